@@ -1,0 +1,59 @@
+#pragma once
+// Starts the peers that tests talk to (openssl s_server, tinyproxy, the Python
+// fakes) as child processes, and ends them when the test is over.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // argv[0] is looked up on PATH. stdout and stderr go to a temporary log
+    // file; stdin is a pipe kept open until Stop (some peers end at EOF).
+    explicit ChildProcess(std::vector<std::string> argv);
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+
+    bool Running() const;
+    // SIGTERM, a short wait, then SIGKILL. Returns the exit status or -1.
+    int Stop();
+    void WriteStdin(const std::string& text);
+    std::string Log() const;  // what the child printed so far
+    int Pid() const { return pid_; }
+
+private:
+    int pid_ = -1;
+    int stdinFd_ = -1;
+    std::string logPath_;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+uint16_t FreeTcpPort();
+// True once a TCP connect to host:port succeeds within the time.
+bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within = std::chrono::seconds(10),
+                    const char* host = "127.0.0.1");
+// Text of the source tree (CORVEXA_SOURCE_DIR) joined with a relative path.
+std::string SourcePath(const std::string& relative);
+// A fresh temporary directory, removed with its contents by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+// Writes text to a file (replacing it).
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+
+}  // namespace testsupport
