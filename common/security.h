@@ -17,9 +17,11 @@ namespace common {
 class CSecurity {
 public:
     static constexpr int kMoreData = 234;
-    static constexpr int kContextExpired = 0x00090317;                      // peer sent close_notify
-    static constexpr int kInternalError = static_cast<int>(0x80090304u);    // send/receive failed in handshake
-    static constexpr uint32_t kMaxRecordPlain = 16384;                      // largest plain text per record
+    static constexpr int kContextExpired = 0x00090317;                    // peer sent close_notify
+    static constexpr int kInternalError = static_cast<int>(0x80090304u);  // send/receive failed in handshake
+    static constexpr int kInvalidParameter = static_cast<int>(0x8009035Du);  // more than one record of data
+    static constexpr int kDecryptFailure = static_cast<int>(0x80090330u);    // a record did not decrypt
+    static constexpr uint32_t kMaxRecordPlain = 16384;                       // largest plain text per record
 
     CSecurity();
     virtual ~CSecurity();
@@ -42,9 +44,13 @@ public:
     const std::string& LastError() const;
 
 private:
+    int SendOutput();
+    void Drop();
+
     std::unique_ptr<platform::tls::ClientEngine> engine_;
     int socket_ = -1;
     bool connected_ = false;
+    std::string lastError_;
 };
 
 }  // namespace common
