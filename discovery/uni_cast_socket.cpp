@@ -1,0 +1,224 @@
+#include "discovery/uni_cast_socket.h"
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "discovery/adapters.h"
+#include "discovery/vardex_packet.h"
+#include "platform/thread/thread.h"
+
+namespace scoutline {
+
+namespace {
+
+std::vector<std::pair<unsigned, in_addr_t>> AdapterSignature(const std::vector<Adapter>& adapters) {
+    std::vector<std::pair<unsigned, in_addr_t>> signature;
+    for (const Adapter& adapter : adapters) {
+        if (!adapter.addresses.empty())
+            signature.emplace_back(adapter.index, adapter.addresses.front().s_addr);
+    }
+    return signature;
+}
+
+bool SetFlag(int fd, int level, int option, int value) {
+    return setsockopt(fd, level, option, &value, sizeof value) == 0;
+}
+
+}  // namespace
+
+CUniCastSocket::CUniCastSocket() {
+    destination_.sin_family = AF_INET;
+    destination_.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    destination_.sin_port = htons(kDevicePort);
+}
+
+CUniCastSocket::~CUniCastSocket() {
+    Close();
+}
+
+int CUniCastSocket::Open(bool sendOnly) {
+    Close();
+    std::lock_guard owner(ownerLock_);
+    std::vector<Adapter> adapters = ActiveAdapters();
+    std::vector<Member> members;
+    auto fail = [&members]() {
+        for (Member& m : members)
+            close(m.fd);
+        return 0;
+    };
+
+    for (const Adapter& adapter : adapters) {
+        // One socket per adapter, speaking from its first address.
+        if (adapter.addresses.empty()) continue;
+        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return fail();
+        members.push_back(Member{fd, adapter.index, adapter.addresses.front()});
+        if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) || !SetFlag(fd, SOL_SOCKET, SO_BROADCAST, 1))
+            return fail();
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        local.sin_port = htons(kClientPort);
+        if (setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, adapter.name.c_str(),
+                       static_cast<socklen_t>(adapter.name.size())) != 0 ||
+            bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            // This adapter cannot be used; the others still can.
+            close(fd);
+            members.pop_back();
+            continue;
+        }
+        if (!sendOnly) {
+            // A thousand devices answer within milliseconds: make room beyond the
+            // default limit where we may, else take what the system allows.
+            if (!SetFlag(fd, SOL_SOCKET, SO_RCVBUFFORCE, kReceiveBufferBytes)) {
+                SetFlag(fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
+            }
+        }
+    }
+
+    int wake = -1;
+    if (!sendOnly) {
+        wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake < 0) return fail();
+    }
+    {
+        std::lock_guard guard(lock_);
+        sockets_ = members;
+        adapters_ = AdapterSignature(adapters);
+        broadcast_ = true;
+        wakeFd_ = wake;
+    }
+    if (!sendOnly) {
+        std::vector<int> fds;
+        for (const Member& m : members)
+            fds.push_back(m.fd);
+        running_ = true;
+        try {
+            receiveThread_ = std::thread(&CUniCastSocket::ReceiveThread, this, std::move(fds));
+        } catch (...) {
+            running_ = false;
+            CloseSockets();
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CUniCastSocket::Close() {
+    std::lock_guard owner(ownerLock_);
+    running_ = false;
+    if (receiveThread_.joinable()) {
+        uint64_t one = 1;
+        if (write(wakeFd_, &one, sizeof one) < 0) {
+            // The thread also looks at the running flag between polls.
+        }
+        receiveThread_.join();
+    }
+    CloseSockets();
+}
+
+void CUniCastSocket::CloseSockets() {
+    std::lock_guard guard(lock_);
+    for (Member& m : sockets_) {
+        if (broadcast_) SetFlag(m.fd, SOL_SOCKET, SO_BROADCAST, 0);
+        close(m.fd);
+    }
+    sockets_.clear();
+    adapters_.clear();
+    broadcast_ = false;
+    if (wakeFd_ >= 0) close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+int CUniCastSocket::SendToAll(const void* data, size_t length, int flags) {
+    // The lock is held across the sends so that no socket is closed (and its
+    // descriptor reused) while a pass is still using it.
+    std::lock_guard guard(lock_);
+    int result = 1;
+    for (const Member& m : sockets_) {
+        iovec io{const_cast<void*>(data), length};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &destination_;
+        message.msg_namelen = sizeof destination_;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_ifindex = static_cast<int>(m.index);
+        info.ipi_spec_dst = m.local;
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+        ssize_t sent;
+        do {
+            sent = sendmsg(m.fd, &message, flags | MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(length)) result = 0;
+    }
+    return result;
+}
+
+size_t CUniCastSocket::SocketCount() const {
+    std::lock_guard guard(lock_);
+    return sockets_.size();
+}
+
+bool CUniCastSocket::AdaptersChanged() const {
+    auto now = AdapterSignature(ActiveAdapters());
+    std::lock_guard guard(lock_);
+    return now != adapters_;
+}
+
+void CUniCastSocket::ReceiveThread(std::vector<int> fds) {
+    platform::SetThreadName("scoutline-recv");
+    int wake;
+    {
+        std::lock_guard guard(lock_);
+        wake = wakeFd_;
+    }
+    std::vector<pollfd> polled;
+    polled.push_back(pollfd{wake, POLLIN, 0});
+    for (int fd : fds)
+        polled.push_back(pollfd{fd, POLLIN, 0});
+    char buffer[kReceiveBufferSize];
+
+    while (running_) {
+        int ready = poll(polled.data(), polled.size(), -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (polled[0].revents) break;
+        for (size_t i = 1; i < polled.size() && running_; ++i) {
+            if (polled[i].revents & POLLNVAL) {
+                polled[i].fd = -1;  // never again polled
+                continue;
+            }
+            if (!(polled[i].revents & (POLLIN | POLLERR))) continue;
+            // Drain what is queued; a datagram over 8191 bytes arrives cut.
+            for (int n = 0; n < 64 && running_; ++n) {
+                ssize_t got = recv(polled[i].fd, buffer, kReceiveBufferSize - 1, MSG_DONTWAIT);
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    break;  // EAGAIN, or an error report that this read has now cleared
+                }
+                if (got == 0) continue;
+                buffer[got] = '\0';
+                OnReceive(buffer, static_cast<int>(got), 0);
+            }
+        }
+    }
+}
+
+}  // namespace scoutline

@@ -1,0 +1,67 @@
+#pragma once
+// One UDP socket per active adapter, broadcasting from the maker's port 20001
+// to 255.255.255.255:20000, with one receive thread for the whole set.
+//
+// Linux does not deliver broadcasts to a socket bound to a unicast address, so
+// each socket is bound to the any-address and tied to its adapter with
+// SO_BINDTODEVICE; every send names the adapter's own address as its source
+// (IP_PKTINFO), so each adapter still speaks from its own address.
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace scoutline {
+
+class CUniCastSocket {
+public:
+    // Large enough for a thousand replies arriving together.
+    static constexpr int kReceiveBufferBytes = 4 << 20;
+    static constexpr size_t kReceiveBufferSize = 8192;  // at most 8191 bytes are filled
+
+    CUniCastSocket();
+    virtual ~CUniCastSocket();
+    CUniCastSocket(const CUniCastSocket&) = delete;
+    CUniCastSocket& operator=(const CUniCastSocket&) = delete;
+
+    // 1 opened (also with no adapter: an empty set), 0 failed and closed.
+    int Open(bool sendOnly);
+    // Joins the receive thread before closing the sockets; closing twice is harmless.
+    void Close();
+    // 1 when every socket sent; a failing socket does not keep the others from sending.
+    int SendToAll(const void* data, size_t length, int flags);
+    size_t SocketCount() const;
+    // True when the active adapters (or their first addresses) differ from the open set's.
+    bool AdaptersChanged() const;
+
+    // On the receive thread, one datagram at a time; data is valid during the call only.
+    virtual void OnReceive(const char* data, int length, int error) {}
+
+private:
+    struct Member {
+        int fd = -1;
+        unsigned index = 0;
+        in_addr local{};
+    };
+
+    void ReceiveThread(std::vector<int> fds);
+    void CloseSockets();
+
+    std::mutex ownerLock_;     // Open and Close
+    mutable std::mutex lock_;  // the socket list
+    std::vector<Member> sockets_;
+    std::vector<std::pair<unsigned, in_addr_t>> adapters_;  // what the open set was made from
+    bool broadcast_ = false;
+    sockaddr_in destination_{};
+    int wakeFd_ = -1;
+    std::atomic<bool> running_{false};
+    std::thread receiveThread_;
+};
+
+}  // namespace scoutline
