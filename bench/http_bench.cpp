@@ -1,0 +1,246 @@
+// Sequential small GETs, each on a new connection, with CHTTPRequest and with
+// libcurl side by side against the same local server (plain and HTTPS).
+//   http_bench [plain-requests] [https-requests]
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/http_request.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One write: head and a 1 KB body.
+std::string MakeReply() {
+    std::string body(1024, 'x');
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1024\r\n\r\n" + body;
+}
+
+// A self-signed P-256 certificate made now.
+bool MakeSelfSigned(SSL_CTX* ctx) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (key == nullptr || cert == nullptr) return false;
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("bench-device"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    bool ok = X509_sign(cert, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, cert) == 1 &&
+              SSL_CTX_use_PrivateKey(ctx, key) == 1;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+// Workers that each accept, read one request, answer with one write and wait
+// for the client to close.
+class Server {
+public:
+    explicit Server(SSL_CTX* tls) : tls_(tls), reply_(MakeReply()) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 128) != 0) {
+            std::perror("bench server");
+            std::exit(1);
+        }
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 4; ++i)
+            workers_.emplace_back([this] { Run(); });
+    }
+    ~Server() {
+        stop_ = true;
+        for (auto& w : workers_)
+            w.join();
+        close(fd_);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            // The listener is non-blocking, so a worker that lost the race goes back to poll.
+            int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            int on = 1;
+            setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            timeval tv{2, 0};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            if (tls_) {
+                ServeTls(c);
+            } else {
+                ServePlain(c);
+            }
+            close(c);
+        }
+    }
+    void ServePlain(int c) {
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        if (send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL) < 0) return;
+        while (recv(c, buf, sizeof buf, 0) > 0) {
+        }
+    }
+    void ServeTls(int c) {
+        SSL* ssl = SSL_new(tls_);
+        SSL_set_fd(ssl, c);
+        if (SSL_accept(ssl) == 1) {
+            std::string request;
+            char buf[4096];
+            bool ok = true;
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                int n = SSL_read(ssl, buf, sizeof buf);
+                if (n <= 0) {
+                    ok = false;
+                    break;
+                }
+                request.append(buf, static_cast<size_t>(n));
+            }
+            if (ok && SSL_write(ssl, reply_.data(), static_cast<int>(reply_.size())) > 0) {
+                while (SSL_read(ssl, buf, sizeof buf) > 0) {
+                }
+            }
+        }
+        SSL_free(ssl);
+    }
+
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    SSL_CTX* tls_;
+    std::string reply_;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};
+
+size_t CollectCurl(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// Seconds for n requests with CHTTPRequest; every reply must be a 200 with 1 KB.
+double RunOurs(uint16_t port, int https, int n) {
+    auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        common::CHTTPRequest r;
+        if (r.ExecuteRequest("/status", nullptr, "127.0.0.1", port, 0, common::CHTTPRequest::kGet, nullptr,
+                             nullptr, https, 5000) != 1 ||
+            r.StatusCode() != 200 || r.Body().Length() != 1024) {
+            std::fprintf(stderr, "CHTTPRequest failed at request %d\n", i);
+            std::exit(1);
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double RunCurl(uint16_t port, bool https, int n) {
+    std::string url =
+        std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + "/status";
+    auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        CURL* curl = curl_easy_init();
+        std::string body;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectCurl);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
+        long status = 0;
+        if (curl_easy_perform(curl) != CURLE_OK ||
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
+            body.size() != 1024) {
+            std::fprintf(stderr, "libcurl failed at request %d\n", i);
+            std::exit(1);
+        }
+        curl_easy_cleanup(curl);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Report(const char* what, int n, double ours, double curl) {
+    std::printf(
+        "%-6s %5d GETs  CHTTPRequest %8.1f ms (%6.1f us/req)  libcurl %8.1f ms (%6.1f us/req)  ratio %.2f\n",
+        what, n, ours * 1e3, ours * 1e6 / n, curl * 1e3, curl * 1e6 / n, ours / curl);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int plainCount = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int httpsCount = argc > 2 ? std::atoi(argv[2]) : 200;
+
+    // Certificate pins of this run stay in a folder of its own.
+    char dataTemplate[] = "/tmp/corvexa-bench-XXXXXX";
+    if (mkdtemp(dataTemplate) == nullptr) return 1;
+    setenv("XDG_DATA_HOME", dataTemplate, 1);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (ctx == nullptr || !MakeSelfSigned(ctx)) {
+        std::fprintf(stderr, "cannot make the server certificate\n");
+        return 1;
+    }
+    bool slow = false;
+    {
+        Server plain(nullptr);
+        RunOurs(plain.Port(), 0, 50);  // warm-up
+        RunCurl(plain.Port(), false, 50);
+        double ours = RunOurs(plain.Port(), 0, plainCount);
+        double curl = RunCurl(plain.Port(), false, plainCount);
+        Report("http", plainCount, ours, curl);
+        slow |= ours > 1.2 * curl;
+    }
+    {
+        Server secure(ctx);
+        RunOurs(secure.Port(), 1, 10);
+        RunCurl(secure.Port(), true, 10);
+        double ours = RunOurs(secure.Port(), 1, httpsCount);
+        double curl = RunCurl(secure.Port(), true, httpsCount);
+        Report("https", httpsCount, ours, curl);
+        slow |= ours > 1.2 * curl;
+    }
+    std::printf("target: CHTTPRequest at most 1.2x libcurl's time: %s\n", slow ? "MISSED" : "met");
+
+    SSL_CTX_free(ctx);
+    curl_global_cleanup();
+    std::error_code ec;
+    std::filesystem::remove_all(dataTemplate, ec);
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// POSIX sockets with millisecond time-outs, for the clients that open one TCP
+// connection per exchange. Every call restarts after EINTR; errors come back
+// as errno values (never 0) so callers can pass them on.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::net {
+
+// One resolved address with what is needed to open a socket for it.
+struct Address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family = AF_UNSPEC;
+    int type = SOCK_STREAM;
+    int protocol = 0;
+
+    const sockaddr* Raw() const { return reinterpret_cast<const sockaddr*>(&storage); }
+    bool IsIpv6() const { return family == AF_INET6; }
+};
+
+// getaddrinfo over any family with the port as decimal text; the first result
+// wins. type/protocol select stream+TCP or datagram+UDP. 0 or an EAI_* code.
+int Resolve(const char* host, uint16_t port, Address& out, int type = SOCK_STREAM,
+            int protocol = IPPROTO_TCP);
+
+// Numeric text with the port: "1.2.3.4:80" or "[::1]:80"; empty when the family is unknown.
+std::string NumericText(const Address& address);
+
+// Owns one descriptor; closing it discards anything unsent when zero linger was set.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket() { Close(); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    Socket(Socket&& other) noexcept : fd_(other.Release()) {}
+    Socket& operator=(Socket&& other) noexcept;
+
+    // A close-on-exec socket for the address's family, type and protocol; false with errno set.
+    bool Open(const Address& address);
+    void Close();
+    int Release();  // gives up ownership, returns the descriptor
+    int Fd() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Closing the socket then resets the connection instead of lingering in TIME_WAIT.
+bool SetZeroLinger(int fd);
+// SO_RCVTIMEO / SO_SNDTIMEO in milliseconds; 0 means wait without limit.
+bool SetTimeouts(int fd, uint32_t receiveMs, uint32_t sendMs);
+bool SetBlocking(int fd, bool blocking);
+
+// Connects within timeoutMs (0: blocking connect without limit). The socket is
+// blocking again afterwards. 0 on success, else an errno value (ETIMEDOUT when
+// the time ran out).
+int Connect(int fd, const Address& address, uint32_t timeoutMs);
+
+// Writes every byte (no SIGPIPE). 0 when all went out, else an errno value.
+int SendAll(int fd, const void* data, size_t length);
+// One recv: bytes read, 0 when the peer closed, -1 with errno set (EAGAIN after SO_RCVTIMEO).
+ssize_t Receive(int fd, void* data, size_t length);
+
+}  // namespace platform::net

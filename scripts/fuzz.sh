@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) in fuzz-build/ and runs one.
+#   scripts/fuzz.sh <target> [seconds] [extra libFuzzer options...]
+# e.g. scripts/fuzz.sh http_reply 120
+# New inputs collect in fuzz-build/corpus/<target> (seeded from fuzz/corpus/<target>);
+# crashes are written to fuzz-build/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:?usage: scripts/fuzz.sh <target> [seconds] [libFuzzer options...]}
+seconds=${2:-60}
+shift $(( $# >= 2 ? 2 : 1 ))
+
+bash scripts/install-deps.sh
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+      -DCORVEXA_LIBFUZZER=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF >/dev/null
+cmake --build fuzz-build --target "${target}_fuzz" -j "$(nproc)"
+
+corpus=fuzz-build/corpus/$target
+mkdir -p "$corpus" fuzz-build/artifacts
+cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+exec fuzz-build/bin/"${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+     -artifact_prefix=fuzz-build/artifacts/ "$@" "$corpus"

@@ -1,0 +1,866 @@
+#include "common/http_request.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/net/socket.h"
+#include "tests/support/process.h"
+
+using common::CHTTPRequest;
+using testsupport::ChildProcess;
+using testsupport::TempDir;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+std::string Python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+// Waits until a child prints a line starting with prefix and returns the rest of that line.
+std::string WaitForLine(const ChildProcess& child, const std::string& prefix,
+                        std::chrono::milliseconds within) {
+    auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        std::string log = child.Log();
+        auto at = log.find(prefix);
+        if (at != std::string::npos) {
+            auto end = log.find('\n', at);
+            if (end != std::string::npos) return log.substr(at + prefix.size(), end - at - prefix.size());
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return {};
+}
+
+// A self-signed certificate made for this test run.
+struct Certificate {
+    std::string cert, key;
+    explicit Certificate(const TempDir& dir) : cert(dir.File("cert.pem")), key(dir.File("key.pem")) {
+        std::string command =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=device "
+            "-days 2 -keyout " +
+            key + " -out " + cert + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+};
+
+struct PeerOptions {
+    std::string reply;
+    int split = 0;
+    std::string cuts;
+    int delayMs = 20;
+    std::string after = "close";
+    std::string bind = "127.0.0.1";
+    const Certificate* tls = nullptr;
+    int rawSplit = 0;
+    int tlsTail = 0;
+
+    PeerOptions& Split(int v) {
+        split = v;
+        return *this;
+    }
+    PeerOptions& Cuts(std::string v) {
+        cuts = std::move(v);
+        return *this;
+    }
+    PeerOptions& Delay(int v) {
+        delayMs = v;
+        return *this;
+    }
+    PeerOptions& After(std::string v) {
+        after = std::move(v);
+        return *this;
+    }
+    PeerOptions& Bind(std::string v) {
+        bind = std::move(v);
+        return *this;
+    }
+    PeerOptions& Tls(const Certificate* v) {
+        tls = v;
+        return *this;
+    }
+    PeerOptions& RawSplit(int v) {
+        rawSplit = v;
+        return *this;
+    }
+    PeerOptions& TlsTail(int v) {
+        tlsTail = v;
+        return *this;
+    }
+};
+
+PeerOptions Reply(std::string reply) {
+    PeerOptions o;
+    o.reply = std::move(reply);
+    return o;
+}
+
+// The scripted HTTP peer of tests/fakes, recording each request it reads.
+class Peer {
+public:
+    Peer(const TempDir& dir, const PeerOptions& o) : record_(dir.File("request")) {
+        static int serial = 0;
+        std::string replyFile = dir.File("reply-" + std::to_string(++serial));
+        testsupport::WriteFile(replyFile, o.reply);
+        record_ += "-" + std::to_string(serial);
+        std::vector<std::string> argv = {Python(),      testsupport::SourcePath("tests/fakes/http_peer.py"),
+                                         "--bind",      o.bind,
+                                         "--reply",     replyFile,
+                                         "--record",    record_,
+                                         "--delay-ms",  std::to_string(o.delayMs),
+                                         "--after",     o.after,
+                                         "--split",     std::to_string(o.split),
+                                         "--raw-split", std::to_string(o.rawSplit),
+                                         "--tls-tail",  std::to_string(o.tlsTail)};
+        if (!o.cuts.empty()) argv.insert(argv.end(), {"--cuts", o.cuts});
+        if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
+        child_ = ChildProcess(argv);
+        std::string port = WaitForLine(child_, "listening ", 10s);
+        EXPECT_FALSE(port.empty()) << child_.Log();
+        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+    }
+    uint16_t Port() const { return port_; }
+    // The n-th request the peer read (from 1); empty when none came.
+    std::string Request(int n = 1, std::chrono::milliseconds within = 3s) const {
+        std::string path = record_ + "-" + std::to_string(n);
+        auto deadline = Clock::now() + within;
+        do {
+            if (access(path.c_str(), R_OK) == 0) return testsupport::ReadFile(path);
+            std::this_thread::sleep_for(10ms);
+        } while (Clock::now() < deadline);
+        return {};
+    }
+    std::string Log() const { return child_.Log(); }
+
+private:
+    ChildProcess child_;
+    std::string record_;
+    uint16_t port_ = 0;
+};
+
+std::string Head(const char* method, const char* path, const std::string& host, const std::string& auth) {
+    return std::string(method) + " " + path +
+           " HTTP/1.1\r\nAccept: */*\r\nUser-Agent: Zelvo-HTTP Client\r\nHost: " + host + "\r\n" + auth +
+           "Connection: Keep-Alive\r\n" + kContentType;
+}
+
+std::string BodyText(const CHTTPRequest& r) {
+    return std::string(r.Body().Text(), r.Body().Length());
+}
+
+const char kOk5[] = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+const std::string kChunk1a(0x1a, 'a');
+const std::string kChunk10(0x10, 'b');
+const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\n" + kChunk1a +
+                             "\r\n10\r\n" + kChunk10 + "\r\n0\r\n\r\n";
+
+// Pins of self-signed test certificates stay in a folder of this test.
+class HttpsTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
+    TempDir data_;
+    TempDir dir_;
+    Certificate cert_{dir_};
+};
+
+}  // namespace
+
+// ---- request heads, byte for byte ----
+
+TEST(RequestHead, GetWithCredentialsHasTheFixedHeaderOrderAndNoLength) {
+    TempDir dir;
+    Peer peer(dir, Reply(kOk5));
+    CHTTPRequest r;
+    ASSERT_EQ(r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", peer.Port(), 0, CHTTPRequest::kGet,
+                               "admin", "1234", 0, 0),
+              1);
+    EXPECT_EQ(peer.Request(),
+              Head("GET", "/config.txt", "127.0.0.1", "Authorization: Basic YWRtaW46MTIzNA==\r\n") + "\r\n");
+    EXPECT_EQ(r.StatusCode(), 200);
+    EXPECT_EQ(BodyText(r), "hello");
+}
+
+TEST(RequestHead, PostAddsLengthAfterTheContentTypeThenTheBody) {
+    TempDir dir;
+    Peer peer(dir, Reply(kOk5));
+    const std::string body = "app=set&brightness=50&x=1";
+    ASSERT_EQ(body.size(), 25u);
+    CHTTPRequest r;
+    ASSERT_EQ(r.ExecuteRequest("/cgi-bin/admin/set", body.c_str(), "127.0.0.1", peer.Port(), 25,
+                               CHTTPRequest::kPost, nullptr, nullptr, 0, 0),
+              1);
+    EXPECT_EQ(peer.Request(),
+              Head("POST", "/cgi-bin/admin/set", "127.0.0.1", "") + "Content-Length: 25\r\n\r\n" + body);
+}
+
+TEST(RequestHead, MethodsAndCredentialLimits) {
+    TempDir dir;
+    Peer peer(dir, Reply(kOk5));
+    const std::string user195(193, 'u');  // 193 + ":" + 1 = 195 bytes: 260 Base64 characters
+    const std::string user196(194, 'u');
+    struct Case {
+        int method;
+        const char* name;
+        const char* user;
+        const char* password;
+        bool authorized;
+    };
+    const Case cases[] = {
+        {CHTTPRequest::kPut, "PUT", nullptr, nullptr, false},
+        {CHTTPRequest::kDelete, "DELETE", "", "", true},  // present but empty still gives a line
+        {CHTTPRequest::kGet, "GET", user195.c_str(), "p", true},
+        {CHTTPRequest::kGet, "GET", user196.c_str(), "p", false},
+        {CHTTPRequest::kPost, "POST", "admin", nullptr, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHTTPRequest r;
+        ASSERT_EQ(r.ExecuteRequest("/", "", "127.0.0.1", peer.Port(), 0, c.method, c.user, c.password, 0, 0),
+                  1);
+        std::string got = peer.Request(++n);
+        EXPECT_TRUE(got.starts_with(std::string(c.name) + " / HTTP/1.1\r\n")) << got;
+        EXPECT_EQ(got.find("Authorization: Basic ") != std::string::npos, c.authorized) << got;
+        EXPECT_TRUE(got.ends_with(std::string(kContentType) + "\r\n")) << got;  // empty body: no length
+    }
+    EXPECT_THAT(peer.Request(2), ::testing::HasSubstr("Authorization: Basic Og==\r\n"));
+    // An unknown method is refused before anything is sent.
+    CHTTPRequest r;
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 4, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(peer.Request(n + 1, 300ms), "");
+}
+
+TEST(RequestHead, Ipv6LiteralIsBracketedInHostWithoutPort) {
+    TempDir dir;
+    Peer peer(dir, Reply(kOk5).Bind("::1"));
+    CHTTPRequest r;
+    ASSERT_EQ(r.ExecuteRequest("/index.html", nullptr, "::1", peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(peer.Request(), Head("GET", "/index.html", "[::1]", "") + "\r\n");
+    EXPECT_EQ(BodyText(r), "hello");
+}
+
+TEST(RequestHead, LongHostAndPathAreSentWhole) {
+    TempDir dir;
+    Peer peer(dir, Reply(kOk5));
+    // 310 characters that still name 127.0.0.1 (leading zeros of an octal part).
+    const std::string host = std::string(300, '0') + "177.0.0.1";
+    const std::string path = "/" + std::string(10000, 'p');
+    CHTTPRequest r;
+    ASSERT_EQ(
+        r.ExecuteRequest(path.c_str(), nullptr, host.c_str(), peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(peer.Request(), Head("GET", path.c_str(), host, "") + "\r\n");
+}
+
+// ---- reply framing over real connections ----
+
+namespace {
+
+struct FramingCase {
+    const char* name;
+    std::string reply;
+    int split;
+    std::string cuts;
+    const char* after;
+    uint32_t timeoutMs;
+    int result;
+    int status;
+    std::string body;
+};
+
+const std::string kNeitherHead = "HTTP/1.1 200 OK\r\nServer: cam\r\n\r\n";
+const std::string kHead5 = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+void RunFramingCases(const std::vector<FramingCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        PeerOptions o = Reply(c.reply).Split(c.split).Cuts(c.cuts).Delay(5).After(c.after);
+        // A cut case wants each part in a read of its own.
+        if (!c.cuts.empty()) o.delayMs = 100;
+        Peer peer(dir, o);
+        CHTTPRequest r;
+        EXPECT_EQ(
+            r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, c.timeoutMs),
+            c.result);
+        EXPECT_EQ(r.StatusCode(), c.status);
+        EXPECT_EQ(BodyText(r), c.body);
+    }
+}
+
+}  // namespace
+
+// "hold": the peer keeps the connection, so only the framing can end the reply.
+TEST(ReplyFraming, LengthAndChunkedAlsoSplitAcrossManyReads) {
+    const std::string body42 = kChunk1a + kChunk10;
+    const std::string cutInChunk = std::to_string(kChunkedHead.size() + 4 + 10);  // inside the 0x1a chunk
+    RunFramingCases({
+        {"length in one write", kOk5, 0, "", "hold", 5000, 1, 200, "hello"},
+        {"length byte by byte", kOk5, 1, "", "hold", 5000, 1, 200, "hello"},
+        {"length, body after the head", kOk5, 0, std::to_string(kHead5.size()), "hold", 5000, 1, 200,
+         "hello"},
+        {"chunked in one write", kChunked, 0, "", "hold", 5000, 1, 200, body42},
+        {"chunked in 3-byte writes", kChunked, 3, "", "hold", 5000, 1, 200, body42},
+        {"chunked, data split", kChunked, 0, cutInChunk, "hold", 5000, 1, 200, body42},
+    });
+}
+
+TEST(ReplyFraming, CloseAndNeitherLengthNorClose) {
+    RunFramingCases({
+        {"close-delimited", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n0123456789", 4, "", "close", 5000, 1,
+         200, "0123456789"},
+        {"neither: body in the next read", kNeitherHead + "tail", 0, std::to_string(kNeitherHead.size()),
+         "hold", 5000, 1, 200, "tail"},
+        {"neither: peer closes", kNeitherHead + "all", 0, "", "close", 5000, 1, 200, "all"},
+        {"neither: receive time-out", kNeitherHead + "all", 0, "", "hold", 400, 0, 200, "all"},
+    });
+}
+
+TEST(ReplyFraming, PeerCloseEndsIncompleteAndMalformedReplies) {
+    RunFramingCases({
+        {"length: close after fewer bytes", kHead5 + "he", 0, "", "close", 5000, 1, 200, "he"},
+        {"nothing, then close", "", 0, "", "close", 5000, 1, 0, ""},
+        {"half a head, then close", "HTTP/1.1 200 OK\r\nConte", 0, "", "close", 5000, 1, 0, ""},
+        {"huge length, then close", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\nabc", 0, "",
+         "close", 5000, 1, 200, "abc"},
+        {"16-digit chunk size, then close", kChunkedHead + "ffffffffffffffff\r\nabc\r\n0\r\n\r\n", 0, "",
+         "close", 5000, 1, 200, ""},
+    });
+}
+
+TEST(ReplyFraming, BodyCallbackReceivesTheBodyInsteadOfTheBuffer) {
+    for (const std::string& reply :
+         {kChunked, "HTTP/1.1 200 OK\r\nContent-Length: 42\r\n\r\n" + kChunk1a + kChunk10}) {
+        TempDir dir;
+        Peer peer(dir, Reply(reply).Split(7).Delay(5).After("hold"));
+        CHTTPRequest r;
+        std::string got;
+        int calls = 0;
+        r.SetBodyCallback([&](const CHTTPRequest::BodyChunk& c) {
+            got.append(reinterpret_cast<const char*>(c.data), c.length);
+            ++calls;
+        });
+        ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 5000),
+                  1);
+        EXPECT_EQ(got, kChunk1a + kChunk10);
+        EXPECT_GE(calls, 2);
+        EXPECT_EQ(r.Body().Length(), 0u);
+    }
+}
+
+// ---- connection and time-outs ----
+
+TEST(Timeouts, GivenOnceStaysForLaterRequests) {
+    TempDir dir;
+    Peer peer(dir, Reply(kOk5));
+    CHTTPRequest r;
+    EXPECT_EQ(r.Timeout(), 30000u);
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 7000), 1);
+    EXPECT_EQ(r.Timeout(), 7000u);
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(r.Timeout(), 7000u);
+    // Failed requests keep it as well.
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, nullptr, peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(r.Timeout(), 7000u);
+}
+
+TEST(Timeouts, SilentPeerFailsAtTheKeptReceiveTimeout) {
+    TempDir dir;
+    Peer peer(dir, Reply("").After("hold"));
+    CHTTPRequest r;
+    // A sub-second time-out still connects; given once, it bounds the next request's wait too.
+    auto start = Clock::now();
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 300), 0);
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 0);
+    auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 580ms);
+    EXPECT_LT(waited, 5s);
+    EXPECT_FALSE(peer.Request(2).empty());  // both requests went out
+}
+
+TEST(Timeouts, ReceiveErrorIsReturnedByReceiveResponse) {
+    TempDir dir;
+    Peer peer(dir, Reply("").After("hold"));
+    CHTTPRequest r;
+    r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0,
+                     200);  // sets the time-out
+    ASSERT_EQ(r.Connect("127.0.0.1", peer.Port(), 0), 1);
+    const char request[] = "GET / HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(r.Send(request, sizeof request - 1), 0);
+    EXPECT_EQ(r.ReceiveResponse(), EAGAIN);
+    r.Close();
+}
+
+TEST(Connecting, ClosedPortFailsQuickly) {
+    uint16_t port = testsupport::FreeTcpPort();
+    CHTTPRequest r;
+    auto start = Clock::now();
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, "a", "b", 0, 5000), 0);
+    EXPECT_EQ(r.StatusCode(), 0);
+    EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST(Connecting, UnansweredConnectWaitsTheMillisecondsNotWholeSeconds) {
+    // A listener whose accept queue is full drops SYNs like a host that does not answer.
+    namespace net = platform::net;
+    net::Address address;
+    ASSERT_EQ(net::Resolve("127.0.0.1", 0, address), 0);
+    net::Socket listener;
+    ASSERT_TRUE(listener.Open(address));
+    ASSERT_EQ(bind(listener.Fd(), address.Raw(), address.length), 0);
+    ASSERT_EQ(listen(listener.Fd(), 0), 0);
+    socklen_t len = sizeof address.storage;
+    getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address.storage), &len);
+    const uint16_t port = ntohs(reinterpret_cast<sockaddr_in*>(&address.storage)->sin_port);
+    std::vector<net::Socket> fillers;
+    for (int i = 0; i < 8; ++i) {
+        net::Socket s;
+        ASSERT_TRUE(s.Open(address));
+        if (net::Connect(s.Fd(), address, 200) != 0) break;
+        fillers.push_back(std::move(s));
+    }
+
+    CHTTPRequest r;
+    // Sets the 400 ms time-out (a closed port fails at once).
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", testsupport::FreeTcpPort(), 0, 0, nullptr, nullptr,
+                               0, 400),
+              0);
+    auto start = Clock::now();
+    EXPECT_EQ(r.Connect("127.0.0.1", port, 0), 0);
+    auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 390ms);
+    EXPECT_LT(waited, 1500ms);
+}
+
+// ---- the reply parser on its own: every way the bytes can be cut ----
+
+namespace {
+
+struct Parsed {
+    int result;
+    int status;
+    std::string body;
+};
+
+Parsed FeedInPieces(CHTTPRequest& r, const std::string& reply, const std::vector<size_t>& cuts) {
+    r.ResetReply();
+    int result = CHTTPRequest::kMoreData;
+    size_t start = 0;
+    std::vector<size_t> ends = cuts;
+    ends.push_back(reply.size());
+    for (size_t end : ends) {
+        if (end <= start) continue;
+        result = r.FeedReceived(reply.data() + start, static_cast<uint32_t>(end - start));
+        start = end;
+    }
+    return {result, r.StatusCode(), BodyText(r)};
+}
+
+}  // namespace
+
+TEST(ReplyParser, EveryCutGivesTheSameReply) {
+    const std::string replies[] = {kOk5, kChunked, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+                                   "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc"};
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(reply);
+        CHTTPRequest r;
+        Parsed whole = FeedInPieces(r, reply, {});
+        EXPECT_EQ(whole.result, 0);
+        for (size_t cut = 1; cut < reply.size(); ++cut) {
+            Parsed p = FeedInPieces(r, reply, {cut});
+            EXPECT_EQ(p.result, 0) << "cut at " << cut;
+            EXPECT_EQ(p.status, whole.status);
+            EXPECT_EQ(p.body, whole.body);
+        }
+        std::vector<size_t> everyByte;
+        for (size_t i = 1; i < reply.size(); ++i)
+            everyByte.push_back(i);
+        Parsed bytes = FeedInPieces(r, reply, everyByte);
+        EXPECT_EQ(bytes.result, 0);
+        EXPECT_EQ(bytes.body, whole.body);
+    }
+}
+
+TEST(ReplyParser, ChunkIsTakenOnlyOnceItsDataAndLineEndArrived) {
+    CHTTPRequest r;
+    std::vector<std::string> chunks;
+    r.SetBodyCallback([&](const CHTTPRequest::BodyChunk& c) {
+        chunks.emplace_back(reinterpret_cast<const char*>(c.data), c.length);
+    });
+    r.ResetReply();
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    EXPECT_EQ(r.FeedReceived(head.data(), head.size()), CHTTPRequest::kMoreData);
+    const std::string first = "1a\r\n" + kChunk1a.substr(0, 10);
+    EXPECT_EQ(r.FeedReceived(first.data(), first.size()), CHTTPRequest::kMoreData);
+    EXPECT_TRUE(chunks.empty());
+    const std::string rest = kChunk1a.substr(10);
+    EXPECT_EQ(r.FeedReceived(rest.data(), rest.size()), CHTTPRequest::kMoreData);
+    EXPECT_TRUE(chunks.empty());  // the line end after the data is still missing
+    EXPECT_EQ(r.FeedReceived("\r\n10\r\n", 6), CHTTPRequest::kMoreData);
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0], kChunk1a);
+    const std::string tail = kChunk10 + "\r\n0\r\n\r\n";
+    EXPECT_EQ(r.FeedReceived(tail.data(), tail.size()), 0);
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[1], kChunk10);
+    EXPECT_EQ(r.Body().Length(), 0u);
+}
+
+TEST(ReplyParser, MalformedChunkSizesLeaveTheReplyIncomplete) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string data(64, 'x');
+    const std::string sizes[] = {
+        "ffffffffffffffff",   // 16 digits: must not wrap the size arithmetic
+        "fffffffffffffff0",   // wraps to a small number in 32 bits
+        "40000001",           // beyond the largest chunk taken
+        "00000000000000005",  // a size line of 17 characters
+        "-1",
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size);
+        CHTTPRequest r;
+        r.ResetReply();
+        std::string reply = head + size + "\r\n" + data + "\r\n0\r\n\r\n";
+        EXPECT_EQ(r.FeedReceived(reply.data(), reply.size()), CHTTPRequest::kMoreData);
+        EXPECT_EQ(r.Body().Length(), 0u);
+    }
+    // The last chunk must be followed by exactly the final empty line.
+    CHTTPRequest r;
+    r.ResetReply();
+    std::string trailer = head + "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    EXPECT_EQ(r.FeedReceived(trailer.data(), trailer.size()), CHTTPRequest::kMoreData);
+    EXPECT_EQ(BodyText(r), "abc");
+}
+
+TEST(ReplyParser, HeadLinesAreReadAtTheirFixedOffsets) {
+    struct Case {
+        const char* reply;
+        int result;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        // Content-Length is read 16 characters in: without the blank it gives 0 (complete at once).
+        {"HTTP/1.1 200 OK\r\nContent-Length:5\r\n\r\nhello", 0, 200, "hello"},
+        {"http/1.0 301 Moved\r\ncontent-length: 2\r\n\r\nab", 0, 301, "ab"},
+        // Names without case; "chunked" only in lower case.
+        {"HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 0, 200, "z"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nContent-Length: 3\r\n\r\n3\r\n", 0, 200, "3\r\n"},
+        // "close" in any case waits for the peer, even when the length is reached and passed.
+        {"HTTP/1.1 200 OK\r\nConnection: CLOSE\r\nContent-Length: 2\r\n\r\nabc", CHTTPRequest::kMoreData, 200,
+         "abc"},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc", 0, 200, "abc"},
+        {"HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n\r\nabc", CHTTPRequest::kMoreData, 200, "abc"},
+        // A longer body than announced completes (without close) with everything kept.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabcd", 0, 200, "abcd"},
+        {"HTTP/1.1 200 OK\n\r\nx", CHTTPRequest::kMoreData, 200, "x"},
+        {"HTTP/1.1 99999999999999 Big\r\nContent-Length: 0\r\n\r\n", 0, 2147483647, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        CHTTPRequest r;
+        std::string reply = c.reply;
+        Parsed p = FeedInPieces(r, reply, {});
+        EXPECT_EQ(p.result, c.result);
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(p.body, c.body);
+    }
+}
+
+TEST(ReplyParser, ReplyWithNeitherLengthNorCloseEndsWithTheNextData) {
+    CHTTPRequest r;
+    r.ResetReply();
+    const std::string head = "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nfirst";
+    EXPECT_EQ(r.FeedReceived(head.data(), head.size()), CHTTPRequest::kMoreData);
+    EXPECT_EQ(BodyText(r), "first");
+    EXPECT_EQ(r.FeedReceived("second", 6), 0);
+    EXPECT_EQ(BodyText(r), "firstsecond");
+}
+
+TEST(ReplyParser, HeadOnlyStopsAtTheHeadAndLeavesTheRest) {
+    CHTTPRequest r;
+    r.SetHeadOnly(true);
+    r.ResetReply();
+    const std::string reply = "HTTP/1.0 200 Connection established\r\nProxy-agent: p\r\n\r\nTLS";
+    EXPECT_EQ(r.FeedReceived(reply.data(), 20), CHTTPRequest::kMoreData);
+    EXPECT_EQ(r.FeedReceived(reply.data() + 20, reply.size() - 20), 0);
+    EXPECT_EQ(r.StatusCode(), 200);
+    EXPECT_EQ(std::string(r.Head().Text()), "HTTP/1.0 200 Connection established\r\nProxy-agent: p\r\n\r\n");
+    EXPECT_EQ(r.Body().Length(), 0u);
+}
+
+TEST(ReplyParser, CharsetIsKeptUntilAReplyNamesAnother) {
+    struct Step {
+        const char* contentType;
+        int charset;
+    };
+    const Step steps[] = {
+        {"Content-Type: text/plain; charset=EUC-KR", CHTTPRequest::kEucKr},
+        {"Content-Type: text/plain", CHTTPRequest::kEucKr},
+        {"Content-Type: text/xml; Charset=utf-16", CHTTPRequest::kUtf16},
+        {"Content-Type: text/xml; charset=iso-8859-1", CHTTPRequest::kUtf16},
+        {"content-type: text/html; CHARSET=Utf-8", CHTTPRequest::kUtf8},
+    };
+    CHTTPRequest r;
+    EXPECT_EQ(r.ReplyCharset(), CHTTPRequest::kUtf8);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.contentType);
+        std::string reply =
+            std::string("HTTP/1.1 200 OK\r\n") + s.contentType + "\r\nContent-Length: 0\r\n\r\n";
+        FeedInPieces(r, reply, {});
+        EXPECT_EQ(r.ReplyCharset(), s.charset);
+    }
+}
+
+TEST(ReplyParser, MultipartBoundaryCarriesTheLocalTime) {
+    CHTTPRequest r;
+    const std::string& b = r.MultipartBoundary();
+    ASSERT_EQ(b.size(), 24u + 14u + 1u);
+    EXPECT_EQ(b.substr(0, 24), std::string(24, '-'));
+    EXPECT_EQ(b.back(), 'a');
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char year[16];
+    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
+    EXPECT_EQ(b.substr(24, 4), year);
+}
+
+// ---- CONNECT through a proxy ----
+
+namespace {
+
+// tinyproxy on a free loopback port that allows CONNECT to one target port.
+class Tinyproxy {
+public:
+    Tinyproxy(const TempDir& dir, uint16_t targetPort, const char* basicAuth = nullptr)
+        : port_(testsupport::FreeTcpPort()) {
+        std::string conf = "Port " + std::to_string(port_) +
+                           "\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\nAllow 127.0.0.1\nConnectPort " +
+                           std::to_string(targetPort) + "\nLogLevel Info\n";
+        if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";
+        testsupport::WriteFile(dir.File("tinyproxy.conf"), conf);
+        child_ = ChildProcess({"tinyproxy", "-d", "-c", dir.File("tinyproxy.conf")});
+        EXPECT_TRUE(testsupport::WaitForTcpPort(port_, 10s)) << child_.Log();
+    }
+    uint16_t Port() const { return port_; }
+    std::string Log() const { return child_.Log(); }
+
+private:
+    uint16_t port_;
+    ChildProcess child_;
+};
+
+}  // namespace
+
+TEST(Proxy, ConnectHeadIsSentByteForByte) {
+    TempDir dir;
+    // The peer plays a proxy that wants credentials: it records the CONNECT request.
+    Peer proxy(dir, Reply("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"));
+    CHTTPRequest r;
+    r.SetProxy("127.0.0.1", proxy.Port(), "user", "pass");
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", 8080, 0, 0, nullptr, nullptr, 0, 3000), 0);
+    EXPECT_EQ(proxy.Request(1),
+              "CONNECT 127.0.0.1:8080 HTTP/1.0\r\nUser-Agent: Zelvo-HTTP Client\r\nProxy-Connection: "
+              "Keep-Alive\r\nContent-Length: 0\r\nHost: 127.0.0.1\r\nPragma: "
+              "no-cache\r\nProxy-Authorization: Basic "
+              "dXNlcjpwYXNz\r\n\r\n");
+    EXPECT_EQ(r.StatusCode(), 407);
+
+    // IPv6 target: numeric text and Host in brackets. Too long credentials keep the line set before.
+    const std::string longUser(300, 'u');
+    r.SetProxy("127.0.0.1", proxy.Port(), longUser.c_str(), "pass");
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "::1", 443, 0, 0, nullptr, nullptr, 1, 3000), 0);
+    EXPECT_EQ(
+        proxy.Request(2),
+        "CONNECT [::1]:443 HTTP/1.0\r\nUser-Agent: Zelvo-HTTP Client\r\nProxy-Connection: "
+        "Keep-Alive\r\nContent-Length: 0\r\nHost: [::1]\r\nPragma: no-cache\r\nProxy-Authorization: Basic "
+        "dXNlcjpwYXNz\r\n\r\n");
+
+    // An empty password clears the line.
+    r.SetProxy("127.0.0.1", proxy.Port(), "user", "");
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", 80, 0, 0, nullptr, nullptr, 0, 3000), 0);
+    EXPECT_THAT(proxy.Request(3), ::testing::EndsWith("Pragma: no-cache\r\n\r\n"));
+}
+
+TEST(Proxy, TinyproxyTunnelCarriesTheRequest) {
+    TempDir dir;
+    Peer target(dir, Reply(kOk5));
+    Tinyproxy proxy(dir, target.Port());
+    CHTTPRequest r;
+    r.SetProxyW(L"127.0.0.1", proxy.Port(), L"", L"");
+    ASSERT_EQ(
+        r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", target.Port(), 0, 0, "admin", "1234", 0, 5000),
+        1)
+        << proxy.Log();
+    EXPECT_EQ(r.StatusCode(), 200);
+    EXPECT_EQ(BodyText(r), "hello");
+    EXPECT_EQ(target.Request(),
+              Head("GET", "/config.txt", "127.0.0.1", "Authorization: Basic YWRtaW46MTIzNA==\r\n") + "\r\n");
+    // A port the proxy does not allow is refused.
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", static_cast<uint16_t>(target.Port() + 1), 0, 0,
+                               nullptr, nullptr, 0, 5000),
+              0);
+    EXPECT_NE(r.StatusCode(), 200);
+}
+
+TEST(Proxy, TinyproxyWithBasicAuth) {
+    TempDir dir;
+    Peer target(dir, Reply(kOk5));
+    Tinyproxy proxy(dir, target.Port(), "user pass");
+    {
+        CHTTPRequest r;
+        r.SetProxy("127.0.0.1", proxy.Port(), "user", "pass");
+        ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, 5000),
+                  1)
+            << proxy.Log();
+        EXPECT_EQ(BodyText(r), "hello");
+    }
+    {
+        CHTTPRequest r;
+        r.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
+        EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, 5000),
+                  0);
+        EXPECT_EQ(r.StatusCode(), 407);
+    }
+    EXPECT_EQ(target.Request(2, 300ms), "");  // the refused tunnel never reached the target
+    // Without a proxy host the same object goes direct again.
+    CHTTPRequest r;
+    r.SetProxy("127.0.0.1", proxy.Port(), "user", "wrong");
+    r.SetProxy("", 0, nullptr, nullptr);
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, 5000), 1);
+}
+
+// ---- HTTPS through the TLS channel ----
+
+namespace {
+
+struct TlsCase {
+    const char* name;
+    std::string reply;
+    int split;
+    int rawSplit;
+    const char* after;
+    std::string body;
+};
+
+void RunTlsCases(const Certificate& cert, const std::vector<TlsCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Peer peer(dir, Reply(c.reply).Split(c.split).Delay(2).After(c.after).Tls(&cert).RawSplit(c.rawSplit));
+        CHTTPRequest r;
+        ASSERT_EQ(r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", peer.Port(), 0, 0, "admin", "1234", 1,
+                                   5000),
+                  1)
+            << peer.Log();
+        EXPECT_EQ(r.StatusCode(), 200);
+        EXPECT_EQ(BodyText(r), c.body);
+        EXPECT_EQ(
+            peer.Request(),
+            Head("GET", "/config.txt", "127.0.0.1", "Authorization: Basic YWRtaW46MTIzNA==\r\n") + "\r\n");
+    }
+}
+
+}  // namespace
+
+TEST_F(HttpsTest, RequestAndRepliesCutInsideRecords) {
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 42\r\n\r\n" + kChunk1a + kChunk10;
+    RunTlsCases(cert_, {
+                           {"one record", reply, 0, 0, "hold", kChunk1a + kChunk10},
+                           {"records cut into 5-byte writes", reply, 9, 5, "hold", kChunk1a + kChunk10},
+                           {"chunked, records cut", kChunked, 11, 7, "hold", kChunk1a + kChunk10},
+                       });
+}
+
+TEST_F(HttpsTest, PeerCloseEndsACloseDelimitedReply) {
+    const std::string reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbye";
+    RunTlsCases(cert_, {
+                           {"close_notify", reply, 0, 0, "close", "bye"},
+                           {"plain close", reply, 0, 0, "abort", "bye"},
+                       });
+}
+
+TEST_F(HttpsTest, LargeBodyGoesOutInSeveralRecords) {
+    Peer peer(dir_, Reply(kOk5).Tls(&cert_));
+    std::string body(50000, 0);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    CHTTPRequest r;
+    ASSERT_EQ(r.ExecuteRequest("/upload", body.data(), "127.0.0.1", peer.Port(), body.size(),
+                               CHTTPRequest::kPost, nullptr, nullptr, 1, 5000),
+              1)
+        << peer.Log();
+    EXPECT_EQ(peer.Request(),
+              Head("POST", "/upload", "127.0.0.1", "") + "Content-Length: 50000\r\n\r\n" + body);
+}
+
+TEST_F(HttpsTest, PlainBytesBeforeAnUnfinishedRecordAreKeptWhenThePeerCloses) {
+    // The whole reply and half of one more record arrive together, then the connection ends.
+    Peer peer(dir_, Reply("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nlast words").Tls(&cert_).TlsTail(10));
+    CHTTPRequest r;
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 1, 5000), 1)
+        << peer.Log();
+    EXPECT_EQ(r.StatusCode(), 200);
+    EXPECT_EQ(BodyText(r), "last words");
+}
+
+TEST_F(HttpsTest, OpensslServerAnswersThroughTheChannel) {
+    uint16_t port = testsupport::FreeTcpPort();
+    ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                         cert_.cert, "-key", cert_.key, "-www", "-quiet"});
+    ASSERT_TRUE(testsupport::WaitForTcpPort(port, 10s)) << server.Log();
+    CHTTPRequest r;
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, nullptr, nullptr, 1, 5000), 1)
+        << server.Log();
+    EXPECT_EQ(r.StatusCode(), 200);
+    EXPECT_THAT(BodyText(r), ::testing::HasSubstr("<HTML>"));
+    // A second request on the same object connects and handshakes anew.
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, nullptr, nullptr, 1, 0), 1);
+    EXPECT_EQ(r.StatusCode(), 200);
+}
+
+TEST_F(HttpsTest, PlainServerFailsTheHandshake) {
+    Peer peer(dir_, Reply(kOk5));
+    CHTTPRequest r;
+    auto start = Clock::now();
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 1, 1000), 0);
+    EXPECT_EQ(r.StatusCode(), 0);
+    EXPECT_LT(Clock::now() - start, 10s);  // the receive time-out ends the handshake
+    // The object is usable again without TLS.
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 1);
+}
+
+TEST_F(HttpsTest, TunnelThroughTinyproxyPinsTheTargetPort) {
+    Peer target(dir_, Reply(kOk5).Tls(&cert_));
+    TempDir proxyDir;
+    Tinyproxy proxy(proxyDir, target.Port());
+    CHTTPRequest r;
+    r.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 1, 5000), 1)
+        << proxy.Log() << target.Log();
+    EXPECT_EQ(BodyText(r), "hello");
+    // The certificate was pinned for the target's port, not the proxy's.
+    std::string pins = testsupport::ReadFile(data_.Path() + "/corvexa/pinned-certificates");
+    EXPECT_THAT(pins, ::testing::HasSubstr("127.0.0.1 " + std::to_string(target.Port()) + " "));
+    EXPECT_THAT(pins,
+                ::testing::Not(::testing::HasSubstr("127.0.0.1 " + std::to_string(proxy.Port()) + " ")));
+}
