@@ -1,0 +1,456 @@
+#include "platform/ui/controls.h"
+
+#include "platform/ui/window.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+#include <climits>
+
+namespace ui {
+
+namespace {
+
+constexpr char kSortedProperty[] = "corvexaSorted";
+
+bool IsSorted(const QWidget* w) {
+    return w->property(kSortedProperty).toBool();
+}
+
+// Leading decimal integer after blanks, with an optional sign; 0 when there is none.
+long long LeadingInteger(const QString& text) {
+    int i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    long long value = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        if (value < LLONG_MAX / 10) value = value * 10 + (text[i].unicode() - u'0');
+        ++i;
+    }
+    return negative ? -value : value;
+}
+
+template <class Rows>
+int SortedPosition(const Rows& rows, int count, const QString& text) {
+    int pos = 0;
+    while (pos < count && QString::compare(rows(pos), text, Qt::CaseInsensitive) <= 0)
+        ++pos;
+    return pos;
+}
+
+}  // namespace
+
+// ---- FilterEdit ----
+
+FilterEdit::FilterEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QString FilterEdit::Accepted(const QString& typed) const {
+    if (!refuse_) return typed;
+    QString kept;
+    for (char32_t code : typed.toUcs4())
+        if (!refuse_(code)) kept += QString::fromUcs4(&code, 1);
+    return kept;
+}
+
+void FilterEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (typed.isEmpty() || !refuse_) return QLineEdit::keyPressEvent(event);
+    const QString kept = Accepted(typed);
+    if (kept == typed) return QLineEdit::keyPressEvent(event);
+    if (!kept.isEmpty()) insert(kept);
+    event->accept();
+}
+
+void FilterEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!refuse_ || event->commitString().isEmpty()) return QLineEdit::inputMethodEvent(event);
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(Accepted(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+}
+
+// ---- NumberEdit ----
+
+NumberEdit::NumberEdit(QWidget* parent) : FilterEdit(parent) {}
+
+void NumberEdit::SetRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    Correct();
+}
+
+void NumberEdit::Correct() {
+    const long long value = LeadingInteger(text());
+    if (value < minimum_) setText(QString::number(minimum_));
+    if (value > maximum_) setText(QString::number(maximum_));
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent* event) {
+    Correct();
+    FilterEdit::focusOutEvent(event);
+    emit Notified(kKillFocus);
+}
+
+// ---- IpAddressCtrl ----
+
+IpAddressCtrl::IpAddressCtrl(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QRegularExpression digits(QStringLiteral("[0-9]{0,3}"));
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto* dot = new QLabel(QStringLiteral("."), this);
+            dot->setAlignment(Qt::AlignCenter);
+            row->addWidget(dot);
+        }
+        auto* field = new QLineEdit(this);
+        field->setValidator(new QRegularExpressionValidator(digits, field));
+        field->setAlignment(Qt::AlignCenter);
+        field->setFrame(false);
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textEdited, this, [this, i] { FieldEdited(i); });
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!silent_) emit Notified(kChange);
+        });
+        row->addWidget(field, 1);
+        fields_[i] = field;
+    }
+    setFocusProxy(fields_[0]);
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void IpAddressCtrl::FieldEdited(int index) {
+    QLineEdit* field = fields_[index];
+    if (field->text().toInt() > 255) field->setText(QStringLiteral("255"));
+    if (field->text().size() == 3 && index < 3) {
+        fields_[index + 1]->setFocus();
+        fields_[index + 1]->selectAll();
+    }
+}
+
+bool IpAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    for (int i = 0; i < 4; ++i) {
+        if (watched != fields_[i]) continue;
+        const bool next = key->key() == Qt::Key_Period || key->key() == Qt::Key_Space;
+        if (next && i < 3) {
+            if (!fields_[i]->text().isEmpty()) {
+                fields_[i + 1]->setFocus();
+                fields_[i + 1]->selectAll();
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && i > 0 && fields_[i]->cursorPosition() == 0 &&
+            !fields_[i]->hasSelectedText()) {
+            fields_[i - 1]->setFocus();
+            fields_[i - 1]->end(false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void IpAddressCtrl::SetAddress(std::uint32_t address) {
+    silent_ = true;
+    for (int i = 0; i < 4; ++i)
+        fields_[i]->setText(QString::number((address >> (24 - 8 * i)) & 0xFF));
+    silent_ = false;
+    emit Notified(kChange);
+}
+
+int IpAddressCtrl::GetAddress(std::uint32_t* address) const {
+    std::uint32_t value = 0;
+    int filled = 0;
+    for (int i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<std::uint32_t>(fields_[i]->text().toInt() & 0xFF);
+        if (!fields_[i]->text().isEmpty()) ++filled;
+    }
+    if (address) *address = value;
+    return filled;
+}
+
+void IpAddressCtrl::ClearAddress() {
+    silent_ = true;
+    for (QLineEdit* field : fields_)
+        field->clear();
+    silent_ = false;
+    emit Notified(kChange);
+}
+
+bool IpAddressCtrl::IsBlank() const {
+    return GetAddress(nullptr) == 0;
+}
+
+QString IpAddressCtrl::Text() const {
+    std::uint32_t value = 0;
+    GetAddress(&value);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(value >> 24)
+        .arg((value >> 16) & 0xFF)
+        .arg((value >> 8) & 0xFF)
+        .arg(value & 0xFF);
+}
+
+bool IpAddressCtrl::SetText(const QString& dotted) {
+    const QStringList parts = dotted.split(u'.');
+    if (parts.size() != 4) return false;
+    std::uint32_t value = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int field = part.toInt(&ok);
+        if (!ok || part.size() > 3 || field < 0 || field > 255) return false;
+        value = (value << 8) | static_cast<std::uint32_t>(field);
+    }
+    SetAddress(value);
+    return true;
+}
+
+// ---- TabCtrl ----
+
+TabCtrl::TabCtrl(QWidget* parent) : QTabBar(parent) {
+    connect(this, &QTabBar::currentChanged, this, [this] {
+        if (userChange_) emit Notified(kSelChange);
+    });
+}
+
+void TabCtrl::mousePressEvent(QMouseEvent* event) {
+    const int index = tabAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex())
+        emit Notified(kSelChanging);
+    userChange_ = true;
+    QTabBar::mousePressEvent(event);
+    userChange_ = false;
+}
+
+void TabCtrl::keyPressEvent(QKeyEvent* event) {
+    userChange_ = true;
+    QTabBar::keyPressEvent(event);
+    userChange_ = false;
+}
+
+// ---- ReportList ----
+
+ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setColumnCount(0);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+}
+
+int ReportList::InsertColumn(int column, const QString& title, int width, Qt::Alignment align) {
+    const int count = columnCount();
+    if (column < 0 || column > count) column = count;
+    // QTreeWidget has no column insert: shift the texts of the columns behind it.
+    setColumnCount(count + 1);
+    QTreeWidgetItem* head = headerItem();
+    for (int c = count; c > column; --c) {
+        head->setText(c, head->text(c - 1));
+        head->setTextAlignment(c, Qt::Alignment(head->textAlignment(c - 1)));
+        setColumnWidth(c, columnWidth(c - 1));
+        for (int r = 0; r < topLevelItemCount(); ++r) {
+            QTreeWidgetItem* item = topLevelItem(r);
+            item->setText(c, item->text(c - 1));
+            item->setTextAlignment(c, Qt::Alignment(item->textAlignment(c - 1)));
+        }
+    }
+    head->setText(column, title);
+    head->setTextAlignment(column, align | Qt::AlignVCenter);
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        topLevelItem(r)->setText(column, QString());
+        topLevelItem(r)->setTextAlignment(column, align | Qt::AlignVCenter);
+    }
+    setColumnWidth(column, width);
+    return column;
+}
+
+int ReportList::InsertItem(int row, const QString& text) {
+    if (row < 0 || row > topLevelItemCount()) row = topLevelItemCount();
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(0));
+    for (int c = 0; c < columnCount(); ++c)
+        item->setTextAlignment(c, Qt::Alignment(headerItem()->textAlignment(c)));
+    item->setText(0, text);
+    insertTopLevelItem(row, item);
+    return row;
+}
+
+bool ReportList::SetItemText(int row, int column, const QString& text) {
+    QTreeWidgetItem* item = Row(row);
+    if (!item || column < 0 || column >= columnCount()) return false;
+    item->setText(column, text);
+    return true;
+}
+
+QString ReportList::GetItemText(int row, int column) const {
+    QTreeWidgetItem* item = Row(row);
+    return item && column >= 0 && column < columnCount() ? item->text(column) : QString();
+}
+
+bool ReportList::SetItemData(int row, std::int64_t data) {
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return false;
+    item->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(data));
+    return true;
+}
+
+std::int64_t ReportList::GetItemData(int row) const {
+    QTreeWidgetItem* item = Row(row);
+    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+bool ReportList::DeleteItem(int row) {
+    QTreeWidgetItem* item = Row(row);
+    delete item;
+    return item != nullptr;
+}
+
+std::vector<int> ReportList::GetSelectedRows() const {
+    std::vector<int> rows;
+    for (int r = 0; r < topLevelItemCount(); ++r)
+        if (topLevelItem(r)->isSelected()) rows.push_back(r);
+    return rows;
+}
+
+void ReportList::SelectRow(int row, bool select) {
+    if (QTreeWidgetItem* item = Row(row)) item->setSelected(select);
+}
+
+bool ReportList::SetCheck(int row, bool checked) {
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return false;
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    return true;
+}
+
+bool ReportList::GetCheck(int row) const {
+    QTreeWidgetItem* item = Row(row);
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+void ReportList::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(pos);
+    hitRow_ = item ? indexOfTopLevelItem(item) : -1;
+    hitColumn_ = item ? columnAt(pos.x()) : -1;
+    QTreeWidget::mousePressEvent(event);
+}
+
+// ---- row helpers ----
+
+void SetSorted(QWidget* comboOrList, bool sorted) {
+    comboOrList->setProperty(kSortedProperty, sorted);
+}
+
+int AddString(QComboBox* combo, const QString& text, std::int64_t data) {
+    int pos = combo->count();
+    if (IsSorted(combo))
+        pos = SortedPosition([combo](int i) { return combo->itemText(i); }, combo->count(), text);
+    return InsertString(combo, pos, text, data);
+}
+
+int InsertString(QComboBox* combo, int index, const QString& text, std::int64_t data) {
+    if (index < 0 || index > combo->count()) index = combo->count();
+    const QSignalBlocker quiet(combo);
+    const int current = combo->currentIndex();
+    combo->insertItem(index, text, QVariant::fromValue<qint64>(data));
+    // Qt selects the first row inserted into an empty drop-down list; a new list has no selection.
+    if (current < 0 && !combo->isEditable()) combo->setCurrentIndex(-1);
+    return index;
+}
+
+bool SetItemData(QComboBox* combo, int index, std::int64_t data) {
+    if (index < 0 || index >= combo->count()) return false;
+    combo->setItemData(index, QVariant::fromValue<qint64>(data));
+    return true;
+}
+
+std::int64_t GetItemData(const QComboBox* combo, int index) {
+    if (index < 0 || index >= combo->count()) return -1;
+    return combo->itemData(index).toLongLong();
+}
+
+int FindStringExact(const QComboBox* combo, int start, const QString& text) {
+    const int n = combo->count();
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((start < 0 ? -1 : start) + k) % n;
+        if (QString::compare(combo->itemText(i), text, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+void SetCurSel(QComboBox* combo, int index) {
+    if (index >= combo->count()) index = -1;
+    combo->setCurrentIndex(index);
+}
+
+int GetCurSel(const QComboBox* combo) {
+    return combo->currentIndex();
+}
+
+int AddString(QListWidget* list, const QString& text, std::int64_t data) {
+    int pos = list->count();
+    if (IsSorted(list))
+        pos = SortedPosition([list](int i) { return list->item(i)->text(); }, list->count(), text);
+    return InsertString(list, pos, text, data);
+}
+
+int InsertString(QListWidget* list, int index, const QString& text, std::int64_t data) {
+    if (index < 0 || index > list->count()) index = list->count();
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, QVariant::fromValue<qint64>(data));
+    list->insertItem(index, item);
+    return index;
+}
+
+bool SetItemData(QListWidget* list, int index, std::int64_t data) {
+    QListWidgetItem* item = list->item(index);
+    if (!item) return false;
+    item->setData(Qt::UserRole, QVariant::fromValue<qint64>(data));
+    return true;
+}
+
+std::int64_t GetItemData(const QListWidget* list, int index) {
+    QListWidgetItem* item = list->item(index);
+    return item ? item->data(Qt::UserRole).toLongLong() : -1;
+}
+
+int FindStringExact(const QListWidget* list, int start, const QString& text) {
+    const int n = list->count();
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((start < 0 ? -1 : start) + k) % n;
+        if (QString::compare(list->item(i)->text(), text, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+void SetCurSel(QListWidget* list, int index) {
+    const QSignalBlocker quiet(list);
+    if (index < 0 || index >= list->count()) {
+        list->setCurrentRow(-1);
+        list->clearSelection();
+        return;
+    }
+    list->setCurrentRow(index);
+}
+
+int GetCurSel(const QListWidget* list) {
+    return list->currentRow();
+}
+
+}  // namespace ui

@@ -1,0 +1,413 @@
+#include "platform/ui/dialog.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/resources.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+Qt::WindowFlags FlagsFor(const DialogTemplate& tpl) {
+    if (tpl.style & kChildDialog) return Qt::Widget;
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+// Controls that a static in front of them labels, in a laid-out dialog.
+bool IsField(Ctl kind) {
+    switch (kind) {
+        case Ctl::Edit:
+        case Ctl::FilterEdit:
+        case Ctl::NumberEdit:
+        case Ctl::Combo:
+        case Ctl::IpAddress:
+        case Ctl::Progress:
+        case Ctl::Slider:
+        case Ctl::Custom:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool OnlyDigitsRefused(char32_t code) {
+    return code >= 0x20 && (code < U'0' || code > U'9');
+}
+
+}  // namespace
+
+Dialog::Dialog(DialogTemplate tpl, QWidget* parent) : Wnd(parent, FlagsFor(tpl)), tpl_(std::move(tpl)) {
+    for (const ControlSpec& spec : tpl_.controls)
+        if (spec.kind == Ctl::Button && (spec.style & kDefault)) defaultId_ = spec.id;
+}
+
+Dialog::~Dialog() {
+    if (loop_) loop_->exit();
+}
+
+QRect Dialog::MapDialogRect(const DlgRect& rect) const {
+    const QFontMetrics metrics(font());
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const double baseX = (letters / 26 + 1) / 2;
+    const double baseY = metrics.height();
+    auto x = [&](int v) { return static_cast<int>(std::lround(v * baseX / 4)); };
+    auto y = [&](int v) { return static_cast<int>(std::lround(v * baseY / 8)); };
+    return QRect(x(rect.x), y(rect.y), x(rect.cx), y(rect.cy));
+}
+
+QWidget* Dialog::MakeControl(const ControlSpec& spec, QWidget* parent) {
+    const bool positioned = !spec.rect.IsNull();
+    QWidget* w = nullptr;
+    switch (spec.kind) {
+        case Ctl::Static: {
+            auto* label = new QLabel(spec.text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(positioned);
+            Qt::Alignment align = Qt::AlignLeft;
+            if (spec.style & kCenter) align = Qt::AlignHCenter;
+            if (spec.style & kRight) align = Qt::AlignRight;
+            label->setAlignment(align | (positioned ? Qt::AlignTop : Qt::AlignVCenter));
+            w = label;
+            break;
+        }
+        case Ctl::Picture: {
+            auto* picture = new QLabel(parent);
+            if (spec.text.startsWith(QLatin1String(":/"))) {
+                const QRect r = MapDialogRect(spec.rect);
+                picture->setPixmap(LoadPixmap(spec.text, positioned && !r.isEmpty() ? r.size() : QSize()));
+            } else if (positioned && spec.rect.cy <= 1) {
+                picture->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            } else if (positioned && spec.rect.cx <= 1) {
+                picture->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+            } else {
+                picture->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            }
+            w = picture;
+            break;
+        }
+        case Ctl::Edit:
+        case Ctl::FilterEdit:
+            if (spec.style & kMultiline) {
+                auto* text = new QPlainTextEdit(spec.text, parent);
+                text->setReadOnly(spec.style & kReadOnly);
+                w = text;
+                break;
+            }
+            [[fallthrough]];
+        case Ctl::NumberEdit: {
+            FilterEdit* edit = spec.kind == Ctl::NumberEdit ? new NumberEdit(parent) : new FilterEdit(parent);
+            edit->setText(spec.text);
+            if (spec.style & kPassword) edit->setEchoMode(QLineEdit::Password);
+            edit->setReadOnly(spec.style & kReadOnly);
+            if (spec.style & kNumber) edit->SetFilter(OnlyDigitsRefused);
+            w = edit;
+            break;
+        }
+        case Ctl::Button: {
+            auto* button = new QPushButton(spec.text, parent);
+            button->setAutoDefault(false);
+            button->setDefault(spec.style & kDefault);
+            w = button;
+            break;
+        }
+        case Ctl::Check:
+            w = new QCheckBox(spec.text, parent);
+            break;
+        case Ctl::Radio: {
+            auto* radio = new QRadioButton(spec.text, parent);
+            if (!radioGroup_ || !lastWasRadio_ || (spec.style & kGroup)) {
+                radioGroup_ = new QButtonGroup(this);
+                radioGroups_.push_back(radioGroup_);
+            }
+            radioGroup_->addButton(radio);
+            w = radio;
+            break;
+        }
+        case Ctl::Combo: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(spec.style & kEditable);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            SetSorted(combo, spec.style & kSorted);
+            if (combo->isEditable()) combo->setEditText(spec.text);
+            w = combo;
+            break;
+        }
+        case Ctl::List: {
+            auto* list = new QListWidget(parent);
+            SetSorted(list, spec.style & kSorted);
+            w = list;
+            break;
+        }
+        case Ctl::Report: {
+            auto* report = new ReportList(parent);
+            if (spec.style & kNoHeader) report->header()->hide();
+            w = report;
+            break;
+        }
+        case Ctl::Tree: {
+            auto* tree = new QTreeWidget(parent);
+            tree->setHeaderHidden(true);
+            w = tree;
+            break;
+        }
+        case Ctl::Tab:
+            w = new TabCtrl(parent);
+            break;
+        case Ctl::Group: {
+            auto* group = new QGroupBox(spec.text, parent);
+            if (positioned) group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            w = group;
+            break;
+        }
+        case Ctl::IpAddress:
+            w = new IpAddressCtrl(parent);
+            break;
+        case Ctl::Progress: {
+            auto* progress = new QProgressBar(parent);
+            progress->setRange(0, 100);
+            progress->setValue(0);
+            progress->setTextVisible(false);
+            w = progress;
+            break;
+        }
+        case Ctl::Slider:
+            w = new QSlider(spec.style & kVertical ? Qt::Vertical : Qt::Horizontal, parent);
+            break;
+        case Ctl::Custom:
+            if (spec.make) w = spec.make(parent);
+            break;
+    }
+    lastWasRadio_ = spec.kind == Ctl::Radio;
+    if (!w) return nullptr;
+    made_.push_back(w);
+
+    if (positioned) {
+        QRect r = MapDialogRect(spec.rect);
+        // A drop-down list's template height includes its open list.
+        if (spec.kind == Ctl::Combo) r.setHeight(w->sizeHint().height());
+        w->setGeometry(r);
+        // Group frames sit behind the controls drawn over them.
+        if (spec.kind == Ctl::Group) w->lower();
+    }
+    if (spec.style & kDisabled) w->setEnabled(false);
+    if (spec.style & kHidden)
+        w->setVisible(false);
+    else if (parent->isVisible())
+        w->show();
+    if (spec.id != -1) AttachControl(w, spec.id);
+    return w;
+}
+
+QWidget* Dialog::CreateControl(const ControlSpec& spec) {
+    return MakeControl(spec, this);
+}
+
+void Dialog::BuildLayout() {
+    auto* root = new QVBoxLayout(this);
+    madeLayout_ = true;
+    const auto& controls = tpl_.controls;
+    size_t end = controls.size();
+    while (end > 0 && controls[end - 1].kind == Ctl::Button)
+        --end;
+
+    auto* grid = new QGridLayout;
+    root->addLayout(grid);
+    QWidget* container = this;
+    int row = 0;
+    for (size_t i = 0; i < end; ++i) {
+        const ControlSpec& spec = controls[i];
+        if (spec.kind == Ctl::Group) {
+            QWidget* box = MakeControl(spec, this);
+            root->addWidget(box);
+            grid = new QGridLayout(box);
+            container = box;
+            row = 0;
+            continue;
+        }
+        QWidget* w = MakeControl(spec, container);
+        if (!w) continue;
+        if (spec.kind == Ctl::Static && i + 1 < end && IsField(controls[i + 1].kind)) {
+            QWidget* field = MakeControl(controls[++i], container);
+            static_cast<QLabel*>(w)->setBuddy(field);
+            grid->addWidget(w, row, 0);
+            if (field) grid->addWidget(field, row, 1);
+        } else {
+            grid->addWidget(w, row, 0, 1, 2);
+        }
+        ++row;
+    }
+    if (end < controls.size()) {
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        for (size_t i = end; i < controls.size(); ++i)
+            if (QWidget* w = MakeControl(controls[i], this)) buttons->addWidget(w);
+        root->addLayout(buttons);
+    }
+}
+
+void Dialog::Build() {
+    for (const QPointer<QWidget>& w : made_)
+        delete w.data();
+    made_.clear();
+    if (madeLayout_) delete layout();
+    madeLayout_ = false;
+    for (QButtonGroup* group : radioGroups_)
+        delete group;
+    radioGroups_.clear();
+    radioGroup_ = nullptr;
+    lastWasRadio_ = false;
+
+    if (!(tpl_.style & kChildDialog)) setWindowTitle(tpl_.caption);
+    created_ = true;
+    // Without a table the window's own code made its contents.
+    if (tpl_.controls.empty()) return;
+    bool positioned = false;
+    for (const ControlSpec& spec : tpl_.controls)
+        positioned |= !spec.rect.IsNull();
+
+    const QSize size = MapDialogRect({0, 0, tpl_.cx, tpl_.cy}).size();
+    if (positioned) {
+        for (const ControlSpec& spec : tpl_.controls)
+            MakeControl(spec, this);
+        if (!size.isEmpty()) {
+            const bool fixed = !(tpl_.style & (kResizable | kChildDialog));
+            if (fixed)
+                setFixedSize(size);
+            else
+                resize(size);
+        }
+    } else {
+        BuildLayout();
+        if (size.width() > 0) setMinimumWidth(size.width());
+        if (!(tpl_.style & (kResizable | kChildDialog))) layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+}
+
+void Dialog::Place() {
+    if (tpl_.style & kChildDialog) return;
+    if (layout()) adjustSize();
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (!area.isEmpty()) move(area.center() - rect().center());
+}
+
+int Dialog::DoModal() {
+    Build();
+    ended_ = false;
+    result_ = kIdCancel;
+    const bool focusFirst = OnInitDialog();
+    if (ended_) return result_;
+    setWindowModality(Qt::ApplicationModal);
+    Place();
+    show();
+    raise();
+    activateWindow();
+    if (focusFirst) focusNextChild();
+
+    QPointer<Dialog> alive(this);
+    QEventLoop loop;
+    loop_ = &loop;
+    if (!ended_) loop.exec(QEventLoop::DialogExec);
+    if (!alive) return kIdCancel;
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return result_;
+}
+
+void Dialog::Create() {
+    Build();
+    ended_ = false;
+    const bool child = tpl_.style & kChildDialog;
+    if (child) setVisible(false);
+    OnInitDialog();
+    if (child || ended_) return;
+    Place();
+    show();
+}
+
+void Dialog::EndDialog(int result) {
+    result_ = result;
+    ended_ = true;
+    if (loop_)
+        loop_->exit();
+    else if (autoDelete_)
+        DestroyWindow();
+    else
+        hide();
+}
+
+void Dialog::DestroyWindow() {
+    ended_ = true;
+    hide();
+    if (loop_) loop_->exit();
+    if (autoDelete_) deleteLater();
+}
+
+bool Dialog::OnCommand(int id, int code) {
+    if (Wnd::OnCommand(id, code)) return true;
+    if (code != kClicked) return false;
+    if (id == kIdOk) {
+        OnOK();
+        return true;
+    }
+    if (id == kIdCancel) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    if (PreTranslateKey(event)) return event->accept();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        OnCancel();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        if (focused && focused->isEnabled() && isAncestorOf(focused)) {
+            focused->click();
+            return;
+        }
+        QWidget* target = GetDlgItem(defaultId_);
+        if (!target || target->isEnabled()) OnCommand(defaultId_, kClicked);
+        return;
+    }
+    Wnd::keyPressEvent(event);
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+    // The window closes only through EndDialog or DestroyWindow.
+    event->ignore();
+    OnClose();
+}
+
+}  // namespace ui

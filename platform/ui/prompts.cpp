@@ -1,0 +1,216 @@
+#include "platform/ui/prompts.h"
+
+#include "platform/ui/dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+std::vector<PromptButton> ButtonSet(unsigned type) {
+    const PromptButton ok{kIdOk, QStringLiteral("OK")}, cancel{kIdCancel, QStringLiteral("Cancel")};
+    const PromptButton yes{kIdYes, QStringLiteral("Yes")}, no{kIdNo, QStringLiteral("No")};
+    const PromptButton retry{kIdRetry, QStringLiteral("Retry")};
+    switch (type & 0x0F) {
+        case kMbOk:
+            return {ok};
+        case kMbOkCancel:
+            return {ok, cancel};
+        case kMbAbortRetryIgnore:
+            return {{kIdAbort, QStringLiteral("Abort")}, retry, {kIdIgnore, QStringLiteral("Ignore")}};
+        case kMbYesNoCancel:
+            return {yes, no, cancel};
+        case kMbYesNo:
+            return {yes, no};
+        case kMbRetryCancel:
+            return {retry, cancel};
+        default:
+            return {};
+    }
+}
+
+// A prompt drawn by us: icon, optional bold heading, text, buttons by id.
+class PromptDialog : public Dialog {
+public:
+    PromptDialog(QWidget* owner, const QString& caption, PromptIcon icon, const QString& heading,
+                 const QString& text, const std::vector<PromptButton>& buttons, int escapeId, int width)
+        : Dialog(DialogTemplate{0, caption, 0, 0, {}, 0}, owner), escapeId_(escapeId) {
+        auto* root = new QVBoxLayout(this);
+        auto* body = new QHBoxLayout;
+        root->addLayout(body);
+        if (icon != PromptIcon::None) {
+            auto* picture = new QLabel(this);
+            QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
+            if (icon == PromptIcon::Error) which = QStyle::SP_MessageBoxCritical;
+            if (icon == PromptIcon::Warning) which = QStyle::SP_MessageBoxWarning;
+            if (icon == PromptIcon::Question) which = QStyle::SP_MessageBoxQuestion;
+            picture->setPixmap(style()->standardIcon(which).pixmap(32, 32));
+            picture->setAlignment(Qt::AlignTop);
+            body->addWidget(picture);
+        }
+        auto* texts = new QVBoxLayout;
+        body->addLayout(texts, 1);
+        if (!heading.isEmpty()) {
+            auto* title = new QLabel(heading, this);
+            title->setTextFormat(Qt::PlainText);
+            title->setWordWrap(true);
+            QFont bold = title->font();
+            bold.setBold(true);
+            bold.setPointSizeF(bold.pointSizeF() * 1.2);
+            title->setFont(bold);
+            texts->addWidget(title);
+        }
+        if (!text.isEmpty()) {
+            auto* label = new QLabel(text, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            texts->addWidget(label);
+        }
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        for (const PromptButton& b : buttons) {
+            auto* button = new QPushButton(b.text, this);
+            button->setAutoDefault(false);
+            row->addWidget(button);
+            AttachControl(button, b.id);
+            const int id = b.id;
+            Bind(id, kClicked, [this, id] { EndDialog(id); });
+        }
+        root->addLayout(row);
+        if (width > 0) setFixedWidth(width);
+        if (!buttons.empty()) first_ = buttons.front().id;
+    }
+
+protected:
+    bool OnInitDialog() override {
+        if (QWidget* button = GetDlgItem(first_)) button->setFocus();
+        return false;
+    }
+    void OnOK() override {}
+    void OnCancel() override {
+        if (escapeId_) EndDialog(escapeId_);
+    }
+
+private:
+    int escapeId_;
+    int first_ = 0;
+};
+
+class RealPrompts : public PromptHook {
+public:
+    int MessageBox(const MessageBoxRequest& r) override {
+        const std::vector<PromptButton> buttons = MessageBoxButtons(r.type);
+        // Escape answers Cancel, or OK when OK is the only answer.
+        int escape = 0;
+        for (const PromptButton& b : buttons)
+            if (b.id == kIdCancel) escape = kIdCancel;
+        if (buttons.size() == 1 && buttons[0].id == kIdOk) escape = kIdOk;
+        PromptDialog box(r.owner, r.caption, MessageBoxIcon(r.type), QString(), r.text, buttons, escape, 0);
+        return box.DoModal();
+    }
+
+    int TaskDialog(const TaskDialogRequest& r) override {
+        std::vector<PromptButton> buttons = TaskDialogButtons(r.type);
+        if (buttons.empty()) buttons.push_back({kIdOk, QStringLiteral("OK")});
+        PromptDialog box(r.owner, r.title, TaskDialogIcon(r.type), r.mainInstruction, r.content, buttons,
+                         kIdCancel, r.width);
+        return box.DoModal();
+    }
+
+    int FileDialog(const FileDialogRequest& r, QString* path) override {
+        QFileDialog dialog(r.owner, r.title);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(!r.save && (r.flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
+        if (r.save && !(r.flags & kOfnOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix(r.defaultExt);
+        const QStringList filters = QtNameFilters(r.filter);
+        if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
+        if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return kIdCancel;
+        if (path) *path = dialog.selectedFiles().front();
+        return kIdOk;
+    }
+};
+
+RealPrompts realPrompts;
+PromptHook* hook = &realPrompts;
+
+}  // namespace
+
+std::vector<PromptButton> MessageBoxButtons(unsigned type) {
+    if ((type & 0x0F) == kMbCancelTryContinue)
+        return {{kIdCancel, QStringLiteral("Cancel")},
+                {10, QStringLiteral("Try Again")},
+                {11, QStringLiteral("Continue")}};
+    std::vector<PromptButton> buttons = ButtonSet(type);
+    if (buttons.empty()) buttons.push_back({kIdOk, QStringLiteral("OK")});
+    return buttons;
+}
+
+PromptIcon MessageBoxIcon(unsigned type) {
+    switch (type & 0xF0) {
+        case kMbIconError:
+            return PromptIcon::Error;
+        case kMbIconQuestion:
+            return PromptIcon::Question;
+        case kMbIconWarning:
+            return PromptIcon::Warning;
+        case kMbIconInformation:
+            return PromptIcon::Information;
+        default:
+            return PromptIcon::None;
+    }
+}
+
+std::vector<PromptButton> TaskDialogButtons(unsigned type) {
+    return ButtonSet(type);
+}
+
+PromptIcon TaskDialogIcon(unsigned type) {
+    const PromptIcon icon = MessageBoxIcon(type);
+    return icon == PromptIcon::Question ? PromptIcon::None : icon;
+}
+
+PromptHook* SetPromptHook(PromptHook* newHook) {
+    PromptHook* previous = hook == &realPrompts ? nullptr : hook;
+    hook = newHook ? newHook : &realPrompts;
+    return previous;
+}
+
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
+    return hook->MessageBox({owner, text, caption, type});
+}
+
+int TaskDialog(const TaskDialogRequest& request) {
+    return hook->TaskDialog(request);
+}
+
+int FileDialog(const FileDialogRequest& request, QString* path) {
+    return hook->FileDialog(request, path);
+}
+
+QStringList QtNameFilters(const QString& filter) {
+    QStringList parts = filter.split(u'|');
+    while (!parts.isEmpty() && parts.back().isEmpty())
+        parts.removeLast();
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+        // A description that already shows its patterns is taken as it is.
+        filters << (parts[i].endsWith(u')') ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+    }
+    return filters;
+}
+
+}  // namespace ui

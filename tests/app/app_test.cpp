@@ -1,0 +1,292 @@
+// The application and its main window in process: start-up, saved language
+// and window rectangle, the two ways to close, the about box and the
+// hand-over from a second start.
+
+#include "app/shell/corvexa_app.h"
+
+#include "app/shell/main_frame.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/state_paths.h"
+#include "app/shell/window_rect.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/resources.h"
+#include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
+
+#include <sys/stat.h>
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using corvexa::CCorvexaV2App;
+using corvexa::CMainFrame;
+using corvexa::WindowRect;
+
+class RecordingPrompts : public ui::PromptHook {
+public:
+    std::vector<ui::MessageBoxRequest> boxes;
+    int MessageBox(const ui::MessageBoxRequest& r) override {
+        boxes.push_back(r);
+        return ui::kIdOk;
+    }
+    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdCancel; }
+    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guitest::App();
+        for (const char* sub : {"cfg", "state", "run"})
+            mkdir(dir_.File(sub).c_str(), 0700);
+        setenv("XDG_CONFIG_HOME", dir_.File("cfg").c_str(), 1);
+        setenv("XDG_STATE_HOME", dir_.File("state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir_.File("run").c_str(), 1);
+        mkdir(dir_.File("cfg/corvexa").c_str(), 0700);
+        ui::SetPromptHook(&prompts_);
+    }
+    void TearDown() override { ui::SetPromptHook(nullptr); }
+
+    std::string State(const char* name) const { return dir_.File(std::string("cfg/corvexa/") + name); }
+    static QString MenuText(CMainFrame* frame, int index) {
+        return frame->menuBar()->actions().value(index)->text();
+    }
+
+    testsupport::TempDir dir_;
+    RecordingPrompts prompts_;
+};
+
+TEST_F(AppTest, StartsToAnEmptyEnglishMainWindow) {
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(CCorvexaV2App::Instance(), &app);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Corvexa");
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    EXPECT_EQ(MenuText(frame, 0), "&File");
+    EXPECT_EQ(MenuText(frame, 1), "&Help");
+    EXPECT_EQ(frame->CommandAction(CCorvexaV2App::kIdAppExit)->text(), "E&xit");
+    EXPECT_EQ(frame->CommandAction(CCorvexaV2App::kIdAppAbout)->text(), "&About Corvexa...");
+    EXPECT_TRUE(frame->CommandAction(CMainFrame::kIdLanguageEnglish)->isChecked());
+    EXPECT_EQ(frame->Dumper().DumpFolder(), dir_.File("state/corvexa/dump"));
+    struct stat info {};
+    ASSERT_EQ(stat(dir_.File("state/corvexa/dump").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppTest, SavedLanguageChoiceDecidesTheTexts) {
+    const struct {
+        const char* saved;
+        int language;
+        QString file;
+    } cases[] = {
+        {nullptr, corvexa::kEnglish, "&File"},
+        {"2", corvexa::kRussian, QString::fromUtf8("&Файл")},
+        {"1", corvexa::kKorean, QString::fromUtf8("파일(&F)")},
+        {"7", corvexa::kEnglish, "&File"},
+    };
+    for (const auto& c : cases) {
+        if (c.saved) testsupport::WriteFile(State("language.txt"), c.saved);
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.MainFrame()->LanguageIndex(), c.language) << (c.saved ? c.saved : "none");
+        EXPECT_EQ(MenuText(app.MainFrame(), 0), c.file);
+        EXPECT_EQ(app.MainFrame()->windowTitle(), "Corvexa");
+        app.ExitInstance();
+    }
+}
+
+TEST_F(AppTest, LanguageMenuSwitchesEveryText) {
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(frame->SendCommand(CMainFrame::kIdLanguageJapanese));
+    EXPECT_EQ(frame->LanguageIndex(), corvexa::kJapanese);
+    EXPECT_EQ(MenuText(frame, 0), QString::fromUtf8("ファイル(&F)"));
+    EXPECT_EQ(frame->CommandAction(CCorvexaV2App::kIdAppExit)->text(), QString::fromUtf8("終了(&X)"));
+    EXPECT_TRUE(frame->CommandAction(CMainFrame::kIdLanguageJapanese)->isChecked());
+    EXPECT_FALSE(frame->CommandAction(CMainFrame::kIdLanguageEnglish)->isChecked());
+    EXPECT_EQ(app.Text(u"ToolBar", u"Refresh"), QString::fromUtf8("更新"));
+
+    frame->CommandAction(CMainFrame::kIdLanguageEnglish)->trigger();
+    EXPECT_EQ(frame->LanguageIndex(), corvexa::kEnglish);
+    EXPECT_EQ(MenuText(frame, 0), "&File");
+    EXPECT_EQ(app.Text(u"ToolBar", u"Refresh"), "Refresh");
+    app.ExitInstance();
+}
+
+TEST_F(AppTest, SavedRectangleIsAppliedAsStoredAndShortFilesAreIgnored) {
+    WindowRect platformPlace;
+    {
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        platformPlace = app.MainFrame()->GetWindowRect();
+        app.ExitInstance();
+    }
+    ASSERT_TRUE(corvexa::WriteWindowRect(State("config"), {700, 100, 50, 850}));
+    {
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.MainFrame()->frameGeometry(), QRect(50, 100, 800, 600));
+        EXPECT_EQ(app.MainFrame()->GetWindowRect(), (WindowRect{700, 100, 50, 850}));
+        app.ExitInstance();
+    }
+    testsupport::WriteFile(State("config"), std::string("\x20\x03\0\0\x0a\0\0\0\x0a\0\0\0\x20\x03\0", 15));
+    {
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.MainFrame()->GetWindowRect(), platformPlace);
+        app.ExitInstance();
+    }
+}
+
+TEST_F(AppTest, FileExitWritesTheRectangleAndTheCloseButtonDoesNot) {
+    {
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        frame->MoveWindow({540, 40, 30, 730});
+        frame->SendCommand(CMainFrame::kIdLanguageRussian);
+        ASSERT_TRUE(frame->SendCommand(CCorvexaV2App::kIdAppExit));
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(corvexa::ReadWindowRect(State("config")), (WindowRect{540, 40, 30, 730}));
+        EXPECT_EQ(testsupport::ReadFile(State("language.txt")), "2");
+        app.ExitInstance();
+    }
+    {
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        EXPECT_EQ(frame->GetWindowRect(), (WindowRect{540, 40, 30, 730}));
+        frame->MoveWindow({700, 100, 50, 850});
+        frame->SendCommand(CMainFrame::kIdLanguageKorean);
+        frame->windowHandle()->close();  // the title-bar button
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(corvexa::ReadWindowRect(State("config")), (WindowRect{540, 40, 30, 730}))
+            << "config unchanged";
+        EXPECT_EQ(testsupport::ReadFile(State("language.txt")), "1") << "the language choice is saved";
+        app.ExitInstance();
+    }
+}
+
+TEST_F(AppTest, ExitStopsWhenTheRectangleCannotBeWritten) {
+    mkdir(State("config").c_str(), 0700);  // a folder where the file should be
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    app.MainFrame()->SendCommand(CCorvexaV2App::kIdAppExit);
+    ASSERT_EQ(prompts_.boxes.size(), 1u);
+    EXPECT_TRUE(prompts_.boxes[0].text.contains("config"));
+    EXPECT_EQ(prompts_.boxes[0].type, ui::kMbOk | ui::kMbIconError);
+    EXPECT_TRUE(app.MainFrame()->isVisible()) << "the window stays open";
+    app.ExitInstance();
+}
+
+struct AboutSeen {
+    QString title, product, ok;
+    bool icon = false;
+};
+
+AboutSeen RunAbout(CMainFrame* frame) {
+    AboutSeen seen;
+    guitest::WhenModal([&](QWidget* w) {
+        seen.title = w->windowTitle();
+        seen.product = ui::FindControlAs<QLabel>(w, 1007)->text();
+        seen.ok = ui::FindControlAs<QPushButton>(w, ui::kIdOk)->text();
+        for (QLabel* label : w->findChildren<QLabel*>())
+            seen.icon |= !label->pixmap().isNull();
+        ui::FindControlAs<QPushButton>(w, ui::kIdOk)->click();
+    });
+    frame->SendCommand(CCorvexaV2App::kIdAppAbout);
+    return seen;
+}
+
+TEST_F(AppTest, AboutBoxShowsTheProductAndVersionFromTheLanguage) {
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+
+    AboutSeen seen = RunAbout(frame);
+    EXPECT_EQ(seen.title, "About Corvexa");
+    EXPECT_EQ(seen.product, "Corvexa v.2.3.3.7");
+    EXPECT_EQ(seen.ok, "OK");
+    EXPECT_TRUE(seen.icon);
+
+    frame->SendCommand(CMainFrame::kIdLanguageKorean);
+    seen = RunAbout(frame);
+    EXPECT_EQ(seen.title, QString::fromUtf8("Corvexa 정보"));
+    EXPECT_EQ(seen.ok, QString::fromUtf8("확인"));
+
+    // Texts from the file are shown as they are, never used as formats.
+    app.Lang().SetValue(u"Client", u"CorvexaName", u"Cor%s%n%dvexa 100%", true);
+    app.Lang().SetValue(u"AboutDialog", u"CorvexaTitle", u"%x%%", true);
+    seen = RunAbout(frame);
+    EXPECT_EQ(seen.product, "Cor%s%n%dvexa 100% v.2.3.3.7");
+    EXPECT_EQ(seen.title, "%x%%");
+
+    // A missing name leaves the line starting with a blank.
+    app.Lang().SetValue(u"Client", u"CorvexaName", u"", true);
+    EXPECT_EQ(RunAbout(frame).product, " v.2.3.3.7");
+    app.ExitInstance();
+}
+
+TEST_F(AppTest, SecondStartBringsTheFirstWindowBackAndEnds) {
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    frame->showMinimized();
+    ASSERT_TRUE(frame->isMinimized());
+
+    auto secondStart = [&] {
+        std::atomic<bool> done{false};
+        corvexa::SingleInstance::Outcome outcome{};
+        std::thread second([&] {
+            corvexa::SingleInstance later(QString::fromStdString(corvexa::RuntimeDir()));
+            outcome = later.Start(nullptr);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+        second.join();
+        return outcome;
+    };
+    EXPECT_EQ(secondStart(), corvexa::SingleInstance::Outcome::HandedOver);
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(frame->isVisible());
+
+    // Only a window titled exactly "Corvexa" is brought forward.
+    frame->setWindowTitle("Corvexa 2");
+    frame->showMinimized();
+    EXPECT_EQ(secondStart(), corvexa::SingleInstance::Outcome::NotRaised);
+    EXPECT_TRUE(frame->isMinimized());
+
+    app.ExitInstance();
+    corvexa::SingleInstance next(QString::fromStdString(corvexa::RuntimeDir()));
+    EXPECT_EQ(next.Start(nullptr), corvexa::SingleInstance::Outcome::First) << "the lock is free after exit";
+}
+
+TEST_F(AppTest, ProgramIconIsOurOwnArtwork) {
+    CCorvexaV2App app;  // links the program's images in
+    EXPECT_EQ(ui::ImagePath("corvexa", 128), ":/corvexa/128.svg");
+    const QImage image = ui::LoadPixmap("corvexa", 128, QSize(64, 64)).toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "transparent corner";
+    EXPECT_EQ(qAlpha(image.pixel(32, 32)), 255);
+    EXPECT_TRUE(ui::LoadPixmap("corvexa", 99999).isNull());
+    EXPECT_TRUE(ui::LoadIcon("corvexa", 99999).isNull());
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The real corvexa program: under an X server (Xvfb) with a second start that
+// hands over to the first, and a crash that leaves a report.
+
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ProgramBinary() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "corvexa";
+}
+
+// A child process with its own environment additions; output goes to a log file.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+          const std::string& log, int fd3 = -1)
+        : log_(log) {
+        std::map<std::string, std::string> all;
+        for (char** e = environ; *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (eq) all[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+        }
+        for (const auto& [k, v] : env)
+            all[k] = v;
+        std::vector<std::string> envText;
+        for (const auto& [k, v] : all)
+            envText.push_back(k + "=" + v);
+        std::vector<char*> envp, args;
+        for (auto& s : envText)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argCopy = argv;
+        for (auto& s : argCopy)
+            args.push_back(s.data());
+        args.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { Stop(); }
+
+    bool Started() const { return pid_ > 0; }
+    // The wait status once the child has ended within the time.
+    std::optional<int> Wait(std::chrono::milliseconds within) {
+        if (status_) return status_;
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                status_ = status;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return status_;
+    }
+    bool Running() { return !Wait(0ms).has_value() && pid_ > 0; }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        if (!Wait(3s)) {
+            kill(pid_, SIGKILL);
+            Wait(3s);
+        }
+    }
+    std::string Log() const { return testsupport::ReadFile(log_); }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string log_;
+};
+
+bool WaitForPath(const std::string& path, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(path)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(ProgramBinary())) << ProgramBinary();
+        for (const char* sub : {"cfg", "state", "run"})
+            mkdir(dir_.File(sub).c_str(), 0700);
+        env_ = {{"XDG_CONFIG_HOME", dir_.File("cfg")},
+                {"XDG_STATE_HOME", dir_.File("state")},
+                {"XDG_RUNTIME_DIR", dir_.File("run")},
+                {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+    std::unique_ptr<Child> Start(const std::string& log, std::map<std::string, std::string> extra = {}) {
+        std::map<std::string, std::string> env = env_;
+        for (const auto& [k, v] : extra)
+            env[k] = v;
+        return std::make_unique<Child>(std::vector<std::string>{ProgramBinary()}, env, dir_.File(log));
+    }
+    std::string Socket() const { return dir_.File("run/corvexa/corvexa.sock"); }
+
+    testsupport::TempDir dir_;
+    std::map<std::string, std::string> env_;
+};
+
+// Starts Xvfb on a free display it picks itself; returns the display name.
+std::string StartXvfb(std::unique_ptr<Child>& server, const std::string& log) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    server = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                                                              "-screen", "0", "1280x1024x24"},
+                                     std::map<std::string, std::string>{}, log, fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[16];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return {};
+    return ":" + number.substr(0, number.find('\n'));
+}
+
+TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
+    std::unique_ptr<Child> xvfb;
+    const std::string display = StartXvfb(xvfb, dir_.File("xvfb.log"));
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << testsupport::ReadFile(dir_.File("xvfb.log"));
+    env_["QT_QPA_PLATFORM"] = "xcb";
+    env_["DISPLAY"] = display;
+
+    auto first = Start("first.log");
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(WaitForPath(Socket(), 10s)) << first->Log();
+
+    auto second = Start("second.log");
+    const std::optional<int> status = second->Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_NE(second->Log().find("its window was brought to the front"), std::string::npos) << second->Log();
+    EXPECT_TRUE(first->Running()) << first->Log();
+}
+
+TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {
+    auto crashing = Start("crash.log", {{"CORVEXA_TEST_CRASH", "1"}});
+    const std::optional<int> status = crashing->Wait(15s);
+    ASSERT_TRUE(status.has_value()) << crashing->Log();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status << "\n" << crashing->Log();
+    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+
+    const std::string dumps = dir_.File("state/corvexa/dump");
+    struct stat info {};
+    ASSERT_EQ(stat(dumps.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "reports may hold device passwords";
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(dumps))
+        reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex(R"(corvexa-\d{8}-\d{6}\.dmp)")));
+    const std::string report = testsupport::ReadFile(reports[0]);
+    EXPECT_NE(report.find("signal: 11 (SIGSEGV)"), std::string::npos) << report;
+    EXPECT_NE(report.find("fault address: 0x0000000000000000"), std::string::npos);
+    EXPECT_NE(report.find("backtrace:\n"), std::string::npos);
+    EXPECT_NE(crashing->Log().find("report written to " + reports[0].string()), std::string::npos);
+
+    // The crashed instance's lock is stale: the next start runs as the first.
+    ASSERT_TRUE(fs::exists(dir_.File("run/corvexa/corvexa.lock")));
+    fs::remove(Socket());
+    auto next = Start("next.log");
+    ASSERT_TRUE(WaitForPath(Socket(), 10s)) << next->Log();
+    auto later = Start("later.log");
+    const std::optional<int> laterStatus = later->Wait(10s);
+    ASSERT_TRUE(laterStatus.has_value());
+    EXPECT_TRUE(WIFEXITED(*laterStatus) && WEXITSTATUS(*laterStatus) == 0);
+    EXPECT_NE(later->Log().find("already running"), std::string::npos) << later->Log();
+    EXPECT_TRUE(next->Running()) << next->Log();
+}
+
+}  // namespace

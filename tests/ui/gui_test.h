@@ -1,0 +1,51 @@
+#pragma once
+// The QApplication of a GUI test program (offscreen platform) and a way to act
+// on a modal window from inside its modal loop.
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace guitest {
+
+inline QApplication* App() {
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "gui-test";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);  // lives until the process ends
+    }();
+    return app;
+}
+
+// Calls act with the next modal window once it shows (polling from the event
+// loop, so it runs inside a DoModal). Gives up after a few seconds.
+inline void WhenModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr) {
+    auto* timer = new QTimer;
+    auto started = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, notThis, started] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != notThis && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+}
+
+}  // namespace guitest
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

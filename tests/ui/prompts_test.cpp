@@ -1,0 +1,224 @@
+// Message boxes, task dialogs and file dialogs: the button and icon tables,
+// the hook that tests answer through, and the real windows behind it.
+
+#include "platform/ui/prompts.h"
+
+#include "platform/ui/window.h"
+#include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Buttons = std::vector<ui::PromptButton>;
+
+class PromptTest : public ::testing::Test {
+protected:
+    void SetUp() override { guitest::App(); }
+};
+
+TEST_F(PromptTest, ButtonSetsAndIconsFollowTheTypeCode) {
+    const ui::PromptButton ok{1, "OK"}, cancel{2, "Cancel"}, abort{3, "Abort"}, retry{4, "Retry"};
+    const ui::PromptButton ignore{5, "Ignore"}, yes{6, "Yes"}, no{7, "No"};
+    const struct {
+        unsigned type;
+        Buttons task;
+        ui::PromptIcon taskIcon;
+        ui::PromptIcon boxIcon;
+    } cases[] = {
+        {0x00, {ok}, ui::PromptIcon::None, ui::PromptIcon::None},
+        {0x01, {ok, cancel}, ui::PromptIcon::None, ui::PromptIcon::None},
+        {0x12, {abort, retry, ignore}, ui::PromptIcon::Error, ui::PromptIcon::Error},
+        {0x23, {yes, no, cancel}, ui::PromptIcon::None, ui::PromptIcon::Question},
+        {0x44, {yes, no}, ui::PromptIcon::Information, ui::PromptIcon::Information},
+        {0x35, {retry, cancel}, ui::PromptIcon::Warning, ui::PromptIcon::Warning},
+        {0x4F, {}, ui::PromptIcon::Information, ui::PromptIcon::Information},
+        {0x57, {}, ui::PromptIcon::None, ui::PromptIcon::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::TaskDialogButtons(c.type), c.task) << std::hex << c.type;
+        EXPECT_EQ(ui::TaskDialogIcon(c.type), c.taskIcon) << std::hex << c.type;
+        EXPECT_EQ(ui::MessageBoxIcon(c.type), c.boxIcon) << std::hex << c.type;
+        const Buttons box = ui::MessageBoxButtons(c.type);
+        if (!c.task.empty()) {
+            EXPECT_EQ(box, c.task) << std::hex << c.type;
+        }
+    }
+    EXPECT_EQ(ui::MessageBoxButtons(0x0F), Buttons{ok});
+    EXPECT_EQ(ui::MessageBoxButtons(0x06), (Buttons{cancel, {10, "Try Again"}, {11, "Continue"}}));
+}
+
+// Records every prompt and answers from a script.
+class ScriptedPrompts : public ui::PromptHook {
+public:
+    std::vector<ui::MessageBoxRequest> boxes;
+    std::vector<ui::TaskDialogRequest> tasks;
+    std::vector<ui::FileDialogRequest> files;
+    int answer = ui::kIdOk;
+    QString path;
+
+    int MessageBox(const ui::MessageBoxRequest& r) override {
+        boxes.push_back(r);
+        return answer;
+    }
+    int TaskDialog(const ui::TaskDialogRequest& r) override {
+        tasks.push_back(r);
+        return answer;
+    }
+    int FileDialog(const ui::FileDialogRequest& r, QString* out) override {
+        files.push_back(r);
+        if (answer == ui::kIdOk) *out = path;
+        return answer;
+    }
+};
+
+TEST_F(PromptTest, HookSeesEveryPromptAndChoosesTheAnswer) {
+    ScriptedPrompts script;
+    EXPECT_EQ(ui::SetPromptHook(&script), nullptr) << "the real dialogs were installed";
+    ui::Wnd owner;
+
+    script.answer = ui::kIdNo;
+    ui::TaskDialogRequest ask;
+    ask.owner = &owner;
+    ask.title = "Maintenance";
+    ask.mainInstruction = "Do you want to restart 3 devices?";
+    ask.content = "The devices cannot be reached while they restart.";
+    ask.type = 0x44;
+    EXPECT_EQ(ui::TaskDialog(ask), ui::kIdNo);
+    ASSERT_EQ(script.tasks.size(), 1u);
+    EXPECT_EQ(script.tasks[0].owner, &owner);
+    EXPECT_EQ(script.tasks[0].mainInstruction, ask.mainInstruction);
+    EXPECT_EQ(script.tasks[0].type, 0x44u);
+    EXPECT_EQ(script.tasks[0].width, 430);
+
+    script.answer = ui::kIdOk;
+    EXPECT_EQ(ui::MessageBox(&owner, "Update complete.", "Corvexa"), ui::kIdOk);
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text, "Update complete.");
+    EXPECT_EQ(script.boxes[0].type, ui::kMbOk);
+
+    script.path = "/tmp/devices.csv";
+    ui::FileDialogRequest save;
+    save.save = true;
+    save.defaultExt = "csv";
+    save.filter = "CSV Files (*.csv)|*.csv||";
+    save.flags = ui::kOfnHideReadOnly | ui::kOfnOverwritePrompt;
+    QString chosen;
+    EXPECT_EQ(ui::FileDialog(save, &chosen), ui::kIdOk);
+    EXPECT_EQ(chosen, "/tmp/devices.csv");
+    ASSERT_EQ(script.files.size(), 1u);
+    EXPECT_EQ(script.files[0].flags, 0x6u);
+    script.answer = ui::kIdCancel;
+    chosen.clear();
+    EXPECT_EQ(ui::FileDialog(save, &chosen), ui::kIdCancel);
+    EXPECT_TRUE(chosen.isEmpty());
+
+    EXPECT_EQ(ui::SetPromptHook(nullptr), &script);
+    EXPECT_EQ(ui::SetPromptHook(nullptr), nullptr);
+}
+
+QStringList LabelTexts(QWidget* w) {
+    QStringList texts;
+    for (QLabel* label : w->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+TEST_F(PromptTest, RealTaskDialogShowsItsTextsAndAnswersByButtonOrEscape) {
+    ui::TaskDialogRequest ask;
+    ask.title = "Maintenance";
+    ask.mainInstruction = "Do you want to reset 2 devices?";
+    ask.content = "All settings except the network settings return to their defaults.";
+    ask.type = 0x44;
+
+    QStringList shown;
+    QString title;
+    int width = 0;
+    bool hasOk = true;
+    guitest::WhenModal([&](QWidget* w) {
+        shown = LabelTexts(w);
+        title = w->windowTitle();
+        width = w->width();
+        hasOk = ui::FindControl(w, ui::kIdOk) != nullptr;
+        ui::FindControlAs<QPushButton>(w, ui::kIdNo)->click();
+    });
+    EXPECT_EQ(ui::TaskDialog(ask), ui::kIdNo);
+    EXPECT_EQ(title, "Maintenance");
+    EXPECT_TRUE(shown.contains(ask.mainInstruction));
+    EXPECT_TRUE(shown.contains(ask.content));
+    EXPECT_EQ(width, 430);
+    EXPECT_FALSE(hasOk);
+
+    guitest::WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(ui::TaskDialog(ask), ui::kIdCancel)
+        << "Escape cancels a task dialog even without a Cancel button";
+
+    ask.type = 0x07;  // no button set: the dialog's own OK
+    guitest::WhenModal([](QWidget* w) { ui::FindControlAs<QPushButton>(w, ui::kIdOk)->click(); });
+    EXPECT_EQ(ui::TaskDialog(ask), ui::kIdOk);
+}
+
+TEST_F(PromptTest, RealMessageBoxTakesEscapeOnlyWhenItHasAWayOut) {
+    bool openAfterEscape = false;
+    guitest::WhenModal([&](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        openAfterEscape = w->isVisible();
+        ui::FindControlAs<QPushButton>(w, ui::kIdYes)->click();
+    });
+    EXPECT_EQ(ui::MessageBox(nullptr, "Continue?", "Corvexa", ui::kMbYesNo | ui::kMbIconQuestion),
+              ui::kIdYes);
+    EXPECT_TRUE(openAfterEscape);
+
+    guitest::WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(ui::MessageBox(nullptr, "Done.", "Corvexa", ui::kMbOk), ui::kIdOk);
+    guitest::WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(ui::MessageBox(nullptr, "Retry?", "Corvexa", ui::kMbRetryCancel), ui::kIdCancel);
+}
+
+TEST_F(PromptTest, RealSaveDialogAddsTheDefaultExtension) {
+    testsupport::TempDir dir;
+    ui::FileDialogRequest save;
+    save.save = true;
+    save.defaultExt = "csv";
+    save.filter = "CSV Files (*.csv)|*.csv||";
+    save.folder = QString::fromStdString(dir.Path());
+    QStringList filters;
+    guitest::WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("devices");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QString chosen;
+    EXPECT_EQ(ui::FileDialog(save, &chosen), ui::kIdOk);
+    EXPECT_EQ(chosen, QString::fromStdString(dir.File("devices.csv")));
+    EXPECT_EQ(filters, QStringList{"CSV Files (*.csv)"});
+}
+
+TEST(PromptFilters, OriginalFilterStringsBecomeQtNameFilters) {
+    const struct {
+        const char* in;
+        QStringList out;
+    } cases[] = {
+        {"CSV Files (*.csv)|*.csv||", {"CSV Files (*.csv)"}},
+        {"Firmware|*.img;*.bin|All Files|*.*||", {"Firmware (*.img *.bin)", "All Files (*.*)"}},
+        {"XML|*.xml", {"XML (*.xml)"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::QtNameFilters(c.in), c.out) << c.in;
+}
+
+}  // namespace
