@@ -1,0 +1,542 @@
+#include "streaming/kestrow/client.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "common/text.h"
+#include "platform/net/socket.h"
+#include "streaming/kestrow/account.h"
+#include "streaming/kestrow/digest.h"
+#include "streaming/kestrow/io_service.h"
+
+namespace Live5 {
+
+thread_local CClient* CClient::runningReceive_ = nullptr;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+int RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// 1 ready, 0 time-out, -1 error.
+int PollFd(int fd, short events, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int rc = ::poll(&p, 1, RemainingMs(deadline));
+        if (rc > 0) return 1;
+        if (rc == 0) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+platform::net::Address ToAddress(const AddressRecord& record) {
+    platform::net::Address a;
+    std::memcpy(&a.storage, &record.address, sizeof a.storage);
+    a.length = static_cast<socklen_t>(record.length);
+    a.family = record.family;
+    a.type = record.socketType;
+    a.protocol = record.protocol;
+    return a;
+}
+
+bool BindWildcard(int fd, int family, uint16_t portNetworkOrder) {
+    sockaddr_storage storage{};
+    socklen_t length;
+    if (family == AF_INET6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_addr = in6addr_any;
+        in6->sin6_port = portNetworkOrder;
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = htonl(INADDR_ANY);
+        in->sin_port = portNetworkOrder;
+        length = sizeof(sockaddr_in);
+    }
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+}
+
+int StatusOf(const std::string& head) {
+    return head.size() < 10 ? 0 : std::atoi(head.c_str() + 9);
+}
+
+}  // namespace
+
+CClient::CClient(int sessionIndex, CIOService* service, CClient* parent, _IStreamReceiver5* receiver)
+    : sessionIndex_(sessionIndex), service_(service), parent_(parent), receiver_(receiver) {
+    int64_t now = Now();
+    lastSendTime_.store(now);
+    lastReceiveTime_.store(now);
+}
+
+CClient::~CClient() {
+    CloseSocket();
+    receiveContext_.reset();
+}
+
+bool CClient::HasSocket() const {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    return socket_ != nullptr;
+}
+
+int CClient::NativeSocket() const {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    return fd_;
+}
+
+size_t CClient::QueuedSendBytes() const {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    return queuedBytes_;
+}
+
+int CClient::Connect(const AddressRecord& address, int overlapped) {
+    Close();
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    // A new connection: completions of an earlier one carry its old context and
+    // are ignored, so the gate and the end report start afresh.
+    {
+        std::lock_guard<std::mutex> socketGuard(socketMutex_);
+        sendFailed_ = false;
+    }
+    receiveGate_.store(0);
+    gateKeptByClose_ = false;
+    ended_.store(false);
+    closing_.store(false);
+    target_ = address;
+    remoteText_ = platform::net::NumericText(ToAddress(target_));
+    const AddressRecord connectTo = proxySet_ ? proxyAddress_ : target_;
+    lastError_.store(kConnectLostError);
+    closeReason_.store(0);
+    receiveContext_ = service_->CreateReceiveContext(*this, kReceiveBufferSize);
+    int result = overlapped ? ConnectOverlapped(connectTo) : ConnectBlocking(connectTo);
+    if (result != 0) {
+        auto context = std::move(receiveContext_);
+        if (context) service_->ReleaseContext(*context);
+    }
+    return result;
+}
+
+int CClient::ConnectOverlapped(const AddressRecord& to) {
+    int fd = ::socket(to.family, to.socketType | SOCK_CLOEXEC | SOCK_NONBLOCK, to.protocol);
+    if (fd < 0) return -1;
+    int one = 1;
+    platform::net::SetZeroLinger(fd);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (!BindWildcard(fd, to.family, localPort_)) {
+        ::close(fd);
+        return -1;
+    }
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    std::error_code error;
+    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io());
+    socket->assign(asio::generic::stream_protocol(to.family, to.protocol), fd, error);
+    if (!error) socket->non_blocking(true, error);
+    if (error) {
+        if (!socket->is_open()) ::close(fd);
+        return -1;
+    }
+    socket_ = std::move(socket);
+    fd_ = fd;
+    auto context = receiveContext_;
+    context->kind = COverlapped::kConnect;
+    pendingIo_.fetch_add(1);
+    asio::generic::stream_protocol::endpoint endpoint(&to.address, static_cast<size_t>(to.length),
+                                                      to.protocol);
+    CIOService* service = service_;
+    socket_->async_connect(endpoint,
+                           [service, self = shared_from_this(), context](const std::error_code& ec) {
+                               service->CompleteConnect(self, context, ec);
+                           });
+    return 0;
+}
+
+int CClient::ConnectBlocking(const AddressRecord& to) {
+    int fd = ::socket(to.family, to.socketType | SOCK_CLOEXEC | SOCK_NONBLOCK, to.protocol);
+    if (fd < 0) return -1;
+    platform::net::SetZeroLinger(fd);
+    bool ok =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to.address), static_cast<socklen_t>(to.length)) == 0;
+    if (!ok && errno == EINPROGRESS && PollFd(fd, POLLOUT | POLLIN, connectTimeoutMs_) == 1) {
+        // Readiness alone also comes with a refused connection: the error must be 0.
+        int error = 0;
+        socklen_t size = sizeof error;
+        ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    if (!ok) {
+        ::close(fd);
+        return -1;
+    }
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    std::error_code error;
+    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io());
+    socket->assign(asio::generic::stream_protocol(to.family, to.protocol), fd, error);
+    if (!error) socket->non_blocking(true, error);
+    if (error) {
+        if (!socket->is_open()) ::close(fd);
+        return -1;
+    }
+    socket_ = std::move(socket);
+    fd_ = fd;
+    return 0;
+}
+
+int CClient::Close() {
+    if (!HasSocket()) return 0;
+    if (closing_.exchange(true)) {
+        while (HasSocket())
+            std::this_thread::yield();
+        return 0;
+    }
+    if (runningReceive_ == this) {
+        // Called from inside our own receive handler: the gate is ours already
+        // and the dispatcher must keep it.
+        gateKeptByClose_ = true;
+    } else {
+        TakeReceiveGate();
+    }
+    CloseSocket();
+    closing_.store(false);
+    return 0;
+}
+
+void CClient::CloseSocket() {
+    {
+        std::lock_guard<std::mutex> guard(socketMutex_);
+        if (!socket_) return;
+        // Wakes any blocking helper before we wait for it to leave.
+        ::shutdown(fd_, SHUT_RDWR);
+    }
+    std::unique_lock<std::shared_mutex> users(ioUsers_);
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    if (!socket_) return;
+    std::error_code error;
+    socket_->close(error);  // outstanding operations complete as aborted
+    socket_.reset();
+    fd_ = -1;
+}
+
+void CClient::TakeReceiveGate() {
+    int expected = 0;
+    while (!receiveGate_.compare_exchange_weak(expected, 1)) {
+        expected = 0;
+        std::this_thread::yield();
+    }
+}
+
+int CClient::SetProxy(const char* host, int port, const char* user, const char* password) {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    proxySet_ = 0;
+    proxyText_.clear();
+    proxyUser_.clear();
+    proxyPassword_.clear();
+    if (host == nullptr || *host == '\0') return -1;
+    platform::net::Address address;
+    if (platform::net::Resolve(host, static_cast<uint16_t>(port & 0xFFFF), address) != 0) return -1;
+    proxyAddress_ = AddressRecord{};
+    std::memcpy(&proxyAddress_.address, &address.storage, sizeof proxyAddress_.address);
+    proxyAddress_.family = address.family;
+    proxyAddress_.socketType = address.type;
+    proxyAddress_.protocol = address.protocol;
+    proxyAddress_.length = static_cast<int32_t>(address.length);
+    proxySet_ = 1;
+    proxyText_ = platform::net::NumericText(address);
+    if (user) proxyUser_ = user;
+    if (password) proxyPassword_ = password;
+    return 0;
+}
+
+int CClient::Notify(int, int) {
+    return 0;
+}
+
+int CClient::OnConnected() {
+    return ProxyConnect();
+}
+
+int CClient::OnError(int) {
+    return 0;
+}
+
+int CClient::OnReceive(const uint8_t*, uint32_t, int) {
+    return 0;
+}
+
+int CClient::SendKeepAlive() {
+    return 0;
+}
+
+int CClient::SendRequest(const void* data, uint32_t length) {
+    return overlappedSend_ ? SendOverlapped(data, length) : SendAll(data, length);
+}
+
+int CClient::SendRaw(const void* data, uint32_t length) {
+    return overlappedSend_ ? SendOverlapped(data, length) : SendAll(data, length);
+}
+
+int CClient::PostReceive() {
+    std::shared_ptr<COverlapped> context;
+    {
+        std::lock_guard<std::recursive_mutex> guard(clientLock_);
+        context = receiveContext_;
+    }
+    if (!context) return -1;
+    return service_->QueueReceive(*this, context);
+}
+
+void CClient::SetCredentials(const char* user, const char* password) {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    user_ = user ? user : "";
+    password_ = password ? password : "";
+}
+
+bool CClient::HasCallerCredentials() const {
+    return !user_.empty() || !password_.empty();
+}
+
+std::string CClient::CredentialUser() const {
+    if (HasCallerCredentials()) return user_;
+    std::string user, password;
+    GetDefaultAccount(user, password);
+    return user;
+}
+
+std::string CClient::CredentialPassword() const {
+    if (HasCallerCredentials()) return password_;
+    std::string user, password;
+    GetDefaultAccount(user, password);
+    return password;
+}
+
+void CClient::SetUrl(const char*, int) {}
+
+void CClient::AbandonReceive() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    if (receiveContext_) receiveContext_->abandoned.store(1);
+}
+
+void CClient::OnClosed() {}
+
+int CClient::IsBusy() {
+    return 0;
+}
+
+void CClient::SetBusy(int) {}
+
+void CClient::SetLocalPort(uint16_t portNetworkOrder) {
+    localPort_ = portNetworkOrder;
+}
+
+int64_t CClient::GetLastSendTime() {
+    return lastSendTime_.load();
+}
+
+int64_t CClient::GetLastReceiveTime() {
+    return lastReceiveTime_.load();
+}
+
+void CClient::TouchReceiveTime() {
+    lastReceiveTime_.store(Now());
+}
+
+std::string CClient::GetReceiveContextId() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    return receiveContext_ ? receiveContext_->id : std::string();
+}
+
+void CClient::EnableOverlappedSend() {
+    overlappedSend_ = 1;
+}
+
+int CClient::SendAll(const void* data, uint32_t length) {
+    std::shared_lock<std::shared_mutex> users(ioUsers_);
+    int fd = NativeSocket();
+    if (fd < 0) return -1;
+    auto deadline = Clock::now() + std::chrono::milliseconds(sendTimeoutMs_);
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint32_t sent = 0;
+    while (sent < length) {
+        ssize_t n = ::send(fd, p + sent, length - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && PollFd(fd, POLLOUT, RemainingMs(deadline)) == 1) continue;
+        return -1;
+    }
+    return 0;
+}
+
+int CClient::SendOverlapped(const void* data, uint32_t length) {
+    int result = service_->SendBytes(*this, data, length, 1);
+    if (result == 0) lastSendTime_.store(Now());
+    return result;
+}
+
+int CClient::QueueSend(const void* data, uint32_t length) {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    if (!socket_ || sendFailed_) return -1;
+    if (length == 0) return 0;
+    const auto* p = static_cast<const uint8_t*>(data);
+    sendQueue_.emplace_back(p, p + length);
+    queuedBytes_ += length;
+    if (sending_) {
+        service_->CountPendingSend();
+        return 0;
+    }
+    sending_ = true;
+    sendOffset_ = 0;
+    StartSendLocked();
+    return 0;
+}
+
+void CClient::StartSendLocked() {
+    const auto& front = sendQueue_.front();
+    socket_->async_send(asio::buffer(front.data() + sendOffset_, front.size() - sendOffset_),
+                        [self = shared_from_this()](const std::error_code& error, size_t bytes) {
+                            self->SendDone(error, bytes);
+                        });
+}
+
+void CClient::SendDone(const std::error_code& error, size_t bytes) {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    if (error || !socket_) {
+        sendFailed_ = true;
+        sendQueue_.clear();
+        queuedBytes_ = 0;
+        sending_ = false;
+        return;
+    }
+    sendOffset_ += bytes;
+    queuedBytes_ -= bytes;
+    if (sendOffset_ >= sendQueue_.front().size()) {
+        sendQueue_.pop_front();
+        sendOffset_ = 0;
+    }
+    if (sendQueue_.empty()) {
+        sending_ = false;
+        return;
+    }
+    StartSendLocked();
+}
+
+int CClient::StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler) {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    if (!socket_) return EBADF;
+    pendingIo_.fetch_add(1);
+    socket_->async_receive(asio::buffer(context->buffer), std::move(handler));
+    return 0;
+}
+
+int CClient::ReceiveSome(void* data, uint32_t length, int timeoutMs) {
+    std::shared_lock<std::shared_mutex> users(ioUsers_);
+    int fd = NativeSocket();
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        ssize_t n = ::recv(fd, data, length, 0);
+        if (n >= 0) return static_cast<int>(n);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return -1;
+        int ready = PollFd(fd, POLLIN, RemainingMs(deadline));
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (ready < 0) return -1;
+    }
+}
+
+int CClient::ReceiveHead(std::string& head, int timeoutMs) {
+    static constexpr size_t kMaxHead = 8191;
+    head.clear();
+    std::shared_lock<std::shared_mutex> users(ioUsers_);
+    int fd = NativeSocket();
+    if (fd < 0) return -1;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[kMaxHead];
+    while (head.size() < kMaxHead) {
+        if (PollFd(fd, POLLIN, RemainingMs(deadline)) != 1) return -1;
+        // Peek first, so that bytes after the blank line stay for the protocol.
+        ssize_t n = ::recv(fd, buffer, kMaxHead - head.size(), MSG_PEEK);
+        if (n == 0) return -1;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return -1;
+        }
+        size_t from = head.size() >= 3 ? head.size() - 3 : 0;
+        std::string joined = head;
+        joined.append(buffer, static_cast<size_t>(n));
+        size_t end = joined.find("\r\n\r\n", from);
+        size_t take = end == std::string::npos ? static_cast<size_t>(n) : end + 4 - head.size();
+        ssize_t got = ::recv(fd, buffer, take, 0);
+        if (got <= 0) return -1;
+        head.append(buffer, static_cast<size_t>(got));
+        if (end != std::string::npos && static_cast<size_t>(got) == take) return 0;
+    }
+    return -1;
+}
+
+int CClient::ProxyConnect() {
+    std::string remote, user, password;
+    {
+        std::lock_guard<std::recursive_mutex> guard(clientLock_);
+        if (proxyText_.empty()) return 0;
+        remote = remoteText_;
+        user = proxyUser_;
+        password = proxyPassword_;
+    }
+    std::string authorization;
+    if (!user.empty() && !password.empty()) {
+        std::string credentials = user + ":" + password;
+        common::FormatStdString(authorization, "Proxy-Authorization: Basic %s\r\n",
+                                EncodeBase64(credentials.size(), credentials.data()).c_str());
+    }
+    std::string request;
+    common::FormatStdString(request,
+                            "CONNECT %s HTTP/1.0\r\nUser-Agent: %s\r\nProxy-Connection: Keep-Alive\r\n"
+                            "Content-Length: 0\r\nPragma: no-cache\r\n%s\r\n",
+                            remote.c_str(), userAgent_.c_str(), authorization.c_str());
+    if (SendAll(request.data(), static_cast<uint32_t>(request.size())) != 0) return -1;
+    std::string head;
+    if (ReceiveHead(head, proxyReplyTimeoutMs_) != 0) return -1;
+    return StatusOf(head) == 200 ? 0 : -1;
+}
+
+int CClient::TunnelGet() {
+    std::string request;
+    common::FormatStdString(
+        request,
+        "GET /nt_tunnel HTTP/1.0\r\nUser-Agent: %s\r\nAccept: application/nt-tunnelled\r\n"
+        "Pragma: no-cache\r\nCache-Control: no-cache\r\n\r\n",
+        userAgent_.c_str());
+    if (SendAll(request.data(), static_cast<uint32_t>(request.size())) != 0) return -1;
+    std::string head;
+    if (ReceiveHead(head, proxyReplyTimeoutMs_) != 0) return -1;
+    return StatusOf(head) == 200 ? 0 : -1;
+}
+
+}  // namespace Live5

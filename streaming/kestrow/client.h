@@ -1,0 +1,204 @@
+#pragma once
+// Base of every connection Kestrow makes: one socket, connected directly or
+// through an HTTP proxy, blocking sends during start-up and queued sends
+// afterwards, and one receive kept outstanding through the session service.
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <asio/generic/stream_protocol.hpp>
+
+#include "streaming/kestrow/live5_types.h"
+
+namespace Live5 {
+
+class CIOService;
+struct COverlapped;
+
+// How the service hands an address to Connect: the first result of a resolution.
+struct AddressRecord {
+    sockaddr_storage address{};
+    int32_t family = 0;
+    int32_t socketType = 0;
+    int32_t protocol = 0;
+    int32_t length = 0;
+};
+
+// The kinds the service singles out (exports and watchdog rules).
+enum ClientKind : int32_t {
+    kKindOther = -1,
+    kKindServerClient = 0,
+    kKindServerStream = 1,
+    kKindRtsp = 2,
+    kKindHttpStream = 3,
+    kKindEventLoss = 4,
+};
+
+class CClient : public std::enable_shared_from_this<CClient> {
+public:
+    static constexpr uint32_t kReceiveBufferSize = 8192;
+    static constexpr int kConnectTimeoutMs = 30000;
+    static constexpr int kProxyReplyTimeoutMs = 20000;
+    static constexpr int kDefaultSendTimeoutMs = 30000;
+    static constexpr int kConnectLostError = 6;
+
+    CClient(int sessionIndex, CIOService* service, CClient* parent, _IStreamReceiver5* receiver);
+    virtual ~CClient();
+    CClient(const CClient&) = delete;
+    CClient& operator=(const CClient&) = delete;
+
+    // 0 issued (overlapped) or connected (blocking), -1 failed.
+    virtual int Connect(const AddressRecord& address, int overlapped);
+    // Waits for a running receive handler, then closes the socket; the connection
+    // stays closed (a later Connect starts a new one). Always 0.
+    virtual int Close();
+    // 0 stored, -1 no proxy (none given or it did not resolve).
+    virtual int SetProxy(const char* host, int port, const char* user, const char* password);
+    virtual int Notify(int kind, int value);
+    virtual int OnConnected();
+    virtual int OnError(int error);
+    virtual int OnReceive(const uint8_t* data, uint32_t length, int flags);
+    virtual int SendKeepAlive();
+    virtual int SendRequest(const void* data, uint32_t length);
+    int SendRaw(const void* data, uint32_t length);
+    virtual int PostReceive();
+    virtual void SetCredentials(const char* user, const char* password);
+    virtual void SetUrl(const char* url, int port);
+    virtual void AbandonReceive();
+    virtual void OnClosed();
+    virtual int IsBusy();
+    virtual void SetBusy(int value);
+    virtual void SetLocalPort(uint16_t portNetworkOrder);
+    virtual int64_t GetLastSendTime();
+    virtual int64_t GetLastReceiveTime();
+
+    // Sends for the protocol classes.
+    int SendAll(const void* data, uint32_t length);
+    int SendOverlapped(const void* data, uint32_t length);
+    void EnableOverlappedSend();
+    int ProxyConnect();
+    int TunnelGet();
+    std::string GetReceiveContextId();
+    void TakeReceiveGate();
+
+    // Blocking-style helpers over the non-blocking socket; -1 with errno on failure,
+    // ETIMEDOUT when the time ran out. Close wakes a waiting caller.
+    int ReceiveSome(void* data, uint32_t length, int timeoutMs);
+    // Reads up to and including the blank line that ends an HTTP head (at most
+    // 8191 bytes); bytes after it stay in the socket. 0 or -1.
+    int ReceiveHead(std::string& head, int timeoutMs);
+
+    // The caller's credentials, or the library's default account when it gave none.
+    std::string CredentialUser() const;
+    std::string CredentialPassword() const;
+    bool HasCallerCredentials() const;
+
+    int Kind() const { return kind_; }
+    int SessionIndex() const { return sessionIndex_; }
+    CIOService* Service() const { return service_; }
+    CClient* Parent() const { return parent_; }
+    _IStreamReceiver5* Receiver() const { return receiver_; }
+    int LastError() const { return lastError_.load(); }
+    void SetLastError(int value) { lastError_.store(value); }
+    int CloseReason() const { return closeReason_.load(); }
+    int ReceiveWatch() const { return receiveWatch_.load(); }
+    int ConnectNotifyKind() const { return connectNotifyKind_; }
+    const std::string& RemoteAddressText() const { return remoteText_; }
+    const std::string& UserAgent() const { return userAgent_; }
+    bool HasSocket() const;
+    int NativeSocket() const;
+    // Bytes queued for sending that have not gone out yet.
+    size_t QueuedSendBytes() const;
+    void SetSendTimeout(int ms) { sendTimeoutMs_ = ms; }
+    void SetProxyReplyTimeout(int ms) { proxyReplyTimeoutMs_ = ms; }
+    void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
+
+    std::atomic<int32_t> videoFrames{0}, videoBytes{0}, audioFrames{0}, audioBytes{0};
+    std::atomic<int32_t> videoFramesNow{0}, videoBytesNow{0}, audioFramesNow{0}, audioBytesNow{0};
+
+protected:
+    void SetKind(int kind) { kind_ = kind; }
+    void SetReceiveWatch(int on) { receiveWatch_.store(on); }
+    void SetCloseReason(int reason) { closeReason_.store(reason); }
+    void TouchReceiveTime();
+
+    std::recursive_mutex clientLock_;
+    Live5FrameInfo frame_{};
+
+private:
+    friend class CIOService;
+    using ReceiveHandler = std::function<void(const std::error_code&, size_t)>;
+
+    int ConnectOverlapped(const AddressRecord& connectTo);
+    int ConnectBlocking(const AddressRecord& connectTo);
+    void CloseSocket();
+    int WaitFor(short events, int timeoutMs);
+    int StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler);
+    int QueueSend(const void* data, uint32_t length);
+    void StartSendLocked();
+    void SendDone(const std::error_code& error, size_t bytes);
+    bool TryEnd() { return !ended_.exchange(true); }
+    bool IsCurrentContext(const std::shared_ptr<COverlapped>& context) {
+        std::lock_guard<std::recursive_mutex> guard(clientLock_);
+        return receiveContext_ == context;
+    }
+    int PendingIo() const { return pendingIo_.load(); }
+
+    int kind_ = kKindOther;
+    AddressRecord target_;
+    int sessionIndex_;
+    std::string remoteText_;
+    CIOService* service_;
+    CClient* parent_;
+    std::string userAgent_ = "Zelvo-Kestrow";
+    std::atomic<int> receiveWatch_{0};
+    _IStreamReceiver5* receiver_;
+    std::shared_ptr<COverlapped> receiveContext_;
+    std::string user_;
+    std::string password_;
+    int overlappedSend_ = 0;
+    std::atomic<int> lastError_{0};
+    std::atomic<int> closeReason_{0};
+    int connectNotifyKind_ = 1;
+    std::atomic<int64_t> lastSendTime_;
+    std::atomic<int64_t> lastReceiveTime_;
+    std::atomic<int> receiveGate_{0};
+    std::atomic<bool> closing_{false};
+    bool gateKeptByClose_ = false;                 // Close ran inside this client's own receive handler
+    static thread_local CClient* runningReceive_;  // whose OnReceive this thread is in
+    int proxySet_ = 0;
+    AddressRecord proxyAddress_;
+    std::string proxyText_;
+    std::string proxyUser_;
+    std::string proxyPassword_;
+    uint16_t localPort_ = 0;
+    int connectTimeoutMs_ = kConnectTimeoutMs;
+    int proxyReplyTimeoutMs_ = kProxyReplyTimeoutMs;
+    int sendTimeoutMs_ = kDefaultSendTimeoutMs;
+
+    // The socket object is touched only under socketMutex_; blocking helpers
+    // hold ioUsers_ shared so that Close can wait for them before closing.
+    mutable std::mutex socketMutex_;
+    std::shared_mutex ioUsers_;
+    std::unique_ptr<asio::generic::stream_protocol::socket> socket_;
+    int fd_ = -1;
+    std::deque<std::vector<uint8_t>> sendQueue_;
+    size_t sendOffset_ = 0;
+    size_t queuedBytes_ = 0;
+    bool sending_ = false;
+    bool sendFailed_ = false;
+    std::atomic<int> pendingIo_{0};   // connect or receive outstanding
+    std::atomic<bool> ended_{false};  // the end of the connection was reported
+};
+
+}  // namespace Live5

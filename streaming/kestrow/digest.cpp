@@ -1,0 +1,69 @@
+#include "streaming/kestrow/digest.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+
+#include "common/base64.h"
+
+namespace Live5 {
+namespace {
+
+void Md5Hex(const void* data, size_t length, char out[33]) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(data, length, digest, &size, EVP_md5(), nullptr) != 1 || size != 16) {
+        out[0] = '\0';
+        return;
+    }
+    for (unsigned int i = 0; i < 16; ++i) {
+        out[2 * i] = kHex[digest[i] >> 4];
+        out[2 * i + 1] = kHex[digest[i] & 15];
+    }
+    out[32] = '\0';
+}
+
+std::string Joined(std::initializer_list<const char*> parts) {
+    std::string text;
+    bool first = true;
+    for (const char* part : parts) {
+        if (!first) text += ':';
+        first = false;
+        if (part) text += part;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string EncodeBase64(size_t length, const void* data) {
+    return common::Base64Encode(data, length);
+}
+
+std::string Md5HexOfText(const std::string& text) {
+    if (text.empty()) return {};
+    char hex[33];
+    Md5Hex(text.data(), text.size(), hex);
+    return hex;
+}
+
+char* Md5HexOf12Bytes(char out[33], const uint8_t data[12]) {
+    Md5Hex(data, 12, out);
+    return out;
+}
+
+void DigestHa1(const char* user, const char* realm, const char* password, char out[33]) {
+    std::string text = Joined({user, realm, password});
+    Md5Hex(text.data(), text.size(), out);
+}
+
+void DigestResponse(const char* ha1, const char* nonce, const char* method, const char* uri, char out[33]) {
+    char ha2[33];
+    std::string a2 = Joined({method, uri});
+    Md5Hex(a2.data(), a2.size(), ha2);
+    std::string text = Joined({ha1, nonce, ha2});
+    Md5Hex(text.data(), text.size(), out);
+}
+
+}  // namespace Live5

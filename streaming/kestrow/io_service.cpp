@@ -1,0 +1,503 @@
+#include "streaming/kestrow/io_service.h"
+
+#include <netdb.h>
+#include <uuid/uuid.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "platform/net/socket.h"
+#include "platform/thread/thread.h"
+#include "streaming/kestrow/stream_url.h"
+
+namespace Live5 {
+namespace {
+
+bool ProxyCode(int code) {
+    return code == 101 || code == 102 || code == 104 || code == 105;
+}
+
+// Protocol clients join this table as they are written; until then every code
+// opens nothing, as 103 and unknown codes always do.
+std::shared_ptr<CClient> MakeProtocolClient(CIOService&, const Live5ConnectInfo&) {
+    return nullptr;
+}
+
+}  // namespace
+
+struct CIOService::IoDone {
+    explicit IoDone(CClient& c) : client(c) {}
+    ~IoDone() { client.pendingIo_.fetch_sub(1); }
+    CClient& client;
+};
+
+// ---- notification queue
+
+void CNotifyMsg::Push(const Live5NotifyInfo& info) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.push_back(info);
+    }
+    event_.notify_one();
+}
+
+bool CNotifyMsg::Pop(Live5NotifyInfo& out, const std::atomic<bool>& running) {
+    std::unique_lock<std::mutex> guard(lock_);
+    event_.wait(guard, [&] { return !queue_.empty() || !running.load(); });
+    // A receiver that posts from inside its own callback must not keep a
+    // stopping service's notify thread alive.
+    if (!running.load()) return false;
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void CNotifyMsg::DropAll() {
+    std::lock_guard<std::mutex> guard(lock_);
+    queue_.clear();
+}
+
+void CNotifyMsg::Wake() {
+    { std::lock_guard<std::mutex> guard(lock_); }
+    event_.notify_all();
+}
+
+// ---- service
+
+CIOService::CIOService() : maker_(MakeProtocolClient) {}
+
+CIOService::~CIOService() {
+    Stop();
+}
+
+int CIOService::Start(int maxSessions, int workerThreads) {
+    Stop();
+    if (maxSessions < 0 || workerThreads < 0) return 0;
+    int workers = workerThreads;
+    if (workers == 0) {
+        unsigned cpus = std::thread::hardware_concurrency();
+        workers = 2 * static_cast<int>(cpus == 0 ? 1 : cpus);
+    } else if (workers == 1) {
+        workers = 2;
+    }
+    maxSessions_ = maxSessions;
+    workerCount_ = workers;
+    slots_.clear();
+    for (int i = 0; i < maxSessions; ++i)
+        slots_.push_back(std::make_unique<CIOClient>());
+    io_.restart();
+    work_.emplace(io_.get_executor());
+    running_.store(true);
+    for (int i = 0; i < workers; ++i)
+        workers_.emplace_back([this] { WorkerLoop(); });
+    watchdog_ = std::thread([this] { WatchdogLoop(); });
+    notifier_ = std::thread([this] { NotifyLoop(); });
+    return 1;
+}
+
+void CIOService::Stop() {
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i)
+        Disconnect(i);
+    {
+        std::lock_guard<std::mutex> guard(watchdogLock_);
+        running_.store(false);
+    }
+    watchdogWake_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
+    work_.reset();
+    io_.stop();
+    for (auto& worker : workers_)
+        worker.join();
+    workers_.clear();
+    queue_.DropAll();
+    queue_.Wake();
+    if (notifier_.joinable()) notifier_.join();
+    slots_.clear();
+    std::map<std::string, std::shared_ptr<CClient>> retired;
+    {
+        std::lock_guard<std::mutex> guard(serviceLock_);
+        retired.swap(retired_);
+    }
+    maxSessions_ = 0;
+}
+
+void CIOService::WorkerLoop() {
+    platform::SetThreadName("kestrow-io");
+    for (;;) {
+        try {
+            io_.run();
+            return;
+        } catch (...) {
+            // A handler that throws must not take the worker with it.
+        }
+    }
+}
+
+CIOClient* CIOService::Slot(int index) {
+    if (index < 0 || index >= maxSessions_ || index >= static_cast<int>(slots_.size())) return nullptr;
+    return slots_[static_cast<size_t>(index)].get();
+}
+
+size_t CIOService::RetiredCount() {
+    std::lock_guard<std::mutex> guard(serviceLock_);
+    return retired_.size();
+}
+
+std::string CIOService::NewId() {
+    uuid_t id;
+    uuid_generate(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    return text;
+}
+
+std::shared_ptr<COverlapped> CIOService::CreateReceiveContext(CClient& client, uint32_t size) {
+    auto context = std::make_shared<COverlapped>();
+    std::lock_guard<std::mutex> guard(serviceLock_);
+    context->buffer.resize(size);
+    context->owner = client.weak_from_this();
+    context->id = NewId();
+    context->service = this;
+    return context;
+}
+
+void CIOService::ReleaseContext(const COverlapped& context) {
+    std::shared_ptr<CClient> released;
+    std::lock_guard<std::mutex> guard(serviceLock_);
+    auto it = retired_.find(context.id);
+    if (it == retired_.end()) return;
+    released = std::move(it->second);
+    retired_.erase(it);
+}
+
+void CIOService::PostNotify(int index, _IStreamReceiver5* receiver, int value, int kind, void* stream) {
+    if (index < 0 || index >= maxSessions_ || receiver == nullptr) return;
+    Live5NotifyInfo info{};
+    info.receiver = receiver;
+    info.sessionIndex = index;
+    info.stream = stream;
+    info.kind = kind;
+    info.value = value;
+    queue_.Push(info);
+}
+
+void CIOService::NotifyLoop() {
+    platform::SetThreadName("kestrow-notify");
+    Live5NotifyInfo info{};
+    while (queue_.Pop(info, running_)) {
+        try {
+            static_cast<_IStreamReceiver5*>(info.receiver)->OnStreamNotify(&info);
+        } catch (...) {
+        }
+    }
+}
+
+int CIOService::SendBytes(CClient& client, const void* data, uint32_t length, int overlapped) {
+    if (!overlapped) return client.SendAll(data, length);
+    return client.QueueSend(data, length);
+}
+
+int CIOService::QueueReceive(CClient& client, const std::shared_ptr<COverlapped>& context) {
+    context->kind = COverlapped::kReceive;
+    std::shared_ptr<CClient> self = client.shared_from_this();
+    return client.StartReceive(context, [this, self, context](const std::error_code& error, size_t bytes) {
+        CompleteReceive(self, context, error, bytes);
+    });
+}
+
+int CIOService::AllocatePortPair(int family, const char* bindAddress, uint16_t multicastPort, PortPair& out) {
+    return ports_.AllocatePortPair(family, bindAddress, multicastPort, out);
+}
+
+void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
+                                 const std::shared_ptr<COverlapped>& context, const std::error_code& error,
+                                 size_t bytes) {
+    // Counted as outstanding until the handler is done, so that Disconnect
+    // never ends the connection beside us.
+    IoDone done(*client);
+    if (context->abandoned.load()) {
+        ReleaseContext(*context);
+        return;
+    }
+    if (!client->IsCurrentContext(context)) return;  // left over from an earlier connection
+    int index = client->SessionIndex();
+    if (error || bytes == 0) {
+        EndConnection(index, client, context);
+        return;
+    }
+    int expected = 0;
+    if (!client->receiveGate_.compare_exchange_strong(expected, 1)) {
+        EndConnection(index, client, context);  // closed meanwhile
+        return;
+    }
+    int result;
+    CClient::runningReceive_ = client.get();
+    try {
+        result = client->OnReceive(context->buffer.data(), static_cast<uint32_t>(bytes), 0);
+    } catch (...) {
+        result = -1;
+    }
+    CClient::runningReceive_ = nullptr;
+    if (client->gateKeptByClose_) {
+        EndConnection(index, client, context);
+        return;
+    }
+    client->receiveGate_.store(0);
+    if (result != 0 || QueueReceive(*client, context) != 0) EndConnection(index, client, context);
+}
+
+void CIOService::CompleteConnect(const std::shared_ptr<CClient>& client,
+                                 const std::shared_ptr<COverlapped>& context, const std::error_code& error) {
+    IoDone done(*client);
+    if (context->abandoned.load()) {
+        ReleaseContext(*context);
+        return;
+    }
+    if (!client->IsCurrentContext(context)) return;
+    int index = client->SessionIndex();
+    // A closed socket has no connection state left to read (2); otherwise a
+    // failed connect is "not connected" (1).
+    int value = !client->HasSocket() ? 2 : (error ? 1 : 0);
+    if (value != 0) {
+        EndConnect(index, client, context, value);
+        return;
+    }
+    CIOClient* slot = Slot(index);
+    std::unique_lock<std::recursive_mutex> guard;
+    if (slot) guard = std::unique_lock<std::recursive_mutex>(slot->lock);
+    int result;
+    try {
+        result = client->OnConnected();
+    } catch (...) {
+        result = -1;
+    }
+    if (result != 0) {
+        EndConnect(index, client, context, 1);
+    } else if (slot && slot->client == client) {
+        slot->connected.store(1);
+        slot->connecting.store(0);
+    }
+}
+
+void CIOService::EndConnection(int index, const std::shared_ptr<CClient>& client,
+                               const std::shared_ptr<COverlapped>& context) {
+    if (!client->TryEnd()) return;
+    try {
+        client->OnError(client->LastError());
+    } catch (...) {
+    }
+    Retire(index, client, context);
+}
+
+void CIOService::EndConnect(int index, const std::shared_ptr<CClient>& client,
+                            const std::shared_ptr<COverlapped>& context, int value) {
+    if (!client->TryEnd()) return;
+    try {
+        client->Notify(client->ConnectNotifyKind(), value);
+    } catch (...) {
+    }
+    Retire(index, client, context);
+}
+
+void CIOService::Retire(int index, const std::shared_ptr<CClient>& client,
+                        const std::shared_ptr<COverlapped>& context) {
+    std::string id = context ? context->id : std::string();
+    if (client) {
+        try {
+            client->OnClosed();
+            client->SetBusy(0);
+        } catch (...) {
+        }
+    }
+    CIOClient* slot = Slot(index);
+    if (!slot) return;
+    std::shared_ptr<CClient> replaced;
+    std::lock_guard<std::recursive_mutex> guard(slot->lock);
+    if (!slot->client || slot->client->GetReceiveContextId() != id) return;
+    {
+        std::lock_guard<std::mutex> service(serviceLock_);
+        auto& entry = retired_[id];
+        replaced = std::move(entry);
+        entry = slot->client;
+    }
+    slot->client.reset();
+    slot->connecting.store(0);
+    slot->connected.store(0);
+}
+
+void CIOService::Disconnect(int index) {
+    CIOClient* slot = Slot(index);
+    if (!slot) return;
+    int expected = 0;
+    while (!slot->busy.compare_exchange_weak(expected, 1)) {
+        expected = 0;
+        std::this_thread::yield();
+    }
+    std::shared_ptr<CClient> client;
+    {
+        std::lock_guard<std::recursive_mutex> guard(slot->lock);
+        if ((slot->connected.load() || slot->connecting.load()) && slot->client) {
+            client = slot->client;
+            client->SetLastError(0);
+            client->Close();
+        }
+    }
+    while (client) {
+        {
+            std::lock_guard<std::recursive_mutex> guard(slot->lock);
+            if (slot->client != client) break;
+        }
+        // Nothing outstanding will complete for a client that never posted a
+        // receive (or whose last one has been handled): end it here.
+        if (client->PendingIo() == 0) {
+            std::shared_ptr<COverlapped> context;
+            {
+                std::lock_guard<std::recursive_mutex> guard(client->clientLock_);
+                context = client->receiveContext_;
+            }
+            EndConnection(index, client, context);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    slot->busy.store(0);
+}
+
+std::shared_ptr<CClient> CIOService::MakeClient(const Live5ConnectInfo& info) {
+    std::shared_ptr<CClient> client = maker_ ? maker_(*this, info) : nullptr;
+    if (!client) return nullptr;
+    client->SetCredentials(info.user, info.password);
+    client->SetUrl(info.url, info.port);
+    if (info.localPort & 0xFFFF) client->SetLocalPort(static_cast<uint16_t>(info.localPort & 0xFFFF));
+    return client;
+}
+
+int CIOService::OpenSession(Live5ConnectInfo info) {
+    CIOClient* slot = Slot(info.sessionIndex);
+    if (!slot || info.url == nullptr) return 0;
+    Disconnect(info.sessionIndex);
+    std::lock_guard<std::recursive_mutex> guard(slot->lock);
+    int port = info.port;
+    StreamUrlParts url;
+    ParseStreamUrl(info.url, port, url);
+    if (url.host.empty() || port <= 0 || port > 65535) return 0;
+    platform::net::Address address;
+    if (platform::net::Resolve(url.host.c_str(), static_cast<uint16_t>(port), address) != 0) return 0;
+    std::shared_ptr<CClient> client = MakeClient(info);
+    if (!client) return 0;
+    std::shared_ptr<CClient> previous = std::move(slot->client);
+    slot->client = client;
+    previous.reset();
+
+    AddressRecord record;
+    std::memcpy(&record.address, &address.storage, sizeof record.address);
+    record.family = address.family;
+    record.socketType = address.type;
+    record.protocol = address.protocol;
+    record.length = static_cast<int32_t>(address.length);
+    if (ProxyCode(info.protocol)) {
+        if (info.useProxy) {
+            client->SetProxy(info.proxyHost, info.proxyPort & 0xFFFF, info.proxyUser, info.proxyPassword);
+        } else {
+            client->SetProxy(nullptr, 0, nullptr, nullptr);
+        }
+    }
+    int result = 0;
+    if (info.overlappedConnect) {
+        slot->connecting.store(1);
+        if (client->Connect(record, 1) == 0) result = 1;
+    } else if (client->Connect(record, 0) == 0) {
+        int started;
+        try {
+            started = client->OnConnected();
+        } catch (...) {
+            started = -1;
+        }
+        if (started != 0) {
+            client->Close();
+        } else {
+            slot->connecting.store(0);
+            slot->connected.store(1);
+            result = 1;
+        }
+    }
+    if (result == 0) slot->connecting.store(0);
+    return result;
+}
+
+// ---- watchdog
+
+void CIOService::WatchdogLoop() {
+    platform::SetThreadName("kestrow-watch");
+    int tick = 0;
+    std::unique_lock<std::mutex> guard(watchdogLock_);
+    while (running_.load()) {
+        watchdogWake_.wait_for(guard, std::chrono::milliseconds(timing_.tickMs),
+                               [&] { return !running_.load(); });
+        if (!running_.load()) break;
+        if (++tick % timing_.checkEvery != 0) continue;
+        guard.unlock();
+        WatchdogCheck();
+        SweepRetired();
+        guard.lock();
+    }
+}
+
+void CIOService::WatchdogCheck() {
+    for (int i = 0; i < maxSessions_; ++i) {
+        CIOClient* slot = Slot(i);
+        std::lock_guard<std::recursive_mutex> guard(slot->lock);
+        std::shared_ptr<CClient> client = slot->client;
+        if (!client) continue;
+        int64_t now = static_cast<int64_t>(std::time(nullptr));
+        int kind = client->Kind();
+        bool connected = slot->connected.load() != 0;
+        if (connected && kind >= kKindRtsp && kind <= kKindEventLoss && client->ReceiveWatch()) {
+            int limit = kind == kKindEventLoss ? timing_.receiveTimeoutEventLoss : timing_.receiveTimeout;
+            if (now - client->GetLastReceiveTime() > limit) {
+                client->SetLastError(kind == kKindRtsp ? client->CloseReason() : 3);
+                client->Close();
+                continue;
+            }
+        }
+        if (connected && !slot->connecting.load()) {
+            int limit = kind == kKindEventLoss ? timing_.keepAliveEventLoss : timing_.keepAlive;
+            if (now - client->GetLastSendTime() > limit) {
+                try {
+                    client->SendKeepAlive();
+                } catch (...) {
+                }
+            }
+        }
+    }
+}
+
+void CIOService::SweepRetired() {
+    std::vector<std::pair<std::string, std::shared_ptr<CClient>>> entries;
+    {
+        std::lock_guard<std::mutex> guard(serviceLock_);
+        entries.assign(retired_.begin(), retired_.end());
+    }
+    // IsBusy may take the client's lock, which ranks above the service lock.
+    std::vector<std::shared_ptr<CClient>> idle;
+    for (auto& [id, client] : entries) {
+        int busy;
+        try {
+            busy = client->IsBusy();
+        } catch (...) {
+            busy = 0;
+        }
+        if (!busy) {
+            std::lock_guard<std::mutex> guard(serviceLock_);
+            auto it = retired_.find(id);
+            if (it != retired_.end() && it->second == client) {
+                idle.push_back(std::move(it->second));
+                retired_.erase(it);
+            }
+        }
+    }
+    entries.clear();
+    idle.clear();  // destroyed here, outside every lock
+}
+
+}  // namespace Live5

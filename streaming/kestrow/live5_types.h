@@ -1,0 +1,83 @@
+#pragma once
+// Records and the receiver interface that cross the Kestrow library boundary.
+// Plain layouts: the library's callers fill and read them field by field.
+
+#include <cstdint>
+
+// A status change of one session (kind 1 state, 2 closed by an error,
+// 3 and 4 the same for a server-family media stream).
+struct Live5NotifyInfo {
+    void* receiver;
+    int32_t sessionIndex;
+    void* stream;
+    int32_t kind;
+    int32_t value;
+};
+
+// Seconds since 1970 with milliseconds, as taken when a block is delivered.
+struct Live5TimeBuffer {
+    int64_t time;
+    uint16_t millitm;
+    int16_t timezone;
+    int16_t dstflag;
+};
+
+// One block of received data; owned by the stream client, valid during the call only.
+struct Live5FrameInfo {
+    int32_t recordKind;
+    int32_t sessionIndex;
+    const uint8_t* data;
+    int32_t length;
+    int32_t reserved1;
+    int32_t subKind;
+    void* mediaRecord;
+    char contentType[64];
+    int32_t reserved2;
+    Live5TimeBuffer receiveTime;
+};
+
+struct Live5VersionInfo {
+    uint16_t protocolVersion;
+    uint8_t indexVersion;
+    uint8_t apiVersion;
+    int32_t passwordForm;
+};
+
+// Implemented by the caller; the library never owns or deletes one.
+class _IStreamReceiver5 {
+public:
+    virtual void OnStreamNotify(Live5NotifyInfo* info) = 0;
+    virtual void OnStreamData(Live5FrameInfo* info) = 0;
+
+protected:
+    ~_IStreamReceiver5() = default;
+};
+
+typedef void (*Live5NotifyCallback)(void* stream, Live5NotifyInfo* info, intptr_t userValue);
+typedef void (*Live5DataCallback)(void* serviceHandle, Live5FrameInfo* info, intptr_t userValue);
+
+// What a caller hands in to open one session; copied before use.
+struct Live5ConnectInfo {
+    int32_t sessionIndex;
+    const char* url;
+    int32_t port;
+    int32_t overlappedConnect;
+    int32_t protocol;
+    int32_t reserved;
+    _IStreamReceiver5* receiver;
+    Live5NotifyCallback notifyCallback;
+    intptr_t notifyUser;
+    Live5DataCallback dataCallback;
+    intptr_t dataUser;
+    const char* user;
+    const char* password;
+    Live5VersionInfo version;
+    int32_t useProxy;
+    const char* proxyHost;
+    int32_t proxyPort;
+    const char* proxyUser;
+    const char* proxyPassword;
+    int32_t localPort;  // network byte order in the low 16 bits
+    int32_t mode;
+    const void* modeData;
+};
