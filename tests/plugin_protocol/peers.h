@@ -1,0 +1,185 @@
+#pragma once
+// The peers the plug-in protocol tests talk to: the simulated CGI device, the
+// scripted HTTP peer, tinyproxy, and a self-signed certificate for TLS peers.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/process.h"
+
+namespace protocol_test {
+
+using testsupport::ChildProcess;
+using testsupport::TempDir;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+inline std::string Python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+// Waits until the child prints a line starting with prefix; the rest of that line.
+inline std::string WaitForLine(const ChildProcess& child, const std::string& prefix,
+                               std::chrono::milliseconds within = 10s) {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        const std::string log = child.Log();
+        const auto at = log.find(prefix);
+        if (at != std::string::npos) {
+            const auto end = log.find('\n', at);
+            if (end != std::string::npos) return log.substr(at + prefix.size(), end - at - prefix.size());
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return {};
+}
+
+// Waits until path exists and returns its text (empty when it never came).
+inline std::string WaitForFile(const std::string& path, std::chrono::milliseconds within = 3s) {
+    const auto deadline = Clock::now() + within;
+    do {
+        if (access(path.c_str(), R_OK) == 0) return testsupport::ReadFile(path);
+        std::this_thread::sleep_for(10ms);
+    } while (Clock::now() < deadline);
+    return {};
+}
+
+// A self-signed certificate made for this run with the openssl tool.
+struct Certificate {
+    std::string cert, key;
+    explicit Certificate(const TempDir& dir, const std::string& name = "device")
+        : cert(dir.File(name + "-cert.pem")), key(dir.File(name + "-key.pem")) {
+        const std::string command =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + name +
+            " -days 2 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+};
+
+// tests/fakes/cgi_device.py on a free loopback port.
+class CgiDevice {
+public:
+    struct Options {
+        std::string user;  // empty: no credentials needed
+        std::string password;
+        const Certificate* tls = nullptr;
+        std::string bind = "127.0.0.1";
+        bool digest = true;
+    };
+
+    CgiDevice(const TempDir& dir, const Options& o) : record_(dir.File("device-record")) {
+        std::vector<std::string> argv = {Python(),   testsupport::SourcePath("tests/fakes/cgi_device.py"),
+                                         "--record", record_,
+                                         "--bind",   o.bind};
+        if (!o.user.empty()) argv.insert(argv.end(), {"--user", o.user, "--password", o.password});
+        if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
+        if (!o.digest) argv.push_back("--no-digest");
+        child_ = ChildProcess(argv);
+        const std::string port = WaitForLine(child_, "listening ");
+        EXPECT_FALSE(port.empty()) << child_.Log();
+        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+    }
+    explicit CgiDevice(const TempDir& dir) : CgiDevice(dir, Options{}) {}
+
+    uint16_t Port() const { return port_; }
+    std::string Log() const { return child_.Log(); }
+    // Lines of the device's records (requests.jsonl, uploads.jsonl).
+    std::vector<std::string> Records(const std::string& name) const {
+        std::vector<std::string> lines;
+        const std::string text = WaitForFile(record_ + "/" + name, 500ms);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+private:
+    std::string record_;
+    ChildProcess child_;
+    uint16_t port_ = 0;
+};
+
+// tests/fakes/http_peer.py: answers every request with the same scripted bytes
+// and records each request it read.
+struct PeerOptions {
+    std::string reply;
+    int split = 0;
+    std::string cuts;
+    int delayMs = 20;
+    std::string after = "close";
+    std::string bind = "127.0.0.1";
+    const Certificate* tls = nullptr;
+    int rawSplit = 0;
+};
+
+class HttpPeer {
+public:
+    HttpPeer(const TempDir& dir, const PeerOptions& o) {
+        static int serial = 0;
+        const int n = ++serial;
+        const std::string replyFile = dir.File("reply-" + std::to_string(n));
+        testsupport::WriteFile(replyFile, o.reply);
+        record_ = dir.File("request-" + std::to_string(n));
+        std::vector<std::string> argv = {Python(),      testsupport::SourcePath("tests/fakes/http_peer.py"),
+                                         "--bind",      o.bind,
+                                         "--reply",     replyFile,
+                                         "--record",    record_,
+                                         "--delay-ms",  std::to_string(o.delayMs),
+                                         "--after",     o.after,
+                                         "--split",     std::to_string(o.split),
+                                         "--raw-split", std::to_string(o.rawSplit)};
+        if (!o.cuts.empty()) argv.insert(argv.end(), {"--cuts", o.cuts});
+        if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
+        child_ = ChildProcess(argv);
+        const std::string port = WaitForLine(child_, "listening ");
+        EXPECT_FALSE(port.empty()) << child_.Log();
+        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+    }
+    uint16_t Port() const { return port_; }
+    // The n-th request the peer read (from 1); empty when none came in time.
+    std::string Request(int n = 1, std::chrono::milliseconds within = 3s) const {
+        return WaitForFile(record_ + "-" + std::to_string(n), within);
+    }
+    std::string Log() const { return child_.Log(); }
+
+private:
+    ChildProcess child_;
+    std::string record_;
+    uint16_t port_ = 0;
+};
+
+// tinyproxy on a free loopback port that allows CONNECT to the given ports.
+class Tinyproxy {
+public:
+    Tinyproxy(const TempDir& dir, const std::vector<uint16_t>& connectPorts, const char* basicAuth = nullptr)
+        : port_(testsupport::FreeTcpPort()) {
+        std::string conf = "Port " + std::to_string(port_) +
+                           "\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\nAllow 127.0.0.1\nLogLevel Info\n";
+        for (uint16_t p : connectPorts)
+            conf += "ConnectPort " + std::to_string(p) + "\n";
+        if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";
+        const std::string path = dir.File("tinyproxy-" + std::to_string(port_) + ".conf");
+        testsupport::WriteFile(path, conf);
+        child_ = ChildProcess({"tinyproxy", "-d", "-c", path});
+        EXPECT_TRUE(testsupport::WaitForTcpPort(port_, 10s)) << child_.Log();
+    }
+    uint16_t Port() const { return port_; }
+    std::string Log() const { return child_.Log(); }
+
+private:
+    uint16_t port_;
+    ChildProcess child_;
+};
+
+}  // namespace protocol_test
