@@ -8,9 +8,11 @@
 
 #include "common/text.h"
 #include "discovery/device_info.h"
+#include "discovery/onvif_device.h"
 #include "discovery/query_record.h"
 #include "discovery/vardex_device.h"
 #include "discovery/vardex_packet.h"
+#include "discovery/vendor_records.h"
 
 using scoutline::_IDeviceInfo;
 using scoutline::CDevParams;
@@ -38,6 +40,14 @@ constexpr KindBit kStartOrder[] = {{0, DiscoveryVardex}, {2, DiscoveryAxis}, {3,
 // Kinds whose searchers are not part of this build leave their slot empty,
 // so that starting them is skipped and querying them reports no such kind.
 void CreateSearcher(CDevParams& slot, int kind) {
+    if (kind >= 2 && kind <= 5) {
+        slot.searcher = CreateVendorSearcher(kind);
+        return;
+    }
+    if (kind == kOnvifKind) {
+        slot.searcher = new (std::nothrow) COnvifDevice();
+        return;
+    }
     if (kind != kVardexKind) return;
     slot.searcher = new (std::nothrow) CVardexDevice();
 }
@@ -58,6 +68,11 @@ void CollectDeviceResult(int kind, const void* data, unsigned length, int, CScou
         std::memcpy(&packet, data, std::min<size_t>(length, sizeof packet));
         FormatVardexRecord(packet, slot.text, sizeof slot.text);
         context->callback(DiscoveryVardex, slot.text, context->user);
+    } else if (kind == kOnvifKind) {
+        // The searcher's own record: the datagram as received, then its sender.
+        context->callback(DiscoveryOnvif, static_cast<char*>(const_cast<void*>(data)), context->user);
+    } else if (unsigned bit = FormatVendorRecord(kind, data, length, slot.text, sizeof slot.text)) {
+        context->callback(bit, slot.text, context->user);
     }
 }
 
@@ -119,11 +134,13 @@ int SendByMac(CScoutline* handle, Send send) {
     return result;
 }
 
-// The ONVIF operations need the ONVIF searcher, which this build does not carry.
-int OnvifMaintenance(CScoutline* handle, unsigned type) {
+// The ONVIF operations are refused while no ONVIF searcher exists.
+template <typename Operation>
+int OnvifMaintenance(CScoutline* handle, unsigned type, Operation operation) {
     if (!handle) return kNullHandle;
     if (type != DiscoveryOnvif) return kWrongType;
-    return kNullHandle;
+    if (!handle->params || !handle->params[kOnvifKind].searcher) return kNullHandle;
+    return operation();
 }
 
 }  // namespace
@@ -177,22 +194,28 @@ int Scoutline_SetMaintenanceCmd(CScoutline* handle, unsigned type, int command, 
     });
 }
 
-int Scoutline_Device_Reboot(CScoutline* handle, unsigned type, const char*, const char*, const char*) {
-    return OnvifMaintenance(handle, type);
+int Scoutline_Device_Reboot(CScoutline* handle, unsigned type, const char* serviceAddress, const char* user,
+                            const char* password) {
+    return OnvifMaintenance(handle, type, [&] { return OnvifDeviceReboot(serviceAddress, user, password); });
 }
 
-int Scoutline_Device_FactoryDefault(CScoutline* handle, unsigned type, const char*, const char*,
-                                    const char*) {
-    return OnvifMaintenance(handle, type);
+int Scoutline_Device_FactoryDefault(CScoutline* handle, unsigned type, const char* serviceAddress,
+                                    const char* user, const char* password) {
+    return OnvifMaintenance(handle, type,
+                            [&] { return OnvifDeviceFactoryDefault(serviceAddress, user, password); });
 }
 
-int Scoutline_Device_Reset(CScoutline* handle, unsigned type, const char*, const char*, const char*) {
-    return OnvifMaintenance(handle, type);
+int Scoutline_Device_Reset(CScoutline* handle, unsigned type, const char* serviceAddress, const char* user,
+                           const char* password) {
+    return OnvifMaintenance(handle, type, [&] { return OnvifDeviceReset(serviceAddress, user, password); });
 }
 
-int Scoutline_Device_AssignIP(CScoutline* handle, unsigned type, const char*, const char*, const char*,
-                              const char*, const char*) {
-    return OnvifMaintenance(handle, type);
+int Scoutline_Device_AssignIP(CScoutline* handle, unsigned type, const char* serviceAddress,
+                              const char* presentAddress, const char* newAddress, const char* user,
+                              const char* password) {
+    return OnvifMaintenance(handle, type, [&] {
+        return OnvifDeviceAssignIP(newAddress, serviceAddress, user, password, presentAddress);
+    });
 }
 
 int Scoutline_GetDeviceInfoProxyW(CScoutline* handle, int kind, const wchar_t* host, int port,

@@ -19,6 +19,8 @@ enum DiscoveryType : unsigned {
 };
 
 // Runs on a searcher's receive thread; text is valid only during the call.
+// For DiscoveryOnvif the text is the ProbeMatch datagram as received; behind
+// its zero byte follows the sender's IPv4 address as text, zero-terminated.
 typedef void (*DiscoveryCallback)(unsigned int type, char* text, long user);
 
 // Result of a direct query of one device (wide texts, zero-terminated).

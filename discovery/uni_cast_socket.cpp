@@ -27,6 +27,24 @@ std::vector<std::pair<unsigned, in_addr_t>> AdapterSignature(const std::vector<A
     return signature;
 }
 
+// Every address of every adapter, for the multicast set.
+std::vector<std::pair<unsigned, in_addr_t>> AddressSignature(const std::vector<Adapter>& adapters) {
+    std::vector<std::pair<unsigned, in_addr_t>> signature;
+    for (const Adapter& adapter : adapters) {
+        for (const in_addr& address : adapter.addresses)
+            signature.emplace_back(adapter.index, address.s_addr);
+    }
+    return signature;
+}
+
+sockaddr_in Destination(in_addr_t address, uint16_t port) {
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_addr.s_addr = address;
+    destination.sin_port = htons(port);
+    return destination;
+}
+
 bool SetFlag(int fd, int level, int option, int value) {
     return setsockopt(fd, level, option, &value, sizeof value) == 0;
 }
@@ -93,6 +111,8 @@ int CUniCastSocket::Open(bool sendOnly) {
         sockets_ = members;
         adapters_ = AdapterSignature(adapters);
         broadcast_ = true;
+        multicast_ = false;
+        destination_ = Destination(htonl(INADDR_BROADCAST), kDevicePort);
         wakeFd_ = wake;
     }
     if (!sendOnly) {
@@ -107,6 +127,55 @@ int CUniCastSocket::Open(bool sendOnly) {
             CloseSockets();
             return 0;
         }
+    }
+    return 1;
+}
+
+int CUniCastSocket::OpenMulticast() {
+    Close();
+    std::lock_guard owner(ownerLock_);
+    std::vector<Adapter> adapters = ActiveAdapters();
+    std::vector<Member> members;
+    auto fail = [&members]() {
+        for (Member& m : members)
+            close(m.fd);
+        return 0;
+    };
+    for (const Adapter& adapter : adapters) {
+        for (const in_addr& address : adapter.addresses) {
+            int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0) return fail();
+            members.push_back(Member{fd, adapter.index, address});
+            sockaddr_in local = Destination(address.s_addr, 0);
+            if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) ||
+                bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+                return fail();
+            }
+            if (!SetFlag(fd, SOL_SOCKET, SO_RCVBUFFORCE, kReceiveBufferBytes))
+                SetFlag(fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
+        }
+    }
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) return fail();
+    std::vector<int> fds;
+    {
+        std::lock_guard guard(lock_);
+        sockets_ = members;
+        adapters_ = AddressSignature(adapters);
+        broadcast_ = false;
+        multicast_ = true;
+        destination_ = Destination(inet_addr(kWsDiscoveryGroup), kWsDiscoveryPort);
+        wakeFd_ = wake;
+    }
+    for (const Member& m : members)
+        fds.push_back(m.fd);
+    running_ = true;
+    try {
+        receiveThread_ = std::thread(&CUniCastSocket::ReceiveThread, this, std::move(fds));
+    } catch (...) {
+        running_ = false;
+        CloseSockets();
+        return 0;
     }
     return 1;
 }
@@ -133,6 +202,7 @@ void CUniCastSocket::CloseSockets() {
     sockets_.clear();
     adapters_.clear();
     broadcast_ = false;
+    multicast_ = false;
     if (wakeFd_ >= 0) close(wakeFd_);
     wakeFd_ = -1;
 }
@@ -175,9 +245,9 @@ size_t CUniCastSocket::SocketCount() const {
 }
 
 bool CUniCastSocket::AdaptersChanged() const {
-    auto now = AdapterSignature(ActiveAdapters());
+    std::vector<Adapter> adapters = ActiveAdapters();
     std::lock_guard guard(lock_);
-    return now != adapters_;
+    return (multicast_ ? AddressSignature(adapters) : AdapterSignature(adapters)) != adapters_;
 }
 
 void CUniCastSocket::ReceiveThread(std::vector<int> fds) {
@@ -208,7 +278,9 @@ void CUniCastSocket::ReceiveThread(std::vector<int> fds) {
             if (!(polled[i].revents & (POLLIN | POLLERR))) continue;
             // Drain what is queued; a datagram over 8191 bytes arrives cut.
             for (int n = 0; n < 64 && running_; ++n) {
-                ssize_t got = recv(polled[i].fd, buffer, kReceiveBufferSize - 1, MSG_DONTWAIT);
+                socklen_t senderLength = sizeof lastSender_;
+                ssize_t got = recvfrom(polled[i].fd, buffer, kReceiveBufferSize - 1, MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&lastSender_), &senderLength);
                 if (got < 0) {
                     if (errno == EINTR) continue;
                     break;  // EAGAIN, or an error report that this read has now cleared

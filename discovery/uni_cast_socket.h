@@ -1,6 +1,8 @@
 #pragma once
 // One UDP socket per active adapter, broadcasting from the maker's port 20001
-// to 255.255.255.255:20000, with one receive thread for the whole set.
+// to 255.255.255.255:20000, or (OpenMulticast) one per IPv4 address of every
+// active adapter, sending to the WS-Discovery group 239.255.255.250:3702; one
+// receive thread for the whole set.
 //
 // Linux does not deliver broadcasts to a socket bound to a unicast address, so
 // each socket is bound to the any-address and tied to its adapter with
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +27,8 @@ public:
     // Large enough for a thousand replies arriving together.
     static constexpr int kReceiveBufferBytes = 4 << 20;
     static constexpr size_t kReceiveBufferSize = 8192;  // at most 8191 bytes are filled
+    static constexpr const char* kWsDiscoveryGroup = "239.255.255.250";
+    static constexpr uint16_t kWsDiscoveryPort = 3702;
 
     CUniCastSocket();
     virtual ~CUniCastSocket();
@@ -32,6 +37,9 @@ public:
 
     // 1 opened (also with no adapter: an empty set), 0 failed and closed.
     int Open(bool sendOnly);
+    // The WS-Discovery set: each socket bound to one address at a port the
+    // system chooses, where the devices answer. 1 opened, 0 failed and closed.
+    int OpenMulticast();
     // Joins the receive thread before closing the sockets; closing twice is harmless.
     void Close();
     // 1 when every socket sent; a failing socket does not keep the others from sending.
@@ -42,6 +50,10 @@ public:
 
     // On the receive thread, one datagram at a time; data is valid during the call only.
     virtual void OnReceive(const char* data, int length, int error) {}
+
+protected:
+    // The sender of the datagram being handed to OnReceive (receive thread only).
+    const sockaddr_in& LastSender() const { return lastSender_; }
 
 private:
     struct Member {
@@ -58,10 +70,12 @@ private:
     std::vector<Member> sockets_;
     std::vector<std::pair<unsigned, in_addr_t>> adapters_;  // what the open set was made from
     bool broadcast_ = false;
+    bool multicast_ = false;  // the set holds every address of each adapter
     sockaddr_in destination_{};
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::thread receiveThread_;
+    sockaddr_in lastSender_{};
 };
 
 }  // namespace scoutline

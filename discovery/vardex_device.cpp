@@ -8,14 +8,6 @@
 
 namespace scoutline {
 
-namespace {
-
-// Direct queries of the maker's devices come with their own searcher operation;
-// until it exists a query is answered like a kind without one.
-constexpr int kNoDirectQuery = 101;
-
-}  // namespace
-
 CVardexDevice::CVardexDevice() : CVardexDevice(BuiltInOemTables(), SharedDataFolder(), ProgramFolder()) {}
 
 CVardexDevice::CVardexDevice(const OemTables& oem, const std::string& sharedDataFolder,
@@ -29,8 +21,9 @@ CVardexDevice::~CVardexDevice() {
     Close();
 }
 
-int CVardexDevice::GetDeviceInfo(const DeviceQuery&, int, DeviceQueryResult*) {
-    return kNoDirectQuery;
+int CVardexDevice::GetDeviceInfo(const DeviceQuery& query, int flags, DeviceQueryResult* result) {
+    // The configuration is read afresh by every query, so each has its own.
+    return QueryVardexDevice(query, flags, *result, modelList_, *modelTables_);
 }
 
 int CVardexDevice::Start(unsigned, SearcherResultCallback collector, CScoutline* context) {

@@ -12,6 +12,7 @@
 #include "discovery/model_list.h"
 #include "discovery/uni_cast_socket.h"
 #include "discovery/vardex_packet.h"
+#include "discovery/vardex_query.h"
 
 namespace scoutline {
 
@@ -38,6 +39,8 @@ public:
     void OnReceive(const char* data, int length, int error) override;
 
     const DiscoveryModelList& ModelList() const { return modelList_; }
+    // Tests give their own generation lists and model codes.
+    void SetModelTables(const VardexModelTables& tables) { modelTables_ = &tables; }
 
 private:
     void ProbeThread();
@@ -56,6 +59,7 @@ private:
     VardexDeviceMap devices_;
     DiscoveryModelList modelList_;
     const OemTables& oem_;
+    const VardexModelTables* modelTables_ = &BuiltInModelTables();
 };
 
 int SendMaintenanceCommand(CVardexDevice* searcher, int command, const char* mac, const char* presentAddress);

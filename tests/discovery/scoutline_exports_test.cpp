@@ -1,6 +1,7 @@
 // The flat exports' answers to bad handles and kinds, the start and stop of
 // kinds without a searcher, the collector and the direct-query marshalling.
-// Nothing here probes: kind 0x1 is never started outside a namespace.
+// Nothing here probes: no searcher is ever started outside a namespace, and
+// the one direct query goes to a closed port on the loopback address.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "discovery/query_record.h"
 #include "discovery/scoutline.h"
 #include "discovery/vardex_packet.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -63,8 +65,7 @@ TEST(ScoutlineExports, WrongTypesAreRefusedBeforeAnythingIsSent) {
 TEST(ScoutlineExports, KindsWithoutASearcherStartNothing) {
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_NE(handle, nullptr);
-    unsigned others = DiscoveryReserved | DiscoveryAxis | DiscoveryActi | DiscoverySony | DiscoveryUdp |
-                      DiscoveryOnvif | 0x80000000u;
+    unsigned others = DiscoveryReserved | 0x80000000u;
     EXPECT_EQ(Scoutline_Start(handle, others, Callback, 0, 7), 0);
     for (int kind = 0; kind < scoutline::kKindCount; ++kind)
         EXPECT_EQ(handle->params[kind].searcher, nullptr);
@@ -84,7 +85,7 @@ TEST(ScoutlineExports, DirectQueriesOfKindsWithoutAQueryAnswer101) {
     CScoutline* handle = Scoutline_Initialize();
     DiscoveryDeviceRecord record{};
     DeviceQueryResult result{};
-    for (int kind : {-1, 1, 2, 3, 4, 5, 6, 7, 100}) {
+    for (int kind : {-1, 1, 7, 100}) {
         EXPECT_EQ(Scoutline_GetDeviceInfoA(handle, kind, "10.0.0.1", 80, "u", "p", 0, 0, &record), 101)
             << kind;
         EXPECT_EQ(Scoutline_GetDeviceInfoProxyW(handle, kind, L"10.0.0.1", 80, L"u", L"p", 0, 0, &result,
@@ -92,19 +93,23 @@ TEST(ScoutlineExports, DirectQueriesOfKindsWithoutAQueryAnswer101) {
                   101)
             << kind;
     }
-    for (int kind = 1; kind < scoutline::kKindCount; ++kind)
-        EXPECT_EQ(handle->params[kind].searcher, nullptr);
+    EXPECT_EQ(handle->params[1].searcher, nullptr);
 
     // The maker's kind gets its searcher (not started), which a stop removes again.
     std::memset(&record, 0x5A, sizeof record);
     record.streamIndex = 3;
-    EXPECT_EQ(Scoutline_GetDeviceInfoA(handle, 0, "10.0.0.1", 80, nullptr, nullptr, 0, 1, &record), 101);
+    const uint16_t closed = testsupport::FreeTcpPort();
+    EXPECT_EQ(Scoutline_GetDeviceInfoA(handle, 0, "127.0.0.1", closed, nullptr, nullptr, 0, 1, &record), 102);
     ASSERT_NE(handle->params[0].searcher, nullptr);
     EXPECT_EQ(handle->params[0].searcher->kindIndex, 0);
-    // The record is written also when the query failed; the stream index goes through.
-    DiscoveryDeviceRecord cleared{};
-    cleared.streamIndex = 3;
-    EXPECT_EQ(std::memcmp(&record, &cleared, sizeof record), 0);
+    // The record is written also when the query failed: the default ports, the stream index kept.
+    DiscoveryDeviceRecord expected{};
+    expected.rtspPort = 7070;
+    expected.httpPort = 80;
+    expected.httpsPort = 443;
+    expected.fourthPort = 7000;
+    expected.streamIndex = 3;
+    EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
     EXPECT_EQ(Scoutline_Stop2(handle, DiscoveryVardex), 0);
     EXPECT_EQ(handle->params[0].searcher, nullptr);
     Scoutline_Destroy(handle);

@@ -1,0 +1,111 @@
+#include "discovery/broad_cast_socket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "discovery/adapters.h"
+
+namespace scoutline {
+
+namespace {
+
+bool SetFlag(int fd, int level, int option, int value) {
+    return setsockopt(fd, level, option, &value, sizeof value) == 0;
+}
+
+}  // namespace
+
+CBroadCastSocket::~CBroadCastSocket() {
+    Close();
+}
+
+int CBroadCastSocket::Open(uint16_t localPort, uint16_t remotePort) {
+    Close();
+    std::lock_guard owner(ownerLock_);
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return 0;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(localPort);
+    if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) || !SetFlag(fd, SOL_SOCKET, SO_BROADCAST, 1) ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        close(fd);
+        return 0;
+    }
+    {
+        std::lock_guard guard(lock_);
+        fd_ = fd;
+        remotePort_ = remotePort;
+    }
+    auto handler = [this](const char* data, int length, int error) { OnReceive(data, length, error); };
+    if (!receiver_.Start({fd}, handler, "scoutline-bcast", true)) {
+        std::lock_guard guard(lock_);
+        close(fd_);
+        fd_ = -1;
+        return 0;
+    }
+    return 1;
+}
+
+void CBroadCastSocket::Close() {
+    std::lock_guard owner(ownerLock_);
+    receiver_.Stop();
+    std::lock_guard guard(lock_);
+    if (fd_ >= 0) {
+        SetFlag(fd_, SOL_SOCKET, SO_BROADCAST, 0);
+        close(fd_);
+    }
+    fd_ = -1;
+}
+
+bool CBroadCastSocket::IsOpen() const {
+    std::lock_guard guard(lock_);
+    return fd_ >= 0;
+}
+
+int CBroadCastSocket::SendTo(size_t length, const void* data) {
+    std::vector<Adapter> adapters = ActiveAdapters();
+    // Held across the sends so the descriptor is not closed (and reused) under them.
+    std::lock_guard guard(lock_);
+    if (fd_ < 0) return 0;
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    destination.sin_port = htons(remotePort_);
+    int result = 0;
+    for (const Adapter& adapter : adapters) {
+        if (adapter.addresses.empty()) continue;
+        if (result == 0) result = 1;
+        iovec io{const_cast<void*>(data), length};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof destination;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_ifindex = static_cast<int>(adapter.index);
+        info.ipi_spec_dst = adapter.addresses.front();
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+        ssize_t sent;
+        do {
+            sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(length)) result = -1;
+    }
+    return result == 1 ? 1 : 0;
+}
+
+}  // namespace scoutline

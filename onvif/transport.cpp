@@ -1,0 +1,353 @@
+#include "onvif/transport.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "onvif/onvif_manage.h"
+#include "onvif/soap.h"
+#include "platform/tls/client_engine.h"
+#include "platform/tls/pin_store.h"
+
+namespace onvif {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string Sha256Hex(X509* cert) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (X509_digest(cert, EVP_sha256(), digest, &size) != 1) return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 15];
+    }
+    return text;
+}
+
+bool IsAddressLiteral(const std::string& host) {
+    unsigned char address[16];
+    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+std::string PeerName(const std::string& host, uint16_t port) {
+    return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+// Host (lower case, without brackets) and port of a URL, for the certificate check.
+bool HostAndPort(const std::string& url, std::string& host, uint16_t& port) {
+    CURLU* parts = curl_url();
+    if (parts == nullptr) return false;
+    bool ok = false;
+    char* h = nullptr;
+    char* p = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        host = Lower(h);
+        if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        port = static_cast<uint16_t>(std::strtoul(p, nullptr, 10));
+        ok = !host.empty();
+    }
+    curl_free(h);
+    curl_free(p);
+    curl_url_cleanup(parts);
+    return ok;
+}
+
+}  // namespace
+
+struct TransportCallbacks {
+    static size_t Write(char* data, size_t size, size_t count, void* arg) {
+        auto* self = static_cast<Transport*>(arg);
+        size_t bytes = size * count;
+        if (self->replyBody_->size() + bytes > kMaxReplyBytes) {
+            self->tooLarge_ = true;
+            return 0;  // ends the transfer
+        }
+        self->replyBody_->append(data, bytes);
+        return bytes;
+    }
+
+    static int Progress(void* arg, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* self = static_cast<Transport*>(arg);
+        return self->abortGeneration_.load() != self->postGeneration_ ? 1 : 0;
+    }
+
+    // Sockets are tracked so that Abort can shut them from another thread.
+    static curl_socket_t OpenSocket(void* arg, curlsocktype, curl_sockaddr* address) {
+        auto* self = static_cast<Transport*>(arg);
+        std::lock_guard guard(self->socketLock_);
+        if (self->abortGeneration_.load() != self->postGeneration_) return CURL_SOCKET_BAD;
+        int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd >= 0) self->sockets_.push_back(fd);
+        return fd >= 0 ? fd : CURL_SOCKET_BAD;
+    }
+
+    static int CloseSocket(void* arg, curl_socket_t fd) {
+        auto* self = static_cast<Transport*>(arg);
+        std::lock_guard guard(self->socketLock_);
+        auto& s = self->sockets_;
+        s.erase(std::remove(s.begin(), s.end(), fd), s.end());
+        return close(fd);
+    }
+
+    // Called for every new TLS connection, before its handshake: the name is
+    // checked with the chain, and our check decides instead of OpenSSL's.
+    static CURLcode SslContext(CURL*, void* context, void* arg) {
+        auto* self = static_cast<Transport*>(arg);
+        auto* ctx = static_cast<SSL_CTX*>(context);
+        X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        const std::string& host = self->tlsHost_;
+        bool named = IsAddressLiteral(host)
+                         ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1
+                         : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1;
+        if (!named) {
+            self->tlsError_ = "Cannot use \"" + host + "\" as a TLS server name";
+            return CURLE_SSL_CERTPROBLEM;
+        }
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_cert_verify_callback(ctx, &TransportCallbacks::Verify, self);
+        return CURLE_OK;
+    }
+
+    static int Verify(X509_STORE_CTX* store, void* arg) {
+        return static_cast<Transport*>(arg)->Verify(store);
+    }
+
+    // The handshake has finished when the request is about to go out: only now
+    // is a first-use certificate remembered, so a peer that could not prove
+    // its key leaves no pin.
+    static int Prerequest(void* arg, char*, char*, int, int) {
+        auto* self = static_cast<Transport*>(arg);
+        if (self->pendingPin_.empty()) return CURL_PREREQFUNC_OK;
+        platform::tls::PinStore pins(platform::tls::PinFilePath());
+        auto result = pins.Remember(self->tlsHost_, self->tlsPort_, self->pendingPin_);
+        self->pendingPin_.clear();
+        std::string peer = PeerName(self->tlsHost_, self->tlsPort_);
+        if (result == platform::tls::PinStore::Result::kChanged) {
+            self->tlsError_ = "The certificate of " + peer + " has changed since it was first trusted";
+            return CURL_PREREQFUNC_ABORT;
+        }
+        if (result == platform::tls::PinStore::Result::kFailed) {
+            self->tlsError_ = "Cannot remember the certificate of " + peer + ": " + pins.Error();
+            return CURL_PREREQFUNC_ABORT;
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+};
+
+Transport::Transport(int timeoutSeconds) : timeoutMs_(1000L * (timeoutSeconds > 0 ? timeoutSeconds : 10)) {
+    GlobalInit();
+}
+
+Transport::~Transport() {
+    if (curl_ != nullptr) curl_easy_cleanup(curl_);
+}
+
+void Transport::SetProxy(const std::string& host, uint16_t port, const std::string& user,
+                         const std::string& password) {
+    proxyHost_ = host;
+    proxyPort_ = port;
+    proxyUser_ = user;
+    proxyPassword_ = password;
+}
+
+void Transport::SetAccount(const std::string& user, const std::string& password) {
+    user_ = user;
+    password_ = password;
+}
+
+void Transport::Abort() {
+    abortGeneration_.fetch_add(1);
+    std::lock_guard guard(socketLock_);
+    for (int fd : sockets_)
+        shutdown(fd, SHUT_RDWR);
+}
+
+// The system store and the host name decide first; a certificate they do not
+// vouch for (a device's self-signed one) is held to the one seen first.
+int Transport::Verify(X509_STORE_CTX* store) {
+    std::string peer = PeerName(tlsHost_, tlsPort_);
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    std::string digest = leaf != nullptr ? Sha256Hex(leaf) : std::string();
+    if (digest.empty()) {
+        tlsError_ = "The server " + peer + " sent no usable certificate";
+        return 0;
+    }
+    pendingPin_.clear();
+    if (X509_verify_cert(store) == 1) return 1;
+    platform::tls::PinStore pins(platform::tls::PinFilePath());
+    switch (pins.Check(tlsHost_, tlsPort_, digest)) {
+        case platform::tls::PinStore::Result::kSame:
+            break;
+        case platform::tls::PinStore::Result::kUnknown:
+            pendingPin_ = digest;
+            break;
+        case platform::tls::PinStore::Result::kChanged:
+            tlsError_ = "The certificate of " + peer + " has changed since it was first trusted";
+            X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
+            return 0;
+        default:
+            tlsError_ = "Cannot check the certificate of " + peer + ": " + pins.Error();
+            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+            return 0;
+    }
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+}
+
+int Transport::Post(const std::string& url, const std::string& action, const std::string& body,
+                    HttpReply& reply, std::string& error) {
+    reply = HttpReply{};
+    error.clear();
+    if (curl_ == nullptr) curl_ = curl_easy_init();
+    if (curl_ == nullptr) {
+        error = "Cannot set up an HTTP transfer";
+        return kOnvifConnectFailed;
+    }
+    if (!HostAndPort(url, tlsHost_, tlsPort_)) {
+        error = "Cannot use the address " + url;
+        return kOnvifBadArgument;
+    }
+    postGeneration_ = abortGeneration_.load();
+    replyBody_ = &reply.body;
+    tooLarge_ = false;
+    pendingPin_.clear();
+    tlsError_.clear();
+
+    CURL* c = curl_;
+    char curlError[CURL_ERROR_SIZE] = {};
+    // No reset between requests: it would forget the connection's Digest state.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs_);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs_);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    std::string contentType = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + action + "\"";
+    curl_slist* headers = curl_slist_append(nullptr, contentType.c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TransportCallbacks::Write);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TransportCallbacks::Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &TransportCallbacks::OpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &TransportCallbacks::CloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &TransportCallbacks::Prerequest);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
+
+    // Peer verification stays on; the name is checked inside our own check,
+    // which falls back to the pinned certificate.
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TransportCallbacks::SslContext);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this);
+    // The same system store as the platform's TLS, which honours these.
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0')
+        curl_easy_setopt(c, CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0')
+        curl_easy_setopt(c, CURLOPT_CAPATH, dir);
+
+    // HTTP Digest only once the device asked for it: while curl waits for a
+    // challenge it posts an empty body, which a device without HTTP
+    // authentication would answer with a fault.
+    bool digest = digest_ && !user_.empty();
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, digest ? CURLAUTH_DIGEST : CURLAUTH_NONE);
+    curl_easy_setopt(c, CURLOPT_USERNAME, digest ? user_.c_str() : nullptr);
+    curl_easy_setopt(c, CURLOPT_PASSWORD, digest ? password_.c_str() : nullptr);
+    if (proxyHost_.empty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");  // nor one from the environment
+    } else {
+        curl_easy_setopt(c, CURLOPT_PROXY, proxyHost_.c_str());
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(proxyPort_));
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    }
+    bool proxyAccount = !proxyHost_.empty() && !proxyUser_.empty();
+    curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyAccount ? proxyUser_.c_str() : nullptr);
+    curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyAccount ? proxyPassword_.c_str() : nullptr);
+    curl_easy_setopt(c, CURLOPT_PROXYAUTH, proxyAccount ? CURLAUTH_BASIC | CURLAUTH_DIGEST : CURLAUTH_NONE);
+
+    CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_slist_free_all(headers);
+    // Nothing of this transfer may be reached through the handle afterwards.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    replyBody_ = nullptr;
+
+    if (rc == CURLE_OK) {
+        if (reply.status == 401 && !digest && !user_.empty()) {
+            digest_ = true;
+            return Post(url, action, body, reply, error);
+        }
+        return kOnvifOk;
+    }
+    if (abortGeneration_.load() != postGeneration_) {
+        error = "The operation was cancelled";
+        return kOnvifAborted;
+    }
+    if (tooLarge_) {
+        error = "The reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
+        return kOnvifReplyTooLarge;
+    }
+    std::string detail = curlError[0] != '\0' ? curlError : curl_easy_strerror(rc);
+    if (!tlsError_.empty()) {
+        error = tlsError_;
+        return kOnvifTlsRefused;
+    }
+    switch (rc) {
+        case CURLE_OPERATION_TIMEDOUT:
+            error = "No reply from " + url + " within " + std::to_string(timeoutMs_ / 1000) + " s";
+            return kOnvifTimeout;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            error = "TLS with " + PeerName(tlsHost_, tlsPort_) + " failed: " + detail;
+            return kOnvifTlsRefused;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            error = "Cannot use the address " + url + ": " + detail;
+            return kOnvifBadArgument;
+        default:
+            error = "Cannot reach " + url + ": " + detail;
+            return kOnvifConnectFailed;
+    }
+}
+
+}  // namespace onvif

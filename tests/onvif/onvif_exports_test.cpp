@@ -1,0 +1,51 @@
+// What libOnvifClient.so shows to a program that loads it by name: the flat
+// functions and COnvifManage, and nothing of its insides.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "onvif/onvif_manage.h"
+
+namespace {
+
+std::string ProgramFolder() {
+    char path[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return text.substr(0, text.rfind('/'));
+}
+
+TEST(OnvifExports, FlatFunctionsAreFoundByNameAndWorkOnTheirHandle) {
+    void* library = dlopen((ProgramFolder() + "/libOnvifClient.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto initialize = reinterpret_cast<intptr_t (*)()>(dlsym(library, "InitializeOnvifLib"));
+    auto destroy = reinterpret_cast<void (*)(intptr_t)>(dlsym(library, "DestroyOnvifLib"));
+    auto open =
+        reinterpret_cast<int (*)(intptr_t, const char*, const char*, const char*, const char*, unsigned short,
+                                 const char*, const char*)>(dlsym(library, "OpenOnvif"));
+    ASSERT_TRUE(initialize && destroy && open);
+
+    intptr_t handle = initialize();
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(open(handle, "http://127.0.0.1:9/onvif/device_service", "admin", "secret", nullptr, 8080,
+                   nullptr, nullptr),
+              kOnvifOk);
+    EXPECT_EQ(open(handle, "gopher://127.0.0.1/", "admin", "secret", nullptr, 0, nullptr, nullptr),
+              kOnvifBadArgument);
+    EXPECT_EQ(open(0, "http://127.0.0.1/", nullptr, nullptr, nullptr, 0, nullptr, nullptr), kOnvifNotOpen);
+    destroy(handle);
+
+    // The class is there for the programs that link it; the helpers are not.
+    EXPECT_NE(dlsym(library, "_ZN12COnvifManageC1Ei"), nullptr);
+    EXPECT_NE(dlsym(library, "_ZN12COnvifManage11GetProfilesERP25_trt__GetProfilesResponse"), nullptr);
+    EXPECT_EQ(dlsym(library, "_ZN5onvif18ForgetClockOffsetsEv"), nullptr);
+    EXPECT_EQ(dlsym(library, "_ZN8platform3tls11PinFilePathB5cxx11Ev"), nullptr);
+    dlclose(library);
+}
+
+}  // namespace

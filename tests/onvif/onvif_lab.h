@@ -1,0 +1,108 @@
+#pragma once
+// The simulated ONVIF device (tests/fakes/onvif_device.py) on loopback, and
+// what it recorded of each request.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace onvifla {
+
+inline std::string FromHex(const std::string& hex) {
+    std::string out;
+    if (hex == "-") return out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// One request as the device saw it.
+struct Seen {
+    std::string path, action, answer, host, tokenUser, tokenCreated, authorization, contentType, body;
+};
+
+inline std::string Python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+class FakeDevice {
+public:
+    // Serves SOAP on 127.0.0.1 at a free port; extra arguments go to the fake.
+    explicit FakeDevice(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {Python(),   testsupport::SourcePath("tests/fakes/onvif_device.py"),
+                                         "--port",   "0",
+                                         "--record", dir_.File("record.txt")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<testsupport::ChildProcess>(argv);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            std::string log = process_->Log();
+            size_t at = log.find("ready port=");
+            if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
+                port_ = std::stoi(log.substr(at + 11));
+                break;
+            }
+            if (!process_->Running() || std::chrono::steady_clock::now() > deadline) {
+                error_ = "the simulated device did not start: " + log;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    bool Ok() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+    int Port() const { return port_; }
+    std::string Url(const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/onvif/device_service";
+    }
+    const testsupport::TempDir& Dir() const { return dir_; }
+
+    std::vector<Seen> Requests() const {
+        std::vector<Seen> out;
+        std::istringstream lines(testsupport::ReadFile(dir_.File("record.txt")));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind != "REQ") continue;
+            std::string f[9];
+            for (auto& field : f)
+                words >> field;
+            out.push_back(Seen{FromHex(f[0]), FromHex(f[1]), FromHex(f[2]), FromHex(f[3]), FromHex(f[4]),
+                               FromHex(f[5]), FromHex(f[6]), FromHex(f[7]), FromHex(f[8])});
+        }
+        return out;
+    }
+    std::vector<std::string> Actions() const {
+        std::vector<std::string> actions;
+        for (const Seen& s : Requests())
+            actions.push_back(s.action);
+        return actions;
+    }
+
+    // Moves the device's clock (seconds from ours) and waits until it took effect.
+    void SetClock(int offset) {
+        process_->WriteStdin("clock " + std::to_string(offset) + "\n");
+        std::string expected = "clock " + std::to_string(offset);
+        for (int i = 0; i < 250 && process_->Log().find(expected) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+private:
+    testsupport::TempDir dir_;
+    std::unique_ptr<testsupport::ChildProcess> process_;
+    int port_ = 0;
+    std::string error_;
+};
+
+}  // namespace onvifla
