@@ -1,0 +1,166 @@
+// End to end in network namespaces: the maker's UDP discovery and WS-Discovery
+// find the simulated devices, the finder fills the table, the checker asks
+// each device over HTTP or ONVIF and records its state.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/devices/device_checker.h"
+#include "app/devices/device_finder.h"
+#include "tests/discovery/vardex_lab.h"
+
+namespace {
+
+using namespace devices;
+using namespace std::chrono_literals;
+using testsupport::NetnsLab;
+
+const char kDevices[] = R"([
+ {"name": "Lobby", "mac": "00:C7:F2:00:00:01", "ip": "10.31.1.1", "http_port": "80", "video_port": "554",
+  "firmware": "2.4.1", "ssl": "0", "https_port": "443", "model": "VX-100", "cam_name": "Lobby East"},
+ {"name": "Recorder", "mac": "00:C7:F2:00:00:02", "ip": "10.31.1.3", "http_port": "80", "video_port": "554",
+  "firmware": "1.0", "ssl": "0", "https_port": "443", "model": "QV-7101"},
+ {"name": "Gone", "mac": "00:C7:F2:00:00:03", "ip": "10.31.1.4", "http_port": "80", "video_port": "554",
+  "firmware": "1.0", "ssl": "0", "https_port": "443", "model": "VX-101"}
+])";
+
+// Lobby takes the default account, the recorder another one, nothing serves HTTP for "Gone".
+const char kHttp[] = R"([
+ {"bind": "10.31.1.1", "port": 80, "config": "model=VX-100\n"},
+ {"bind": "10.31.1.3", "port": 80, "user": "nvr", "password": "other", "config": "model=QV-7101\nmodel_type=N1\n"}
+])";
+
+class DeviceNetwork : public vardexlab::VardexLab {
+protected:
+    void SetUp() override {
+        VardexLab::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(Lab().AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << Lab().Error();
+        for (const char* extra : {"10.31.1.3/24", "10.31.1.4/24"})
+            ASSERT_TRUE(Lab().IpInDevice({"addr", "add", extra, "dev", "d0"}));
+        std::string models = testsupport::SourcePath("resources/ModelList.xml");
+        models_ = std::wstring(models.begin(), models.end());
+        db_.Attach(&spec_);
+    }
+    void TearDown() override {
+        http_.reset();
+        onvif_.reset();
+        VardexLab::TearDown();
+    }
+
+    void StartInDevice(std::unique_ptr<testsupport::ChildProcess>& child, std::vector<std::string> args) {
+        std::vector<std::string> argv = {"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        child = std::make_unique<testsupport::ChildProcess>(argv);
+        ASSERT_TRUE(WaitUntil([&] { return child->Log().find("ready") != std::string::npos; }, 10s))
+            << child->Log();
+    }
+
+    DeviceCommonInfo ByMac(const std::wstring& mac) {
+        DeviceCommonInfo key, out;
+        key.SetMacAddress(mac);
+        db_.Find(key, out);
+        return out;
+    }
+
+    DeviceInfoDB db_;
+    VXDeviceSpec spec_;
+    std::wstring models_;
+    std::unique_ptr<testsupport::ChildProcess> http_, onvif_;
+};
+
+TEST_F(DeviceNetwork, UdpDiscoveryFillsTheTableAndTheCheckerRecordsEachState) {
+    StartResponder("d0", kDevices);
+    testsupport::WriteFile(dir_.File("http.json"), kHttp);
+    StartInDevice(http_, {testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
+                          dir_.File("http.json"), "--record", dir_.File("http.txt")});
+    NetnsLab::ClientScope scope(Lab());
+    ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
+    DeviceFinder finder(&db_, DeviceSettings{}, models_);
+    DeviceChecker checker(&db_, &spec_, models_);
+    checker.SetRoundPause(200ms);
+    ASSERT_TRUE(finder.Start(DiscoveryVardex));
+    checker.Start();
+
+    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 3; }, 5s)) << db_.Count();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ByMac(L"00:C7:F2:00:00:01").checkState == 0 &&
+                   ByMac(L"00:C7:F2:00:00:02").checkState == 1 && ByMac(L"00:C7:F2:00:00:03").checkState == 2;
+        },
+        10s));
+    DeviceCommonInfo lobby = ByMac(L"00:C7:F2:00:00:01");
+    EXPECT_EQ(lobby.modelType, L"Pardeen");
+    EXPECT_EQ(lobby.name, L"Lobby East");
+    EXPECT_EQ(ByMac(L"00:C7:F2:00:00:02").modelType, L"Quorrin");
+    EXPECT_FALSE(lobby.checkPending);
+    KeyValueMap config;
+    ASSERT_TRUE(spec_.Find(L"00:C7:F2:00:00:01", config));
+    EXPECT_EQ(config.Get(L"model"), L"VX-100");
+
+    EXPECT_TRUE(checker.Stop());
+    EXPECT_TRUE(finder.Stop());
+}
+
+TEST_F(DeviceNetwork, OnvifDiscoveryAddsTheDeviceOnlyFromItsOwnHost) {
+    StartInDevice(onvif_, {testsupport::SourcePath("tests/fakes/onvif_device.py"), "--wsd", "d0", "--bind",
+                           "10.31.1.1", "--port", "80", "--record", dir_.File("onvif.txt"), "--xaddr",
+                           "http://10.31.1.1/onvif/device_service"});
+    NetnsLab::ClientScope scope(Lab());
+    ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
+    DeviceFinder finder(&db_, DeviceSettings{}, models_);
+    DeviceChecker checker(&db_, &spec_, models_);
+    checker.SetRoundPause(200ms);
+    ASSERT_TRUE(finder.Start(DiscoveryOnvif));
+    checker.Start();
+    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 1; }, 5s));
+    DeviceList list;
+    db_.GetDeviceList(list);
+    EXPECT_EQ(list[0].modelName, L"Unknown ONVIF Device");
+    EXPECT_EQ(list[0].onvifServiceUrl, L"http://10.31.1.1/onvif/device_service");
+    EXPECT_EQ(list[0].GetAddress(0), L"10.31.1.1");
+    // No account is offered to another maker's device: it asks for a log-in.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            db_.GetDeviceList(list);
+            return list.size() == 1 && list[0].checkState == 1;
+        },
+        10s));
+
+    // After the user logs in, the check reads the device's identity.
+    DeviceCtrler ctrler(&db_);
+    ctrler.SetCredentials(list[0], L"admin", L"secret");
+    ctrler.RequestCheck(list[0]);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            db_.GetDeviceList(list);
+            return list.size() == 1 && list[0].checkState == 0;
+        },
+        10s));
+    EXPECT_EQ(list[0].GetMacAddress(), L"00:1A:2B:3C:4D:5E");
+    EXPECT_EQ(list[0].modelName, L"FC-2000");
+    EXPECT_EQ(list[0].httpPort, 8080);
+    EXPECT_EQ(list[0].protocolFlags, 1);
+    checker.Stop();
+    finder.Stop();
+}
+
+TEST_F(DeviceNetwork, ProbeMatchNamingAnotherHostIsIgnored) {
+    StartInDevice(onvif_, {testsupport::SourcePath("tests/fakes/onvif_device.py"), "--wsd", "d0", "--record",
+                           dir_.File("onvif.txt"), "--xaddr", "http://10.31.1.77/onvif/device_service"});
+    NetnsLab::ClientScope scope(Lab());
+    ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
+    DeviceFinder finder(&db_, DeviceSettings{}, models_);
+    ASSERT_TRUE(finder.Start(DiscoveryOnvif));
+    // The device answers the first probe at once; give it time to arrive and be parsed.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return testsupport::ReadFile(dir_.File("onvif.txt")).find("TX ") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(db_.Count(), 0u);
+    finder.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Reading ModelList.xml: document order, first entry wins, exact lookups.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/devices/model_list_db.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using devices::ModelListDB;
+
+class ModelList : public ::testing::Test {
+protected:
+    void LoadText(const std::string& xml) {
+        testsupport::WriteFile(dir_.File("ModelList.xml"), xml);
+        std::string path = dir_.File("ModelList.xml");
+        db_.SetPath(std::wstring(path.begin(), path.end()));
+        ASSERT_EQ(db_.Load(), 1);
+    }
+    testsupport::TempDir dir_;
+    ModelListDB db_;
+};
+
+const char* kTypes =
+    "<Class><ModelTypeList>"
+    "<T id='1'><Name>Pardeen</Name><FriendlyName>Cam</FriendlyName><PTZ ver='2'/>"
+    "<Stream><C ch='1'><S st='1' type='video' codec='H264' name='a'>main</S><S "
+    "st='2'>sub</S></C></Stream></T>"
+    "<T id='1'><Name>Wistra</Name></T>"
+    "<T id='2'><Name>Quorrin2</Name></T>"
+    "</ModelTypeList><CameraTypeList><x id='box'/><x id='box'/><x id='dome'/></CameraTypeList></Class>";
+
+TEST_F(ModelList, FirstEntriesWinAndLookupsAreExact) {
+    LoadText(
+        std::string("<?xml version='1.0'?><Root><Customer><Name>First</Name></Customer>"
+                    "<Customer><Name>Second</Name></Customer><Device><Onvif enable='1x'/></Device>") +
+        kTypes +
+        "<Cameras><Camera id='5'><ModelType>1</ModelType><Model name='VX-100'><v id='a' name='X'/></Model>"
+        "<PTZ ver='3' enable='1'/></Camera>"
+        "<Camera id='6'><ModelType>2</ModelType><Model name='VX-100'/></Camera>"
+        "<Camera id='7'><ModelType>9</ModelType><Model name='Lost'/></Camera>"
+        "<Camera id='8'><ModelType>1</ModelType><Model name='Own'/>"
+        "<Stream><C ch='4'><S st='9'>own</S></C></Stream></Camera>"
+        "<p:Camera xmlns:p='urn:x' id='9'><p:ModelType>2</p:ModelType><p:Model name='Prefixed'/></p:Camera>"
+        "<NotCamera id='10'><ModelType>1</ModelType><Model name='Skipped'/></NotCamera>"
+        "</Cameras></Root>");
+    EXPECT_EQ(db_.CustomerName(), L"Second");
+    EXPECT_EQ(db_.OnvifSwitch(), 1);
+    EXPECT_EQ(db_.CameraTypeCount(), 2u);
+    EXPECT_EQ(db_.GetModelType(L"VX-100"), L"Pardeen");  // first model type of id 1, first camera
+    EXPECT_EQ(db_.GetModelType(L"vx-100"), L"");
+    EXPECT_EQ(db_.GetModelType(L"VX-100 "), L"");
+    EXPECT_EQ(db_.GetModelType(L"Lost"), L"");
+    EXPECT_EQ(db_.GetModelType(L"Prefixed"), L"Quorrin2");
+    EXPECT_EQ(db_.GetModelType(L"Skipped"), L"");
+    const devices::CameraEntry* vx = db_.FindCamera(L"VX-100");
+    ASSERT_NE(vx, nullptr);
+    EXPECT_EQ(vx->id, 5);
+    EXPECT_EQ(vx->ptzVersion, 3);
+    EXPECT_EQ(vx->variants.at(L"a"), L"X");
+    ASSERT_EQ(vx->modelType.streams.size(), 1u);
+    ASSERT_EQ(vx->modelType.streams[0].streams.size(), 2u);
+    EXPECT_EQ(vx->modelType.streams[0].streams[0].codec, L"H264");
+    EXPECT_EQ(vx->modelType.streams[0].streams[0].text, L"main");
+    const devices::CameraEntry* own = db_.FindCamera(L"Own");
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->modelType.streams.size(), 1u);
+    EXPECT_EQ(own->modelType.streams[0].channel, 4);
+}
+
+TEST_F(ModelList, CamerasBeforeClassHaveNoModelType) {
+    LoadText(std::string("<Root><Cameras><Camera id='1'><ModelType>1</ModelType><Model name='VX-100'/>"
+                         "</Camera></Cameras>") +
+             kTypes + "</Root>");
+    EXPECT_NE(db_.FindCamera(L"VX-100"), nullptr);
+    EXPECT_EQ(db_.GetModelType(L"VX-100"), L"");
+}
+
+TEST_F(ModelList, MissingOrBrokenFileLeavesItEmpty) {
+    db_.SetPath(L"/nonexistent/ModelList.xml");
+    EXPECT_EQ(db_.Load(), 0);
+    EXPECT_FALSE(db_.IsLoaded());
+    EXPECT_EQ(db_.GetModelType(L"VX-100"), L"");
+    ModelListDB broken;
+    EXPECT_EQ(broken.LoadText("<Root><Cameras>"), 0);
+    EXPECT_EQ(broken.CameraCount(), 0u);
+}
+
+TEST(ShippedModelList, CoversEveryFamilyAndTheNamedModels) {
+    ModelListDB db;
+    std::string path = testsupport::SourcePath("resources/ModelList.xml");
+    db.SetPath(std::wstring(path.begin(), path.end()));
+    ASSERT_EQ(db.Load(), 1);
+    struct Case {
+        const wchar_t* model;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {L"VE-1100", L"Wistra"},   {L"VX-100", L"Pardeen"},   {L"VX-102", L"Pardeen2"},
+        {L"VX-104", L"Pardeen3"},  {L"VX-105", L"Ostrel"},    {L"QV-7101", L"Quorrin"},
+        {L"QV-7102", L"Quorrin"},  {L"QV-7103", L"Quorrin"},  {L"QV-7201", L"Quorrin2"},
+        {L"QV-7202", L"Quorrin2"}, {L"QV-7203", L"Quorrin2"}, {L"XY-100", L"Pardeen"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db.GetModelType(c.model), c.key) << std::wstring(c.model).size();
+}
+
+}  // namespace

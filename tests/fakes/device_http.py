@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Plays the HTTP side of many of the maker's devices in one process.
+
+Each device listens on its own address and port (127.0.0.1 with several
+ports on loopback, or namespace addresses) and serves:
+  GET  /config.txt                        the device's configuration text
+  POST /system/network.php  "app=get"     res=200 ... (Basic authentication)
+  POST /admin/network.html  "app=get&user=U&pwd=P"   res=200, or res=e for a wrong account
+  GET  /admin/network.html?app=get&user=U&pwd=P      the same, as older devices take it
+  GET  /setup.php?setup_code=1040100, /setup.cgi?setup_code=1040100 (NVR families, Basic)
+Basic authentication checks the device's account ("user"/"password").
+
+--devices names a JSON list of devices:
+  {"bind": "127.0.0.1", "port": 0, "user": "admin", "password": "qwilt",
+   "config": "model=X\\nmodel_type=PNVR\\n", "https": false,
+   "mode": "normal" | "slow" | "refuse" | "error" | "silent", "delay": 1.0,
+   "status": {"/system/network.php": 500}}
+  slow waits "delay" seconds before answering, refuse closes every connection
+  without an answer, error answers 500, silent reads the request and never answers.
+--generate N with --prefix A.B (and --silent-every K) adds N devices on
+A.B.x.y port 80, every K-th silent.
+Port 0 picks a free port. Once all listen it prints "ready" and one line
+"device <index> <bind> <port>" per device. Every request is appended to --record:
+  REQ <bind>:<port> <method> <path> <basic user or -> <body hex or ->
+End of standard input ends the process.
+"""
+
+import argparse
+import base64
+import http.server
+import json
+import socket
+import socketserver
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+record_lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def basic_user(self):
+        value = self.headers.get("Authorization", "")
+        if not value.startswith("Basic "):
+            return None, None
+        try:
+            user, _, password = base64.b64decode(value[6:]).decode("latin-1").partition(":")
+        except Exception:
+            return None, None
+        return user, password
+
+    def record(self, body):
+        dev = self.server.device
+        user, _ = self.basic_user()
+        line = "REQ %s:%d %s %s %s %s\n" % (dev["bind"], self.server.server_address[1], self.command, self.path,
+                                           user if user is not None else "-", body.hex() or "-")
+        if self.server.record:
+            with record_lock, open(self.server.record, "a") as out:
+                out.write(line)
+
+    def reply(self, status, text):
+        data = text.encode("latin-1")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def authorised(self):
+        dev = self.server.device
+        user, password = self.basic_user()
+        return user == dev.get("user", "admin") and password == dev.get("password", "qwilt")
+
+    def handle_request(self):
+        dev = self.server.device
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        body = self.rfile.read(length) if length else b""
+        self.record(body)
+        mode = dev.get("mode", "normal")
+        if mode == "refuse":
+            self.close_connection = True
+            self.connection.close()
+            return
+        if mode == "silent":
+            time.sleep(3600)
+            return
+        if mode == "slow":
+            time.sleep(float(dev.get("delay", 1.0)))
+        if mode == "error":
+            return self.reply(500, "res=500")
+        url = urllib.parse.urlsplit(self.path)
+        forced = dev.get("status", {}).get(url.path)
+        if forced:
+            return self.reply(int(forced), "res=%d" % int(forced))
+        if url.path == "/config.txt":
+            return self.reply(200, dev.get("config", "model=%s\n" % dev.get("model", "VX-100")))
+        if url.path == "/system/network.php" and self.command == "POST" and body == b"app=get":
+            if not self.authorised():
+                return self.reply(401, "res=401")
+            return self.reply(200, "res=200&ip=%s" % dev["bind"])
+        if url.path == "/admin/network.html":
+            form = urllib.parse.parse_qs(body.decode("latin-1") if self.command == "POST" else url.query,
+                                         keep_blank_values=True)
+            user = form.get("user", [""])[0]
+            password = form.get("pwd", [""])[0]
+            good = user == dev.get("user", "admin") and password == dev.get("password", "qwilt")
+            return self.reply(200, "res=200&ip=%s" % dev["bind"] if good else "res=e")
+        if url.path in ("/setup.php", "/setup.cgi") and url.query == "setup_code=1040100":
+            if not self.authorised():
+                return self.reply(401, "res=401")
+            return self.reply(200, "res=200")
+        return self.reply(404, "res=404")
+
+    do_GET = handle_request
+    do_POST = handle_request
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--devices")
+    parser.add_argument("--generate", type=int, default=0)
+    parser.add_argument("--prefix", default="10.77")
+    parser.add_argument("--silent-every", type=int, default=0)
+    parser.add_argument("--record")
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
+    options = parser.parse_args()
+
+    devices = []
+    if options.devices:
+        with open(options.devices) as f:
+            devices = json.load(f)
+    for i in range(options.generate):
+        silent = options.silent_every and i % options.silent_every == options.silent_every - 1
+        devices.append({"bind": "%s.%d.%d" % (options.prefix, (i >> 8) & 0xFF, i & 0xFF), "port": 80,
+                        "mode": "silent" if silent else "normal",
+                        "config": "model=VX-%d\nmodel_type=IPCAM\n" % (100 + i % 7)})
+    context = None
+    if options.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options.tls_cert, options.tls_key)
+    servers = []
+    for dev in devices:
+        bind = dev.setdefault("bind", "127.0.0.1")
+        server = (Server6 if ":" in bind else Server)((bind, int(dev.get("port", 0))), Handler)
+        server.device = dev
+        server.record = options.record
+        if dev.get("https") and context:
+            server.socket = context.wrap_socket(server.socket, server_side=True)
+        servers.append(server)
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.5}, daemon=True).start()
+    lines = ["ready"] + ["device %d %s %d" % (i, s.device.get("bind", "127.0.0.1"), s.server_address[1])
+                         for i, s in enumerate(servers)]
+    print("\n".join(lines), flush=True)
+    for _ in sys.stdin:
+        pass
+
+
+if __name__ == "__main__":
+    main()
