@@ -84,6 +84,7 @@ int StatusOf(const std::string& head) {
 
 CClient::CClient(int sessionIndex, CIOService* service, CClient* parent, _IStreamReceiver5* receiver)
     : sessionIndex_(sessionIndex), service_(service), parent_(parent), receiver_(receiver) {
+    if (service_ != nullptr) receiverKeep_ = service_->KeepReceiver(receiver_);
     int64_t now = Now();
     lastSendTime_.store(now);
     lastReceiveTime_.store(now);
@@ -96,7 +97,7 @@ CClient::~CClient() {
 
 bool CClient::HasSocket() const {
     std::lock_guard<std::mutex> guard(socketMutex_);
-    return socket_ != nullptr;
+    return socket_ != nullptr || datagramSocket_ != nullptr;
 }
 
 int CClient::NativeSocket() const {
@@ -222,17 +223,115 @@ int CClient::Close() {
 void CClient::CloseSocket() {
     {
         std::lock_guard<std::mutex> guard(socketMutex_);
-        if (!socket_) return;
+        if (!socket_ && !datagramSocket_) return;
         // Wakes any blocking helper before we wait for it to leave.
-        ::shutdown(fd_, SHUT_RDWR);
+        if (socket_) ::shutdown(fd_, SHUT_RDWR);
     }
     std::unique_lock<std::shared_mutex> users(ioUsers_);
     std::lock_guard<std::mutex> guard(socketMutex_);
-    if (!socket_) return;
     std::error_code error;
-    socket_->close(error);  // outstanding operations complete as aborted
+    // Outstanding operations complete as aborted.
+    if (socket_) socket_->close(error);
+    if (datagramSocket_) datagramSocket_->close(error);
     socket_.reset();
+    datagramSocket_.reset();
     fd_ = -1;
+}
+
+int CClient::AttachDatagramSocket(int fd, uint32_t contextSize) {
+    if (fd < 0) return -1;
+    Close();
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    receiveGate_.store(0);
+    gateKeptByClose_ = false;
+    ended_.store(false);
+    closing_.store(false);
+    lastError_.store(kConnectLostError);
+    closeReason_.store(0);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    std::lock_guard<std::mutex> socketGuard(socketMutex_);
+    std::error_code error;
+    auto socket = std::make_unique<asio::generic::datagram_protocol::socket>(service_->Io());
+    socket->assign(asio::generic::datagram_protocol(local.ss_family, IPPROTO_UDP), fd, error);
+    if (!error) socket->non_blocking(true, error);
+    if (error) {
+        if (!socket->is_open()) ::close(fd);
+        return -1;
+    }
+    datagramSocket_ = std::move(socket);
+    fd_ = fd;
+    datagram_.store(true);
+    receiveContext_ = service_->CreateReceiveContext(*this, contextSize);
+    return 0;
+}
+
+void CClient::SetDatagramSource(const sockaddr* address, socklen_t length) {
+    std::lock_guard<std::mutex> guard(sourceMutex_);
+    sourceSet_ = false;
+    sourcePorts_.clear();
+    if (address == nullptr || length > static_cast<socklen_t>(sizeof source_)) return;
+    std::memset(&source_, 0, sizeof source_);
+    std::memcpy(&source_, address, length);
+    sourceSet_ = true;
+}
+
+void CClient::AddDatagramSourcePort(uint16_t port) {
+    std::lock_guard<std::mutex> guard(sourceMutex_);
+    sourcePorts_.push_back(port);
+}
+
+namespace {
+
+// The IPv4 address of an AF_INET or v4-mapped AF_INET6 address, for comparing
+// the two forms a dual-stack socket may report.
+bool V4Of(const sockaddr* a, in_addr& out) {
+    if (a->sa_family == AF_INET) {
+        out = reinterpret_cast<const sockaddr_in*>(a)->sin_addr;
+        return true;
+    }
+    if (a->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            std::memcpy(&out, in6->sin6_addr.s6_addr + 12, 4);
+            return true;
+        }
+    }
+    return false;
+}
+
+uint16_t PortOf(const sockaddr* a) {
+    if (a->sa_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(a)->sin_port);
+    if (a->sa_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(a)->sin6_port);
+    return 0;
+}
+
+bool SameHost(const sockaddr* a, const sockaddr* b) {
+    in_addr va{}, vb{};
+    bool a4 = V4Of(a, va);
+    bool b4 = V4Of(b, vb);
+    if (a4 || b4) return a4 && b4 && va.s_addr == vb.s_addr;
+    if (a->sa_family != AF_INET6 || b->sa_family != AF_INET6) return false;
+    return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr,
+                       &reinterpret_cast<const sockaddr_in6*>(b)->sin6_addr, sizeof(in6_addr)) == 0;
+}
+
+}  // namespace
+
+bool CClient::AcceptsSender() {
+    std::lock_guard<std::mutex> guard(sourceMutex_);
+    if (!sourceSet_) return true;
+    const sockaddr* from = sender_.data();
+    if (!SameHost(from, reinterpret_cast<const sockaddr*>(&source_))) return false;
+    if (sourcePorts_.empty()) return true;
+    uint16_t port = PortOf(from);
+    for (uint16_t allowed : sourcePorts_)
+        if (allowed == port) return true;
+    return false;
 }
 
 void CClient::TakeReceiveGate() {
@@ -442,6 +541,11 @@ void CClient::SendDone(const std::error_code& error, size_t bytes) {
 
 int CClient::StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler) {
     std::lock_guard<std::mutex> guard(socketMutex_);
+    if (datagramSocket_) {
+        pendingIo_.fetch_add(1);
+        datagramSocket_->async_receive_from(asio::buffer(context->buffer), sender_, std::move(handler));
+        return 0;
+    }
     if (!socket_) return EBADF;
     pendingIo_.fetch_add(1);
     socket_->async_receive(asio::buffer(context->buffer), std::move(handler));

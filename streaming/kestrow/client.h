@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include <asio/generic/datagram_protocol.hpp>
 #include <asio/generic/stream_protocol.hpp>
 
 #include "streaming/kestrow/live5_types.h"
@@ -91,6 +92,17 @@ public:
     std::string GetReceiveContextId();
     void TakeReceiveGate();
 
+    // Takes over a bound UDP socket (the RTP and RTCP sub-channels) with a
+    // receive context of contextSize bytes; PostReceive then starts receiving.
+    // 0, or -1 (the descriptor is closed).
+    int AttachDatagramSocket(int fd, uint32_t contextSize);
+    // Only datagrams from this address reach OnReceive, and once ports are
+    // added only from those ports; others are dropped unseen. Without a source
+    // every datagram is taken.
+    void SetDatagramSource(const sockaddr* address, socklen_t length);
+    void AddDatagramSourcePort(uint16_t port);
+    bool IsDatagram() const { return datagram_.load(); }
+
     // Blocking-style helpers over the non-blocking socket; -1 with errno on failure,
     // ETIMEDOUT when the time ran out. Close wakes a waiting caller.
     int ReceiveSome(void* data, uint32_t length, int timeoutMs);
@@ -153,6 +165,8 @@ private:
         return receiveContext_ == context;
     }
     int PendingIo() const { return pendingIo_.load(); }
+    // True when the datagram just received came from the configured source.
+    bool AcceptsSender();
 
     int kind_ = kKindOther;
     AddressRecord target_;
@@ -191,6 +205,15 @@ private:
     mutable std::mutex socketMutex_;
     std::shared_mutex ioUsers_;
     std::unique_ptr<asio::generic::stream_protocol::socket> socket_;
+    std::unique_ptr<asio::generic::datagram_protocol::socket> datagramSocket_;
+    asio::generic::datagram_protocol::endpoint sender_;  // of the one outstanding receive
+    std::atomic<bool> datagram_{false};
+    std::mutex sourceMutex_;
+    bool sourceSet_ = false;
+    sockaddr_storage source_{};
+    std::vector<uint16_t> sourcePorts_;
+    // Keeps a library-made receiver (a callback adapter) alive while this client may call it.
+    std::shared_ptr<void> receiverKeep_;
     int fd_ = -1;
     std::deque<std::vector<uint8_t>> sendQueue_;
     size_t sendOffset_ = 0;

@@ -41,6 +41,41 @@ std::string EncodeBase64(size_t length, const void* data) {
     return common::Base64Encode(data, length);
 }
 
+bool DecodeBase64(const std::string& text, std::string& out) {
+    out.clear();
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '=' && text.size() - end < 2)
+        --end;
+    if (end % 4 == 1) return false;
+    uint32_t bits = 0;
+    int held = 0;
+    for (size_t i = 0; i < end; ++i) {
+        char c = text[i];
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else {
+            out.clear();
+            return false;
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            out.push_back(static_cast<char>((bits >> held) & 0xFF));
+        }
+    }
+    return true;
+}
+
 std::string Md5HexOfText(const std::string& text) {
     if (text.empty()) return {};
     char hex[33];

@@ -10,6 +10,9 @@ namespace Live5 {
 
 // Standard alphabet, "=" padding, one line.
 std::string EncodeBase64(size_t length, const void* data);
+// RFC 4648 alphabet, "=" padding optional; false (out empty) for any other
+// character or a dangling sextet.
+bool DecodeBase64(const std::string& text, std::string& out);
 // 32 lower-case hex characters; an empty text gives an empty result.
 std::string Md5HexOfText(const std::string& text);
 // Writes the hex digest of exactly 12 bytes and a terminating zero; returns out.

@@ -34,28 +34,30 @@ struct CIOService::IoDone {
 
 // ---- notification queue
 
-void CNotifyMsg::Push(const Live5NotifyInfo& info) {
+void CNotifyMsg::Push(const Live5NotifyInfo& info, std::shared_ptr<void> keep) {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        queue_.push_back(info);
+        queue_.push_back(Entry{info, std::move(keep)});
     }
     event_.notify_one();
 }
 
-bool CNotifyMsg::Pop(Live5NotifyInfo& out, const std::atomic<bool>& running) {
+bool CNotifyMsg::Pop(Live5NotifyInfo& out, std::shared_ptr<void>& keep, const std::atomic<bool>& running) {
     std::unique_lock<std::mutex> guard(lock_);
     event_.wait(guard, [&] { return !queue_.empty() || !running.load(); });
     // A receiver that posts from inside its own callback must not keep a
     // stopping service's notify thread alive.
     if (!running.load()) return false;
-    out = queue_.front();
+    out = queue_.front().info;
+    keep = std::move(queue_.front().keep);
     queue_.pop_front();
     return true;
 }
 
 void CNotifyMsg::DropAll() {
+    std::deque<Entry> dropped;
     std::lock_guard<std::mutex> guard(lock_);
-    queue_.clear();
+    dropped.swap(queue_);
 }
 
 void CNotifyMsg::Wake() {
@@ -179,17 +181,19 @@ void CIOService::PostNotify(int index, _IStreamReceiver5* receiver, int value, i
     info.stream = stream;
     info.kind = kind;
     info.value = value;
-    queue_.Push(info);
+    queue_.Push(info, KeepReceiver(receiver));
 }
 
 void CIOService::NotifyLoop() {
     platform::SetThreadName("kestrow-notify");
     Live5NotifyInfo info{};
-    while (queue_.Pop(info, running_)) {
+    std::shared_ptr<void> keep;
+    while (queue_.Pop(info, keep, running_)) {
         try {
             static_cast<_IStreamReceiver5*>(info.receiver)->OnStreamNotify(&info);
         } catch (...) {
         }
+        keep.reset();
     }
 }
 
@@ -222,8 +226,14 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
     }
     if (!client->IsCurrentContext(context)) return;  // left over from an earlier connection
     int index = client->SessionIndex();
-    if (error || bytes == 0) {
+    if (error || (bytes == 0 && !client->IsDatagram())) {
         EndConnection(index, client, context);
+        return;
+    }
+    // An empty datagram, or one from anyone but the configured source, is
+    // dropped unseen and the receive goes on.
+    if (client->IsDatagram() && (bytes == 0 || !client->AcceptsSender())) {
+        if (QueueReceive(*client, context) != 0) EndConnection(index, client, context);
         return;
     }
     int expected = 0;

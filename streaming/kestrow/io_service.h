@@ -50,14 +50,19 @@ struct CIOClient {
 class CNotifyMsg {
 public:
     virtual ~CNotifyMsg() = default;
-    void Push(const Live5NotifyInfo& info);
+    // keep: holds a library-made receiver alive until its record is delivered.
+    void Push(const Live5NotifyInfo& info, std::shared_ptr<void> keep = {});
     // Waits for a record; false once the service stops running.
-    bool Pop(Live5NotifyInfo& out, const std::atomic<bool>& running);
+    bool Pop(Live5NotifyInfo& out, std::shared_ptr<void>& keep, const std::atomic<bool>& running);
     void DropAll();
     void Wake();
 
 private:
-    std::deque<Live5NotifyInfo> queue_;
+    struct Entry {
+        Live5NotifyInfo info;
+        std::shared_ptr<void> keep;
+    };
+    std::deque<Entry> queue_;
     std::mutex lock_;
     std::condition_variable event_;
 };
@@ -76,6 +81,9 @@ public:
     // Makes the stream client for a connect record's protocol code; null when
     // the code has no client.
     using ClientMaker = std::function<std::shared_ptr<CClient>(CIOService&, const Live5ConnectInfo&)>;
+    // A reference that keeps a receiver made by the library alive (null for the
+    // caller's own receivers); clients and queued notifications hold one.
+    using ReceiverKeeper = std::function<std::shared_ptr<void>(const _IStreamReceiver5*)>;
 
     CIOService();
     virtual ~CIOService();
@@ -110,6 +118,10 @@ public:
     // Both only before Start.
     void SetTiming(const Timing& timing) { timing_ = timing; }
     void SetClientMaker(ClientMaker maker) { maker_ = std::move(maker); }
+    void SetReceiverKeeper(ReceiverKeeper keeper) { keeper_ = std::move(keeper); }
+    std::shared_ptr<void> KeepReceiver(const _IStreamReceiver5* receiver) const {
+        return keeper_ && receiver != nullptr ? keeper_(receiver) : nullptr;
+    }
 
 private:
     friend class CClient;
@@ -151,6 +163,7 @@ private:
     std::condition_variable watchdogWake_;
     Timing timing_;
     ClientMaker maker_;
+    ReceiverKeeper keeper_;
 };
 
 }  // namespace Live5

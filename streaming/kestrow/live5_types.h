@@ -81,3 +81,48 @@ struct Live5ConnectInfo {
     int32_t mode;
     const void* modeData;
 };
+
+// The RTP header extension of the packet being delivered; all zero without one.
+struct Live5RtpExtension {
+    int32_t profile;
+    const uint8_t* data;
+    int32_t length;
+};
+
+// Media record of a frame (record kind 100, sub kind 1).
+struct Live5MediaFrame {
+    int32_t codec;
+    int32_t frameType;
+    int32_t width;
+    int32_t height;
+    int32_t bitValue;
+    int32_t rateValue;
+    uint32_t rtpTimestamp;
+    const uint8_t* config;
+    int32_t configLength;
+    Live5RtpExtension* extension;
+};
+
+// Media record of a description (record kind 100, sub kind 2). Video: width and
+// height; audio: clock (or AAC sampling) rate and audio value.
+struct Live5MediaDescription {
+    int32_t mediaType;
+    int32_t codec;
+    int32_t firstValue;
+    int32_t secondValue;
+    const uint8_t* config;
+    int32_t configLength;
+    Live5RtpExtension* extension;
+};
+
+// Replay range and speed for Live5_ONVIF_Command and connect mode 1.
+struct Live5ReplayRequest {
+    int32_t command;  // 4 PLAY, 5 PAUSE
+    int32_t hasStart;
+    int32_t startYear, startMonth, startDay, startHour, startMinute, startSecond, startMillisecond;
+    int32_t hasEnd;
+    int32_t endYear, endMonth, endDay, endHour, endMinute, endSecond, endMillisecond;
+    float scale;
+    int32_t rateControl;
+    const char* frames;
+};

@@ -1,0 +1,250 @@
+// RTP from real senders over UDP on loopback: GStreamer encodes and packs, the
+// receiver rebuilds the frames, ffmpeg and ffprobe judge what came out.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/rtp.h"
+#include "tests/streaming/kestrow_support.h"
+#include "tests/streaming/rtp_support.h"
+
+namespace {
+
+using namespace rtptest;
+using kestrowtest::WaitUntil;
+using namespace std::chrono_literals;
+
+sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in.sin_port = htons(port);
+    return in;
+}
+
+int BoundUdp(uint16_t& port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in in = Loopback(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in);
+    int size = 327380;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    socklen_t length = sizeof in;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length);
+    port = ntohs(in.sin_port);
+    return fd;
+}
+
+class KestrowRtpUdp : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(service.Start(1, 2), 1); }
+    void TearDown() override {
+        rtp->Close();
+        service.Stop();
+    }
+    // The RTP receiver on its own socket, taking datagrams from 127.0.0.1 only.
+    void Open(const std::string& sdp, uint16_t firstSequence) {
+        owner->sdp.baseUrl = "rtsp://127.0.0.1/s";
+        Live5::RTSP::ParseSdp(sdp.c_str(), owner->sdp);
+        rtp->m_expectedSequence = static_cast<uint16_t>(firstSequence - 1);
+        ASSERT_EQ(rtp->AttachDatagramSocket(BoundUdp(port), 8192), 0);
+        sockaddr_in source = Loopback(0);
+        rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
+        ASSERT_EQ(rtp->PostReceive(), 0);
+    }
+    // Runs a pipeline whose last element sends to our port.
+    void Send(const std::string& pipeline) {
+        // Live sources pace themselves, so nothing bursts past the socket's buffer.
+        std::string text =
+            pipeline + " ! udpsink host=127.0.0.1 port=" + std::to_string(port) + " sync=false";
+        std::vector<std::string> argv = {"gst-launch-1.0", "-q"};
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find(' ', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) argv.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        std::string output;
+        ASSERT_EQ(RunTool(argv, output), 0) << output;
+    }
+    size_t WaitForFrames(size_t count) {
+        WaitUntil([&] { return recorder.Frames().size() >= count; }, 3s);
+        return recorder.Frames().size();
+    }
+    std::string WriteFrames(const std::string& name) {
+        Bytes all;
+        for (auto& r : recorder.Frames())
+            all.insert(all.end(), r.data.begin(), r.data.end());
+        std::string path = dir.File(name);
+        WriteBytes(path, all);
+        return path;
+    }
+
+    Live5::CIOService service;
+    Recorder recorder;
+    std::shared_ptr<Owner> owner = std::make_shared<Owner>(&service);
+    std::shared_ptr<Live5::RTSP::CRTP> rtp =
+        std::make_shared<Live5::RTSP::CRTP>(0, &service, owner.get(), &recorder);
+    uint16_t port = 0;
+    testsupport::TempDir dir;
+};
+
+const char kVideo[] =
+    "videotestsrc is-live=true num-buffers=30 pattern=ball ! "
+    "video/x-raw,format=I420,width=320,height=240,framerate=30/1";
+
+TEST_F(KestrowRtpUdp, H264FromX264) {
+    Open("m=video 0 RTP/AVP 96\na=rtpmap:96 H264/90000\n", 1000);
+    // One slice per picture: the payloader repeats SPS and PPS before every IDR
+    // slice, which would split a sliced key frame for a decoder.
+    Send(std::string(kVideo) +
+         " ! x264enc tune=zerolatency sliced-threads=false key-int-max=15 ! rtph264pay pt=96 "
+         "config-interval=-1"
+         " seqnum-offset=1000");
+    // Parameter sets come in-band; access units are the rest.
+    WaitUntil(
+        [&] {
+            size_t units = 0;
+            for (auto& r : recorder.Frames())
+                units += r.frame.frameType != 3 && r.frame.frameType != 4;
+            return units >= 30;
+        },
+        3s);
+    EXPECT_GT(owner->receiveStamps.load(), 30);
+    std::string path = WriteFrames("live.h264");
+    EXPECT_EQ(DecodeErrors(path), "");
+    VideoProbe probe = ProbeVideo(path);
+    EXPECT_EQ(probe.frames, 30);
+    EXPECT_EQ(probe.width, 320);
+    EXPECT_EQ(probe.height, 240);
+    EXPECT_EQ(recorder.Records()[0].description.firstValue, 320);
+}
+
+TEST_F(KestrowRtpUdp, JpegFromJpegenc) {
+    Open("m=video 0 RTP/AVP 26\n", 2000);
+    Send(std::string(kVideo) + " ! jpegenc ! rtpjpegpay pt=26 seqnum-offset=2000");
+    EXPECT_EQ(WaitForFrames(30), 30u);
+    std::string path = WriteFrames("live.mjpeg");
+    EXPECT_EQ(DecodeErrors(path, {"-f", "mjpeg"}), "");
+    VideoProbe probe = ProbeVideo(path, {"-f", "mjpeg"});
+    EXPECT_EQ(probe.frames, 30);
+    EXPECT_EQ(probe.width, 320);
+}
+
+TEST_F(KestrowRtpUdp, Mpeg4FromLibavcodec) {
+    Open("m=video 0 RTP/AVP 97\na=rtpmap:97 MP4V-ES/90000\n", 3000);
+    Send(std::string(kVideo) +
+         " ! avenc_mpeg4 gop-size=15 ! rtpmp4vpay pt=97 config-interval=-1 max-ptime=1000000 "
+         "seqnum-offset=3000");
+    EXPECT_EQ(WaitForFrames(30), 30u);
+    std::string path = WriteFrames("live.m4v");
+    EXPECT_EQ(DecodeErrors(path, {"-f", "m4v"}), "");
+    VideoProbe probe = ProbeVideo(path, {"-f", "m4v"});
+    EXPECT_EQ(probe.frames, 30);
+    EXPECT_EQ(probe.height, 240);
+}
+
+TEST_F(KestrowRtpUdp, AacFromLibavcodec) {
+    Open(
+        "m=audio 0 RTP/AVP 98\na=rtpmap:98 MPEG4-GENERIC/16000/1\n"
+        "a=fmtp:98 streamtype=5;profile-level-id=2;mode=AAC-hbr;config=140856e500;sizelength=13;"
+        "indexlength=3;indexdeltalength=3\n",
+        4000);
+    Send(
+        "audiotestsrc is-live=true num-buffers=20 samplesperbuffer=1024 ! audio/x-raw,rate=16000,channels=1 "
+        "! avenc_aac "
+        "! rtpmp4gpay pt=98 seqnum-offset=4000");
+    size_t units = WaitForFrames(20);
+    EXPECT_GE(units, 20u);
+    Bytes adts;
+    for (auto& r : recorder.Frames()) {
+        size_t total = r.data.size() + 7;
+        Bytes header = {0xFF,
+                        0xF1,
+                        static_cast<uint8_t>((1 << 6) | (8 << 2)),
+                        static_cast<uint8_t>((1 << 6) | (total >> 11)),
+                        static_cast<uint8_t>(total >> 3),
+                        static_cast<uint8_t>(((total & 7) << 5) | 0x1F),
+                        0xFC};
+        adts.insert(adts.end(), header.begin(), header.end());
+        adts.insert(adts.end(), r.data.begin(), r.data.end());
+    }
+    std::string path = dir.File("live.aac");
+    WriteBytes(path, adts);
+    EXPECT_EQ(DecodeErrors(path), "");
+    std::string output;
+    RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "a:0", "-show_entries",
+             "stream=nb_read_frames", "-of", "default=nw=1:nk=1", path},
+            output);
+    EXPECT_EQ(std::atoi(output.c_str()), static_cast<int>(units));
+}
+
+TEST_F(KestrowRtpUdp, PcmuFromMulawenc) {
+    Open("m=audio 0 RTP/AVP 0\n", 5000);
+    Send(
+        "audiotestsrc is-live=true num-buffers=25 samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! "
+        "mulawenc "
+        "! rtppcmupay seqnum-offset=5000 min-ptime=20000000 max-ptime=20000000");
+    WaitUntil(
+        [&] {
+            size_t bytes = 0;
+            for (auto& r : recorder.Frames())
+                bytes += r.data.size();
+            return bytes >= 25 * 160;
+        },
+        3s);
+    std::string path = WriteFrames("live.ul");
+    EXPECT_EQ(testsupport::ReadFile(path).size(), 25u * 160);
+    EXPECT_EQ(DecodeErrors(path, {"-f", "mulaw", "-ar", "8000", "-ac", "1"}), "");
+}
+
+TEST_F(KestrowRtpUdp, OnlyTheServersDatagramsAreTaken) {
+    Open("m=audio 0 RTP/AVP 0\n", 1);
+    uint16_t serverPort = 0, strangerPort = 0;
+    platform::net::Socket server(BoundUdp(serverPort));
+    platform::net::Socket stranger(BoundUdp(strangerPort));
+    sockaddr_in source = Loopback(serverPort);
+    rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
+    rtp->AddDatagramSourcePort(serverPort);
+    sockaddr_in to = Loopback(port);
+    auto send = [&](int fd, uint16_t seq, const Bytes& payload) {
+        Live5::RTSP::RtpPacketSpec spec;
+        spec.sequence = seq;
+        spec.ssrc = 7;
+        spec.payload = payload.data();
+        spec.payloadLength = static_cast<uint16_t>(payload.size());
+        Bytes p = Live5::RTSP::BuildRtpPacket(spec);
+        sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    send(stranger.Fd(), 1, {'x'});
+    sendto(server.Fd(), "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);  // empty: ignored
+    send(server.Fd(), 2, {'s'});
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames().size() == 1; }, 3s));
+    EXPECT_EQ(recorder.Frames()[0].data, Bytes{'s'});
+    EXPECT_EQ(owner->removed.load(), 0);
+
+    // The same port on another address family is another sender.
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_addr = in6addr_loopback;
+    v6.sin6_port = htons(serverPort);
+    rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+    send(server.Fd(), 3, {'t'});
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(recorder.Frames().size(), 1u);
+
+    // A packet of another RTP version from the server ends the sub-channel and the session.
+    rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
+    Bytes old = {0x40, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 7, 'v'};
+    sendto(server.Fd(), old.data(), old.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(WaitUntil([&] { return owner->removed.load() == 1 && owner->detached.load() == 1; }, 3s));
+}
+
+}  // namespace
