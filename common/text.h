@@ -23,9 +23,15 @@ std::wstring Utf8ToWide(const char* text);
 std::wstring AnsiToWide(const char* text);
 std::string WideToAnsi(const wchar_t* text);
 
-inline std::string WideToUtf8(const std::wstring& t) { return WideToUtf8(t.c_str()); }
-inline std::wstring AnsiToWide(const std::string& t) { return AnsiToWide(t.c_str()); }
-inline std::string WideToAnsi(const std::wstring& t) { return WideToAnsi(t.c_str()); }
+inline std::string WideToUtf8(const std::wstring& t) {
+    return WideToUtf8(t.c_str());
+}
+inline std::wstring AnsiToWide(const std::string& t) {
+    return AnsiToWide(t.c_str());
+}
+inline std::string WideToAnsi(const std::wstring& t) {
+    return WideToAnsi(t.c_str());
+}
 
 std::vector<std::wstring> SplitAtBlanks(const wchar_t* text);
 

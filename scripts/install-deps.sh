@@ -8,7 +8,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl libpugixml-dev libcurl4-openssl-dev uuid-dev
-  python3 iproute2 tinyproxy
+  python3 iproute2 tinyproxy libasio-dev avahi-daemon avahi-utils
+  curl
+  qt6-base-dev qt6-svg-dev xvfb
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg libjpeg-turbo-progs
 )
 
 missing=()

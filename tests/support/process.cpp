@@ -41,7 +41,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv) {
     posix_spawnattr_setpgroup(&attr, 0);
 
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
+    for (auto& a : argv)
+        args.push_back(a.data());
     args.push_back(nullptr);
     int rc = posix_spawnp(&pid_, args[0], &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -61,7 +62,9 @@ ChildProcess::~ChildProcess() {
     if (!logPath_.empty()) unlink(logPath_.c_str());
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
+    *this = std::move(other);
+}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -116,7 +119,9 @@ void ChildProcess::WriteStdin(const std::string& text) {
     }
 }
 
-std::string ChildProcess::Log() const { return ReadFile(logPath_); }
+std::string ChildProcess::Log() const {
+    return ReadFile(logPath_);
+}
 
 uint16_t FreeTcpPort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -1,0 +1,68 @@
+#pragma once
+// The two edit controls of the setup pages: CNumEdit keeps a number in its
+// range when it loses the focus; CFilterEdit refuses the characters that would
+// break a device's key=value query, typed or pasted.
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+
+#include <array>
+
+namespace setup {
+
+class CNumEdit : public ui::NumberEdit {
+    Q_OBJECT
+public:
+    // The bounds only; the text is left alone.
+    explicit CNumEdit(int minimum = 0, int maximum = 0, QWidget* parent = nullptr);
+    // New bounds; the present text is brought into them (without the trimming
+    // and letter steps of a focus change). Hides the base's SetRange.
+    void SetRange(int minimum, int maximum);
+    int Minimum() const { return minimum_; }
+    int Maximum() const { return maximum_; }
+
+protected:
+    // On focus loss: blanks trimmed; a text starting with an ASCII letter
+    // becomes "0"; a value below the minimum becomes the minimum, above the
+    // maximum the maximum; anything else stays exactly as typed.
+    void Correct() override;
+
+private:
+    int minimum_;
+    int maximum_;
+    bool rangeOnly_ = false;
+};
+
+class CFilterEdit : public ui::FilterEdit {
+    Q_OBJECT
+public:
+    // Which characters are refused from the start.
+    enum class Refused {
+        // '<', '>', '&', '|' and the query's own '=', '%', '+'
+        Default,
+        // only '&', '=', '%', '+': free text that goes into a query as it is
+        QueryOnly,
+    };
+
+    explicit CFilterEdit(QWidget* parent = nullptr, Refused refused = Refused::Default);
+    // Refuses one more character code; false (and no change) above 254.
+    bool AddFilterChar(unsigned code);
+    // On: every character of code 256 and above is refused too.
+    void SetRefuseWide(bool on) { refuseWide_ = on; }
+    bool IsRefused(char32_t code) const;
+
+private:
+    // Drops refused characters from what a paste, drop or other user edit inserted.
+    void FilterEdited(const QString& edited);
+
+    std::array<bool, 255> refused_{};
+    bool refuseWide_ = false;
+    QString known_;  // the text before the edit being reported
+};
+
+// Template entries that make these controls.
+ui::ControlSpec FilterEditSpec(int id, unsigned style = 0,
+                               CFilterEdit::Refused refused = CFilterEdit::Refused::Default);
+ui::ControlSpec NumEditSpec(int id, int minimum, int maximum, unsigned style = 0);
+
+}  // namespace setup

@@ -1,0 +1,266 @@
+#include "plugin/framework/main_dialog.h"
+
+#include "platform/ui/prompts.h"
+#include "plugin/framework/live_channels.h"
+#include "plugin/framework/popup_message.h"
+
+#include <QThread>
+#include <QTreeWidget>
+
+#include <string>
+
+namespace setup {
+
+namespace {
+
+ui::DialogTemplate MainTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{
+        2000,
+        QString(),
+        547,
+        425,
+        {
+            {CMainDialog::kIdTree, Ctl::Tree, {}, {0, 0, 118, 400}},
+            {CMainDialog::kIdPageArea, Ctl::Static, {}, {121, 0, 426, 401}, ui::kHidden},
+            {-1, Ctl::Picture, {}, {0, 402, 545, 1}},
+            {CMainDialog::kIdApplyAll,
+             Ctl::Button,
+             QStringLiteral("Apply All"),
+             {383, 407, 50, 14},
+             ui::kHidden},
+            {CMainDialog::kIdSave, Ctl::Button, QStringLiteral("Save"), {437, 407, 50, 14}},
+            {CMainDialog::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {491, 407, 50, 14}},
+            {-1, Ctl::Static, QStringLiteral("TITLE"), {0, 0, 1, 1}, ui::kHidden},
+        },
+        0,
+    };
+}
+
+std::wstring Wide(const QString& text) {
+    return text.toStdWString();
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(std::span<const PageClass> pages) : ui::Dialog(MainTemplate()), pages_(pages) {
+    Bind(kIdSave, ui::kClicked, [this] {
+        if (current_) current_->SaveSetup();
+    });
+    Bind(kIdCancel, ui::kClicked, [this] {
+        if (current_) current_->LoadSetup();
+    });
+    Bind(kIdApplyAll, ui::kClicked, [this] {
+        if (current_) current_->ApplyAllSetup();
+    });
+}
+
+CMainDialog::~CMainDialog() {
+    DestroySetupWindow();
+    pool_.Stop();
+    // The session would otherwise outlive the object that alone can reach it.
+    EndLiveSession();
+}
+
+int CMainDialog::SetConnection(int deviceKind, const QString& host, int port, int secondPort,
+                               const QString& user, const QString& password, int https) {
+    connection_.deviceKind = deviceKind;
+    connection_.host = host;
+    connection_.activePort = port;
+    connection_.secondPort = secondPort;
+    connection_.user = user;
+    connection_.password = password;
+    connection_.https = https;
+    return 1;
+}
+
+void CMainDialog::SetHostCallback(DeviceSetupCallback callback, int userWord) {
+    callback_ = callback;
+    userWord_ = userWord;
+}
+
+void CMainDialog::SetProxy(const QString& host, int port, const QString& user, const QString& password) {
+    connection_.proxyHost = host;
+    connection_.proxyPort = port;
+    connection_.proxyUser = user;
+    connection_.proxyPassword = password;
+}
+
+int CMainDialog::RunModal() {
+    const int result = DoModal();
+    DestroySetupWindow();
+    return result;
+}
+
+void CMainDialog::DestroySetupWindow() {
+    ClearPageTree();
+    delete popup_;
+    popup_ = nullptr;
+    hide();
+}
+
+bool CMainDialog::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    if (!LoadDeviceConfig()) {
+        ShowMessageBox(this, QStringLiteral("Connection error"),
+                       QStringLiteral("[%1] Connection failed.").arg(connection_.host), QString(), ui::kMbOk);
+        SendMessage(kCloseMessage);
+        return false;
+    }
+
+    const QSize client = size();
+    const QRect popupRect(client.width() / 2 - 150, client.height() / 2 - 50, 280, 80);
+    popup_ = new CPopupMessage;
+    if (popup_->CreatePopup(popupRect, this)) {
+        popup_->show();
+    } else {
+        delete popup_;
+        popup_ = nullptr;
+    }
+
+    if (QTreeWidget* tree = Tree()) {
+        tree->setRootIsDecorated(false);
+        tree->setItemsExpandable(false);
+        tree->setExpandsOnDoubleClick(false);
+        tree->setIconSize(QSize(14, 14));
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        connect(tree, &QTreeWidget::itemClicked, this,
+                [this](QTreeWidgetItem* item) { ShowPageById(ItemData(item)); });
+    }
+
+    if (!liveSession_) liveSession_ = Live_Initialize(8, 2);
+    pool_.Start(2, 0);
+    BuildPageTree();
+    return false;
+}
+
+void CMainDialog::EndLiveSession() {
+    if (!liveSession_) return;
+    for (int channel = 0; channel < 8; ++channel)
+        Live_Disconnect(liveSession_, channel);
+    Live_Destroy(liveSession_);
+    liveSession_ = nullptr;
+}
+
+void CMainDialog::OnClose() {
+    EndLiveSession();
+    if (pool_.IsStarted()) pool_.Stop();
+    ui::Dialog::OnClose();
+}
+
+std::intptr_t CMainDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg == kCloseMessage) {
+        EndDialog(ui::kIdCancel);
+        return 0;
+    }
+    return ui::Dialog::OnMessage(msg, wParam, lParam);
+}
+
+int CMainDialog::SendRequest(const QString& path, const std::optional<QString>& query, int timeoutMs) {
+    std::string body;
+    int method = protocol::CHTTPRequest::kGet;
+    if (query) {
+        body = query->toUtf8().toStdString();
+        method = protocol::CHTTPRequest::kPost;
+    }
+    // Applied before every request; an empty host turns a proxy set earlier off again.
+    client_.SetProxyW(Wide(connection_.proxyHost).c_str(), static_cast<uint16_t>(connection_.proxyPort),
+                      Wide(connection_.proxyUser).c_str(), Wide(connection_.proxyPassword).c_str());
+    const int done = client_.ExecuteRequestW(
+        Wide(connection_.host).c_str(), Wide(path).c_str(), static_cast<uint16_t>(connection_.activePort),
+        query ? body.c_str() : nullptr, static_cast<int>(body.size()), method, Wide(connection_.user).c_str(),
+        Wide(connection_.password).c_str(), connection_.https, timeoutMs);
+    return done == 1 ? 1 : 0;
+}
+
+bool CMainDialog::CheckModelType(const QString& prefix, const QString& suffix) const {
+    return config_.modelType == prefix && config_.modelTypeSuffix == suffix;
+}
+
+void CMainDialog::UseHttps(int on) {
+    connection_.https = on ? 1 : 0;
+    connection_.activePort = on ? connection_.httpsPort : connection_.httpPort;
+}
+
+void CMainDialog::ShowPopupMessage(const QString& text, int seconds) {
+    if (!popup_) return;
+    popup_->SetText(text);
+    popup_->ShowFor(seconds);
+}
+
+void CMainDialog::InvokeHostCallback(int code, int, const QString& path, const QString& query) {
+    if (!callback_) return;
+    const std::wstring widePath = Wide(path);
+    const std::wstring wideQuery = Wide(query);
+    int result = 0;
+    HostCallbackRecord record{code, widePath.c_str(), wideQuery.c_str(), userWord_, &result};
+    callback_(&record);
+}
+
+QRect CMainDialog::PageRect() const {
+    QWidget* area = GetDlgItem(kIdPageArea);
+    return area ? area->geometry() : QRect();
+}
+
+// ---- the save cycle's build-specific steps ----
+
+std::optional<int> CMainDialog::SaveShortcut(const CSetupInterface& page, const QString& query) const {
+    // These pages send their own requests.
+    if (page.CgiPath() == u"/ptz/privacy_zone.php") return 0;
+    if (page.CgiPath() == u"event/analytic.php" && query.isEmpty()) return 0;
+    return std::nullopt;
+}
+
+void CMainDialog::RunSaveFollowUp(CSetupInterface& page, QString& query, const SetupReply& reply) {
+    switch (page.PageId()) {
+        case pageid::kDateTime:
+        case pageid::kZeroConf:
+            page.LoadSetup();
+            break;
+        case pageid::kNetwork: {
+            const SetupReply sent(Wide(query).c_str());
+            connection_.host = sent.Text("net_ip");
+            connection_.httpPort = sent.Int("http_port");
+            connection_.httpsPort = sent.Int("https_port");
+            if (connection_.nat == 0) {
+                connection_.activePort = connection_.https ? connection_.httpsPort : connection_.httpPort;
+                connection_.secondPort = connection_.httpPort;
+            }
+            // The device needs a moment to take the new address.
+            QThread::msleep(3000);
+            break;
+        }
+        case pageid::kHttps: {
+            const SetupReply sent(Wide(query).c_str());
+            if (connection_.nat == 0) UseHttps(sent.Int("https_mode") == 1 ? 1 : 0);
+            query += QStringLiteral("&rtsp_port=%1&http_port=%2&https_port=%3")
+                         .arg(connection_.rtspPort)
+                         .arg(connection_.httpPort)
+                         .arg(connection_.httpsPort);
+            QThread::msleep(3000);
+            break;
+        }
+        case pageid::kLiveSource:
+            if (reply.Int("reboot") == 1) {
+                ShowMessageBox(&page, QStringLiteral("Message"), QStringLiteral("Video mode is changed."),
+                               QStringLiteral("Restarting server will take about 40 seconds."),
+                               ui::kMbOk | ui::kMbIconInformation);
+                SendMessage(kCloseMessage);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+QString CMainDialog::SaveFailedText() const {
+    return QStringLiteral("Saving failed. Try again please.");
+}
+
+void CMainDialog::ShowLoadFailure(CSetupInterface& page) {
+    ShowMessageBox(&page, QStringLiteral("Message"), QString(),
+                   QStringLiteral("Can not load setup information.\nTry again please."),
+                   ui::kMbOk | ui::kMbIconWarning);
+}
+
+}  // namespace setup

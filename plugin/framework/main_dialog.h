@@ -1,0 +1,133 @@
+#pragma once
+// The setup window of one device: reads "/config.txt", builds the page tree
+// from the device's option words and model, shows pages on the right and
+// carries everything they share (connection, identity, the one HTTP client,
+// live session, worker pool, popup, host callback). The object outlives its
+// window: one object serves any number of successive opens.
+
+#include "platform/ui/dialog.h"
+#include "plugin/framework/setup_interface.h"
+#include "plugin/framework/setup_types.h"
+#include "plugin/protocol/http_request.h"
+#include "plugin/protocol/keyed_thread_pool.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace setup {
+
+class CPopupMessage;
+
+// Makes a page with its window (a child of the owner) and whatever the page
+// needs before it is shown; null when it cannot.
+using PageCreator = CSetupInterface* (*)(int pageId, CMainDialog* owner);
+// The page classes a build offers, by dialog template id.
+struct PageClass {
+    int templateId;
+    PageCreator create;
+};
+
+class CMainDialog : public ui::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kIdTree = 2009;
+    static constexpr int kIdPageArea = 2002;
+    static constexpr int kIdApplyAll = 2282;
+    static constexpr int kIdSave = 2177;
+    static constexpr int kIdCancel = 2147;
+    static constexpr unsigned kCloseMessage = 0x0010;  // as WM_CLOSE: ends the window, keeps the session
+    static constexpr int kRequestTimeoutMs = 30000;
+
+    explicit CMainDialog(std::span<const PageClass> pages);
+    ~CMainDialog() override;
+
+    // ---- the host's side ----
+    int SetConnection(int deviceKind, const QString& host, int port, int secondPort, const QString& user,
+                      const QString& password, int https);
+    void SetHostCallback(DeviceSetupCallback callback, int userWord);
+    void SetProxy(const QString& host, int port, const QString& user, const QString& password);
+    // Runs the window modally and tears it down when it has closed.
+    int RunModal();
+    // The window's end: pages and popup gone; the object stays.
+    void DestroySetupWindow();
+
+    // ---- what pages use ----
+    // A POST of the query as UTF-8 when one is given (also empty), else a GET.
+    // 1 when a whole reply was read, whatever its status; it stays in Client().
+    int SendRequest(const QString& path, const std::optional<QString>& query, int timeoutMs);
+    protocol::CHTTPRequest& Client() { return client_; }
+    const wchar_t* ReplyText() { return client_.GetReplyText(); }
+    bool HasOption(const QString& word) const { return config_.optionSet.count(word) != 0; }
+    bool CheckModelType(const QString& prefix, const QString& suffix) const;
+    // 1: TLS on the https port; 0: plain on the http port.
+    void UseHttps(int on);
+    void ShowPopupMessage(const QString& text, int seconds);
+    void InvokeHostCallback(int code, int result, const QString& path, const QString& query);
+    DeviceConnection& Connection() { return connection_; }
+    const DeviceConnection& Connection() const { return connection_; }
+    const DeviceConfig& Config() const { return config_; }
+    void* LiveSession() const { return liveSession_; }
+    protocol::KeyedThreadPool& WorkerPool() { return pool_; }
+
+    // ---- the page tree ----
+    void ShowPageById(PageItem* item);
+    CSetupInterface* CurrentPage() const { return current_; }
+    QTreeWidget* Tree() const;
+    // The tree item with that label (roots and their children), or null.
+    QTreeWidgetItem* FindTreeItem(const QString& label) const;
+    static PageItem* ItemData(const QTreeWidgetItem* item);
+    CPopupMessage* Popup() const { return popup_; }
+    // Where pages are shown, in client coordinates.
+    QRect PageRect() const;
+
+    // ---- what differs between builds of the framework ----
+    // Reads "/config.txt" into the identity, options and ports; false when the request failed.
+    virtual bool LoadDeviceConfig();
+    virtual void BuildPageTree();
+    // The page or tab group shown for an id (a root shows a group of its own).
+    virtual int EffectivePageId(int pageId) const;
+    // Makes the page or group of an effective id; null when there is none.
+    virtual CSetupInterface* CreatePageFor(int effectiveId);
+    virtual bool HidesSaveButtons(int effectiveId) const;
+    // Decides a save before anything is sent; empty to go on.
+    virtual std::optional<int> SaveShortcut(const CSetupInterface& page, const QString& query) const;
+    // After a save the device accepted (res 200); may extend the query the host gets.
+    virtual void RunSaveFollowUp(CSetupInterface& page, QString& query, const SetupReply& reply);
+    virtual QString SaveFailedText() const;
+    virtual void ShowLoadFailure(CSetupInterface& page);
+
+protected:
+    bool OnInitDialog() override;
+    // The title bar's close: the live session and the pool end with the window.
+    void OnClose() override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // Appends an item with its page id under parent (null: a root).
+    QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& label, int pageId);
+    void ClearPageTree();
+    PageCreator FindPageClass(int templateId) const;
+
+private:
+    void EndLiveSession();
+
+    std::span<const PageClass> pages_;
+    DeviceConnection connection_;
+    DeviceConfig config_;
+    protocol::CHTTPRequest client_;
+    void* liveSession_ = nullptr;
+    protocol::KeyedThreadPool pool_{4096};
+    CSetupInterface* current_ = nullptr;
+    CPopupMessage* popup_ = nullptr;
+    std::vector<std::unique_ptr<PageItem>> items_;
+    DeviceSetupCallback callback_ = nullptr;
+    int userWord_ = 0;
+};
+
+}  // namespace setup

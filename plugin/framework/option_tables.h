@@ -1,0 +1,34 @@
+#pragma once
+// Fixed (label, value) rows that fill the pages' drop-down lists: the label
+// is shown, the value is the word the device reads and writes. Tables live as
+// long as the plug-in; list items point at their rows.
+
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+class QComboBox;
+
+namespace setup {
+
+struct OptionRow {
+    QStringView label;
+    QStringView value;
+};
+
+using OptionTable = std::span<const OptionRow>;
+
+// The DDNS providers of every device but the OEM customer's, and that customer's own.
+OptionTable DdnsServerOptions();
+OptionTable OemDdnsServerOptions();
+
+// Inserts every row's label at its index, the row attached to the item.
+void FillOptionList(QComboBox* list, OptionTable table);
+// Selects the first item whose value equals value exactly; false (selection
+// unchanged) when none does.
+bool SelectOptionValue(QComboBox* list, const QString& value);
+// The value of the selected item; empty when nothing is selected.
+QString SelectedOptionValue(const QComboBox* list);
+
+}  // namespace setup

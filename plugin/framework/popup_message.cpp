@@ -1,0 +1,69 @@
+#include "plugin/framework/popup_message.h"
+
+#include "platform/ui/resources.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <ctime>
+
+namespace setup {
+
+namespace {
+constexpr int kPictureId = 2042;
+}
+
+CPopupMessage::CPopupMessage() : text_(QStringLiteral("Loading...")) {}
+
+CPopupMessage::~CPopupMessage() {
+    KillTimer(kTimerId);
+}
+
+bool CPopupMessage::CreatePopup(const QRect& rect, QWidget* owner) {
+    setParent(owner, Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setGeometry(QRect(owner ? owner->mapToGlobal(rect.topLeft()) : rect.topLeft(), rect.size()));
+    hideTime_ = 0;
+    SetTimer(kTimerId, 1000);
+    shown_ = isVisible() ? 1 : 0;
+    return true;
+}
+
+void CPopupMessage::ShowFor(int seconds) {
+    shown_ = 1;
+    if (QWidget* owner = parentWidget()) move(owner->frameGeometry().center() - rect().center());
+    show();
+    repaint();
+    // The caller is about to block the thread: let everything pending run now.
+    QCoreApplication::processEvents();
+    hideTime_ = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
+}
+
+void CPopupMessage::SetText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void CPopupMessage::OnTimer(int id) {
+    if (id != kTimerId) return;
+    if (shown_ && static_cast<std::int64_t>(std::time(nullptr)) > hideTime_) {
+        shown_ = 0;
+        hide();
+    }
+}
+
+void CPopupMessage::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) picture_ = ui::LoadPixmap(QStringLiteral("pardeen"), kPictureId);
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawPixmap(10, 20, picture_);
+    QRect text = rect();
+    text.setLeft(text.left() + picture_.width() + 10);
+    text.setRight(text.right() - 20);
+    painter.setPen(Qt::black);
+    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, text_);
+}
+
+}  // namespace setup

@@ -1,0 +1,177 @@
+#include "plugin/framework/setup_interface.h"
+
+#include "platform/ui/prompts.h"
+#include "plugin/framework/main_dialog.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+
+#include <climits>
+
+namespace setup {
+
+// ---- SetupReply ----
+
+SetupReply::SetupReply(const wchar_t* text, wchar_t keySeparator, wchar_t pairSeparator) {
+    Parse(text, keySeparator, pairSeparator);
+}
+
+void SetupReply::Parse(const wchar_t* text, wchar_t keySeparator, wchar_t pairSeparator) {
+    map_.Parse(text, keySeparator, pairSeparator);
+}
+
+QString SetupReply::Text(const char* key) const {
+    return QString::fromStdWString(map_.Get(QString::fromUtf8(key).toStdWString()));
+}
+
+int SetupReply::Int(const char* key) const {
+    return TextToInt(Text(key));
+}
+
+bool SetupReply::Has(const char* key) const {
+    std::wstring value;
+    return map_.TryGet(QString::fromUtf8(key).toStdWString(), value) != 0;
+}
+
+int TextToInt(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    long long value = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > INT_MAX) {
+            value = static_cast<long long>(INT_MAX) + 1;
+            break;
+        }
+        ++i;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInstruction,
+                   const QString& content, unsigned type) {
+    ui::TaskDialogRequest request;
+    request.owner = owner;
+    request.title = title;
+    request.mainInstruction = mainInstruction;
+    request.content = content;
+    request.type = type;
+    request.width = 430;
+    return ui::TaskDialog(request);
+}
+
+QString FormatStreamKey(int channel, int stream, const char* suffix) {
+    return QStringLiteral("ch%1_strm%2%3").arg(channel).arg(stream).arg(QString::fromUtf8(suffix));
+}
+
+QString FormatRegionKey(int index, const char* suffix) {
+    return QStringLiteral("md_rgn%1%2").arg(index).arg(QString::fromUtf8(suffix));
+}
+
+QString FormatIPFilterKey(int index, const char* suffix) {
+    return QStringLiteral("ipfilter%1%2").arg(index).arg(QString::fromUtf8(suffix));
+}
+
+QString FormatMaskingKey(int index, const char* suffix) {
+    return QStringLiteral("masking%1%2").arg(index).arg(QString::fromUtf8(suffix));
+}
+
+// ---- CSetupInterface ----
+
+namespace {
+
+ui::DialogTemplate ChildTemplate(ui::DialogTemplate tpl) {
+    tpl.style |= ui::kChildDialog;
+    return tpl;
+}
+
+}  // namespace
+
+CSetupInterface::CSetupInterface(int pageId, ui::DialogTemplate tpl, CMainDialog* owner)
+    : ui::Dialog(ChildTemplate(std::move(tpl)), owner), owner_(owner), pageId_(pageId) {}
+
+CSetupInterface::~CSetupInterface() = default;
+
+bool CSetupInterface::OnInitDialog() {
+    // A laid-out page keeps its rows at the top, however tall the page area is.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->addStretch(1);
+    return true;
+}
+
+bool CSetupInterface::PreTranslateKey(QKeyEvent* event) {
+    return event->key() == Qt::Key_Escape;
+}
+
+int CSetupInterface::ShowSetup(const QRect& rect) {
+    setGeometry(rect);
+    raise();
+    show();
+    if (!LoadSetup()) owner_->ShowLoadFailure(*this);
+    return 1;
+}
+
+int CSetupInterface::HideSetup() {
+    hide();
+    return 1;
+}
+
+bool CSetupInterface::LoadReply(SetupReply& reply) {
+    if (!owner_->SendRequest(cgiPath_, QStringLiteral("app=get"), CMainDialog::kRequestTimeoutMs))
+        return false;
+    reply.Parse(owner_->ReplyText());
+    return reply.Int("res") == 200;
+}
+
+int CSetupInterface::SaveSetup() {
+    QString query;
+    // A page that refused its values has said why; nothing goes to the device.
+    if (!MakeSetupQuery(query)) return 0;
+    if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) return *shortcut;
+
+    owner_->ShowPopupMessage(QStringLiteral("Saving..."), 0);
+    const int sent = owner_->SendRequest(cgiPath_, query, CMainDialog::kRequestTimeoutMs);
+    if (!sent) {
+        owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
+        return 0;
+    }
+    const SetupReply reply(owner_->ReplyText());
+    const int res = reply.Int("res");
+    if (res != 200) {
+        owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
+        LoadSetup();
+        OnSaveFailed(res);
+        return sent;
+    }
+    owner_->RunSaveFollowUp(*this, query, reply);
+    owner_->InvokeHostCallback(0, sent, cgiPath_, query);
+    return sent;
+}
+
+int CSetupInterface::ApplyAllSetup() {
+    QString query;
+    if (!MakeSetupQuery(query)) return 0;
+    owner_->InvokeHostCallback(1, 1, cgiPath_, query);
+    return 1;
+}
+
+// ---- CSetupHideCover ----
+
+CSetupHideCover::CSetupHideCover(QWidget* page)
+    : ui::Dialog(ui::DialogTemplate{3514, QString(), 437, 163, {}, ui::kChildDialog}, page) {
+    setAutoFillBackground(true);
+}
+
+void CSetupHideCover::Cover(const QWidget* frame) {
+    setEnabled(false);
+    setGeometry(frame->geometry().adjusted(-5, -3, 5, 7));
+    raise();
+    show();
+}
+
+}  // namespace setup

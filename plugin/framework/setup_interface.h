@@ -1,0 +1,113 @@
+#pragma once
+// The setup page base and its page cycle: show (place, then load from the
+// device), save (query, request, follow-up, host callback), and the helpers
+// pages share: the reply map, the message box, key formatters, the cover.
+
+#include "platform/ui/dialog.h"
+#include "plugin/framework/setup_types.h"
+#include "plugin/protocol/key_value_map.h"
+
+#include <QRect>
+#include <QString>
+
+namespace setup {
+
+class CMainDialog;
+
+// A device reply of key=value pairs, read as UI text.
+class SetupReply {
+public:
+    SetupReply() = default;
+    explicit SetupReply(const wchar_t* text, wchar_t keySeparator = L'=', wchar_t pairSeparator = L'&');
+    void Parse(const wchar_t* text, wchar_t keySeparator = L'=', wchar_t pairSeparator = L'&');
+    // The value, or empty text when the key is absent.
+    QString Text(const char* key) const;
+    // The decimal value (leading blanks, sign, digits); 0 when absent or not a number.
+    int Int(const char* key) const;
+    bool Has(const char* key) const;
+
+private:
+    protocol::KeyValueMap map_;
+};
+
+// The leading decimal integer of text, saturated to int; 0 when there is none.
+int TextToInt(const QString& text);
+
+// A modal task dialog: the three texts, buttons by type & 0x0F, icon by type & 0xF0.
+// Returns the id of the pressed button.
+int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInstruction,
+                   const QString& content, unsigned type);
+
+QString FormatStreamKey(int channel, int stream, const char* suffix);
+QString FormatRegionKey(int index, const char* suffix);
+QString FormatIPFilterKey(int index, const char* suffix);
+QString FormatMaskingKey(int index, const char* suffix);
+
+class CSetupInterface : public ui::Dialog {
+    Q_OBJECT
+public:
+    // The template becomes a child dialog of the owner; its window is made later (Create).
+    CSetupInterface(int pageId, ui::DialogTemplate tpl, CMainDialog* owner);
+    ~CSetupInterface() override;
+
+    CMainDialog* Owner() const { return owner_; }
+    int PageId() const { return pageId_; }
+    const QString& CgiPath() const { return cgiPath_; }
+    void SetCgiPath(const QString& path) { cgiPath_ = path; }
+
+    // 1 when the controls were filled from the device, 0 on failure.
+    virtual int LoadSetup() { return 1; }
+    // Writes the page's "app=set" query. False when the page refused its
+    // values (it has told the user why): then nothing is sent.
+    virtual bool MakeSetupQuery(QString& query) { return true; }
+    // Places and shows the page on rect (owner's client coordinates, or the
+    // group's), then loads it; a failed load is reported with a message box.
+    virtual int ShowSetup(const QRect& rect);
+    virtual int HideSetup();
+    // The save cycle; pages do not replace it.
+    virtual int SaveSetup();
+    virtual int CheckSetup(int n) { return 1; }
+    // Builds the query and hands it to the host callback (code 1); sends nothing.
+    virtual int ApplyAllSetup();
+    virtual void OnSaveFailed(int res) {}
+
+protected:
+    // Posts "app=get" to the CGI path and parses the reply; false when the
+    // request failed or "res" is not 200.
+    bool LoadReply(SetupReply& reply);
+    int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
+                   unsigned type) {
+        return ShowMessageBox(this, title, mainInstruction, content, type);
+    }
+
+    bool OnInitDialog() override;
+    // Enter never closes a page, Escape is swallowed.
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool PreTranslateKey(QKeyEvent* event) override;
+
+private:
+    CMainDialog* owner_;
+    int pageId_;
+    int flag_ = 0;
+    QString cgiPath_;
+};
+
+// Makes a page of class Page with its window, as the page factory wants it.
+template <class Page>
+CSetupInterface* MakePage(int pageId, CMainDialog* owner) {
+    auto* page = new Page(pageId, owner);
+    page->Create();
+    return page;
+}
+
+// An empty child that hides a group of controls that does not apply to the device.
+class CSetupHideCover : public ui::Dialog {
+    Q_OBJECT
+public:
+    explicit CSetupHideCover(QWidget* page);
+    // Disables the cover and lays it over frame (a little larger on every side).
+    void Cover(const QWidget* frame);
+};
+
+}  // namespace setup

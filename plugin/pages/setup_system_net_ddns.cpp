@@ -1,0 +1,129 @@
+#include "plugin/pages/setup_system_net_ddns.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/option_tables.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemNetDDNS;
+
+constexpr struct {
+    const char* label;
+    int seconds;
+} kIntervals[] = {{"10 min", 600}, {"30 min", 1800}, {"1 hour", 3600}, {"6 hour", 21600}, {"24 hour", 86400}};
+
+ui::DialogTemplate DdnsTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {Page::kIdGroup, Ctl::Group, QStringLiteral("Internet DDNS (Dynamic Domain Name Service)")},
+            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable DDNS")},
+            {-1, Ctl::Static, QStringLiteral("DDNS Server")},
+            {Page::kIdServer, Ctl::Combo},
+            {-1, Ctl::Static, QStringLiteral("Registered host")},
+            FilterEditSpec(Page::kIdHost),
+            {3093, Ctl::Static, QStringLiteral("User name")},
+            FilterEditSpec(Page::kIdUser),
+            {3094, Ctl::Static, QStringLiteral("Password")},
+            FilterEditSpec(Page::kIdPassword, ui::kPassword),
+            {3095, Ctl::Static, QStringLiteral("Confirm password")},
+            FilterEditSpec(Page::kIdConfirm, ui::kPassword),
+            {3096, Ctl::Static, QStringLiteral("Maximum time interval")},
+            {Page::kIdInterval, Ctl::Combo},
+            {Page::kIdLocal, Ctl::Check, QStringLiteral("Register local network IP address")},
+            {Page::kIdResult, Ctl::Static, {}, {}, ui::kHidden},
+        },
+    };
+}
+
+bool IsOemCustomer(const CMainDialog* owner) {
+    return owner->Config().customer == u"TOLEK";
+}
+
+}  // namespace
+
+CSetupSystemNetDDNS::CSetupSystemNetDDNS(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, DdnsTemplate(), owner) {
+    Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
+}
+
+bool CSetupSystemNetDDNS::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* servers = Item<QComboBox>(kIdServer);
+    if (IsOemCustomer(Owner())) {
+        FillOptionList(servers, OemDdnsServerOptions());
+        for (int id : {3093, 3094, 3095, 3096, kIdUser, kIdPassword, kIdConfirm, kIdInterval, kIdLocal})
+            ShowDlgItem(id, false);
+        ShowDlgItem(kIdResult, true);
+    } else {
+        FillOptionList(servers, DdnsServerOptions());
+    }
+    auto* intervals = Item<QComboBox>(kIdInterval);
+    int index = 0;
+    for (const auto& row : kIntervals)
+        ui::InsertString(intervals, index++, QString::fromLatin1(row.label), row.seconds);
+    ui::SetCurSel(servers, 0);
+    ui::SetCurSel(intervals, 0);
+    return true;
+}
+
+int CSetupSystemNetDDNS::LoadSetup() {
+    SetCgiPath(QStringLiteral("/system/ddns.php"));
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    CheckDlgButton(kIdEnable, reply.Int("net_ddns") ? 1 : 0);
+    SelectOptionValue(Item<QComboBox>(kIdServer), reply.Text("ddns_server"));
+    SetDlgItemText(kIdHost, reply.Text("ddns_host"));
+    SetDlgItemText(kIdUser, reply.Text("ddns_user"));
+    SetDlgItemText(kIdPassword, reply.Text("ddns_pwd"));
+    SetDlgItemText(kIdConfirm, reply.Text("ddns_pwd"));
+    auto* intervals = Item<QComboBox>(kIdInterval);
+    const int seconds = reply.Int("ddns_interval");
+    for (int i = 0; i < intervals->count(); ++i) {
+        if (ui::GetItemData(intervals, i) == seconds) {
+            ui::SetCurSel(intervals, i);
+            break;
+        }
+    }
+    CheckDlgButton(kIdLocal, reply.Int("ddns_local") ? 1 : 0);
+    SetDlgItemText(kIdResult, reply.Text("ddns_result"));
+    OnEnableClicked();
+    return 1;
+}
+
+void CSetupSystemNetDDNS::OnEnableClicked() {
+    const bool on = IsDlgButtonChecked(kIdEnable) == 1;
+    for (int id : {kIdServer, kIdHost, kIdUser, kIdPassword, kIdConfirm, kIdInterval, kIdLocal})
+        EnableDlgItem(id, on);
+}
+
+bool CSetupSystemNetDDNS::MakeSetupQuery(QString& query) {
+    const QString server = SelectedOptionValue(Item<QComboBox>(kIdServer));
+    const QString password = GetDlgItemText(kIdPassword);
+    if (password != GetDlgItemText(kIdConfirm)) {
+        MessageBox(QStringLiteral("Message"), QString(),
+                   QStringLiteral("The 'Password' and 'Confirm password' do not match. Please enter again."),
+                   ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    auto* intervals = Item<QComboBox>(kIdInterval);
+    const auto seconds = ui::GetItemData(intervals, ui::GetCurSel(intervals));
+    query = QStringLiteral("app=set&net_ddns=%1&ddns_server=%2&ddns_host=%3&ddns_user=%4&ddns_pwd=%5")
+                .arg(QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0), server,
+                     GetDlgItemText(kIdHost), GetDlgItemText(kIdUser), password) +
+            QStringLiteral("&ddns_interval=%1&ddns_local=%2")
+                .arg(seconds)
+                .arg(IsDlgButtonChecked(kIdLocal) == 1 ? 1 : 0);
+    return true;
+}
+
+}  // namespace setup

@@ -1,0 +1,394 @@
+#pragma once
+// The page test pattern: start the simulated CGI device (tests/fakes/cgi_device.py)
+// with a configuration and page states, open the setup window on it in this
+// process (offscreen), click tree items and tabs, reach controls by id, type,
+// save, and read back exactly what the device received.
+//
+//   class DdnsTest : public setuptest::SetupDialogTest {
+//       std::span<const setup::PageClass> Pages() const override { return setup::PardeenPages(); }
+//   };
+//   TEST_F(DdnsTest, Saves) {
+//       DeviceSpec spec;
+//       spec.Page("/system/ddns.php", {{"net_ddns", "1"}, {"ddns_host", "cam"}});
+//       ASSERT_TRUE(Open(spec));
+//       Click("Network");
+//       SelectTab("DDNS");
+//       Type(2030, "door");
+//       Save();
+//       EXPECT_EQ(LastSet("/system/ddns.php"), "app=set&net_ddns=1&...");
+//   }
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "plugin/framework/base_tab_dialog.h"
+#include "plugin/framework/main_dialog.h"
+#include "tests/plugin_protocol/peers.h"
+#include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace setuptest {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+using protocol_test::Certificate;
+
+// Sets key to value in an ordered list of pairs (appended when absent).
+inline void SetValue(Values& values, const std::string& key, const std::string& value) {
+    for (auto& [k, v] : values)
+        if (k == key) {
+            v = value;
+            return;
+        }
+    values.emplace_back(key, value);
+}
+
+struct PageState {
+    std::string path;
+    Values values;
+    int getRes = 200;
+    int setRes = 200;
+    std::string setExtra;  // appended to an accepted set's reply, e.g. "reboot=1"
+};
+
+// What the simulated device holds. "{port}" in a configuration value becomes the device's port.
+struct DeviceSpec {
+    Values config = {
+        {"name", "Lobby"},
+        {"model", "QN-2200"},
+        {"mac", "00:1A:2B:3C:4D:5E"},
+        {"ipv4", "127.0.0.1"},
+        {"ipv6", ""},
+        {"firmware", "2.4.1"},
+        {"customer", "ZELVO"},
+        {"model_customer", "QN-2200Z"},
+        {"options", ""},
+        {"https_mode", "0"},
+        {"tv_mode", "ntsc"},
+        {"input", "1280x720"},
+        {"total_strm", "2"},
+        {"model_type", "T2B"},
+        {"http_port", "{port}"},
+        {"https_port", "443"},
+        {"rtsp_port", "554"},
+        {"snd1_codec", "G711U"},
+    };
+    std::vector<PageState> pages;
+    std::string user = "admin";  // empty: the device asks for none
+    std::string password = "1234";
+    const Certificate* tls = nullptr;
+
+    DeviceSpec& Set(const std::string& key, const std::string& value) {
+        SetValue(config, key, value);
+        return *this;
+    }
+    PageState& Page(const std::string& path, Values values = {}) {
+        pages.push_back(PageState{path, std::move(values), 200, 200, {}});
+        return pages.back();
+    }
+};
+
+// One request as the device recorded it.
+struct Request {
+    std::string method, path, body;
+};
+
+namespace detail {
+
+inline std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The string field key of a flat JSON object as the fake writes it (ASCII, \u00XX for
+// the bytes of latin-1 text): the raw bytes again.
+inline std::string JsonField(const std::string& line, const std::string& key) {
+    const std::string marker = "\"" + key + "\": \"";
+    size_t i = line.find(marker);
+    if (i == std::string::npos) return {};
+    std::string out;
+    for (i += marker.size(); i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] != '\\') {
+            out += line[i];
+            continue;
+        }
+        const char e = line[++i];
+        switch (e) {
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'u':
+                out += static_cast<char>(std::strtoul(line.substr(i + 1, 4).c_str(), nullptr, 16));
+                i += 4;
+                break;
+            default:
+                out += e;
+                break;
+        }
+    }
+    return out;
+}
+
+}  // namespace detail
+
+// tests/fakes/cgi_device.py on a free loopback port with the given page state.
+class SimulatedDevice {
+public:
+    SimulatedDevice(const testsupport::TempDir& dir, const DeviceSpec& spec) {
+        static int serial = 0;
+        const std::string tag = std::to_string(++serial);
+        record_ = dir.File("device-record-" + tag);
+        port_ = testsupport::FreeTcpPort();
+        std::string config;
+        for (const auto& [key, value] : spec.config) {
+            std::string v = value;
+            if (const size_t at = v.find("{port}"); at != std::string::npos)
+                v.replace(at, 6, std::to_string(port_));
+            config += key + "=" + v + "\n";
+        }
+        const std::string configFile = dir.File("config-" + tag + ".txt");
+        testsupport::WriteFile(configFile, config);
+        std::string pages = "{";
+        for (const PageState& page : spec.pages) {
+            if (pages.size() > 1) pages += ", ";
+            pages += detail::JsonString(page.path) + ": {\"values\": {";
+            for (size_t i = 0; i < page.values.size(); ++i)
+                pages += (i ? ", " : "") + detail::JsonString(page.values[i].first) + ": " +
+                         detail::JsonString(page.values[i].second);
+            pages += "}, \"get_res\": " + std::to_string(page.getRes) +
+                     ", \"set_res\": " + std::to_string(page.setRes) +
+                     ", \"set_extra\": " + detail::JsonString(page.setExtra) + "}";
+        }
+        const std::string pagesFile = dir.File("pages-" + tag + ".json");
+        testsupport::WriteFile(pagesFile, pages + "}");
+
+        std::vector<std::string> argv = {protocol_test::Python(),
+                                         testsupport::SourcePath("tests/fakes/cgi_device.py"),
+                                         "--record",
+                                         record_,
+                                         "--port",
+                                         std::to_string(port_),
+                                         "--config",
+                                         configFile,
+                                         "--pages",
+                                         pagesFile};
+        if (!spec.user.empty()) argv.insert(argv.end(), {"--user", spec.user, "--password", spec.password});
+        if (spec.tls) argv.insert(argv.end(), {"--tls-cert", spec.tls->cert, "--tls-key", spec.tls->key});
+        child_ = testsupport::ChildProcess(argv);
+        const std::string port = protocol_test::WaitForLine(child_, "listening ");
+        EXPECT_EQ(port, std::to_string(port_)) << child_.Log();
+    }
+
+    uint16_t Port() const { return port_; }
+    std::string Log() const { return child_.Log(); }
+    void Stop() { child_.Stop(); }
+
+    std::vector<Request> Requests() const {
+        std::vector<Request> requests;
+        const std::string text = testsupport::ReadFile(record_ + "/requests.jsonl");
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            requests.push_back({detail::JsonField(line, "method"), detail::JsonField(line, "path"),
+                                detail::JsonField(line, "body")});
+            start = end + 1;
+        }
+        return requests;
+    }
+
+    // The bodies of the POSTs to path that start with prefix, in order.
+    std::vector<std::string> Bodies(const std::string& path, const std::string& prefix) const {
+        std::vector<std::string> bodies;
+        for (const Request& r : Requests())
+            if (r.method == "POST" && r.path == path && r.body.rfind(prefix, 0) == 0)
+                bodies.push_back(r.body);
+        return bodies;
+    }
+
+private:
+    std::string record_;
+    uint16_t port_ = 0;
+    testsupport::ChildProcess child_;
+};
+
+// A prompt as the window asked it.
+struct Prompt {
+    QString title, mainInstruction, content;
+    unsigned type = 0;
+    QWidget* owner = nullptr;
+};
+
+class SetupDialogTest : public ::testing::Test, public ui::PromptHook {
+protected:
+    void SetUp() override {
+        guitest::App();
+        ui::SetPromptHook(this);
+        // Certificates pinned by TLS tests stay in this test's folder.
+        setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        dialog_.reset();
+        ui::SetPromptHook(nullptr);
+    }
+
+    // The page classes the window can make; none by default.
+    virtual std::span<const setup::PageClass> Pages() const { return {}; }
+
+    // Starts the device and opens the setup window on it (modeless), the way the
+    // host would: 127.0.0.1, the device's port twice, its credentials.
+    // prepare runs after the connection is set and before the window opens.
+    setup::CMainDialog* Open(const DeviceSpec& spec = {},
+                             const std::function<void(setup::CMainDialog&)>& prepare = {}) {
+        device_ = std::make_unique<SimulatedDevice>(dir_, spec);
+        return OpenOn(device_->Port(), spec, prepare);
+    }
+    // Opens the window on a port without starting a device there.
+    setup::CMainDialog* OpenOn(uint16_t port, const DeviceSpec& spec = {},
+                               const std::function<void(setup::CMainDialog&)>& prepare = {}) {
+        dialog_ = std::make_unique<setup::CMainDialog>(Pages());
+        dialog_->SetConnection(2, QStringLiteral("127.0.0.1"), port, port, QString::fromStdString(spec.user),
+                               QString::fromStdString(spec.password), spec.tls ? 1 : 0);
+        if (prepare) prepare(*dialog_);
+        dialog_->Create();
+        return dialog_->isVisible() ? dialog_.get() : nullptr;
+    }
+
+    setup::CMainDialog& Dialog() { return *dialog_; }
+    SimulatedDevice& Device() { return *device_; }
+    const testsupport::TempDir& Dir() const { return dir_; }
+
+    // A mouse click on the tree item with that label.
+    void Click(const QString& label) {
+        QTreeWidgetItem* item = dialog_->FindTreeItem(label);
+        ASSERT_NE(item, nullptr) << label.toStdString();
+        QTreeWidget* tree = dialog_->Tree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+    // The tab group shown, or null.
+    setup::CBaseTabDialog* Group() const {
+        return dynamic_cast<setup::CBaseTabDialog*>(dialog_->CurrentPage());
+    }
+    // A mouse click on the tab with that title in the group shown.
+    void SelectTab(const QString& title) {
+        setup::CBaseTabDialog* group = Group();
+        ASSERT_NE(group, nullptr);
+        for (int i = 0; i < group->TabCount(); ++i) {
+            if (group->TabTitle(i) != title) continue;
+            QTest::mouseClick(group->Tabs(), Qt::LeftButton, {}, group->Tabs()->tabRect(i).center());
+            return;
+        }
+        FAIL() << "no tab " << title.toStdString();
+    }
+    // The page shown: the current page, or the selected tab of the group shown.
+    setup::CSetupInterface* Shown() const {
+        if (setup::CBaseTabDialog* group = Group()) return group->SelectedPage();
+        return dialog_->CurrentPage();
+    }
+    template <class T>
+    T* Shown() const {
+        return dynamic_cast<T*>(Shown());
+    }
+    template <class T = QWidget>
+    T* Control(int id) const {
+        setup::CSetupInterface* page = Shown();
+        return page ? page->Item<T>(id) : nullptr;
+    }
+    // Replaces an edit's text by typing, as a user would (filters apply).
+    void Type(int id, const QString& text) {
+        auto* edit = Control<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr) << "no edit " << id;
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Key events carrying each character (QTest's key table knows ASCII only).
+        for (char32_t code : text.toUcs4()) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&code, 1));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
+    void ClickControl(int id) {
+        auto* button = Control<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        button->click();
+    }
+    // The window's buttons, clicked when they are shown.
+    void Save() { PressButton(setup::CMainDialog::kIdSave); }
+    void Cancel() { PressButton(setup::CMainDialog::kIdCancel); }
+    void PressButton(int id) {
+        auto* button = dialog_->Item<QPushButton>(id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << "button " << id << " is hidden";
+        button->click();
+    }
+
+    // The body of the last "app=set" POST to path; empty when none came.
+    std::string LastSet(const std::string& path) const {
+        const auto bodies = device_->Bodies(path, "app=set");
+        return bodies.empty() ? std::string() : bodies.back();
+    }
+    size_t Count(const std::string& path, const std::string& prefix = "") const {
+        return device_->Bodies(path, prefix).size();
+    }
+
+    // Prompts asked so far; every prompt is answered with answer.
+    std::vector<Prompt> prompts;
+    int answer = ui::kIdOk;
+
+    int MessageBox(const ui::MessageBoxRequest& r) override {
+        prompts.push_back({r.caption, QString(), r.text, r.type, r.owner});
+        return answer;
+    }
+    int TaskDialog(const ui::TaskDialogRequest& r) override {
+        prompts.push_back({r.title, r.mainInstruction, r.content, r.type, r.owner});
+        return answer;
+    }
+    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+
+private:
+    testsupport::TempDir dir_;
+    testsupport::TempDir data_;
+    std::unique_ptr<SimulatedDevice> device_;
+    std::unique_ptr<setup::CMainDialog> dialog_;
+};
+
+}  // namespace setuptest
