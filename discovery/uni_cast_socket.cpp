@@ -115,20 +115,7 @@ int CUniCastSocket::Open(bool sendOnly) {
         destination_ = Destination(htonl(INADDR_BROADCAST), kDevicePort);
         wakeFd_ = wake;
     }
-    if (!sendOnly) {
-        std::vector<int> fds;
-        for (const Member& m : members)
-            fds.push_back(m.fd);
-        running_ = true;
-        try {
-            receiveThread_ = std::thread(&CUniCastSocket::ReceiveThread, this, std::move(fds));
-        } catch (...) {
-            running_ = false;
-            CloseSockets();
-            return 0;
-        }
-    }
-    return 1;
+    return sendOnly ? 1 : StartReceiving(members);
 }
 
 int CUniCastSocket::OpenMulticast() {
@@ -157,7 +144,6 @@ int CUniCastSocket::OpenMulticast() {
     }
     int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) return fail();
-    std::vector<int> fds;
     {
         std::lock_guard guard(lock_);
         sockets_ = members;
@@ -167,6 +153,11 @@ int CUniCastSocket::OpenMulticast() {
         destination_ = Destination(inet_addr(kWsDiscoveryGroup), kWsDiscoveryPort);
         wakeFd_ = wake;
     }
+    return StartReceiving(members);
+}
+
+int CUniCastSocket::StartReceiving(const std::vector<Member>& members) {
+    std::vector<int> fds;
     for (const Member& m : members)
         fds.push_back(m.fd);
     running_ = true;

@@ -62,6 +62,7 @@ private:
         in_addr local{};
     };
 
+    int StartReceiving(const std::vector<Member>& members);  // 0 when no thread could start
     void ReceiveThread(std::vector<int> fds);
     void CloseSockets();
 
