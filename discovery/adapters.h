@@ -19,4 +19,10 @@ struct Adapter {
 
 std::vector<Adapter> ActiveAdapters();
 
+// One datagram out of the given adapter with the given source address
+// (IP_PKTINFO), so a socket bound to the any-address still sends as the
+// adapter. Bytes sent, or -1 with errno set.
+ssize_t SendFromAddress(int fd, const void* data, size_t length, const sockaddr_in& destination,
+                        unsigned adapterIndex, in_addr source, int flags = 0);
+
 }  // namespace scoutline

@@ -82,27 +82,8 @@ int CBroadCastSocket::SendTo(size_t length, const void* data) {
     for (const Adapter& adapter : adapters) {
         if (adapter.addresses.empty()) continue;
         if (result == 0) result = 1;
-        iovec io{const_cast<void*>(data), length};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &destination;
-        message.msg_namelen = sizeof destination;
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(adapter.index);
-        info.ipi_spec_dst = adapter.addresses.front();
-        std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        ssize_t sent;
-        do {
-            sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
+        ssize_t sent =
+            SendFromAddress(fd_, data, length, destination, adapter.index, adapter.addresses.front());
         if (sent != static_cast<ssize_t>(length)) result = -1;
     }
     return result == 1 ? 1 : 0;

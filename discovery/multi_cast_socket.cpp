@@ -125,27 +125,7 @@ int CMultiCastSocket::SendToAll(const void* data, size_t length) {
     std::lock_guard guard(lock_);
     for (const Member& m : sockets_) {
         for (const in_addr& address : m.addresses) {
-            iovec io{const_cast<void*>(data), length};
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-            msghdr message{};
-            message.msg_name = &destination;
-            message.msg_namelen = sizeof destination;
-            message.msg_iov = &io;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            cmsghdr* header = CMSG_FIRSTHDR(&message);
-            header->cmsg_level = IPPROTO_IP;
-            header->cmsg_type = IP_PKTINFO;
-            header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-            in_pktinfo info{};
-            info.ipi_ifindex = static_cast<int>(m.index);
-            info.ipi_spec_dst = address;
-            std::memcpy(CMSG_DATA(header), &info, sizeof info);
-            ssize_t sent;
-            do {
-                sent = sendmsg(m.fd, &message, MSG_NOSIGNAL);
-            } while (sent < 0 && errno == EINTR);
+            SendFromAddress(m.fd, data, length, destination, m.index, address);
         }
     }
     return 1;

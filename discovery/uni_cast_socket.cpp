@@ -204,27 +204,7 @@ int CUniCastSocket::SendToAll(const void* data, size_t length, int flags) {
     std::lock_guard guard(lock_);
     int result = 1;
     for (const Member& m : sockets_) {
-        iovec io{const_cast<void*>(data), length};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &destination_;
-        message.msg_namelen = sizeof destination_;
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(m.index);
-        info.ipi_spec_dst = m.local;
-        std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        ssize_t sent;
-        do {
-            sent = sendmsg(m.fd, &message, flags | MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
+        ssize_t sent = SendFromAddress(m.fd, data, length, destination_, m.index, m.local, flags);
         if (sent != static_cast<ssize_t>(length)) result = 0;
     }
     return result;

@@ -74,11 +74,7 @@ std::string XmlEscape(std::string_view text) {
     return out;
 }
 
-namespace {
-
-const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
-
-void Attribute(std::string& out, const char* name, std::string_view value) {
+void AppendAttribute(std::string& out, const char* name, std::string_view value) {
     out += ' ';
     out += name;
     out += "=\"";
@@ -86,27 +82,31 @@ void Attribute(std::string& out, const char* name, std::string_view value) {
     out += '"';
 }
 
+namespace {
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
+
 }  // namespace
 
 size_t FormatVardexRecord(const DiscoveryPacket& p, char* out, size_t size) {
     if (size == 0) return 0;
     std::string text = kDeclaration;
     text += "<discovery ver=\"1.0\"><info mf=\"Vardex\"";
-    Attribute(text, "ip", FieldText(p.ip));
-    Attribute(text, "mac", FieldText(p.mac));
-    Attribute(text, "name", FieldText(p.name));
-    Attribute(text, "model", FieldText(p.model));
-    Attribute(text, "customer_model", FieldText(p.customerModel));
-    Attribute(text, "video_port", FieldText(p.videoPort));
-    Attribute(text, "http_port", FieldText(p.httpPort));
-    Attribute(text, "https_port", FieldText(p.httpsPort));
-    Attribute(text, "ssl", FieldText(p.ssl));
-    Attribute(text, "fw", FieldText(p.firmware));
-    Attribute(text, "linklocal_ip", FieldText(p.linkLocalIp));
-    Attribute(text, "cam_name", FieldText(p.camName));
-    Attribute(text, "wireless_mac", FieldText(p.wirelessMac));
-    Attribute(text, "wireless_ip", FieldText(p.wirelessIp));
-    Attribute(text, "customer", FieldText(p.customer));
+    AppendAttribute(text, "ip", FieldText(p.ip));
+    AppendAttribute(text, "mac", FieldText(p.mac));
+    AppendAttribute(text, "name", FieldText(p.name));
+    AppendAttribute(text, "model", FieldText(p.model));
+    AppendAttribute(text, "customer_model", FieldText(p.customerModel));
+    AppendAttribute(text, "video_port", FieldText(p.videoPort));
+    AppendAttribute(text, "http_port", FieldText(p.httpPort));
+    AppendAttribute(text, "https_port", FieldText(p.httpsPort));
+    AppendAttribute(text, "ssl", FieldText(p.ssl));
+    AppendAttribute(text, "fw", FieldText(p.firmware));
+    AppendAttribute(text, "linklocal_ip", FieldText(p.linkLocalIp));
+    AppendAttribute(text, "cam_name", FieldText(p.camName));
+    AppendAttribute(text, "wireless_mac", FieldText(p.wirelessMac));
+    AppendAttribute(text, "wireless_ip", FieldText(p.wirelessIp));
+    AppendAttribute(text, "customer", FieldText(p.customer));
     text += " /></discovery>";
     size_t n = std::min(text.size(), size - 1);
     std::memcpy(out, text.data(), n);
@@ -194,14 +194,14 @@ std::string VardexDeviceMap::DeviceList() const {
     text += "<root>";
     for (const auto& [mac, p] : devices_) {
         text += "<message cmd=\"discovery\" error=\"0\"";
-        Attribute(text, "mac", FieldText(p.mac));
-        Attribute(text, "ip", FieldText(p.ip));
-        Attribute(text, "rtsp_port", FieldText(p.videoPort));
-        Attribute(text, "http_port", FieldText(p.httpPort));
-        Attribute(text, "https_port", FieldText(p.httpsPort));
-        Attribute(text, "ssl", FieldText(p.ssl));
-        Attribute(text, "model", FieldText(p.model));
-        Attribute(text, "name", FieldText(p.name));
+        AppendAttribute(text, "mac", FieldText(p.mac));
+        AppendAttribute(text, "ip", FieldText(p.ip));
+        AppendAttribute(text, "rtsp_port", FieldText(p.videoPort));
+        AppendAttribute(text, "http_port", FieldText(p.httpPort));
+        AppendAttribute(text, "https_port", FieldText(p.httpsPort));
+        AppendAttribute(text, "ssl", FieldText(p.ssl));
+        AppendAttribute(text, "model", FieldText(p.model));
+        AppendAttribute(text, "name", FieldText(p.name));
         text += " msg=\"\" do=\"\" />";
     }
     text += "</root>";

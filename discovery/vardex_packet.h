@@ -77,6 +77,8 @@ bool ParseReply(const char* data, size_t length, DiscoveryPacket& packet);
 
 // Characters that would end or break an attribute value become entities.
 std::string XmlEscape(std::string_view text);
+// Appends ' name="value"' with the value escaped.
+void AppendAttribute(std::string& out, const char* name, std::string_view value);
 
 // The kind-0 discovery record. Writes at most size - 1 characters and the
 // terminating zero; returns the length written.

@@ -21,11 +21,7 @@ namespace {
 const char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><discovery ver=\"1.0\"><info mf=\"";
 
 void Attribute(std::string& out, const char* name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += XmlEscape(value);
-    out += '"';
+    AppendAttribute(out, name, value);
 }
 
 void Attribute(std::string& out, const char* name, unsigned value) {
@@ -53,6 +49,15 @@ size_t Finish(std::string& text, char* out, size_t size) {
     return n;
 }
 
+// ip, mac, name and model: the first attributes of every fixed-layout vendor record.
+template <typename Record>
+void IdentityAttributes(std::string& text, const Record& r) {
+    Attribute(text, "ip", FieldText(r.ip));
+    Attribute(text, "mac", FieldText(r.mac));
+    Attribute(text, "name", FieldText(r.name));
+    Attribute(text, "model", FieldText(r.model));
+}
+
 }  // namespace
 
 _IDeviceInfo* CreateVendorSearcher(int kind) {
@@ -77,10 +82,7 @@ unsigned FormatVendorRecord(int kind, const void* data, unsigned length, char* o
         case kAxisKind: {
             auto r = Copy<AxisDiscoveryRecord>(data, length);
             text += "Axis\"";
-            Attribute(text, "ip", FieldText(r.ip));
-            Attribute(text, "mac", FieldText(r.mac));
-            Attribute(text, "name", FieldText(r.name));
-            Attribute(text, "model", FieldText(r.model));
+            IdentityAttributes(text, r);
             Attribute(text, "video_port", r.port);
             Attribute(text, "fw", FieldText(r.firmware));
             Finish(text, out, size);
@@ -89,10 +91,7 @@ unsigned FormatVendorRecord(int kind, const void* data, unsigned length, char* o
         case kActiKind: {
             auto r = Copy<ActiDiscoveryReply>(data, length);
             text += "ACTi\"";
-            Attribute(text, "ip", FieldText(r.ip));
-            Attribute(text, "mac", FieldText(r.mac));
-            Attribute(text, "name", FieldText(r.name));
-            Attribute(text, "model", FieldText(r.model));
+            IdentityAttributes(text, r);
             Attribute(text, "video_port", ActiVideoPort(r));
             Attribute(text, "http_port", ActiHttpPort(r));
             Attribute(text, "fw", FieldText(r.firmware));
@@ -102,10 +101,7 @@ unsigned FormatVendorRecord(int kind, const void* data, unsigned length, char* o
         case kSonyKind: {
             auto r = Copy<SonyDiscoveryRecord>(data, length);
             text += "SONY\"";
-            Attribute(text, "ip", FieldText(r.ip));
-            Attribute(text, "mac", FieldText(r.mac));
-            Attribute(text, "name", FieldText(r.name));
-            Attribute(text, "model", FieldText(r.model));
+            IdentityAttributes(text, r);
             Attribute(text, "http_port", r.httpPort);
             Attribute(text, "fw", FieldText(r.firmware));
             Finish(text, out, size);
