@@ -1,9 +1,7 @@
 #include "onvif/transport.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -18,6 +16,7 @@
 #include "onvif/onvif_manage.h"
 #include "onvif/soap.h"
 #include "platform/tls/client_engine.h"
+#include "platform/tls/peer.h"
 #include "platform/tls/pin_store.h"
 
 namespace onvif {
@@ -27,34 +26,6 @@ namespace {
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string Sha256Hex(X509* cert) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (X509_digest(cert, EVP_sha256(), digest, &size) != 1) return {};
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
-    }
-    return text;
-}
-
-bool IsAddressLiteral(const std::string& host) {
-    unsigned char address[16];
-    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
-
-std::string PeerName(const std::string& host, uint16_t port) {
-    return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 // Host (lower case, without brackets) and port of a URL, for the certificate check.
@@ -67,7 +38,7 @@ bool HostAndPort(const std::string& url, std::string& host, uint16_t& port) {
     if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
         curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
         curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        host = Lower(h);
+        host = platform::tls::LowerHost(h);
         if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
             host = host.substr(1, host.size() - 2);
         port = static_cast<uint16_t>(std::strtoul(p, nullptr, 10));
@@ -124,7 +95,7 @@ struct TransportCallbacks {
         X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
         X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
         const std::string& host = self->tlsHost_;
-        bool named = IsAddressLiteral(host)
+        bool named = platform::tls::IsAddressLiteral(host)
                          ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1
                          : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1;
         if (!named) {
@@ -149,9 +120,9 @@ struct TransportCallbacks {
         platform::tls::PinStore pins(platform::tls::PinFilePath());
         auto result = pins.Remember(self->tlsHost_, self->tlsPort_, self->pendingPin_);
         self->pendingPin_.clear();
-        std::string peer = PeerName(self->tlsHost_, self->tlsPort_);
+        std::string peer = platform::tls::PeerName(self->tlsHost_, self->tlsPort_);
         if (result == platform::tls::PinStore::Result::kChanged) {
-            self->tlsError_ = "The certificate of " + peer + " has changed since it was first trusted";
+            self->tlsError_ = platform::tls::ChangedCertificateMessage(peer);
             return CURL_PREREQFUNC_ABORT;
         }
         if (result == platform::tls::PinStore::Result::kFailed) {
@@ -193,9 +164,9 @@ void Transport::Abort() {
 // The system store and the host name decide first; a certificate they do not
 // vouch for (a device's self-signed one) is held to the one seen first.
 int Transport::Verify(X509_STORE_CTX* store) {
-    std::string peer = PeerName(tlsHost_, tlsPort_);
+    std::string peer = platform::tls::PeerName(tlsHost_, tlsPort_);
     X509* leaf = X509_STORE_CTX_get0_cert(store);
-    std::string digest = leaf != nullptr ? Sha256Hex(leaf) : std::string();
+    std::string digest = leaf != nullptr ? platform::tls::CertificateSha256Hex(leaf) : std::string();
     if (digest.empty()) {
         tlsError_ = "The server " + peer + " sent no usable certificate";
         return 0;
@@ -210,7 +181,7 @@ int Transport::Verify(X509_STORE_CTX* store) {
             pendingPin_ = digest;
             break;
         case platform::tls::PinStore::Result::kChanged:
-            tlsError_ = "The certificate of " + peer + " has changed since it was first trusted";
+            tlsError_ = platform::tls::ChangedCertificateMessage(peer);
             X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
             return 0;
         default:
@@ -338,7 +309,7 @@ int Transport::Post(const std::string& url, const std::string& action, const std
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
-            error = "TLS with " + PeerName(tlsHost_, tlsPort_) + " failed: " + detail;
+            error = "TLS with " + platform::tls::PeerName(tlsHost_, tlsPort_) + " failed: " + detail;
             return kOnvifTlsRefused;
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:

@@ -1,6 +1,7 @@
 #include "platform/tls/client_engine.h"
 
-#include <arpa/inet.h>
+#include "platform/tls/peer.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -51,17 +52,6 @@ SSL_CTX* SharedContext(int (*verify)(X509_STORE_CTX*, void*)) {
     return context;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool IsAddressLiteral(const std::string& host) {
-    unsigned char address[16];
-    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
-
 std::string OpenSslErrors() {
     std::string text;
     unsigned long code;
@@ -70,19 +60,6 @@ std::string OpenSslErrors() {
         ERR_error_string_n(code, line, sizeof line);
         if (!text.empty()) text += "; ";
         text += line;
-    }
-    return text;
-}
-
-std::string Sha256Hex(X509* cert) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (X509_digest(cert, EVP_sha256(), digest, &size) != 1) return {};
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
     }
     return text;
 }
@@ -146,11 +123,10 @@ bool ClientEngine::Start(const std::string& host, uint16_t port) {
     error_.clear();
     std::string name = host;
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    host_ = Lower(name);
+    host_ = LowerHost(name);
     port_ = port;
     bool literal = IsAddressLiteral(host_);
-    peerName_ =
-        (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_) + ":" + std::to_string(port);
+    peerName_ = ::platform::tls::PeerName(host_, port);
     pinFile_ = PinFilePath();
     {
         Settings& s = GetSettings();
@@ -213,7 +189,7 @@ int ClientEngine::CertificateThunk(SSL*, void* arg) {
 // vouch for (a device's self-signed one) is held to the one seen first.
 int ClientEngine::VerifyPeer(X509_STORE_CTX* store) {
     X509* leaf = X509_STORE_CTX_get0_cert(store);
-    std::string digest = leaf != nullptr ? Sha256Hex(leaf) : std::string();
+    std::string digest = leaf != nullptr ? CertificateSha256Hex(leaf) : std::string();
     if (digest.empty()) {
         error_ = "The server " + peerName_ + " sent no usable certificate";
         return 0;
@@ -242,7 +218,7 @@ int ClientEngine::VerifyPeer(X509_STORE_CTX* store) {
             pendingPin_ = digest;
             break;
         case PinStore::Result::kChanged:
-            error_ = "The certificate of " + peerName_ + " has changed since it was first trusted";
+            error_ = ChangedCertificateMessage(peerName_);
             X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
             return 0;
         default:
@@ -315,7 +291,7 @@ ClientEngine::Status ClientEngine::Handshake() {
             PinStore pins(pinFile_);
             PinStore::Result result = pins.Remember(host_, port_, pendingPin_);
             if (result == PinStore::Result::kChanged) {
-                error_ = "The certificate of " + peerName_ + " has changed since it was first trusted";
+                error_ = ChangedCertificateMessage(peerName_);
                 return Status::kFailed;
             }
             if (result == PinStore::Result::kFailed) {

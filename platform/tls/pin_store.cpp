@@ -1,5 +1,7 @@
 #include "platform/tls/pin_store.h"
 
+#include "platform/tls/peer.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,12 +14,6 @@
 
 namespace platform::tls {
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string SystemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -140,8 +136,8 @@ PinStore::Result PinStore::Find(const std::string& host, uint16_t port, const st
                                 std::string* content) {
     std::string text;
     if (!ReadAll(path_, text, error_)) return Result::kFailed;
-    std::string name = Lower(host);
-    std::string digest = Lower(sha256Hex);
+    std::string name = LowerHost(host);
+    std::string digest = LowerHost(sha256Hex);
     std::istringstream lines(text);
     std::string line;
     Result result = Result::kUnknown;
@@ -150,8 +146,8 @@ PinStore::Result PinStore::Find(const std::string& host, uint16_t port, const st
         std::string lineHost, lineDigest;
         unsigned long linePort = 0;
         if (!(fields >> lineHost >> linePort >> lineDigest)) continue;
-        if (Lower(lineHost) != name || linePort != port) continue;
-        result = Lower(lineDigest) == digest ? Result::kSame : Result::kChanged;
+        if (LowerHost(lineHost) != name || linePort != port) continue;
+        result = LowerHost(lineDigest) == digest ? Result::kSame : Result::kChanged;
         break;
     }
     if (content) *content = std::move(text);
@@ -182,7 +178,7 @@ PinStore::Result PinStore::Remember(const std::string& host, uint16_t port, cons
     Result found = Find(host, port, sha256Hex, &content);
     if (found != Result::kUnknown) return found;
     if (!content.empty() && content.back() != '\n') content += '\n';
-    content += Lower(host) + " " + std::to_string(port) + " " + Lower(sha256Hex) + "\n";
+    content += LowerHost(host) + " " + std::to_string(port) + " " + LowerHost(sha256Hex) + "\n";
     if (!ReplaceFile(path_, content, error_)) return Result::kFailed;
     return Result::kRecorded;
 }
