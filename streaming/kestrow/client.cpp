@@ -137,6 +137,20 @@ int CClient::Connect(const AddressRecord& address, int overlapped) {
     return result;
 }
 
+bool CClient::AdoptSocket(int fd, const AddressRecord& to) {
+    std::error_code error;
+    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io());
+    socket->assign(asio::generic::stream_protocol(to.family, to.protocol), fd, error);
+    if (!error) socket->non_blocking(true, error);
+    if (error) {
+        if (!socket->is_open()) ::close(fd);
+        return false;
+    }
+    socket_ = std::move(socket);
+    fd_ = fd;
+    return true;
+}
+
 int CClient::ConnectOverlapped(const AddressRecord& to) {
     int fd = ::socket(to.family, to.socketType | SOCK_CLOEXEC | SOCK_NONBLOCK, to.protocol);
     if (fd < 0) return -1;
@@ -148,16 +162,7 @@ int CClient::ConnectOverlapped(const AddressRecord& to) {
         return -1;
     }
     std::lock_guard<std::mutex> guard(socketMutex_);
-    std::error_code error;
-    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io());
-    socket->assign(asio::generic::stream_protocol(to.family, to.protocol), fd, error);
-    if (!error) socket->non_blocking(true, error);
-    if (error) {
-        if (!socket->is_open()) ::close(fd);
-        return -1;
-    }
-    socket_ = std::move(socket);
-    fd_ = fd;
+    if (!AdoptSocket(fd, to)) return -1;
     auto context = receiveContext_;
     context->kind = COverlapped::kConnect;
     pendingIo_.fetch_add(1);
@@ -188,16 +193,7 @@ int CClient::ConnectBlocking(const AddressRecord& to) {
         return -1;
     }
     std::lock_guard<std::mutex> guard(socketMutex_);
-    std::error_code error;
-    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io());
-    socket->assign(asio::generic::stream_protocol(to.family, to.protocol), fd, error);
-    if (!error) socket->non_blocking(true, error);
-    if (error) {
-        if (!socket->is_open()) ::close(fd);
-        return -1;
-    }
-    socket_ = std::move(socket);
-    fd_ = fd;
+    if (!AdoptSocket(fd, to)) return -1;
     return 0;
 }
 

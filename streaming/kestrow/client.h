@@ -153,6 +153,8 @@ private:
 
     int ConnectOverlapped(const AddressRecord& connectTo);
     int ConnectBlocking(const AddressRecord& connectTo);
+    // Hands a connected or connecting descriptor to Asio; closes it on failure. Caller holds socketMutex_.
+    bool AdoptSocket(int fd, const AddressRecord& to);
     void CloseSocket();
     int WaitFor(short events, int timeoutMs);
     int StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler);
