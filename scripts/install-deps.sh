@@ -10,9 +10,10 @@ packages=(
   libssl-dev openssl libpugixml-dev libcurl4-openssl-dev uuid-dev
   python3 iproute2 tinyproxy libasio-dev avahi-daemon avahi-utils
   curl
-  qt6-base-dev qt6-svg-dev xvfb
+  qt6-base-dev qt6-svg-dev qt6-webengine-dev xvfb libxlsxwriter-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg libjpeg-turbo-progs
+  gstreamer1.0-rtsp python3-gi gir1.2-gst-rtsp-server-1.0
 )
 
 missing=()
