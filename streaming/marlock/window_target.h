@@ -1,0 +1,28 @@
+#pragma once
+// A window of the window layer as the target of a channel's status messages:
+// the consumer puts one in LiveConnectInfo::window; the library keeps a copy
+// of the handle, which stays safe to post to after the window is destroyed.
+
+#include <memory>
+#include <utility>
+
+#include "platform/ui/window.h"
+#include "streaming/marlock/marlock.h"
+
+namespace Marlock {
+
+class LiveWindowTarget final : public ILiveWindow {
+public:
+    explicit LiveWindowTarget(ui::WndHandle handle) : handle_(std::move(handle)) {}
+    int Post(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return handle_.Post(message, wParam, lParam) ? kLivePosted : kLiveTargetGone;
+    }
+    std::unique_ptr<ILiveWindow> Clone() const override {
+        return std::make_unique<LiveWindowTarget>(handle_);
+    }
+
+private:
+    ui::WndHandle handle_;
+};
+
+}  // namespace Marlock

@@ -1,0 +1,144 @@
+// Marlock channels over live RTSP from GStreamer's RTSP server: each RTSP
+// stream type, the consumers' codec and frame-type numbering, and the cached
+// media description.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "streaming/marlock/marlock.h"
+#include "tests/streaming/marlock_support.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using namespace marlocktest;
+
+class RtspServer {
+public:
+    RtspServer() {
+        process_ = testsupport::ChildProcess({"/usr/bin/python3",
+                                              testsupport::SourcePath("tests/fakes/rtsp_server.py"), "--auth",
+                                              "digest", "--user", "admin", "--password", "secret"});
+        WaitFor(
+            [&] {
+                std::string log = process_.Log();
+                auto at = log.find("listening ");
+                if (at == std::string::npos) return false;
+                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
+                return true;
+            },
+            15s);
+        if (port_ == 0) ADD_FAILURE() << "RTSP server did not start: " << process_.Log();
+    }
+    std::string Url(const std::string& mount) const {
+        return "rtsp://127.0.0.1:" + std::to_string(port_) + mount;
+    }
+    std::string Log() const { return process_.Log(); }
+
+private:
+    testsupport::ChildProcess process_;
+    uint16_t port_ = 0;
+};
+
+struct Seen {
+    int codec, mediaKind, frameType, width;
+};
+
+class MediaLog : public _IStreamReceiver {
+public:
+    void OnStreamFrame(const LiveFrameInfo* info) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        seen_.push_back({info->codec, info->mediaKind, info->frameType, info->width});
+    }
+    std::vector<Seen> Seen_() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return seen_;
+    }
+    size_t CountOf(int codec, int kind) {
+        std::lock_guard<std::mutex> guard(lock_);
+        size_t n = 0;
+        for (auto& s : seen_)
+            n += s.codec == codec && s.mediaKind == kind;
+        return n;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<Seen> seen_;
+};
+
+class MarlockRtspTest : public ::testing::Test {
+protected:
+    void SetUp() override { handle_ = Live_Initialize(4, 2); }
+    void TearDown() override { Live_Destroy(handle_); }
+
+    int Connect(int channel, const std::string& url, int streamType, _IStreamReceiver* receiver) {
+        LiveConnectInfo info{};
+        info.channel = channel;
+        info.url = url.c_str();
+        info.streamType = streamType;
+        info.receiver = receiver;
+        info.user = "admin";
+        info.password = "secret";
+        info.threadId = Marlock::OpenThreadQueue();
+        return Live_ConnectEx(handle_, &info);
+    }
+
+    void* handle_ = nullptr;
+    RtspServer server_;
+};
+
+TEST_F(MarlockRtspTest, H264ArrivesOnEveryRtspStreamType) {
+    for (int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        MediaLog log;
+        ASSERT_EQ(Connect(0, server_.Url("/1/stream1"), type, &log), 1) << server_.Log();
+        Marlock::ThreadMessage message{};
+        ASSERT_TRUE(Marlock::GetThreadMessage(message, 10000));
+        EXPECT_EQ(message.message, WM_LIVE_CONNECTION);
+        EXPECT_EQ(message.lParam, 0);
+        ASSERT_TRUE(WaitFor([&] { return log.CountOf(1, 0) >= 10; }, 10s));
+        auto seen = log.Seen_();
+        size_t keys = 0;
+        for (const auto& s : seen) {
+            if (s.mediaKind == 0) {
+                keys += s.frameType == 10;
+                // Key frames 10, other slices 11; slice kinds the consumers have no number for give -1.
+                EXPECT_TRUE(s.frameType == 10 || s.frameType == 11 || s.frameType == -1) << s.frameType;
+                EXPECT_EQ(s.width, 320);
+            } else {
+                EXPECT_EQ(s.mediaKind, 2);
+                EXPECT_TRUE(s.frameType >= 13 && s.frameType <= 15) << s.frameType;
+            }
+        }
+        EXPECT_GE(keys, 1u);
+        LiveMediaInfo media{};
+        media.codec = -5;
+        EXPECT_EQ(Live_GetMediaInfo(handle_, 0, 0, &media), 1);
+        EXPECT_EQ(media.codec, 1);
+        EXPECT_EQ(Live_IsConnected(handle_, 0), 1);
+        Live_Disconnect(handle_, 0);
+        ASSERT_TRUE(Marlock::GetThreadMessage(message, 10000));
+        EXPECT_EQ(message.message, WM_LIVE_CLOSED);
+    }
+}
+
+TEST_F(MarlockRtspTest, AudioAndOtherVideoCodecsUseTheConsumersNumbers) {
+    struct Case {
+        const char* mount;
+        int codec, kind;
+    };
+    for (const auto& c : std::vector<Case>{{"/audio", 4, 1}, {"/mjpeg", 3, 0}, {"/mpeg4", 0, 0}}) {
+        SCOPED_TRACE(c.mount);
+        MediaLog log;
+        ASSERT_EQ(Connect(1, server_.Url(c.mount), 2, &log), 1) << server_.Log();
+        EXPECT_TRUE(WaitFor([&] { return log.CountOf(c.codec, c.kind) >= 3; }, 10s));
+        Live_Disconnect(handle_, 1);
+    }
+}
+
+}  // namespace
