@@ -142,6 +142,7 @@ protected:
     void SetKind(int kind) { kind_ = kind; }
     void SetReceiveWatch(int on) { receiveWatch_.store(on); }
     void SetCloseReason(int reason) { closeReason_.store(reason); }
+    void SetConnectNotifyKind(int kind) { connectNotifyKind_ = kind; }
     void TouchReceiveTime();
 
     std::recursive_mutex clientLock_;

@@ -126,3 +126,17 @@ struct Live5ReplayRequest {
     int32_t rateControl;
     const char* frames;
 };
+
+// Mode data of a P2P session (protocol code 106, mode 2); only the low byte of
+// each option goes on the wire.
+struct Live5P2PParameters {
+    const char* deviceId;
+    int32_t option1;
+    int32_t option2;
+    int32_t option3;
+};
+
+// Mode data of an event-loss stream (protocol code 108, mode 3).
+struct Live5EventLossParameters {
+    const char* eventText;
+};
