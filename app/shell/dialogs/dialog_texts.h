@@ -1,0 +1,17 @@
+#pragma once
+// Where the small dialogs take their texts from.
+
+#include <QString>
+
+#include <string_view>
+
+namespace corvexa {
+
+class CLangIni;
+
+// The given table, else the application's; null when there is neither.
+const CLangIni* DialogLanguage(const CLangIni* given);
+// The text of (section, key); empty when the table lacks it.
+QString DialogText(const CLangIni& lang, std::u16string_view section, std::u16string_view key);
+
+}  // namespace corvexa
