@@ -9,6 +9,12 @@
 
 #include "platform/net/socket.h"
 #include "platform/thread/thread.h"
+#include "streaming/kestrow/block_stream.h"
+#include "streaming/kestrow/block_stream_event_loss.h"
+#include "streaming/kestrow/http_stream.h"
+#include "streaming/kestrow/p2p_session.h"
+#include "streaming/kestrow/rtsp_session.h"
+#include "streaming/kestrow/server_family_client.h"
 #include "streaming/kestrow/stream_url.h"
 
 namespace Live5 {
@@ -20,8 +26,29 @@ bool ProxyCode(int code) {
 
 // Protocol clients join this table as they are written; until then every code
 // opens nothing, as 103 and unknown codes always do.
-std::shared_ptr<CClient> MakeProtocolClient(CIOService&, const Live5ConnectInfo&) {
-    return nullptr;
+std::shared_ptr<CClient> MakeProtocolClient(CIOService& service, const Live5ConnectInfo& info) {
+    switch (info.protocol) {
+        case 100:
+        case 101:
+        case 102:
+            return RTSP::CRTSPClient::Make(service, info);
+        case 104:
+        case 105:
+            return HTTP::CHTTPStream::Make(service, info);
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return Brevant::CBVClient::Make(service, info);
+        case 106:
+            return VSaaS::CVXVSaaS::Make(service, info);
+        case 107:
+            return Duskwell::CDuskwellStream::Make(service, info);
+        case 108:
+            return Vardex::CVXEventLoss::Make(service, info);
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ int FrameTypeOf(int kestrowType) {
             return 13;
         case 10:
         case 11:
+        // slice_type 5-9 mean the same slices as 0-4 (encoders such as x264 use them for
+        // every P and B slice): a consumer must not see those frames as unknown.
+        case 13:
+        case 15:
+        case 16:
+        case 18:
             return 11;
         case 12:
             return 10;

@@ -333,6 +333,9 @@ TEST_F(MarlockTest, MediaFramesArriveWithTheChannelsNumbering) {
         {2, 12, 0, 1, 0, 10},    // IDR
         {2, 10, 0, 1, 0, 11},    // P slice
         {2, 11, 0, 1, 0, 11},    // B slice
+        {2, 15, 0, 1, 0, 11},    // P slice of slice_type 5
+        {2, 16, 0, 1, 0, 11},    // B slice of slice_type 6
+        {2, 13, 0, 1, 0, 11},    // SP slice
         {2, 5, 0, 1, 2, 13},     // other parameter record
         {2, 7, 0, 1, 0, -1},     // unknown type
         {3, 0, 16, 2, 1, 0},     // L16

@@ -107,7 +107,7 @@ TEST_F(MarlockRtspTest, H264ArrivesOnEveryRtspStreamType) {
         for (const auto& s : seen) {
             if (s.mediaKind == 0) {
                 keys += s.frameType == 10;
-                // Key frames 10, other slices 11; slice kinds the consumers have no number for give -1.
+                // An access unit led by an SEI (x264 writes one before its first key frame) gives -1.
                 EXPECT_TRUE(s.frameType == 10 || s.frameType == 11 || s.frameType == -1) << s.frameType;
                 EXPECT_EQ(s.width, 320);
             } else {

@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""GStreamer's RTSP server (python3-gi) as the camera for the RTSP session tests.
+
+Mounts (all test sources, live):
+  /1/stream1, /h264   H.264 video (RTP payload type 96)
+  /mpeg4              MPEG-4 part 2 video (96), with --with-mpeg4: a clip ffmpeg makes at start
+  /mjpeg              JPEG video (26)
+  /audio              G.711 mu-law audio (0)
+  /av                 H.264 video and G.711 mu-law audio
+
+Prints "listening <port>" once bound, and one line per request it handles:
+  REQ <METHOD> <uri> cseq=<n> session=<..> transport=<..> auth=<scheme> ua=<..>
+
+  --auth none|basic|digest, --user, --password   authentication of every mount
+  --width, --height, --fps, --bitrate (kbit/s)   size of the H.264 mounts
+  --multicast GROUP                              an address pool for multicast clients
+  --mcast-iface NAME                             interface multicast leaves on
+"""
+
+import argparse
+import atexit
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+FIELDS = [
+    ("cseq", GstRtsp.RTSPHeaderField.CSEQ),
+    ("session", GstRtsp.RTSPHeaderField.SESSION),
+    ("transport", GstRtsp.RTSPHeaderField.TRANSPORT),
+    ("auth", GstRtsp.RTSPHeaderField.AUTHORIZATION),
+    ("ua", GstRtsp.RTSPHeaderField.USER_AGENT),
+]
+
+SIGNALS = {
+    "options-request": "OPTIONS",
+    "describe-request": "DESCRIBE",
+    "setup-request": "SETUP",
+    "play-request": "PLAY",
+    "pause-request": "PAUSE",
+    "teardown-request": "TEARDOWN",
+    "get-parameter-request": "GET_PARAMETER",
+    "set-parameter-request": "SET_PARAMETER",
+}
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--bind", default="127.0.0.1")
+    p.add_argument("--auth", choices=["none", "basic", "digest"], default="none")
+    p.add_argument("--user", default="admin")
+    p.add_argument("--password", default="secret")
+    p.add_argument("--width", type=int, default=320)
+    p.add_argument("--height", type=int, default=240)
+    p.add_argument("--fps", type=int, default=25)
+    p.add_argument("--bitrate", type=int, default=512)
+    p.add_argument("--with-mpeg4", action="store_true")
+    p.add_argument("--multicast", default="")
+    p.add_argument("--mcast-iface", default="")
+    return p.parse_args()
+
+
+def video_h264(args):
+    return (
+        "videotestsrc is-live=1 pattern=ball ! video/x-raw,width=%d,height=%d,framerate=%d/1 ! "
+        "x264enc tune=zerolatency speed-preset=ultrafast bitrate=%d key-int-max=%d ! "
+        "video/x-h264,profile=baseline ! rtph264pay config-interval=-1 pt=96 name=pay0"
+        % (args.width, args.height, args.fps, args.bitrate, args.fps)
+    )
+
+
+def make_mpeg4(folder):
+    # GStreamer's MPEG-4 encoder fails on the restarted time stamps of a served
+    # pipeline, so the clip is made once by ffmpeg and played from a file.
+    path = os.path.join(folder, "clip.mp4")
+    subprocess.run(
+        ["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "10",
+         "-c:v", "mpeg4", "-g", "25", "-q:v", "5", "-y", path],
+        check=True,
+    )
+    return path
+
+
+def launch_lines(args, mpeg4_file):
+    small = "videotestsrc is-live=1 pattern=ball ! video/x-raw,format=I420,width=320,height=240,framerate=25/1"
+    audio = (
+        "audiotestsrc is-live=1 wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
+        "rtppcmupay pt=0 name=%s"
+    )
+    return {
+        "/1/stream1": video_h264(args),
+        "/h264": video_h264(args),
+        "/mpeg4": "filesrc location=%s ! qtdemux ! rtpmp4vpay config-interval=1 pt=96 name=pay0" % mpeg4_file,
+        "/mjpeg": small + " ! jpegenc quality=60 ! rtpjpegpay pt=26 name=pay0",
+        "/audio": audio % "pay0",
+        "/av": video_h264(args) + " " + audio % "pay1",
+    }
+
+
+def log_request(client, ctx, method):
+    request = ctx.request
+    parts = ["REQ", method]
+    uri = ctx.uri.get_request_uri() if ctx.uri is not None else ""
+    parts.append(uri)
+    for name, field in FIELDS:
+        ok, value = request.get_header(field, 0)
+        if name == "auth" and value:
+            value = value.split(" ", 1)[0]
+        parts.append("%s=%s" % (name, value if value else ""))
+    print(" ".join(parts), flush=True)
+
+
+def on_client(server, client):
+    for signal, method in SIGNALS.items():
+        client.connect(signal, log_request, method)
+
+
+def main():
+    args = parse_args()
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address(args.bind)
+    server.set_service("0")
+    mounts = server.get_mount_points()
+
+    permissions = None
+    if args.auth != "none":
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        if args.auth == "basic":
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+        else:
+            auth.add_digest(args.user, args.password, token)
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+        server.set_auth(auth)
+        permissions = GstRtspServer.RTSPPermissions()
+        permissions.add_role_from_structure(
+            Gst.Structure.new_from_string("user,media.factory.access=true,media.factory.construct=true")
+        )
+
+    pool = None
+    if args.multicast:
+        pool = GstRtspServer.RTSPAddressPool()
+        pool.add_range(args.multicast, args.multicast, 5000, 5010, 16)
+
+    folder = tempfile.mkdtemp(prefix="rtsp-server-")
+    atexit.register(shutil.rmtree, folder, True)
+    mpeg4_file = make_mpeg4(folder) if args.with_mpeg4 else ""
+    for path, line in launch_lines(args, mpeg4_file).items():
+        if path == "/mpeg4" and not mpeg4_file:
+            continue
+        factory = GstRtspServer.RTSPMediaFactory()
+        factory.set_launch("( " + line + " )")
+        # One encoder for every client (the benchmark's sixteen sessions).
+        factory.set_shared(path != "/mpeg4")
+        if permissions is not None:
+            factory.set_permissions(permissions)
+        if pool is not None:
+            factory.set_address_pool(pool)
+            factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP_MCAST | GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.TCP)
+            if args.mcast_iface:
+                factory.set_multicast_iface(args.mcast_iface)
+        mounts.add_factory(path, factory)
+
+    server.connect("client-connected", on_client)
+    if server.attach(None) == 0:
+        print("cannot bind", flush=True)
+        return 1
+    print("listening %d" % server.get_bound_port(), flush=True)
+    loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    loop.run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

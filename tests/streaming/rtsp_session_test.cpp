@@ -1,0 +1,195 @@
+// The RTSP session against GStreamer's RTSP server: every transport, the
+// codecs, authorization, keep-alive, TEARDOWN, and the receive watch.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/rtsp_session.h"
+#include "streaming/kestrow/sdp.h"
+#include "tests/streaming/rtsp_support.h"
+
+namespace {
+
+using namespace rtsptest;
+using Live5::RTSP::CRTSPClient;
+
+struct PlayCase {
+    const char* mount;
+    int code;
+    int codec;
+};
+
+class RtspPlay : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(RtspPlay, SetsUpPlaysAndTearsDown) {
+    const PlayCase c = GetParam();
+    PythonPeer server = GstServer(std::string(c.mount) == "/mpeg4" ? std::vector<std::string>{"--with-mpeg4"}
+                                                                   : std::vector<std::string>{});
+    Recorder recorder;  // outlives the service that calls it
+    Live5::CIOService service;
+    StartFast(service);
+    std::string url = Url(server.Port(), c.mount);
+    ASSERT_EQ(service.OpenSession(ConnectRecord(0, url, c.code, &recorder)), 1) << server.Log();
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Noted(1, 0); }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Frames(c.codec) >= 5; }, 8s))
+        << "codec " << c.codec << " frames " << recorder.Frames(c.codec) << "\n"
+        << server.Log();
+
+    auto setups = server.Lines("REQ SETUP");
+    ASSERT_FALSE(setups.empty());
+    for (size_t i = 0; i < setups.size(); ++i) {
+        if (c.code == 100) {
+            EXPECT_NE(setups[i].find("transport=RTP/AVP/UDP;unicast;client_port="), std::string::npos)
+                << setups[i];
+            // Every media shares the first media's port pair.
+            EXPECT_EQ(setups[i].substr(setups[i].find("client_port=")).substr(0, 24),
+                      setups[0].substr(setups[0].find("client_port=")).substr(0, 24));
+        } else {
+            std::string expected = "transport=RTP/AVP/TCP;unicast;interleaved=" + std::to_string(2 * i) +
+                                   "-" + std::to_string(2 * i + 1) + " ";
+            EXPECT_NE(setups[i].find(expected), std::string::npos) << setups[i];
+        }
+    }
+    service.Disconnect(0);
+    EXPECT_TRUE(WaitUntil([&] { return server.Count("REQ TEARDOWN") == 1; }, 5s)) << server.Log();
+    auto teardown = server.Lines("REQ TEARDOWN");
+    if (!teardown.empty()) {
+        EXPECT_EQ(teardown[0].find("session= "), std::string::npos) << teardown[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, RtspPlay,
+                         ::testing::Values(PlayCase{"/1/stream1", 100, Live5::RTSP::kCodecH264},
+                                           PlayCase{"/1/stream1", 101, Live5::RTSP::kCodecH264},
+                                           PlayCase{"/1/stream1", 102, Live5::RTSP::kCodecH264},
+                                           PlayCase{"/mpeg4", 101, Live5::RTSP::kCodecMpeg4},
+                                           PlayCase{"/mjpeg", 100, Live5::RTSP::kCodecJpeg},
+                                           PlayCase{"/mjpeg", 102, Live5::RTSP::kCodecJpeg},
+                                           PlayCase{"/audio", 101, Live5::RTSP::kCodecPcmu},
+                                           PlayCase{"/av", 100, Live5::RTSP::kCodecPcmu},
+                                           PlayCase{"/av", 101, Live5::RTSP::kCodecPcmu}),
+                         [](const ::testing::TestParamInfo<PlayCase>& info) {
+                             std::string name =
+                                 std::string(info.param.mount + 1) + "_" + std::to_string(info.param.code);
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+struct AuthCase {
+    const char* scheme;
+    int code;
+    const char* password;
+    bool plays;
+};
+
+class RtspAuth : public ::testing::TestWithParam<AuthCase> {};
+
+TEST_P(RtspAuth, AnswersTheServersScheme) {
+    const AuthCase c = GetParam();
+    PythonPeer server = GstServer({"--auth", c.scheme, "--user", "viewer", "--password", "s3cret"});
+    Recorder recorder;  // outlives the service that calls it
+    Live5::CIOService service;
+    StartFast(service);
+    std::string url = Url(server.Port(), "/1/stream1");
+    Live5ConnectInfo info = ConnectRecord(0, url, c.code, &recorder);
+    info.user = "viewer";
+    info.password = c.password;
+    EXPECT_EQ(service.OpenSession(info), c.plays ? 1 : 0) << server.Log();
+    if (c.plays) {
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Frames(Live5::RTSP::kCodecH264) >= 3; }, 8s));
+        auto play = server.Lines("REQ PLAY");
+        ASSERT_EQ(play.size(), 1u);
+        EXPECT_NE(play[0].find(std::string("auth=") + (c.scheme[0] == 'b' ? "Basic" : "Digest")),
+                  std::string::npos);
+    } else {
+        EXPECT_EQ(server.Count("REQ SETUP"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, RtspAuth,
+    ::testing::Values(AuthCase{"basic", 101, "s3cret", true}, AuthCase{"digest", 101, "s3cret", true},
+                      AuthCase{"digest", 100, "s3cret", true}, AuthCase{"digest", 102, "s3cret", true},
+                      AuthCase{"basic", 101, "wrong", false}, AuthCase{"digest", 101, "wrong", false}),
+    [](const ::testing::TestParamInfo<AuthCase>& info) {
+        return std::string(info.param.scheme) + "_" + std::to_string(info.param.code) +
+               (info.param.plays ? "" : "_refused");
+    });
+
+TEST(RtspSession, KeepAliveOptionsCarryTheSession) {
+    PythonPeer server = GstServer();
+    Recorder recorder;
+    Live5::CIOService service;
+    StartFast(service, 5, 1);
+    std::string url = Url(server.Port(), "/1/stream1");
+    ASSERT_EQ(service.OpenSession(ConnectRecord(0, url, 102, &recorder)), 1) << server.Log();
+    // More than a second without a send: the watchdog's next round sends OPTIONS.
+    ASSERT_TRUE(WaitUntil([&] { return server.Count("REQ OPTIONS") >= 3; }, 8s)) << server.Log();
+    auto options = server.Lines("REQ OPTIONS");
+    EXPECT_EQ(options[1].find("session= "), std::string::npos) << options[1];
+    EXPECT_TRUE(recorder.Frames(Live5::RTSP::kCodecH264) > 0);
+    EXPECT_TRUE(service.Slot(0)->connected.load());
+}
+
+TEST(RtspSession, RtspsIsRefusedNotPlayedInClear) {
+    PythonPeer server = GstServer();
+    Recorder recorder;  // outlives the service that calls it
+    Live5::CIOService service;
+    StartFast(service);
+    std::string url = "rtsps://127.0.0.1:" + std::to_string(server.Port()) + "/1/stream1";
+    Live5ConnectInfo info = ConnectRecord(0, url, 101, &recorder);
+    info.port = server.Port();
+    EXPECT_EQ(service.OpenSession(info), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(server.Count("REQ "), 0u);
+}
+
+TEST(RtspSession, UnknownServerFailsTheSetUp) {
+    Recorder recorder;  // outlives the service that calls it
+    Live5::CIOService service;
+    StartFast(service);
+    std::string url = Url(testsupport::FreeTcpPort(), "/1/stream1");
+    EXPECT_EQ(service.OpenSession(ConnectRecord(0, url, 101, &recorder)), 0);
+}
+
+struct UrlCase {
+    const char* url;
+    int port;
+    const char* expected;
+    const char* tunnelPath;
+};
+
+TEST(RtspSession, SessionUrlAndTunnelPath) {
+    const UrlCase cases[] = {
+        {"rtsp://10.0.0.5/stream1", 0, "rtsp://10.0.0.5/stream1", "/stream1"},
+        {"rtsp://10.0.0.5:8554/a/b?x=1", 0, "rtsp://10.0.0.5:8554/a/b?x=1", "/a/b?x=1"},
+        {"rtsp://[fe80::1]:554/s", 0, "rtsp://[fe80::1]/s", "/s"},
+        {"rtsp://10.0.0.5:80/live/ch0/", 0, "rtsp://10.0.0.5/live/ch0/", "/live/ch0"},
+        {"rtsp://10.0.0.5", 0, "rtsp://10.0.0.5", "rtsp://10.0.0.5"},
+        {"10.0.0.5/1/stream1", 8080, "rtsp://10.0.0.5:8080/1/stream1", "/1/stream1"},
+        // A time of day in the query is not a port.
+        {"rtsp://10.0.0.5/replay?t=10:00", 0, "rtsp://10.0.0.5/replay?t=10:00", "/replay?t=10:00"},
+    };
+    for (const auto& c : cases) {
+        CRTSPClient client(0, nullptr, nullptr);
+        client.SetUrl(c.url, c.port);
+        EXPECT_EQ(client.m_url, c.expected) << c.url;
+        EXPECT_EQ(client.m_sdp.baseUrl, c.expected) << c.url;
+        EXPECT_EQ(client.TunnelPath(), c.tunnelPath) << c.url;
+    }
+}
+
+TEST(RtspSession, SessionCookiesDifferWithinOneMicrosecond) {
+    std::string a = CRTSPClient::MakeSessionCookie();
+    std::string b = CRTSPClient::MakeSessionCookie();
+    EXPECT_EQ(a.size(), 19u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+}
+
+}  // namespace

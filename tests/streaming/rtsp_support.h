@@ -1,0 +1,149 @@
+#pragma once
+// Shared pieces of the RTSP session tests: GStreamer's RTSP server and the
+// scripted replay peer as child processes, and a receiver that keeps what the
+// session delivers.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/live5_types.h"
+#include "tests/support/process.h"
+
+namespace rtsptest {
+
+using namespace std::chrono_literals;
+
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + within;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A Python peer that prints "listening <port>" and one line per event.
+class PythonPeer {
+public:
+    PythonPeer(const std::string& script, std::vector<std::string> args,
+               const std::vector<std::string>& prefix = {}) {
+        std::vector<std::string> argv = prefix;
+        argv.push_back("/usr/bin/python3");
+        argv.push_back(testsupport::SourcePath(script));
+        argv.insert(argv.end(), args.begin(), args.end());
+        process_ = testsupport::ChildProcess(argv);
+        WaitUntil(
+            [&] {
+                std::string log = process_.Log();
+                auto at = log.find("listening ");
+                if (at == std::string::npos) return !process_.Running();
+                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
+                return true;
+            },
+            15s);
+        if (port_ == 0) ADD_FAILURE() << script << " did not start: " << process_.Log();
+    }
+    uint16_t Port() const { return port_; }
+    std::string Log() const { return process_.Log(); }
+    // The log lines that begin with prefix.
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        std::istringstream in(Log());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    size_t Count(const std::string& prefix) const { return Lines(prefix).size(); }
+
+private:
+    testsupport::ChildProcess process_;
+    uint16_t port_ = 0;
+};
+
+inline PythonPeer GstServer(std::vector<std::string> args = {}) {
+    return PythonPeer("tests/fakes/rtsp_server.py", std::move(args));
+}
+
+// What one session delivered.
+class Recorder : public _IStreamReceiver5 {
+public:
+    void OnStreamNotify(Live5NotifyInfo* info) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        notes.emplace_back(info->kind, info->value);
+    }
+    void OnStreamData(Live5FrameInfo* info) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (info->recordKind == 101) {
+            bodies.emplace_back(reinterpret_cast<const char*>(info->data), static_cast<size_t>(info->length));
+            return;
+        }
+        if (info->recordKind != 100 || info->subKind != 1) return;
+        const auto* media = static_cast<const Live5MediaFrame*>(info->mediaRecord);
+        ++framesByCodec[media->codec];
+        bytes += info->length;
+    }
+    int Frames(int codec) {
+        std::lock_guard<std::mutex> guard(lock_);
+        return framesByCodec[codec];
+    }
+    bool Noted(int kind, int value) {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto& note : notes)
+            if (note.first == kind && note.second == value) return true;
+        return false;
+    }
+    std::vector<std::pair<int, int>> Notes() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return notes;
+    }
+    std::vector<std::string> Bodies() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return bodies;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::pair<int, int>> notes;
+    std::map<int, int> framesByCodec;
+    std::vector<std::string> bodies;
+    int64_t bytes = 0;
+};
+
+inline Live5ConnectInfo ConnectRecord(int index, const std::string& url, int code,
+                                      _IStreamReceiver5* receiver) {
+    Live5ConnectInfo info{};
+    info.sessionIndex = index;
+    info.url = url.c_str();
+    info.protocol = code;
+    info.receiver = receiver;
+    return info;
+}
+
+inline std::string Url(uint16_t port, const std::string& path) {
+    return "rtsp://127.0.0.1:" + std::to_string(port) + path;
+}
+
+// A service with a fast watchdog: checks every 200 ms.
+inline void StartFast(Live5::CIOService& service, int receiveTimeout = 5, int keepAlive = 10) {
+    Live5::CIOService::Timing timing;
+    timing.tickMs = 100;
+    timing.checkEvery = 2;
+    timing.receiveTimeout = receiveTimeout;
+    timing.keepAlive = keepAlive;
+    service.SetTiming(timing);
+    ASSERT_EQ(service.Start(4, 2), 1);
+}
+
+}  // namespace rtsptest
