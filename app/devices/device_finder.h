@@ -62,6 +62,8 @@ public:
     bool UpdateDevice(const DeviceCommonInfo& record, int generation);
 
     const ModelListDB& Models() const { return models_; }
+    // The discovery library's handle, for the views' commands by MAC address.
+    CScoutline* Handle() const { return handle_; }
 
 private:
     void ThreadProc();

@@ -2,6 +2,7 @@
 
 #include "app/shell/about_dlg.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/pluginhost/plugin_host.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/state_paths.h"
 #include "app/shell/version.h"
@@ -48,13 +49,16 @@ bool CCorvexaV2App::InitInstance() {
     }
 
     frame_ = std::make_unique<CMainFrame>(*this);
-    frame_->LoadFrame();
+    if (!frame_->LoadFrame()) return false;
     frame_->show();
     if (const auto rect = ReadWindowRect(ConfigDir() + "/config")) frame_->MoveWindow(*rect);
+    CreateSetupLoaders();
     return true;
 }
 
 int CCorvexaV2App::ExitInstance() {
+    // The plug-ins' windows and objects go while the QApplication still exists.
+    DestroySetupLoaders();
     if (single_) single_->Release();
     return 0;
 }
@@ -85,6 +89,8 @@ void CrashForTest() {
 }  // namespace
 
 int RunCorvexa(int argc, char** argv) {
+    // The web-page window (Qt WebEngine) needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvexa"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvexa"));

@@ -53,6 +53,8 @@ protected:
         setenv("XDG_CONFIG_HOME", dir_.File("cfg").c_str(), 1);
         setenv("XDG_STATE_HOME", dir_.File("state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir_.File("run").c_str(), 1);
+        // Outside a network namespace the frame must not probe.
+        setenv("CORVEXA_TEST_NO_DISCOVERY", "1", 1);
         mkdir(dir_.File("cfg/corvexa").c_str(), 0700);
         ui::SetPromptHook(&prompts_);
     }
@@ -77,7 +79,8 @@ TEST_F(AppTest, StartsToAnEmptyEnglishMainWindow) {
     EXPECT_EQ(frame->windowTitle(), "Corvexa");
     EXPECT_FALSE(frame->windowIcon().isNull());
     EXPECT_EQ(MenuText(frame, 0), "&File");
-    EXPECT_EQ(MenuText(frame, 1), "&Help");
+    EXPECT_EQ(MenuText(frame, 1), "&View");
+    EXPECT_EQ(MenuText(frame, 2), "&Help");
     EXPECT_EQ(frame->CommandAction(CCorvexaV2App::kIdAppExit)->text(), "E&xit");
     EXPECT_EQ(frame->CommandAction(CCorvexaV2App::kIdAppAbout)->text(), "&About Corvexa...");
     EXPECT_TRUE(frame->CommandAction(CMainFrame::kIdLanguageEnglish)->isChecked());
