@@ -11,37 +11,26 @@
 
 #include "streaming/marlock/marlock.h"
 #include "tests/streaming/marlock_support.h"
+#include "tests/streaming/rtsp_support.h"
 #include "tests/support/process.h"
 
 namespace {
 
 using namespace marlocktest;
 
+// The GStreamer server with every codec mount and Digest authentication.
 class RtspServer {
 public:
-    RtspServer() {
-        process_ = testsupport::ChildProcess({"/usr/bin/python3",
-                                              testsupport::SourcePath("tests/fakes/rtsp_server.py"), "--auth",
-                                              "digest", "--user", "admin", "--password", "secret"});
-        WaitFor(
-            [&] {
-                std::string log = process_.Log();
-                auto at = log.find("listening ");
-                if (at == std::string::npos) return false;
-                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-                return true;
-            },
-            15s);
-        if (port_ == 0) ADD_FAILURE() << "RTSP server did not start: " << process_.Log();
-    }
+    RtspServer()
+        : peer_(rtsptest::GstServer(
+              {"--with-mpeg4", "--auth", "digest", "--user", "admin", "--password", "secret"})) {}
     std::string Url(const std::string& mount) const {
-        return "rtsp://127.0.0.1:" + std::to_string(port_) + mount;
+        return "rtsp://127.0.0.1:" + std::to_string(peer_.Port()) + mount;
     }
-    std::string Log() const { return process_.Log(); }
+    std::string Log() const { return peer_.Log(); }
 
 private:
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
+    rtsptest::PythonPeer peer_;
 };
 
 struct Seen {
