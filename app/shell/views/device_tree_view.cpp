@@ -1,5 +1,6 @@
 #include "app/shell/views/device_tree_view.h"
 
+#include "app/shell/commands/tree_node_menu.h"
 #include "app/shell/corvexa_app.h"
 #include "app/shell/lang_ini.h"
 #include "app/shell/views/device_tree_images.h"
@@ -396,6 +397,10 @@ bool DeviceTreeView::OnCommand(int id, int code) {
                 OnExport();
                 return true;
             default:
+                if (IsTreeNodeCommand(id)) {
+                    RunTreeNodeCommand(*this, id, lang_);
+                    return true;
+                }
                 break;
         }
     }
@@ -453,11 +458,17 @@ void DeviceTreeView::OnRightClick(const QPoint& globalPos) {
     }
 }
 
-void DeviceTreeView::ShowModelNodeMenu(QTreeWidgetItem*, const QPoint&) {}
+void DeviceTreeView::ShowModelNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
+    if (auto menu = BuildModelNodeMenu(NodeDevices(node), lang_, this)) ShowMenu(*menu, globalPos);
+}
 
-void DeviceTreeView::ShowOnvifNodeMenu(QTreeWidgetItem*, const QPoint&) {}
+void DeviceTreeView::ShowOnvifNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
+    if (auto menu = BuildOnvifNodeMenu(NodeDevices(node), lang_, this)) ShowMenu(*menu, globalPos);
+}
 
-void DeviceTreeView::OnExport() {}
+void DeviceTreeView::OnExport() {
+    ExportTreeNode(*this);
+}
 
 int DeviceTreeView::TrackPopupMenu(QMenu& menu, const QPoint& globalPos) {
     QAction* chosen = menu.exec(globalPos);

@@ -151,11 +151,10 @@ protected:
     bool OnCommand(int id, int code) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Right-click menus of model nodes and of the ONVIF node (the node commands
-    // come with their own work; until then these show nothing).
+    // Right-click menus of model nodes and of the ONVIF node (commands/tree_node_menu.h).
     virtual void ShowModelNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos);
     virtual void ShowOnvifNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos);
-    // Export of the selected node's devices (the spreadsheet export hooks in here).
+    // Export of the selected node's devices to a workbook.
     virtual void OnExport();
     // Runs a popup menu at globalPos and returns the chosen command id, 0 for none.
     virtual int TrackPopupMenu(QMenu& menu, const QPoint& globalPos);

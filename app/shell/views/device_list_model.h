@@ -1,0 +1,73 @@
+#pragma once
+// The rows of the device list for Qt's item views: the records in shown order,
+// flat or under one group row per model name.
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace corvexa {
+
+class ReportDeviceRecord;
+
+class DeviceListModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 10;
+
+    struct Group {
+        QString value;
+        std::vector<ReportDeviceRecord*> rows;
+    };
+
+    explicit DeviceListModel(QObject* parent = nullptr);
+
+    // Shows the records in this order, under group rows when grouped. A new
+    // layout resets the model (the caller restores focus and selection) and
+    // gives true; the same layout changes nothing (see RowsChanged).
+    bool SetLayout(std::vector<Group> groups, bool grouped);
+    // Tells the views that these rows have new contents.
+    void RowsChanged(const std::vector<ReportDeviceRecord*>& records);
+
+    void SetCaption(int column, const QString& caption);
+    QString Caption(int column) const { return captions_[column]; }
+    void SetStatusIcons(std::vector<QIcon> icons) { icons_ = std::move(icons); }
+    void SetTooltipProvider(std::function<QString(ReportDeviceRecord&)> provider) {
+        tooltip_ = std::move(provider);
+    }
+
+    bool Grouped() const { return grouped_; }
+    const std::vector<Group>& Groups() const { return groups_; }
+    // Null for a group row or an invalid index.
+    ReportDeviceRecord* RecordAt(const QModelIndex& index) const;
+    bool IsGroupRow(const QModelIndex& index) const;
+    QModelIndex IndexOf(const ReportDeviceRecord* record, int column = 0) const;
+    // Every shown record in shown order.
+    std::vector<ReportDeviceRecord*> ShownRecords() const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void Reindex();
+
+    std::vector<Group> groups_;  // one group with an empty value when flat
+    bool grouped_ = false;
+    std::unordered_map<const ReportDeviceRecord*, std::pair<int, int>> where_;  // group, row
+    std::array<QString, kColumnCount> captions_;
+    std::vector<QIcon> icons_;
+    std::function<QString(ReportDeviceRecord&)> tooltip_;
+};
+
+}  // namespace corvexa
