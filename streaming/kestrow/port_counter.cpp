@@ -41,7 +41,8 @@ int OpenPrivateFile(const std::string& path) {
     return fd;
 }
 
-bool BindUdp(int family, const char* bindAddress, uint32_t port, platform::net::Socket& socket) {
+bool BindUdp(int family, const char* bindAddress, uint32_t port, platform::net::Socket& socket,
+             bool shared = false) {
     if (port == 0 || port > 65535) return false;
     sockaddr_storage storage{};
     socklen_t length = 0;
@@ -63,6 +64,9 @@ bool BindUdp(int family, const char* bindAddress, uint32_t port, platform::net::
     }
     platform::net::Socket s(::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!s.Valid()) return false;
+    // Every session of one multicast stream binds the group's own port.
+    int on = 1;
+    if (shared && setsockopt(s.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return false;
     if (::bind(s.Fd(), reinterpret_cast<sockaddr*>(&storage), length) != 0) return false;
     socket = std::move(s);
     return true;
@@ -148,7 +152,9 @@ int PortCounter::AllocatePortPair(int family, const char* bindAddress, uint16_t 
     for (int i = 0; i < kTries; ++i) {
         if (candidate > kLastPort) candidate = kFirstPort;
         uint32_t port = multicastPort != 0 ? multicastPort : candidate;
-        if (BindUdp(family, bindAddress, port, out.rtp) && BindUdp(family, bindAddress, port + 1, out.rtcp)) {
+        const bool shared = multicastPort != 0;
+        if (BindUdp(family, bindAddress, port, out.rtp, shared) &&
+            BindUdp(family, bindAddress, port + 1, out.rtcp, shared)) {
             out.port = static_cast<uint16_t>(port);
             result = 0;
             break;

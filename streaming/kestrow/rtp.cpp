@@ -77,7 +77,8 @@ CSubChannel::CSubChannel(int sessionIndex, CIOService* service, CClient* parent,
     : CClient(sessionIndex, service, parent, receiver), owner_(dynamic_cast<ISubChannelOwner*>(parent)) {}
 
 int CSubChannel::Notify(int, int) {
-    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    // No lock of ours here: the owner closes every sub-channel, and two failing
+    // at once would each hold its own lock while waiting for the other's.
     if (owner_ != nullptr) owner_->RemoveChannel(this);
     return 0;
 }

@@ -13,6 +13,7 @@ Prints "listening <port>" once bound, and one line per request it handles:
 
   --auth none|basic|digest, --user, --password   authentication of every mount
   --width, --height, --fps, --bitrate (kbit/s)   size of the H.264 mounts
+  --pattern NAME                                 videotestsrc pattern of the H.264 mounts
   --multicast GROUP                              an address pool for multicast clients
   --mcast-iface NAME                             interface multicast leaves on
 """
@@ -63,6 +64,7 @@ def parse_args():
     p.add_argument("--height", type=int, default=240)
     p.add_argument("--fps", type=int, default=25)
     p.add_argument("--bitrate", type=int, default=512)
+    p.add_argument("--pattern", default="ball")
     p.add_argument("--with-mpeg4", action="store_true")
     p.add_argument("--multicast", default="")
     p.add_argument("--mcast-iface", default="")
@@ -71,10 +73,10 @@ def parse_args():
 
 def video_h264(args):
     return (
-        "videotestsrc is-live=1 pattern=ball ! video/x-raw,width=%d,height=%d,framerate=%d/1 ! "
+        "videotestsrc is-live=1 pattern=%s ! video/x-raw,width=%d,height=%d,framerate=%d/1 ! "
         "x264enc tune=zerolatency speed-preset=ultrafast bitrate=%d key-int-max=%d ! "
         "video/x-h264,profile=baseline ! rtph264pay config-interval=-1 pt=96 name=pay0"
-        % (args.width, args.height, args.fps, args.bitrate, args.fps)
+        % (args.pattern, args.width, args.height, args.fps, args.bitrate, args.fps)
     )
 
 
