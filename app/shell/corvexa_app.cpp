@@ -1,6 +1,7 @@
 #include "app/shell/corvexa_app.h"
 
 #include "app/shell/about_dlg.h"
+#include "app/shell/commands/device_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/pluginhost/plugin_host.h"
 #include "app/shell/single_instance.h"
@@ -57,6 +58,8 @@ bool CCorvexaV2App::InitInstance() {
 }
 
 int CCorvexaV2App::ExitInstance() {
+    // Assign IP and export workers use the device table, which goes with the frame.
+    StopCommandWorkers();
     // The plug-ins' windows and objects go while the QApplication still exists.
     DestroySetupLoaders();
     if (single_) single_->Release();

@@ -1,7 +1,9 @@
 #include "app/shell/main_frame.h"
 
 #include "app/devices/device_settings.h"
+#include "app/devices/model_list_update.h"
 #include "app/shell/command_bars.h"
+#include "app/shell/commands/device_commands.h"
 #include "app/shell/corvexa_app.h"
 #include "app/shell/state_paths.h"
 #include "app/shell/views/child_view.h"
@@ -40,7 +42,8 @@ std::string ConfigFile(const char* name) {
 }
 
 std::wstring ModelListPath() {
-    const std::string path = FindDataFile("ModelList.xml");
+    // The user's updated copy when there is one.
+    const std::string path = devices::InstalledModelListPath();
     return QString::fromStdString(path).toStdWString();
 }
 
@@ -177,7 +180,7 @@ void CMainFrame::RebuildMenu() {
 
     QMenu* file = menuBar()->addMenu(text(u"File"));
     // The model list update comes with its own dialog; until then it is shown greyed.
-    AddCommand(file, ID_UPDATE_MODEL_LIST, text(u"ModelListUpdate"))->setEnabled(false);
+    AddCommand(file, ID_UPDATE_MODEL_LIST, text(u"ModelListUpdate"));
     AddCommand(file, ID_EXPORT_CSV, text(u"ExportCSV"));
     file->addSeparator();
     AddCommand(file, CCorvexaV2App::kIdAppExit, text(u"Exit"));
@@ -506,6 +509,9 @@ bool CMainFrame::OnCommand(int id, int code) {
             return true;
         case ID_EXPORT_CSV:
             OnExportCsv();
+            return true;
+        case ID_UPDATE_MODEL_LIST:
+            RunModelListUpdateCommand(this);
             return true;
         case ID_VIEW_TOOLBAR:
             if (toolBar_) toolBar_->setVisible(toolBar_->isHidden());

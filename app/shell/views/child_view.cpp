@@ -1,5 +1,7 @@
 #include "app/shell/views/child_view.h"
 
+#include "app/shell/commands/device_menu.h"
+
 #include "app/shell/corvexa_app.h"
 #include "app/shell/lang_ini.h"
 #include "app/shell/views/device_csv.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <unordered_set>
+#include <utility>
 
 namespace corvexa {
 
@@ -95,8 +98,9 @@ CChildView::~CChildView() {
         openList_ = nullptr;
     }
     // The grid reads the rows until it is gone, and the rows go before the children.
-    delete report_;
-    report_ = nullptr;
+    // Its viewport still sends events while the grid is half destroyed: stop filtering them first.
+    if (report_) report_->viewport()->removeEventFilter(this);
+    delete std::exchange(report_, nullptr);
     delete model_;
     model_ = nullptr;
 }
@@ -621,17 +625,34 @@ void CChildView::OnRowRightClick(const QPoint& globalPos) {
     }
 }
 
-void CChildView::ShowDeviceMenu(const devices::DeviceCommonInfo&, const QPoint&) {}
+void CChildView::ShowDeviceMenu(const devices::DeviceCommonInfo& device, const QPoint& globalPos) {
+    if (const int id = TrackDeviceMenu(DeviceMenuCommands(device), {device}, lang_, this, globalPos))
+        SendCommand(id);
+}
 
-void CChildView::ShowMultiDeviceMenu(const devices::DeviceList&, const QPoint&) {}
+void CChildView::ShowMultiDeviceMenu(const devices::DeviceList& devices, const QPoint& globalPos) {
+    if (const int id = TrackDeviceMenu(MultiDeviceMenuCommands(devices), devices, lang_, this, globalPos))
+        SendCommand(id);
+}
 
-void CChildView::OpenWebPage(const devices::DeviceCommonInfo&) {}
+void CChildView::OpenWebPage(const devices::DeviceCommonInfo& device) {
+    OpenDeviceWebPage(device, this);
+}
 
 bool CChildView::DropOnWindow(QWidget*, const devices::DeviceList&, const QPoint&) {
     return false;
 }
 
 bool CChildView::OnCommand(int id, int code) {
+    if (code == ui::kClicked && IsDeviceMenuCommand(id)) {
+        devices::DeviceList selected;
+        GetSelectedDevices(selected);
+        DeviceMenuContext context;
+        context.command = {discovery_, ctrler_, this, lang_};
+        context.onvifView = HasOnvifFilter();
+        RunDeviceMenuCommand(id, selected, context);
+        return true;
+    }
     return ui::Wnd::OnCommand(id, code);
 }
 

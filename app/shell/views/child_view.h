@@ -151,8 +151,7 @@ protected:
     virtual void OnSelectionChanged();
     virtual void OnRowDoubleClick(const QModelIndex& index);
     virtual void OnRowRightClick(const QPoint& globalPos);
-    // The device menus and their commands (32772-32838) come with the menu
-    // work; until then no menu opens and no web page is opened.
+    // The device menus; their commands (32772-32838) run in OnCommand (commands/device_menu.h).
     virtual void ShowDeviceMenu(const devices::DeviceCommonInfo& device, const QPoint& globalPos);
     virtual void ShowMultiDeviceMenu(const devices::DeviceList& devices, const QPoint& globalPos);
     virtual void OpenWebPage(const devices::DeviceCommonInfo& device);

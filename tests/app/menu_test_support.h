@@ -1,0 +1,78 @@
+#pragma once
+// Shared by the menu tests: the calls the test doubles recorded, and devices.
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <cwchar>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/devices/device_info.h"
+
+namespace menutest {
+
+// One recorded call of a double (tests/doubles/double_record.h).
+struct Call {
+    std::string library, function;
+    std::map<std::string, std::string> args;
+    std::string operator[](const std::string& name) const {
+        auto it = args.find(name);
+        return it == args.end() ? std::string("<missing>") : it->second;
+    }
+};
+
+inline std::vector<Call> ReadCalls(const std::string& path) {
+    std::vector<Call> calls;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        Call call;
+        std::istringstream fields(line);
+        std::string field;
+        std::getline(fields, call.library, '|');
+        std::getline(fields, call.function, '|');
+        while (std::getline(fields, field, '|')) {
+            const size_t eq = field.find('=');
+            call.args[field.substr(0, eq)] = field.substr(eq + 1);
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// The web windows run as root in the test containers, offscreen.
+inline void PrepareWebEngine() {
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 1);
+    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// One of the maker's devices, connected, with a web port over HTTP.
+inline devices::DeviceCommonInfo Maker(int n, const std::wstring& model = L"QN-2200",
+                                       const std::wstring& key = L"Pardeen") {
+    devices::DeviceCommonInfo d;
+    wchar_t mac[32];
+    swprintf(mac, 32, L"00:13:23:00:00:%02X", n);
+    d.SetMacAddress(mac);
+    d.name = L"dev" + std::to_wstring(n);
+    d.modelName = model;
+    d.displayModelName = model;
+    d.modelType = key;
+    d.addresses = {L"192.0.2." + std::to_wstring(n), L"", L"169.254.0." + std::to_wstring(n)};
+    d.activeAddressIndex = 0;
+    d.httpPort = 8080;
+    d.httpsPort = 8443;
+    d.videoPort = 4520;
+    d.streamPort = 4600;
+    d.protocolFlags = 1;
+    d.checkState = 0;
+    d.SetUserName("admin");
+    d.SetPassword("1234");
+    return d;
+}
+
+}  // namespace menutest

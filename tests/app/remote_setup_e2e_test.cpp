@@ -1,0 +1,150 @@
+// The device list's menu end to end: a right-click on a device row, "Remote
+// Setup..." chosen, and the real Pardeen.so setup window opened through the
+// plug-in host against a simulated device on loopback; and a web-set-up NVR's
+// log-in page loaded by the program's own browser window with its account
+// percent-encoded.
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/commands/device_menu.h"
+#include "app/shell/dialogs/web_browser_dlg.h"
+#include "app/shell/pluginhost/plugin_host.h"
+#include "app/shell/views/child_view.h"
+#include "app/shell/views/device_list_model.h"
+#include "app/shell/views/report_ctrl.h"
+#include "tests/app/menu_test_support.h"
+#include "tests/plugin_framework/setup_fixture.h"
+#include "tests/plugin_protocol/peers.h"
+#include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
+
+namespace {
+
+using namespace corvexa;
+using devices::DeviceCommonInfo;
+
+class RemoteSetupE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        menutest::PrepareWebEngine();
+        guitest::App();
+        plugins_ = dir_.Path() + "/plugins";
+        ASSERT_EQ(mkdir(plugins_.c_str(), 0700), 0);
+        view_ = std::make_unique<CChildView>();
+        ASSERT_TRUE(view_->Create(nullptr, &ctrler_, &spec_, nullptr));
+        view_->resize(900, 500);
+        view_->show();
+        table_.Attach(view_.get());
+    }
+    void TearDown() override {
+        SetDeviceMenuTracker({});
+        table_.Detach(view_.get());
+        view_.reset();
+        DestroySetupLoaders();
+    }
+
+    // The device's row selected, then a right-click on it choosing command id.
+    std::vector<int> RightClickChoosing(int id) {
+        ui::PumpWindowMessages();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view_->HasPending(); }, 10000));
+        ReportCtrl* report = view_->Report();
+        const QModelIndex row = view_->Model()->index(0, CChildView::kColName);
+        report->selectionModel()->select(row,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        std::vector<int> offered;
+        SetDeviceMenuTracker([&offered, id](QMenu& menu, const QPoint&) {
+            for (QAction* a : menu.actions())
+                offered.push_back(a->data().toInt());
+            return id;
+        });
+        emit report->customContextMenuRequested(report->visualRect(row).center());
+        return offered;
+    }
+
+    testsupport::TempDir dir_;
+    std::string plugins_;
+    devices::DeviceInfoDB table_;
+    devices::DeviceCtrler ctrler_{&table_};
+    devices::VXDeviceSpec spec_;
+    std::unique_ptr<CChildView> view_;
+};
+
+TEST_F(RemoteSetupE2E, RemoteSetupFromTheListOpensTheRealPardeenWindow) {
+    const std::string real = ProgramFolder() + "/Pardeen.so";
+    ASSERT_EQ(symlink(real.c_str(), (plugins_ + "/Pardeen.so").c_str()), 0);
+    setuptest::DeviceSpec spec;
+    setuptest::SimulatedDevice device(dir_, spec);
+    CreateSetupLoaders(plugins_);
+
+    DeviceCommonInfo d = menutest::Maker(1, L"QN-2200", L"Pardeen2");
+    d.addresses[0] = L"127.0.0.1";
+    d.httpPort = device.Port();
+    d.SetPassword("1234");
+    ASSERT_TRUE(table_.Add(d));
+
+    QString title;
+    int treeItems = 0;
+    guitest::WhenModal([&](QWidget* window) {
+        title = window->windowTitle();
+        if (auto* tree = window->findChild<QTreeWidget*>()) treeItems = tree->topLevelItemCount();
+        window->close();
+    });
+    const std::vector<int> offered = RightClickChoosing(kIdRemoteSetup);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), kIdRemoteSetup);
+    EXPECT_EQ(title, QStringLiteral("[QN-2200Z] - Lobby"));
+    EXPECT_GT(treeItems, 0);
+    int configReads = 0;
+    for (const auto& r : device.Requests())
+        configReads += r.method == "GET" && r.path == "/config.txt";
+    EXPECT_EQ(configReads, 1);
+}
+
+TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded) {
+    const std::string reply = dir_.File("reply");
+    const std::string record = dir_.File("request");
+    testsupport::WriteFile(reply,
+                           "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n"
+                           "<html><body>ok</body></html>");
+    const uint16_t port = testsupport::FreeTcpPort();
+    testsupport::ChildProcess server({protocol_test::Python(),
+                                      testsupport::SourcePath("tests/fakes/http_peer.py"), "--port",
+                                      std::to_string(port), "--reply", reply, "--record", record});
+    ASSERT_EQ(protocol_test::WaitForLine(server, "listening "), std::to_string(port)) << server.Log();
+
+    DeviceCommonInfo d = menutest::Maker(1, L"QV-9000", L"Quorrin2");
+    d.addresses[0] = L"127.0.0.1";
+    d.httpPort = port;
+    d.SetUserName("ad min");
+    d.SetPassword("p&w=1#%");
+    ASSERT_TRUE(table_.Add(d));
+    RightClickChoosing(kIdRemoteSetup);
+
+    QPointer<CDlgWebBrowser> window;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* browser = qobject_cast<CDlgWebBrowser*>(w)) window = browser;
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isModal());
+    (void)QTest::qWaitFor([&] { return !testsupport::ReadFile(record + "-1").empty(); }, 15000);
+    const std::string request = testsupport::ReadFile(record + "-1");
+    EXPECT_EQ(request.rfind(
+                  "GET /cgi-bin/login_setup.cgi?username=ad%20min&&password=p%26w%3D1%23%25 HTTP/1.1\r\n", 0),
+              0u)
+        << request.substr(0, 200);
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+}
+
+}  // namespace
