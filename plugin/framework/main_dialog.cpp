@@ -1,8 +1,8 @@
 #include "plugin/framework/main_dialog.h"
 
 #include "platform/ui/prompts.h"
-#include "plugin/framework/live_channels.h"
 #include "plugin/framework/popup_message.h"
+#include "streaming/marlock/marlock.h"
 
 #include <QThread>
 #include <QTreeWidget>

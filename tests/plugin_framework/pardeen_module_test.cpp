@@ -89,8 +89,13 @@ protected:
 
 TEST_F(PardeenModule, ExportsOnlyTheSixSetupFunctions) {
     EXPECT_EQ(dlsym(library_, "OpenDeviceSetupTPX16"), nullptr);
-    // The framework and the libraries under it stay inside the plug-in.
-    EXPECT_EQ(dlsym(library_, "Live_Initialize"), nullptr);
+    // The framework and the static libraries under it stay inside the plug-in; the
+    // live-channel calls are Marlock's own, reached through its shared library.
+    Dl_info where{};
+    void* live = dlsym(library_, "Live_Initialize");
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(dladdr(live, &where), 0);
+    EXPECT_NE(std::string(where.dli_fname).find("libMarlock.so"), std::string::npos) << where.dli_fname;
     EXPECT_EQ(dlsym(library_, "_ZN5setup11CMainDialog13SendRequestERK7QStringRKSt8optionalIS1_Ei"), nullptr);
     EXPECT_EQ(dlsym(library_, "_ZN2ui18PumpWindowMessagesEv"), nullptr);
 
