@@ -1,7 +1,7 @@
 #include "streaming/kestrow/block_stream.h"
 
 #include "streaming/kestrow/io_service.h"
-#include "streaming/kestrow/time_util.h"
+#include "streaming/kestrow/record_delivery.h"
 
 namespace Live5::Duskwell {
 
@@ -41,17 +41,9 @@ int CDuskwellStream::OnReceive(const uint8_t* data, uint32_t length, int) {
     if (!receiveBuffer_.Append(data, length)) return -1;
     _IStreamReceiver5* receiver = Receiver();
     while (receiveBuffer_.GetLength() >= kBlockBytes) {
-        if (receiver != nullptr) {
-            frame_.recordKind = kBlockRecordKind;
-            frame_.sessionIndex = SessionIndex();
-            frame_.data = receiveBuffer_.GetReadPtr();
-            frame_.length = static_cast<int32_t>(kBlockBytes);
-            FillTimeBuffer(frame_.receiveTime);
-            try {
-                receiver->OnStreamData(&frame_);
-            } catch (...) {
-            }
-        }
+        if (receiver != nullptr)
+            DeliverRecord(receiver, frame_, SessionIndex(), kBlockRecordKind, receiveBuffer_.GetReadPtr(),
+                          kBlockBytes);
         receiveBuffer_.ConsumeFront(kBlockBytes);
     }
     return 0;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "streaming/kestrow/io_service.h"
-#include "streaming/kestrow/time_util.h"
+#include "streaming/kestrow/record_delivery.h"
 
 namespace Live5::Vardex {
 
@@ -108,16 +108,8 @@ int CVXEventLoss::OnReceive(const uint8_t* data, uint32_t length, int) {
         std::memcpy(record_.data(), receiveBuffer_.GetReadPtr(), kEventLossBytes);
         receiveBuffer_.ConsumeFront(kEventLossBytes);
         ConvertEventLossRecord(record_.data());
-        if (receiver == nullptr) continue;
-        frame_.recordKind = kRecordKind;
-        frame_.sessionIndex = SessionIndex();
-        frame_.data = record_.data();
-        frame_.length = static_cast<int32_t>(kEventLossBytes);
-        FillTimeBuffer(frame_.receiveTime);
-        try {
-            receiver->OnStreamData(&frame_);
-        } catch (...) {
-        }
+        if (receiver != nullptr)
+            DeliverRecord(receiver, frame_, SessionIndex(), kRecordKind, record_.data(), kEventLossBytes);
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/record_delivery.h"
 #include "streaming/kestrow/server_family_stream.h"
-#include "streaming/kestrow/time_util.h"
 
 namespace Live5::Brevant {
 
@@ -133,17 +133,8 @@ int CBVClient::ReadExactly(uint8_t* out, uint32_t length) {
 
 void CBVClient::Deliver(uint32_t type, const uint8_t* payload, uint32_t length) {
     _IStreamReceiver5* receiver = Receiver();
-    if (receiver == nullptr) return;
-    frame_.recordKind = static_cast<int32_t>(type);
-    frame_.sessionIndex = SessionIndex();
-    frame_.data = payload;
-    frame_.length = static_cast<int32_t>(length);
-    frame_.reserved1 = 0;
-    FillTimeBuffer(frame_.receiveTime);
-    try {
-        receiver->OnStreamData(&frame_);
-    } catch (...) {
-    }
+    if (receiver != nullptr)
+        DeliverRecord(receiver, frame_, SessionIndex(), static_cast<int32_t>(type), payload, length);
 }
 
 // The login reply's result: 0, the server's NRSError code, or -1.

@@ -7,8 +7,8 @@
 #include "common/text.h"
 #include "common/xml.h"
 #include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/record_delivery.h"
 #include "streaming/kestrow/server_family_client.h"
-#include "streaming/kestrow/time_util.h"
 
 namespace Live5::Brevant {
 
@@ -98,17 +98,8 @@ int CBVStream::OnConnected() {
 
 void CBVStream::Deliver(uint32_t type, const uint8_t* payload, uint32_t length) {
     _IStreamReceiver5* receiver = Receiver();
-    if (receiver == nullptr) return;
-    frame_.recordKind = static_cast<int32_t>(type);
-    frame_.sessionIndex = SessionIndex();
-    frame_.data = payload;
-    frame_.length = static_cast<int32_t>(length);
-    frame_.reserved1 = 0;
-    FillTimeBuffer(frame_.receiveTime);
-    try {
-        receiver->OnStreamData(&frame_);
-    } catch (...) {
-    }
+    if (receiver != nullptr)
+        DeliverRecord(receiver, frame_, SessionIndex(), static_cast<int32_t>(type), payload, length);
 }
 
 int CBVStream::OnReceive(const uint8_t* data, uint32_t length, int) {

@@ -12,22 +12,12 @@ big-endian at offset 8) is 0 (an event-loss start request). Actions:
 Every byte received goes to <record>/conn-<n>.bin. Prints "listening <port>".
 """
 
-import argparse
-import json
 import os
 import socket
 import struct
 import sys
-import threading
-import time
 
-
-def parse_args():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bind", default="127.0.0.1")
-    p.add_argument("--record", required=True)
-    p.add_argument("--script", required=True)
-    return p.parse_args()
+import scripted_peer
 
 
 class Sender:
@@ -35,27 +25,21 @@ class Sender:
         self.sock = sock
         self.offset = 0
 
+    def build(self, a):
+        if "pattern" in a:
+            data = bytes((self.offset + i) % 251 for i in range(a["pattern"]))
+            self.offset += a["pattern"]
+            return data
+        r = a["record"]
+        data = bytearray([r.get("fill", 0)] * 80)
+        data[2:4] = struct.pack(">H", r.get("short", 0))
+        data[8:12] = struct.pack(">I", r.get("long", 0))
+        return bytes(data)
+
     def run(self, actions):
-        for a in actions or []:
-            if "delay_ms" in a:
-                time.sleep(a["delay_ms"] / 1000.0)
-                continue
-            if a.get("close"):
-                self.sock.shutdown(socket.SHUT_RDWR)
-                return False
-            if "pattern" in a:
-                data = bytes((self.offset + i) % 251 for i in range(a["pattern"]))
-                self.offset += a["pattern"]
-            elif "record" in a:
-                r = a["record"]
-                data = bytearray([r.get("fill", 0)] * 80)
-                data[2:4] = struct.pack(">H", r.get("short", 0))
-                data[8:12] = struct.pack(">I", r.get("long", 0))
-                data = bytes(data)
-            else:
-                data = bytes.fromhex(a["raw"])
-            self.sock.sendall(data)
-        return True
+        # A scripted close shuts both ways at once; the socket itself closes when serve ends.
+        return scripted_peer.run_actions(self.sock, actions, self.build,
+                                         lambda s: s.shutdown(socket.SHUT_RDWR))
 
 
 def serve(sock, n, folder, script):
@@ -63,44 +47,24 @@ def serve(sock, n, folder, script):
     sender = Sender(sock)
     started = False
     pending = b""
-    try:
-        if not sender.run(script.get("connect")):
-            return
-        while True:
-            data = sock.recv(65536)
-            if not data:
-                return
-            raw.write(data)
-            pending += data
-            while len(pending) >= 80:
-                m, pending = pending[:80], pending[80:]
-                if not started and struct.unpack(">I", m[8:12])[0] == 0:
-                    started = True
-                    if not sender.run(script.get("start")):
-                        return
-    except OSError:
+    if not sender.run(script.get("connect")):
         return
-    finally:
-        try:
-            sock.close()
-        except OSError:
-            pass
+    while True:
+        data = sock.recv(65536)
+        if not data:
+            return
+        raw.write(data)
+        pending += data
+        while len(pending) >= 80:
+            m, pending = pending[:80], pending[80:]
+            if not started and struct.unpack(">I", m[8:12])[0] == 0:
+                started = True
+                if not sender.run(script.get("start")):
+                    return
 
 
 def main():
-    args = parse_args()
-    with open(args.script) as f:
-        script = json.load(f)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((args.bind, 0))
-    listener.listen(8)
-    print("listening %d" % listener.getsockname()[1], flush=True)
-    n = 0
-    while True:
-        sock, _ = listener.accept()
-        n += 1
-        threading.Thread(target=serve, args=(sock, n, args.record, script), daemon=True).start()
+    scripted_peer.main(serve, backlog=8)
 
 
 if __name__ == "__main__":

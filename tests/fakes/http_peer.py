@@ -22,6 +22,8 @@ import sys
 import threading
 import time
 
+import scripted_peer
+
 
 def parse_args():
     p = argparse.ArgumentParser()
@@ -205,16 +207,11 @@ def main():
     args = parse_args()
     with open(args.reply, "rb") as f:
         reply = f.read()
-    family = socket.AF_INET6 if ":" in args.bind else socket.AF_INET
-    listener = socket.socket(family, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((args.bind, args.port))
-    listener.listen(16)
     context = None
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)
-    print("listening %d" % listener.getsockname()[1], flush=True)
+    listener = scripted_peer.listen(args.bind, args.port)
     counter = Counter()
     while True:
         sock, _ = listener.accept()

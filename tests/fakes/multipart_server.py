@@ -16,21 +16,13 @@ Everything the client sends is appended to <record>/conn-<n>.bin as it arrives.
 Prints "listening <port>" once bound.
 """
 
-import argparse
-import json
 import os
 import socket
 import sys
 import threading
 import time
 
-
-def parse_args():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bind", default="127.0.0.1")
-    p.add_argument("--script", required=True)
-    p.add_argument("--record", required=True)
-    return p.parse_args()
+import scripted_peer
 
 
 class Connection:
@@ -109,14 +101,9 @@ def play(conn, script):
 
 
 def main():
-    args = parse_args()
-    with open(args.script, "r", encoding="utf-8") as f:
-        script = json.load(f)
-    listener = socket.socket(socket.AF_INET6 if ":" in args.bind else socket.AF_INET)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((args.bind, 0))
-    listener.listen(16)
-    print("listening %d" % listener.getsockname()[1], flush=True)
+    args = scripted_peer.parse_args()
+    script = scripted_peer.load_script(args.script)
+    listener = scripted_peer.listen(args.bind)
     number = 0
     while True:
         sock, _ = listener.accept()

@@ -21,22 +21,12 @@ conn-<n>.msgs (one line per received message: "code length payload-hex").
 Prints "listening <port>" once bound.
 """
 
-import argparse
-import json
 import os
 import socket
 import struct
 import sys
-import threading
-import time
 
-
-def parse_args():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bind", default="127.0.0.1")
-    p.add_argument("--record", required=True)
-    p.add_argument("--script", required=True)
-    return p.parse_args()
+import scripted_peer
 
 
 def message(code, payload=b"", length=None):
@@ -54,63 +44,29 @@ def action_message(a):
     return message(a["code"], body, 0)
 
 
-def run_actions(sock, actions):
-    for a in actions or []:
-        if "delay_ms" in a:
-            time.sleep(a["delay_ms"] / 1000.0)
-        elif a.get("close"):
-            sock.close()
-            return False
-        elif "raw" in a:
-            sock.sendall(bytes.fromhex(a["raw"]))
-        else:
-            sock.sendall(action_message(a))
-    return True
-
-
 def serve(sock, n, folder, script):
     raw = open(os.path.join(folder, "conn-%d.bin" % n), "ab", buffering=0)
     pending = b""
-    try:
-        while True:
-            data = sock.recv(65536)
-            if not data:
-                return
-            raw.write(data)
-            pending += data
-            while len(pending) >= 128:
-                m, pending = pending[:128], pending[128:]
-                code, length = struct.unpack("<HI", m[6:12])
-                with open(os.path.join(folder, "conn-%d.msgs" % n), "a") as f:
-                    f.write("%d %d %s\n" % (code, length, m[40:40 + min(length, 88)].hex() or "-"))
-                if code == 769 and script.get("login_reply", True):
-                    sock.sendall(message(770, b"\0" * 16 + struct.pack("<I", script.get("session", 0))))
-                elif code == 773:
-                    if not run_actions(sock, script.get("after_address")):
-                        return
-    except OSError:
-        return
-    finally:
-        try:
-            sock.close()
-        except OSError:
-            pass
+    while True:
+        data = sock.recv(65536)
+        if not data:
+            return
+        raw.write(data)
+        pending += data
+        while len(pending) >= 128:
+            m, pending = pending[:128], pending[128:]
+            code, length = struct.unpack("<HI", m[6:12])
+            with open(os.path.join(folder, "conn-%d.msgs" % n), "a") as f:
+                f.write("%d %d %s\n" % (code, length, m[40:40 + min(length, 88)].hex() or "-"))
+            if code == 769 and script.get("login_reply", True):
+                sock.sendall(message(770, b"\0" * 16 + struct.pack("<I", script.get("session", 0))))
+            elif code == 773:
+                if not scripted_peer.run_actions(sock, script.get("after_address"), action_message):
+                    return
 
 
 def main():
-    args = parse_args()
-    with open(args.script) as f:
-        script = json.load(f)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((args.bind, 0))
-    listener.listen(8)
-    print("listening %d" % listener.getsockname()[1], flush=True)
-    n = 0
-    while True:
-        sock, _ = listener.accept()
-        n += 1
-        threading.Thread(target=serve, args=(sock, n, args.record, script), daemon=True).start()
+    scripted_peer.main(serve, backlog=8)
 
 
 if __name__ == "__main__":

@@ -25,22 +25,12 @@ no payload),
 conn-<n>.peer ("host port"). Prints "listening <port>" once bound.
 """
 
-import argparse
-import json
 import os
-import socket
 import struct
 import sys
 import threading
-import time
 
-
-def parse_args():
-    p = argparse.ArgumentParser()
-    p.add_argument("--bind", default="127.0.0.1")
-    p.add_argument("--record", required=True)
-    p.add_argument("--script", required=True)
-    return p.parse_args()
+import scripted_peer
 
 
 class Conn:
@@ -85,32 +75,20 @@ def frame(mtype, payload):
     return struct.pack(">II", mtype, len(payload)) + payload
 
 
+def build(a):
+    if "header" in a:
+        return struct.pack(">II", a["header"][0], a["header"][1])
+    if "xml" in a:
+        return frame(a.get("type", 4), a["xml"].encode("utf-8"))
+    if "words" in a:
+        payload = b"".join(struct.pack(">I", w & 0xFFFFFFFF) for w in a["words"])
+        payload += bytes.fromhex(a.get("tail", ""))
+        return frame(a["type"], payload)
+    return frame(a["type"], bytes.fromhex(a.get("hex", "")))
+
+
 def run_actions(conn, actions):
-    """Sends the actions; False once the connection was closed by one."""
-    for a in actions or []:
-        if "delay_ms" in a:
-            time.sleep(a["delay_ms"] / 1000.0)
-            continue
-        if a.get("close"):
-            conn.sock.close()
-            return False
-        if "raw" in a:
-            data = bytes.fromhex(a["raw"])
-        elif "header" in a:
-            data = struct.pack(">II", a["header"][0], a["header"][1])
-        elif "xml" in a:
-            data = frame(a.get("type", 4), a["xml"].encode("utf-8"))
-        elif "words" in a:
-            payload = b"".join(struct.pack(">I", w & 0xFFFFFFFF) for w in a["words"])
-            payload += bytes.fromhex(a.get("tail", ""))
-            data = frame(a["type"], payload)
-        else:
-            data = frame(a["type"], bytes.fromhex(a.get("hex", "")))
-        try:
-            conn.sock.sendall(data)
-        except OSError:
-            return False
-    return True
+    return scripted_peer.run_actions(conn.sock, actions, build)
 
 
 def serve(sock, n, folder, script):
@@ -118,61 +96,40 @@ def serve(sock, n, folder, script):
         host, port = sock.getpeername()[:2]
         f.write("%s %d\n" % (host, port))
     conn = Conn(sock, n, folder)
-    try:
-        first = conn.read_exact(4)
-        if first is None:
-            return
-        if first == b"GET ":
-            head = first
-            while b"\r\n\r\n" not in head:
-                data = conn.read_exact(1)
-                if data is None:
-                    return
-                head += data
-            status = script.get("tunnel_status", 200)
-            sock.sendall(b"HTTP/1.0 %d Tunnel\r\nContent-Type: application/nt-tunnelled\r\n\r\n" % status)
-            if status != 200:
-                return
-        else:
-            conn.pending = first + conn.pending
-        session = None
-        while True:
-            message = conn.read_message()
-            if message is None:
-                return
-            mtype, payload, text = message
-            if session is None:
-                session = "GetClientIDReq" in text
-                key = "login" if session else "stream"
-                if not run_actions(conn, script.get(key)):
-                    return
-            elif "KeepAliveReq" in text:
-                if not run_actions(conn, script.get("keepalive")):
-                    return
-    except OSError:
+    first = conn.read_exact(4)
+    if first is None:
         return
-    finally:
-        try:
-            sock.close()
-        except OSError:
-            pass
+    if first == b"GET ":
+        head = first
+        while b"\r\n\r\n" not in head:
+            data = conn.read_exact(1)
+            if data is None:
+                return
+            head += data
+        status = script.get("tunnel_status", 200)
+        sock.sendall(b"HTTP/1.0 %d Tunnel\r\nContent-Type: application/nt-tunnelled\r\n\r\n" % status)
+        if status != 200:
+            return
+    else:
+        conn.pending = first + conn.pending
+    session = None
+    while True:
+        message = conn.read_message()
+        if message is None:
+            return
+        mtype, payload, text = message
+        if session is None:
+            session = "GetClientIDReq" in text
+            key = "login" if session else "stream"
+            if not run_actions(conn, script.get(key)):
+                return
+        elif "KeepAliveReq" in text:
+            if not run_actions(conn, script.get("keepalive")):
+                return
 
 
 def main():
-    args = parse_args()
-    with open(args.script) as f:
-        script = json.load(f)
-    family = socket.AF_INET6 if ":" in args.bind else socket.AF_INET
-    listener = socket.socket(family, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((args.bind, 0))
-    listener.listen(16)
-    print("listening %d" % listener.getsockname()[1], flush=True)
-    n = 0
-    while True:
-        sock, _ = listener.accept()
-        n += 1
-        threading.Thread(target=serve, args=(sock, n, args.record, script), daemon=True).start()
+    scripted_peer.main(serve)
 
 
 if __name__ == "__main__":

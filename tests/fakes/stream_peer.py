@@ -25,6 +25,8 @@ import sys
 import threading
 import time
 
+import scripted_peer
+
 
 PRINT_LOCK = threading.Lock()
 
@@ -151,12 +153,7 @@ def serve(conn, n, peer, args):
 
 def main():
     args = parse_args()
-    family = socket.AF_INET6 if ":" in args.bind else socket.AF_INET
-    srv = socket.socket(family, socket.SOCK_STREAM)
-    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind((args.bind, args.port))
-    srv.listen(128)
-    print("listening %d" % srv.getsockname()[1], flush=True)
+    srv = scripted_peer.listen(args.bind, args.port, backlog=128)
     n = 0
     while True:
         conn, peer = srv.accept()

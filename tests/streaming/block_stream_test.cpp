@@ -16,76 +16,20 @@
 namespace {
 
 using namespace kestrowtest;
+using namespace peertest;
 using Live5::CIOService;
 
-class DevicePeer {
+class DevicePeer : public peertest::RecordingPeer {
 public:
-    explicit DevicePeer(const std::string& script) {
-        testsupport::WriteFile(dir_.File("script.json"), script);
-        process_ = testsupport::ChildProcess({"/usr/bin/python3",
-                                              testsupport::SourcePath("tests/fakes/block_peer.py"),
-                                              "--record", dir_.Path(), "--script", dir_.File("script.json")});
-        WaitUntil([&] {
-            std::string log = process_.Log();
-            auto at = log.find("listening ");
-            if (at == std::string::npos) return false;
-            port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-            return true;
-        });
-        if (port_ == 0) ADD_FAILURE() << "peer did not start: " << process_.Log();
-    }
-    std::string Url() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::string Raw() const {
-        std::string path = dir_.File("conn-1.bin");
-        return std::filesystem::exists(path) ? testsupport::ReadFile(path) : std::string();
-    }
+    explicit DevicePeer(const std::string& script) : RecordingPeer("tests/fakes/block_peer.py", {}, script) {}
     // The 80-byte messages received so far.
     std::vector<std::string> Messages() const {
-        std::string raw = Raw();
+        std::string raw = Received();
         std::vector<std::string> out;
         for (size_t at = 0; at + 80 <= raw.size(); at += 80)
             out.push_back(raw.substr(at, 80));
         return out;
     }
-
-private:
-    testsupport::TempDir dir_;
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
-};
-
-class RecordReceiver : public _IStreamReceiver5 {
-public:
-    void OnStreamNotify(Live5NotifyInfo* info) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        notes_.push_back(*info);
-    }
-    void OnStreamData(Live5FrameInfo* info) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        kinds_.push_back(info->recordKind);
-        records_.emplace_back(reinterpret_cast<const char*>(info->data), static_cast<size_t>(info->length));
-    }
-    std::vector<std::string> Records() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return records_;
-    }
-    std::vector<int> Kinds() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return kinds_;
-    }
-    size_t CountOf(int kind, int value) {
-        std::lock_guard<std::mutex> guard(lock_);
-        size_t n = 0;
-        for (auto& note : notes_)
-            n += note.kind == kind && note.value == value;
-        return n;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<Live5NotifyInfo> notes_;
-    std::vector<int> kinds_;
-    std::vector<std::string> records_;
 };
 
 Live5ConnectInfo Info(const std::string& url, int protocol, _IStreamReceiver5* receiver,
@@ -123,26 +67,26 @@ std::string StartOrStop(uint32_t command, const std::string& text) {
 TEST(BlockStream, CutsTheStreamIntoWholeBlocks) {
     DevicePeer peer(R"({"connect": [{"pattern": 1000}, {"delay_ms": 300}, {"pattern": 1}, {"delay_ms": 50},)"
                     R"( {"pattern": 991}, {"delay_ms": 50}, {"pattern": 1990}]})");
-    RecordReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     ASSERT_EQ(service.Start(1, 2), 1);
     std::string url = peer.Url();
     ASSERT_EQ(service.OpenSession(Info(url, 107, &receiver)), 1);
     EXPECT_EQ(SlotClient(service, 0)->Kind(), Live5::kKindOther);
-    ASSERT_TRUE(WaitUntil([&] { return receiver.Records().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Payloads().size() == 1; }));
     std::this_thread::sleep_for(150ms);
     // 1000 bytes: one block, four bytes waiting.
-    ASSERT_EQ(receiver.Records().size(), 1u);
-    ASSERT_TRUE(WaitUntil([&] { return receiver.Records().size() == 3; }));
+    ASSERT_EQ(receiver.Payloads().size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Payloads().size() == 3; }));
     std::this_thread::sleep_for(100ms);
-    auto records = receiver.Records();
+    auto records = receiver.Payloads();
     ASSERT_EQ(records.size(), 3u);  // 3982 bytes: three blocks, 994 waiting
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i], Pattern(996 * i, 996)) << i;
         EXPECT_EQ(receiver.Kinds()[i], 104);
     }
     EXPECT_TRUE(WaitUntil([&] { return receiver.CountOf(1, 0) == 1; }));
-    EXPECT_TRUE(peer.Raw().empty());  // a block stream sends nothing
+    EXPECT_TRUE(peer.Received().empty());  // a block stream sends nothing
 }
 
 // ---- event loss
@@ -152,15 +96,15 @@ TEST(EventLossStream, AsksForRecordsAndConvertsThem) {
                     R"( {"raw": "00ff"}, {"delay_ms": 200},)"
                     R"( {"raw": ")" +
                     std::string(156, 'c') + R"("}]})");
-    RecordReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     ASSERT_EQ(service.Start(1, 2), 1);
     std::string url = peer.Url();
     Live5EventLossParameters text{"Motion"};
     ASSERT_EQ(service.OpenSession(Info(url, 108, &receiver, &text)), 1);
     EXPECT_EQ(SlotClient(service, 0)->Kind(), Live5::kKindEventLoss);
-    ASSERT_TRUE(WaitUntil([&] { return receiver.Records().size() == 2; }));
-    auto records = receiver.Records();
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Payloads().size() == 2; }));
+    auto records = receiver.Payloads();
     EXPECT_EQ(receiver.Kinds(), (std::vector<int>{105, 105}));
     ASSERT_EQ(records[0].size(), 80u);
     uint16_t shortValue;
@@ -205,7 +149,7 @@ TEST(EventLossStream, EventTextIsCutToItsField) {
     }
     // Through a session: no text given sends 32 zero bytes.
     DevicePeer peer("{}");
-    RecordReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     ASSERT_EQ(service.Start(1, 2), 1);
     std::string url = peer.Url();
@@ -216,7 +160,7 @@ TEST(EventLossStream, EventTextIsCutToItsField) {
 
 TEST(EventLossStream, KeepAliveRepeatsTheStartAndSilenceEndsTheSession) {
     DevicePeer peer("{}");
-    RecordReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     CIOService::Timing timing;
     timing.tickMs = 100;
@@ -243,7 +187,7 @@ TEST(EventLossStream, ClosingBeforeItStartedSendsNothing) {
     EXPECT_EQ(stream->Close(), 0);
     // Refused connect: the service gets nothing to retire and nothing is posted.
     uint16_t port = testsupport::FreeTcpPort();
-    RecordReceiver receiver;
+    RecordingReceiver receiver;
     std::string url = "127.0.0.1:" + std::to_string(port);
     EXPECT_EQ(service.OpenSession(Info(url, 108, &receiver)), 0);
     EXPECT_EQ(receiver.CountOf(1, 0), 0u);

@@ -140,7 +140,7 @@ TEST_F(HttpStreamTest, EveryWholePartIsDeliveredOnceWhateverTheWriteBoundaries) 
         // Notifications may still come after the disconnect: every log lives as long as the service.
         PartLog& log = layoutLogs_.emplace_back();
         ASSERT_EQ(Open(server.Url(), 104, "admin", "pw", 0, &log), 1);
-        ASSERT_TRUE(WaitFor([&] { return log.PartCount() >= layout.expected.size(); }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return log.PartCount() >= layout.expected.size(); }, 5s));
         // Nothing further arrives, so a part held back would never come out.
         std::this_thread::sleep_for(200ms);
         auto parts = log.Parts();
@@ -159,8 +159,8 @@ TEST_F(HttpStreamTest, SendsTheGetWithBasicCredentialsAndTheHostOfTheAuthority) 
     // A colon in the path must not be taken for a port.
     std::string url = server.Url("/stream/event_stream.php?at=10:20");
     ASSERT_EQ(Open(url, 104, "admin", "pass:word"), 1);
-    EXPECT_TRUE(WaitFor([&] { return log_.Saw(1, 0); }));
-    ASSERT_TRUE(WaitFor([&] { return server.Received().find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return log_.Saw(1, 0); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().find("\r\n\r\n") != std::string::npos; }));
     EXPECT_EQ(server.Received(),
               "GET " + url +
                   " HTTP/1.1\r\nAccept: */*\r\nUser-Agent: Zelvo-Kestrow\r\nHost: 127.0.0.1\r\n"
@@ -171,7 +171,7 @@ TEST_F(HttpStreamTest, EmptyCredentialsStillSendTheEncodedColon) {
     StartService();
     MultipartServer server({TextStep(kMultipartHead)});
     ASSERT_EQ(Open(server.Url(), 105, nullptr, nullptr), 1);
-    ASSERT_TRUE(WaitFor([&] { return server.Received().find("\r\n\r\n") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().find("\r\n\r\n") != std::string::npos; }));
     EXPECT_NE(server.Received().find("\r\nAuthorization: Basic Og==\r\n"), std::string::npos);
 }
 
@@ -194,8 +194,8 @@ TEST_F(HttpStreamTest, StatusOtherThan200ClosesTheSession) {
     MultipartServer server({TextStep("HTTP/1.1 401 Unauthorized\r\nContent-Type: text/plain\r\n\r\n" +
                                      Part("myboundary", "text/plain", "never"))});
     ASSERT_EQ(Open(server.Url()), 1);
-    ASSERT_TRUE(WaitFor([&] { return log_.Saw(2, 6); }));
-    EXPECT_TRUE(WaitFor([&] { return SlotEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return log_.Saw(2, 6); }));
+    EXPECT_TRUE(WaitUntil([&] { return SlotEmpty(); }));
     EXPECT_EQ(log_.PartCount(), 0u);
 }
 
@@ -204,7 +204,7 @@ TEST_F(HttpStreamTest, ContentTypeWithoutQuotesMatchesOnTheDashesAlone) {
     MultipartServer server({TextStep("HTTP/1.0 200 OK\r\ncontent-type: multipart/mixed;boundary=abc\r\n\r\n" +
                                      Part("abc", "text/plain", "one") + Part("abc", "text/plain", "two"))});
     ASSERT_EQ(Open(server.Url(), 105), 1);
-    ASSERT_TRUE(WaitFor([&] { return log_.PartCount() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return log_.PartCount() == 2; }));
     auto parts = log_.Parts();
     EXPECT_EQ(parts[0].body, "one");
     EXPECT_EQ(parts[1].body, "two");
@@ -234,7 +234,7 @@ TEST_F(HttpStreamTest, EventStreamSendsKeepAliveGetsAndPlainStreamDoesNot) {
             return n;
         };
         if (protocol == 104) {
-            ASSERT_TRUE(WaitFor([&] { return keepAlives() >= 1; }, 6s));
+            ASSERT_TRUE(WaitUntil([&] { return keepAlives() >= 1; }, 6s));
             std::string text = server.Received();
             size_t at = text.find("?keepalive=");
             long stamp = std::atol(text.c_str() + at + 11);
@@ -261,17 +261,17 @@ TEST_F(HttpStreamTest, SilentServerIsClosedByTheWatchdogWithReason3) {
     StartService(timing);
     MultipartServer server({TextStep(kMultipartHead)});
     ASSERT_EQ(Open(server.Url(), 104, "admin", "pw", 1), 1);
-    ASSERT_TRUE(WaitFor([&] { return log_.Saw(1, 0); }));
-    ASSERT_TRUE(WaitFor([&] { return log_.Saw(2, 3); }, 8s));
-    EXPECT_TRUE(WaitFor([&] { return SlotEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return log_.Saw(1, 0); }));
+    ASSERT_TRUE(WaitUntil([&] { return log_.Saw(2, 3); }, 8s));
+    EXPECT_TRUE(WaitUntil([&] { return SlotEmpty(); }));
 }
 
 TEST_F(HttpStreamTest, MoreThan50MiBWithoutACompletePartClosesTheSession) {
     StartService();
     MultipartServer server({TextStep(kMultipartHead), "{\"junk\": 53000000}"});
     ASSERT_EQ(Open(server.Url()), 1);
-    ASSERT_TRUE(WaitFor([&] { return log_.Saw(2, 6); }, 15s));
-    EXPECT_TRUE(WaitFor([&] { return SlotEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return log_.Saw(2, 6); }, 15s));
+    EXPECT_TRUE(WaitUntil([&] { return SlotEmpty(); }));
     EXPECT_EQ(log_.PartCount(), 0u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(HttpStreamTest, ReceivesTheJpegPartsOfFfmpeg) {
     StartService();
     FfmpegMjpegServer ffmpeg(3);
     ASSERT_EQ(Open(ffmpeg.Url(), 105), 1);
-    ASSERT_TRUE(WaitFor([&] { return log_.PartCount() >= 5; }, 10s)) << ffmpeg.Log();
+    ASSERT_TRUE(WaitUntil([&] { return log_.PartCount() >= 5; }, 10s)) << ffmpeg.Log();
     for (const auto& part : log_.Parts()) {
         EXPECT_EQ(part.type, "image/jpeg");
         ASSERT_GE(part.body.size(), 4u);

@@ -19,65 +19,25 @@
 #include "platform/net/socket.h"
 #include "streaming/kestrow/client.h"
 #include "streaming/kestrow/io_service.h"
+#include "tests/streaming/peer_support.h"
 #include "tests/support/process.h"
 
 namespace kestrowtest {
 
 using namespace std::chrono_literals;
-
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using peertest::WaitUntil;
 
 // tests/fakes/stream_peer.py on an ephemeral loopback port.
-class Peer {
+class Peer : public peertest::RecordingPeer {
 public:
-    explicit Peer(std::vector<std::string> args, const std::string& bind = "127.0.0.1") {
-        // Debian's interpreter directly: version-manager shims cost a second per start.
-        std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        std::vector<std::string> argv = {python,     testsupport::SourcePath("tests/fakes/stream_peer.py"),
-                                         "--bind",   bind,
-                                         "--record", dir_.Path()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        process_ = testsupport::ChildProcess(argv);
-        WaitUntil(
-            [&] {
-                std::string log = process_.Log();
-                auto at = log.find("listening ");
-                if (at == std::string::npos) return false;
-                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-                return true;
-            },
-            10s);
-        if (port_ == 0) ADD_FAILURE() << "peer did not start: " << process_.Log();
-    }
-    uint16_t Port() const { return port_; }
-    // Bytes connection n (from 1) sent us so far.
-    std::string Received(int n) const {
-        std::string path = dir_.File("conn-" + std::to_string(n) + ".bin");
-        return std::filesystem::exists(path) ? testsupport::ReadFile(path) : std::string();
-    }
-    std::string ClientAddress(int n) const {
-        std::string path = dir_.File("conn-" + std::to_string(n) + ".peer");
-        return std::filesystem::exists(path) ? testsupport::ReadFile(path) : std::string();
-    }
-    int Connections() const {
-        int n = 0;
-        while (std::filesystem::exists(dir_.File("conn-" + std::to_string(n + 1) + ".peer")))
-            ++n;
-        return n;
-    }
-    std::string Log() const { return process_.Log(); }
+    explicit Peer(std::vector<std::string> args, const std::string& bind = "127.0.0.1")
+        : RecordingPeer("tests/fakes/stream_peer.py", WithBind(std::move(args), bind)) {}
 
 private:
-    testsupport::TempDir dir_;
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
+    static std::vector<std::string> WithBind(std::vector<std::string> args, const std::string& bind) {
+        args.insert(args.begin(), {"--bind", bind});
+        return args;
+    }
 };
 
 inline Live5::AddressRecord AddressOf(const char* host, uint16_t port) {

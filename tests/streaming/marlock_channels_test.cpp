@@ -299,7 +299,7 @@ TEST(MarlockThreadQueue, ThreadTargetsTakeMessagesUntilFullOrGone) {
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    ASSERT_TRUE(WaitFor([&] { return id.load() != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return id.load() != 0; }));
     for (unsigned i = 0; i < Marlock::kThreadQueueLimit; ++i)
         ASSERT_EQ(Marlock::PostThreadMessage(id, 1094, i, 0), kLivePosted);
     EXPECT_EQ(Marlock::PostThreadMessage(id, 1094, 0, 0), kLiveQueueFull);
@@ -483,7 +483,7 @@ TEST_F(MarlockTest, EventStreamDeliversPartsAndPostsToTheThreadQueue) {
     EXPECT_EQ(message.wParam, 1u);
     EXPECT_EQ(message.lParam, 0);
 
-    ASSERT_TRUE(WaitFor([&] { return log.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
     auto frames = log.Frames();
     EXPECT_EQ(frames[0].data, "event one");
     EXPECT_EQ(frames[1].data, "<event two/>");
@@ -508,7 +508,7 @@ TEST_F(MarlockTest, RefusedReplyIsReportedAsClosed) {
     std::string url = server.Url();
     // Through Live_Connect: the same connect from ten plain values.
     ASSERT_EQ(Live_Connect(handle_, url.c_str(), 0, 0, nullptr, &target, "u", "p", 5, 1, 0), 1);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(window->lock);
         return window->posted.size() >= 2;
     }));
@@ -528,7 +528,7 @@ TEST_F(MarlockTest, ReceivesFfmpegJpegPartsOnAPlainHttpStream) {
     info.streamType = 6;
     info.receiver = &log;
     ASSERT_EQ(Live_ConnectEx2(handle_, &info), 1) << ffmpeg.Log();
-    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 3; })) << ffmpeg.Log();
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() >= 3; })) << ffmpeg.Log();
     for (const auto& f : log.Frames()) {
         EXPECT_EQ(f.info.codec, 202);
         EXPECT_EQ(f.data.substr(0, 2), "\xFF\xD8");

@@ -90,7 +90,7 @@ TEST_F(MarlockRtspTest, H264ArrivesOnEveryRtspStreamType) {
         ASSERT_TRUE(Marlock::GetThreadMessage(message, 10000));
         EXPECT_EQ(message.message, WM_LIVE_CONNECTION);
         EXPECT_EQ(message.lParam, 0);
-        ASSERT_TRUE(WaitFor([&] { return log.CountOf(1, 0) >= 10; }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return log.CountOf(1, 0) >= 10; }, 10s));
         auto seen = log.Seen_();
         size_t keys = 0;
         for (const auto& s : seen) {
@@ -125,7 +125,7 @@ TEST_F(MarlockRtspTest, AudioAndOtherVideoCodecsUseTheConsumersNumbers) {
         SCOPED_TRACE(c.mount);
         MediaLog log;
         ASSERT_EQ(Connect(1, server_.Url(c.mount), 2, &log), 1) << server_.Log();
-        EXPECT_TRUE(WaitFor([&] { return log.CountOf(c.codec, c.kind) >= 3; }, 10s));
+        EXPECT_TRUE(WaitUntil([&] { return log.CountOf(c.codec, c.kind) >= 3; }, 10s));
         Live_Disconnect(handle_, 1);
     }
 }

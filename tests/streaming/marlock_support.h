@@ -11,24 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/streaming/peer_support.h"
 #include "tests/support/process.h"
 
 namespace marlocktest {
 
 using namespace std::chrono_literals;
-
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds within = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-inline std::string Python() {
-    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+using peertest::WaitUntil;
 
 // A JSON text step for the script (latin-1 bytes; zero bytes allowed).
 inline std::string TextStep(const std::string& bytes) {
@@ -56,41 +45,22 @@ inline std::string Part(const std::string& boundary, const std::string& type, co
 inline const std::string kMultipartHead =
     "HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=\"myboundary\"\r\n\r\n";
 
-class MultipartServer {
+class MultipartServer : public peertest::RecordingPeer {
 public:
     // steps: JSON objects of the server's script, in order.
-    explicit MultipartServer(const std::vector<std::string>& steps) {
-        std::string script = "[";
-        for (size_t i = 0; i < steps.size(); ++i)
-            script += (i ? "," : "") + steps[i];
-        script += "]";
-        testsupport::WriteFile(dir_.File("script.json"), script);
-        process_ =
-            testsupport::ChildProcess({Python(), testsupport::SourcePath("tests/fakes/multipart_server.py"),
-                                       "--script", dir_.File("script.json"), "--record", dir_.Path()});
-        WaitFor([&] {
-            std::string log = process_.Log();
-            auto at = log.find("listening ");
-            if (at == std::string::npos) return false;
-            port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-            return true;
-        });
-        if (port_ == 0) ADD_FAILURE() << "multipart server did not start: " << process_.Log();
-    }
-    uint16_t Port() const { return port_; }
+    explicit MultipartServer(const std::vector<std::string>& steps)
+        : RecordingPeer("tests/fakes/multipart_server.py", {}, Script(steps)) {}
     std::string Url(const std::string& path = "/stream/event_stream.php") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    // What connection n (from 1) sent so far.
-    std::string Received(int n = 1) const {
-        std::string path = dir_.File("conn-" + std::to_string(n) + ".bin");
-        return std::filesystem::exists(path) ? testsupport::ReadFile(path) : std::string();
+        return "http://127.0.0.1:" + std::to_string(Port()) + path;
     }
 
 private:
-    testsupport::TempDir dir_;
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
+    static std::string Script(const std::vector<std::string>& steps) {
+        std::string script = "[";
+        for (size_t i = 0; i < steps.size(); ++i)
+            script += (i ? "," : "") + steps[i];
+        return script + "]";
+    }
 };
 
 // ffmpeg serving a test pattern as multipart JPEG to one client.
@@ -118,7 +88,7 @@ public:
                                               "1",
                                               "http://127.0.0.1:" + std::to_string(port_) + "/live.mjpg"});
         // ffmpeg serves one client; probing the port would take that place, so wait for the socket.
-        WaitFor([&] { return Listening(); }, 10s);
+        WaitUntil([&] { return Listening(); }, 10s);
     }
     uint16_t Port() const { return port_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/live.mjpg"; }

@@ -8,9 +8,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,98 +20,18 @@
 namespace {
 
 using namespace kestrowtest;
+using namespace peertest;
 using Live5::CIOService;
 
-struct Sent {
-    int code = 0;
-    size_t length = 0;
-    std::string payload;
-};
-
-std::string FromHex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-class RelayPeer {
+class RelayPeer : public peertest::RecordingPeer {
 public:
-    explicit RelayPeer(const std::string& script) {
-        testsupport::WriteFile(dir_.File("script.json"), script);
-        process_ =
-            testsupport::ChildProcess({"/usr/bin/python3", testsupport::SourcePath("tests/fakes/p2p_peer.py"),
-                                       "--record", dir_.Path(), "--script", dir_.File("script.json")});
-        WaitUntil([&] {
-            std::string log = process_.Log();
-            auto at = log.find("listening ");
-            if (at == std::string::npos) return false;
-            port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-            return true;
-        });
-        if (port_ == 0) ADD_FAILURE() << "peer did not start: " << process_.Log();
-    }
-    std::string Url() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::vector<Sent> Messages() const {
-        std::vector<Sent> out;
-        std::ifstream in(dir_.File("conn-1.msgs"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            Sent s;
-            std::string hex;
-            fields >> s.code >> s.length >> hex;
-            if (hex != "-") s.payload = FromHex(hex);
-            out.push_back(s);
-        }
-        return out;
-    }
+    explicit RelayPeer(const std::string& script) : RecordingPeer("tests/fakes/p2p_peer.py", {}, script) {}
     std::vector<int> Codes() const {
         std::vector<int> codes;
         for (const auto& m : Messages())
-            codes.push_back(m.code);
+            codes.push_back(static_cast<int>(m.code));
         return codes;
     }
-    std::string Raw() const {
-        std::string path = dir_.File("conn-1.bin");
-        return std::filesystem::exists(path) ? testsupport::ReadFile(path) : std::string();
-    }
-
-private:
-    testsupport::TempDir dir_;
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
-};
-
-class ActionReceiver : public _IStreamReceiver5 {
-public:
-    void OnStreamNotify(Live5NotifyInfo* info) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        notes_.push_back(*info);
-    }
-    void OnStreamData(Live5FrameInfo* info) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        kinds_.push_back(info->recordKind);
-        texts_.emplace_back(reinterpret_cast<const char*>(info->data), static_cast<size_t>(info->length));
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return texts_;
-    }
-    std::vector<int> Kinds() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return kinds_;
-    }
-    std::vector<Live5NotifyInfo> Notes() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return notes_;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<Live5NotifyInfo> notes_;
-    std::vector<int> kinds_;
-    std::vector<std::string> texts_;
 };
 
 Live5ConnectInfo Info(const std::string& url, _IStreamReceiver5* receiver, const Live5P2PParameters* p,
@@ -153,13 +71,13 @@ TEST(P2PSession, LogsInReportsItsAddressAndServesActions) {
                    R"( "action": 4, "private": "10.0.0.2", "private_port": 65535},)"
                    R"({"raw": ")" +
                    std::string(254, 'a') + R"("}]})");
-    ActionReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     ASSERT_EQ(service.Start(1, 2), 1);
     Live5P2PParameters parameters{"DEV-0001", 0x1207, -1, 3};
     std::string url = peer.Url();
     ASSERT_EQ(service.OpenSession(Info(url, &receiver, &parameters)), 1);
-    ASSERT_TRUE(WaitUntil([&] { return receiver.Texts().size() == 2 && peer.Codes().size() == 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Payloads().size() == 2 && peer.Codes().size() == 6; }));
     std::this_thread::sleep_for(100ms);
 
     // Login, address, then one answer per action of our own session only.
@@ -172,7 +90,7 @@ TEST(P2PSession, LogsInReportsItsAddressAndServesActions) {
     EXPECT_EQ(login.substr(32, 20), std::string("pa55", 4) + std::string(16, '\0'));
     EXPECT_EQ(login.substr(52, 4), std::string("\x07\xff\x03\x02", 4));
     // The head of every message.
-    std::string raw = peer.Raw();
+    std::string raw = peer.Received();
     ASSERT_GE(raw.size(), 128u);
     EXPECT_EQ(raw.substr(0, 8), std::string("**\x01\x00\x00\x00\x01\x03", 8));
     EXPECT_EQ(raw.substr(12, 28), std::string(28, '\0'));
@@ -191,7 +109,7 @@ TEST(P2PSession, LogsInReportsItsAddressAndServesActions) {
     }
 
     EXPECT_EQ(receiver.Kinds(), (std::vector<int>{103, 103}));
-    auto texts = receiver.Texts();
+    auto texts = receiver.Payloads();
     std::string port = std::to_string(localPort);
     EXPECT_EQ(
         texts[0],
@@ -216,7 +134,7 @@ TEST(P2PSession, LogsInReportsItsAddressAndServesActions) {
 
 TEST(P2PSession, KeepAliveCarriesTheSession) {
     RelayPeer peer("{\"session\": 7}");
-    ActionReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     CIOService::Timing timing;
     timing.tickMs = 100;
@@ -229,14 +147,14 @@ TEST(P2PSession, KeepAliveCarriesTheSession) {
     ASSERT_EQ(service.OpenSession(Info(url, &receiver, &parameters)), 1);
     ASSERT_TRUE(WaitUntil([&] { return peer.Codes().size() >= 3; }, 8s));
     auto sent = peer.Messages();
-    EXPECT_EQ(sent[2].code, 783);
+    EXPECT_EQ(sent[2].code, 783u);
     EXPECT_EQ(sent[2].length, 4u);
     EXPECT_EQ(Le32(sent[2].payload, 0), 7u);
 }
 
 TEST(P2PSession, WithoutADeviceIdNothingIsSent) {
     RelayPeer peer("{}");
-    ActionReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     ASSERT_EQ(service.Start(1, 2), 1);
     std::string url = peer.Url();
@@ -246,12 +164,12 @@ TEST(P2PSession, WithoutADeviceIdNothingIsSent) {
     info.mode = 0;
     EXPECT_EQ(service.OpenSession(info), 0);
     std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(peer.Raw().empty());
+    EXPECT_TRUE(peer.Received().empty());
 }
 
 TEST(P2PSession, LongLoginTextsAreCutInsideTheirFields) {
     RelayPeer peer("{\"login_reply\": false}");
-    ActionReceiver receiver;
+    RecordingReceiver receiver;
     CIOService service;
     ASSERT_EQ(service.Start(1, 2), 1);
     std::string url = peer.Url();

@@ -19,58 +19,14 @@
 
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/live5_types.h"
+#include "tests/streaming/peer_support.h"
 #include "tests/support/process.h"
 
 namespace rtsptest {
 
 using namespace std::chrono_literals;
-
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// A Python peer that prints "listening <port>" and one line per event.
-class PythonPeer {
-public:
-    PythonPeer(const std::string& script, std::vector<std::string> args,
-               const std::vector<std::string>& prefix = {}) {
-        std::vector<std::string> argv = prefix;
-        argv.push_back("/usr/bin/python3");
-        argv.push_back(testsupport::SourcePath(script));
-        argv.insert(argv.end(), args.begin(), args.end());
-        process_ = testsupport::ChildProcess(argv);
-        WaitUntil(
-            [&] {
-                std::string log = process_.Log();
-                auto at = log.find("listening ");
-                if (at == std::string::npos) return !process_.Running();
-                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-                return true;
-            },
-            15s);
-        if (port_ == 0) ADD_FAILURE() << script << " did not start: " << process_.Log();
-    }
-    uint16_t Port() const { return port_; }
-    std::string Log() const { return process_.Log(); }
-    // The log lines that begin with prefix.
-    std::vector<std::string> Lines(const std::string& prefix) const {
-        std::vector<std::string> lines;
-        std::istringstream in(Log());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-        return lines;
-    }
-    size_t Count(const std::string& prefix) const { return Lines(prefix).size(); }
-
-private:
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
-};
+using peertest::PythonPeer;
+using peertest::WaitUntil;
 
 inline PythonPeer GstServer(std::vector<std::string> args = {}) {
     return PythonPeer("tests/fakes/rtsp_server.py", std::move(args));

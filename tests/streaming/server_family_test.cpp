@@ -6,10 +6,8 @@
 #include <arpa/inet.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,117 +22,15 @@
 namespace {
 
 using namespace kestrowtest;
+using namespace peertest;
 using Live5::CIOService;
 using Live5::Brevant::CBVClient;
 
-struct Message {
-    uint32_t type = 0;
-    std::string payload;
-};
-
-std::string FromHex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 // The fake recording server, driven by a JSON script.
-class ServerPeer {
+class ServerPeer : public peertest::RecordingPeer {
 public:
-    explicit ServerPeer(const std::string& script) {
-        testsupport::WriteFile(dir_.File("script.json"), script);
-        process_ = testsupport::ChildProcess({"/usr/bin/python3",
-                                              testsupport::SourcePath("tests/fakes/server_family_peer.py"),
-                                              "--record", dir_.Path(), "--script", dir_.File("script.json")});
-        WaitUntil([&] {
-            std::string log = process_.Log();
-            auto at = log.find("listening ");
-            if (at == std::string::npos) return false;
-            port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-            return true;
-        });
-        if (port_ == 0) ADD_FAILURE() << "peer did not start: " << process_.Log();
-    }
-    uint16_t Port() const { return port_; }
-    std::string Url() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::vector<Message> Messages(int connection) const {
-        std::vector<Message> out;
-        std::ifstream in(dir_.File("conn-" + std::to_string(connection) + ".msgs"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            Message m;
-            size_t length = 0;
-            std::string hex;
-            fields >> m.type >> length >> hex;
-            if (hex != "-") m.payload = FromHex(hex);
-            out.push_back(m);
-        }
-        return out;
-    }
-    std::string Raw(int connection) const {
-        std::string path = dir_.File("conn-" + std::to_string(connection) + ".bin");
-        return std::filesystem::exists(path) ? testsupport::ReadFile(path) : std::string();
-    }
-    int Connections() const {
-        int n = 0;
-        while (std::filesystem::exists(dir_.File("conn-" + std::to_string(n + 1) + ".peer")))
-            ++n;
-        return n;
-    }
-
-private:
-    testsupport::TempDir dir_;
-    testsupport::ChildProcess process_;
-    uint16_t port_ = 0;
-};
-
-struct Frame {
-    int kind;
-    int32_t reserved;
-    std::string data;
-};
-
-class RecordingReceiver : public _IStreamReceiver5 {
-public:
-    void OnStreamNotify(Live5NotifyInfo* info) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        notes_.push_back(*info);
-    }
-    void OnStreamData(Live5FrameInfo* info) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        frames_.push_back(
-            Frame{info->recordKind, info->reserved1,
-                  std::string(reinterpret_cast<const char*>(info->data), static_cast<size_t>(info->length))});
-    }
-    std::vector<Frame> Frames() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return frames_;
-    }
-    std::vector<Live5NotifyInfo> Notes() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return notes_;
-    }
-    size_t CountOf(int kind, int value, void* stream = nullptr, bool anyStream = true) {
-        std::lock_guard<std::mutex> guard(lock_);
-        size_t n = 0;
-        for (auto& note : notes_)
-            n += note.kind == kind && note.value == value && (anyStream || note.stream == stream);
-        return n;
-    }
-    size_t CountKind(int kind) {
-        std::lock_guard<std::mutex> guard(lock_);
-        size_t n = 0;
-        for (auto& note : notes_)
-            n += note.kind == kind;
-        return n;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<Live5NotifyInfo> notes_;
-    std::vector<Frame> frames_;
+    explicit ServerPeer(const std::string& script)
+        : RecordingPeer("tests/fakes/server_family_peer.py", {}, script) {}
 };
 
 const char* kLoginOk =
@@ -199,7 +95,7 @@ TEST(ServerFamilyLogin, SendsTheLoginRequestForEachCode) {
         ASSERT_TRUE(WaitUntil([&] { return receiver.CountOf(1, 0) == 1; }));
         auto messages = peer.Messages(1);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].type, 4u);
+        EXPECT_EQ(messages[0].code, 4u);
         std::string expected = std::string("<\\?xml version=\"1\\.0\" encoding=\"utf-8\" \\?>") +
                                "<GetClientIDReq req_id=\"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-"
                                "[0-9a-f]{12}\" ver=\"10400\" index_ver=\"6\" api_ver=\"3\" id=\"op\" pwd=\"" +
@@ -280,7 +176,7 @@ TEST(ServerFamilyLogin, TunnelCodesOpenTheTunnelFirst) {
         ASSERT_EQ(service.Start(1, 2), 1);
         std::string url = peer.Url();
         ASSERT_EQ(service.OpenSession(Info(3, url, &receiver, "op", "pw", 0)), 1);
-        std::string raw = peer.Raw(1);
+        std::string raw = peer.Received(1);
         EXPECT_EQ(raw.rfind("GET /nt_tunnel HTTP/1.0\r\n", 0), 0u) << raw;
         auto messages = peer.Messages(1);
         ASSERT_EQ(messages.size(), 1u);
@@ -352,7 +248,7 @@ TEST(ServerFamilySession, KeepAliveIsSentAndItsReplyDelivered) {
     ASSERT_TRUE(WaitUntil([&] { return receiver.Frames().size() >= 2; }, 8s));
     auto messages = peer.Messages(1);
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[1].type, 4u);
+    EXPECT_EQ(messages[1].code, 4u);
     EXPECT_TRUE(std::regex_match(messages[1].payload,
                                  std::regex("<\\?xml version=\"1\\.0\" encoding=\"UTF-8\" \\?><KeepAliveReq "
                                             "req_id=\"[0-9a-f-]{36}\" />")))
@@ -417,7 +313,7 @@ TEST_F(ServerFamilyStream, StartsAndConvertsBinaryRecords) {
     // The start request went out on a second connection, framed as XML.
     auto sent = peer_->Messages(2);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, 4u);
+    EXPECT_EQ(sent[0].code, 4u);
     EXPECT_EQ(sent[0].payload, kStreamRequest);
 
     auto frames = stream_.Frames();
@@ -475,7 +371,7 @@ TEST_F(ServerFamilyStream, SendsTypedMessagesAndDisconnects) {
     EXPECT_EQ(client_->SendStreamMessage(6, handle + 8, "xyz", 3), 0);  // not a stream of ours
     EXPECT_EQ(client_->SendDataStream(6, 1, 2, 3), 0);
     ASSERT_TRUE(WaitUntil([&] { return peer_->Messages(2).size() == 2; }));
-    EXPECT_EQ(peer_->Messages(2)[1].type, 6u);
+    EXPECT_EQ(peer_->Messages(2)[1].code, 6u);
     EXPECT_EQ(peer_->Messages(2)[1].payload, "xyz");
 
     EXPECT_EQ(client_->IsBusy(), 1);
