@@ -1,4 +1,5 @@
 #include "streaming/kestrow/http_stream.h"
+#include "streaming/kestrow/record_delivery.h"
 
 #include <strings.h>
 
@@ -239,16 +240,7 @@ int CHTTPStream::ParsePart(int32_t& partLength) {
 void CHTTPStream::Deliver(const uint8_t* body, int32_t length) {
     _IStreamReceiver5* receiver = Receiver();
     if (receiver == nullptr) return;
-    frame_.recordKind = kRecordKind;
-    frame_.sessionIndex = SessionIndex();
-    frame_.data = body;
-    frame_.length = length;
-    FillTimeBuffer(frame_.receiveTime);
-    try {
-        receiver->OnStreamData(&frame_);
-    } catch (...) {
-        // A failing receiver loses this part only.
-    }
+    DeliverRecord(receiver, frame_, SessionIndex(), kRecordKind, body, static_cast<uint32_t>(length));
 }
 
 }  // namespace Live5::HTTP

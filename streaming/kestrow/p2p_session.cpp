@@ -1,4 +1,5 @@
 #include "streaming/kestrow/p2p_session.h"
+#include "streaming/kestrow/record_delivery.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -146,15 +147,8 @@ void CVXVSaaS::DeliverAction(const ActionMessage& action) {
     uint16_t port;
     LocalAddressOf(NativeSocket(), address, port);
     std::string text = FormatActionRecord(action, address, port);
-    frame_.recordKind = kActionRecordKind;
-    frame_.sessionIndex = SessionIndex();
-    frame_.data = reinterpret_cast<const uint8_t*>(text.c_str());
-    frame_.length = static_cast<int32_t>(text.size());
-    FillTimeBuffer(frame_.receiveTime);
-    try {
-        receiver->OnStreamData(&frame_);
-    } catch (...) {
-    }
+    DeliverRecord(receiver, frame_, SessionIndex(), kActionRecordKind,
+                  reinterpret_cast<const uint8_t*>(text.c_str()), static_cast<uint32_t>(text.size()));
 }
 
 int CVXVSaaS::OnReceive(const uint8_t* data, uint32_t length, int) {

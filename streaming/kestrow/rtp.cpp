@@ -1,4 +1,5 @@
 #include "streaming/kestrow/rtp.h"
+#include "streaming/kestrow/record_delivery.h"
 
 #include <cstring>
 #include <ctime>
@@ -190,18 +191,9 @@ bool CRTP::AppendFrame(const void* data, uint32_t length) {
 void CRTP::Deliver(const uint8_t* data, int32_t length, int subKind, void* media) {
     _IStreamReceiver5* receiver = Receiver();
     if (receiver == nullptr) return;
-    frame_.recordKind = 100;
-    frame_.sessionIndex = SessionIndex();
-    frame_.data = data;
-    frame_.length = length;
     frame_.subKind = subKind;
     frame_.mediaRecord = media;
-    FillTimeBuffer(frame_.receiveTime);
-    try {
-        receiver->OnStreamData(&frame_);
-    } catch (...) {
-        // A failing receiver must not end the stream.
-    }
+    DeliverRecord(receiver, frame_, SessionIndex(), 100, data, static_cast<uint32_t>(length));
     frame_.subKind = 1;
     frame_.mediaRecord = &m_frameMedia;
 }
