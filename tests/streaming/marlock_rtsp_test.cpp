@@ -90,12 +90,16 @@ TEST_F(MarlockRtspTest, H264ArrivesOnEveryRtspStreamType) {
         ASSERT_TRUE(Marlock::GetThreadMessage(message, 10000));
         EXPECT_EQ(message.message, WM_LIVE_CONNECTION);
         EXPECT_EQ(message.lParam, 0);
-        ASSERT_TRUE(WaitUntil([&] { return log.CountOf(1, 0) >= 10; }, 10s));
+        // A session may join the shared stream between key frames: wait for one.
+        auto hasKey = [&] {
+            for (const auto& s : log.Seen_())
+                if (s.mediaKind == 0 && s.frameType == 10) return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return log.CountOf(1, 0) >= 10 && hasKey(); }, 10s));
         auto seen = log.Seen_();
-        size_t keys = 0;
         for (const auto& s : seen) {
             if (s.mediaKind == 0) {
-                keys += s.frameType == 10;
                 // An access unit led by an SEI (x264 writes one before its first key frame) gives -1.
                 EXPECT_TRUE(s.frameType == 10 || s.frameType == 11 || s.frameType == -1) << s.frameType;
                 EXPECT_EQ(s.width, 320);
@@ -104,7 +108,6 @@ TEST_F(MarlockRtspTest, H264ArrivesOnEveryRtspStreamType) {
                 EXPECT_TRUE(s.frameType >= 13 && s.frameType <= 15) << s.frameType;
             }
         }
-        EXPECT_GE(keys, 1u);
         LiveMediaInfo media{};
         media.codec = -5;
         EXPECT_EQ(Live_GetMediaInfo(handle_, 0, 0, &media), 1);
