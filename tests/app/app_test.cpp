@@ -10,6 +10,7 @@
 #include "app/shell/window_rect.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
+#include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
@@ -33,26 +34,11 @@ using corvexa::CCorvexaV2App;
 using corvexa::CMainFrame;
 using corvexa::WindowRect;
 
-class RecordingPrompts : public ui::PromptHook {
-public:
-    std::vector<ui::MessageBoxRequest> boxes;
-    int MessageBox(const ui::MessageBoxRequest& r) override {
-        boxes.push_back(r);
-        return ui::kIdOk;
-    }
-    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdCancel; }
-    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
-};
-
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         guitest::App();
-        for (const char* sub : {"cfg", "state", "run"})
-            mkdir(dir_.File(sub).c_str(), 0700);
-        setenv("XDG_CONFIG_HOME", dir_.File("cfg").c_str(), 1);
-        setenv("XDG_STATE_HOME", dir_.File("state").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir_.File("run").c_str(), 1);
+        apptest::UsePrivateXdgFolders(dir_);
         // Outside a network namespace the frame must not probe.
         setenv("CORVEXA_TEST_NO_DISCOVERY", "1", 1);
         mkdir(dir_.File("cfg/corvexa").c_str(), 0700);
@@ -66,7 +52,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    RecordingPrompts prompts_;
+    apptest::RecordingPrompts prompts_;
 };
 
 TEST_F(AppTest, StartsToAnEmptyEnglishMainWindow) {

@@ -12,23 +12,13 @@
 #include "app/shell/lang_ini.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "tests/app/app_test_support.h"
 #include "tests/ui/gui_test.h"
 
 namespace {
 
 using corvexa::CAssignIPAddressDlg;
 using Dlg = CAssignIPAddressDlg;
-
-class Prompts : public ui::PromptHook {
-public:
-    std::vector<ui::MessageBoxRequest> boxes;
-    int MessageBox(const ui::MessageBoxRequest& r) override {
-        boxes.push_back(r);
-        return ui::kIdOk;
-    }
-    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdCancel; }
-    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
-};
 
 class AssignIpDialog : public ::testing::Test {
 protected:
@@ -60,7 +50,7 @@ protected:
     static void Click(Dlg& dlg, int id) { dlg.Item<QCheckBox>(id)->click(); }
     static bool Enabled(Dlg& dlg, int id) { return dlg.GetDlgItem(id)->isEnabled(); }
 
-    Prompts prompts_;
+    apptest::RecordingPrompts prompts_;
     corvexa::CLangIni lang_;
 };
 

@@ -28,6 +28,7 @@
 #include "app/shell/lang_ini.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "tests/app/app_test_support.h"
 #include "tests/discovery/vardex_lab.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
@@ -43,33 +44,11 @@ std::string Python() {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
-class Prompts : public ui::PromptHook {
-public:
-    std::vector<ui::MessageBoxRequest> boxes;
-    std::vector<ui::TaskDialogRequest> tasks;
-    std::vector<ui::FileDialogRequest> files;
-    int taskAnswer = ui::kIdNo;
-    QString path;
-    int MessageBox(const ui::MessageBoxRequest& r) override {
-        boxes.push_back(r);
-        return ui::kIdOk;
-    }
-    int TaskDialog(const ui::TaskDialogRequest& r) override {
-        tasks.push_back(r);
-        return taskAnswer;
-    }
-    int FileDialog(const ui::FileDialogRequest& r, QString* out) override {
-        files.push_back(r);
-        if (path.isEmpty()) return ui::kIdCancel;
-        *out = path;
-        return ui::kIdOk;
-    }
-};
-
 class DeviceCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         guitest::App();
+        prompts_.taskAnswer = ui::kIdNo;
         ui::SetPromptHook(&prompts_);
         const std::pair<const char16_t*, const char16_t*> texts[][2] = {
             {{u"DeviceMenu", u"Maintenance"}, {u"Maintenance", nullptr}},
@@ -141,7 +120,7 @@ protected:
         });
     }
 
-    Prompts prompts_;
+    apptest::RecordingPrompts prompts_;
     CLangIni lang_;
     DeviceCommandContext context_;
     testsupport::TempDir dir_;
@@ -400,7 +379,7 @@ protected:
             << child->Log();
     }
 
-    Prompts prompts_;
+    apptest::RecordingPrompts prompts_;
     std::unique_ptr<testsupport::ChildProcess> http_, onvif_;
 };
 

@@ -9,7 +9,9 @@
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/device_list_model.h"
 #include "platform/ui/window.h"
+#include "tests/app/app_test_support.h"
 #include "tests/discovery/vardex_lab.h"
+#include "tests/support/checked_devices.h"
 #include "tests/ui/gui_test.h"
 
 #include <fcntl.h>
@@ -37,23 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using checkeddevices::kDevices;
+using checkeddevices::kHttp;
 using testsupport::ChildProcess;
 using testsupport::NetnsLab;
-
-const char kDevices[] = R"([
- {"name": "Lobby", "mac": "00:C7:F2:00:00:01", "ip": "10.31.1.1", "http_port": "80", "video_port": "554",
-  "firmware": "2.4.1", "ssl": "0", "https_port": "443", "model": "VX-100", "cam_name": "Lobby East"},
- {"name": "Recorder", "mac": "00:C7:F2:00:00:02", "ip": "10.31.1.3", "http_port": "80", "video_port": "554",
-  "firmware": "1.0", "ssl": "0", "https_port": "443", "model": "QV-7101"},
- {"name": "Gone", "mac": "00:C7:F2:00:00:03", "ip": "10.31.1.4", "http_port": "80", "video_port": "554",
-  "firmware": "1.0", "ssl": "0", "https_port": "443", "model": "VX-101"}
-])";
-
-// Lobby takes the default account, the recorder another one, nothing serves HTTP for "Gone".
-const char kHttp[] = R"([
- {"bind": "10.31.1.1", "port": 80, "config": "model=VX-100\n"},
- {"bind": "10.31.1.3", "port": 80, "user": "nvr", "password": "other", "config": "model=QV-7101\nmodel_type=N1\n"}
-])";
 
 // MAC -> the status text the list shows once the device was checked.
 const std::map<QString, QString> kExpectedStatus = {{"00:C7:F2:00:00:01", " Connected"},
@@ -69,9 +58,8 @@ protected:
     void SetUp() override {
         VardexLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(Lab().AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << Lab().Error();
-        for (const char* extra : {"10.31.1.3/24", "10.31.1.4/24"})
-            ASSERT_TRUE(Lab().IpInDevice({"addr", "add", extra, "dev", "d0"}));
+        checkeddevices::AddDeviceLink(Lab());
+        if (HasFatalFailure()) return;
         for (const char* sub : {"cfg", "state", "run"})
             mkdir(dir_.File(sub).c_str(), 0700);
         StartResponder("d0", kDevices);
@@ -114,9 +102,7 @@ std::map<QString, QString> ShownStatus(corvexa::CChildView* list) {
 
 TEST_F(DiscoveryE2E, TheListShowsTheFoundDevicesWithTheirCheckStates) {
     guitest::App();
-    setenv("XDG_CONFIG_HOME", dir_.File("cfg").c_str(), 1);
-    setenv("XDG_STATE_HOME", dir_.File("state").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir_.File("run").c_str(), 1);
+    apptest::UsePrivateXdgFolders(dir_);
     unsetenv("CORVEXA_TEST_NO_DISCOVERY");
     corvexa::CMainFrame::SetDiscoveryStarter(nullptr);
 
@@ -162,19 +148,7 @@ std::string StartXvfb(std::unique_ptr<ChildProcess>& server, const std::string& 
             std::to_string(fds[1]),
         fbdir});
     close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[16];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return {};
-    return ":" + number.substr(0, number.find('\n'));
+    return apptest::ReadXvfbDisplay(fds[0]);
 }
 
 // The 32-bit screen dump that Xvfb keeps in its -fbdir file (XWD format) as

@@ -13,6 +13,7 @@
 #include "app/shell/views/search_filter_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
@@ -45,20 +46,6 @@ using corvexa::CToolSearchFilterWnd;
 using devices::DeviceCommonInfo;
 using Clock = std::chrono::steady_clock;
 
-class Prompts : public ui::PromptHook {
-public:
-    QString savePath;
-    std::vector<ui::FileDialogRequest> files;
-    int MessageBox(const ui::MessageBoxRequest&) override { return ui::kIdOk; }
-    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdCancel; }
-    int FileDialog(const ui::FileDialogRequest& r, QString* path) override {
-        files.push_back(r);
-        if (savePath.isEmpty()) return ui::kIdCancel;
-        *path = savePath;
-        return ui::kIdOk;
-    }
-};
-
 DeviceCommonInfo Device(const wchar_t* mac, const wchar_t* ip, const wchar_t* model, int onvif = 0) {
     DeviceCommonInfo d;
     d.SetMacAddress(mac);
@@ -76,11 +63,7 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         guitest::App();
-        for (const char* sub : {"cfg", "state", "run"})
-            mkdir(dir_.File(sub).c_str(), 0700);
-        setenv("XDG_CONFIG_HOME", dir_.File("cfg").c_str(), 1);
-        setenv("XDG_STATE_HOME", dir_.File("state").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir_.File("run").c_str(), 1);
+        apptest::UsePrivateXdgFolders(dir_);
         unsetenv("CORVEXA_TEST_NO_DISCOVERY");
         ui::SetPromptHook(&prompts_);
         CMainFrame::SetDiscoveryStarter([this](devices::DeviceFinder&, unsigned mode) {
@@ -141,7 +124,7 @@ protected:
         Clock::time_point at;
     };
     testsupport::TempDir dir_;
-    Prompts prompts_;
+    apptest::RecordingPrompts prompts_;
     std::vector<StartCall> starts_;
     std::unique_ptr<CCorvexaV2App> app_;
     Clock::time_point made_, lastRefresh_;
@@ -465,7 +448,7 @@ TEST_F(MainFrameTest, ExportCsvWritesTheChosenFile) {
     EXPECT_EQ(prompts_.files[0].defaultExt, "csv");
     EXPECT_EQ(prompts_.files[0].filter, "CSV Files (*.csv)|*.csv||");
     EXPECT_EQ(prompts_.files[0].flags, unsigned(ui::kOfnHideReadOnly | ui::kOfnOverwritePrompt));
-    prompts_.savePath = QString::fromStdString(dir_.File("devices.csv"));
+    prompts_.path = QString::fromStdString(dir_.File("devices.csv"));
     frame->SendCommand(corvexa::ID_EXPORT_CSV);
     const std::string csv = testsupport::ReadFile(dir_.File("devices.csv"));
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);

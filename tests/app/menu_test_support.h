@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the menu tests: the calls the test doubles recorded, and devices.
+// Shared by the menu and plug-in host tests: the calls the test doubles
+// recorded, and devices.
 
 #include <QCoreApplication>
 

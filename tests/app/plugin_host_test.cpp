@@ -2,6 +2,7 @@
 // against the real Pardeen.so and a simulated device.
 
 #include "app/shell/pluginhost/plugin_host.h"
+#include "tests/app/menu_test_support.h"
 #include "tests/doubles/grennet_api.h"
 #include "tests/doubles/quick_view_api.h"
 #include "tests/plugin_framework/setup_fixture.h"
@@ -29,16 +30,7 @@ namespace {
 using corvexa::CVardexNvrLoader;
 using corvexa::CVardexSetupLoader;
 using devices::DeviceCommonInfo;
-
-// One recorded call of a double.
-struct Call {
-    std::string library, function;
-    std::map<std::string, std::string> args;
-    std::string operator[](const std::string& name) const {
-        auto it = args.find(name);
-        return it == args.end() ? std::string("<missing>") : it->second;
-    }
-};
+using menutest::Call;
 
 std::string Hex(const void* pointer) {
     if (!pointer) return "0";
@@ -77,24 +69,7 @@ protected:
     }
     void InstallAll() { Install({"Pardeen", "Ostrel", "Wistra", "Dravent", "Tolvane", "Tolvane32CH"}); }
 
-    std::vector<Call> Calls() const {
-        std::vector<Call> calls;
-        std::ifstream in(record_);
-        std::string line;
-        while (std::getline(in, line)) {
-            Call call;
-            std::istringstream fields(line);
-            std::string field;
-            std::getline(fields, call.library, '|');
-            std::getline(fields, call.function, '|');
-            while (std::getline(fields, field, '|')) {
-                const size_t eq = field.find('=');
-                call.args[field.substr(0, eq)] = field.substr(eq + 1);
-            }
-            calls.push_back(call);
-        }
-        return calls;
-    }
+    std::vector<Call> Calls() const { return menutest::ReadCalls(record_); }
     std::vector<Call> Calls(const std::string& function) const {
         std::vector<Call> out;
         for (const Call& c : Calls())

@@ -1,6 +1,7 @@
 // The real corvexa program: under an X server (Xvfb) with a second start that
 // hands over to the first, and a crash that leaves a report.
 
+#include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
 
 #include <fcntl.h>
@@ -145,19 +146,7 @@ std::string StartXvfb(std::unique_ptr<Child>& server, const std::string& log) {
                                                               "-screen", "0", "1280x1024x24"},
                                      std::map<std::string, std::string>{}, log, fds[1]);
     close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[16];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return {};
-    return ":" + number.substr(0, number.find('\n'));
+    return apptest::ReadXvfbDisplay(fds[0]);
 }
 
 TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {

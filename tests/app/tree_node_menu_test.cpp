@@ -20,6 +20,7 @@
 #include "app/shell/dialogs/web_browser_dlg.h"
 #include "app/shell/pluginhost/setup_loader.h"
 #include "platform/ui/prompts.h"
+#include "tests/app/app_test_support.h"
 #include "tests/app/device_tree_fixture.h"
 #include "tests/app/menu_test_support.h"
 #include "tests/support/process.h"
@@ -57,26 +58,6 @@ protected:
     }
 };
 
-class Prompts : public ui::PromptHook {
-public:
-    std::vector<ui::TaskDialogRequest> tasks;
-    std::vector<ui::MessageBoxRequest> boxes;
-    QString path;
-    int MessageBox(const ui::MessageBoxRequest& r) override {
-        boxes.push_back(r);
-        return ui::kIdOk;
-    }
-    int TaskDialog(const ui::TaskDialogRequest& r) override {
-        tasks.push_back(r);
-        return ui::kIdNo;
-    }
-    int FileDialog(const ui::FileDialogRequest&, QString* out) override {
-        if (path.isEmpty()) return ui::kIdCancel;
-        *out = path;
-        return ui::kIdOk;
-    }
-};
-
 DeviceCommonInfo Node(int n, const std::wstring& model, const std::wstring& key = L"Pardeen") {
     DeviceCommonInfo d = menutest::Maker(n, model, key);
     d.displayModelName = model;
@@ -89,6 +70,7 @@ protected:
     void SetUp() override {
         menutest::PrepareWebEngine();
         guitest::App();
+        prompts_.taskAnswer = ui::kIdNo;
         ui::SetPromptHook(&prompts_);
         record_ = dir_.File("calls.txt");
         setenv("CORVEXA_DOUBLE_RECORD", record_.c_str(), 1);
@@ -141,7 +123,7 @@ protected:
         return out;
     }
 
-    Prompts prompts_;
+    apptest::RecordingPrompts prompts_;
     testsupport::TempDir dir_;
     std::string record_;
     CLangIni lang_;

@@ -11,36 +11,23 @@
 #include "app/devices/device_checker.h"
 #include "app/devices/device_finder.h"
 #include "tests/discovery/vardex_lab.h"
+#include "tests/support/checked_devices.h"
 
 namespace {
 
 using namespace devices;
 using namespace std::chrono_literals;
+using checkeddevices::kDevices;
+using checkeddevices::kHttp;
 using testsupport::NetnsLab;
-
-const char kDevices[] = R"([
- {"name": "Lobby", "mac": "00:C7:F2:00:00:01", "ip": "10.31.1.1", "http_port": "80", "video_port": "554",
-  "firmware": "2.4.1", "ssl": "0", "https_port": "443", "model": "VX-100", "cam_name": "Lobby East"},
- {"name": "Recorder", "mac": "00:C7:F2:00:00:02", "ip": "10.31.1.3", "http_port": "80", "video_port": "554",
-  "firmware": "1.0", "ssl": "0", "https_port": "443", "model": "QV-7101"},
- {"name": "Gone", "mac": "00:C7:F2:00:00:03", "ip": "10.31.1.4", "http_port": "80", "video_port": "554",
-  "firmware": "1.0", "ssl": "0", "https_port": "443", "model": "VX-101"}
-])";
-
-// Lobby takes the default account, the recorder another one, nothing serves HTTP for "Gone".
-const char kHttp[] = R"([
- {"bind": "10.31.1.1", "port": 80, "config": "model=VX-100\n"},
- {"bind": "10.31.1.3", "port": 80, "user": "nvr", "password": "other", "config": "model=QV-7101\nmodel_type=N1\n"}
-])";
 
 class DeviceNetwork : public vardexlab::VardexLab {
 protected:
     void SetUp() override {
         VardexLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(Lab().AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << Lab().Error();
-        for (const char* extra : {"10.31.1.3/24", "10.31.1.4/24"})
-            ASSERT_TRUE(Lab().IpInDevice({"addr", "add", extra, "dev", "d0"}));
+        checkeddevices::AddDeviceLink(Lab());
+        if (HasFatalFailure()) return;
         std::string models = testsupport::SourcePath("resources/ModelList.xml");
         models_ = std::wstring(models.begin(), models.end());
         db_.Attach(&spec_);

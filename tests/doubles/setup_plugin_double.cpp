@@ -17,6 +17,36 @@ using doubles::Number;
 using doubles::Pointer;
 using doubles::Text;
 
+// The wide and the narrow exports record the same fields.
+template <typename Char>
+void RecordOpen(const char* function, void* handle, int deviceKind, void* parent, const Char* host, int port,
+                int secondPort, const Char* user, const Char* password, int https,
+                SetupPluginCallbackProc callback, int userWord) {
+    doubles::Record(DOUBLE_NAME, function,
+                    {{"handle", Pointer(handle)},
+                     {"kind", Number(deviceKind)},
+                     {"parent", Pointer(parent)},
+                     {"host", Text(host)},
+                     {"port", Number(port)},
+                     {"second", Number(secondPort)},
+                     {"user", Text(user)},
+                     {"password", Text(password)},
+                     {"https", Number(https)},
+                     {"callback", Pointer(reinterpret_cast<void*>(callback))},
+                     {"word", Number(userWord)}});
+}
+
+template <typename Char>
+void RecordProxy(const char* function, void* handle, const Char* host, int port, const Char* user,
+                 const Char* password) {
+    doubles::Record(DOUBLE_NAME, function,
+                    {{"handle", Pointer(handle)},
+                     {"host", Text(host)},
+                     {"port", Number(port)},
+                     {"user", Text(user)},
+                     {"password", Text(password)}});
+}
+
 }  // namespace
 
 DOUBLE_EXPORT void* CreateDeviceSetup() {
@@ -33,18 +63,8 @@ DOUBLE_EXPORT void DestroyDeviceSetup(void* handle) {
 DOUBLE_EXPORT int OpenDeviceSetupW(void* handle, int deviceKind, void* parent, const wchar_t* host, int port,
                                    int secondPort, const wchar_t* user, const wchar_t* password, int https,
                                    SetupPluginCallbackProc callback, int userWord) {
-    doubles::Record(DOUBLE_NAME, "OpenDeviceSetupW",
-                    {{"handle", Pointer(handle)},
-                     {"kind", Number(deviceKind)},
-                     {"parent", Pointer(parent)},
-                     {"host", Text(host)},
-                     {"port", Number(port)},
-                     {"second", Number(secondPort)},
-                     {"user", Text(user)},
-                     {"password", Text(password)},
-                     {"https", Number(https)},
-                     {"callback", Pointer(reinterpret_cast<void*>(callback))},
-                     {"word", Number(userWord)}});
+    RecordOpen("OpenDeviceSetupW", handle, deviceKind, parent, host, port, secondPort, user, password, https,
+               callback, userWord);
     if (!handle) return 0;
     ++static_cast<SetupObject*>(handle)->opens;
     return DOUBLE_OPEN_RESULT;
@@ -53,37 +73,17 @@ DOUBLE_EXPORT int OpenDeviceSetupW(void* handle, int deviceKind, void* parent, c
 DOUBLE_EXPORT int OpenDeviceSetupA(void* handle, int deviceKind, void* parent, const char* host, int port,
                                    int secondPort, const char* user, const char* password, int https,
                                    SetupPluginCallbackProc callback, int userWord) {
-    doubles::Record(DOUBLE_NAME, "OpenDeviceSetupA",
-                    {{"handle", Pointer(handle)},
-                     {"kind", Number(deviceKind)},
-                     {"parent", Pointer(parent)},
-                     {"host", Text(host)},
-                     {"port", Number(port)},
-                     {"second", Number(secondPort)},
-                     {"user", Text(user)},
-                     {"password", Text(password)},
-                     {"https", Number(https)},
-                     {"callback", Pointer(reinterpret_cast<void*>(callback))},
-                     {"word", Number(userWord)}});
+    RecordOpen("OpenDeviceSetupA", handle, deviceKind, parent, host, port, secondPort, user, password, https,
+               callback, userWord);
     return handle ? DOUBLE_OPEN_RESULT : 0;
 }
 
 DOUBLE_EXPORT void SetProxyW(void* handle, const wchar_t* host, int port, const wchar_t* user,
                              const wchar_t* password) {
-    doubles::Record(DOUBLE_NAME, "SetProxyW",
-                    {{"handle", Pointer(handle)},
-                     {"host", Text(host)},
-                     {"port", Number(port)},
-                     {"user", Text(user)},
-                     {"password", Text(password)}});
+    RecordProxy("SetProxyW", handle, host, port, user, password);
 }
 
 DOUBLE_EXPORT void SetProxyA(void* handle, const char* host, int port, const char* user,
                              const char* password) {
-    doubles::Record(DOUBLE_NAME, "SetProxyA",
-                    {{"handle", Pointer(handle)},
-                     {"host", Text(host)},
-                     {"port", Number(port)},
-                     {"user", Text(user)},
-                     {"password", Text(password)}});
+    RecordProxy("SetProxyA", handle, host, port, user, password);
 }
