@@ -1,13 +1,10 @@
 #include "app/shell/views/ip_filter_bar.h"
 
-#include "app/shell/command_bars.h"
 #include "app/shell/lang_ini.h"
 #include "app/shell/main_frame.h"
 #include "platform/ui/controls.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 
 #include <cstdint>
 
@@ -38,7 +35,7 @@ QString Text(const CLangIni& lang, std::u16string_view section, std::u16string_v
 
 }  // namespace
 
-CToolIPFilterWnd::CToolIPFilterWnd(QWidget* parent) : ui::Dialog(IpFilterTemplate(), parent) {
+CToolIPFilterWnd::CToolIPFilterWnd(QWidget* parent) : ToolBarDialog(IpFilterTemplate(), parent) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableFilter(); });
     Bind(kIdApply, ui::kClicked, [this] { OnApply(); });
 }
@@ -117,16 +114,6 @@ void CToolIPFilterWnd::Relabel(const CLangIni& lang) {
     if (QWidget* label = GetDlgItem(kIdLabel)) update(label->geometry());
     SetDlgItemText(kIdLabel, Text(lang, u"ToolBar", u"IPFilter"));
     SetDlgItemText(kIdApply, Text(lang, u"ToolBar", u"Apply"));
-}
-
-bool CToolIPFilterWnd::PreTranslateKey(QKeyEvent* event) {
-    // The bar lives in the tool bar: the keyboard must never close it.
-    return event->key() == Qt::Key_Escape;
-}
-
-void CToolIPFilterWnd::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    PaintBarGradient(painter, rect());
 }
 
 }  // namespace corvexa

@@ -2,7 +2,7 @@
 // The tool bar's address-range filter: a check box, two address fields and
 // Apply. Every applied or dropped range is sent to the main window as 3028.
 
-#include "platform/ui/dialog.h"
+#include "app/shell/views/tool_bar_dialog.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ namespace corvexa {
 
 class CLangIni;
 
-class CToolIPFilterWnd : public ui::Dialog {
+class CToolIPFilterWnd : public ToolBarDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 140;
@@ -41,10 +41,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
-    bool PreTranslateKey(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Notify();

@@ -1,12 +1,9 @@
 #include "app/shell/views/search_filter_bar.h"
 
-#include "app/shell/command_bars.h"
 #include "app/shell/lang_ini.h"
 #include "platform/ui/controls.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QPainter>
 
 namespace corvexa {
 
@@ -23,7 +20,7 @@ ui::DialogTemplate SearchFilterTemplate() {
 
 }  // namespace
 
-CToolSearchFilterWnd::CToolSearchFilterWnd(QWidget* parent) : ui::Dialog(SearchFilterTemplate(), parent) {}
+CToolSearchFilterWnd::CToolSearchFilterWnd(QWidget* parent) : ToolBarDialog(SearchFilterTemplate(), parent) {}
 
 QComboBox* CToolSearchFilterWnd::List() const {
     return Item<QComboBox>(kIdKind);
@@ -58,15 +55,6 @@ void CToolSearchFilterWnd::Relabel(const CLangIni& lang) {
     for (const char16_t* key : {u"AllDevice", u"IPDeviceOnly", u"OnvifDeviceOnly"})
         ui::AddString(list, QString::fromStdU16String(lang.GetValue(u"ToolBar", key)));
     ui::SetCurSel(list, selected);
-}
-
-bool CToolSearchFilterWnd::PreTranslateKey(QKeyEvent* event) {
-    return event->key() == Qt::Key_Escape;
-}
-
-void CToolSearchFilterWnd::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    PaintBarGradient(painter, rect());
 }
 
 }  // namespace corvexa

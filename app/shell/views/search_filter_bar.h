@@ -2,7 +2,7 @@
 // The tool bar's device-kind list: which discovery protocols the next start
 // of discovery runs. The main window reads it; a new choice sends nothing.
 
-#include "platform/ui/dialog.h"
+#include "app/shell/views/tool_bar_dialog.h"
 
 class QComboBox;
 
@@ -10,7 +10,7 @@ namespace corvexa {
 
 class CLangIni;
 
-class CToolSearchFilterWnd : public ui::Dialog {
+class CToolSearchFilterWnd : public ToolBarDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 196;
@@ -27,10 +27,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
-    bool PreTranslateKey(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QComboBox* List() const;
