@@ -381,11 +381,12 @@ LIVE5_API void Live5_DisconnectStream(void* handle, int index, intptr_t stream) 
     });
 }
 
-LIVE5_API int Live5_SendDataStream(void* handle, int index, int a, int b, int c, int d) {
+LIVE5_API int Live5_SendDataStream(void* handle, int index, int type, intptr_t stream, const void* data,
+                                   int length) {
     if (handle == nullptr) return 0;
     return WithSlot(handle, index, 0, [&](CIOClient& slot) {
         auto* server = slot.client ? dynamic_cast<IServerOperations*>(slot.client.get()) : nullptr;
-        return server != nullptr ? server->SendDataStream(a, b, c, d) : 0;
+        return server != nullptr ? server->SendDataStream(type, stream, data, length) : 0;
     });
 }
 

@@ -26,6 +26,8 @@ LIVE5_API intptr_t Live5_ConnectStream2(void* handle, int index, const char* req
                                         Live5NotifyCallback notifyCallback, intptr_t notifyUser,
                                         Live5DataCallback dataCallback, intptr_t dataUser);
 LIVE5_API void Live5_DisconnectStream(void* handle, int index, intptr_t stream);
-LIVE5_API int Live5_SendDataStream(void* handle, int index, int a, int b, int c, int d);
+// The stream handle and the data pointer are pointer-sized so that they survive a 64-bit build.
+LIVE5_API int Live5_SendDataStream(void* handle, int index, int type, intptr_t stream, const void* data,
+                                   int length);
 LIVE5_API int Live5_GetVersion(void* handle, int index, Live5VersionInfo* version);
 LIVE5_API int Live5_ONVIF_Command(void* handle, int index, const Live5ReplayRequest* request);

@@ -283,8 +283,9 @@ void CBVClient::ReleaseLiveStream(CBVStream* stream) {
     }
 }
 
-int CBVClient::SendDataStream(int, int, int, int) {
-    return 0;
+int CBVClient::SendDataStream(int type, intptr_t stream, const void* data, int length) {
+    if (length < 0) return 0;
+    return SendStreamMessage(type, stream, data, static_cast<uint32_t>(length));
 }
 
 int CBVClient::SendStreamMessage(int type, intptr_t handle, const void* data, uint32_t length) {

@@ -43,9 +43,7 @@ public:
 
     intptr_t ConnectStream(const char* request, _IStreamReceiver5* receiver) override;
     void DisconnectStream(intptr_t stream) override;
-    // The export's four 32-bit values cannot carry a stream handle or a data
-    // pointer on this platform: refused (0). SendStreamMessage does the work.
-    int SendDataStream(int a, int b, int c, int d) override;
+    int SendDataStream(int type, intptr_t stream, const void* data, int length) override;
     int GetVersion(Live5VersionInfo& out) override;
 
     // One framed message of the given type on an open stream of this session: 1 sent, 0 not.

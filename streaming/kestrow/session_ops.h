@@ -28,7 +28,8 @@ public:
     // so a receiver the library made stays alive as long as they do.
     virtual intptr_t ConnectStream(const char* request, _IStreamReceiver5* receiver) = 0;
     virtual void DisconnectStream(intptr_t stream) = 0;
-    virtual int SendDataStream(int a, int b, int c, int d) = 0;
+    // One message of the given type on a stream of this session; 1 when sent.
+    virtual int SendDataStream(int type, intptr_t stream, const void* data, int length) = 0;
     virtual int GetVersion(Live5VersionInfo& out) = 0;
 
 protected:

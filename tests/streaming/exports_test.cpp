@@ -91,7 +91,9 @@ public:
         std::lock_guard<std::mutex> guard(streamsLock_);
         streams_.erase(stream);
     }
-    int SendDataStream(int a, int b, int c, int d) override { return a + b + c + d; }
+    int SendDataStream(int type, intptr_t stream, const void* data, int length) override {
+        return data != nullptr ? type + static_cast<int>(stream) + length : 0;
+    }
     int GetVersion(Live5VersionInfo& out) override {
         out = Live5VersionInfo{3, 2, 1, 9};
         return 1;
@@ -221,7 +223,7 @@ TEST_F(KestrowExports, NullHandlesAndIndexesOutsideTheTable) {
             EXPECT_EQ(Live5_ConnectStream(h, index, "<x/>", nullptr), 0);
             EXPECT_EQ(Live5_ConnectStream2(h, index, "<x/>", OnNotify, 1, OnData, 1), 0);
             Live5_DisconnectStream(h, index, 1);
-            EXPECT_EQ(Live5_SendDataStream(h, index, 1, 2, 3, 4), 0);
+            EXPECT_EQ(Live5_SendDataStream(h, index, 1, 2, "x", 4), 0);
             EXPECT_EQ(Live5_GetVersion(h, index, &version), 0);
             EXPECT_EQ(Live5_ONVIF_Command(h, index, &replay), -1);
             Live5_Disconnect(h, index);
@@ -413,7 +415,7 @@ TEST_F(KestrowExports, StreamsWithPlainCallbacksKeepTheirOwnAdapters) {
     EXPECT_EQ(Live5_GetVersion(handle, 0, &version), 1);
     EXPECT_EQ(version.protocolVersion, 3);
     EXPECT_EQ(version.passwordForm, 9);
-    EXPECT_EQ(Live5_SendDataStream(handle, 0, 1, 2, 3, 4), 10);
+    EXPECT_EQ(Live5_SendDataStream(handle, 0, 1, 2, "data", 4), 7);
     auto log = calls->Log();
     ASSERT_GE(log.size(), 1u);
     EXPECT_EQ(log[0], "stream <Request><StreamID>cam1</StreamID></Request>");

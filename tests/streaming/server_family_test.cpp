@@ -369,7 +369,7 @@ TEST_F(ServerFamilyStream, SendsTypedMessagesAndDisconnects) {
     ASSERT_TRUE(WaitUntil([&] { return stream_.CountOf(3, 0) == 1; }));
     EXPECT_EQ(client_->SendStreamMessage(6, handle, "xyz", 3), 1);
     EXPECT_EQ(client_->SendStreamMessage(6, handle + 8, "xyz", 3), 0);  // not a stream of ours
-    EXPECT_EQ(client_->SendDataStream(6, 1, 2, 3), 0);
+    EXPECT_EQ(client_->SendDataStream(6, handle, "xyz", -1), 0);
     ASSERT_TRUE(WaitUntil([&] { return peer_->Messages(2).size() == 2; }));
     EXPECT_EQ(peer_->Messages(2)[1].code, 6u);
     EXPECT_EQ(peer_->Messages(2)[1].payload, "xyz");
@@ -468,6 +468,12 @@ TEST(ServerFamilyExports, SessionAndStreamThroughTheExports) {
     // The XML went out whole, with its terminating zero, as a type-4 message.
     ASSERT_TRUE(WaitUntil([&] { return peer.Messages(1).size() == 2; }));
     EXPECT_EQ(peer.Messages(1)[1].payload, std::string("<Ping/>\0", 8));
+    // A typed message on the stream, its handle and data pointer passing the export whole.
+    EXPECT_EQ(Live5_SendDataStream(handle, 0, 6, stream, "xyz", 3), 1);
+    EXPECT_EQ(Live5_SendDataStream(handle, 0, 6, stream + 8, "xyz", 3), 0);
+    ASSERT_TRUE(WaitUntil([&] { return peer.Messages(2).size() == 2; }));
+    EXPECT_EQ(peer.Messages(2)[1].code, 6u);
+    EXPECT_EQ(peer.Messages(2)[1].payload, "xyz");
     Live5_DisconnectStream(handle, 0, stream);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(streamLog.lock);
