@@ -129,9 +129,11 @@ protected:
         }
         return out;
     }
-    bool WaitForReceived(size_t n, std::chrono::milliseconds within) {
+    bool WaitForReceived(size_t n, std::chrono::milliseconds within) { return WaitForLines("RX", n, within); }
+    // The device logs what it sent only after sending it, so its line can trail the answer.
+    bool WaitForLines(const char* kind, size_t n, std::chrono::milliseconds within) {
         auto deadline = Clock::now() + within;
-        while (Lines("RX").size() < n) {
+        while (Lines(kind).size() < n) {
             if (Clock::now() >= deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
@@ -163,6 +165,7 @@ TEST_F(OnvifNetwork, FirstTheDeviceProbeThenBothEachIntervalAndEveryAnswerPassed
 
     // The answer arrives as it was sent, followed by the address it came from.
     auto items = reports.Items();
+    ASSERT_TRUE(WaitForLines("TX", 1, 2s));
     auto answers = Lines("TX");
     ASSERT_EQ(items.size(), 1u);
     ASSERT_EQ(answers.size(), 1u);
@@ -200,6 +203,7 @@ TEST_F(OnvifNetwork, AnswersToNoProbeOfOursAreDropped) {
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &Reports::Callback, 10000, reports.User()), 0);
     ASSERT_TRUE(reports.WaitFor(1, 2s));
+    ASSERT_TRUE(WaitForLines("TX", 3, 2s));
     std::this_thread::sleep_for(300ms);
     auto answers = Lines("TX");
     ASSERT_EQ(answers.size(), 3u);  // not XML, a stranger's match, ours

@@ -31,6 +31,16 @@ import threading
 import time
 
 
+
+_say_lock = threading.Lock()
+
+
+def say(line):
+    """One whole log line; connection threads must not interleave theirs."""
+    with _say_lock:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
 def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--bind", default="127.0.0.1")
@@ -118,25 +128,25 @@ class Session:
                     self.port, self.cseq_out, len(body))
                 self.cseq_out += 1
                 self.send(head.encode() + body)
-                print("SENT ANNOUNCE", flush=True)
+                say("SENT ANNOUNCE")
             elif name == "garbage":
                 for _ in range(int(value)):
                     noise = bytes((i * 7 + 1) % 251 + 1 for i in range(1025)).replace(b"$", b"#")
                     packet = rtp(96, 0, 0, 0x1111, b"\x65" + bytes(10))
                     self.send(noise + b"$" + bytes([self.interleaved.get(1, 0)]) + struct.pack("!H", len(packet)) + packet)
                     time.sleep(0.05)
-                print("SENT GARBAGE %s" % value, flush=True)
+                say("SENT GARBAGE %s" % value)
             elif name == "flood":
                 self.send(b"RTSP" + b"x" * (6 << 20))
-                print("SENT FLOOD", flush=True)
+                say("SENT FLOOD")
             elif name == "stall-video":
                 time.sleep(float(value))
                 self.video_on = False
-                print("STALL VIDEO", flush=True)
+                say("STALL VIDEO")
             elif name == "stall-audio":
                 time.sleep(float(value))
                 self.audio_on = False
-                print("STALL AUDIO", flush=True)
+                say("STALL AUDIO")
             elif name == "sleep":
                 time.sleep(float(value))
 
@@ -208,7 +218,7 @@ class Session:
                         end = pending.find(b"\r\n\r\n")
                         if end < 0:
                             break
-                        print("GOT %s" % pending[:end].decode("latin-1").replace("\r\n", "|"), flush=True)
+                        say("GOT %s" % pending[:end].decode("latin-1").replace("\r\n", "|"))
                         pending = pending[end + 4:]
                         continue
                     end = pending.find(b"\r\n\r\n")
@@ -228,21 +238,21 @@ class Session:
                         if ":" in line:
                             name, value = line.split(":", 1)
                             headers[name.strip().lower()] = value.strip()
-                    print("REQ %s %s|%s" % (method, head.replace("\r\n", "|"), body.decode("latin-1")), flush=True)
+                    say("REQ %s %s|%s" % (method, head.replace("\r\n", "|"), body.decode("latin-1")))
                     self.answer(method, uri, headers, body)
         except OSError:
             pass
         finally:
             self.closed.set()
             self.conn.close()
-            print("CLOSED", flush=True)
+            say("CLOSED")
 
 
 def log_back(kind, channel, data):
     if len(data) < 12:
         return
     b0, b1, seq, ts, ssrc = struct.unpack("!BBHII", data[:12])
-    print("BACK %s ch=%d len=%d pt=%d seq=%d ts=%d ssrc=%08X" % (kind, channel, len(data), b1 & 0x7F, seq, ts, ssrc), flush=True)
+    say("BACK %s ch=%d len=%d pt=%d seq=%d ts=%d ssrc=%08X" % (kind, channel, len(data), b1 & 0x7F, seq, ts, ssrc))
 
 
 def main():
@@ -252,7 +262,7 @@ def main():
     srv.bind((args.bind, 0))
     srv.listen(8)
     port = srv.getsockname()[1]
-    print("listening %d" % port, flush=True)
+    say("listening %d" % port)
     while True:
         conn, _ = srv.accept()
         threading.Thread(target=Session(conn, args, port).serve, daemon=True).start()

@@ -130,7 +130,11 @@ TEST_F(KestrowPortCounter, SuccessiveProcessesGetSuccessivePairs) {
     EXPECT_GE(p1, 8000);
     EXPECT_LT(p1, 8020);  // 8000 unless something holds it
     EXPECT_EQ(p1 % 2, 0);
-    EXPECT_EQ(p2, p1 + 2);
+    // The second process goes on from the first's counter; a test running beside this one
+    // may hold the next pair for a moment, which is then skipped.
+    EXPECT_GT(p2, p1);
+    EXPECT_LT(p2, p1 + 20);
+    EXPECT_EQ(p2 % 2, 0);
     EXPECT_EQ(ReadCounter(dir.Path()), static_cast<uint32_t>(p2 + 2));
     for (const char* name : {"/LiveRTSP", "/LiveRTSPMem"}) {
         struct stat st {};
