@@ -133,7 +133,7 @@ public:
     DeviceListModel* Model() const { return model_; }
     QString ColumnCaption(int column) const;
 
-    // Specification tooltip from a device's configuration values.
+    // The tooltip table built from a device's configuration values.
     QString BuildSpecTooltip(const devices::KeyValueMap& values) const;
     // The tooltip shown on a row's cells (built on first use).
     QString TooltipFor(ReportDeviceRecord& record) const;
