@@ -71,6 +71,8 @@ void DatagramReceiver::Run(std::vector<int> fds, const char* threadName, bool ov
                 msghdr message{};
                 message.msg_iov = &io;
                 message.msg_iovlen = 1;
+                message.msg_name = &sender_;
+                message.msg_namelen = sizeof sender_;
                 ssize_t got = recvmsg(polled[i].fd, &message, MSG_DONTWAIT);
                 if (got < 0) {
                     if (errno == EINTR) continue;

@@ -1,7 +1,9 @@
 #pragma once
 // One thread that waits on a set of UDP sockets and hands every datagram to a
-// handler, woken for shutdown through an eventfd. Shared by the socket classes
-// of the other vendors' searchers.
+// handler, woken for shutdown through an eventfd. Shared by every socket set of
+// the searchers.
+
+#include <netinet/in.h>
 
 #include <atomic>
 #include <cstddef>
@@ -29,6 +31,8 @@ public:
     bool Start(std::vector<int> fds, Handler handler, const char* threadName, bool oversizeIsError);
     // Wakes the thread and joins it; no handler call runs afterwards.
     void Stop();
+    // The sender of the datagram being handed to the handler (receive thread only).
+    const sockaddr_in& Sender() const { return sender_; }
 
 private:
     void Run(std::vector<int> fds, const char* threadName, bool oversizeIsError);
@@ -37,6 +41,7 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::thread thread_;
+    sockaddr_in sender_{};
 };
 
 }  // namespace scoutline

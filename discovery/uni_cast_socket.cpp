@@ -2,17 +2,13 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "discovery/adapters.h"
 #include "discovery/vardex_packet.h"
-#include "platform/thread/thread.h"
 
 namespace scoutline {
 
@@ -101,11 +97,6 @@ int CUniCastSocket::Open(bool sendOnly) {
         }
     }
 
-    int wake = -1;
-    if (!sendOnly) {
-        wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake < 0) return fail();
-    }
     {
         std::lock_guard guard(lock_);
         sockets_ = members;
@@ -113,7 +104,6 @@ int CUniCastSocket::Open(bool sendOnly) {
         broadcast_ = true;
         multicast_ = false;
         destination_ = Destination(htonl(INADDR_BROADCAST), kDevicePort);
-        wakeFd_ = wake;
     }
     return sendOnly ? 1 : StartReceiving(members);
 }
@@ -142,8 +132,6 @@ int CUniCastSocket::OpenMulticast() {
                 SetFlag(fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
         }
     }
-    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) return fail();
     {
         std::lock_guard guard(lock_);
         sockets_ = members;
@@ -151,7 +139,6 @@ int CUniCastSocket::OpenMulticast() {
         broadcast_ = false;
         multicast_ = true;
         destination_ = Destination(inet_addr(kWsDiscoveryGroup), kWsDiscoveryPort);
-        wakeFd_ = wake;
     }
     return StartReceiving(members);
 }
@@ -160,11 +147,9 @@ int CUniCastSocket::StartReceiving(const std::vector<Member>& members) {
     std::vector<int> fds;
     for (const Member& m : members)
         fds.push_back(m.fd);
-    running_ = true;
-    try {
-        receiveThread_ = std::thread(&CUniCastSocket::ReceiveThread, this, std::move(fds));
-    } catch (...) {
-        running_ = false;
+    // A datagram over 8191 bytes arrives cut.
+    auto deliver = [this](const char* data, int length, int error) { OnReceive(data, length, error); };
+    if (!receiver_.Start(std::move(fds), deliver, "scoutline-recv", false)) {
         CloseSockets();
         return 0;
     }
@@ -173,14 +158,7 @@ int CUniCastSocket::StartReceiving(const std::vector<Member>& members) {
 
 void CUniCastSocket::Close() {
     std::lock_guard owner(ownerLock_);
-    running_ = false;
-    if (receiveThread_.joinable()) {
-        uint64_t one = 1;
-        if (write(wakeFd_, &one, sizeof one) < 0) {
-            // The thread also looks at the running flag between polls.
-        }
-        receiveThread_.join();
-    }
+    receiver_.Stop();
     CloseSockets();
 }
 
@@ -194,8 +172,6 @@ void CUniCastSocket::CloseSockets() {
     adapters_.clear();
     broadcast_ = false;
     multicast_ = false;
-    if (wakeFd_ >= 0) close(wakeFd_);
-    wakeFd_ = -1;
 }
 
 int CUniCastSocket::SendToAll(const void* data, size_t length, int flags) {
@@ -219,49 +195,6 @@ bool CUniCastSocket::AdaptersChanged() const {
     std::vector<Adapter> adapters = ActiveAdapters();
     std::lock_guard guard(lock_);
     return (multicast_ ? AddressSignature(adapters) : AdapterSignature(adapters)) != adapters_;
-}
-
-void CUniCastSocket::ReceiveThread(std::vector<int> fds) {
-    platform::SetThreadName("scoutline-recv");
-    int wake;
-    {
-        std::lock_guard guard(lock_);
-        wake = wakeFd_;
-    }
-    std::vector<pollfd> polled;
-    polled.push_back(pollfd{wake, POLLIN, 0});
-    for (int fd : fds)
-        polled.push_back(pollfd{fd, POLLIN, 0});
-    char buffer[kReceiveBufferSize];
-
-    while (running_) {
-        int ready = poll(polled.data(), polled.size(), -1);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (polled[0].revents) break;
-        for (size_t i = 1; i < polled.size() && running_; ++i) {
-            if (polled[i].revents & POLLNVAL) {
-                polled[i].fd = -1;  // never again polled
-                continue;
-            }
-            if (!(polled[i].revents & (POLLIN | POLLERR))) continue;
-            // Drain what is queued; a datagram over 8191 bytes arrives cut.
-            for (int n = 0; n < 64 && running_; ++n) {
-                socklen_t senderLength = sizeof lastSender_;
-                ssize_t got = recvfrom(polled[i].fd, buffer, kReceiveBufferSize - 1, MSG_DONTWAIT,
-                                       reinterpret_cast<sockaddr*>(&lastSender_), &senderLength);
-                if (got < 0) {
-                    if (errno == EINTR) continue;
-                    break;  // EAGAIN, or an error report that this read has now cleared
-                }
-                if (got == 0) continue;
-                buffer[got] = '\0';
-                OnReceive(buffer, static_cast<int>(got), 0);
-            }
-        }
-    }
 }
 
 }  // namespace scoutline

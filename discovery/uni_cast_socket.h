@@ -11,14 +11,14 @@
 
 #include <netinet/in.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "discovery/datagram_receiver.h"
 
 namespace scoutline {
 
@@ -26,7 +26,8 @@ class CUniCastSocket {
 public:
     // Large enough for a thousand replies arriving together.
     static constexpr int kReceiveBufferBytes = 4 << 20;
-    static constexpr size_t kReceiveBufferSize = 8192;  // at most 8191 bytes are filled
+    static constexpr size_t kReceiveBufferSize =
+        DatagramReceiver::kBufferSize;  // at most 8191 bytes are filled
     static constexpr const char* kWsDiscoveryGroup = "239.255.255.250";
     static constexpr uint16_t kWsDiscoveryPort = 3702;
 
@@ -53,7 +54,7 @@ public:
 
 protected:
     // The sender of the datagram being handed to OnReceive (receive thread only).
-    const sockaddr_in& LastSender() const { return lastSender_; }
+    const sockaddr_in& LastSender() const { return receiver_.Sender(); }
 
 private:
     struct Member {
@@ -63,7 +64,6 @@ private:
     };
 
     int StartReceiving(const std::vector<Member>& members);  // 0 when no thread could start
-    void ReceiveThread(std::vector<int> fds);
     void CloseSockets();
 
     std::mutex ownerLock_;     // Open and Close
@@ -73,10 +73,7 @@ private:
     bool broadcast_ = false;
     bool multicast_ = false;  // the set holds every address of each adapter
     sockaddr_in destination_{};
-    int wakeFd_ = -1;
-    std::atomic<bool> running_{false};
-    std::thread receiveThread_;
-    sockaddr_in lastSender_{};
+    DatagramReceiver receiver_;
 };
 
 }  // namespace scoutline
