@@ -1,12 +1,10 @@
 #include "common/security.h"
 
-#include <sys/socket.h>
-#include <sys/types.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "platform/net/socket.h"
 #include "platform/tls/client_engine.h"
 
 namespace common {
@@ -25,22 +23,11 @@ const std::string& CSecurity::LastError() const {
 
 // Blocking writes; the owner's SO_SNDTIMEO bounds each one.
 int CSecurity::SendOutput() {
-    const uint8_t* data = engine_->OutputData();
-    size_t left = engine_->OutputSize();
-    while (left > 0) {
-        ssize_t n = send(socket_, data, left, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int error = n == 0 ? EPIPE : errno;
-            engine_->ClearOutput();
-            errno = error;
-            return -1;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
+    const int error = platform::net::SendAll(socket_, engine_->OutputData(), engine_->OutputSize());
     engine_->ClearOutput();
-    return 0;
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
 }
 
 void CSecurity::Drop() {
@@ -81,8 +68,7 @@ int CSecurity::Connect(int socket, const char* serverName, uint16_t port) {
             return 0;
         }
         if (status == ClientEngine::Status::kOk) break;
-        ssize_t n = recv(socket_, input.data(), input.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = platform::net::Receive(socket_, input.data(), input.size());
         if (n <= 0) {
             std::string why = n == 0                                      ? "the connection was closed"
                               : (errno == EAGAIN || errno == EWOULDBLOCK) ? "no answer in time"

@@ -1,11 +1,10 @@
 #include "plugin/protocol/security.h"
 
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "platform/net/socket.h"
 #include "platform/tls/client_engine.h"
 
 namespace protocol {
@@ -20,22 +19,11 @@ CSecurity::~CSecurity() {
 
 // Blocking writes, bounded by the owner's SO_SNDTIMEO.
 int CSecurity::SendOutput() {
-    const uint8_t* data = engine_->OutputData();
-    size_t left = engine_->OutputSize();
-    while (left > 0) {
-        const ssize_t n = send(socket_, data, left, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n == 0 ? EPIPE : errno;
-            engine_->ClearOutput();
-            errno = error;
-            return -1;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
+    const int error = platform::net::SendAll(socket_, engine_->OutputData(), engine_->OutputSize());
     engine_->ClearOutput();
-    return 0;
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
 }
 
 void CSecurity::Reset() {
@@ -78,8 +66,7 @@ int CSecurity::Connect(int socket, const char* serverName, uint16_t port) {
             return 0;
         }
         if (status == ClientEngine::Status::kOk) break;
-        const ssize_t n = recv(socket_, input.data(), input.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = platform::net::Receive(socket_, input.data(), input.size());
         if (n <= 0) {
             const std::string why = n == 0                                      ? "the connection was closed"
                                     : (errno == EAGAIN || errno == EWOULDBLOCK) ? "no answer in time"
