@@ -120,8 +120,6 @@ int CActiDevice::GetDeviceInfo(const DeviceQuery& query, int, DeviceQueryResult*
     auto wanIp = update.find("WAN_IP");
     if (httpPort == update.end() || rtspPort == update.end() || wanIp == update.end())
         return kQueryRequestFailed;
-    for (auto& [key, value] : update)
-        std::erase(value, '\'');
     result->httpPort = static_cast<uint16_t>(DecimalValue(httpPort->second));
     result->rtspPort = static_cast<uint16_t>(DecimalValue(rtspPort->second));
     result->https = 0;

@@ -18,8 +18,6 @@ KeyValueMap::KeyValueMap(const char* text) {
 
 void KeyValueMap::Parse(const std::wstring& text, wchar_t separator) {
     items_.clear();
-    keySeparator_ = L'=';
-    pairSeparator_ = separator;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find(separator, pos);
@@ -30,7 +28,7 @@ void KeyValueMap::Parse(const std::wstring& text, wchar_t separator) {
         pos += length;
         if (pos == end && pos < text.size()) ++pos;  // step over the separator
         if (pair.empty()) continue;
-        size_t equals = pair.find(keySeparator_);
+        size_t equals = pair.find(L'=');
         if (equals == std::wstring::npos) break;
         size_t first = equals + 1;
         size_t last = pair.size();

@@ -22,8 +22,6 @@ public:
 
 private:
     std::map<std::wstring, std::wstring> items_;
-    wchar_t keySeparator_ = L'=';
-    wchar_t pairSeparator_ = L'&';
 };
 
 }  // namespace scoutline

@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cstring>
-#include <cwchar>
 #include <string_view>
 
 #include "common/http_request.h"
 #include "common/text.h"
+#include "discovery/vendor_query.h"
 #include "onvif/onvif_manage.h"
 #include "platform/thread/thread.h"
 
@@ -19,10 +19,7 @@ namespace scoutline {
 
 namespace {
 
-constexpr int kQueryOk = 0;
 constexpr int kQueryNoInterface = 100;
-constexpr int kQueryFailed = 102;
-constexpr int kQueryRefused = 103;
 
 constexpr char kSoap12[] = "http://www.w3.org/2003/05/soap-envelope";
 constexpr char kSoap11[] = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -78,33 +75,8 @@ std::string Trimmed(const char* text) {
     return std::string(v.substr(first, v.find_last_not_of(" \t\r\n") - first + 1));
 }
 
-template <size_t N>
-void CopyWide(wchar_t (&field)[N], const std::wstring& text) {
-    size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::wmemset(field, 0, N);
-    std::wmemcpy(field, text.data(), n);
-}
-
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-// Two characters read as hexadecimal up to the first that is not a digit.
-uint8_t HexPair(const std::wstring& text, size_t at) {
-    int value = 0;
-    for (size_t i = at; i < at + 2; ++i) {
-        int digit = HexDigit(text[i]);
-        if (digit < 0) break;
-        value = value * 16 + digit;
-    }
-    return static_cast<uint8_t>(value);
-}
-
-int QueryResult(int onvifResult) {
-    return onvifResult == kOnvifNotAuthorized ? kQueryRefused : kQueryFailed;
+int FailureOf(int onvifResult) {
+    return onvifResult == kOnvifNotAuthorized ? kQueryRejected : kQueryRequestFailed;
 }
 
 std::string MaskOfPrefix(int prefix) {
@@ -291,22 +263,13 @@ int COnvifDevice::GetDeviceInfo(const DeviceQuery& query, int, DeviceQueryResult
                static_cast<unsigned short>(query.proxyPort), proxyUser.c_str(), proxyPassword.c_str());
 
     _tds__GetNetworkInterfacesResponse* nics = nullptr;
-    if (int rc = onvif.GetNetworkInterfaces(nics); rc != kOnvifOk) return QueryResult(rc);
+    if (int rc = onvif.GetNetworkInterfaces(nics); rc != kOnvifOk) return FailureOf(rc);
     if (!nics || nics->NetworkInterfaces.empty() || !nics->NetworkInterfaces[0].Info)
         return kQueryNoInterface;
-    std::wstring mac = common::AnsiToWide(nics->NetworkInterfaces[0].Info->HwAddress);
-    std::wstring bare;
-    for (wchar_t c : mac)
-        if (c != L':') bare += c;
-    CopyWide(result->macText, bare);
-    if (bare.size() >= 12) {
-        std::memset(result->macBytes, 0, sizeof result->macBytes);
-        for (size_t i = 0; i < 6; ++i)
-            result->macBytes[i] = HexPair(bare, 2 * i);
-    }
+    StoreMac(common::AnsiToWide(nics->NetworkInterfaces[0].Info->HwAddress), L":", *result);
 
     _tds__GetNetworkProtocolsResponse* protocols = nullptr;
-    if (int rc = onvif.GetNetworkProtocols(protocols); rc != kOnvifOk) return QueryResult(rc);
+    if (int rc = onvif.GetNetworkProtocols(protocols); rc != kOnvifOk) return FailureOf(rc);
     for (const tt__NetworkProtocol& protocol : protocols->NetworkProtocols) {
         auto first = [&](uint16_t otherwise) {
             return protocol.Port.empty() ? otherwise : static_cast<uint16_t>(protocol.Port[0]);
@@ -325,13 +288,13 @@ int COnvifDevice::GetDeviceInfo(const DeviceQuery& query, int, DeviceQueryResult
     }
 
     _tds__GetDeviceInformationResponse* info = nullptr;
-    if (int rc = onvif.GetDeviceInformation(info); rc != kOnvifOk) return QueryResult(rc);
-    CopyWide(result->model, common::AnsiToWide(info->Model));
-    CopyWide(result->address, common::AnsiToWide(host));
-    CopyWide(result->streamPath, common::AnsiToWide(servicePath));
+    if (int rc = onvif.GetDeviceInformation(info); rc != kOnvifOk) return FailureOf(rc);
+    SetText(result->model, common::AnsiToWide(info->Model));
+    SetText(result->address, common::AnsiToWide(host));
+    SetText(result->streamPath, common::AnsiToWide(servicePath));
     result->https = address.rfind("https://", 0) == 0 ? 1 : 0;
-    CopyWide(result->user, query.user);
-    CopyWide(result->password, query.password);
+    SetText(result->user, query.user);
+    SetText(result->password, query.password);
     return kQueryOk;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The direct HTTP query of one ACTi, Axis or Sony device: the request with its
 // proxy, the reply line parser, the address check and the result helpers.
-// The maker's query (vardex_query.cpp) uses the text helpers too.
+// The maker's query (vardex_query.cpp) and the ONVIF query use the text helpers too.
 
 #include <cstddef>
 #include <cstdint>
