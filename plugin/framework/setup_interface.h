@@ -89,7 +89,6 @@ protected:
 private:
     CMainDialog* owner_;
     int pageId_;
-    int flag_ = 0;
     QString cgiPath_;
 };
 

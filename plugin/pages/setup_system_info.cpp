@@ -23,13 +23,13 @@ ui::DialogTemplate InfoTemplate() {
             FilterEditSpec(CSetupSystemInfo::kIdDeviceName, 0, kFree),
             {-1, Ctl::Group, QStringLiteral("Location Configuration")},
             {-1, Ctl::Static, QStringLiteral("Location 1")},
-            FilterEditSpec(2296, 0, kFree),
+            FilterEditSpec(CSetupSystemInfo::kIdLocation1, 0, kFree),
             {-1, Ctl::Static, QStringLiteral("Location 2")},
-            FilterEditSpec(2297, 0, kFree),
+            FilterEditSpec(CSetupSystemInfo::kIdLocation1 + 1, 0, kFree),
             {-1, Ctl::Static, QStringLiteral("Location 3")},
-            FilterEditSpec(2298, 0, kFree),
+            FilterEditSpec(CSetupSystemInfo::kIdLocation1 + 2, 0, kFree),
             {-1, Ctl::Static, QStringLiteral("Location 4")},
-            FilterEditSpec(2299, 0, kFree),
+            FilterEditSpec(CSetupSystemInfo::kIdLocation1 + 3, 0, kFree),
         },
     };
 }

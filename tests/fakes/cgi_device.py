@@ -38,6 +38,8 @@ import sys
 import threading
 import urllib.parse
 
+import scripted_peer
+
 MAX_HEAD = 64 * 1024
 SMALL_BODY = 64 * 1024
 KOREAN = "\uce74\uba54\ub77c \uc124\uc815"  # "camera settings"
@@ -319,10 +321,7 @@ def serve(device, sock, context):
     except (OSError, ssl.SSLError, ValueError) as e:
         print("connection error: %s" % e, flush=True)
     finally:
-        try:
-            conn.close()
-        except OSError:
-            pass
+        scripted_peer.close_quietly(conn)
 
 
 def main():
@@ -342,16 +341,11 @@ def main():
     args = p.parse_args()
 
     device = Device(args)
-    family = socket.AF_INET6 if ":" in args.bind else socket.AF_INET
-    listener = socket.socket(family, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((args.bind, args.port))
-    listener.listen(64)
     context = None
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)
-    print("listening %d" % listener.getsockname()[1], flush=True)
+    listener = scripted_peer.listen(args.bind, args.port, backlog=64)
     while True:
         sock, _ = listener.accept()
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)

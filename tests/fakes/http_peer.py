@@ -197,10 +197,7 @@ def serve(sock, args, reply, counter, context):
     except (OSError, ssl.SSLError) as e:
         print("connection error: %s" % e, flush=True)
     finally:
-        try:
-            sock.close()
-        except OSError:
-            pass
+        scripted_peer.close_quietly(sock)
 
 
 def main():

@@ -5,30 +5,19 @@
 #include "tests/plugin_framework/probe_pages.h"
 #include "tests/plugin_framework/setup_fixture.h"
 
-#include <netdb.h>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 using setuptest::DeviceSpec;
+using setuptest::LocalhostIsIpv4;
 using setuptest::ProbePage;
+using setuptest::ReachAsLocalhost;
 
 class MainDialog : public setuptest::SetupDialogTest {
 protected:
     std::span<const setup::PageClass> Pages() const override { return setuptest::kProbePages; }
 };
-
-// "localhost" reaches the loopback device only where it resolves to 127.0.0.1 first.
-bool LocalhostIsIpv4() {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo("localhost", "80", &hints, &found) != 0) return false;
-    const bool ipv4 = found->ai_family == AF_INET;
-    freeaddrinfo(found);
-    return ipv4;
-}
 
 TEST_F(MainDialog, ReadsTheConfigurationIntoIdentityOptionsAndPorts) {
     DeviceSpec spec;
@@ -109,17 +98,13 @@ TEST_F(MainDialog, BehindNatThePortsComeFromTheConnection) {
 
 TEST_F(MainDialog, AHostNameIsResolvedForTheNatTest) {
     if (!LocalhostIsIpv4()) GTEST_SKIP() << "localhost does not resolve to 127.0.0.1 first here";
-    const auto openAsLocalhost = [](setup::CMainDialog& d) {
-        setup::DeviceConnection c = d.Connection();
-        d.SetConnection(c.deviceKind, "localhost", c.activePort, c.secondPort, c.user, c.password, c.https);
-    };
-    ASSERT_TRUE(Open(DeviceSpec{}, openAsLocalhost));
+    ASSERT_TRUE(Open(DeviceSpec{}, ReachAsLocalhost));
     EXPECT_EQ(Dialog().Connection().nat, 0);
     EXPECT_EQ(Dialog().Connection().httpsPort, 443);
 
     DeviceSpec elsewhere;
     elsewhere.Set("ipv4", "10.9.8.7");
-    ASSERT_TRUE(Open(elsewhere, openAsLocalhost));
+    ASSERT_TRUE(Open(elsewhere, ReachAsLocalhost));
     EXPECT_EQ(Dialog().Connection().nat, 1);
     EXPECT_EQ(Dialog().Connection().httpsPort, Device().Port());
 }

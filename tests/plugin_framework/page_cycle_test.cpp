@@ -6,14 +6,14 @@
 #include "tests/plugin_framework/probe_pages.h"
 #include "tests/plugin_framework/setup_fixture.h"
 
-#include <netdb.h>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 using setuptest::DeviceSpec;
+using setuptest::LocalhostIsIpv4;
 using setuptest::ProbePage;
+using setuptest::ReachAsLocalhost;
 using setuptest::SimulatedDevice;
 
 struct Call {
@@ -183,21 +183,6 @@ TEST_F(PageCycle, ALiveSourceSaveThatRestartsTheDeviceClosesTheWindow) {
     EXPECT_EQ(Dialog().Result(), ui::kIdCancel);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].query, L"app=set&value=pal");
-}
-
-bool LocalhostIsIpv4() {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo("localhost", "80", &hints, &found) != 0) return false;
-    const bool ipv4 = found->ai_family == AF_INET;
-    freeaddrinfo(found);
-    return ipv4;
-}
-
-void ReachAsLocalhost(setup::CMainDialog& d) {
-    const setup::DeviceConnection c = d.Connection();
-    d.SetConnection(c.deviceKind, "localhost", c.activePort, c.secondPort, c.user, c.password, c.https);
 }
 
 TEST_F(PageCycle, ANetworkSaveMovesEveryLaterRequestToTheNewAddressAndPort) {

@@ -26,6 +26,8 @@
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
+#include <netdb.h>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,6 +252,23 @@ private:
     uint16_t port_ = 0;
     testsupport::ChildProcess child_;
 };
+
+// "localhost" reaches the loopback device only where it resolves to 127.0.0.1 first.
+inline bool LocalhostIsIpv4() {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", "80", &hints, &found) != 0) return false;
+    const bool ipv4 = found->ai_family == AF_INET;
+    freeaddrinfo(found);
+    return ipv4;
+}
+
+// Makes the window reach its device by the name "localhost" (an Open prepare step).
+inline void ReachAsLocalhost(setup::CMainDialog& d) {
+    const setup::DeviceConnection c = d.Connection();
+    d.SetConnection(c.deviceKind, "localhost", c.activePort, c.secondPort, c.user, c.password, c.https);
+}
 
 // A prompt as the window asked it.
 struct Prompt {
