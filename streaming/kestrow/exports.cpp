@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "common/text.h"
-#include "common/xml.h"
 #include "streaming/kestrow/exports.h"
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/live5.h"
+#include "streaming/kestrow/server_family_messages.h"
 #include "streaming/kestrow/session_ops.h"
 
 namespace Live5 {
@@ -26,13 +26,8 @@ std::atomic<int> g_liveAdapters{0};
 class CCallbackItem final : public _IStreamReceiver5 {
 public:
     CCallbackItem(Live5NotifyCallback notify, intptr_t notifyUser, Live5DataCallback data, intptr_t dataUser,
-                  void* service, std::string streamId)
-        : notify_(notify),
-          notifyUser_(notifyUser),
-          data_(data),
-          dataUser_(dataUser),
-          service_(service),
-          streamId_(std::move(streamId)) {
+                  void* service)
+        : notify_(notify), notifyUser_(notifyUser), data_(data), dataUser_(dataUser), service_(service) {
         g_liveAdapters.fetch_add(1);
     }
     ~CCallbackItem() { g_liveAdapters.fetch_sub(1); }
@@ -70,8 +65,6 @@ public:
         }
     }
 
-    const std::string& StreamId() const { return streamId_; }
-
 private:
     std::mutex lock_;
     Live5NotifyCallback notify_;
@@ -79,7 +72,6 @@ private:
     Live5DataCallback data_;
     intptr_t dataUser_;
     void* service_;
-    const std::string streamId_;
 };
 
 namespace {
@@ -92,9 +84,8 @@ public:
     using Key = std::pair<int, std::string>;
 
     std::shared_ptr<CCallbackItem> Make(Live5NotifyCallback notify, intptr_t notifyUser,
-                                        Live5DataCallback data, intptr_t dataUser, void* service,
-                                        const std::string& streamId) {
-        auto item = std::make_shared<CCallbackItem>(notify, notifyUser, data, dataUser, service, streamId);
+                                        Live5DataCallback data, intptr_t dataUser, void* service) {
+        auto item = std::make_shared<CCallbackItem>(notify, notifyUser, data, dataUser, service);
         std::lock_guard<std::mutex> guard(lock_);
         for (auto it = live_.begin(); it != live_.end();)
             it = it->second.expired() ? live_.erase(it) : std::next(it);
@@ -184,18 +175,9 @@ T* ConnectedAs(CIOClient& slot, int kind) {
     return dynamic_cast<T*>(slot.client.get());
 }
 
-// The text of the first //StreamID element, narrowed; empty when there is none.
-std::string StreamIdOf(const char* requestXml) {
-    if (requestXml == nullptr) return {};
-    common::CXML xml;
-    if (!xml.LoadXml(requestXml)) return {};
-    pugi::xml_node node;
-    xml.SelectSingleNode(node, L"//StreamID");
-    if (!node) return {};
-    std::string text;
-    for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-    return common::WideToAnsi(common::Utf8ToWide(text.c_str()));
+// The request's stream id, narrowed.
+std::string NarrowStreamIdOf(const char* requestXml) {
+    return common::WideToAnsi(common::Utf8ToWide(Brevant::StreamIdOf(requestXml).c_str()));
 }
 
 }  // namespace
@@ -262,7 +244,7 @@ LIVE5_API int Live5_ConnectEx(void* handle, const Live5ConnectInfo* info) {
     if (holder && copy.receiver == nullptr &&
         (copy.notifyCallback != nullptr || copy.dataCallback != nullptr)) {
         adapter =
-            holder->Make(copy.notifyCallback, copy.notifyUser, copy.dataCallback, copy.dataUser, handle, {});
+            holder->Make(copy.notifyCallback, copy.notifyUser, copy.dataCallback, copy.dataUser, handle);
         copy.receiver = adapter.get();
     }
     int result = service->OpenSession(copy);
@@ -361,11 +343,11 @@ LIVE5_API intptr_t Live5_ConnectStream2(void* handle, int index, const char* req
     if (handle == nullptr) return 0;
     std::shared_ptr<CallbackHolder> holder = HolderOf(handle);
     if (!holder) return 0;
-    const std::string streamId = StreamIdOf(requestXml);
+    const std::string streamId = NarrowStreamIdOf(requestXml);
     const CallbackHolder::Key key{index, streamId};
     holder->Remove(key);
     // One adapter per stream, so that another stream's callbacks never replace these.
-    auto adapter = holder->Make(notifyCallback, notifyUser, dataCallback, dataUser, handle, streamId);
+    auto adapter = holder->Make(notifyCallback, notifyUser, dataCallback, dataUser, handle);
     holder->Put(key, adapter);
     intptr_t stream = Live5_ConnectStream(handle, index, requestXml, adapter.get());
     if (stream == 0) holder->Remove(key);

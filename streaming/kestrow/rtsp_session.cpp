@@ -14,10 +14,10 @@
 #include "common/text.h"
 #include "streaming/kestrow/digest.h"
 #include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/record_delivery.h"
 #include "streaming/kestrow/rtsp_tunnel.h"
 #include "streaming/kestrow/stream_url.h"
 #include "streaming/kestrow/text_search.h"
-#include "streaming/kestrow/time_util.h"
 
 namespace Live5::RTSP {
 namespace {
@@ -451,16 +451,8 @@ void CRTSPClient::DeliverReplyBody(const uint8_t* body, int32_t length) {
     _IStreamReceiver5* receiver = Receiver();
     if (receiver == nullptr) return;
     Live5FrameInfo info{};
-    info.recordKind = 101;
-    info.sessionIndex = SessionIndex();
-    info.data = body;
-    info.length = length;
     info.subKind = -1;
-    FillTimeBuffer(info.receiveTime);
-    try {
-        receiver->OnStreamData(&info);
-    } catch (...) {
-    }
+    DeliverRecord(receiver, info, SessionIndex(), 101, body, static_cast<uint32_t>(length));
 }
 
 int CRTSPClient::HandleAnnounce() {

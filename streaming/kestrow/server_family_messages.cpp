@@ -55,6 +55,14 @@ int EvaluateReply(const char* text, uint32_t length, LoginValues* login) {
     return result;
 }
 
+std::string StreamIdOf(const char* xml) {
+    common::CXML document;
+    if (xml == nullptr || !document.LoadXml(xml)) return {};
+    pugi::xml_node node;
+    document.SelectSingleNode(node, L"//StreamID");
+    return TextOf(node);
+}
+
 uint32_t BigEndianWords(uint32_t type) {
     switch (type) {
         case 1:

@@ -40,6 +40,9 @@ int NrsErrorResult(const std::string& text);
 // The NRSError result of an XML text (up to its first zero byte); no NRSError
 // element gives 0, a text that does not load -1.
 int EvaluateReply(const char* text, uint32_t length, LoginValues* login = nullptr);
+// The text (UTF-8) of a request's first //StreamID element; empty when there is
+// none or the request does not load.
+std::string StreamIdOf(const char* xml);
 
 // How many leading 32-bit words of a binary record are big-endian (0: none).
 uint32_t BigEndianWords(uint32_t type);

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "common/text.h"
-#include "common/xml.h"
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/record_delivery.h"
 #include "streaming/kestrow/server_family_client.h"
@@ -16,17 +14,6 @@ namespace {
 
 constexpr int kStateKind = 3;
 constexpr int kErrorKind = 4;
-
-std::string StreamIdOf(const std::string& xml) {
-    common::CXML document;
-    if (!document.LoadXml(xml.c_str())) return {};
-    pugi::xml_node node;
-    document.SelectSingleNode(node, L"//StreamID");
-    std::string text;
-    for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-    return text;
-}
 
 }  // namespace
 
@@ -45,7 +32,7 @@ void CBVStream::SetRequest(const std::string& xml) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     request_ = xml;
     messageType_ = kXmlType;
-    std::string id = StreamIdOf(xml);
+    std::string id = StreamIdOf(xml.c_str());
     if (!id.empty()) streamId_ = id;
 }
 
