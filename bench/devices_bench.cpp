@@ -107,7 +107,7 @@ int main() {
     finder.Stop();
 
     // One answering device alone: the slowest request chain of a check that succeeds.
-    devices::DeviceChecker checker(&db, &spec, modelPath);
+    devices::DeviceChecker checker(&db, &spec);
     devices::DeviceList list;
     db.GetDeviceList(list);
     double oneMs = 0, silentMs = 0;

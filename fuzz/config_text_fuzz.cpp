@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.GetVcaOption(vca);
     devices::KeyValueMap reply;
     reply.ParseAnsi(text.c_str());
-    if (reply.PairSeparator() != L'&') __builtin_trap();
     reply.Get(L"res");
     return 0;
 }

@@ -83,11 +83,7 @@ bool PortFor(const DeviceCommonInfo& r, uint16_t& port, bool& https) {
 
 }  // namespace
 
-DeviceChecker::DeviceChecker(DeviceInfoDB* table, VXDeviceSpec* spec, const std::wstring& modelListPath)
-    : table_(table), spec_(spec) {
-    models_.SetPath(modelListPath);
-    models_.Load();
-}
+DeviceChecker::DeviceChecker(DeviceInfoDB* table, VXDeviceSpec* spec) : table_(table), spec_(spec) {}
 
 DeviceChecker::~DeviceChecker() {
     Stop();

@@ -12,7 +12,6 @@
 
 #include "app/devices/device_db.h"
 #include "app/devices/device_spec.h"
-#include "app/devices/model_list_db.h"
 
 class COnvifManage;
 
@@ -26,8 +25,7 @@ struct CheckTimeouts {
 
 class DeviceChecker {
 public:
-    DeviceChecker(DeviceInfoDB* table, VXDeviceSpec* spec,
-                  const std::wstring& modelListPath = L"ModelList.xml");
+    DeviceChecker(DeviceInfoDB* table, VXDeviceSpec* spec);
     virtual ~DeviceChecker();
     DeviceChecker(const DeviceChecker&) = delete;
     DeviceChecker& operator=(const DeviceChecker&) = delete;
@@ -57,7 +55,6 @@ private:
 
     DeviceInfoDB* table_;
     VXDeviceSpec* spec_;
-    ModelListDB models_;
     CheckTimeouts timeouts_;
     std::mutex lock_;
     std::map<std::thread::id, COnvifManage*> sessions_;

@@ -64,11 +64,6 @@ bool DeviceInfoDB::Add(const DeviceCommonInfo& record) {
     return true;
 }
 
-bool DeviceInfoDB::Contains(const DeviceCommonInfo& record) {
-    std::lock_guard guard(lock_);
-    return ContainsLocked(record);
-}
-
 bool DeviceInfoDB::Find(const DeviceCommonInfo& record, DeviceCommonInfo& out) {
     std::lock_guard guard(lock_);
     for (const DeviceCommonInfo& d : devices_) {

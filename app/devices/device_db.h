@@ -64,7 +64,6 @@ public:
     void Notify(int event, const DeviceList* data) override;
 
     bool Add(const DeviceCommonInfo& record);
-    bool Contains(const DeviceCommonInfo& record);
     bool Find(const DeviceCommonInfo& record, DeviceCommonInfo& out);
     bool Update(const DeviceCommonInfo& record);
     void GetDeviceList(DeviceList& out);

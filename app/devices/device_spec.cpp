@@ -22,8 +22,6 @@ void KeyValueMap::ParseAnsi(const char* text) {
 
 void KeyValueMap::Parse(const std::wstring& text, wchar_t pairSeparator) {
     pairs_.clear();
-    keySeparator_ = L'=';
-    pairSeparator_ = pairSeparator;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
@@ -34,7 +32,7 @@ void KeyValueMap::Parse(const std::wstring& text, wchar_t pairSeparator) {
             continue;
         }
         std::wstring segment = text.substr(pos, end - pos);
-        size_t equals = segment.find(keySeparator_);
+        size_t equals = segment.find(L'=');
         if (equals == std::wstring::npos) return;
         pairs_.emplace(segment.substr(0, equals), segment.substr(equals + 1));
         if (end >= text.size()) return;

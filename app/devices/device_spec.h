@@ -21,12 +21,9 @@ public:
     std::wstring Get(const std::wstring& key) const;
     bool GetVcaOption(std::wstring& out) const;
     size_t Size() const { return pairs_.size(); }
-    wchar_t PairSeparator() const { return pairSeparator_; }
 
 private:
     std::map<std::wstring, std::wstring> pairs_;
-    wchar_t keySeparator_ = L'=';
-    wchar_t pairSeparator_ = L'&';
 };
 
 class VXDeviceSpec : public IObserver {

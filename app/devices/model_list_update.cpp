@@ -43,13 +43,6 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return static_cast<bool>(in) || in.gcount() == size;
 }
 
-std::string DataHome() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return data;
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return std::string(home) + "/.local/share";
-    return "/tmp";
-}
-
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -112,7 +105,7 @@ UpdateServer LoadUpdateServer(const std::string& path) {
 }
 
 std::string UserModelListPath() {
-    return DataHome() + "/corvexa/ModelList.xml";
+    return corvexa::DataDir() + "/ModelList.xml";
 }
 
 std::string InstalledModelListPath() {

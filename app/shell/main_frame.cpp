@@ -71,13 +71,13 @@ CMainFrame::CMainFrame(CCorvexaV2App& app) : app_(app), lastRefresh_(std::chrono
     const std::string dumps = StateDir() + "/dump";
     if (EnsurePrivateDir(StateDir()) && CreateFolderPath(dumps) != 0) dumper_->SetDumpFolder(dumps);
 
-    const std::wstring models = ModelListPath();
-    finder_ = std::make_unique<devices::DeviceFinder>(&table_, devices::DeviceSettings::Load(), models);
+    finder_ =
+        std::make_unique<devices::DeviceFinder>(&table_, devices::DeviceSettings::Load(), ModelListPath());
     ipFilter_ = std::make_unique<devices::DeviceIPFilter>(std::wstring(), std::wstring());
     ipBar_ = std::make_unique<CToolIPFilterWnd>();
     searchBar_ = std::make_unique<CToolSearchFilterWnd>();
     ctrler_ = std::make_unique<devices::DeviceCtrler>(&table_);
-    checker_ = std::make_unique<devices::DeviceChecker>(&table_, &spec_, models);
+    checker_ = std::make_unique<devices::DeviceChecker>(&table_, &spec_);
 
     setMinimumSize(600, 300);
     onvifStart_ = new QTimer(this);
@@ -359,41 +359,31 @@ void CMainFrame::RefillTree(const devices::DeviceList& snapshot) {
     tree_->OnDevicesAdded(&snapshot);
 }
 
-std::intptr_t CMainFrame::OnFilterByModel(const std::wstring* model) {
-    if (!model || !list_) return -1;
+std::intptr_t CMainFrame::ShowInRange(const devices::IDeviceFilter* extra) {
+    if (!list_) return -1;
     groupShown_ = false;
     list_->ClearFilters();
     if (ipFilter_) list_->AddFilter(ipFilter_.get());
-    const devices::CustomerModelNameFilter filter(*model);
-    list_->AddFilter(&filter);
+    if (extra) list_->AddFilter(extra);
     devices::DeviceList snapshot;
     table_.GetDeviceList(snapshot);
     RefillList(snapshot);
     return 0;
+}
+
+std::intptr_t CMainFrame::OnFilterByModel(const std::wstring* model) {
+    if (!model) return -1;
+    const devices::CustomerModelNameFilter filter(*model);
+    return ShowInRange(&filter);
 }
 
 std::intptr_t CMainFrame::OnFilterAll() {
-    if (!list_) return -1;
-    groupShown_ = false;
-    list_->ClearFilters();
-    if (ipFilter_) list_->AddFilter(ipFilter_.get());
-    devices::DeviceList snapshot;
-    table_.GetDeviceList(snapshot);
-    RefillList(snapshot);
-    return 0;
+    return ShowInRange(nullptr);
 }
 
 std::intptr_t CMainFrame::OnFilterOnvif() {
-    if (!list_) return -1;
-    groupShown_ = false;
-    list_->ClearFilters();
-    if (ipFilter_) list_->AddFilter(ipFilter_.get());
     const devices::OnvifDeviceFilter filter;
-    list_->AddFilter(&filter);
-    devices::DeviceList snapshot;
-    table_.GetDeviceList(snapshot);
-    RefillList(snapshot);
-    return 0;
+    return ShowInRange(&filter);
 }
 
 std::intptr_t CMainFrame::OnFilterByGroup(const std::wstring* name, const GroupRecordRefs* members) {

@@ -143,6 +143,8 @@ private:
     void UpdateCommandStates();
     void StartFinder(unsigned mode);
     void StopFinder();
+    // The list by the tool bar's range and one more filter, if any.
+    std::intptr_t ShowInRange(const devices::IDeviceFilter* extra);
     void RefillList(const devices::DeviceList& snapshot);
     void RefillTree(const devices::DeviceList& snapshot);
     // File > Exit: false (with a message) when "config" cannot be written.

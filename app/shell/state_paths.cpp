@@ -44,6 +44,10 @@ std::string StateDir() {
     return XdgDir("XDG_STATE_HOME", ".local/state") + "/corvexa";
 }
 
+std::string DataDir() {
+    return XdgDir("XDG_DATA_HOME", ".local/share") + "/corvexa";
+}
+
 std::string RuntimeDir() {
     if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value && *value == '/')
         return std::string(value) + "/corvexa";

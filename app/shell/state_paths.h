@@ -11,6 +11,8 @@ namespace corvexa {
 std::string ConfigDir();
 // $XDG_STATE_HOME/corvexa (or ~/.local/state/corvexa): crash reports under "dump".
 std::string StateDir();
+// $XDG_DATA_HOME/corvexa (or ~/.local/share/corvexa): the user's updated model list.
+std::string DataDir();
 // $XDG_RUNTIME_DIR/corvexa, or the config folder without one: the instance lock and socket.
 std::string RuntimeDir();
 // Makes the folder (and missing ones above it) with mode 0700; true when it is

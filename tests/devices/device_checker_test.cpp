@@ -40,9 +40,8 @@ struct Request {
 class Checker : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string models = testsupport::SourcePath("resources/ModelList.xml");
         db_.Attach(&spec_);
-        checker_ = std::make_unique<DeviceChecker>(&db_, &spec_, std::wstring(models.begin(), models.end()));
+        checker_ = std::make_unique<DeviceChecker>(&db_, &spec_);
     }
     void TearDown() override {
         checker_->Stop();

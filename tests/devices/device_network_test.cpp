@@ -67,7 +67,7 @@ TEST_F(DeviceNetwork, UdpDiscoveryFillsTheTableAndTheCheckerRecordsEachState) {
     NetnsLab::ClientScope scope(Lab());
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
     DeviceFinder finder(&db_, DeviceSettings{}, models_);
-    DeviceChecker checker(&db_, &spec_, models_);
+    DeviceChecker checker(&db_, &spec_);
     checker.SetRoundPause(200ms);
     ASSERT_TRUE(finder.Start(DiscoveryVardex));
     checker.Start();
@@ -99,7 +99,7 @@ TEST_F(DeviceNetwork, OnvifDiscoveryAddsTheDeviceOnlyFromItsOwnHost) {
     NetnsLab::ClientScope scope(Lab());
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
     DeviceFinder finder(&db_, DeviceSettings{}, models_);
-    DeviceChecker checker(&db_, &spec_, models_);
+    DeviceChecker checker(&db_, &spec_);
     checker.SetRoundPause(200ms);
     ASSERT_TRUE(finder.Start(DiscoveryOnvif));
     checker.Start();

@@ -2,7 +2,7 @@
 
 #include "app/shell/commands/device_menu.h"
 
-#include "app/shell/corvexa_app.h"
+#include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/lang_ini.h"
 #include "app/shell/views/device_csv.h"
 #include "app/shell/views/device_list_model.h"
@@ -575,21 +575,6 @@ void CChildView::GetSelectedDevices(devices::DeviceList& list) const {
         if (ReportDeviceRecord* r = model_->RecordAt(index)) list.push_back(r->Device());
 }
 
-void CChildView::SelectDevices(const devices::DeviceList& list) {
-    if (!report_) return;
-    QItemSelection ranges;
-    QModelIndex first;
-    for (const devices::DeviceCommonInfo& device : list) {
-        const QModelIndex index = model_->IndexOf(FindReportRecord(device));
-        if (!index.isValid()) continue;
-        if (!first.isValid()) first = index;
-        ranges.select(index, index.siblingAtColumn(kColumnCount - 1));
-    }
-    QItemSelectionModel* selection = report_->selectionModel();
-    if (first.isValid()) selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    selection->select(ranges, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 bool CChildView::GetFocusedDevice(devices::DeviceCommonInfo& out) const {
     if (!report_) return false;
     ReportDeviceRecord* r = model_->RecordAt(report_->currentIndex());
@@ -815,9 +800,8 @@ void CChildView::resizeEvent(QResizeEvent* event) {
 // ---- texts ----
 
 QString CChildView::Text(std::u16string_view section, std::u16string_view key) const {
-    if (lang_) return QString::fromStdU16String(lang_->GetValue(section, key));
-    if (CCorvexaV2App* app = CCorvexaV2App::Instance()) return app->Text(section, key);
-    return QString();
+    const CLangIni* lang = DialogLanguage(lang_);
+    return lang ? DialogText(*lang, section, key) : QString();
 }
 
 void CChildView::ApplyLanguage() {

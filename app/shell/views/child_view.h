@@ -95,8 +95,6 @@ public:
 
     // Selected rows with a device, in the order of the selection.
     void GetSelectedDevices(devices::DeviceList& list) const;
-    // Selects exactly the rows of these devices (by identity).
-    void SelectDevices(const devices::DeviceList& list);
     // The focused row's device; false when there is none.
     bool GetFocusedDevice(devices::DeviceCommonInfo& out) const;
 

@@ -1,7 +1,7 @@
 #include "app/shell/views/device_tree_view.h"
 
 #include "app/shell/commands/tree_node_menu.h"
-#include "app/shell/corvexa_app.h"
+#include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/lang_ini.h"
 #include "app/shell/views/device_tree_images.h"
 #include "app/shell/views/device_tree_items.h"
@@ -125,9 +125,8 @@ DeviceTreeView* DeviceTreeView::FromWidget(QWidget* widget) {
 }
 
 QString DeviceTreeView::Text(std::u16string_view section, std::u16string_view key) const {
-    const CLangIni* lang = lang_;
-    if (!lang && CCorvexaV2App::Instance()) lang = &CCorvexaV2App::Instance()->Lang();
-    return lang ? QString::fromStdU16String(lang->GetValue(section, key)) : QString();
+    const CLangIni* lang = DialogLanguage(lang_);
+    return lang ? DialogText(*lang, section, key) : QString();
 }
 
 void DeviceTreeView::Update(int event, const DeviceList* data) {
