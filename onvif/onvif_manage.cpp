@@ -66,7 +66,8 @@ int MediaAddress(COnvifManage& manage, Session& session, std::string& url) {
                 break;
             }
         }
-    } else if (result != kOnvifFault && result != kOnvifBadReply && result != kOnvifHttpError) {
+    } else if (result != kOnvifFault && result != kOnvifBadReply && result != kOnvifHttpError &&
+               result != kOnvifNoService) {
         return result;
     }
     if (found.empty()) {
@@ -112,6 +113,25 @@ const char* CategoryName(tt__CapabilityCategory category) {
             return "PTZ";
         default:
             return "All";
+    }
+}
+
+bool Offers(const tt__Capabilities& offered, tt__CapabilityCategory category) {
+    switch (category) {
+        case tt__CapabilityCategory__Analytics:
+            return offered.Analytics.has_value();
+        case tt__CapabilityCategory__Device:
+            return offered.Device.has_value();
+        case tt__CapabilityCategory__Events:
+            return offered.Events.has_value();
+        case tt__CapabilityCategory__Imaging:
+            return offered.Imaging.has_value();
+        case tt__CapabilityCategory__Media:
+            return offered.Media.has_value();
+        case tt__CapabilityCategory__PTZ:
+            return offered.PTZ.has_value();
+        default:
+            return true;  // All
     }
 }
 
@@ -252,8 +272,13 @@ int COnvifManage::GetCapabilities(tt__CapabilityCategory category, _tds__GetCapa
     Request request;
     pugi::xml_node operation = request.Operation("tds:GetCapabilities");
     Request::Add(operation, "tds:Category", CategoryName(category));
-    return Read(*session_, session_->DeviceUrl(), DeviceAction("GetCapabilities"), request,
-                onvif::ReadCapabilities, "GetCapabilitiesResponse", response);
+    int result = Read(*session_, session_->DeviceUrl(), DeviceAction("GetCapabilities"), request,
+                      onvif::ReadCapabilities, "GetCapabilitiesResponse", response);
+    if (result != kOnvifOk || Offers(response->Capabilities, category)) return result;
+    // Some devices answer with the categories they have instead of a fault.
+    response = nullptr;
+    return session_->Fail(kOnvifNoService,
+                          std::string("The device offers no ") + CategoryName(category) + " service");
 }
 
 int COnvifManage::GetServices(_tds__GetServicesResponse*& response) {

@@ -72,6 +72,8 @@ public:
     int GetSystemDateAndTime(_tds__GetSystemDateAndTimeResponse*& response);
     int SystemReboot(_tds__SystemRebootResponse*& response);
     int SetSystemFactoryDefault(tt__FactoryDefaultType type);
+    // kOnvifNoService when the device does not offer the category's service
+    // (its fault says so, or its answer lacks the category).
     int GetCapabilities(tt__CapabilityCategory category, _tds__GetCapabilitiesResponse*& response);
     int GetServices(_tds__GetServicesResponse*& response);
 

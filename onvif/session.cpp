@@ -129,12 +129,15 @@ int Session::Call(const std::string& url, const std::string& action, const Reque
     if (!open_) return Fail(kOnvifNotOpen, "The session is not open");
     if (!authenticate || user_.empty()) return Exchange(url, action, request.Text(nullptr), reply);
     long long offset = 0;
-    if (int result = ClockOffset(offset); result != kOnvifOk) return result;
+    bool readNow = false;
+    if (int result = ClockOffset(offset, readNow); result != kOnvifOk) return result;
     std::string envelope;
     if (!Sign(request, offset, envelope))
         return Fail(kOnvifConnectFailed, "No random bytes for a token nonce");
     int result = Exchange(url, action, envelope, reply);
-    if (result != kOnvifNotAuthorized) return result;
+    // Every refused attempt counts towards the device's lock-out: a clock just
+    // read cannot have moved, so only an older offset earns a second try.
+    if (result != kOnvifNotAuthorized || readNow) return result;
     // A refusal may come from a clock that moved since we last read it.
     std::string refusal = lastError_;
     long long fresh = 0;
@@ -170,11 +173,13 @@ int Session::RefreshClock(long long& offset) {
     return result;
 }
 
-int Session::ClockOffset(long long& offset) {
+int Session::ClockOffset(long long& offset, bool& readNow) {
+    readNow = false;
     if (std::optional<long long> known = KnownClockOffset(deviceKey_)) {
         offset = *known;
         return kOnvifOk;
     }
+    readNow = true;
     int result = RefreshClock(offset);
     switch (result) {
         case kOnvifOk:
@@ -206,6 +211,8 @@ int Session::Exchange(const std::string& url, const std::string& action, const s
         std::string why = code + (reply.reason.empty() ? std::string() : ": " + FromUtf8(reply.reason));
         if (reply.NotAuthorized())
             return Fail(kOnvifNotAuthorized, "The device refused the account (" + why + ")");
+        if (reply.NoSuchService())
+            return Fail(kOnvifNoService, "The device does not offer the service (" + why + ")");
         return Fail(kOnvifFault, "The device answered with a fault (" + why + ")");
     }
     if (http.status == 401) return Fail(kOnvifNotAuthorized, "The device refused the account (HTTP 401)");

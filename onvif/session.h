@@ -24,8 +24,9 @@ public:
 
     // Sends one request and reads its reply into reply. With authenticate and
     // an account, the request carries a UsernameToken dated by the device's
-    // clock; a refusal is tried once more when the device's clock turns out to
-    // have moved. Returns an OnvifResult; LastError() says what failed.
+    // clock; a refusal is tried once more when the device's clock, known from
+    // before this call, turns out to have moved. The clock is read at most
+    // once per call. Returns an OnvifResult; LastError() says what failed.
     int Call(const std::string& url, const std::string& action, const Request& request, Reply& reply,
              bool authenticate);
     // Asks the device's time without the account and remembers its offset
@@ -53,8 +54,9 @@ public:
 private:
     int Exchange(const std::string& url, const std::string& action, const std::string& envelope,
                  Reply& reply);
-    // The offset to date tokens with: the one known for the device, else read now.
-    int ClockOffset(long long& offset);
+    // The offset to date tokens with: the one known for the device, else read
+    // now (readNow tells which).
+    int ClockOffset(long long& offset, bool& readNow);
     int RefreshClock(long long& offset);
     // The request with a fresh token dated by our clock plus offset.
     bool Sign(const Request& request, long long offset, std::string& envelope);

@@ -133,6 +133,14 @@ std::string Request::Text(const UsernameToken* token) const {
     return writer.text;
 }
 
+bool Reply::NoSuchService() const {
+    if (!fault) return false;
+    const std::string missing = Expanded(ns::kError, "NoSuchService");
+    for (const std::string& subcode : subcodes)
+        if (subcode == missing) return true;
+    return false;
+}
+
 bool Reply::NotAuthorized() const {
     if (!fault) return false;
     const std::string refused[] = {

@@ -84,6 +84,8 @@ struct Reply {
     // The fault says the account was refused (ter:NotAuthorized, or a failed
     // WS-Security check).
     bool NotAuthorized() const;
+    // The fault says the device does not offer the service asked for (ter:NoSuchService).
+    bool NoSuchService() const;
 };
 
 // False when the bytes are not a SOAP 1.2 envelope with a body element; error says why.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "onvif/onvif_manage.h"
 #include "onvif/soap.h"
@@ -50,6 +52,34 @@ bool HostAndPort(const std::string& url, std::string& host, uint16_t& port) {
     return ok;
 }
 
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// What a device may list in one response head; more is not a device's answer.
+constexpr size_t kMaxChallenges = 16;
+
+// Path and query of a URL: the "uri" a Digest answer signs.
+std::string RequestTarget(const std::string& url) {
+    CURLU* parts = curl_url();
+    if (parts == nullptr) return "/";
+    char* path = nullptr;
+    char* query = nullptr;
+    std::string target = "/";
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_PATH, &path, 0) == CURLUE_OK) {
+        target = path;
+        if (curl_url_get(parts, CURLUPART_QUERY, &query, 0) == CURLUE_OK) target += std::string("?") + query;
+    }
+    curl_free(path);
+    curl_free(query);
+    curl_url_cleanup(parts);
+    return target;
+}
+
 }  // namespace
 
 struct TransportCallbacks {
@@ -61,6 +91,23 @@ struct TransportCallbacks {
             return 0;  // ends the transfer
         }
         self->replyBody_->append(data, bytes);
+        return bytes;
+    }
+
+    // Keeps the WWW-Authenticate values of the last response head.
+    static size_t Header(char* data, size_t size, size_t count, void* arg) {
+        auto* self = static_cast<Transport*>(arg);
+        size_t bytes = size * count;
+        std::string_view line(data, bytes);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
+        constexpr std::string_view kName = "www-authenticate:";
+        if (line.rfind("HTTP/", 0) == 0) {
+            self->challenges_.clear();
+        } else if (line.size() > kName.size() && Lower(line.substr(0, kName.size())) == kName &&
+                   self->challenges_.size() < kMaxChallenges) {
+            self->challenges_.emplace_back(line.substr(kName.size()));
+        }
         return bytes;
     }
 
@@ -193,9 +240,33 @@ int Transport::Verify(X509_STORE_CTX* store) {
     return 1;
 }
 
+// A 401 is answered once per Digest challenge; a refused answer is tried
+// again only when the device says the nonce went stale, so a wrong account
+// costs one refused attempt per call.
 int Transport::Post(const std::string& url, const std::string& action, const std::string& body,
                     HttpReply& reply, std::string& error) {
+    bool staleTried = false;
+    for (;;) {
+        std::string authorization;
+        if (!user_.empty() && digest_.HasChallenge())
+            authorization = digest_.Authorization(user_, password_, "POST", RequestTarget(url));
+        int result = Perform(url, action, body, authorization, reply, error);
+        if (result != kOnvifOk || reply.status != 401 || user_.empty()) return result;
+        std::optional<DigestChallenge> challenge;
+        for (const std::string& value : challenges_)
+            if ((challenge = ParseDigestChallenge(value))) break;
+        if (!challenge) return result;
+        // The newest nonce serves the next call either way.
+        digest_.Accept(*challenge);
+        if (!authorization.empty() && (!challenge->stale || staleTried)) return result;
+        staleTried = staleTried || !authorization.empty();
+    }
+}
+
+int Transport::Perform(const std::string& url, const std::string& action, const std::string& body,
+                       const std::string& authorization, HttpReply& reply, std::string& error) {
     reply = HttpReply{};
+    challenges_.clear();
     error.clear();
     if (curl_ == nullptr) curl_ = curl_easy_init();
     if (curl_ == nullptr) {
@@ -214,7 +285,7 @@ int Transport::Post(const std::string& url, const std::string& action, const std
 
     CURL* c = curl_;
     char curlError[CURL_ERROR_SIZE] = {};
-    // No reset between requests: it would forget the connection's Digest state.
+    // No reset between requests: the connection stays open for the next one.
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -228,7 +299,13 @@ int Transport::Post(const std::string& url, const std::string& action, const std
     std::string contentType = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + action + "\"";
     curl_slist* headers = curl_slist_append(nullptr, contentType.c_str());
     headers = curl_slist_append(headers, "Expect:");
+    std::string authorizationLine = "Authorization: " + authorization;
+    if (!authorization.empty()) headers = curl_slist_append(headers, authorizationLine.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    // The device's Authorization never goes to a proxy's CONNECT.
+    curl_easy_setopt(c, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TransportCallbacks::Header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TransportCallbacks::Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -253,13 +330,8 @@ int Transport::Post(const std::string& url, const std::string& action, const std
     if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0')
         curl_easy_setopt(c, CURLOPT_CAPATH, dir);
 
-    // HTTP Digest only once the device asked for it: while curl waits for a
-    // challenge it posts an empty body, which a device without HTTP
-    // authentication would answer with a fault.
-    bool digest = digest_ && !user_.empty();
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, digest ? CURLAUTH_DIGEST : CURLAUTH_NONE);
-    curl_easy_setopt(c, CURLOPT_USERNAME, digest ? user_.c_str() : nullptr);
-    curl_easy_setopt(c, CURLOPT_PASSWORD, digest ? password_.c_str() : nullptr);
+    // HTTP Digest is answered by Post, never by curl.
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
     if (proxyHost_.empty()) {
         curl_easy_setopt(c, CURLOPT_PROXY, "");  // nor one from the environment
     } else {
@@ -280,13 +352,7 @@ int Transport::Post(const std::string& url, const std::string& action, const std
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     replyBody_ = nullptr;
 
-    if (rc == CURLE_OK) {
-        if (reply.status == 401 && !digest && !user_.empty()) {
-            digest_ = true;
-            return Post(url, action, body, reply, error);
-        }
-        return kOnvifOk;
-    }
+    if (rc == CURLE_OK) return kOnvifOk;
     if (abortGeneration_.load() != postGeneration_) {
         error = "The operation was cancelled";
         return kOnvifAborted;

@@ -12,6 +12,8 @@
 
 #include <openssl/types.h>
 
+#include "onvif/http_digest.h"
+
 typedef void CURL;
 
 namespace onvif {
@@ -31,7 +33,7 @@ public:
     // An empty host means no proxy (also none from the environment).
     void SetProxy(const std::string& host, uint16_t port, const std::string& user,
                   const std::string& password);
-    // Answers an HTTP Digest challenge; an empty user answers none.
+    // Answers an HTTP Digest challenge (never Basic); an empty user answers none.
     void SetAccount(const std::string& user, const std::string& password);
 
     // One SOAP 1.2 POST. Returns an OnvifResult: kOnvifOk once an HTTP reply
@@ -45,6 +47,9 @@ public:
 private:
     friend struct TransportCallbacks;
     int Verify(X509_STORE_CTX* store);
+    // One HTTP exchange, with authorization (a Digest answer) when not empty.
+    int Perform(const std::string& url, const std::string& action, const std::string& body,
+                const std::string& authorization, HttpReply& reply, std::string& error);
 
     const long timeoutMs_;
     CURL* curl_ = nullptr;
@@ -54,10 +59,11 @@ private:
     std::string proxyPassword_;
     std::string user_;
     std::string password_;
-    bool digest_ = false;  // the device asked for HTTP Digest
+    DigestAccount digest_;  // the device's last Digest challenge
 
     // The transfer in progress (owner thread only).
     std::string* replyBody_ = nullptr;
+    std::vector<std::string> challenges_;  // WWW-Authenticate values of the reply
     bool tooLarge_ = false;
     unsigned postGeneration_ = 0;
     std::string tlsHost_;

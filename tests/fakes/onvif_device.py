@@ -7,7 +7,11 @@ SOAP: serves /onvif/device_service and /onvif/media_service on --bind (default
 needs a UsernameToken with PasswordDigest whose Created lies within 5 s of the
 device's clock (our clock plus --clock-offset) and whose nonce was not used
 before; otherwise the answer is a fault with the subcode ter:NotAuthorized.
-With --http-digest, HTTP Digest (MD5, qop=auth) is asked for instead.
+With --http-digest, HTTP Digest (MD5, qop=auth) is asked for instead; a nonce
+serves --digest-nonce-uses requests, after which a right answer gets a new
+challenge marked stale=true.
+GetCapabilities for a category other than Device and Media is a NoSuchService
+fault (--capabilities-without-fault: the offered categories instead).
 Every request is appended to the --record file as one line (see record()).
 
 WS-Discovery: with --wsd IF[,IF...], joins 239.255.255.250:3702 on those
@@ -98,7 +102,7 @@ state_lock = threading.Lock()
 record_lock = threading.Lock()
 clock_offset = [0.0]
 used_nonces = set()
-digest_nonces = set()
+digest_nonces = {}  # nonce -> uses left
 
 
 def log(*words):
@@ -359,6 +363,10 @@ class Device:
                         % (TDS, esc(self.service_address(host_header, "/onvif/device_service")),
                            TRT, esc(self.service_address(host_header, "/onvif/media_service"))))
             if action == "GetCapabilities":
+                category = text_of(op, "{%s}Category" % TDS) or "All"
+                if category not in ("All", "Device", "Media") and not self.options.capabilities_without_fault:
+                    raise SoapFault(500, "Receiver", ["er:ActionNotSupported", "er:NoSuchService"],
+                                    "No %s service here" % category)
                 return ("<dm:Capabilities><sc:Device><sc:XAddr>%s</sc:XAddr></sc:Device>"
                         "<sc:Media><sc:XAddr>%s</sc:XAddr></sc:Media></dm:Capabilities>"
                         % (esc(self.service_address(host_header, "/onvif/device_service")),
@@ -397,19 +405,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass
 
-    def digest_ok(self, users):
+    def digest_check(self, users):
+        """"ok", "stale" (a right answer to a used-up nonce) or "refused"."""
         header = self.headers.get("Authorization", "")
         if not header.startswith("Digest "):
-            return False
+            return "refused"
         fields = dict((k, v.strip('"')) for k, v in re.findall(r'(\w+)=("[^"]*"|[^,\s]*)', header[7:]))
         user = fields.get("username")
-        if user not in users or fields.get("nonce") not in digest_nonces:
-            return False
+        nonce = fields.get("nonce")
+        if user not in users or nonce not in digest_nonces:
+            return "refused"
         ha1 = hashlib.md5(("%s:onvif:%s" % (user, users[user])).encode()).hexdigest()
         ha2 = hashlib.md5(("POST:%s" % fields.get("uri", "")).encode()).hexdigest()
-        expected = hashlib.md5(":".join([ha1, fields["nonce"], fields.get("nc", ""), fields.get("cnonce", ""),
+        expected = hashlib.md5(":".join([ha1, nonce, fields.get("nc", ""), fields.get("cnonce", ""),
                                          fields.get("qop", ""), ha2]).encode()).hexdigest()
-        return fields.get("response") == expected and fields.get("uri") == self.path
+        if fields.get("response") != expected or fields.get("uri") != self.path:
+            return "refused"
+        with state_lock:
+            if digest_nonces[nonce] == 0:
+                return "stale"
+            digest_nonces[nonce] -= 1
+        return "ok"
 
     def do_POST(self):
         device = self.server.device
@@ -439,13 +455,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 raise SoapFault(400, "Sender", ["er:InvalidArgVal"], "Wrong service for %s" % action)
             users = device.state["users"]
             if device.options.http_digest:
-                if action != "GetSystemDateAndTime" and not self.digest_ok(users):
+                verdict = "ok" if action == "GetSystemDateAndTime" else self.digest_check(users)
+                if verdict != "ok":
                     nonce = secrets.token_hex(16)
-                    digest_nonces.add(nonce)
+                    digest_nonces[nonce] = device.options.digest_nonce_uses
                     entry["answer"] = 401
                     record(device.options.record, entry)
-                    self.send(401, "", [("WWW-Authenticate",
-                                         'Digest realm="onvif", qop="auth", nonce="%s", algorithm=MD5' % nonce)])
+                    stale = ", stale=true" if verdict == "stale" else ""
+                    self.send(401, "", [("WWW-Authenticate", 'Digest realm="onvif", qop="auth", nonce="%s", '
+                                         'algorithm=MD5%s' % (nonce, stale))])
                     return
             elif action != "GetSystemDateAndTime":
                 check_token(header, users)
@@ -566,11 +584,15 @@ def main():
     parser.add_argument("--clock-offset", type=float, default=0)
     parser.add_argument("--utc-missing", action="store_true", help="tell only the local time")
     parser.add_argument("--http-digest", action="store_true")
+    parser.add_argument("--digest-nonce-uses", type=int, default=1000000,
+                        help="a Digest nonce serves this many requests, then is stale")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     parser.add_argument("--no-services", action="store_true", help="GetServices is not supported")
     parser.add_argument("--service-host", help="host named in service addresses (with our port)")
     parser.add_argument("--delay", action="append", default=[], help="ACTION=SECONDS")
+    parser.add_argument("--capabilities-without-fault", action="store_true",
+                        help="answer GetCapabilities for a missing category with the others")
     parser.add_argument("--huge", help="answer this action with a 5 MiB reply")
     parser.add_argument("--wsd", help="answer WS-Discovery probes on these interfaces")
     parser.add_argument("--wsd-junk", action="store_true")

@@ -285,6 +285,40 @@ TEST_F(OnvifManage, RefusedAccountsGiveTen) {
         EXPECT_EQ(s.body.find("secret"), std::string::npos);
 }
 
+// Cameras lock an account after a few failed log-ins: a refused account costs
+// one authenticated request per call, whichever way the device checks it, and
+// the device's clock is read once even when it was not known before.
+TEST_F(OnvifManage, ARefusedAccountCostsOneAuthenticatedRequest) {
+    struct Account {
+        const char* user;
+        const char* password;
+    } accounts[] = {{"admin", "wrong"}, {"admin", ""}, {"intruder", "secret"}};
+    for (bool httpDigest : {false, true}) {
+        for (const Account& a : accounts) {
+            onvif::ForgetClockOffsets();
+            auto device =
+                Start(httpDigest ? std::vector<std::string>{"--http-digest"} : std::vector<std::string>{});
+            COnvifManage onvif(10);
+            ASSERT_EQ(Open(onvif, *device, a.password, a.user), 0);
+            _tds__GetNetworkInterfacesResponse* nics = nullptr;
+            std::string what =
+                std::string(httpDigest ? "HTTP Digest, " : "WS-Security, ") + a.user + "/" + a.password;
+            EXPECT_EQ(onvif.GetNetworkInterfaces(nics), kOnvifNotAuthorized) << what;
+            // With HTTP Digest the device checks only the Authorization line.
+            int clockReads = 0, attempts = 0;
+            std::string seen;
+            for (const Seen& s : device->Requests()) {
+                clockReads += s.action == "GetSystemDateAndTime";
+                attempts += httpDigest ? s.authorization.rfind("Digest ", 0) == 0 : !s.tokenUser.empty();
+                seen +=
+                    s.action + " " + s.answer + (s.authorization.empty() ? "" : " " + s.authorization) + "\n";
+            }
+            EXPECT_EQ(clockReads, 1) << what << "\n" << seen;
+            EXPECT_EQ(attempts, 1) << what << "\n" << seen;
+        }
+    }
+}
+
 TEST_F(OnvifManage, TokensAreDatedByTheDevicesClock) {
     struct Case {
         std::vector<std::string> options;
@@ -354,6 +388,24 @@ TEST_F(OnvifManage, HttpDigestIsAnsweredWhenTheDeviceAsksForIt) {
     ASSERT_EQ(Open(wrong, *device, "nope"), 0);
     EXPECT_EQ(wrong.GetDeviceInformation(info), kOnvifNotAuthorized);
     EXPECT_EQ(info, nullptr);
+}
+
+TEST_F(OnvifManage, AStaleDigestNonceIsAnsweredOnceMore) {
+    // Each nonce serves one request; the right answer to a used one is "stale".
+    auto device = Start({"--http-digest", "--digest-nonce-uses", "1"});
+    COnvifManage onvif(10);
+    ASSERT_EQ(Open(onvif, *device), 0);
+    _tds__GetDeviceInformationResponse* info = nullptr;
+    ASSERT_EQ(onvif.GetDeviceInformation(info), 0) << onvif.GetLastErrorText();
+    size_t before = device->Requests().size();
+    _tds__GetHostnameResponse* host = nullptr;
+    ASSERT_EQ(onvif.GetHostname(host), 0) << onvif.GetLastErrorText();
+    std::vector<std::string> later;
+    auto seen = device->Requests();
+    for (size_t i = before; i < seen.size(); ++i)
+        later.push_back(seen[i].action + " " + seen[i].answer +
+                        (seen[i].authorization.empty() ? "" : " Digest"));
+    EXPECT_EQ(later, (std::vector<std::string>{"GetHostname 401 Digest", "GetHostname 200 Digest"}));
 }
 
 TEST_F(OnvifManage, ProfilesAndStreamUrisComeFromTheMediaService) {
@@ -455,6 +507,26 @@ TEST_F(OnvifManage, MediaAddressFromCapabilitiesAndOnlyOnTheGivenHost) {
     const Seen* media = Find(seen, "GetProfiles");
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->host, "127.0.0.1:" + std::to_string(device->Port()));
+}
+
+TEST_F(OnvifManage, CapabilitiesOfAMissingServiceGiveTwelve) {
+    for (bool fault : {true, false}) {
+        auto device = Start(fault ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"--capabilities-without-fault"});
+        COnvifManage onvif(10);
+        ASSERT_EQ(Open(onvif, *device), 0);
+        const char* how = fault ? "as a fault" : "as an answer without it";
+        for (tt__CapabilityCategory missing :
+             {tt__CapabilityCategory__PTZ, tt__CapabilityCategory__Imaging}) {
+            _tds__GetCapabilitiesResponse* caps = nullptr;
+            EXPECT_EQ(onvif.GetCapabilities(missing, caps), kOnvifNoService)
+                << how << ": " << onvif.GetLastErrorText();
+            EXPECT_EQ(caps, nullptr);
+        }
+        _tds__GetCapabilitiesResponse* caps = nullptr;
+        ASSERT_EQ(onvif.GetCapabilities(tt__CapabilityCategory__Media, caps), 0) << how;
+        EXPECT_TRUE(caps->Capabilities.Media);
+    }
 }
 
 TEST_F(OnvifManage, LimitsEndOperationsWithTheirOwnResults) {
