@@ -172,7 +172,8 @@ void DeviceChecker::WriteResult(const DeviceCommonInfo& record, int generation, 
     if (table_->Generation() == generation) table_->Update(stored);
 }
 
-std::wstring DeviceChecker::ReadConfigModelType(DeviceCommonInfo& r, uint32_t timeoutMs) {
+std::wstring DeviceChecker::ReadConfigModelType(DeviceCommonInfo& r, uint32_t timeoutMs, bool& needsLogin) {
+    needsLogin = false;
     uint16_t port;
     bool https;
     if (!PortFor(r, port, https)) return {};
@@ -182,6 +183,7 @@ std::wstring DeviceChecker::ReadConfigModelType(DeviceCommonInfo& r, uint32_t ti
         if (address.empty()) continue;
         Exchange e = Request("/config.txt", {}, common::WideToAnsi(address), port, https, r, timeoutMs);
         if (!e.ok) continue;
+        needsLogin = e.status == 401;
         if (e.status != 200) return {};
         KeyValueMap config(e.body.c_str());
         std::wstring type = config.Get(L"model_type");
@@ -200,8 +202,9 @@ void DeviceChecker::CheckDeviceHttp(DeviceCommonInfo r, uint32_t timeoutMs, int 
         WriteResult(r, generation, true, [](DeviceCommonInfo& s) { s.checkState = 2; });
         return;
     }
-    std::wstring fromConfig = ReadConfigModelType(r, timeoutMs);
-    if (r.modelType == L"UnknownModel") r.modelType = r.classKey = fromConfig;
+    bool configNeedsLogin = false;
+    std::wstring fromConfig = ReadConfigModelType(r, timeoutMs, configNeedsLogin);
+    if (r.modelType == L"UnknownModel" && !fromConfig.empty()) r.modelType = r.classKey = fromConfig;
     // A device whose address was never chosen is reached at its wired address.
     if (r.activeAddressIndex == 3) r.activeAddressIndex = 0;
     std::string host = common::WideToAnsi(r.GetActiveAddress());
@@ -235,11 +238,15 @@ void DeviceChecker::CheckDeviceHttp(DeviceCommonInfo r, uint32_t timeoutMs, int 
             r.checkState = 1;
         else if (!first)
             r.checkState = 2;
+    } else if (configNeedsLogin) {
+        // The device wants an account before it tells its kind; asked again
+        // once the account changes or the user checks it.
+        r.checkState = 1;
     } else {
         written = false;
     }
     if (!written) return;
-    if (!stop_.load() && r.IsVendorDevice() && r.checkState != 2) {
+    if (!stop_.load() && r.IsVendorDevice() && r.checkState != 2 && !configNeedsLogin) {
         Exchange e = Request("/config.txt", {}, host, port, https, r, timeoutMs);
         if (e.ok && e.status == 200) {
             spec_->SetConfigText(r.GetMacAddress(), common::AnsiToWide(e.body.c_str()));

@@ -48,7 +48,8 @@ private:
     void ThreadProc();
     void CheckDeviceHttp(DeviceCommonInfo record, uint32_t timeoutMs, int generation);
     void CheckDeviceOnvif(DeviceCommonInfo record, int generation);
-    std::wstring ReadConfigModelType(DeviceCommonInfo& record, uint32_t timeoutMs);
+    // The family key that "/config.txt" names; needsLogin when it answered 401.
+    std::wstring ReadConfigModelType(DeviceCommonInfo& record, uint32_t timeoutMs, bool& needsLogin);
     void AbortPendingSessions();
     template <typename Change>
     void WriteResult(const DeviceCommonInfo& record, int generation, bool evenWhenStopping, Change change);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +40,12 @@ protected:
         VardexLab::TearDown();
     }
 
-    void StartInDevice(std::unique_ptr<testsupport::ChildProcess>& child, std::vector<std::string> args) {
+    void StartInDevice(std::unique_ptr<testsupport::ChildProcess>& child, std::vector<std::string> args,
+                       const std::string& started = "ready") {
         std::vector<std::string> argv = {"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python()};
         argv.insert(argv.end(), args.begin(), args.end());
         child = std::make_unique<testsupport::ChildProcess>(argv);
-        ASSERT_TRUE(WaitUntil([&] { return child->Log().find("ready") != std::string::npos; }, 10s))
+        ASSERT_TRUE(WaitUntil([&] { return child->Log().find(started) != std::string::npos; }, 10s))
             << child->Log();
     }
 
@@ -88,6 +91,61 @@ TEST_F(DeviceNetwork, UdpDiscoveryFillsTheTableAndTheCheckerRecordsEachState) {
     ASSERT_TRUE(spec_.Find(L"00:C7:F2:00:00:01", config));
     EXPECT_EQ(config.Get(L"model"), L"VX-100");
 
+    EXPECT_TRUE(checker.Stop());
+    EXPECT_TRUE(finder.Stop());
+}
+
+// A device of a model the list does not know, which wants an account for
+// every path, "/config.txt" included.
+TEST_F(DeviceNetwork, AConfigTextBehindALogInGivesNeedLoginAndIsNotAskedAgain) {
+    StartResponder("d0", R"([{"name": "Guarded", "mac": "00:C7:F2:00:00:05", "ip": "10.31.1.1",
+        "http_port": "80", "video_port": "554", "firmware": "3.0", "ssl": "0", "https_port": "443",
+        "model": "ZZ-NEW-1"}])");
+    testsupport::WriteFile(dir_.File("config.txt"), "model=ZZ-NEW-1\nmodel_type=Pardeen\n");
+    mkdir(dir_.File("cgi").c_str(), 0700);
+    StartInDevice(http_,
+                  {testsupport::SourcePath("tests/fakes/cgi_device.py"), "--bind", "10.31.1.1", "--port",
+                   "80", "--record", dir_.File("cgi"), "--user", "owner", "--password", "guarded", "--config",
+                   dir_.File("config.txt")},
+                  "listening");
+    auto configRequests = [&] {
+        std::string record = testsupport::ReadFile(dir_.File("cgi/requests.jsonl"));
+        int count = 0;
+        for (size_t at = record.find("\"path\": \"/config.txt\""); at != std::string::npos;
+             at = record.find("\"path\": \"/config.txt\"", at + 1))
+            ++count;
+        return count;
+    };
+    NetnsLab::ClientScope scope(Lab());
+    ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
+    DeviceFinder finder(&db_, DeviceSettings{}, models_);
+    DeviceChecker checker(&db_, &spec_);
+    checker.SetRoundPause(100ms);
+    ASSERT_TRUE(finder.Start(DiscoveryVardex));
+    checker.Start();
+    const std::wstring mac = L"00:C7:F2:00:00:05";
+    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 1; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return ByMac(mac).checkState == 1; }, 10s)) << ByMac(mac).checkState;
+    DeviceCommonInfo guarded = ByMac(mac);
+    EXPECT_FALSE(guarded.checkPending);
+    EXPECT_EQ(guarded.modelType, L"UnknownModel");
+    // Later rounds leave it alone: one refused question, not one per round.
+    int rounds = checker.Rounds();
+    ASSERT_TRUE(WaitUntil([&] { return checker.Rounds() >= rounds + 5; }, 10s));
+    EXPECT_EQ(configRequests(), 1);
+
+    // The user's check asks again; with the right account the device tells its kind.
+    DeviceCtrler ctrler(&db_);
+    ctrler.RequestCheck(guarded);
+    EXPECT_TRUE(WaitUntil([&] { return configRequests() == 2 && !ByMac(mac).checkPending; }, 10s));
+    EXPECT_EQ(ByMac(mac).checkState, 1);
+    ctrler.SetCredentials(guarded, L"owner", L"guarded");
+    ctrler.RequestCheck(guarded);
+    EXPECT_TRUE(WaitUntil([&] { return ByMac(mac).checkState == 0; }, 10s)) << ByMac(mac).checkState;
+    EXPECT_EQ(ByMac(mac).modelType, L"Pardeen3");
+    KeyValueMap config;
+    ASSERT_TRUE(spec_.Find(mac, config));
+    EXPECT_EQ(config.Get(L"model"), L"ZZ-NEW-1");
     EXPECT_TRUE(checker.Stop());
     EXPECT_TRUE(finder.Stop());
 }
