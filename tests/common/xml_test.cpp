@@ -179,3 +179,21 @@ TEST(XmlTest, LoadFile) {
     CXML xml;
     EXPECT_FALSE(xml.LoadFile(L"/nonexistent/ModelList.xml"));
 }
+
+// Text is gathered without recursion: a hostile file nests elements far past
+// any stack's depth.
+TEST(XmlTest, DeeplyNestedTextIsGathered) {
+    constexpr int kLevels = 100000;
+    std::string text = "<r><Name>";
+    for (int i = 0; i < kLevels; ++i)
+        text += i % 10000 == 0 ? "<e>x" : "<e>";
+    text += "end";
+    for (int i = 0; i < kLevels; ++i)
+        text += "</e>";
+    text += "<tail>!</tail></Name></r>";
+    CXML xml;
+    ASSERT_TRUE(xml.LoadXml(text.c_str()));
+    std::wstring value;
+    xml.GetChildText(value, xml.GetRootElement(), L"Name");
+    EXPECT_EQ(value, std::wstring(kLevels / 10000, L'x') + L"end!");
+}

@@ -36,6 +36,26 @@ std::wstring Wide(const std::string& s) {
     return std::wstring(s.begin(), s.end());
 }
 
+// A model list whose customer name nests 100,000 elements deep loads
+// without exhausting the stack, its text gathered in document order.
+TEST(DiscoveryModelList, DeeplyNestedTextLoads) {
+    constexpr int kLevels = 100000;
+    std::string name;
+    for (int i = 0; i < kLevels; ++i)
+        name += "<n>";
+    name += "Deep";
+    for (int i = 0; i < kLevels; ++i)
+        name += "</n>";
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.File("ModelList.xml"),
+                           "<?xml version=\"1.0\"?><ModelList><Customer><Name>Acme " + name +
+                               "</Name></Customer>" + kTypes + kCameras + "</ModelList>");
+    DiscoveryModelList list;
+    ASSERT_TRUE(list.Load(Wide(dir.File("ModelList.xml"))));
+    EXPECT_EQ(list.CustomerName(), L"Acme Deep");
+    EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"Pardeen");
+}
+
 TEST(DiscoveryModelList, LooksUpTheModelTypeName) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir.File("ModelList.xml"), Document(std::string(kTypes) + kCameras));
