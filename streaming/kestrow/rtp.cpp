@@ -1,9 +1,11 @@
 #include "streaming/kestrow/rtp.h"
 #include "streaming/kestrow/record_delivery.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
+#include "streaming/kestrow/h264_access_unit.h"
 #include "streaming/kestrow/time_util.h"
 
 namespace Live5::RTSP {
@@ -211,7 +213,9 @@ void CRTP::UpdateRateCounters(int firstNalType, int code, int32_t bytes) {
     if (code > kCodecAac || code < 0) return;
     auto now = static_cast<int64_t>(std::time(nullptr));
     bool video = code <= kCodecH264;
-    bool counted = !(code == kCodecH264 && (firstNalType == 6 || firstNalType == 7 || firstNalType == 8));
+    // Units led by an SEI or a parameter set are not counted as pictures.
+    bool counted = !(code == kCodecH264 && (firstNalType == H264::kNalSei || firstNalType == H264::kNalSps ||
+                                            firstNalType == H264::kNalPps));
     auto& framesNow = video ? videoFramesNow : audioFramesNow;
     auto& bytesNow = video ? videoBytesNow : audioBytesNow;
     int64_t& second = video ? videoSecond_ : audioSecond_;
@@ -342,42 +346,50 @@ void CRTP::HandleMpeg4(const RTPPacket& p, SdpMedia&) {
 // ---- H.264
 
 bool CRTP::AppendH264Payload(const uint8_t* payload, int32_t length) {
-    int n = payload[0] & 0x1F;
-    if (n >= 1 && n <= 23) {
+    const int n = H264::NalTypeOf(payload[0]);
+    if (n >= H264::kNalSlice && n <= H264::kNalLastSingle) {
         if (AppendFrame(kStartCode, 4)) AppendFrame(payload, static_cast<uint32_t>(length));
         return true;
     }
-    if (n == 24) {
-        m_frameBuffer.ConsumeFront(ByteBuffer::kAll);
-        const uint8_t* at = payload + 1;
-        int32_t remaining = length - 1;
-        while (remaining > 2) {
-            int32_t size = Be16(at);
-            remaining -= 2;
-            if (size > remaining) break;
-            // An empty unit has nothing to carry.
-            if (size > 0 && !(AppendFrame(kStartCode, 4) && AppendFrame(at + 2, static_cast<uint32_t>(size))))
-                break;
-            remaining -= size;
-            at += 2 + size;
-        }
+    if (n == H264::kNalStapA) {
+        AppendStapA(payload + 1, length - 1);
         return true;
     }
-    if (n == 28) {
-        if (length < 2) return true;
-        if (payload[1] & 0x80) {
-            uint8_t header = static_cast<uint8_t>((payload[0] & 0xE0) | (payload[1] & 0x1F));
-            if (!(AppendFrame(kStartCode, 4) && AppendFrame(&header, 1))) return true;
-        }
-        AppendFrame(payload + 2, static_cast<uint32_t>(length - 2));
+    if (n == H264::kNalFuA) {
+        AppendFuA(payload, length);
         return true;
     }
     return false;
 }
 
+void CRTP::AppendStapA(const uint8_t* units, int32_t remaining) {
+    m_frameBuffer.ConsumeFront(ByteBuffer::kAll);
+    while (remaining > 2) {
+        int32_t size = Be16(units);
+        remaining -= 2;
+        if (size > remaining) break;
+        // An empty unit has nothing to carry.
+        if (size > 0 && !(AppendFrame(kStartCode, 4) && AppendFrame(units + 2, static_cast<uint32_t>(size))))
+            break;
+        remaining -= size;
+        units += 2 + size;
+    }
+}
+
+void CRTP::AppendFuA(const uint8_t* payload, int32_t length) {
+    if (length < 2) return;
+    constexpr uint8_t kStartBit = 0x80;
+    if (payload[1] & kStartBit) {
+        // The unit's own header: F and NRI of the indicator, the type of the FU header.
+        uint8_t header = static_cast<uint8_t>((payload[0] & 0xE0) | (payload[1] & 0x1F));
+        if (!(AppendFrame(kStartCode, 4) && AppendFrame(&header, 1))) return;
+    }
+    AppendFrame(payload + 2, static_cast<uint32_t>(length - 2));
+}
+
 void CRTP::DeliverH264ParameterSets(const SdpMedia& media) {
     int32_t saved = m_frameMedia.frameType;
-    const int32_t types[2] = {3, 4};
+    const int32_t types[2] = {H264::kFrameSps, H264::kFramePps};
     for (int i = 0; i < 2; ++i) {
         const std::string& set = media.config[i + 1];
         if (set.empty()) continue;
@@ -388,98 +400,66 @@ void CRTP::DeliverH264ParameterSets(const SdpMedia& media) {
     m_frameMedia.frameType = saved;
 }
 
+void CRTP::ReadH264Size(const uint8_t* sps, size_t length, const std::string& config) {
+    if (!m_spsSeen) m_spsSeen = std::make_unique<SpsScratch>();
+    ParseSpsSize(sps, length, *m_spsSeen, m_frameMedia.width, m_frameMedia.height);
+    if (m_frameMedia.width != m_videoDescription.firstValue ||
+        m_frameMedia.height != m_videoDescription.secondValue) {
+        m_frameMedia.codec = kCodecH264;
+        DeliverVideoDescription(&config);
+    }
+}
+
 void CRTP::HandleH264(const RTPPacket& p, SdpMedia& media) {
     if (!VideoChecks(p, kCodecH264)) return;
     if (p.payloadLength < 1) return;
     const uint8_t* payload = p.payload;
-    const int n = payload[0] & 0x1F;
-    if (n == 7) {
-        if (!m_spsSeen) m_spsSeen = std::make_unique<SpsScratch>();
-        ParseSpsSize(payload + 1, static_cast<size_t>(p.payloadLength - 1), *m_spsSeen, m_frameMedia.width,
-                     m_frameMedia.height);
-        if (m_frameMedia.width != m_videoDescription.firstValue ||
-            m_frameMedia.height != m_videoDescription.secondValue) {
-            m_frameMedia.codec = kCodecH264;
-            DeliverVideoDescription(&media.config[0]);
-        }
-    }
+    const int n = H264::NalTypeOf(payload[0]);
+    if (n == H264::kNalSps)
+        ReadH264Size(payload + 1, static_cast<size_t>(p.payloadLength - 1), media.config[0]);
     if (!m_assembling) {
         m_frameBuffer.ConsumeFront(ByteBuffer::kAll);
         m_assembling = 1;
     }
     bool handled = AppendH264Payload(payload, p.payloadLength);
-    if (!handled && n == 0 && m_frameBuffer.GetLength() == 0)
+    if (!handled && n == H264::kNalNone && m_frameBuffer.GetLength() == 0)
         AppendFrame(payload, static_cast<uint32_t>(p.payloadLength));
-    if (!p.marker) return;
+    if (p.marker) FinishH264AccessUnit(n, media);
+}
 
+int CRTP::ClassifyH264AccessUnit(int lastNalType) {
     const uint8_t* b = m_frameBuffer.GetReadPtr();
     const uint32_t length = m_frameBuffer.GetLength();
-    int t = n;
-    if (length >= 5 && BeginsWithStartCode(b, length)) {
-        t = b[4] & 0x1F;
-        int32_t& type = m_frameMedia.frameType;
-        switch (t) {
-            case 1: {
-                uint32_t slice = ReadSliceType(b + 5, length - 5);
-                if (slice == 2 || slice == 4 || slice == 7 || slice == 9) {
-                    type = 12;
-                } else {
-                    type = slice <= 9 ? static_cast<int32_t>(slice) + 10 : -1;
-                }
-                break;
-            }
-            case 5:
-                type = 12;
-                m_lost = 0;
-                break;
-            case 7:
-                type = HasParameterSetsAndIdr(length, b) ? 12 : 3;
-                m_lost = 0;
-                break;
-            case 8:
-                type = 4;
-                m_lost = 0;
-                break;
-            case 9:
-                if (length >= 6 && b[5] == 0x10) {
-                    type = 12;
-                    m_lost = 0;
-                } else {
-                    type = -1;
-                }
-                break;
-            default:
-                if (length >= 9 && b[4] == 0 && b[5] == 0 && b[6] == 0 && b[7] == 1 && b[8] == 0x67) {
-                    type = 12;
-                    m_lost = 0;
-                } else {
-                    type = -1;
-                }
-                break;
-        }
-    }
-    UpdateRateCounters(t, kCodecH264, static_cast<int32_t>(length));
-    if (!m_lost) {
-        m_frameMedia.codec = kCodecH264;
-        const std::string& config = media.config[0];
-        if (!m_spsSeen && !config.empty()) {
-            m_spsSeen = std::make_unique<SpsScratch>();
-            if (config.size() > 5) {
-                ParseSpsSize(reinterpret_cast<const uint8_t*>(config.data()) + 5, config.size() - 5,
-                             *m_spsSeen, m_frameMedia.width, m_frameMedia.height);
-            }
-            if (m_frameMedia.width != m_videoDescription.firstValue ||
-                m_frameMedia.height != m_videoDescription.secondValue) {
-                DeliverVideoDescription(&config);
-            }
-            DeliverH264ParameterSets(media);
-        }
-        if (!config.empty() && t == 5 && m_lastH264Type != 4) DeliverH264ParameterSets(media);
-        Deliver(b, static_cast<int32_t>(length), 1, &m_frameMedia);
-        if (Owner() != nullptr) Owner()->MarkFrameTime();
-        m_lastH264Type = m_frameMedia.frameType;
-    }
+    // A unit that does not begin with a start code keeps the previous type.
+    if (length < 5 || !BeginsWithStartCode(b, length)) return lastNalType;
+    H264::AccessUnitType unit = H264::ClassifyAccessUnit(b, length);
+    m_frameMedia.frameType = unit.frameType;
+    if (unit.entryPoint) m_lost = 0;
+    return H264::NalTypeOf(b[4]);
+}
+
+void CRTP::FinishH264AccessUnit(int lastNalType, SdpMedia& media) {
+    const int leadingNal = ClassifyH264AccessUnit(lastNalType);
+    const uint32_t length = m_frameBuffer.GetLength();
+    UpdateRateCounters(leadingNal, kCodecH264, static_cast<int32_t>(length));
+    if (!m_lost) DeliverH264AccessUnit(leadingNal, media);
     m_assembling = 0;
+}
+
+void CRTP::DeliverH264AccessUnit(int leadingNal, SdpMedia& media) {
+    m_frameMedia.codec = kCodecH264;
+    const std::string& config = media.config[0];
+    if (!m_spsSeen && !config.empty()) {
+        // No SPS in the stream yet: size and parameter sets from the description.
+        const size_t skip = std::min<size_t>(config.size(), 5);  // start code and NAL header
+        ReadH264Size(reinterpret_cast<const uint8_t*>(config.data()) + skip, config.size() - skip, config);
+        DeliverH264ParameterSets(media);
+    }
+    if (!config.empty() && leadingNal == H264::kNalIdrSlice && m_lastH264Type != H264::kFramePps)
+        DeliverH264ParameterSets(media);
+    Deliver(m_frameBuffer.GetReadPtr(), static_cast<int32_t>(m_frameBuffer.GetLength()), 1, &m_frameMedia);
+    if (Owner() != nullptr) Owner()->MarkFrameTime();
+    m_lastH264Type = m_frameMedia.frameType;
 }
 
 // ---- audio

@@ -111,6 +111,17 @@ private:
     // Start code + one RTP payload in Annex B form; false when the NAL type is
     // not one this receiver takes.
     bool AppendH264Payload(const uint8_t* payload, int32_t length);
+    void AppendStapA(const uint8_t* units, int32_t remaining);
+    void AppendFuA(const uint8_t* payload, int32_t length);
+    // Picture size from an SPS (after its NAL header); a changed size is
+    // delivered as a description with the stream's decoder configuration.
+    void ReadH264Size(const uint8_t* sps, size_t length, const std::string& config);
+    // At the marker: classify, count and (unless suspended by a loss) deliver.
+    void FinishH264AccessUnit(int lastNalType, SdpMedia& media);
+    // Sets the frame type (and ends a loss at an entry point); returns the
+    // leading NAL type, or lastNalType when the unit has no start code.
+    int ClassifyH264AccessUnit(int lastNalType);
+    void DeliverH264AccessUnit(int leadingNal, SdpMedia& media);
     void DeliverH264ParameterSets(const SdpMedia& media);
     void DeliverVideoDescription(const std::string* config);
     void Deliver(const uint8_t* data, int32_t length, int subKind, void* media);

@@ -2,7 +2,8 @@
 """GStreamer's RTSP server (python3-gi) as the camera for the RTSP session tests.
 
 Mounts (all test sources, live):
-  /1/stream1, /h264   H.264 video (RTP payload type 96)
+  /1/stream1, /h264   H.264 video (RTP payload type 96), each access unit led by a delimiter
+  /h264-noaud         the same without access-unit delimiters
   /mpeg4              MPEG-4 part 2 video (96), with --with-mpeg4: a clip ffmpeg makes at start
   /mjpeg              JPEG video (26)
   /audio              G.711 mu-law audio (0)
@@ -71,12 +72,12 @@ def parse_args():
     return p.parse_args()
 
 
-def video_h264(args):
+def video_h264(args, aud=True):
     return (
         "videotestsrc is-live=1 pattern=%s ! video/x-raw,width=%d,height=%d,framerate=%d/1 ! "
-        "x264enc tune=zerolatency speed-preset=ultrafast bitrate=%d key-int-max=%d ! "
+        "x264enc tune=zerolatency speed-preset=ultrafast bitrate=%d key-int-max=%d aud=%s ! "
         "video/x-h264,profile=baseline ! rtph264pay config-interval=-1 pt=96 name=pay0"
-        % (args.pattern, args.width, args.height, args.fps, args.bitrate, args.fps)
+        % (args.pattern, args.width, args.height, args.fps, args.bitrate, args.fps, "true" if aud else "false")
     )
 
 
@@ -101,6 +102,7 @@ def launch_lines(args, mpeg4_file):
     return {
         "/1/stream1": video_h264(args),
         "/h264": video_h264(args),
+        "/h264-noaud": video_h264(args, aud=False),
         "/mpeg4": "filesrc location=%s ! qtdemux ! rtpmp4vpay config-interval=1 pt=96 name=pay0" % mpeg4_file,
         "/mjpeg": small + " ! jpegenc quality=60 ! rtpjpegpay pt=26 name=pay0",
         "/audio": audio % "pay0",

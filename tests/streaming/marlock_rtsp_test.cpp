@@ -35,13 +35,17 @@ private:
 
 struct Seen {
     int codec, mediaKind, frameType, width;
+    bool delimited;  // the data begins with an access-unit delimiter
 };
 
 class MediaLog : public _IStreamReceiver {
 public:
     void OnStreamFrame(const LiveFrameInfo* info) override {
         std::lock_guard<std::mutex> guard(lock_);
-        seen_.push_back({info->codec, info->mediaKind, info->frameType, info->width});
+        static const uint8_t kDelimiter[5] = {0, 0, 0, 1, 0x09};
+        bool delimited =
+            info->data != nullptr && info->length >= 5 && std::memcmp(info->data, kDelimiter, 5) == 0;
+        seen_.push_back({info->codec, info->mediaKind, info->frameType, info->width, delimited});
     }
     std::vector<Seen> Seen_() {
         std::lock_guard<std::mutex> guard(lock_);
@@ -116,6 +120,36 @@ TEST_F(MarlockRtspTest, H264ArrivesOnEveryRtspStreamType) {
         Live_Disconnect(handle_, 0);
         ASSERT_TRUE(Marlock::GetThreadMessage(message, 10000));
         EXPECT_EQ(message.message, WM_LIVE_CLOSED);
+    }
+}
+
+TEST_F(MarlockRtspTest, H264FramesGetTheirTypeWithAndWithoutDelimiters) {
+    struct Case {
+        const char* mount;
+        bool delimited;
+    };
+    for (const auto& c : std::vector<Case>{{"/h264", true}, {"/h264-noaud", false}}) {
+        SCOPED_TRACE(c.mount);
+        MediaLog log;
+        ASSERT_EQ(Connect(2, server_.Url(c.mount), 2, &log), 1) << server_.Log();
+        auto count = [&](int frameType) {
+            size_t n = 0;
+            for (const auto& s : log.Seen_())
+                n += s.mediaKind == 0 && s.frameType == frameType;
+            return n;
+        };
+        // One second of picture holds a key frame and the P frames after it.
+        EXPECT_TRUE(WaitUntil([&] { return count(10) >= 1 && count(11) >= 24; }, 10s))
+            << count(10) << " key, " << count(11) << " other, " << count(-1) << " unknown";
+        Live_Disconnect(handle_, 2);
+        size_t unknown = 0;
+        for (const auto& s : log.Seen_()) {
+            if (s.mediaKind != 0) continue;
+            EXPECT_EQ(s.delimited, c.delimited);
+            unknown += s.frameType == -1;
+        }
+        // x264 leads its first access unit only with an SEI where no delimiter comes first.
+        EXPECT_LE(unknown, c.delimited ? 0u : 1u);
     }
 }
 

@@ -81,8 +81,9 @@ TEST_F(KestrowRtp, H264WithDelimitersDecodesFrameForFrame) {
     EXPECT_EQ(records[0].description.secondValue, 144);
     EXPECT_EQ(records[0].config.size(), 4u + 28 + 4 + 4);
 
-    // Access units led by a delimiter: primary_pic_type 0 marks the key frames.
-    EXPECT_EQ(FrameTypes(), (std::vector<int>{12, -1, -1, -1, -1, -1, 12, -1, -1, -1, -1, -1}));
+    // Access units led by a delimiter: primary_pic_type 0 marks the key frames,
+    // the others take the type of their first slice (x264's P slices are type 5).
+    EXPECT_EQ(FrameTypes(), (std::vector<int>{12, 15, 15, 15, 15, 15, 12, 15, 15, 15, 15, 15}));
     for (auto& r : recorder.Frames()) {
         ASSERT_GE(r.data.size(), 6u);
         EXPECT_EQ(Bytes(r.data.begin(), r.data.begin() + 5), (Bytes{0, 0, 0, 1, 0x09}));
@@ -169,7 +170,7 @@ TEST_F(KestrowRtp, H264GapSuspendsDeliveryUntilTheNextKeyFrame) {
         if (SequenceOf(p) != 109) lossy.push_back(p);
     Feed(*rtp, lossy);
     // The first frame, then nothing until the key frame of the second GOP.
-    EXPECT_EQ(FrameTypes(), (std::vector<int>{12, 12, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(FrameTypes(), (std::vector<int>{12, 12, 15, 15, 15, 15, 15}));
     std::string path = dir.File("gap.h264");
     WriteBytes(path, Concatenated());
     EXPECT_EQ(DecodeErrors(path), "");
