@@ -147,9 +147,8 @@ int CHTTPStream::OnReceive(const uint8_t* data, uint32_t length, int) {
     TouchReceiveTime();
     // Every whole part already buffered goes out now; a part that is not
     // complete waits for the next receive.
-    int32_t partLength = 0;
     for (;;) {
-        int result = boundary_.empty() ? ParseReplyHead() : ParsePart(partLength);
+        int result = boundary_.empty() ? ParseReplyHead() : ParsePart();
         if (result <= 0) return result;
     }
 }
@@ -186,33 +185,59 @@ int CHTTPStream::ParseReplyHead() {
     return 1;
 }
 
-int CHTTPStream::ParsePart(int32_t& partLength) {
+int CHTTPStream::ParsePart() {
     const auto* text = reinterpret_cast<const char*>(receiveBuffer_.GetReadPtr());
-    int length = static_cast<int>(receiveBuffer_.GetLength());
-    int boundaryLength = static_cast<int>(boundary_.size());
-    // Bytes already searched are not searched again: a long body or junk
-    // arriving in small receives must not cost a full scan per receive.
+    const int length = static_cast<int>(receiveBuffer_.GetLength());
     if (boundaryAt_ < 0) {
-        int from = std::min(scanFrom_, length);
-        int found = SearchBytes(text + from, length - from, boundary_.data(), boundaryLength);
-        if (found < 0) {
-            scanFrom_ = std::max(0, length - boundaryLength + 1);
-            return 0;
-        }
-        boundaryAt_ = from + found;
-        scanFrom_ = 0;
+        int found = SearchOnward(boundary_.data(), static_cast<int>(boundary_.size()), 0);
+        if (found < 0) return 0;
+        boundaryAt_ = found;
     }
-    int headers = boundaryAt_ + boundaryLength + 2;
-    if (headers > length) return 0;
-    int from = std::max(headers, std::min(scanFrom_, length));
-    int found = SearchBytes(text + from, length - from, kHeadEnd, 4);
-    if (found < 0) {
-        scanFrom_ = std::max(headers, length - 3);
+    if (bodyAt_ < 0 && !ReadPartHead()) return 0;
+    if (partLength_ == kLengthInvalid) return -1;
+    int32_t bodyLength = partLength_;
+    int next = bodyAt_ + partLength_;
+    if (partLength_ == kLengthAbsent) {
+        // The body runs to the next boundary; the line break before it is the boundary's.
+        next = SearchOnward(boundary_.data(), static_cast<int>(boundary_.size()), bodyAt_);
+        if (next < 0) return 0;
+        bodyLength = next - bodyAt_;
+        if (bodyLength >= 1 && text[bodyAt_ + bodyLength - 1] == '\n') --bodyLength;
+        if (bodyLength >= 1 && text[bodyAt_ + bodyLength - 1] == '\r') --bodyLength;
+    } else if (int64_t{bodyAt_} + partLength_ > length) {
         return 0;
     }
-    scanFrom_ = from + found;
-    int end = from + found - headers;
-    ForEachLine(text + headers, static_cast<size_t>(end), [&](const std::string& line) {
+    Deliver(reinterpret_cast<const uint8_t*>(text) + bodyAt_, bodyLength);
+    receiveBuffer_.ConsumeFront(static_cast<uint32_t>(next));
+    boundaryAt_ = -1;
+    bodyAt_ = -1;
+    scanFrom_ = 0;
+    return 1;
+}
+
+int CHTTPStream::SearchOnward(const char* pattern, int patternLength, int notBefore) {
+    const auto* text = reinterpret_cast<const char*>(receiveBuffer_.GetReadPtr());
+    const int length = static_cast<int>(receiveBuffer_.GetLength());
+    // Bytes already searched are not searched again: a long body or junk
+    // arriving in small receives must not cost a full scan per receive.
+    int from = std::max(notBefore, std::min(scanFrom_, length));
+    int found = from <= length ? SearchBytes(text + from, length - from, pattern, patternLength) : -1;
+    if (found < 0) {
+        scanFrom_ = std::max(notBefore, length - patternLength + 1);
+        return -1;
+    }
+    scanFrom_ = 0;
+    return from + found;
+}
+
+bool CHTTPStream::ReadPartHead() {
+    const auto* text = reinterpret_cast<const char*>(receiveBuffer_.GetReadPtr());
+    int headers = boundaryAt_ + static_cast<int>(boundary_.size()) + 2;
+    if (headers > static_cast<int>(receiveBuffer_.GetLength())) return false;
+    int end = SearchOnward(kHeadEnd, 4, headers);
+    if (end < 0) return false;
+    partLength_ = kLengthAbsent;
+    ForEachLine(text + headers, static_cast<size_t>(end - headers), [&](const std::string& line) {
         if (line.size() >= 14 && StartsWithNoCase(line, "Content-Type:")) {
             std::string type = line.substr(
                 14, line.find(';', 14) == std::string::npos ? std::string::npos : line.find(';', 14) - 14);
@@ -224,17 +249,12 @@ int CHTTPStream::ParsePart(int32_t& partLength) {
             char* stop = nullptr;
             long long value = std::strtoll(line.c_str() + 16, &stop, 10);
             // A length that cannot fit the buffer can never complete.
-            partLength = (errno != 0 || value < 0 || value > kMaxBuffered) ? -1 : static_cast<int32_t>(value);
+            partLength_ = (errno != 0 || value < 0 || value > kMaxBuffered) ? kLengthInvalid
+                                                                            : static_cast<int32_t>(value);
         }
     });
-    if (partLength < 0) return -1;
-    int64_t body = int64_t{headers} + end + 4;
-    if (body + partLength > length) return 0;
-    Deliver(reinterpret_cast<const uint8_t*>(text) + body, partLength);
-    receiveBuffer_.ConsumeFront(body + partLength);
-    boundaryAt_ = -1;
-    scanFrom_ = 0;
-    return 1;
+    bodyAt_ = end + 4;
+    return true;
 }
 
 void CHTTPStream::Deliver(const uint8_t* body, int32_t length) {

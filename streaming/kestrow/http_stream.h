@@ -49,7 +49,13 @@ private:
     // 1 the reply head was taken, 0 wait for more bytes, -1 refuse the reply.
     int ParseReplyHead();
     // 1 a part was delivered, 0 wait for more bytes, -1 end the session.
-    int ParsePart(int32_t& partLength);
+    int ParsePart();
+    // Reads the head of the part whose boundary was found: its type and
+    // length, and where its body starts. False while the head is incomplete.
+    bool ReadPartHead();
+    // Position of the pattern at or after notBefore, or -1; remembers how far
+    // a failed search looked, so that the next one goes on from there.
+    int SearchOnward(const char* pattern, int patternLength, int notBefore);
     void Deliver(const uint8_t* body, int32_t length);
 
     std::string requestTarget_;
@@ -58,10 +64,15 @@ private:
     std::string boundary_;
     bool targetUsable_ = false;
     // Parser position, relative to the buffer's read position: where the
-    // boundary of the part being read starts (-1 not found yet) and how far
-    // the current search has already looked.
+    // boundary of the part being read starts and where its body starts (-1
+    // not found yet), and how far the current search has already looked.
     int boundaryAt_ = -1;
+    int bodyAt_ = -1;
     int scanFrom_ = 0;
+    // The part's Content-Length; without one the body runs to the next boundary.
+    static constexpr int32_t kLengthAbsent = -1;
+    static constexpr int32_t kLengthInvalid = -2;
+    int32_t partLength_ = kLengthAbsent;
     ByteBuffer receiveBuffer_;
     int eventKeepAlive_ = 1;
 };

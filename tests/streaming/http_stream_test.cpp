@@ -92,6 +92,11 @@ protected:
     std::string url_;
 };
 
+// A part that declares no length: its body runs to the next boundary.
+std::string UnsizedPart(const std::string& body, const std::string& boundary = "myboundary") {
+    return "--" + boundary + "\r\nContent-Type: text/plain\r\n\r\n" + body + "\r\n";
+}
+
 // Byte layouts the parser must cut into whole parts, each as the server sends
 // it in separate writes (a write boundary is a likely receive boundary).
 struct Layout {
@@ -124,6 +129,9 @@ TEST_F(HttpStreamTest, EveryWholePartIsDeliveredOnceWhateverTheWriteBoundaries) 
          {kMultipartHead.substr(0, kMultipartHead.size() - 2),
           kMultipartHead.substr(kMultipartHead.size() - 2) + a},
          {{"text/plain", "first-part"}}},
+        {"a part without Content-Length after a shorter one in the same write",
+         {kMultipartHead + Part("myboundary", "text/plain", "short") + UnsizedPart("ten-bytes!") + a},
+         {{"text/plain", "short"}, {"text/plain", "ten-bytes!"}, {"text/plain", "first-part"}}},
         {"type parameters cut at the semicolon, long types cut to fit",
          {kMultipartHead + typed + longType},
          {{"text/xml", "<x/>"}, {std::string(63, 't'), "L"}}},
@@ -151,6 +159,51 @@ TEST_F(HttpStreamTest, EveryWholePartIsDeliveredOnceWhateverTheWriteBoundaries) 
         }
         service_.Disconnect(0);
     }
+}
+
+// The parser fed directly, one receive per piece.
+std::vector<Got> PartsOf(const std::vector<std::string>& receives) {
+    Live5::CIOService service;  // never started: nothing but the parser runs
+    PartLog log;
+    Live5::HTTP::CHTTPStream stream(0, &service, &log);
+    for (const std::string& r : receives)
+        EXPECT_EQ(
+            stream.OnReceive(reinterpret_cast<const uint8_t*>(r.data()), static_cast<uint32_t>(r.size()), 0),
+            0);
+    return log.Parts();
+}
+
+TEST(HttpStreamParts, PartsWithoutContentLengthRunToTheNextBoundaryWhereverAReadEnds) {
+    const std::string bytes = kMultipartHead + Part("myboundary", "text/plain", "short") +
+                              UnsizedPart("ten-bytes!") + UnsizedPart(std::string("\r\nzero\0byte", 12)) +
+                              UnsizedPart("") + Part("myboundary", "image/jpeg", "last-part");
+    const std::vector<std::string> expected = {"short", "ten-bytes!", std::string("\r\nzero\0byte", 12), "",
+                                               "last-part"};
+    auto check = [&](const std::vector<std::string>& receives, const std::string& how) {
+        SCOPED_TRACE(how);
+        auto parts = PartsOf(receives);
+        // The last unsized part ends only when the next boundary has come, so all
+        // five arrive once the sized part after them is whole.
+        ASSERT_EQ(parts.size(), expected.size());
+        for (size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i].body, expected[i]) << i;
+        EXPECT_EQ(parts.back().type, "image/jpeg");
+    };
+    check({bytes}, "one read");
+    for (size_t at = 1; at < bytes.size(); ++at)
+        check({bytes.substr(0, at), bytes.substr(at)}, "split at " + std::to_string(at));
+    std::vector<std::string> single;
+    for (char c : bytes)
+        single.emplace_back(1, c);
+    check(single, "byte by byte");
+}
+
+TEST(HttpStreamParts, AnUnsizedPartWaitsForTheNextBoundary) {
+    auto parts = PartsOf({kMultipartHead + UnsizedPart("not yet"), "--myboun"});
+    EXPECT_TRUE(parts.empty());
+    parts = PartsOf({kMultipartHead + UnsizedPart("not yet"), "--myboundary\r\n"});
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].body, "not yet");
 }
 
 TEST_F(HttpStreamTest, SendsTheGetWithBasicCredentialsAndTheHostOfTheAuthority) {
