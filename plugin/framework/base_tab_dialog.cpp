@@ -103,7 +103,9 @@ int CBaseTabDialog::ApplyAllSetup() {
 }
 
 int CBaseTabDialog::ShowSetup(const QRect& rect) {
-    const int placed = CSetupInterface::ShowSetup(rect);
+    // The selected page's own show loads it: loading the group as well would
+    // ask the device twice.
+    const int placed = Place(rect);
     if (!placed) return 0;
     if (CSetupInterface* page = SelectedPage()) page->ShowSetup(placeholder_);
     return placed;
@@ -132,16 +134,8 @@ void CBaseTabDialog::resizeEvent(QResizeEvent* event) {
     if (QWidget* tabs = GetDlgItem(kIdTab)) tabs->setGeometry(0, 0, cx, cy);
     if (QWidget* placeholder = GetDlgItem(kIdPlaceholder)) placeholder->setGeometry(3, 23, cx - 6, cy - 27);
     RefreshPlaceholder();
-    // Every size change shows (and so reloads) the selected page at its new place.
-    CSetupInterface* selected = SelectedPage();
-    for (int i = 0; i < TabCount(); ++i) {
-        CSetupInterface* page = TabPage(i);
-        if (!page) continue;
-        if (page == selected)
-            page->ShowSetup(placeholder_);
-        else
-            page->HideSetup();
-    }
+    // The selected page follows the placeholder; a size change is no reason to read the device again.
+    if (CSetupInterface* selected = SelectedPage()) selected->setGeometry(placeholder_);
 }
 
 }  // namespace setup

@@ -108,12 +108,17 @@ bool CSetupInterface::PreTranslateKey(QKeyEvent* event) {
     return event->key() == Qt::Key_Escape;
 }
 
-int CSetupInterface::ShowSetup(const QRect& rect) {
+int CSetupInterface::Place(const QRect& rect) {
     setGeometry(rect);
     raise();
     show();
-    if (!LoadSetup()) owner_->ShowLoadFailure(*this);
     return 1;
+}
+
+int CSetupInterface::ShowSetup(const QRect& rect) {
+    const int placed = Place(rect);
+    if (!LoadSetup()) owner_->ShowLoadFailure(*this);
+    return placed;
 }
 
 int CSetupInterface::HideSetup() {

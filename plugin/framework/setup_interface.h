@@ -75,6 +75,8 @@ protected:
     // Posts "app=get" to the CGI path and parses the reply; false when the
     // request failed or "res" is not 200.
     bool LoadReply(SetupReply& reply);
+    // Places the page on rect, on top of its siblings, and shows it; loads nothing.
+    int Place(const QRect& rect);
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
                    unsigned type) {
         return ShowMessageBox(this, title, mainInstruction, content, type);

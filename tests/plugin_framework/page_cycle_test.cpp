@@ -223,7 +223,7 @@ TEST_F(PageCycle, BehindNatANetworkSaveMovesOnlyTheHost) {
     EXPECT_EQ(c.activePort, Device().Port());
     EXPECT_EQ(c.secondPort, Device().Port());
     Cancel();
-    EXPECT_EQ(Count("/probe/55.php", "app=get"), 4u);  // three on the first show, then this one
+    EXPECT_EQ(Count("/probe/55.php", "app=get"), 2u);  // one on the show, then this one
 }
 
 TEST_F(PageCycle, AnHttpsSaveSwitchesToTlsAndTellsTheHostThePorts) {

@@ -163,20 +163,25 @@ TEST_F(PageTree, ShowingAGroupLoadsItsSelectedPageAndSwitchingTabsLoadsOnlyTheNe
     spec.Page("/probe/52.php", {{"value", "filter"}});
     ASSERT_TRUE(Open(spec));
 
-    // First show: the group's size change, its own load and the page's show each load once.
+    // First show: the group is placed and sized, and its selected page reads the device once.
     Click("Security");
     ASSERT_NE(Probe(), nullptr);
     EXPECT_EQ(Probe()->PageId(), 50);
-    EXPECT_EQ(Count("/probe/50.php", "app=get"), 3u);
+    EXPECT_EQ(Count("/probe/50.php", "app=get"), 1u);
     EXPECT_EQ(Probe()->GetDlgItemText(ProbePage::kIdValue), "users");
     EXPECT_EQ(Probe()->geometry(), Group()->PlaceholderRect());
     auto* users = Probe();
+
+    // A size change moves the page along and reads nothing.
+    Group()->resize(Group()->size() - QSize(20, 10));
+    EXPECT_EQ(Probe()->geometry(), Group()->PlaceholderRect());
+    EXPECT_EQ(Count("/probe/50.php", "app=get"), 1u);
 
     SelectTab("IP Filtering");
     ASSERT_NE(Probe(), nullptr);
     EXPECT_EQ(Probe()->PageId(), 52);
     EXPECT_EQ(Count("/probe/52.php", "app=get"), 1u);
-    EXPECT_EQ(Count("/probe/50.php", "app=get"), 3u);
+    EXPECT_EQ(Count("/probe/50.php", "app=get"), 1u);
     EXPECT_FALSE(users->isVisible());
     EXPECT_TRUE(Probe()->isVisible());
 
@@ -189,11 +194,11 @@ TEST_F(PageTree, ShowingAGroupLoadsItsSelectedPageAndSwitchingTabsLoadsOnlyTheNe
     EXPECT_EQ(Count("/probe/52.php", "app=get"), 2u);
     EXPECT_EQ(Probe()->GetDlgItemText(ProbePage::kIdValue), "tls");
 
-    // Coming back keeps the tab: the group's load and the page's show.
+    // Coming back keeps the tab and reads it once more.
     Click("Information");
     Click("Security");
     EXPECT_EQ(Probe()->PageId(), 52);
-    EXPECT_EQ(Count("/probe/52.php", "app=get"), 4u);
+    EXPECT_EQ(Count("/probe/52.php", "app=get"), 3u);
 }
 
 TEST_F(PageTree, ClicksSwitchPagesButTheKeyboardDoesNot) {

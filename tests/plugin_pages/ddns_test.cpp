@@ -84,6 +84,18 @@ TEST_F(DdnsPage, LoadsEveryKeyAndSavesTheQueryByteForByte) {
     EXPECT_TRUE(prompts.empty());
 }
 
+TEST_F(DdnsPage, EachShowingReadsTheDeviceOnce) {
+    ASSERT_NE(OpenDdns(Registered()), nullptr);
+    EXPECT_EQ(Count(kPath, "app=get"), 1u);
+    Click("Information");
+    EXPECT_EQ(Count(kPath, "app=get"), 1u) << "a hidden page reads nothing";
+    Click("Network");
+    ASSERT_NE(Shown<Page>(), nullptr);
+    EXPECT_EQ(Count(kPath, "app=get"), 2u);
+    Cancel();  // "Cancel" reads the device again, once
+    EXPECT_EQ(Count(kPath, "app=get"), 3u);
+}
+
 TEST_F(DdnsPage, UnknownServerAndIntervalKeepTheEarlierSelection) {
     Values values = Registered();
     setuptest::SetValue(values, "ddns_server", "members.unknown.org");

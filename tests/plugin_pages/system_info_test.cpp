@@ -31,6 +31,7 @@ TEST_F(SystemInfoPage, LoadsTheFiveTextsAndSavesThemAsTyped) {
     ASSERT_NE(Shown<CSetupSystemInfo>(), nullptr);
     EXPECT_EQ(Shown()->PageId(), 48);
     EXPECT_EQ(Shown()->CgiPath(), kPath);
+    EXPECT_EQ(Count(kPath, "app=get"), 1u) << "one showing, one load";
     const char* loaded[] = {"Lobby cam", "Hall", "Floor 2", "West", "Door 4"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Control<QLineEdit>(2295 + i)->text(), loaded[i]) << 2295 + i;
