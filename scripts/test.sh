@@ -18,6 +18,9 @@ light_debug=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_CXX_FLAGS_DEBUG=
 echo "== format check"
 bash scripts/check-format.sh
 
+echo "== layer check"
+python3 scripts/check_layers.py
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${light_debug[@]}" >/dev/null
 cmake --build build -j "$jobs"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/state_paths.h"
+#include "app/paths/state_paths.h"
 
 namespace devices {
 

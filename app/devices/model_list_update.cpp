@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 #include <thread>
 
-#include "app/shell/state_paths.h"
+#include "app/paths/state_paths.h"
 #include "common/http_request.h"
 
 namespace devices {

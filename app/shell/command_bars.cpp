@@ -1,12 +1,10 @@
 #include "app/shell/command_bars.h"
 
-#include "app/shell/state_paths.h"
+#include "app/paths/state_paths.h"
 #include "platform/ui/window.h"
 
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMainWindow>
-#include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -17,13 +15,6 @@ namespace {
 constexpr int kBarStateVersion = 1;
 
 }  // namespace
-
-void PaintBarGradient(QPainter& painter, const QRect& area) {
-    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
-    gradient.setColorAt(0, QColor(218, 234, 253));
-    gradient.setColorAt(1, QColor(137, 175, 228));
-    painter.fillRect(area, gradient);
-}
 
 void CreateStatusPanes(QStatusBar* bar) {
     ui::SetControlId(bar, kIdStatusBar);

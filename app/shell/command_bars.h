@@ -1,22 +1,17 @@
 #pragma once
-// Pieces of the main window's command bars: the tool-bar gradient, the status
-// bar panes, and the saved layout of the bars in the user's profile.
+// Pieces of the main window's command bars: the status bar panes and the
+// saved layout of the bars in the user's profile.
 
 #include <QString>
 
 #include <memory>
 
 class QMainWindow;
-class QPainter;
-class QRect;
 class QSettings;
 class QStatusBar;
 class QWidget;
 
 namespace corvexa {
-
-// The filter bars' background: light blue at the top to a deeper blue below.
-void PaintBarGradient(QPainter& painter, const QRect& area);
 
 // Status bar ids: the bar, the message pane and the three key indicators.
 constexpr int kIdStatusBar = 59393;

@@ -1,11 +1,12 @@
 #include "app/shell/corvexa_app.h"
 
+#include "app/paths/state_paths.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/commands/device_commands.h"
+#include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/pluginhost/plugin_host.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/state_paths.h"
 #include "app/shell/version.h"
 
 #include <QApplication>
@@ -21,12 +22,16 @@ CCorvexaV2App* CCorvexaV2App::instance_ = nullptr;
 
 CCorvexaV2App::CCorvexaV2App() {
     instance_ = this;
+    SetApplicationLanguage(&lang_);
 }
 
 CCorvexaV2App::~CCorvexaV2App() {
     frame_.reset();
     single_.reset();
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) {
+        instance_ = nullptr;
+        SetApplicationLanguage(nullptr);
+    }
 }
 
 QString CCorvexaV2App::Text(std::u16string_view section, std::u16string_view key) const {
@@ -49,7 +54,7 @@ bool CCorvexaV2App::InitInstance() {
             return false;
     }
 
-    frame_ = std::make_unique<CMainFrame>(*this);
+    frame_ = std::make_unique<CMainFrame>(*this, LoadFrameOptions());
     if (!frame_->LoadFrame()) return false;
     frame_->show();
     if (const auto rect = ReadWindowRect(ConfigDir() + "/config")) frame_->MoveWindow(*rect);

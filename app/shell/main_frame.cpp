@@ -2,10 +2,10 @@
 
 #include "app/devices/device_settings.h"
 #include "app/devices/model_list_update.h"
+#include "app/paths/state_paths.h"
 #include "app/shell/command_bars.h"
 #include "app/shell/commands/device_commands.h"
 #include "app/shell/corvexa_app.h"
-#include "app/shell/state_paths.h"
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/ip_filter_bar.h"
 #include "app/shell/views/search_filter_bar.h"
@@ -23,9 +23,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace corvexa {
 
@@ -52,20 +49,21 @@ CMainFrame::DiscoveryStarter& Starter() {
     return starter;
 }
 
-bool StartReally(devices::DeviceFinder& finder, unsigned mode) {
-    // Tests of the whole program outside a network namespace must never probe.
-    const char* off = std::getenv("CORVEXA_TEST_NO_DISCOVERY");
-    if (off && std::strcmp(off, "1") == 0) return false;
-    return finder.Start(mode);
-}
-
 }  // namespace
+
+FrameOptions LoadFrameOptions() {
+    FrameOptions options;
+    if (auto profile = OpenProfile())
+        options.discovery = profile->value(QStringLiteral("Discovery/Enabled"), options.discovery).toBool();
+    return options;
+}
 
 void CMainFrame::SetDiscoveryStarter(DiscoveryStarter starter) {
     Starter() = std::move(starter);
 }
 
-CMainFrame::CMainFrame(CCorvexaV2App& app) : app_(app), lastRefresh_(std::chrono::steady_clock::now()) {
+CMainFrame::CMainFrame(CCorvexaV2App& app, FrameOptions options)
+    : app_(app), options_(options), lastRefresh_(std::chrono::steady_clock::now()) {
     // Crash reports go to a folder of this user only: they may hold device passwords.
     dumper_ = std::make_unique<MiniDumper>(ProgramPath());
     const std::string dumps = StateDir() + "/dump";
@@ -100,6 +98,7 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::LoadFrame() {
     list_ = std::make_unique<CChildView>();
     list_->SetLanguageTable(&app_.Lang());
+    list_->SetCommands(&commands_);
     if (!list_->Create(finder_->Handle(), ctrler_.get(), &spec_, this)) return false;
     setCentralWidget(list_.get());
 
@@ -160,6 +159,7 @@ void CMainFrame::CreateTreePane() {
     ui::SetControlId(treePane_, kIdTreePane);
     treePane_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     tree_ = std::make_unique<DeviceTreeView>(&app_.Lang());
+    tree_->SetCommands(&commands_);
     if (tree_->Create(finder_->Handle(), ctrler_.get(), this)) {
         treePane_->setWidget(tree_.get());
     } else {
@@ -287,8 +287,8 @@ void CMainFrame::MoveWindow(const WindowRect& rect) {
 void CMainFrame::StartFinder(unsigned mode) {
     if (Starter())
         Starter()(*finder_, mode);
-    else
-        StartReally(*finder_, mode);
+    else if (options_.discovery)
+        finder_->Start(mode);
 }
 
 void CMainFrame::StopFinder() {
@@ -519,10 +519,10 @@ bool CMainFrame::OnCommand(int id, int code) {
         case CCorvexaV2App::kIdAppAbout:
             app_.OnAppAbout();
             return true;
-        case 32771:
+        case ID_NO_ACTION_A:
         case ID_IP_FILTER_BAR:
         case ID_SEARCH_FILTER_BAR:
-        case 32816:
+        case ID_NO_ACTION_B:
             return true;
         default:
             break;

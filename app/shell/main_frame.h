@@ -9,9 +9,11 @@
 #include "app/devices/device_filter.h"
 #include "app/devices/device_finder.h"
 #include "app/devices/device_spec.h"
-#include "app/shell/mini_dumper.h"
+#include "app/shell/commands/device_view_command_set.h"
+#include "app/shell/core/mini_dumper.h"
+#include "app/shell/core/window_rect.h"
 #include "app/shell/views/device_tree_view.h"
-#include "app/shell/window_rect.h"
+#include "app/shell/views/ip_filter_bar.h"
 #include "platform/ui/window.h"
 
 #include <chrono>
@@ -27,7 +29,6 @@ namespace corvexa {
 
 class CCorvexaV2App;
 class CChildView;
-class CToolIPFilterWnd;
 class CToolSearchFilterWnd;
 
 // Requests of the group tree (3024-3027) and of the IP filter bar.
@@ -35,7 +36,7 @@ inline constexpr unsigned WM_FILTER_BY_MODEL = kFilterByModel;
 inline constexpr unsigned WM_FILTER_ALL = kFilterAll;
 inline constexpr unsigned WM_FILTER_ONVIF = kFilterOnvif;
 inline constexpr unsigned WM_FILTER_BY_GROUP = kFilterByGroup;
-inline constexpr unsigned WM_FILTER_IP_RANGE = 3028;
+inline constexpr unsigned WM_FILTER_IP_RANGE = kFilterIpRange;
 
 // Commands of the frame.
 inline constexpr int ID_START_DISCOVERY = 32801;
@@ -49,6 +50,18 @@ inline constexpr int ID_EXPORT_CSV = 32842;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_CUSTOMIZE = 35001;
+// Commands with no action of their own: handled as nothing, so that a menu or
+// tool-bar item bound to them stays enabled.
+inline constexpr int ID_NO_ACTION_A = 32771;
+inline constexpr int ID_NO_ACTION_B = 32816;
+
+// How a frame runs. discovery false: the finder never starts (for networks
+// that must not be probed, and for tests outside a network namespace).
+struct FrameOptions {
+    bool discovery = true;
+};
+// The options stored in the profile ("[Discovery] Enabled"); defaults for what is missing.
+FrameOptions LoadFrameOptions();
 
 class CMainFrame : public ui::FrameWnd {
     Q_OBJECT
@@ -67,12 +80,11 @@ public:
     static constexpr std::chrono::milliseconds kRefreshInterval{1000};
 
     // How the frame starts the finder in one mode. Process-wide; empty means the
-    // real finder. The program's tests that run outside a network namespace
-    // set CORVEXA_TEST_NO_DISCOVERY=1, which makes the default start nothing.
+    // real finder (nothing when the frame's options switch discovery off).
     using DiscoveryStarter = std::function<bool(devices::DeviceFinder& finder, unsigned mode)>;
     static void SetDiscoveryStarter(DiscoveryStarter starter);
 
-    explicit CMainFrame(CCorvexaV2App& app);
+    explicit CMainFrame(CCorvexaV2App& app, FrameOptions options = {});
     ~CMainFrame() override;
 
     // The creation steps: list, status bar, command bars, tree pane, icon,
@@ -155,9 +167,11 @@ private:
     void OnSysCommand();
 
     CCorvexaV2App& app_;
+    const FrameOptions options_;
     // Made in this order, gone in the reverse.
     devices::DeviceInfoDB table_;
     devices::VXDeviceSpec spec_;
+    DeviceViewCommandSet commands_;
     std::unique_ptr<CChildView> list_;
     std::unique_ptr<DeviceTreeView> tree_;
     std::unique_ptr<MiniDumper> dumper_;

@@ -4,10 +4,10 @@
 
 #include "app/shell/corvexa_app.h"
 
+#include "app/paths/state_paths.h"
+#include "app/shell/core/window_rect.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/state_paths.h"
-#include "app/shell/window_rect.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
 #include "tests/app/app_test_support.h"
@@ -39,9 +39,7 @@ protected:
     void SetUp() override {
         guitest::App();
         apptest::UsePrivateXdgFolders(dir_);
-        // Outside a network namespace the frame must not probe.
-        setenv("CORVEXA_TEST_NO_DISCOVERY", "1", 1);
-        mkdir(dir_.File("cfg/corvexa").c_str(), 0700);
+        apptest::SwitchDiscoveryOff(dir_.File("cfg"));
         ui::SetPromptHook(&prompts_);
     }
     void TearDown() override { ui::SetPromptHook(nullptr); }
@@ -75,6 +73,22 @@ TEST_F(AppTest, StartsToAnEmptyEnglishMainWindow) {
     ASSERT_EQ(stat(dir_.File("state/corvexa/dump").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppTest, TheProfileSwitchesDiscoveryOffAndItIsOnWithoutOne) {
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    QTest::qWait(50);  // the posted "Start discovery"
+    EXPECT_TRUE(frame->IsDiscovering());
+    EXPECT_FALSE(frame->Finder().Running());
+    frame->OnRefresh();
+    EXPECT_FALSE(frame->Finder().Running());
+    EXPECT_EQ(app.ExitInstance(), 0);
+
+    EXPECT_FALSE(corvexa::LoadFrameOptions().discovery);
+    ASSERT_EQ(unlink(State("profile.ini").c_str()), 0);
+    EXPECT_TRUE(corvexa::LoadFrameOptions().discovery);
 }
 
 TEST_F(AppTest, SavedLanguageChoiceDecidesTheTexts) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ inline void UsePrivateXdgFolders(const testsupport::TempDir& dir) {
     setenv("XDG_CONFIG_HOME", dir.File("cfg").c_str(), 1);
     setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir.File("run").c_str(), 1);
+}
+
+// The program's profile in configHome switches discovery off: outside a
+// network namespace the program must never probe.
+inline void SwitchDiscoveryOff(const std::string& configHome) {
+    const std::string folder = configHome + "/corvexa";
+    mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + "/profile.ini") << "[Discovery]\nEnabled=false\n";
 }
 
 // The display Xvfb names on its -displayfd descriptor within 10 s, as ":N";

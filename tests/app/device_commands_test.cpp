@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "app/devices/assign_ip_worker.h"
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/assign_ip_dlg.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/model_list_update_dlg.h"
-#include "app/shell/lang_ini.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "tests/app/app_test_support.h"

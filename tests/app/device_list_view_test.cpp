@@ -5,7 +5,7 @@
 #include "app/shell/views/child_view.h"
 
 #include "app/devices/device_filter.h"
-#include "app/shell/lang_ini.h"
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/views/device_csv.h"
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/device_record.h"

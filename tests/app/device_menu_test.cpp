@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
-#include "app/shell/lang_ini.h"
 #include "app/shell/pluginhost/plugin_host.h"
 #include "platform/ui/controls.h"
 #include "tests/app/menu_test_support.h"

@@ -1,11 +1,11 @@
 // The log-in and group-name dialogs, the task message box and the web-page
 // window, driven through their real windows (offscreen).
 
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/group_name_dlg.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/task_message_box.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
-#include "app/shell/lang_ini.h"
 #include "platform/ui/prompts.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"

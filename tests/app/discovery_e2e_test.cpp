@@ -103,7 +103,6 @@ std::map<QString, QString> ShownStatus(corvexa::CChildView* list) {
 TEST_F(DiscoveryE2E, TheListShowsTheFoundDevicesWithTheirCheckStates) {
     guitest::App();
     apptest::UsePrivateXdgFolders(dir_);
-    unsetenv("CORVEXA_TEST_NO_DISCOVERY");
     corvexa::CMainFrame::SetDiscoveryStarter(nullptr);
 
     // The window's thread is in the client namespace, so the workers it starts are too.
@@ -198,7 +197,7 @@ TEST_F(DiscoveryE2E, TheProgramFindsAndChecksTheDevicesUnderAnXServer) {
     ChildProcess corvexa({"ip", "netns", "exec", Lab().ClientNs(), "env", "QT_QPA_PLATFORM=xcb",
                           "DISPLAY=" + display, "XDG_CONFIG_HOME=" + dir_.File("cfg"),
                           "XDG_STATE_HOME=" + dir_.File("state"), "XDG_RUNTIME_DIR=" + dir_.File("run"),
-                          "CORVEXA_TEST_NO_DISCOVERY=0", program});
+                          program});
     // Found by discovery, then asked by the status checker.
     EXPECT_TRUE(WaitUntil([&] { return Checked() || !corvexa.Running(); }, 15s))
         << testsupport::ReadFile(dir_.File("http.txt"));

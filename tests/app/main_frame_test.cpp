@@ -64,7 +64,6 @@ protected:
     void SetUp() override {
         guitest::App();
         apptest::UsePrivateXdgFolders(dir_);
-        unsetenv("CORVEXA_TEST_NO_DISCOVERY");
         ui::SetPromptHook(&prompts_);
         CMainFrame::SetDiscoveryStarter([this](devices::DeviceFinder&, unsigned mode) {
             starts_.push_back({mode, Clock::now()});

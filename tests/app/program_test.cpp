@@ -123,8 +123,8 @@ protected:
         env_ = {{"XDG_CONFIG_HOME", dir_.File("cfg")},
                 {"XDG_STATE_HOME", dir_.File("state")},
                 {"XDG_RUNTIME_DIR", dir_.File("run")},
-                {"QT_QPA_PLATFORM", "offscreen"},
-                {"CORVEXA_TEST_NO_DISCOVERY", "1"}};  // outside a network namespace: never probe
+                {"QT_QPA_PLATFORM", "offscreen"}};
+        apptest::SwitchDiscoveryOff(dir_.File("cfg"));
     }
     std::unique_ptr<Child> Start(const std::string& log, std::map<std::string, std::string> extra = {}) {
         std::map<std::string, std::string> env = env_;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/shell/commands/device_menu.h"
+#include "app/shell/commands/device_view_command_set.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
 #include "app/shell/pluginhost/plugin_host.h"
 #include "app/shell/views/child_view.h"
@@ -43,6 +44,7 @@ protected:
         plugins_ = dir_.Path() + "/plugins";
         ASSERT_EQ(mkdir(plugins_.c_str(), 0700), 0);
         view_ = std::make_unique<CChildView>();
+        view_->SetCommands(&commands_);
         ASSERT_TRUE(view_->Create(nullptr, &ctrler_, &spec_, nullptr));
         view_->resize(900, 500);
         view_->show();
@@ -78,6 +80,7 @@ protected:
     devices::DeviceInfoDB table_;
     devices::DeviceCtrler ctrler_{&table_};
     devices::VXDeviceSpec spec_;
+    DeviceViewCommandSet commands_;
     std::unique_ptr<CChildView> view_;
 };
 

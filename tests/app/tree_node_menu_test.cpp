@@ -17,6 +17,7 @@
 #include "app/devices/spreadsheet_export.h"
 #include "app/shell/commands/device_menu.h"
 #include "app/shell/commands/device_menu_libraries.h"
+#include "app/shell/commands/device_view_command_set.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
 #include "app/shell/pluginhost/setup_loader.h"
 #include "platform/ui/prompts.h"
@@ -87,6 +88,7 @@ protected:
         owner_ = std::make_unique<RequestOwner>();
         owner_->resize(320, 900);
         view_ = new MenuTree(&lang_);
+        view_->SetCommands(&commands_);
         ASSERT_TRUE(view_->Create(nullptr, &ctrler_, owner_.get()));
         view_->setGeometry(owner_->rect());
         owner_->show();
@@ -129,6 +131,7 @@ protected:
     CLangIni lang_;
     devices::DeviceInfoDB table_;
     devices::DeviceCtrler ctrler_{&table_};
+    DeviceViewCommandSet commands_;
     std::unique_ptr<RequestOwner> owner_;
     MenuTree* view_ = nullptr;
 };

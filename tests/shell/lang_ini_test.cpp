@@ -1,9 +1,9 @@
 // The language table: the file format's rules, layering of files, lookups,
 // safe insertion of values, and the four language files the program ships.
 
-#include "app/shell/lang_ini.h"
+#include "app/shell/core/lang_ini.h"
 
-#include "app/shell/state_paths.h"
+#include "app/paths/state_paths.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>

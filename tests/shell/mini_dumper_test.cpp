@@ -1,7 +1,8 @@
 // Crash reports: names, folders, and real crashes of a child process.
 
-#include "app/shell/mini_dumper.h"
+#include "app/shell/core/mini_dumper.h"
 
+#include "app/paths/state_paths.h"
 #include "tests/support/process.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The small state files ("config", "language.txt") and where state and data live.
 
-#include "app/shell/state_paths.h"
-#include "app/shell/window_rect.h"
+#include "app/paths/state_paths.h"
+#include "app/shell/core/window_rect.h"
 
 #include "tests/support/process.h"
 

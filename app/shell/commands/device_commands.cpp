@@ -7,12 +7,12 @@
 
 #include "app/devices/assign_ip_worker.h"
 #include "app/devices/spreadsheet_export.h"
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/assign_ip_dlg.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/model_list_update_dlg.h"
 #include "app/shell/dialogs/task_message_box.h"
-#include "app/shell/lang_ini.h"
 #include "common/text.h"
 #include "platform/ui/prompts.h"
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "app/devices/setup_device_info.h"
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
-#include "app/shell/lang_ini.h"
 #include "app/shell/pluginhost/plugin_host.h"
 #include "common/text.h"
 
@@ -125,7 +125,7 @@ std::vector<int> DeviceMenuCommands(const DeviceCommonInfo& d) {
     if (!d.cameraModuleUpgrade) Remove(ids, {kIdUpgradeCameraModule});
     if (!d.ptzModuleUpgrade) Remove(ids, {kIdUpgradePtzModule});
     if (!d.analyticsUpgrade) Remove(ids, {kIdVcaUpgradeFirmware});
-    // It would start a Windows program by name; there is none to start.
+    // The maker's emergency updater is no Linux program: there is nothing to start.
     Remove(ids, {kIdEmergencyUpgrade});
     return ids;
 }
@@ -263,7 +263,7 @@ bool RunDeviceMenuCommand(int id, const DeviceList& selected, const DeviceMenuCo
             OnCheckStatus(selected, context);
             return true;
         case kIdEmergencyUpgrade:
-            return true;  // not offered: the updater is a Windows program
+            return true;  // not offered: the maker's updater is no Linux program
         default:
             return false;
     }

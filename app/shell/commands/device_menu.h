@@ -3,12 +3,10 @@
 // devices over: remote setup, quick view, web pages, upgrades and restore,
 // log-in and status checks; the maintenance entries run the device commands.
 //
-// What the list view does:
-//   ShowDeviceMenu:      if (int id = TrackDeviceMenu(DeviceMenuCommands(device), {device}, lang, this, pos))
-//                            SendCommand(id);
-//   ShowMultiDeviceMenu: the same with MultiDeviceMenuCommands(devices).
-//   OnCommand:           if (IsDeviceMenuCommand(id)) RunDeviceMenuCommand(id, selected, context);
-//   double click:        OpenDeviceWebPage(device, this);
+// The list view reaches these through DeviceViewCommandSet
+// (device_view_command_set.h): its menus are TrackDeviceMenu of
+// DeviceMenuCommands (one device) or MultiDeviceMenuCommands, its commands
+// RunDeviceMenuCommand on the selected rows, a double click OpenDeviceWebPage.
 
 #include <QUrl>
 
@@ -51,8 +49,8 @@ enum DeviceMenuId : int {
 inline constexpr const wchar_t* kUnknownDeviceModel = L"Unknown Device";
 
 // The entries offered, in menu order; the Maintenance pop-up's three are in
-// the list exactly when the pop-up is offered. The emergency upgrade (an
-// external Windows program) is never offered.
+// the list exactly when the pop-up is offered. The emergency upgrade (the
+// maker's updater, no Linux program) is never offered.
 std::vector<int> DeviceMenuCommands(const devices::DeviceCommonInfo& device);
 std::vector<int> MultiDeviceMenuCommands(const devices::DeviceList& devices);
 

@@ -4,10 +4,10 @@
 // and restore, restart, reset, factory default, status check), and "Export"
 // writes a node's devices to a workbook.
 //
-// What the tree view does:
-//   ShowModelNodeMenu: if (auto menu = BuildModelNodeMenu(NodeDevices(node), lang, this)) ShowMenu(*menu,
-//   pos); ShowOnvifNodeMenu: the same with BuildOnvifNodeMenu. OnCommand:         if (IsTreeNodeCommand(id))
-//   RunTreeNodeCommand(*this, id, lang); OnExport:          ExportTreeNode(*this);
+// The tree view reaches these through DeviceViewCommandSet
+// (device_view_command_set.h): its node menus are BuildModelNodeMenu and
+// BuildOnvifNodeMenu of NodeDevices(node), its node commands
+// RunTreeNodeCommand(view, id, lang), its "Export" ExportTreeNode(view).
 
 #include <memory>
 

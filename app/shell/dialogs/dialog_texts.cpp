@@ -1,14 +1,22 @@
 #include "app/shell/dialogs/dialog_texts.h"
 
-#include "app/shell/corvexa_app.h"
-#include "app/shell/lang_ini.h"
+#include "app/shell/core/lang_ini.h"
 
 namespace corvexa {
 
+namespace {
+
+// Set and read on the GUI thread only.
+const CLangIni* applicationLanguage = nullptr;
+
+}  // namespace
+
+void SetApplicationLanguage(const CLangIni* lang) {
+    applicationLanguage = lang;
+}
+
 const CLangIni* DialogLanguage(const CLangIni* given) {
-    if (given) return given;
-    CCorvexaV2App* app = CCorvexaV2App::Instance();
-    return app ? &app->Lang() : nullptr;
+    return given ? given : applicationLanguage;
 }
 
 QString DialogText(const CLangIni& lang, std::u16string_view section, std::u16string_view key) {

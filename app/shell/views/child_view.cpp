@@ -1,12 +1,11 @@
 #include "app/shell/views/child_view.h"
 
-#include "app/shell/commands/device_menu.h"
-
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
-#include "app/shell/lang_ini.h"
 #include "app/shell/views/device_csv.h"
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/device_record.h"
+#include "app/shell/views/device_view_commands.h"
 #include "app/shell/views/report_ctrl.h"
 #include "platform/ui/resources.h"
 
@@ -611,17 +610,20 @@ void CChildView::OnRowRightClick(const QPoint& globalPos) {
 }
 
 void CChildView::ShowDeviceMenu(const devices::DeviceCommonInfo& device, const QPoint& globalPos) {
-    if (const int id = TrackDeviceMenu(DeviceMenuCommands(device), {device}, lang_, this, globalPos))
-        SendCommand(id);
+    RunMenu({device}, globalPos);
 }
 
 void CChildView::ShowMultiDeviceMenu(const devices::DeviceList& devices, const QPoint& globalPos) {
-    if (const int id = TrackDeviceMenu(MultiDeviceMenuCommands(devices), devices, lang_, this, globalPos))
-        SendCommand(id);
+    RunMenu(devices, globalPos);
+}
+
+void CChildView::RunMenu(const devices::DeviceList& devices, const QPoint& globalPos) {
+    if (!commands_) return;
+    if (const int id = commands_->TrackListMenu(devices, lang_, this, globalPos)) SendCommand(id);
 }
 
 void CChildView::OpenWebPage(const devices::DeviceCommonInfo& device) {
-    OpenDeviceWebPage(device, this);
+    if (commands_) commands_->OpenWebPage(device, this);
 }
 
 bool CChildView::DropOnWindow(QWidget*, const devices::DeviceList&, const QPoint&) {
@@ -629,15 +631,7 @@ bool CChildView::DropOnWindow(QWidget*, const devices::DeviceList&, const QPoint
 }
 
 bool CChildView::OnCommand(int id, int code) {
-    if (code == ui::kClicked && IsDeviceMenuCommand(id)) {
-        devices::DeviceList selected;
-        GetSelectedDevices(selected);
-        DeviceMenuContext context;
-        context.command = {discovery_, ctrler_, this, lang_};
-        context.onvifView = HasOnvifFilter();
-        RunDeviceMenuCommand(id, selected, context);
-        return true;
-    }
+    if (code == ui::kClicked && commands_ && commands_->RunListCommand(*this, id, lang_)) return true;
     return ui::Wnd::OnCommand(id, code);
 }
 

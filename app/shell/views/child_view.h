@@ -13,6 +13,8 @@
 // - Language switch: `ApplyLanguage()`. The texts come from the application's
 //   table, or from `SetLanguageTable` when there is no application object.
 // - "Export CSV": `ExportCsv(path)` with the path from the save dialog.
+// - Device menus and commands: `SetCommands(&commandSet)` (the view holds the
+//   pointer; the set outlives it).
 // - Command routing: `view->SendCommand(id, code)` first; false means the view
 //   did not take it and the frame handles it.
 // - Selection for the frame's own commands: `GetSelectedDevices(list)`.
@@ -42,6 +44,7 @@ namespace corvexa {
 
 class CLangIni;
 class DeviceListModel;
+class DeviceViewCommands;
 class ReportCtrl;
 class ReportDeviceRecord;
 
@@ -99,6 +102,8 @@ public:
     bool GetFocusedDevice(devices::DeviceCommonInfo& out) const;
 
     void SetLanguageTable(const CLangIni* lang) { lang_ = lang; }
+    // Where the device menus and their commands come from; null: none.
+    void SetCommands(DeviceViewCommands* commands) { commands_ = commands; }
     void ApplyLanguage();
 
     // Listed devices in insertion / hand order to a UTF-8 CSV file; false when it cannot be written.
@@ -149,7 +154,8 @@ protected:
     virtual void OnSelectionChanged();
     virtual void OnRowDoubleClick(const QModelIndex& index);
     virtual void OnRowRightClick(const QPoint& globalPos);
-    // The device menus; their commands (32772-32838) run in OnCommand (commands/device_menu.h).
+    // The device menus; their commands (32772-32838) run in OnCommand, both
+    // through the command set the frame handed over.
     virtual void ShowDeviceMenu(const devices::DeviceCommonInfo& device, const QPoint& globalPos);
     virtual void ShowMultiDeviceMenu(const devices::DeviceList& devices, const QPoint& globalPos);
     virtual void OpenWebPage(const devices::DeviceCommonInfo& device);
@@ -157,6 +163,9 @@ protected:
     virtual bool DropOnWindow(QWidget* target, const devices::DeviceList& devices, const QPoint& globalPos);
 
 private:
+    // Runs the device menu of these devices and sends the chosen command to this view.
+    void RunMenu(const devices::DeviceList& devices, const QPoint& globalPos);
+
     struct Work {
         int event;
         std::unique_ptr<devices::DeviceList> list;
@@ -182,6 +191,7 @@ private:
     devices::DeviceCtrler* ctrler_ = nullptr;
     devices::VXDeviceSpec* spec_ = nullptr;
     const CLangIni* lang_ = nullptr;
+    DeviceViewCommands* commands_ = nullptr;
     ReportCtrl* report_ = nullptr;
     DeviceListModel* model_ = nullptr;
     std::vector<std::unique_ptr<devices::IDeviceFilter>> filters_;

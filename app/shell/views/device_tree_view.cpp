@@ -1,10 +1,10 @@
 #include "app/shell/views/device_tree_view.h"
 
-#include "app/shell/commands/tree_node_menu.h"
+#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
-#include "app/shell/lang_ini.h"
 #include "app/shell/views/device_tree_images.h"
 #include "app/shell/views/device_tree_items.h"
+#include "app/shell/views/device_view_commands.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -396,10 +396,7 @@ bool DeviceTreeView::OnCommand(int id, int code) {
                 OnExport();
                 return true;
             default:
-                if (IsTreeNodeCommand(id)) {
-                    RunTreeNodeCommand(*this, id, lang_);
-                    return true;
-                }
+                if (commands_ && commands_->RunNodeCommand(*this, id, lang_)) return true;
                 break;
         }
     }
@@ -458,15 +455,17 @@ void DeviceTreeView::OnRightClick(const QPoint& globalPos) {
 }
 
 void DeviceTreeView::ShowModelNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
-    if (auto menu = BuildModelNodeMenu(NodeDevices(node), lang_, this)) ShowMenu(*menu, globalPos);
+    if (!commands_) return;
+    if (auto menu = commands_->ModelNodeMenu(node, lang_, this)) ShowMenu(*menu, globalPos);
 }
 
 void DeviceTreeView::ShowOnvifNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
-    if (auto menu = BuildOnvifNodeMenu(NodeDevices(node), lang_, this)) ShowMenu(*menu, globalPos);
+    if (!commands_) return;
+    if (auto menu = commands_->OnvifNodeMenu(node, lang_, this)) ShowMenu(*menu, globalPos);
 }
 
 void DeviceTreeView::OnExport() {
-    ExportTreeNode(*this);
+    if (commands_) commands_->ExportNode(*this);
 }
 
 int DeviceTreeView::TrackPopupMenu(QMenu& menu, const QPoint& globalPos) {

@@ -6,6 +6,7 @@
 // What the main frame calls:
 //   auto* tree = new DeviceTreeView;                  // or a member; the frame owns it
 //   tree->Create(finderHandle, &ctrler, frame);        // child of frame; requests go to frame
+//   tree->SetCommands(&commandSet);                    // the node menus; the set outlives the tree
 //   dock->setWidget(tree);                            // re-parenting keeps the request target
 //   table.Attach(tree);  ...  table.Detach(tree);      // it is an IObserver of DeviceInfoDB
 //   tree->ApplyLanguage();                            // after the language table changed
@@ -45,6 +46,7 @@ class QTreeWidgetItem;
 namespace corvexa {
 
 class CLangIni;
+class DeviceViewCommands;
 
 // Requests to the owner window.
 inline constexpr unsigned kFilterByModel = 3024;
@@ -135,6 +137,8 @@ public:
     QTreeWidgetItem* ModelNode(const std::wstring& shownModel) const;
     const std::vector<QTreeWidgetItem*>& Groups() const { return groups_; }
     size_t FilterCount() const { return filters_.size(); }
+    // Where the node menus and their commands come from; null: none.
+    void SetCommands(DeviceViewCommands* commands) { commands_ = commands; }
     CScoutline* DiscoveryHandle() const { return discovery_; }
     devices::DeviceCtrler* Controller() const { return ctrler_; }
     // The record copy a device item holds; nullptr for nodes.
@@ -151,7 +155,7 @@ protected:
     bool OnCommand(int id, int code) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Right-click menus of model nodes and of the ONVIF node (commands/tree_node_menu.h).
+    // Right-click menus of model nodes and of the ONVIF node (from the command set).
     virtual void ShowModelNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos);
     virtual void ShowOnvifNodeMenu(QTreeWidgetItem* node, const QPoint& globalPos);
     // Export of the selected node's devices to a workbook.
@@ -201,6 +205,7 @@ private:
     ui::WndHandle owner_;
     CScoutline* discovery_ = nullptr;
     devices::DeviceCtrler* ctrler_ = nullptr;
+    DeviceViewCommands* commands_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QTreeWidgetItem* allDevices_ = nullptr;
     std::map<std::wstring, QTreeWidgetItem*> modelNodes_;

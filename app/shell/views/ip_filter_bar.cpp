@@ -1,7 +1,6 @@
 #include "app/shell/views/ip_filter_bar.h"
 
-#include "app/shell/lang_ini.h"
-#include "app/shell/main_frame.h"
+#include "app/shell/core/lang_ini.h"
 #include "platform/ui/controls.h"
 
 #include <QLineEdit>
@@ -107,7 +106,7 @@ void CToolIPFilterWnd::OnFromFieldChanged(int field, const QString& text) {
 
 void CToolIPFilterWnd::Notify() {
     // Sent, so the views are rebuilt before this returns.
-    if (target_.IsWindow()) target_.Send(WM_FILTER_IP_RANGE);
+    if (target_.IsWindow()) target_.Send(kFilterIpRange);
 }
 
 void CToolIPFilterWnd::Relabel(const CLangIni& lang) {

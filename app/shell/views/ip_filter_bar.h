@@ -12,6 +12,9 @@ namespace corvexa {
 
 class CLangIni;
 
+// Sent to the target (no arguments) for every applied or dropped range.
+inline constexpr unsigned kFilterIpRange = 3028;
+
 class CToolIPFilterWnd : public ToolBarDialog {
     Q_OBJECT
 public:

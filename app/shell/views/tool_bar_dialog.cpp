@@ -1,13 +1,19 @@
 #include "app/shell/views/tool_bar_dialog.h"
 
-#include "app/shell/command_bars.h"
-
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <utility>
 
 namespace corvexa {
+
+void PaintBarGradient(QPainter& painter, const QRect& area) {
+    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+    gradient.setColorAt(0, QColor(218, 234, 253));
+    gradient.setColorAt(1, QColor(137, 175, 228));
+    painter.fillRect(area, gradient);
+}
 
 ToolBarDialog::ToolBarDialog(ui::DialogTemplate tpl, QWidget* parent) : ui::Dialog(std::move(tpl), parent) {}
 

@@ -4,7 +4,13 @@
 
 #include "platform/ui/dialog.h"
 
+class QPainter;
+class QRect;
+
 namespace corvexa {
+
+// The bars' background: light blue at the top to a deeper blue below.
+void PaintBarGradient(QPainter& painter, const QRect& area);
 
 class ToolBarDialog : public ui::Dialog {
     Q_OBJECT

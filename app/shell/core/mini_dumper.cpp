@@ -1,4 +1,4 @@
-#include "app/shell/mini_dumper.h"
+#include "app/shell/core/mini_dumper.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -319,17 +319,6 @@ void Install() {
 }
 
 }  // namespace
-
-int CreateFolderPath(const std::string& path) {
-    if (path.empty() || path.size() >= 4096) return 0;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) return 1;
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (stat(prefix.c_str(), &info) != 0) mkdir(prefix.c_str(), 0700);
-    }
-    return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
-}
 
 MiniDumper::MiniDumper(const std::string& programPath) {
     const size_t slash = programPath.rfind('/');

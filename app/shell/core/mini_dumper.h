@@ -10,11 +10,6 @@
 
 namespace corvexa {
 
-// Creates path and every missing folder above it (mode 0700). Returns 0 for an
-// empty path, 1 when the folder exists already, otherwise non-zero exactly when
-// the folder was made.
-int CreateFolderPath(const std::string& path);
-
 class MiniDumper {
 public:
     // programPath: the program's full path; its file name names the reports.

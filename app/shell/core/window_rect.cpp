@@ -1,4 +1,4 @@
-#include "app/shell/window_rect.h"
+#include "app/shell/core/window_rect.h"
 
 #include <fstream>
 #include <iterator>

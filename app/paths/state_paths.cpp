@@ -1,6 +1,4 @@
-#include "app/shell/state_paths.h"
-
-#include "app/shell/mini_dumper.h"
+#include "app/paths/state_paths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -35,6 +33,17 @@ bool IsFile(const std::string& path) {
 }
 
 }  // namespace
+
+int CreateFolderPath(const std::string& path) {
+    if (path.empty() || path.size() >= 4096) return 0;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) return 1;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (stat(prefix.c_str(), &info) != 0) mkdir(prefix.c_str(), 0700);
+    }
+    return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
+}
 
 std::string ConfigDir() {
     return XdgDir("XDG_CONFIG_HOME", ".config") + "/corvexa";

@@ -1,7 +1,8 @@
 #pragma once
-// A window of the window layer as the target of a channel's status messages:
-// the consumer puts one in LiveConnectInfo::window; the library keeps a copy
-// of the handle, which stays safe to post to after the window is destroyed.
+// A window of the window layer as the target of a Marlock channel's status
+// messages: the GUI code puts one in LiveConnectInfo::window; the library keeps
+// a copy of the handle, which stays safe to post to after the window is
+// destroyed. It lives on the GUI side, so the streaming libraries know no window.
 
 #include <memory>
 #include <utility>
@@ -9,7 +10,7 @@
 #include "platform/ui/window.h"
 #include "streaming/marlock/marlock.h"
 
-namespace Marlock {
+namespace setup {
 
 class LiveWindowTarget final : public ILiveWindow {
 public:
@@ -25,4 +26,4 @@ private:
     ui::WndHandle handle_;
 };
 
-}  // namespace Marlock
+}  // namespace setup
