@@ -9,6 +9,7 @@
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/device_record.h"
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
     std::printf("  rows %d, last update shown: %s\n", view.Model()->rowCount(),
                 lastShown == 1 ? "yes" : "no");
     const bool ok = allRowsNs >= 0 && addLag <= 1000 && longestStallNs <= 50'000'000 && lastShown == 1;
-    std::printf("  %s\n", ok ? "within targets" : "OUTSIDE TARGETS");
-    return ok ? 0 : 2;
+    char figures[160];
+    std::snprintf(figures, sizeof figures,
+                  "rows shown %.1f ms after the last add (goal <= 1000), longest stall %.1f ms (goal <= 50)",
+                  addLag, longestStallNs / 1e6);
+    return bench::Verdict("devicelist_bench", figures, ok);
 }

@@ -1,8 +1,11 @@
 // Discovery under a burst: the simulated responder plays 1,000 devices in a
-// network namespace, all answering one probe at once. For 5 probe rounds it
-// measures the time from the probe to the 1,000th callback of libScoutline and
-// how many replies were lost, against a plain UDP socket receiving the same
-// burst (the named peer). Needs root for the namespaces.
+// network namespace, each answering one probe at once from its own address.
+// For 5 probe rounds it measures the time from the probe to the callback that
+// brings the 1,000th distinct device (by MAC) of libScoutline and how many
+// devices were missed, against a plain UDP socket receiving the same burst
+// (the named peer, counting distinct senders). Both take the receive buffer a
+// normal user gets (SO_RCVBUF within net.core.rmem_max). Needs root for the
+// namespaces. Exit 1 on any loss or a missed goal.
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -17,11 +20,14 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/device_lab.h"
 #include "discovery/scoutline.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
@@ -58,13 +64,21 @@ std::vector<Replied> RepliedLines(const std::string& path) {
     return out;
 }
 
-std::mutex arrivalsLock;
-std::vector<int64_t> arrivals;
+// When a device (MAC text, or sender address for the plain socket) was reported.
+struct Arrival {
+    int64_t ns;
+    std::string device;
+};
 
-void OnReport(unsigned int, char*, long) {
+std::mutex arrivalsLock;
+std::vector<Arrival> arrivals;
+
+void OnReport(unsigned int, char* text, long) {
     int64_t now = Ns(Clock::now());
+    const char* mac = std::strstr(text, " mac=\"");
+    const char* end = mac == nullptr ? nullptr : std::strchr(mac + 6, '"');
     std::lock_guard guard(arrivalsLock);
-    arrivals.push_back(now);
+    arrivals.push_back({now, end == nullptr ? std::string() : std::string(mac + 6, end)});
 }
 
 struct Round {
@@ -74,26 +88,28 @@ struct Round {
     double sendingMs = 0;     // how long the responder took to send the burst
 };
 
-Round Measure(const Replied& r, const std::vector<int64_t>& times) {
+// Distinct devices reported within 2 s of the round's probe, and when the last new one came.
+Round Measure(const Replied& r, std::vector<Arrival> reports) {
     Round round;
     round.sendingMs = (r.lastNs - r.probeNs) / 1e6;
-    std::vector<int64_t> mine;
-    for (int64_t t : times) {
-        if (t >= r.probeNs && t < r.probeNs + 2'000'000'000) mine.push_back(t);
+    std::sort(reports.begin(), reports.end(), [](const Arrival& a, const Arrival& b) { return a.ns < b.ns; });
+    std::set<std::string> seen;
+    for (const Arrival& a : reports) {
+        if (a.ns < r.probeNs || a.ns >= r.probeNs + 2'000'000'000 || a.device.empty()) continue;
+        if (!seen.insert(a.device).second) continue;
+        if (static_cast<int>(seen.size()) == kDevices) {
+            round.toLastMs = (a.ns - r.probeNs) / 1e6;
+            round.afterSentMs = (a.ns - r.lastNs) / 1e6;
+        }
     }
-    std::sort(mine.begin(), mine.end());
-    round.received = static_cast<int>(mine.size());
-    if (round.received >= kDevices) {
-        round.toLastMs = (mine[kDevices - 1] - r.probeNs) / 1e6;
-        round.afterSentMs = (mine[kDevices - 1] - r.lastNs) / 1e6;
-    }
+    round.received = static_cast<int>(seen.size());
     return round;
 }
 
 // The named peer: one plain socket tied to the adapter, sending the same probe
-// and counting replies, nothing else.
-std::vector<int64_t> PlainSocketRound(int fd) {
-    std::vector<int64_t> times;
+// and noting each reply's sender, nothing else.
+std::vector<Arrival> PlainSocketRound(int fd) {
+    std::vector<Arrival> times;
     char probe[480] = {};
     probe[0] = static_cast<char>(1000 & 0xFF);
     probe[1] = static_cast<char>(1000 >> 8);
@@ -107,8 +123,13 @@ std::vector<int64_t> PlainSocketRound(int fd) {
     while (static_cast<int>(times.size()) < kDevices && Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
-        while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
-            times.push_back(Ns(Clock::now()));
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        while (recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                        &length) > 0) {
+            times.push_back({Ns(Clock::now()), std::to_string(from.sin_addr.s_addr)});
+            length = sizeof from;
+        }
     }
     return times;
 }
@@ -123,22 +144,16 @@ double Median(std::vector<double> values) {
 
 int main() {
     std::string reason = testsupport::NetnsUnavailableReason();
-    if (!reason.empty()) {
-        std::printf("discovery bench skipped: %s\n", reason.c_str());
-        return 0;
-    }
+    if (!reason.empty()) return bench::Verdict("discovery_bench", "not measured: " + reason, false);
     testsupport::NetnsLab lab;
-    if (!lab.Ok() || !lab.AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) {
-        std::fprintf(stderr, "cannot make the namespaces: %s\n", lab.Error().c_str());
-        return 1;
-    }
     testsupport::TempDir dir;
+    reason = bench::SetUpDeviceLab(lab, kDevices, dir.Path());
+    if (!reason.empty()) return bench::Verdict("discovery_bench", "not measured: " + reason, false);
     std::string record = dir.File("record.txt");
-    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    testsupport::ChildProcess responder({"ip", "netns", "exec", lab.DeviceNs(), python,
-                                         testsupport::SourcePath("tests/fakes/vardex_responder.py"),
-                                         "--interfaces", "d0", "--record", record, "--count",
-                                         std::to_string(kDevices)});
+    testsupport::ChildProcess responder({"ip", "netns", "exec", lab.DeviceNs(), bench::Python(),
+                                         bench::Fixture("tests/fakes/vardex_responder.py"), "--interfaces",
+                                         "d0", "--record", record, "--count", std::to_string(kDevices),
+                                         "--own-addresses"});
     for (int i = 0; i < 500 && responder.Log().find("ready") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -162,7 +177,7 @@ int main() {
         Scoutline_Stop(handle);
         Scoutline_Destroy(handle);
         std::vector<Replied> rounds = RepliedLines(record);
-        std::vector<int64_t> times;
+        std::vector<Arrival> times;
         {
             std::lock_guard guard(arrivalsLock);
             times = arrivals;
@@ -171,18 +186,18 @@ int main() {
             library.push_back(Measure(rounds[i], times));
 
         int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        int one = 1, size = 4 << 20;
+        int one = 1, size = 4 << 20;  // what the library asks for, within the same limit
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
         setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, "c0", 2);
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(20001);
         bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
         for (int i = 0; i < kRounds; ++i) {
             size_t before = RepliedLines(record).size();
-            std::vector<int64_t> got = PlainSocketRound(fd);
+            std::vector<Arrival> got = PlainSocketRound(fd);
             for (int w = 0; w < 100 && RepliedLines(record).size() <= before; ++w) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -192,31 +207,38 @@ int main() {
         close(fd);
     }
 
-    std::printf("discovery burst: %d devices answering one probe, %d rounds (libScoutline vs plain socket)\n",
-                kDevices, kRounds);
+    std::printf(
+        "discovery burst: %d devices, each answering one probe from its own address, %d rounds "
+        "(libScoutline vs plain socket)\n",
+        kDevices, kRounds);
     std::vector<double> libraryTimes, plainTimes, lags;
-    int lost = 0;
+    int missed = 0;
     for (size_t i = 0; i < library.size(); ++i) {
         const Round& r = library[i];
         std::printf(
-            "  round %zu: burst sent in %.1f ms; 1000th callback %.1f ms after the probe, %.1f ms after the "
-            "last "
-            "reply sent; lost %d\n",
-            i + 1, r.sendingMs, r.toLastMs, r.afterSentMs, kDevices - std::min(r.received, kDevices));
-        lost += kDevices - std::min(r.received, kDevices);
+            "  round %zu: burst sent in %.1f ms; %d distinct devices; the 1000th %.1f ms after the probe, "
+            "%.1f ms after the last reply sent\n",
+            i + 1, r.sendingMs, r.received, r.toLastMs, r.afterSentMs);
+        missed += kDevices - std::min(r.received, kDevices);
         if (r.toLastMs >= 0) libraryTimes.push_back(r.toLastMs);
         if (r.afterSentMs >= 0) lags.push_back(r.afterSentMs);
     }
+    int plainMissed = 0;
     for (const Round& r : plain) {
         if (r.toLastMs >= 0) plainTimes.push_back(r.toLastMs);
+        plainMissed += kDevices - std::min(r.received, kDevices);
     }
-    double lib = Median(libraryTimes), peer = Median(plainTimes);
-    std::printf("  replies lost over %zu rounds: %d\n", library.size(), lost);
-    std::printf("  probe to 1000th callback, median: %.1f ms (plain socket: %.1f ms, ratio %.2f)\n", lib,
-                peer, peer > 0 ? lib / peer : 0.0);
-    double worstLag = lags.empty() ? -1 : *std::max_element(lags.begin(), lags.end());
-    std::printf("  1000th callback after the last reply sent, worst: %.1f ms\n", worstLag);
-    bool met = library.size() == kRounds && lost == 0 && worstLag >= 0 && worstLag <= 100;
-    std::printf("  target (no reply lost, within 100 ms of the last reply): %s\n", met ? "met" : "MISSED");
-    return 0;
+    const double lib = Median(libraryTimes), peer = Median(plainTimes);
+    const double worstLag = lags.empty() ? -1 : *std::max_element(lags.begin(), lags.end());
+    std::printf(
+        "  plain socket: %zu rounds, %d senders missed, 1000th sender %.1f ms after the probe (median)\n",
+        plain.size(), plainMissed, peer);
+    std::printf("  1000th device after the last reply sent, worst: %.1f ms\n", worstLag);
+    char figures[200];
+    std::snprintf(figures, sizeof figures,
+                  "%d devices missed over %zu rounds (goal 0); probe to 1000th device %.1f ms, plain socket "
+                  "%.1f ms, ratio %.2f; worst lag %.1f ms (goal <= 100)",
+                  missed, library.size(), lib, peer, peer > 0 ? lib / peer : 0.0, worstLag);
+    const bool met = library.size() == kRounds && missed == 0 && worstLag >= 0 && worstLag <= 100;
+    return bench::Verdict("discovery_bench", figures, met);
 }

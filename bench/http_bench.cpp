@@ -1,5 +1,7 @@
 // Sequential small GETs, each on a new connection, with CHTTPRequest and with
-// libcurl side by side against the same local server (plain and HTTPS).
+// libcurl (one reused handle, so its TLS session cache works as for any
+// libcurl user) side by side against the same local server, plain and HTTPS.
+// Wall and CPU time of the client thread; goals on the wall time.
 //   http_bench [plain-requests] [https-requests]
 
 #include <arpa/inet.h>
@@ -10,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/http_request.h"
 
 namespace {
@@ -152,9 +156,28 @@ size_t CollectCurl(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// Seconds for n requests with CHTTPRequest; every reply must be a 200 with 1 KB.
-double RunOurs(uint16_t port, int https, int n) {
-    auto start = Clock::now();
+// Wall and CPU seconds of the calling thread (the server threads are not counted).
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double ThreadCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return bench::CpuSeconds(usage);
+}
+
+template <typename Run>
+Cost Measure(Run run) {
+    const auto start = Clock::now();
+    const double cpu = ThreadCpu();
+    run();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpu() - cpu};
+}
+
+// n requests with CHTTPRequest; every reply must be a 200 with 1 KB.
+void RunOurs(uint16_t port, int https, int n) {
     for (int i = 0; i < n; ++i) {
         common::CHTTPRequest r;
         if (r.ExecuteRequest("/status", nullptr, "127.0.0.1", port, 0, common::CHTTPRequest::kGet, nullptr,
@@ -164,40 +187,81 @@ double RunOurs(uint16_t port, int https, int n) {
             std::exit(1);
         }
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double RunCurl(uint16_t port, bool https, int n) {
-    std::string url =
-        std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + "/status";
-    auto start = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        CURL* curl = curl_easy_init();
-        std::string body;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectCurl);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
-        long status = 0;
-        if (curl_easy_perform(curl) != CURLE_OK ||
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
-            body.size() != 1024) {
-            std::fprintf(stderr, "libcurl failed at request %d\n", i);
-            std::exit(1);
-        }
-        curl_easy_cleanup(curl);
+// libcurl as its users hold it: one handle for every request, which keeps its
+// TLS session cache; still a new connection per request, like ours.
+class Curl {
+public:
+    Curl(uint16_t port, bool https) : handle_(curl_easy_init()) {
+        url_ = std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + "/status";
+        curl_easy_setopt(handle_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, CollectCurl);
+        curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
+        curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, 5000L);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    ~Curl() { curl_easy_cleanup(handle_); }
+    void Run(int n) {
+        for (int i = 0; i < n; ++i) {
+            body_.clear();
+            long status = 0;
+            if (curl_easy_perform(handle_) != CURLE_OK ||
+                curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
+                body_.size() != 1024) {
+                std::fprintf(stderr, "libcurl failed at request %d\n", i);
+                std::exit(1);
+            }
+        }
+    }
+
+private:
+    CURL* handle_;
+    std::string url_;
+    std::string body_;
+};
+
+// The two clients take turns in rounds, each going first in every other one,
+// so neither profits from a warmer cache or server.
+struct Pair {
+    Cost ours, curl;
+};
+
+Pair Compare(uint16_t port, bool https, int n) {
+    constexpr int kRounds = 4;
+    Curl curl(port, https);
+    RunOurs(port, https ? 1 : 0, 10);  // warm-up
+    curl.Run(10);
+    Pair total;
+    for (int round = 0; round < kRounds; ++round) {
+        const int count = n / kRounds + (round < n % kRounds ? 1 : 0);
+        auto ours = [&] { return Measure([&] { RunOurs(port, https ? 1 : 0, count); }); };
+        auto theirs = [&] { return Measure([&] { curl.Run(count); }); };
+        Cost a, b;
+        if (round % 2 == 0) {
+            a = ours();
+            b = theirs();
+        } else {
+            b = theirs();
+            a = ours();
+        }
+        total.ours.wall += a.wall;
+        total.ours.cpu += a.cpu;
+        total.curl.wall += b.wall;
+        total.curl.cpu += b.cpu;
+    }
+    return total;
 }
 
-void Report(const char* what, int n, double ours, double curl) {
+void Report(const char* what, int n, const Pair& p) {
     std::printf(
-        "%-6s %5d GETs  CHTTPRequest %8.1f ms (%6.1f us/req)  libcurl %8.1f ms (%6.1f us/req)  ratio %.2f\n",
-        what, n, ours * 1e3, ours * 1e6 / n, curl * 1e3, curl * 1e6 / n, ours / curl);
+        "%-6s %5d GETs  CHTTPRequest %8.1f ms wall %8.1f ms CPU  libcurl %8.1f ms wall %8.1f ms CPU  "
+        "ratio wall %.2f CPU %.2f\n",
+        what, n, p.ours.wall * 1e3, p.ours.cpu * 1e3, p.curl.wall * 1e3, p.curl.cpu * 1e3,
+        p.ours.wall / p.curl.wall, p.ours.cpu / p.curl.cpu);
 }
 
 }  // namespace
@@ -217,30 +281,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the server certificate\n");
         return 1;
     }
-    bool slow = false;
+    Pair plain, secure;
     {
-        Server plain(nullptr);
-        RunOurs(plain.Port(), 0, 50);  // warm-up
-        RunCurl(plain.Port(), false, 50);
-        double ours = RunOurs(plain.Port(), 0, plainCount);
-        double curl = RunCurl(plain.Port(), false, plainCount);
-        Report("http", plainCount, ours, curl);
-        slow |= ours > 1.2 * curl;
+        Server server(nullptr);
+        plain = Compare(server.Port(), false, plainCount);
+        Report("http", plainCount, plain);
     }
     {
-        Server secure(ctx);
-        RunOurs(secure.Port(), 1, 10);
-        RunCurl(secure.Port(), true, 10);
-        double ours = RunOurs(secure.Port(), 1, httpsCount);
-        double curl = RunCurl(secure.Port(), true, httpsCount);
-        Report("https", httpsCount, ours, curl);
-        slow |= ours > 1.2 * curl;
+        Server server(ctx);
+        secure = Compare(server.Port(), true, httpsCount);
+        Report("https", httpsCount, secure);
     }
-    std::printf("target: CHTTPRequest at most 1.2x libcurl's time: %s\n", slow ? "MISSED" : "met");
-
     SSL_CTX_free(ctx);
     curl_global_cleanup();
     std::error_code ec;
     std::filesystem::remove_all(dataTemplate, ec);
-    return 0;
+    const double plainRatio = plain.ours.wall / plain.curl.wall;
+    const double secureRatio = secure.ours.wall / secure.curl.wall;
+    char figures[160];
+    std::snprintf(figures, sizeof figures,
+                  "wall time ratio to libcurl: http %.2f (goal <= 1.2), https %.2f (goal <= 1.1)", plainRatio,
+                  secureRatio);
+    return bench::Verdict("http_bench", figures, plainRatio <= 1.2 && secureRatio <= 1.1);
 }

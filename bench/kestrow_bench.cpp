@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "streaming/kestrow/client.h"
 #include "streaming/kestrow/io_service.h"
 
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
     int sessions = argc > 1 ? std::atoi(argv[1]) : 64;
     double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
     long rate = argc > 3 ? std::atol(argv[3]) : 1000000;  // 8 Mbit/s
-    std::string script = std::string(CORVEXA_SOURCE_DIR) + "/tests/fakes/stream_peer.py";
-    std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string script = bench::Fixture("tests/fakes/stream_peer.py");
+    std::string python = bench::Python();
     pid_t peerPid = -1;
     FILE* peer = StartPeer({python, script, "--mode", "stream", "--frame", "8184", "--rate",
                             std::to_string(rate), "--seconds", std::to_string(seconds)},
@@ -188,5 +189,9 @@ int main(int argc, char** argv) {
         static_cast<long long>(sent), static_cast<long long>(received),
         static_cast<long long>(sent - received), static_cast<long long>(totals.frames.load()),
         static_cast<long long>(totals.gaps.load()), static_cast<long long>(totals.badFrames.load()));
-    return sent == received && totals.gaps.load() == 0 && totals.badFrames.load() == 0 ? 0 : 2;
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%.4f CPU s per session-minute, %lld bytes lost (goal: none lost)",
+                  cpu / sessionMinutes, static_cast<long long>(sent - received));
+    return bench::Verdict("kestrow_bench", figures,
+                          sent == received && totals.gaps.load() == 0 && totals.badFrames.load() == 0);
 }

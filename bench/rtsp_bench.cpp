@@ -1,15 +1,19 @@
-// Concurrent RTSP/TCP sessions of one 1080p30 H.264 stream from GStreamer's
-// RTSP server (tests/fakes/rtsp_server.py, one shared encoder for every
-// client), received side by side in the same run by our sessions, by FFmpeg
-// (one `ffmpeg -rtsp_transport tcp -i URL -c copy -f null -` per stream) and by
-// GStreamer (one `gst-launch-1.0 rtspsrc location=URL protocols=tcp ! fakesink`
-// per stream). Prints CPU seconds per stream-minute, frames received and lost.
-//   rtsp_bench [streams=16] [seconds=30] [kbit/s=8000]
+// Concurrent RTSP sessions of one pre-encoded 1080p30 H.264 clip (made once by
+// ffmpeg), sent at its own rate by GStreamer's RTSP server
+// (tests/fakes/rtsp_server.py --clip, every client from the clip's start).
+// Three receivers take turns, each in a process of its own and each taking
+// the same number of frames from every stream: our sessions (this program with
+// --receive), FFmpeg (rtsp_anchor_ffmpeg: one process, libavformat) and
+// GStreamer (one gst-launch-1.0 with a pipeline per stream). For 16 and 64
+// streams over TCP and UDP it prints CPU per received frame and per
+// stream-minute of media, peak memory per stream and first-frame times.
+// Exit 1 on unequal work (a side received a different number of frames or a
+// session did not open) or a missed goal.
+//   rtsp_bench [seconds=30] [streams=16,64] [transports=tcp,udp] [kbit/s=4000]
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/live5_types.h"
 #include "streaming/kestrow/sdp.h"
@@ -37,54 +42,15 @@ extern "C" char** environ;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr int kFps = 30;
 constexpr uint32_t kTicksPerFrame = 90000 / kFps;
+// Goals: CPU per frame against FFmpeg's, and the slowest session's first frame.
+constexpr double kCpuRatioGoal = 0.5;
+constexpr double kFirstFrameGoalMs = 1000;
 
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double CpuOf(const rusage& usage) {
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-double SelfCpu() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return CpuOf(usage);
-}
-
-// Starts argv with stdout and stderr to the given files (or a pipe for stdout
-// when pipeOut is given).
-pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile, int* pipeOut = nullptr) {
-    int fds[2] = {-1, -1};
-    if (pipeOut != nullptr && pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (pipeOut != nullptr) {
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeOut != nullptr) {
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-        } else {
-            *pipeOut = fds[0];
-        }
-    }
-    return rc == 0 ? pid : -1;
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 std::string ReadText(const std::string& path) {
@@ -94,24 +60,25 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// What one of our sessions received: distinct frames and the time stamp span.
+// ---- Our side, in a process of its own (rtsp_bench --receive URL STREAMS FRAMES tcp|udp) ----
+
+// What one session received: distinct pictures (by time stamp) up to the wanted count.
 struct SessionCount {
     std::mutex lock;
     int64_t frames = 0;
     int64_t lost = 0;
-    uint32_t firstTimestamp = 0;
     uint32_t lastTimestamp = 0;
-    bool started = false;
+    double firstFrameMs = -1;
 };
 
 class CountingReceiver : public _IStreamReceiver5 {
 public:
-    explicit CountingReceiver(int sessions) : counts_(static_cast<size_t>(sessions)) {
+    CountingReceiver(int sessions, int64_t wanted, Clock::time_point start)
+        : wanted_(wanted), start_(start), counts_(static_cast<size_t>(sessions)) {
         for (auto& c : counts_)
             c = std::make_unique<SessionCount>();
     }
     void OnStreamNotify(Live5NotifyInfo* info) override {
-        if (info->kind == 1) started.fetch_add(1);
         if (info->kind == 2 && !closing.load()) {
             errors.fetch_add(1);
             std::fprintf(stderr, "session %d: error %d\n", info->sessionIndex, info->value);
@@ -124,107 +91,324 @@ public:
         if (media == nullptr || media->codec != Live5::RTSP::kCodecH264) return;
         SessionCount& c = *counts_[static_cast<size_t>(info->sessionIndex)];
         std::lock_guard<std::mutex> guard(c.lock);
-        if (c.started && media->rtpTimestamp == c.lastTimestamp) return;  // more of the same picture
-        if (c.started) {
+        if (c.frames == wanted_) return;
+        if (c.frames > 0) {
+            if (media->rtpTimestamp == c.lastTimestamp) return;  // more of the same picture
             const uint32_t step = media->rtpTimestamp - c.lastTimestamp;
             const int64_t frames = (step + kTicksPerFrame / 2) / kTicksPerFrame;
             if (frames > 1 && step < 90000u * 60) c.lost += frames - 1;
+        } else {
+            c.firstFrameMs = MsSince(start_);
         }
-        if (!c.started) c.firstTimestamp = media->rtpTimestamp;
-        c.started = true;
         c.lastTimestamp = media->rtpTimestamp;
         ++c.frames;
     }
-    int64_t Frames() {
-        int64_t total = 0;
+    bool Done(int index) {
+        SessionCount& c = *counts_[static_cast<size_t>(index)];
+        std::lock_guard<std::mutex> guard(c.lock);
+        return c.frames == wanted_;
+    }
+    // "received <frames> <opened> <first-frame ms, each>", the anchor's format.
+    void Print(int opened) {
+        int64_t total = 0, lost = 0;
+        std::string firsts;
         for (auto& c : counts_) {
             std::lock_guard<std::mutex> guard(c->lock);
             total += c->frames;
+            lost += c->lost;
+            firsts += " " + std::to_string(c->firstFrameMs);
         }
-        return total;
+        std::printf("received %lld %d%s\n", static_cast<long long>(total), opened, firsts.c_str());
+        std::fprintf(stderr, "%lld frames skipped by the server or lost, %d errors\n",
+                     static_cast<long long>(lost), errors.load());
     }
-    // True once every session has received the given span of media.
-    bool AllSpanned(uint32_t ticks) {
-        for (auto& c : counts_) {
-            std::lock_guard<std::mutex> guard(c->lock);
-            if (!c->started || c->lastTimestamp - c->firstTimestamp < ticks) return false;
-        }
-        return true;
-    }
-    int64_t Lost() {
-        int64_t total = 0;
-        for (auto& c : counts_) {
-            std::lock_guard<std::mutex> guard(c->lock);
-            total += c->lost;
-        }
-        return total;
-    }
-    std::atomic<int> started{0};
     std::atomic<int> errors{0};
     std::atomic<bool> closing{false};
 
 private:
+    const int64_t wanted_;
+    const Clock::time_point start_;
     std::vector<std::unique_ptr<SessionCount>> counts_;
 };
 
-struct Child {
+int ReceiveWithKestrow(const std::string& url, int streams, int64_t frames, const std::string& transport) {
+    Live5::CIOService service;
+    if (service.Start(streams, 0) != 1) return 1;
+    const auto start = Clock::now();
+    CountingReceiver receiver(streams, frames, start);
+    int opened = 0;
+    for (int i = 0; i < streams; ++i) {
+        Live5ConnectInfo info{};
+        info.sessionIndex = i;
+        info.url = url.c_str();
+        info.protocol = transport == "udp" ? 100 : 101;
+        info.receiver = &receiver;
+        opened += service.OpenSession(info) == 1 ? 1 : 0;
+    }
+    // Like the anchors, each session closes once it has its frames.
+    std::vector<bool> closed(static_cast<size_t>(streams), false);
+    const auto until = start + std::chrono::milliseconds(frames * 1000 / kFps + 30000);
+    for (int left = streams; left > 0 && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < streams; ++i) {
+            if (closed[static_cast<size_t>(i)] || !receiver.Done(i)) continue;
+            service.Disconnect(i);
+            closed[static_cast<size_t>(i)] = true;
+            --left;
+        }
+    }
+    receiver.closing.store(true);
+    for (int i = 0; i < streams; ++i)
+        service.Disconnect(i);
+    service.Stop();
+    receiver.Print(opened);
+    return 0;
+}
+
+// ---- The runs, side by side ----
+
+// Starts args with stdin from /dev/null, stdout to a pipe (when out is given,
+// else /dev/null) and stderr to a file.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile, int* out) {
+    int fds[2] = {-1, -1};
+    if (out != nullptr && pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    std::string log;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (out != nullptr) {
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+        } else {
+            *out = fds[0];
+        }
+    }
+    return rc == 0 ? pid : -1;
+}
+
+// One receiver's run: what it printed, its resource use, and whether it ended by itself in time.
+struct Run {
+    std::string output;
     rusage usage{};
-    bool done = false;
+    bool finished = false;
 };
 
-void Reap(Child& child) {
-    if (child.pid <= 0 || child.done) return;
+Run RunChild(const std::vector<std::string>& args, const std::string& logFile, int timeoutSeconds) {
+    Run run;
+    int out = -1;
+    const pid_t pid = Spawn(args, logFile, &out);
+    if (pid <= 0) return run;
+    fcntl(out, F_SETFL, O_NONBLOCK);
+    const auto until = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
-    wait4(child.pid, &status, 0, &child.usage);
-    child.done = true;
+    for (;;) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(out, buffer, sizeof buffer)) > 0)
+            run.output.append(buffer, static_cast<size_t>(n));
+        if (wait4(pid, &status, WNOHANG, &run.usage) == pid) {
+            run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            break;
+        }
+        if (Clock::now() > until) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &run.usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out, buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, static_cast<size_t>(n));
+    close(out);
+    return run;
 }
 
-// The last "frame=" count FFmpeg printed, and the RTP packets it said it missed.
-void FfmpegCounts(const std::string& log, int64_t& frames, int64_t& missedPackets) {
-    size_t at = log.rfind("frame=");
-    if (at != std::string::npos) frames += std::strtoll(log.c_str() + at + 6, nullptr, 10);
-    for (size_t m = log.find("missed "); m != std::string::npos; m = log.find("missed ", m + 1))
-        missedPackets += std::atoll(log.c_str() + m + 7);
+struct Side {
+    std::string name;
+    int64_t frames = -1;
+    int opened = 0;
+    double cpu = 0;
+    double peakMiB = 0;
+    std::vector<double> firstFrameMs;  // empty: not measured
+    bool finished = false;
+};
+
+void ParseReceived(const Run& run, Side& side) {
+    const size_t at = run.output.find("received ");
+    if (at == std::string::npos) return;
+    std::istringstream words(run.output.substr(at + 9));
+    words >> side.frames >> side.opened;
+    for (double ms; words >> ms;)
+        side.firstFrameMs.push_back(ms);
 }
 
-void PrintRow(const char* who, double cpu, double streamMinutes, const std::string& frames,
-              const std::string& lost) {
-    std::printf("  %-34s %10.3f %12.4f %12s %s\n", who, cpu, cpu / streamMinutes, frames.c_str(),
-                lost.c_str());
+Side Measure(const std::string& name, const std::vector<std::string>& args, const std::string& logFile,
+             int timeoutSeconds) {
+    const Run run = RunChild(args, logFile, timeoutSeconds);
+    Side side;
+    side.name = name;
+    side.finished = run.finished;
+    side.cpu = bench::CpuSeconds(run.usage);
+    side.peakMiB = bench::PeakMiB(run.usage);
+    ParseReceived(run, side);
+    return side;
+}
+
+// gst-launch has no frame counter of its own: each pipeline passes exactly the
+// wanted number of pictures (identity eos-after) and the run must end in EOS
+// with no error; fpsdisplaysink's progress lines tell how far each got.
+Side MeasureGstreamer(const std::string& url, int streams, int64_t frames, const std::string& transport,
+                      const std::string& logFile, int timeoutSeconds) {
+    std::vector<std::string> args = {"gst-launch-1.0", "-e", "-v"};
+    for (int i = 0; i < streams; ++i) {
+        for (const std::string& word : std::vector<std::string>{
+                 "rtspsrc", "location=" + url, "protocols=" + transport, "!", "rtph264depay", "!",
+                 std::string("video/x-h264,alignment=au"), "!", "identity",
+                 "eos-after=" + std::to_string(frames), "!", "fpsdisplaysink",
+                 "name=count" + std::to_string(i), "video-sink=fakesink", "text-overlay=false",
+                 "fps-update-interval=1000"})
+            args.push_back(word);
+    }
+    const Run run = RunChild(args, logFile, timeoutSeconds);
+    Side side;
+    side.name = "gst-launch (one process)";
+    side.cpu = bench::CpuSeconds(run.usage);
+    side.peakMiB = bench::PeakMiB(run.usage);
+    const bool ended = run.output.find("Got EOS from element \"pipeline0\"") != std::string::npos &&
+                       run.output.find("ERROR") == std::string::npos;
+    side.finished = run.finished && ended;
+    side.opened = 0;
+    for (int i = 0; i < streams; ++i)
+        side.opened += run.output.find(":count" + std::to_string(i) + ":") != std::string::npos ? 1 : 0;
+    side.frames = side.finished ? static_cast<int64_t>(streams) * frames : 0;
+    return side;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double Worst(const std::vector<double>& values) {
+    if (std::find(values.begin(), values.end(), -1.0) != values.end()) return -1;
+    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+struct Config {
+    int streams;
+    std::string transport;
+};
+
+// Prints one configuration's table; false when the sides did unequal work.
+bool PrintConfig(const Config& config, int64_t frames, const std::vector<Side>& sides) {
+    const double totalFrames = static_cast<double>(config.streams) * static_cast<double>(frames);
+    const double streamMinutes = totalFrames / kFps / 60.0;
+    std::printf("\n%d streams over %s, %lld frames each (%.1f stream-minutes of media)\n", config.streams,
+                config.transport == "udp" ? "RTP/UDP" : "RTSP/TCP", static_cast<long long>(frames),
+                streamMinutes);
+    std::printf("  %-28s %9s %8s %9s %11s %11s %10s %12s\n", "receiver", "frames", "opened", "CPU s",
+                "CPU ms/frm", "CPU s/min", "MiB/strm", "first ms med/worst");
+    bool equal = true;
+    for (const Side& s : sides) {
+        const bool full =
+            s.finished && s.frames == static_cast<int64_t>(totalFrames) && s.opened == config.streams;
+        equal = equal && full;
+        char firsts[48] = "-";
+        if (!s.firstFrameMs.empty())
+            std::snprintf(firsts, sizeof firsts, "%.0f/%.0f", Median(s.firstFrameMs), Worst(s.firstFrameMs));
+        std::printf("  %-28s %9lld %8d %9.2f %11.4f %11.3f %10.1f %12s%s\n", s.name.c_str(),
+                    static_cast<long long>(s.frames), s.opened, s.cpu, s.cpu * 1e3 / totalFrames,
+                    s.cpu / streamMinutes, s.peakMiB / config.streams, firsts, full ? "" : "  unequal work");
+    }
+    return equal;
+}
+
+std::string ExecutableFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// The clip, made once per length and rate and kept in the temporary folder.
+std::string Clip(int seconds, int kbits) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("rtsp_bench-clip-" + std::to_string(seconds) + "s-" + std::to_string(kbits) + "k.mp4"))
+            .string();
+    if (std::filesystem::exists(path)) return path;
+    const std::string part = path + ".part" + std::to_string(getpid()) + ".mp4";
+    const std::string rate = std::to_string(kbits) + "k";
+    const Run made = RunChild({"ffmpeg",     "-nostdin",
+                               "-v",         "error",
+                               "-f",         "lavfi",
+                               "-i",         "testsrc2=size=1920x1080:rate=" + std::to_string(kFps),
+                               "-t",         std::to_string(seconds),
+                               "-c:v",       "libx264",
+                               "-preset",    "ultrafast",
+                               "-tune",      "zerolatency",
+                               "-profile:v", "baseline",
+                               "-g",         std::to_string(kFps),
+                               "-b:v",       rate,
+                               "-maxrate",   rate,
+                               "-bufsize",   rate,
+                               "-pix_fmt",   "yuv420p",
+                               "-y",         part},
+                              "/dev/null", 600);
+    if (!made.finished) return {};
+    std::filesystem::rename(part, path);
+    return path;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, ',');)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
-    const int streams = argc > 1 ? std::atoi(argv[1]) : 16;
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
-    const int kbits = argc > 3 ? std::atoi(argv[3]) : 8000;
+    if (argc == 6 && std::strcmp(argv[1], "--receive") == 0)
+        return ReceiveWithKestrow(argv[2], std::atoi(argv[3]), std::atoll(argv[4]), argv[5]);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const std::vector<std::string> streamCounts = Split(argc > 2 ? argv[2] : "16,64");
+    const std::vector<std::string> transports = Split(argc > 3 ? argv[3] : "tcp,udp");
+    const int kbits = argc > 4 ? std::atoi(argv[4]) : 4000;
+    const int64_t frames = static_cast<int64_t>(seconds) * kFps;
     char folderTemplate[] = "/tmp/rtsp_bench.XXXXXX";
     if (mkdtemp(folderTemplate) == nullptr) return 1;
     const std::string folder = folderTemplate;
 
-    // The server: "snow" keeps the encoder at its bit rate (a plain test picture
-    // compresses to a few hundred kbit/s).
-    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    // Ten seconds more than any receiver takes, so that no stream ends early.
+    const std::string clip = Clip(seconds + 10, kbits);
+    if (clip.empty()) return bench::Verdict("rtsp_bench", "ffmpeg could not make the clip", false);
     int serverOut = -1;
-    pid_t server = Spawn({python, std::string(CORVEXA_SOURCE_DIR) + "/tests/fakes/rtsp_server.py", "--width",
-                          "1920", "--height", "1080", "--fps", std::to_string(kFps), "--bitrate",
-                          std::to_string(kbits), "--pattern", "snow"},
-                         folder + "/server.log", &serverOut);
-    if (server <= 0) {
-        std::fprintf(stderr, "cannot start the RTSP server\n");
-        return 1;
-    }
-    FILE* serverLines = fdopen(serverOut, "r");
+    const pid_t server =
+        Spawn({bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"), "--clip", clip},
+              folder + "/server.log", &serverOut);
+    FILE* serverLines = server > 0 ? fdopen(serverOut, "r") : nullptr;
     char line[512];
     int port = 0;
-    if (std::fgets(line, sizeof line, serverLines) == nullptr ||
+    if (serverLines == nullptr || std::fgets(line, sizeof line, serverLines) == nullptr ||
         std::sscanf(line, "listening %d", &port) != 1) {
-        std::fprintf(stderr, "the RTSP server did not start: %s\n", ReadText(folder + "/server.log").c_str());
-        return 1;
+        std::fprintf(stderr, "%s", ReadText(folder + "/server.log").c_str());
+        return bench::Verdict("rtsp_bench", "the RTSP server did not start", false);
     }
     // Its request lines must not fill the pipe.
     std::thread drain([serverLines] {
@@ -232,107 +416,54 @@ int main(int argc, char** argv) {
         while (std::fgets(text, sizeof text, serverLines) != nullptr) {
         }
     });
-    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/h264";
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/clip";
+    const int timeout = seconds + 60;
 
-    // Warm the shared encoder up so that nobody measures its start.
-    {
-        Child warm;
-        warm.log = folder + "/warm.log";
-        warm.pid = Spawn({"gst-launch-1.0", "-q", "rtspsrc", "location=" + url, "protocols=tcp",
-                          "num-buffers=30", "!", "fakesink"},
-                         warm.log);
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        kill(warm.pid, SIGINT);
-        Reap(warm);
-    }
-
-    std::vector<Child> ffmpeg(static_cast<size_t>(streams)), gst(static_cast<size_t>(streams));
-    for (int i = 0; i < streams; ++i) {
-        Child& f = ffmpeg[static_cast<size_t>(i)];
-        f.log = folder + "/ffmpeg-" + std::to_string(i) + ".log";
-        f.pid = Spawn({"ffmpeg", "-nostdin", "-hide_banner", "-rtsp_transport", "tcp", "-i", url, "-t",
-                       std::to_string(seconds), "-c", "copy", "-f", "null", "-"},
-                      f.log);
-        Child& g = gst[static_cast<size_t>(i)];
-        g.log = folder + "/gst-" + std::to_string(i) + ".log";
-        g.pid =
-            Spawn({"gst-launch-1.0", "rtspsrc", "location=" + url, "protocols=tcp", "!", "fakesink"}, g.log);
-    }
-
-    CountingReceiver receiver(streams);
-    Live5::CIOService service;
-    if (service.Start(streams, 0) != 1) return 1;
-    const double cpuStart = SelfCpu();
-    for (int i = 0; i < streams; ++i) {
-        Live5ConnectInfo info{};
-        info.sessionIndex = i;
-        info.url = url.c_str();
-        info.protocol = 101;
-        info.receiver = &receiver;
-        if (service.OpenSession(info) != 1) std::fprintf(stderr, "session %d did not open\n", i);
-    }
-    // Like FFmpeg's -t, every session receives the whole span of media.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 15);
-    while (!receiver.AllSpanned(static_cast<uint32_t>(seconds) * 90000u - kTicksPerFrame) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    receiver.closing.store(true);
-    for (int i = 0; i < streams; ++i)
-        service.Disconnect(i);
-    const double ours = SelfCpu() - cpuStart;
-    const int64_t ourFrames = receiver.Frames();
-    const int64_t ourLost = receiver.Lost();
-    const int ourErrors = receiver.errors.load();
-    service.Stop();
-
-    for (auto& g : gst)
-        kill(g.pid, SIGINT);
-    double gstCpu = 0;
-    for (auto& g : gst) {
-        Reap(g);
-        gstCpu += CpuOf(g.usage);
-    }
-    // FFmpeg stops by itself after its duration; a stuck one is ended.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    double ffmpegCpu = 0;
-    int64_t ffmpegFrames = 0, ffmpegMissed = 0;
-    for (auto& f : ffmpeg) {
-        int status = 0;
-        while (!f.done && std::chrono::steady_clock::now() < deadline) {
-            if (wait4(f.pid, &status, WNOHANG, &f.usage) == f.pid) f.done = true;
-            if (!f.done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::printf("rtsp_bench: 1080p%d H.264 clip at %d kbit/s, sent at its rate by GStreamer's RTSP server\n",
+                kFps, kbits);
+    bool equal = true;
+    double worstRatio = 0, worstFirstMs = 0;
+    std::string summary;
+    for (const std::string& transport : transports) {
+        for (const std::string& count : streamCounts) {
+            const Config config{std::atoi(count.c_str()), transport};
+            const std::string tag = transport + "-" + count;
+            const std::string n = std::to_string(config.streams), f = std::to_string(frames);
+            std::vector<Side> sides;
+            sides.push_back(Measure("Kestrow (rtsp_bench --receive)",
+                                    {"/proc/self/exe", "--receive", url, n, f, transport},
+                                    folder + "/kestrow-" + tag + ".log", timeout));
+            sides.push_back(Measure("FFmpeg (libavformat, one proc)",
+                                    {ExecutableFolder() + "/rtsp_anchor_ffmpeg", url, n, f, transport},
+                                    folder + "/ffmpeg-" + tag + ".log", timeout));
+            sides.push_back(MeasureGstreamer(url, config.streams, frames, transport,
+                                             folder + "/gst-" + tag + ".log", timeout));
+            equal = PrintConfig(config, frames, sides) && equal;
+            const double ratio = sides[1].cpu > 0 ? sides[0].cpu / sides[1].cpu : 99;
+            const double first = Worst(sides[0].firstFrameMs);
+            std::printf(
+                "  ratio Kestrow / FFmpeg CPU per frame %.3f, per stream-minute %.3f; "
+                "Kestrow / GStreamer %.3f\n",
+                ratio, ratio, sides[2].cpu > 0 ? sides[0].cpu / sides[2].cpu : 0.0);
+            worstRatio = std::max(worstRatio, ratio);
+            worstFirstMs = first < 0 ? 1e9 : std::max(worstFirstMs, first);
+            char part[96];
+            std::snprintf(part, sizeof part, "%s%s x%d %.3f", summary.empty() ? "" : ", ", transport.c_str(),
+                          config.streams, ratio);
+            summary += part;
         }
-        if (!f.done) {
-            kill(f.pid, SIGINT);
-            Reap(f);
-        }
-        ffmpegCpu += CpuOf(f.usage);
-        FfmpegCounts(ReadText(f.log), ffmpegFrames, ffmpegMissed);
     }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     drain.join();
     std::fclose(serverLines);
-
-    const double streamMinutes = streams * seconds / 60.0;
-    const int64_t expected = static_cast<int64_t>(streams) * seconds * kFps;
-    std::printf("rtsp_bench: %d streams x %d s of 1080p%d H.264 at %d kbit/s over RTSP/TCP\n", streams,
-                seconds, kFps, kbits);
-    std::printf(
-        "  peer: GStreamer RTSP server (tests/fakes/rtsp_server.py), one shared encoder; about %lld frames "
-        "expected per client kind\n",
-        static_cast<long long>(expected));
-    std::printf("  %-34s %10s %12s %12s %s\n", "client", "CPU s", "CPU s/min", "frames", "lost");
-    PrintRow("Kestrow (this process)", ours, streamMinutes, std::to_string(ourFrames),
-             std::to_string(ourLost) + " frames (time stamp gaps), " + std::to_string(ourErrors) + " errors");
-    PrintRow(("ffmpeg -c copy, " + std::to_string(streams) + " processes").c_str(), ffmpegCpu, streamMinutes,
-             std::to_string(ffmpegFrames) + "*",
-             std::to_string(ffmpegMissed) + " RTP packets reported missed");
-    PrintRow("gst-launch rtspsrc ! fakesink", gstCpu, streamMinutes, "-", "- (fakesink counts nothing)");
-    std::printf("  * FFmpeg's own frame= count (packets written; it repeats some time stamps)\n");
-    std::printf("  ratio Kestrow / FFmpeg CPU: %.3f (target <= 0.5)\n",
-                ffmpegCpu > 0 ? ours / ffmpegCpu : 0.0);
-    std::printf("  ratio Kestrow / GStreamer CPU: %.3f\n", gstCpu > 0 ? ours / gstCpu : 0.0);
     std::printf("  logs in %s\n", folder.c_str());
-    return ourLost == 0 ? 0 : 2;
+
+    char figures[512];
+    std::snprintf(
+        figures, sizeof figures,
+        "%sKestrow / FFmpeg CPU per frame %s (goal <= %.1f); slowest first frame %.0f ms (goal <= %.0f)",
+        equal ? "" : "unequal work; ", summary.c_str(), kCpuRatioGoal, worstFirstMs, kFirstFrameGoalMs);
+    return bench::Verdict("rtsp_bench", figures,
+                          equal && worstRatio <= kCpuRatioGoal && worstFirstMs <= kFirstFrameGoalMs);
 }

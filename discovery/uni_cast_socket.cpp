@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "discovery/adapters.h"
@@ -43,6 +45,22 @@ sockaddr_in Destination(in_addr_t address, uint16_t port) {
 
 bool SetFlag(int fd, int level, int option, int value) {
     return setsockopt(fd, level, option, &value, sizeof value) == 0;
+}
+
+// Asks for the receive buffer a burst of replies needs. The system caps it at
+// net.core.rmem_max; when it does, one line on stderr says so (once per process),
+// since a large burst may then be dropped.
+void ReserveReceiveBuffer(int fd, int wanted) {
+    SetFlag(fd, SOL_SOCKET, SO_RCVBUF, wanted);
+    int granted = 0;  // the kernel reports twice the usable size
+    socklen_t length = sizeof granted;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0 || granted / 2 >= wanted) return;
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    std::fprintf(stderr,
+                 "libScoutline: the system caps the discovery receive buffer at %d of %d bytes "
+                 "(net.core.rmem_max); replies of a large burst may be lost\n",
+                 granted / 2, wanted);
 }
 
 }  // namespace
@@ -88,13 +106,8 @@ int CUniCastSocket::Open(bool sendOnly) {
             members.pop_back();
             continue;
         }
-        if (!sendOnly) {
-            // A thousand devices answer within milliseconds: make room beyond the
-            // default limit where we may, else take what the system allows.
-            if (!SetFlag(fd, SOL_SOCKET, SO_RCVBUFFORCE, kReceiveBufferBytes)) {
-                SetFlag(fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
-            }
-        }
+        // A thousand devices answer within milliseconds.
+        if (!sendOnly) ReserveReceiveBuffer(fd, kReceiveBufferBytes);
     }
 
     {
@@ -128,8 +141,7 @@ int CUniCastSocket::OpenMulticast() {
                 bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
                 return fail();
             }
-            if (!SetFlag(fd, SOL_SOCKET, SO_RCVBUFFORCE, kReceiveBufferBytes))
-                SetFlag(fd, SOL_SOCKET, SO_RCVBUF, kReceiveBufferBytes);
+            ReserveReceiveBuffer(fd, kReceiveBufferBytes);
         }
     }
     {

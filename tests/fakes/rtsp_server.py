@@ -8,6 +8,8 @@ Mounts (all test sources, live):
   /mjpeg              JPEG video (26)
   /audio              G.711 mu-law audio (0)
   /av                 H.264 video and G.711 mu-law audio
+  /clip               H.264 video (96) of an MP4 file, with --clip: sent at its own rate,
+                      from its start for every client (no encoder in the server)
 
 Prints "listening <port>" once bound, and one line per request it handles:
   REQ <METHOD> <uri> cseq=<n> session=<..> transport=<..> auth=<scheme> ua=<..>
@@ -67,6 +69,7 @@ def parse_args():
     p.add_argument("--bitrate", type=int, default=512)
     p.add_argument("--pattern", default="ball")
     p.add_argument("--with-mpeg4", action="store_true")
+    p.add_argument("--clip", default="")
     p.add_argument("--multicast", default="")
     p.add_argument("--mcast-iface", default="")
     return p.parse_args()
@@ -91,6 +94,10 @@ def make_mpeg4(folder):
         check=True,
     )
     return path
+
+
+def clip_line(path):
+    return "filesrc location=%s ! qtdemux ! h264parse ! rtph264pay config-interval=-1 pt=96 name=pay0" % path
 
 
 def launch_lines(args, mpeg4_file):
@@ -161,13 +168,16 @@ def main():
     folder = tempfile.mkdtemp(prefix="rtsp-server-")
     atexit.register(shutil.rmtree, folder, True)
     mpeg4_file = make_mpeg4(folder) if args.with_mpeg4 else ""
-    for path, line in launch_lines(args, mpeg4_file).items():
+    lines = launch_lines(args, mpeg4_file)
+    if args.clip:
+        lines["/clip"] = clip_line(args.clip)
+    for path, line in lines.items():
         if path == "/mpeg4" and not mpeg4_file:
             continue
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( " + line + " )")
         # One encoder for every client (the benchmark's sixteen sessions).
-        factory.set_shared(path != "/mpeg4")
+        factory.set_shared(path not in ("/mpeg4", "/clip"))
         if permissions is not None:
             factory.set_permissions(permissions)
         if pool is not None:

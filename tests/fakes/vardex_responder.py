@@ -11,6 +11,8 @@ and after the replies to a probe:
 
 Runs inside a network namespace: one socket per named interface, bound to the
 any-address and tied to the interface, so replies leave where the probe came in.
+With --own-addresses each device answers a probe from its own "ip" field, which
+must then be an address of the interface (a thousand distinct senders).
 
 Standard input takes control lines: "reload" re-reads the device file; end of
 input ends the responder.
@@ -152,9 +154,14 @@ class Responder:
     def log(self, *words):
         self.record.write(" ".join(str(w) for w in words) + "\n")
 
-    def answer(self, sock, source, datagram):
+    def answer(self, sock, source, datagram, sender=None):
         destination = ("255.255.255.255", source[1]) if self.args.reply == "broadcast" else source
-        sock.sendto(datagram, destination)
+        if sender is None:
+            sock.sendto(datagram, destination)
+            return
+        # struct in_pktinfo: interface index (0: the socket's), source address, unused.
+        info = struct.pack("=i4s4s", 0, socket.inet_aton(sender), bytes(4))
+        sock.sendmsg([datagram], [(socket.IPPROTO_IP, IP_PKTINFO, info)], 0, destination)
 
     def handle(self, sock, data, source, destination, received):
         self.log("RX", received, self.sockets[sock], "%s:%d" % source, destination or "-", len(data),
@@ -163,10 +170,11 @@ class Responder:
             return
         code = struct.unpack_from("<I", data, 0)[0]
         if code == PROBE:
-            packets = [d.reply_packet() for d in self.devices]
+            own = self.args.own_addresses
+            packets = [(d.reply_packet(), d.fields.get("ip") if own else None) for d in self.devices]
             first = time.monotonic_ns()
-            for p in packets:
-                self.answer(sock, source, p)
+            for p, sender in packets:
+                self.answer(sock, source, p, sender)
             self.log("REPLIED", received, first, time.monotonic_ns(), len(packets))
             return
         if len(data) < PACKET_SIZE or (code != ASSIGN_IP and code not in MAINTENANCE):
@@ -218,6 +226,7 @@ def main():
     parser.add_argument("--devices", help="JSON list of devices (field name to text)")
     parser.add_argument("--count", type=int, default=0, help="also play this many generated devices")
     parser.add_argument("--reply", choices=("unicast", "broadcast"), default="unicast")
+    parser.add_argument("--own-addresses", action="store_true", help="each device sends from its own ip")
     args = parser.parse_args()
     try:
         Responder(args).run()

@@ -1,0 +1,48 @@
+#include "bench/bench_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bench {
+
+std::string Fixture(const std::string& relative) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path path = self.parent_path() / "bench-fixtures" / relative;
+    if (error || !std::filesystem::exists(path)) {
+        std::fprintf(stderr, "fixture %s not found beside the executable (%s)\n", relative.c_str(),
+                     path.c_str());
+        std::exit(1);
+    }
+    return path.string();
+}
+
+std::string Python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+double CpuSeconds(const rusage& usage) {
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double SelfCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return CpuSeconds(usage);
+}
+
+double PeakMiB(const rusage& usage) {
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+int Verdict(const char* name, const std::string& figures, bool met) {
+    std::printf("%s: %s: %s\n", name, figures.c_str(), met ? "met" : "MISSED");
+    std::fflush(stdout);
+    return met ? 0 : 1;
+}
+
+}  // namespace bench

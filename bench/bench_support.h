@@ -1,0 +1,28 @@
+#pragma once
+// What every benchmark shares: where its fixtures are, CPU and memory of a
+// process, and the closing verdict line.
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace bench {
+
+// A file of tests/fakes or resources, copied beside the benchmarks at build
+// time ("<folder of the executable>/bench-fixtures/<relative>"), so a bench
+// runs from any working folder. Ends the program when the file is missing.
+std::string Fixture(const std::string& relative);
+
+// The Python 3 interpreter the simulated devices run under.
+std::string Python();
+
+double CpuSeconds(const rusage& usage);
+double SelfCpuSeconds();
+// Peak resident memory in MiB.
+double PeakMiB(const rusage& usage);
+
+// Prints "<name>: <figures>: met|MISSED" as the last line and gives the exit
+// code: 0 met, 1 missed (unequal work counts as missed).
+int Verdict(const char* name, const std::string& figures, bool met);
+
+}  // namespace bench
