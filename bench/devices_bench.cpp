@@ -17,6 +17,8 @@
 
 #include "app/devices/device_checker.h"
 #include "app/devices/device_finder.h"
+#include "bench/bench_support.h"
+#include "bench/device_lab.h"
 #include "discovery/scoutline.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
@@ -30,10 +32,6 @@ constexpr int kSilentEvery = 10;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
 bool WaitFor(const std::unique_ptr<testsupport::ChildProcess>& child, std::chrono::seconds within) {
@@ -50,36 +48,20 @@ bool WaitFor(const std::unique_ptr<testsupport::ChildProcess>& child, std::chron
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string reason = testsupport::NetnsUnavailableReason();
-    if (!reason.empty()) {
-        std::printf("devices_bench: skipped, needs network namespaces: %s\n", reason.c_str());
-        return 0;
-    }
+    if (!reason.empty()) return bench::Verdict("devices_bench", "not measured: " + reason, false);
     testsupport::NetnsLab lab;
     testsupport::TempDir dir;
-    if (!lab.Ok() || !lab.AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) {
-        std::printf("devices_bench: namespace set-up failed: %s\n", lab.Error().c_str());
-        return 1;
-    }
-    // The devices' addresses (10.77.x.y as the responder generates them) live on d0, reached on-link.
-    std::string batch;
-    for (int i = 0; i < kDevices; ++i)
-        batch += "addr add 10.77." + std::to_string((i >> 8) & 0xFF) + "." + std::to_string(i & 0xFF) +
-                 "/32 dev d0\n";
-    testsupport::WriteFile(dir.File("addresses"), batch);
-    if (testsupport::RunProgram({"ip", "-n", lab.DeviceNs(), "-batch", dir.File("addresses")}) != 0 ||
-        !lab.IpInClient({"route", "add", "10.77.0.0/16", "dev", "c0"})) {
-        std::printf("devices_bench: addresses could not be set up\n");
-        return 1;
-    }
+    reason = bench::SetUpDeviceLab(lab, kDevices, dir.Path());
+    if (!reason.empty()) return bench::Verdict("devices_bench", "not measured: " + reason, false);
 
     auto http = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
-        "ip", "netns", "exec", lab.DeviceNs(), Python(),
-        testsupport::SourcePath("tests/fakes/device_http.py"), "--generate", std::to_string(kDevices),
-        "--prefix", "10.77", "--silent-every", std::to_string(kSilentEvery)});
+        "ip", "netns", "exec", lab.DeviceNs(), bench::Python(), bench::Fixture("tests/fakes/device_http.py"),
+        "--generate", std::to_string(kDevices), "--prefix", "10.77", "--silent-every",
+        std::to_string(kSilentEvery)});
     auto udp = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"ip", "netns", "exec", lab.DeviceNs(), Python(),
-                                 testsupport::SourcePath("tests/fakes/vardex_responder.py"), "--interfaces",
-                                 "d0", "--record", dir.File("udp.txt"), "--count", std::to_string(kDevices)});
+        std::vector<std::string>{"ip", "netns", "exec", lab.DeviceNs(), bench::Python(),
+                                 bench::Fixture("tests/fakes/vardex_responder.py"), "--interfaces", "d0",
+                                 "--record", dir.File("udp.txt"), "--count", std::to_string(kDevices)});
     if (!WaitFor(http, 60s) || !WaitFor(udp, 20s)) {
         std::printf("devices_bench: simulated devices did not start\n%s\n%s\n", http->Log().c_str(),
                     udp->Log().c_str());
@@ -88,7 +70,7 @@ int main() {
 
     testsupport::NetnsLab::ClientScope scope(lab);
     if (!scope.Entered() || !testsupport::InsideTestNamespace()) return 1;
-    std::string models = testsupport::SourcePath("resources/ModelList.xml");
+    std::string models = bench::Fixture("resources/ModelList.xml");
     std::wstring modelPath(models.begin(), models.end());
     devices::DeviceInfoDB db;
     devices::VXDeviceSpec spec;
@@ -172,10 +154,16 @@ int main() {
     std::printf(
         "devices_bench: check round of %d devices (%d silent) %.0f ms: %zu connected, %zu failed, %zu "
         "pending (%zu silent of unknown model); one answering check %.1f ms, one silent check %.0f ms, %d "
-        "workers; target %.0f ms, ratio "
-        "%.2f\n",
-        kDevices, silent, roundMs, connected, failed, pending, unwritable, oneMs, silentMs, workers, target,
-        roundMs / target);
+        "workers\n",
+        kDevices, silent, roundMs, connected, failed, pending, unwritable, oneMs, silentMs, workers);
     db.Detach(&spec);
-    return 0;
+    char figures[200];
+    std::snprintf(figures, sizeof figures,
+                  "table filled in %.0f ms (goal <= 3000); check round %.0f ms against %.0f ms, ratio %.2f "
+                  "(goal <= 1.0)",
+                  tableMs, roundMs, target, roundMs / target);
+    const bool allChecked = pending == unwritable;
+    return bench::Verdict("devices_bench", figures,
+                          db.Count() >= static_cast<size_t>(kDevices) && tableMs <= 3000 && allChecked &&
+                              roundMs <= target);
 }
