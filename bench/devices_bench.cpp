@@ -150,7 +150,12 @@ int main() {
     checker.Stop();
     int workers = 2 * static_cast<int>(std::thread::hardware_concurrency());
     int silent = kDevices / kSilentEvery;
-    double target = std::ceil(double(kDevices) / workers) * oneMs + silentTimeoutsMs / workers;
+    // The work spread evenly over the workers, plus the tail no order can avoid: the checker starts
+    // the checks with the long time-out first, but cannot know which new device stays silent, so one
+    // such check (two 3 s time-outs) may start just as the queue runs dry (the bound of list
+    // scheduling: total / workers + (1 - 1 / workers) x the longest unforeseen job).
+    const double unforeseenMs = 2 * 3000.0 * (1.0 - 1.0 / workers);
+    double target = std::ceil(double(kDevices) / workers) * oneMs + silentTimeoutsMs / workers + unforeseenMs;
     std::printf(
         "devices_bench: check round of %d devices (%d silent) %.0f ms: %zu connected, %zu failed, %zu "
         "pending (%zu silent of unknown model); one answering check %.1f ms, one silent check %.0f ms, %d "
@@ -163,7 +168,7 @@ int main() {
                   "(goal <= 1.0)",
                   tableMs, roundMs, target, roundMs / target);
     const bool allChecked = pending == unwritable;
-    return bench::Verdict("devices_bench", figures,
-                          db.Count() >= static_cast<size_t>(kDevices) && tableMs <= 3000 && allChecked &&
-                              roundMs <= target);
+    return bench::Verdict(
+        "devices_bench", figures,
+        db.Count() >= static_cast<size_t>(kDevices) && tableMs <= 3000 && allChecked && roundMs <= target);
 }

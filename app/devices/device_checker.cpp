@@ -1,8 +1,8 @@
 #include "app/devices/device_checker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cwchar>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -116,14 +116,11 @@ void DeviceChecker::ThreadProc() {
         DeviceList all;
         table_->GetDeviceList(all);
         int generation = table_->Generation();
-        std::deque<const DeviceCommonInfo*> selection;
+        std::vector<const DeviceCommonInfo*> selection;
         for (const DeviceCommonInfo& d : all) {
-            if (!d.checkPending) continue;
-            if (d.checkState != 0)
-                selection.push_front(&d);
-            else
-                selection.push_back(&d);
+            if (d.checkPending) selection.push_back(&d);
         }
+        OrderLongestFirst(selection);
         for (const DeviceCommonInfo* d : selection) {
             if (stop_.load()) break;
             int key = 0;
@@ -144,6 +141,18 @@ void DeviceChecker::ThreadProc() {
     }
     pool.Stop();  // queued checks are dropped, running ones end
     AbortPendingSessions();
+}
+
+// A round lasts as long as its last check: a check with the long time-out
+// started near the end would keep the round going long after the others are
+// done. So checks that may take longest start first (the long time-out, then
+// those not known to answer), each group in table order.
+void DeviceChecker::OrderLongestFirst(std::vector<const DeviceCommonInfo*>& selection) const {
+    auto rank = [this](const DeviceCommonInfo* d) {
+        return (TimeoutFor(*d) == timeouts_.slowMs ? 0 : 2) + (d->checkState != 0 ? 0 : 1);
+    };
+    std::stable_sort(selection.begin(), selection.end(),
+                     [&](const DeviceCommonInfo* a, const DeviceCommonInfo* b) { return rank(a) < rank(b); });
 }
 
 void DeviceChecker::AbortPendingSessions() {

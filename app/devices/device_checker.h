@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/devices/device_db.h"
 #include "app/devices/device_spec.h"
@@ -38,6 +39,9 @@ public:
     void SetRoundPause(std::chrono::milliseconds pause) { roundPauseMs_.store(pause.count()); }
     void SetTimeouts(const CheckTimeouts& t) { timeouts_ = t; }
     uint32_t TimeoutFor(const DeviceCommonInfo& record) const;
+    // The order a round starts its checks in: those that may take longest first
+    // (the long time-out), then those not known to answer; table order within each.
+    void OrderLongestFirst(std::vector<const DeviceCommonInfo*>& selection) const;
     // Number of rounds begun so far.
     int Rounds() const { return rounds_.load(); }
 

@@ -276,6 +276,42 @@ TEST(CheckerTimeouts, ByStateAndFamily) {
     EXPECT_EQ(checker.TimeoutFor(d), 10000u);
 }
 
+// A round is as long as its last check, so the checks that may wait for the long
+// time-out go first, then the ones not known to answer; table order within each.
+TEST(CheckerRoundOrder, LongestPossibleChecksFirst) {
+    DeviceInfoDB db;
+    VXDeviceSpec spec;
+    DeviceChecker checker(&db, &spec);
+    struct Row {
+        const wchar_t* name;
+        const wchar_t* model;
+        int state;
+    };
+    const std::vector<Row> table = {
+        {L"answered", L"Pardeen", 0},   {L"new", L"Pardeen", -1},      {L"ostrel-ok", L"Ostrel", 0},
+        {L"failed", L"Pardeen", 2},     {L"answered-2", L"Wistra", 0}, {L"login", L"Pardeen", 1},
+        {L"ostrel-new", L"Ostrel", -1},
+    };
+    std::vector<DeviceCommonInfo> records;
+    for (const Row& row : table) {
+        DeviceCommonInfo d;
+        d.name = row.name;
+        d.modelType = row.model;
+        d.checkState = row.state;
+        records.push_back(d);
+    }
+    std::vector<const DeviceCommonInfo*> selection;
+    for (const DeviceCommonInfo& d : records)
+        selection.push_back(&d);
+    checker.OrderLongestFirst(selection);
+    std::vector<std::wstring> order;
+    for (const DeviceCommonInfo* d : selection)
+        order.push_back(d->name);
+    const std::vector<std::wstring> expected = {L"failed", L"ostrel-new", L"ostrel-ok", L"new",
+                                                L"login",  L"answered",   L"answered-2"};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(Checker, RoundsQueueOneJobPerDeviceAndStopWritesNothingMore) {
     auto ports = StartDevices(R"([{"mode": "slow", "delay": 1.5}, {}])");
     checker_->SetRoundPause(50ms);
