@@ -79,7 +79,7 @@ public:
             c = std::make_unique<SessionCount>();
     }
     void OnStreamNotify(Live5NotifyInfo* info) override {
-        if (info->kind == 2 && !closing.load()) {
+        if (info->kind == 2 && !closing.load() && !Done(info->sessionIndex)) {
             errors.fetch_add(1);
             std::fprintf(stderr, "session %d: error %d\n", info->sessionIndex, info->value);
         }
@@ -103,7 +103,9 @@ public:
         c.lastTimestamp = media->rtpTimestamp;
         ++c.frames;
     }
+    // True once the session has its frames (it is then closed on purpose).
     bool Done(int index) {
+        if (index < 0 || static_cast<size_t>(index) >= counts_.size()) return false;
         SessionCount& c = *counts_[static_cast<size_t>(index)];
         std::lock_guard<std::mutex> guard(c.lock);
         return c.frames == wanted_;
