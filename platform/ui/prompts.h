@@ -59,7 +59,8 @@ struct TaskDialogRequest {
     int width = 430;  // pixels
 };
 
-// Flags of a file dialog, with the values of the original file dialogs.
+// Flags of a file dialog. The bit values are those the page code passes, so
+// they stay fixed.
 enum FileDialogFlags : unsigned {
     kOfnOverwritePrompt = 0x2,
     kOfnHideReadOnly = 0x4,

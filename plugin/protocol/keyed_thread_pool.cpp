@@ -12,7 +12,7 @@ namespace {
 
 constexpr auto kIdlePoll = std::chrono::milliseconds(10);
 
-// Windows priorities (-15 idle .. 15 time-critical) as nice values. Raising
+// Thread priorities (-15 idle .. 15 time-critical) as nice values. Raising
 // needs privileges the program normally lacks; then the thread stays normal.
 void ApplyPriority(int priority) {
     if (priority == 0) return;

@@ -29,8 +29,8 @@ public:
     KeyedThreadPool(const KeyedThreadPool&) = delete;
     KeyedThreadPool& operator=(const KeyedThreadPool&) = delete;
 
-    // 0 workers: twice the processors. priority as on Windows (0 normal,
-    // negative lower, positive higher), applied as the threads' nice value.
+    // 0 workers: twice the processors. priority -15 (idle) .. 15 (time-critical),
+    // 0 normal, applied as the threads' nice value.
     // Returns 1; a started pool stays as it is.
     int Start(int workerCount, int priority);
     // False when not started or when that queue already holds more than the limit.

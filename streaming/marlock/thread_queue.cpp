@@ -1,4 +1,5 @@
-// Message queues of threads, standing in for the system's thread messages.
+// Message queues of threads: a thread that opens one receives status messages
+// as a window would.
 
 #include <sys/syscall.h>
 #include <unistd.h>

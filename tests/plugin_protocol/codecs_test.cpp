@@ -104,7 +104,7 @@ TEST(PluginTextHelpers, Splitting) {
     EXPECT_EQ(protocol::SplitByCharW(L"", L'|'), V{});
     EXPECT_EQ(protocol::SplitByCharW(nullptr, L'|'), V{});
     EXPECT_EQ(protocol::SplitByCharW(L"ptz audio  wifi", L' '), (V{L"ptz", L"audio", L"", L"wifi"}));
-    // A piece past the original's 1,023 characters stays whole.
+    // A piece of any length stays whole, also one past 1,023 characters.
     const std::wstring longPiece(5000, L'u');
     EXPECT_EQ(protocol::SplitByCharW((longPiece + L"|x").c_str(), L'|'), (V{longPiece, L"x"}));
 

@@ -207,7 +207,7 @@ TEST_F(PromptTest, RealSaveDialogAddsTheDefaultExtension) {
     EXPECT_EQ(filters, QStringList{"CSV Files (*.csv)"});
 }
 
-TEST(PromptFilters, OriginalFilterStringsBecomeQtNameFilters) {
+TEST(PromptFilters, BarSeparatedFilterStringsBecomeQtNameFilters) {
     const struct {
         const char* in;
         QStringList out;
