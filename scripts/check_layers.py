@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Fails when an #include crosses the layers the wrong way.
+"""Fails when an #include (or the device library's link) crosses the layers the wrong way.
 
 Rules:
 - platform/ includes nothing outside platform/ (it knows no application);
-- app/devices/ includes nothing of app/shell/ (the device layer has no GUI);
+- app/devices/ includes nothing of app/shell/ and its CMake files link no
+  corvexa_shell library (the device layer has no GUI);
 - streaming/ includes nothing of platform/ui/ (the streaming libraries know no window);
 - the folders of app/shell/ (its top level counted as one folder) include each
   other in no cycle.
@@ -50,6 +51,15 @@ def forbidden_includes(root):
                 outside = not name.startswith(folder + "/") and "/" in name
                 if (prefix is None and outside) or (prefix and name.startswith(prefix)):
                     faults.append(f"{path.relative_to(root)} includes {name}: {why}")
+    return faults
+
+
+def shell_links(root):
+    faults = []
+    for path in sorted((root / "app/devices").rglob("CMakeLists.txt")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for name in sorted(set(re.findall(r"\bcorvexa_shell\w*", text))):
+            faults.append(f"{path.relative_to(root)} links {name}: the device layer must not depend on the shell")
     return faults
 
 
@@ -110,7 +120,7 @@ def shell_cycles(root):
 
 
 def check(root):
-    return forbidden_includes(root) + shell_cycles(root)
+    return forbidden_includes(root) + shell_links(root) + shell_cycles(root)
 
 
 def main():

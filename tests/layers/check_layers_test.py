@@ -44,10 +44,19 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(name, faults[0])
                 self.assertIn(why, faults[0])
 
+    def test_the_device_library_linking_the_shell_is_reported(self):
+        faults = self.faults({
+            "app/devices/CMakeLists.txt":
+                "target_link_libraries(corvexa_devices PUBLIC corvexa_common corvexa_shell_core)\n",
+        })
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("app/devices/CMakeLists.txt links corvexa_shell_core", faults[0])
+
     def test_allowed_includes_pass(self):
         self.assertEqual(
             self.faults({
                 "app/devices/a.cpp": '#include "app/paths/state_paths.h"\n#include "common/text.h"\n',
+                "app/devices/CMakeLists.txt": "target_link_libraries(corvexa_devices PUBLIC corvexa_paths)\n",
                 "streaming/b.cpp": '#include "platform/net/socket.h"\n#include <QWidget>\n',
                 "platform/ui/c.cpp": '#include "platform/ui/window.h"\n#include "d.h"\n',
                 "app/shell/views/v.cpp": '#include "app/shell/core/lang_ini.h"\n',
