@@ -7,10 +7,11 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/net/socket.h"
 
 namespace scoutline {
 
@@ -61,17 +62,17 @@ std::vector<Adapter> ActiveAdapters() {
     }
     freeifaddrs(list);
 
-    int probeFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    platform::net::Socket probe;
+    probe.Open(AF_INET, SOCK_DGRAM, 0);
     for (Link& link : links) {
         // IFF_RUNNING is the operational state: a cable pulled or a veth whose peer is down clears it.
         if (!(link.flags & IFF_UP) || !(link.flags & IFF_RUNNING) || (link.flags & IFF_LOOPBACK)) continue;
-        bool wireless = IsWireless(probeFd, link.name);
+        bool wireless = IsWireless(probe.Fd(), link.name);
         if (link.hardwareType != ARPHRD_ETHER && !wireless) continue;
         unsigned index = if_nametoindex(link.name.c_str());
         if (index == 0) continue;
         adapters.push_back(Adapter{link.name, index, wireless, std::move(link.addresses)});
     }
-    if (probeFd >= 0) close(probeFd);
     return adapters;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "discovery/datagram_receiver.h"
+#include "platform/net/socket.h"
 
 namespace scoutline {
 
@@ -36,8 +37,8 @@ public:
 
 private:
     std::mutex ownerLock_;     // Open and Close
-    mutable std::mutex lock_;  // the descriptor, for the senders
-    int fd_ = -1;
+    mutable std::mutex lock_;  // the socket, for the senders
+    platform::net::Socket socket_;
     uint16_t remotePort_ = 0;
     DatagramReceiver receiver_;
 };

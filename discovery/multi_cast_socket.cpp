@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -35,10 +34,12 @@ std::vector<std::pair<unsigned, std::vector<in_addr_t>>> Signature(const std::ve
     return signature;
 }
 
-// A socket on 0.0.0.0:5353 that hears the group on this adapter only; -1 when the adapter cannot be used.
-int OpenMember(const Adapter& adapter) {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
+// A socket on 0.0.0.0:5353 that hears the group on this adapter only; none
+// (not Valid) when the adapter cannot be used.
+platform::net::Socket OpenMember(const Adapter& adapter) {
+    platform::net::Socket socket;
+    if (!socket.Open(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0)) return socket;
+    const int fd = socket.Fd();
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -58,11 +59,8 @@ int OpenMember(const Adapter& adapter) {
               SetFlag(fd, IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
               setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0 &&
               setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &sendVia, sizeof sendVia) == 0;
-    if (!ok) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    if (!ok) socket.Close();
+    return socket;
 }
 
 }  // namespace
@@ -79,14 +77,14 @@ int CMultiCastSocket::Open() {
     std::vector<int> fds;
     for (const Adapter& adapter : adapters) {
         if (adapter.addresses.empty()) continue;
-        int fd = OpenMember(adapter);
-        if (fd < 0) continue;
-        members.push_back(Member{fd, adapter.index, adapter.addresses});
-        fds.push_back(fd);
+        platform::net::Socket socket = OpenMember(adapter);
+        if (!socket.Valid()) continue;
+        fds.push_back(socket.Fd());
+        members.push_back(Member{std::move(socket), adapter.index, adapter.addresses});
     }
     {
         std::lock_guard guard(lock_);
-        sockets_ = members;
+        sockets_ = std::move(members);
         adapters_ = Signature(adapters);
     }
     auto handler = [this](const char* data, int length, int error) { OnReceive(data, length, error); };
@@ -110,10 +108,9 @@ void CMultiCastSocket::CloseSockets() {
         membership.imr_multiaddr = Group();
         membership.imr_address = m.addresses.front();
         membership.imr_ifindex = static_cast<int>(m.index);
-        setsockopt(m.fd, IPPROTO_IP, IP_DROP_MEMBERSHIP, &membership, sizeof membership);
-        close(m.fd);
+        setsockopt(m.socket.Fd(), IPPROTO_IP, IP_DROP_MEMBERSHIP, &membership, sizeof membership);
     }
-    sockets_.clear();
+    sockets_.clear();  // closes every socket
     adapters_.clear();
 }
 
@@ -125,7 +122,7 @@ int CMultiCastSocket::SendToAll(const void* data, size_t length) {
     std::lock_guard guard(lock_);
     for (const Member& m : sockets_) {
         for (const in_addr& address : m.addresses) {
-            SendFromAddress(m.fd, data, length, destination, m.index, address);
+            SendFromAddress(m.socket.Fd(), data, length, destination, m.index, address);
         }
     }
     return 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "discovery/datagram_receiver.h"
+#include "platform/net/socket.h"
 
 namespace scoutline {
 
@@ -47,7 +48,7 @@ public:
 
 private:
     struct Member {
-        int fd = -1;
+        platform::net::Socket socket;
         unsigned index = 0;
         std::vector<in_addr> addresses;
     };

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -80,20 +79,13 @@ int CUniCastSocket::Open(bool sendOnly) {
     std::lock_guard owner(ownerLock_);
     std::vector<Adapter> adapters = ActiveAdapters();
     std::vector<Member> members;
-    auto fail = [&members]() {
-        for (Member& m : members)
-            close(m.fd);
-        return 0;
-    };
-
     for (const Adapter& adapter : adapters) {
         // One socket per adapter, speaking from its first address.
         if (adapter.addresses.empty()) continue;
-        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return fail();
-        members.push_back(Member{fd, adapter.index, adapter.addresses.front()});
-        if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) || !SetFlag(fd, SOL_SOCKET, SO_BROADCAST, 1))
-            return fail();
+        platform::net::Socket socket;
+        if (!socket.Open(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0)) return 0;
+        const int fd = socket.Fd();
+        if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) || !SetFlag(fd, SOL_SOCKET, SO_BROADCAST, 1)) return 0;
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -101,24 +93,25 @@ int CUniCastSocket::Open(bool sendOnly) {
         if (setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, adapter.name.c_str(),
                        static_cast<socklen_t>(adapter.name.size())) != 0 ||
             bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-            // This adapter cannot be used; the others still can.
-            close(fd);
-            members.pop_back();
-            continue;
+            continue;  // this adapter cannot be used; the others still can
         }
         // A thousand devices answer within milliseconds.
         if (!sendOnly) ReserveReceiveBuffer(fd, kReceiveBufferBytes);
+        members.push_back(Member{std::move(socket), adapter.index, adapter.addresses.front()});
     }
-
     {
         std::lock_guard guard(lock_);
-        sockets_ = members;
         adapters_ = AdapterSignature(adapters);
         broadcast_ = true;
         multicast_ = false;
         destination_ = Destination(htonl(INADDR_BROADCAST), kDevicePort);
     }
-    return sendOnly ? 1 : StartReceiving(members);
+    if (sendOnly) {
+        std::lock_guard guard(lock_);
+        sockets_ = std::move(members);
+        return 1;
+    }
+    return StartReceiving(std::move(members));
 }
 
 int CUniCastSocket::OpenMulticast() {
@@ -126,39 +119,38 @@ int CUniCastSocket::OpenMulticast() {
     std::lock_guard owner(ownerLock_);
     std::vector<Adapter> adapters = ActiveAdapters();
     std::vector<Member> members;
-    auto fail = [&members]() {
-        for (Member& m : members)
-            close(m.fd);
-        return 0;
-    };
     for (const Adapter& adapter : adapters) {
         for (const in_addr& address : adapter.addresses) {
-            int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (fd < 0) return fail();
-            members.push_back(Member{fd, adapter.index, address});
+            platform::net::Socket socket;
+            if (!socket.Open(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0)) return 0;
+            const int fd = socket.Fd();
             sockaddr_in local = Destination(address.s_addr, 0);
             if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR, 1) ||
                 bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-                return fail();
+                return 0;
             }
             ReserveReceiveBuffer(fd, kReceiveBufferBytes);
+            members.push_back(Member{std::move(socket), adapter.index, address});
         }
     }
     {
         std::lock_guard guard(lock_);
-        sockets_ = members;
         adapters_ = AddressSignature(adapters);
         broadcast_ = false;
         multicast_ = true;
         destination_ = Destination(inet_addr(kWsDiscoveryGroup), kWsDiscoveryPort);
     }
-    return StartReceiving(members);
+    return StartReceiving(std::move(members));
 }
 
-int CUniCastSocket::StartReceiving(const std::vector<Member>& members) {
+int CUniCastSocket::StartReceiving(std::vector<Member> members) {
     std::vector<int> fds;
     for (const Member& m : members)
-        fds.push_back(m.fd);
+        fds.push_back(m.socket.Fd());
+    {
+        std::lock_guard guard(lock_);
+        sockets_ = std::move(members);
+    }
     // A datagram over 8191 bytes arrives cut.
     auto deliver = [this](const char* data, int length, int error) { OnReceive(data, length, error); };
     if (!receiver_.Start(std::move(fds), deliver, "scoutline-recv", false)) {
@@ -176,11 +168,11 @@ void CUniCastSocket::Close() {
 
 void CUniCastSocket::CloseSockets() {
     std::lock_guard guard(lock_);
-    for (Member& m : sockets_) {
-        if (broadcast_) SetFlag(m.fd, SOL_SOCKET, SO_BROADCAST, 0);
-        close(m.fd);
+    if (broadcast_) {
+        for (Member& m : sockets_)
+            SetFlag(m.socket.Fd(), SOL_SOCKET, SO_BROADCAST, 0);
     }
-    sockets_.clear();
+    sockets_.clear();  // closes every socket
     adapters_.clear();
     broadcast_ = false;
     multicast_ = false;
@@ -192,7 +184,7 @@ int CUniCastSocket::SendToAll(const void* data, size_t length, int flags) {
     std::lock_guard guard(lock_);
     int result = 1;
     for (const Member& m : sockets_) {
-        ssize_t sent = SendFromAddress(m.fd, data, length, destination_, m.index, m.local, flags);
+        ssize_t sent = SendFromAddress(m.socket.Fd(), data, length, destination_, m.index, m.local, flags);
         if (sent != static_cast<ssize_t>(length)) result = 0;
     }
     return result;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "discovery/datagram_receiver.h"
+#include "platform/net/socket.h"
 
 namespace scoutline {
 
@@ -58,12 +59,13 @@ protected:
 
 private:
     struct Member {
-        int fd = -1;
+        platform::net::Socket socket;
         unsigned index = 0;
         in_addr local{};
     };
 
-    int StartReceiving(const std::vector<Member>& members);  // 0 when no thread could start
+    // Hands the open set over and starts its receive thread; 0 when no thread could start.
+    int StartReceiving(std::vector<Member> members);
     void CloseSockets();
 
     std::mutex ownerLock_;     // Open and Close

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace platform::net {
 
-int Resolve(const char* host, uint16_t port, Address& out, int type, int protocol) {
+int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type, int protocol) {
+    out.clear();
     if (host == nullptr) return EAI_NONAME;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -25,18 +27,25 @@ int Resolve(const char* host, uint16_t port, Address& out, int type, int protoco
     addrinfo* list = nullptr;
     int rc = getaddrinfo(host, service, &hints, &list);
     if (rc != 0) return rc;
-    if (list == nullptr || list->ai_addrlen > sizeof out.storage) {
-        if (list) freeaddrinfo(list);
-        return EAI_FAIL;
+    for (const addrinfo* a = list; a != nullptr && out.size() < kMaxAddresses; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        Address address;
+        std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+        address.length = a->ai_addrlen;
+        address.family = a->ai_family;
+        address.type = a->ai_socktype;
+        address.protocol = a->ai_protocol;
+        out.push_back(address);
     }
-    out = Address{};
-    std::memcpy(&out.storage, list->ai_addr, list->ai_addrlen);
-    out.length = list->ai_addrlen;
-    out.family = list->ai_family;
-    out.type = list->ai_socktype;
-    out.protocol = list->ai_protocol;
     freeaddrinfo(list);
-    return 0;
+    return out.empty() ? EAI_FAIL : 0;
+}
+
+int Resolve(const char* host, uint16_t port, Address& out, int type, int protocol) {
+    std::vector<Address> all;
+    int rc = ResolveAll(host, port, all, type, protocol);
+    if (rc == 0) out = all.front();
+    return rc;
 }
 
 std::string NumericText(const Address& address) {
@@ -66,8 +75,12 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 }
 
 bool Socket::Open(const Address& address) {
+    return Open(address.family, address.type, address.protocol);
+}
+
+bool Socket::Open(int family, int type, int protocol) {
     Close();
-    fd_ = ::socket(address.family, address.type | SOCK_CLOEXEC, address.protocol);
+    fd_ = ::socket(family, type | SOCK_CLOEXEC, protocol);
     return fd_ >= 0;
 }
 
@@ -163,6 +176,33 @@ int Connect(int fd, const Address& address, uint32_t timeoutMs) {
         }
     }
     if (!SetBlocking(fd, true) && result == 0) result = errno ? errno : EIO;
+    return result;
+}
+
+int ConnectAny(const std::vector<Address>& addresses, uint32_t timeoutMs, Socket& out, Address& used) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int result = EADDRNOTAVAIL;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        uint32_t budget = 0;  // without limit
+        if (timeoutMs != 0) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return ETIMEDOUT;
+            const bool last = i + 1 == addresses.size();
+            budget = static_cast<uint32_t>(last ? left : (left + 1) / 2);
+        }
+        Socket socket;
+        if (!socket.Open(addresses[i])) {
+            result = errno ? errno : EIO;
+            continue;
+        }
+        result = Connect(socket.Fd(), addresses[i], budget);
+        if (result == 0) {
+            out = std::move(socket);
+            used = addresses[i];
+            return 0;
+        }
+    }
     return result;
 }
 

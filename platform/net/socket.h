@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::net {
 
@@ -25,8 +26,14 @@ struct Address {
     bool IsIpv6() const { return family == AF_INET6; }
 };
 
-// getaddrinfo over any family with the port as decimal text; the first result
-// wins. type/protocol select stream+TCP or datagram+UDP. 0 or an EAI_* code.
+// getaddrinfo over any family with the port as decimal text: every result in
+// the order the system prefers (at most kMaxAddresses). type/protocol select
+// stream+TCP or datagram+UDP. 0 or an EAI_* code.
+constexpr size_t kMaxAddresses = 16;
+int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type = SOCK_STREAM,
+               int protocol = IPPROTO_TCP);
+// The first of those only, for a name that is only shown or sent (a CONNECT
+// target), never connected to: a connection tries them all (ConnectAny).
 int Resolve(const char* host, uint16_t port, Address& out, int type = SOCK_STREAM,
             int protocol = IPPROTO_TCP);
 
@@ -46,6 +53,8 @@ public:
 
     // A close-on-exec socket for the address's family, type and protocol; false with errno set.
     bool Open(const Address& address);
+    // The same for a family, a type (SOCK_NONBLOCK may be or-ed in) and a protocol.
+    bool Open(int family, int type, int protocol);
     void Close();
     int Release();  // gives up ownership, returns the descriptor
     int Fd() const { return fd_; }
@@ -65,6 +74,14 @@ bool SetBlocking(int fd, bool blocking);
 // blocking again afterwards. 0 on success, else an errno value (ETIMEDOUT when
 // the time ran out).
 int Connect(int fd, const Address& address, uint32_t timeoutMs);
+
+// Opens a socket and connects it to the first of the addresses that accepts,
+// in order, all within timeoutMs, as curl does: an address before the last
+// may take half the time left, so one that never answers leaves time for the
+// next, and a refusal moves on at once. 0 ms waits without limit for each.
+// 0 with the connected (blocking) socket in out and its address in used,
+// else the errno value of the last attempt (ETIMEDOUT when the time ran out).
+int ConnectAny(const std::vector<Address>& addresses, uint32_t timeoutMs, Socket& out, Address& used);
 
 // Writes every byte (no SIGPIPE). 0 when all went out, else an errno value.
 int SendAll(int fd, const void* data, size_t length);
