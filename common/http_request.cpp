@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/base64.h"
 #include "common/text.h"
@@ -121,16 +122,15 @@ int CHTTPRequest::Connect(const char* host, uint16_t port, int https) {
     if (host == nullptr) return 0;
     const bool viaProxy = !proxyHost_.empty();
 
-    platform::net::Address address;
-    if (platform::net::Resolve(viaProxy ? proxyHost_.c_str() : host, viaProxy ? proxyPort_ : port, address) !=
-        0)
+    std::vector<platform::net::Address> addresses;
+    if (platform::net::ResolveAll(viaProxy ? proxyHost_.c_str() : host, viaProxy ? proxyPort_ : port,
+                                  addresses) != 0)
         return 0;
     platform::net::Socket sock;
-    if (!sock.Open(address)) return 0;
+    platform::net::Address address;
+    if (platform::net::ConnectAny(addresses, timeoutMs_, sock, address) != 0) return 0;
     if (address.IsIpv6()) ipv6_ = 1;
     platform::net::SetZeroLinger(sock.Fd());
-
-    if (platform::net::Connect(sock.Fd(), address, timeoutMs_) != 0) return 0;
     if (timeoutMs_ != 0) platform::net::SetTimeouts(sock.Fd(), timeoutMs_, timeoutMs_);
     socket_ = sock.Release();
 

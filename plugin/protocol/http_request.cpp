@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/net/socket.h"
 #include "platform/text/text.h"
@@ -128,15 +129,15 @@ int CHTTPRequest::Connect(const char* host, uint16_t port, int secure) {
     if (host == nullptr) return 0;
     const bool viaProxy = !proxyHost_.empty();
 
-    platform::net::Address address;
-    if (platform::net::Resolve(viaProxy ? proxyHost_.c_str() : host, viaProxy ? proxyPort_ : port, address) !=
-        0)
+    std::vector<platform::net::Address> addresses;
+    if (platform::net::ResolveAll(viaProxy ? proxyHost_.c_str() : host, viaProxy ? proxyPort_ : port,
+                                  addresses) != 0)
         return 0;
     platform::net::Socket sock;
-    if (!sock.Open(address)) return 0;
-    platform::net::SetZeroLinger(sock.Fd());
+    platform::net::Address address;
     const auto timeout = static_cast<uint32_t>(timeoutMs_);
-    if (platform::net::Connect(sock.Fd(), address, timeout) != 0) return 0;
+    if (platform::net::ConnectAny(addresses, timeout, sock, address) != 0) return 0;
+    platform::net::SetZeroLinger(sock.Fd());
     platform::net::SetTimeouts(sock.Fd(), timeout, timeout);
     socket_ = sock.Release();
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hosts_file.h"
+
 namespace net = platform::net;
 using Clock = std::chrono::steady_clock;
 
@@ -127,6 +129,52 @@ TEST(Connect, PeerThatNeverAnswersTimesOutAfterTheMilliseconds) {
         }
     }
     EXPECT_TRUE(dropped);
+}
+
+// A name that resolves to ::1 first reaches a server that listens on IPv4 only.
+TEST(ConnectAny, ADualStackNameReachesAnIpv4OnlyServer) {
+    Listener ipv4("127.0.0.1");
+    const uint16_t port = ipv4.Port();
+    int rc = testsupport::RunWithHostsFile("::1 dualstack.test\n127.0.0.1 dualstack.test\n", [port] {
+        std::vector<net::Address> all;
+        if (net::ResolveAll("dualstack.test", port, all) != 0) return 1;
+        if (all.size() != 2 || all[0].family != AF_INET6 || all[1].family != AF_INET) return 2;
+        net::Address first;
+        if (net::Resolve("dualstack.test", port, first) != 0 || !first.IsIpv6()) return 3;
+        net::Socket s;
+        net::Address used;
+        if (net::ConnectAny(all, 2000, s, used) != 0) return 4;
+        if (used.family != AF_INET || !s.Valid()) return 5;
+        return 0;
+    });
+    if (rc == -1) GTEST_SKIP() << "no mount namespace for a private hosts file";
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ipv4.Accept().Valid());
+}
+
+TEST(ConnectAny, AnAddressThatNeverAnswersLeavesTimeForTheNext) {
+    // A listener whose accept queue is full drops further SYNs, like a host that does not answer.
+    Listener silent("127.0.0.1", 0);
+    std::vector<net::Socket> fillers;
+    for (int i = 0; i < 8; ++i) {
+        net::Socket s;
+        ASSERT_TRUE(s.Open(silent.address));
+        if (net::Connect(s.Fd(), silent.address, 300) != 0) break;
+        fillers.push_back(std::move(s));
+    }
+    Listener answering("127.0.0.1");
+    net::Socket s;
+    net::Address used;
+    // The first may take half the second, the rest is left for the next.
+    ASSERT_EQ(net::ConnectAny({silent.address, answering.address}, 1200, s, used), 0);
+    EXPECT_EQ(net::NumericText(used), net::NumericText(answering.address));
+    // Every address failing gives the last one's error; none at all, a failure too.
+    Listener gone;
+    net::Address closed = gone.address;
+    gone.sock.Close();
+    EXPECT_EQ(net::ConnectAny({closed, closed}, 1000, s, used), ECONNREFUSED);
+    EXPECT_NE(net::ConnectAny({}, 1000, s, used), 0);
+    EXPECT_EQ(net::ConnectAny({silent.address}, 300, s, used), ETIMEDOUT);
 }
 
 TEST(Transfer, SendAllAndReceiveMoveEveryByteInOrder) {

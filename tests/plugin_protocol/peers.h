@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hosts_file.h"
 #include "tests/support/process.h"
 
 namespace protocol_test {
@@ -181,5 +183,23 @@ private:
     uint16_t port_;
     ChildProcess child_;
 };
+
+// Asks an IPv4-only peer (answering 200) by the name "dualstack.test", which
+// resolves to ::1 first, in a child that sees its own hosts file: request
+// gets that name and the port and says whether it read the 200. Returns the
+// request the peer read (empty when none); skipped when no private hosts
+// file could be made.
+inline std::string AskByDualStackName(const std::function<bool(const char* host, uint16_t port)>& request,
+                                      bool& skipped) {
+    TempDir dir;
+    PeerOptions options;
+    options.reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    HttpPeer peer(dir, options);  // on 127.0.0.1 only
+    const uint16_t port = peer.Port();
+    int rc = testsupport::RunWithHostsFile("::1 dualstack.test\n127.0.0.1 dualstack.test\n",
+                                           [&] { return request("dualstack.test", port) ? 0 : 1; });
+    skipped = rc == -1;
+    return rc == 0 ? peer.Request() : std::string();
+}
 
 }  // namespace protocol_test
