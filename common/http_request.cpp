@@ -1,20 +1,11 @@
 #include "common/http_request.h"
 
-#include <netinet/in.h>
-#include <strings.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "common/base64.h"
 #include "common/text.h"
+#include "platform/http/request_text.h"
 #include "platform/net/socket.h"
 
 namespace common {
@@ -23,49 +14,9 @@ namespace {
 
 const char* const kMethodNames[] = {"GET", "POST", "PUT", "DELETE"};
 
-// The Base64 form of the credentials may hold at most this many characters.
-constexpr size_t kMaxCredentialBase64 = 260;
-// Chunks announced larger than this are taken as a malformed size line.
-constexpr uint64_t kMaxChunkSize = 1ull << 30;
-// Longest chunk-size line (digits and extension) that is looked at.
-constexpr int kMaxChunkSizeLine = 16;
-constexpr uint32_t kReadSize = 8192;
-
-// "%s:%s" of user and password in Base64, or false when it would not fit.
-bool EncodeCredentials(const char* user, const char* password, std::string& out) {
-    std::string joined = std::string(user) + ":" + password;
-    if ((joined.size() + 2) / 3 * 4 > kMaxCredentialBase64) return false;
-    out = Base64Encode(joined.data(), joined.size());
-    return out.size() <= kMaxCredentialBase64;
-}
-
-std::string HostText(const char* host, bool ipv6) {
-    std::string text;
-    if (ipv6 && std::strchr(host, ':') != nullptr) {
-        FormatStdString(text, "[%s]", host);
-    } else {
-        text = host;
-    }
-    return text;
-}
-
-const char* FindHeadEnd(const char* data, uint32_t length, uint32_t& separator) {
-    struct Candidate {
-        const char* text;
-        uint32_t size;
-    };
-    static constexpr Candidate kSeparators[] = {{"\r\n\r\n", 4}, {"\n\n", 2}, {"\n\r\n", 3}};
-    for (const auto& c : kSeparators) {
-        auto* hit = static_cast<const char*>(memmem(data, length, c.text, c.size));
-        if (hit != nullptr) {
-            separator = c.size;
-            return hit;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
+
+using platform::http::ReplyFramer;
 
 CHTTPRequest::CHTTPRequest() {
     sendHook_ = [this](const void* data, uint32_t length) { return Send(data, length); };
@@ -88,22 +39,13 @@ int CHTTPRequest::ExecuteRequest(const char* path, const char* body, const char*
     if (!Connect(host, port, https)) return 0;
 
     AddBasicAuthorization(user, password);
-    statusCode_ = 0;
+    framer_.ClearStatus();
 
-    std::string head;
-    FormatStdString(
-        head, "%s %s HTTP/1.1\r\nAccept: */*\r\nUser-Agent: %s\r\nHost: %s\r\n%sConnection: Keep-Alive\r\n%s",
-        kMethodNames[method], path, userAgent_.c_str(), HostText(host, ipv6_).c_str(), authorization_.c_str(),
-        contentType_.c_str());
-    if (body != nullptr && bodyLength > 0) {
-        std::string length;
-        FormatStdString(length, "Content-Length: %lu\r\n\r\n", static_cast<unsigned long>(bodyLength));
-        head += length;
-    } else {
-        head += "\r\n";
-    }
+    const uint32_t length = body != nullptr ? bodyLength : 0;
+    const std::string head = platform::http::RequestHead(
+        kMethodNames[method], path, userAgent_, host, credentials_.AuthorizationLine(), contentType_, length);
     request_.Assign(head.data(), static_cast<uint32_t>(head.size()));
-    if (body != nullptr && bodyLength > 0) request_.Append(body, bodyLength);
+    if (length > 0) request_.Append(body, length);
 
     if (sendHook_(request_.Begin(), request_.Length()) != 0) {
         Close();
@@ -120,21 +62,10 @@ int CHTTPRequest::ExecuteRequest(const char* path, const char* body, const char*
 int CHTTPRequest::Connect(const char* host, uint16_t port, int https) {
     Close();
     if (host == nullptr) return 0;
-    const bool viaProxy = !proxyHost_.empty();
+    socket_ = platform::http::ConnectSocket(host, port, credentials_, timeoutMs_);
+    if (socket_ < 0) return 0;
 
-    std::vector<platform::net::Address> addresses;
-    if (platform::net::ResolveAll(viaProxy ? proxyHost_.c_str() : host, viaProxy ? proxyPort_ : port,
-                                  addresses) != 0)
-        return 0;
-    platform::net::Socket sock;
-    platform::net::Address address;
-    if (platform::net::ConnectAny(addresses, timeoutMs_, sock, address) != 0) return 0;
-    if (address.IsIpv6()) ipv6_ = 1;
-    platform::net::SetZeroLinger(sock.Fd());
-    if (timeoutMs_ != 0) platform::net::SetTimeouts(sock.Fd(), timeoutMs_, timeoutMs_);
-    socket_ = sock.Release();
-
-    if (viaProxy && ConnectProxy(host, port) != 0) {
+    if (!credentials_.ProxyHost().empty() && ConnectProxy(host, port) != 0) {
         Close();
         return 0;
     }
@@ -163,52 +94,31 @@ void CHTTPRequest::Close() {
 }
 
 int CHTTPRequest::ConnectProxy(const char* host, uint16_t port) {
-    platform::net::Address target;
-    if (host == nullptr || platform::net::Resolve(host, port, target) != 0) return -1;
-    std::string numeric = platform::net::NumericText(target);
-    if (numeric.empty()) return -1;
-
     std::string connect;
-    FormatStdString(connect,
-                    "CONNECT %s HTTP/1.0\r\nUser-Agent: %s\r\nProxy-Connection: Keep-Alive\r\n"
-                    "Content-Length: 0\r\nHost: %s\r\nPragma: no-cache\r\n%s\r\n",
-                    numeric.c_str(), userAgent_.c_str(), HostText(host, target.IsIpv6()).c_str(),
-                    proxyAuthorization_.c_str());
+    if (!platform::http::ConnectHead(host, port, userAgent_, credentials_.ProxyAuthorizationLine(), connect))
+        return -1;
     request_.Assign(connect.data(), static_cast<uint32_t>(connect.size()));
     if (sendHook_(request_.Begin(), request_.Length()) != 0) return -1;
 
-    const bool previous = headOnly_;
-    headOnly_ = true;
+    const bool previous = framer_.HeadOnly();
+    framer_.SetHeadOnly(true);
     int result = ReceiveResponse();
-    headOnly_ = previous;
+    framer_.SetHeadOnly(previous);
     if (result != 0) return -1;
-    return statusCode_ == 200 ? 0 : -1;
+    return framer_.Status() == 200 ? 0 : -1;
 }
 
 void CHTTPRequest::SetProxy(const char* host, uint16_t port, const char* user, const char* password) {
-    proxyHost_ = host ? host : "";
-    proxyPort_ = port;
-    if (user == nullptr || password == nullptr || *user == '\0' || *password == '\0') {
-        proxyAuthorization_.clear();
-        return;
-    }
-    std::string encoded;
-    if (EncodeCredentials(user, password, encoded))
-        FormatStdString(proxyAuthorization_, "Proxy-Authorization: Basic %s\r\n", encoded.c_str());
+    credentials_.SetProxy(host, port, user, password);
 }
 
 void CHTTPRequest::SetProxyW(const wchar_t* host, uint16_t port, const wchar_t* user,
                              const wchar_t* password) {
-    SetProxy(WideToAnsi(host).c_str(), port, WideToAnsi(user).c_str(), WideToAnsi(password).c_str());
+    credentials_.SetProxyW(host, port, user, password);
 }
 
 void CHTTPRequest::AddBasicAuthorization(const char* user, const char* password) {
-    std::string encoded;
-    if (user == nullptr || password == nullptr || !EncodeCredentials(user, password, encoded)) {
-        authorization_.clear();
-        return;
-    }
-    FormatStdString(authorization_, "Authorization: Basic %s\r\n", encoded.c_str());
+    credentials_.SetAccount(user, password);
 }
 
 int CHTTPRequest::Send(const void* data, uint32_t length) {
@@ -236,46 +146,36 @@ int CHTTPRequest::ReceiveResponse() {
 
 int CHTTPRequest::ReceiveReply() {
     ResetReply();
-    ByteBuffer raw(kReadSize);
-    uint8_t chunk[kReadSize];
-    for (;;) {
-        ssize_t n = platform::net::Receive(socket_, chunk, sizeof chunk - 1);
-        if (n < 0) return errno != 0 ? errno : -1;
-        if (n == 0) {
-            // Plain bytes still waiting (after an incomplete TLS record) belong to the reply.
-            if (!received_.Empty()) ParseHeaders();
-            return 0;
-        }
-        int result;
-        if (tlsActive_) {
-            raw.Append(chunk, static_cast<uint32_t>(n));
-            const uint32_t before = received_.Length();
-            int status = security_.ReceiveDecrypted(raw, received_);
-            if (status == CSecurity::kMoreData) continue;
-            if (status == CSecurity::kContextExpired) {
-                if (!received_.Empty()) ParseHeaders();
-                return 0;
-            }
-            if (status != 0) return -1;
-            // Records of TLS's own (session tickets) bring no reply data: read on at once.
-            if (received_.Length() == before) continue;
-            result = ParseHeaders();
-        } else {
-            result = FeedReceived(chunk, static_cast<uint32_t>(n));
-        }
-        if (result == 0) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    raw_.ConsumeFront(ByteBuffer::kAll);
+    return platform::http::ReadReply(
+        socket_, [this](const uint8_t* data, size_t length) { return OnReceived(data, length); },
+        [this] { return OnClosed(); });
+}
+
+int CHTTPRequest::OnReceived(const uint8_t* data, size_t length) {
+    if (!tlsActive_) return FeedReceived(data, static_cast<uint32_t>(length));
+    raw_.Append(data, static_cast<uint32_t>(length));
+    const uint32_t before = received_.Length();
+    const int status = security_.ReceiveDecrypted(raw_, received_);
+    // Plain bytes that came before an incomplete record wait for it.
+    if (status == CSecurity::kMoreData) return platform::http::kReadNow;
+    if (status == CSecurity::kContextExpired) return OnClosed();
+    if (status != 0) return -1;
+    // Records of TLS's own (session tickets) bring no reply data: read on at once.
+    if (received_.Length() == before) return platform::http::kReadNow;
+    return ParseHeaders();
+}
+
+// Plain bytes still waiting (after an incomplete TLS record) belong to the reply.
+int CHTTPRequest::OnClosed() {
+    if (!received_.Empty()) ParseHeaders();
+    return 0;
 }
 
 void CHTTPRequest::ResetReply() {
     received_.ConsumeFront(ByteBuffer::kAll);
     body_.ConsumeFront(ByteBuffer::kAll);
-    headComplete_ = 0;
-    closeFlag_ = 0;
-    chunked_ = 0;
-    bodyCounter_ = 0;
-    contentLength_ = 0xFFFFFFFFu;
+    framer_.Reset();
 }
 
 int CHTTPRequest::FeedReceived(const void* data, uint32_t length) {
@@ -283,117 +183,37 @@ int CHTTPRequest::FeedReceived(const void* data, uint32_t length) {
     return ParseHeaders();
 }
 
-int CHTTPRequest::ParseHeaders() {
-    if (headComplete_) return chunked_ ? DecodeChunks() : CheckBodyComplete();
-
-    uint32_t separator = 0;
-    const char* start = received_.Text();
-    const char* end = FindHeadEnd(start, received_.Length(), separator);
-    if (end == nullptr) return kMoreData;
-
-    contentLength_ = 0;
-    headComplete_ = 1;
-    const uint32_t headLength = static_cast<uint32_t>(end - start) + separator;
-    head_.Assign(start, headLength);
-    received_.ConsumeFront(headLength);
-
-    bool sawLength = false;
-    bool sawClose = false;
-    scanner_.SetText(head_.Text());
-    do {
-        if (scanner_.StartsWithNoCase(4, "HTTP")) {
-            scanner_.ReadUntilAny(WhitespaceStops());
-            scanner_.ReadUntilAny(DigitStops());
-            statusCode_ = scanner_.ReadInt();
-        } else if (scanner_.StartsWithNoCase(15, "Content-Length:")) {
-            scanner_.Skip(16);
-            contentLength_ = static_cast<uint32_t>(scanner_.ReadInt());
-            sawLength = true;
-        } else if (scanner_.StartsWithNoCase(11, "Connection:")) {
-            scanner_.Skip(12);
-            scanner_.ReadUntilAny(LineEndStops());
-            closeFlag_ = strcasecmp(scanner_.token.c_str(), "close") == 0 ? 1 : 0;
-            if (closeFlag_) sawClose = true;
-        } else if (scanner_.StartsWithNoCase(13, "Content-Type:")) {
-            scanner_.ReadUntilAny(LineEndStops());
-            const std::string& line = scanner_.token;
-            int at = FindCharsetNoCase(line.c_str(), static_cast<int>(line.size()));
-            if (at >= 0) {
-                const char* value = line.c_str() + at + 8;
-                if (strncasecmp(value, "utf-8", 5) == 0) {
-                    charset_ = kUtf8;
-                } else if (strncasecmp(value, "utf-16", 6) == 0) {
-                    charset_ = kUtf16;
-                } else if (strncasecmp(value, "euc-kr", 6) == 0) {
-                    charset_ = kEucKr;
-                }
-            }
-        } else if (scanner_.StartsWithNoCase(18, "Transfer-Encoding:")) {
-            scanner_.Skip(19);
-            scanner_.ReadUntilAny(WhitespaceStops());
-            if (scanner_.token == "chunked") chunked_ = 1;
-        }
-    } while (scanner_.NextLine());
-
-    if (headOnly_) return 0;
-    if (chunked_) return DecodeChunks();
-    int result = CheckBodyComplete();
-    // Without a length or a close, the reply ends with the next read that brings data.
-    if (!sawLength && !sawClose) return kMoreData;
+int CHTTPRequest::RunStep(Step step) {
+    size_t used = 0;
+    const int result = (framer_.*step)(received_.Begin(), received_.Length(), used);
+    received_.ConsumeFront(static_cast<uint32_t>(used));
     return result;
+}
+
+int CHTTPRequest::ParseHeaders() {
+    return RunStep(&ReplyFramer::Parse);
 }
 
 int CHTTPRequest::CheckBodyComplete() {
-    int result = closeFlag_ ? kMoreData : 0;
-    const uint32_t received = received_.Length();
-    if (!bodyCallback_) {
-        const uint64_t total = static_cast<uint64_t>(received) + body_.Length();
-        if (contentLength_ > total) {
-            result = kMoreData;
-        } else if (contentLength_ != 0 && contentLength_ == total) {
-            result = 0;
-        }
-        if (received > 0) body_.Append(received_.Begin(), received);
-    } else {
-        bodyCounter_ += received;
-        if (received > 0) bodyCallback_(BodyChunk{received_.Begin(), received});
-        if (contentLength_ > bodyCounter_) result = kMoreData;
-    }
-    received_.ConsumeFront(ByteBuffer::kAll);
-    return result;
+    return RunStep(&ReplyFramer::TakeBody);
 }
 
 int CHTTPRequest::DecodeChunks() {
-    while (received_.Length() > 0) {
-        const char* text = received_.Text();
-        const uint32_t length = received_.Length();
-        int lineEnd = FindLineEnd(text, static_cast<int>(length));
-        if (lineEnd < 0 || lineEnd > kMaxChunkSizeLine) return kMoreData;
+    return RunStep(&ReplyFramer::TakeChunks);
+}
 
-        char sizeText[kMaxChunkSizeLine + 1];
-        std::memcpy(sizeText, text, static_cast<size_t>(lineEnd));
-        sizeText[lineEnd] = '\0';
-        errno = 0;
-        const unsigned long long size = std::strtoull(sizeText, nullptr, 16);
-        // A size beyond any sane chunk cannot be taken: wait for the peer to close.
-        if (errno == ERANGE || size > kMaxChunkSize) return kMoreData;
+bool CHTTPRequest::TakeHead(const char* data, size_t length) {
+    head_.Assign(data, static_cast<uint32_t>(length));
+    return true;
+}
 
-        if (size == 0) return length == 5 ? 0 : kMoreData;
-
-        const uint64_t need = static_cast<uint64_t>(lineEnd) + 2 + size + 2;
-        if (length < need) return kMoreData;
-
-        const uint8_t* data = received_.Begin() + lineEnd + 2;
-        const uint32_t dataLength = static_cast<uint32_t>(size);
-        if (bodyCallback_) {
-            bodyCounter_ += dataLength;
-            bodyCallback_(BodyChunk{data, dataLength});
-        } else {
-            body_.Append(data, dataLength);
-        }
-        received_.ConsumeFront(static_cast<uint32_t>(need));
+bool CHTTPRequest::TakeBody(const uint8_t* data, size_t length) {
+    if (bodyCallback_) {
+        bodyCallback_(BodyChunk{data, static_cast<uint32_t>(length)});
+    } else {
+        body_.Append(data, static_cast<uint32_t>(length));
     }
-    return kMoreData;
+    return true;
 }
 
 }  // namespace common

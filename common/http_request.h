@@ -9,11 +9,12 @@
 
 #include "common/byte_buffer.h"
 #include "common/security.h"
-#include "common/text_scanner.h"
+#include "platform/http/reply_framer.h"
+#include "platform/http/request_text.h"
 
 namespace common {
 
-class CHTTPRequest {
+class CHTTPRequest : private platform::http::ReplySink {
 public:
     static constexpr int kMoreData = 234;
     static constexpr uint32_t kDefaultTimeoutMs = 30000;
@@ -28,7 +29,7 @@ public:
     using SendHook = std::function<int(const void* data, uint32_t length)>;
 
     CHTTPRequest();
-    virtual ~CHTTPRequest();
+    ~CHTTPRequest() override;
     CHTTPRequest(const CHTTPRequest&) = delete;
     CHTTPRequest& operator=(const CHTTPRequest&) = delete;
 
@@ -55,18 +56,26 @@ public:
     int CheckBodyComplete();
     int DecodeChunks();
 
-    int StatusCode() const { return statusCode_; }
+    int StatusCode() const { return framer_.Status(); }
     const ByteBuffer& Head() const { return head_; }
     const ByteBuffer& Body() const { return body_; }
-    int ReplyCharset() const { return charset_; }
+    int ReplyCharset() const { return framer_.ReplyCharset(); }
     uint32_t Timeout() const { return timeoutMs_; }
     const std::string& MultipartBoundary() const { return boundary_; }
     void SetBodyCallback(BodyCallback cb) { bodyCallback_ = std::move(cb); }
     void SetSendHook(SendHook hook) { sendHook_ = std::move(hook); }
-    void SetHeadOnly(bool on) { headOnly_ = on; }
+    void SetHeadOnly(bool on) { framer_.SetHeadOnly(on); }
 
 private:
+    using Step = int (platform::http::ReplyFramer::*)(const uint8_t*, size_t, size_t&);
+
     int ReceiveReply();
+    int OnReceived(const uint8_t* data, size_t length);
+    int OnClosed();
+    int RunStep(Step step);
+    bool TakeHead(const char* data, size_t length) override;
+    bool TakeBody(const uint8_t* data, size_t length) override;
+    bool Streaming() const override { return static_cast<bool>(bodyCallback_); }
 
     SendHook sendHook_;
     ByteBuffer received_{8192};
@@ -74,28 +83,17 @@ private:
     ByteBuffer tlsOutput_{512};
     ByteBuffer head_{512};
     ByteBuffer body_{512};
-    int statusCode_ = 0;
-    TextScanner scanner_;
-    std::string authorization_;
+    platform::http::ReplyFramer framer_{*this};
+    ByteBuffer raw_{8192};  // received TLS bytes short of a whole record
+    platform::http::Credentials credentials_;
     std::string userAgent_ = "Zelvo-HTTP Client";
     std::string contentType_ = "Content-Type: application/x-www-form-urlencoded\r\n";
-    int ipv6_ = 0;
     int socket_ = -1;
     int tlsActive_ = 0;
     uint32_t timeoutMs_ = kDefaultTimeoutMs;
-    int headComplete_ = 0;
-    uint32_t contentLength_ = 0xFFFFFFFFu;
-    int closeFlag_ = 0;
-    int chunked_ = 0;
-    int charset_ = kUtf8;
     CSecurity security_;
-    bool headOnly_ = false;
     BodyCallback bodyCallback_;
-    uint32_t bodyCounter_ = 0;
     std::string boundary_;
-    std::string proxyHost_;
-    uint16_t proxyPort_ = 0;
-    std::string proxyAuthorization_;
 };
 
 // 1 when both a host and a path were found, else 0.

@@ -3,25 +3,23 @@
 // Raw bytes in, TLS records out: the engine behind it runs on memory BIOs.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "common/byte_buffer.h"
 
-namespace platform::tls {
-class ClientEngine;
-}
+#include "platform/tls/socket_channel.h"
 
 namespace common {
 
 class CSecurity {
 public:
-    static constexpr int kMoreData = 234;
-    static constexpr int kContextExpired = 0x00090317;                    // peer sent close_notify
-    static constexpr int kInternalError = static_cast<int>(0x80090304u);  // send/receive failed in handshake
-    static constexpr int kInvalidParameter = static_cast<int>(0x8009035Du);  // more than one record of data
-    static constexpr int kDecryptFailure = static_cast<int>(0x80090330u);    // a record did not decrypt
-    static constexpr uint32_t kMaxRecordPlain = 16384;                       // largest plain text per record
+    using Channel = platform::tls::SocketChannel;
+    static constexpr int kMoreData = Channel::kMoreDataCode;
+    static constexpr int kContextExpired = Channel::kContextExpiredCode;  // peer sent close_notify
+    static constexpr int kInternalError = Channel::kInternalErrorCode;    // send/receive failed in handshake
+    static constexpr int kInvalidParameter = Channel::kInvalidParameterCode;  // more than one record of data
+    static constexpr int kDecryptFailure = Channel::kDecryptFailureCode;      // a record did not decrypt
+    static constexpr uint32_t kMaxRecordPlain = Channel::kMaxRecordPlain;     // largest plain text per record
 
     CSecurity();
     virtual ~CSecurity();
@@ -39,18 +37,12 @@ public:
     // from raw. 0, kMoreData (part of a record still missing), kContextExpired, or a failure.
     int ReceiveDecrypted(ByteBuffer& raw, ByteBuffer& out);
 
-    bool Connected() const { return connected_; }
+    bool Connected() const { return channel_.Connected(); }
     // Why the last Connect failed (for example a changed pinned certificate).
-    const std::string& LastError() const;
+    const std::string& LastError() const { return channel_.Error(); }
 
 private:
-    int SendOutput();
-    void Drop();
-
-    std::unique_ptr<platform::tls::ClientEngine> engine_;
-    int socket_ = -1;
-    bool connected_ = false;
-    std::string lastError_;
+    Channel channel_;
 };
 
 }  // namespace common

@@ -2,9 +2,10 @@
 // Reply-data searches, printf-style formatting into a std::string, and the
 // conversions between wide text, the legacy ("ANSI") encoding and UTF-8.
 
-#include <cstdarg>
 #include <string>
 #include <vector>
+
+#include "platform/text/helpers.h"
 
 namespace common {
 
@@ -14,24 +15,13 @@ int FindLineEnd(const char* text, int length);
 // Index of the first "charset=" (any case) in the first length bytes; -1 when none.
 int FindCharsetNoCase(const char* text, int length);
 
-void FormatStdString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void FormatStdStringV(std::string& out, const char* format, va_list args);
-
-std::string WideToUtf8(const wchar_t* text);
-std::wstring Utf8ToWide(const char* text);
+using platform::text::FormatStdString;
+using platform::text::FormatStdStringV;
 // The legacy encoding is the process-wide one of platform/text (UTF-8 unless configured).
-std::wstring AnsiToWide(const char* text);
-std::string WideToAnsi(const wchar_t* text);
-
-inline std::string WideToUtf8(const std::wstring& t) {
-    return WideToUtf8(t.c_str());
-}
-inline std::wstring AnsiToWide(const std::string& t) {
-    return AnsiToWide(t.c_str());
-}
-inline std::string WideToAnsi(const std::wstring& t) {
-    return WideToAnsi(t.c_str());
-}
+using platform::text::AnsiToWide;
+using platform::text::Utf8ToWide;
+using platform::text::WideToAnsi;
+using platform::text::WideToUtf8;
 
 std::vector<std::wstring> SplitAtBlanks(const wchar_t* text);
 

@@ -8,6 +8,7 @@
 #include "app/shell/pluginhost/plugin_host.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/version.h"
+#include "platform/tls/client_engine.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -101,6 +102,8 @@ int RunCorvexa(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvexa"));
+    // The certificate pins live in the program's data folder, named as the program.
+    platform::tls::SetProgramFolderName(QApplication::applicationName().toStdString());
     QApplication::setApplicationDisplayName(QStringLiteral("Corvexa"));
     QApplication::setApplicationVersion(QLatin1String(kFileVersionText));
 

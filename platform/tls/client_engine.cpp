@@ -12,6 +12,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@ struct Settings {
     std::string certPath;
     std::string keyPath;
     std::string pinFile;
+    std::string programFolder;
 };
 
 Settings& GetSettings() {
@@ -93,12 +95,21 @@ void SetPinFile(const std::string& path) {
     s.pinFile = path;
 }
 
+void SetProgramFolderName(const std::string& name) {
+    Settings& s = GetSettings();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.programFolder = name;
+}
+
 std::string PinFilePath() {
+    std::string folder;
     {
         Settings& s = GetSettings();
         std::lock_guard<std::mutex> guard(s.lock);
         if (!s.pinFile.empty()) return s.pinFile;
+        folder = s.programFolder;
     }
+    if (folder.empty()) folder = program_invocation_short_name;
     std::string base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
         base = data;
@@ -106,7 +117,7 @@ std::string PinFilePath() {
         const char* home = std::getenv("HOME");
         base = std::string(home != nullptr ? home : "") + "/.local/share";
     }
-    return base + "/corvexa/pinned-certificates";
+    return base + "/" + folder + "/pinned-certificates";
 }
 
 ClientEngine::ClientEngine() = default;

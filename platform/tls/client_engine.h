@@ -17,9 +17,13 @@ namespace platform::tls {
 // A client certificate (PEM; the certificate file may carry its chain) is
 // offered only when both paths are set; empty paths switch it off.
 void SetClientCertificate(const std::string& certPemPath, const std::string& keyPemPath);
+// The name of the program's folder under the XDG data folder, passed in by
+// the program; empty (the start) takes the running program's file name, so a
+// library with its own copy of this layer finds the program's pins too.
+void SetProgramFolderName(const std::string& name);
 // Where pins are kept; empty selects the default under the XDG data folder.
 void SetPinFile(const std::string& path);
-// $XDG_DATA_HOME (or ~/.local/share) + "/corvexa/pinned-certificates", or the set path.
+// $XDG_DATA_HOME (or ~/.local/share) + "/<program folder>/pinned-certificates", or the set path.
 std::string PinFilePath();
 
 class ClientEngine {

@@ -43,10 +43,8 @@ void CHTTPProxyClient::Configure(const char* targetHost, uint16_t targetPort, co
         authorization_.clear();
         return;
     }
-    std::string encoded;
     // Credentials that do not fit leave the line as it was.
-    if (detail::EncodeCredentials(proxyUser, proxyPassword, encoded))
-        FormatStdString(authorization_, "Proxy-Authorization: Basic %s\r\n", encoded.c_str());
+    platform::http::BasicLine("Proxy-Authorization", proxyUser, proxyPassword, authorization_);
 }
 
 int CHTTPProxyClient::OpenTunnel(int socket) {

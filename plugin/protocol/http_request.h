@@ -12,9 +12,10 @@
 #include <list>
 #include <string>
 
+#include "platform/http/reply_framer.h"
+#include "platform/http/request_text.h"
 #include "plugin/protocol/byte_buffer.h"
 #include "plugin/protocol/security.h"
-#include "plugin/protocol/text_scanner.h"
 
 namespace protocol {
 
@@ -47,7 +48,7 @@ struct FormPart {
     uint64_t size = 0;        // a file's size when it was queued
 };
 
-class CHTTPRequest {
+class CHTTPRequest : private platform::http::ReplySink {
 public:
     static constexpr int kMoreData = 234;
     static constexpr int kDefaultTimeoutMs = 30000;
@@ -59,7 +60,7 @@ public:
     using SendHook = std::function<int(CHTTPRequest& request, const void* data, uint32_t length)>;
 
     CHTTPRequest();
-    virtual ~CHTTPRequest();
+    ~CHTTPRequest() override;
     CHTTPRequest(const CHTTPRequest&) = delete;
     CHTTPRequest& operator=(const CHTTPRequest&) = delete;
 
@@ -98,18 +99,18 @@ public:
     int ReadBody();
     int ReadChunkedBody();
 
-    int GetStatusCode() const { return statusCode_; }
-    uint32_t GetContentLength() const { return contentLength_; }
+    int GetStatusCode() const { return framer_.Status(); }
+    uint32_t GetContentLength() const { return framer_.ContentLength(); }
     const char* GetReplyData() const { return body_.GetText(); }
     uint32_t GetReplyLength() const { return body_.GetLength(); }
     // The body as wide text, decoded by the last charset a reply named; valid until the next call.
     const wchar_t* GetReplyText();
     // The header block in the legacy encoding; valid until the next call.
     const wchar_t* GetReplyHeadersW();
-    int GetCharset() const { return charset_; }
+    int GetCharset() const { return framer_.ReplyCharset(); }
     int GetTimeout() const { return timeoutMs_; }
     const std::string& GetBoundary() const { return boundary_; }
-    void SetHeadersOnly(bool on) { headersOnly_ = on; }
+    void SetHeadersOnly(bool on) { framer_.SetHeadOnly(on); }
     void SetDownloadCallback(DownloadCallback callback, void* user);
 
     // Uploads. Texts are stored in UTF-8; a file part's file must open for reading.
@@ -132,7 +133,14 @@ public:
     const std::string& GetTlsError() const { return security_.GetLastError(); }
 
 private:
+    using Step = int (platform::http::ReplyFramer::*)(const uint8_t*, size_t, size_t&);
+
     int SendFilePart(IMessageTarget* window, const FormPart& part);
+    int OnReceived(const uint8_t* data, size_t length);
+    int RunStep(Step step);
+    bool TakeHead(const char* data, size_t length) override;
+    bool TakeBody(const uint8_t* data, size_t length) override;
+    bool Streaming() const override { return chunk_.callback != nullptr; }
 
     SendHook sendHook_;
     ByteBuffer received_{8192};
@@ -142,29 +150,20 @@ private:
     ByteBuffer body_{512};
     std::wstring headersText_;
     std::wstring replyText_;
-    int statusCode_ = 0;
-    TextScanner scanner_;
-    std::string authorization_;
+    platform::http::ReplyFramer framer_{*this};
+    ByteBuffer raw_{8192};  // received TLS bytes short of a whole record
+    platform::http::Credentials credentials_;
     std::string userAgent_ = "Zelvo-HTTP Client";
     std::string contentTypeLine_ = "Content-Type: application/x-www-form-urlencoded\r\n";
     int socket_ = -1;
     int tlsActive_ = 0;
     int timeoutMs_ = kDefaultTimeoutMs;
-    int headersComplete_ = 0;
-    uint32_t contentLength_ = 0xFFFFFFFFu;
-    int connectionClose_ = 0;
-    int chunked_ = 0;
-    int charset_ = kUtf8;
     CSecurity security_;
     IMessageTarget* downloadWindow_ = nullptr;
-    bool headersOnly_ = false;
     DownloadChunk chunk_;
     std::string boundary_;
     uint64_t uploadTotal_ = 0;
     std::list<FormPart> formParts_;
-    std::string proxyHost_;
-    uint16_t proxyPort_ = 0;
-    std::string proxyAuthorization_;
 };
 
 }  // namespace protocol

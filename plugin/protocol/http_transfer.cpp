@@ -128,7 +128,7 @@ int CHTTPRequest::PostMultipart(IMessageTarget* window, const wchar_t* host, con
     if (h.Get() == nullptr || p.Get() == nullptr) return 0;
     if (!Connect(h.Get(), port, secure)) return 0;
     AddBasicAuthorization(u.Get(), w.Get());
-    statusCode_ = 0;
+    framer_.ClearStatus();
     headerBlock_.Erase(0, ByteBuffer::kAll);
 
     request_.Reserve(kUploadPiece);
@@ -157,8 +157,9 @@ int CHTTPRequest::PostMultipart(IMessageTarget* window, const wchar_t* host, con
                     "POST %s HTTP/1.1\r\nAccept: */*\r\nUser-Agent: %s\r\nHost: %s\r\n%s"
                     "Content-Type: multipart/form-data; boundary=%s\r\nContent-Length: %llu\r\n"
                     "Connection: Keep-Alive\r\n\r\n",
-                    p.Get(), userAgent_.c_str(), HostText(h.Get()).c_str(), authorization_.c_str(),
-                    boundary_.c_str(), static_cast<unsigned long long>(contentLength));
+                    p.Get(), userAgent_.c_str(), HostText(h.Get()).c_str(),
+                    credentials_.AuthorizationLine().c_str(), boundary_.c_str(),
+                    static_cast<unsigned long long>(contentLength));
     request_.Assign(head.data(), static_cast<uint32_t>(head.size()));
     if (request_.GetLength() != head.size() || Write(request_.GetData(), request_.GetLength()) != 0) return 0;
 
@@ -184,12 +185,12 @@ int CHTTPRequest::Download(IMessageTarget* window, const char* host, const char*
     chunk_.callback = callback;
     chunk_.user = user;
     downloadWindow_ = window;
-    headersOnly_ = headersOnly != 0;
+    framer_.SetHeadOnly(headersOnly != 0);
     const int result =
         ExecuteRequest(host, path, port, nullptr, 0, kGet, userName, password, secure, timeoutMs);
     chunk_.callback = nullptr;
     downloadWindow_ = nullptr;
-    headersOnly_ = false;
+    framer_.SetHeadOnly(false);
     return result;
 }
 

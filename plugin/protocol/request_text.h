@@ -3,16 +3,12 @@
 
 #include <string>
 
+#include "platform/http/request_text.h"
 #include "plugin/protocol/text.h"
 
 namespace protocol::detail {
 
-// The Host header's text: an IPv6 literal in brackets, whatever the socket's
-// family (it may be an IPv4 proxy's); no other host text holds a colon.
-std::string HostText(const char* host);
-
-// False when the Base64 form of "user:password" would exceed 260 characters.
-bool EncodeCredentials(const char* user, const char* password, std::string& out);
+using platform::http::HostText;
 
 // A wide argument in the legacy encoding; null stays null, so "no credentials"
 // stays distinct from empty ones.

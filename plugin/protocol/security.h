@@ -6,25 +6,23 @@
 // CAs and the host name, else the certificate pinned for host and port.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "plugin/protocol/byte_buffer.h"
 
-namespace platform::tls {
-class ClientEngine;
-}
+#include "platform/tls/socket_channel.h"
 
 namespace protocol {
 
 class CSecurity {
 public:
-    static constexpr int kMoreData = 234;                                    // a record is still incomplete
-    static constexpr int kContextExpired = 0x00090317;                       // the peer sent close_notify
-    static constexpr int kInternalError = static_cast<int>(0x80090304u);     // not connected, send failed
-    static constexpr int kInvalidParameter = static_cast<int>(0x8009035Du);  // more than one record of data
-    static constexpr int kDecryptFailure = static_cast<int>(0x80090330u);    // a record did not decrypt
-    static constexpr uint32_t kMaxRecordPlain = 16384;
+    using Channel = platform::tls::SocketChannel;
+    static constexpr int kMoreData = Channel::kMoreDataCode;                  // a record is still incomplete
+    static constexpr int kContextExpired = Channel::kContextExpiredCode;      // the peer sent close_notify
+    static constexpr int kInternalError = Channel::kInternalErrorCode;        // not connected, send failed
+    static constexpr int kInvalidParameter = Channel::kInvalidParameterCode;  // more than one record of data
+    static constexpr int kDecryptFailure = Channel::kDecryptFailureCode;      // a record did not decrypt
+    static constexpr uint32_t kMaxRecordPlain = Channel::kMaxRecordPlain;
 
     CSecurity();
     virtual ~CSecurity();
@@ -44,18 +42,12 @@ public:
     // kContextExpired, or a failure status.
     int ReceiveDecrypted(ByteBuffer& raw, ByteBuffer& out);
 
-    bool IsConnected() const { return connected_; }
+    bool IsConnected() const { return channel_.Connected(); }
     // Why the last Connect (or record) failed, for example a changed pinned certificate.
-    const std::string& GetLastError() const { return lastError_; }
+    const std::string& GetLastError() const { return channel_.Error(); }
 
 private:
-    int SendOutput();
-    void Reset();
-
-    std::unique_ptr<platform::tls::ClientEngine> engine_;
-    int socket_ = -1;
-    bool connected_ = false;
-    std::string lastError_;
+    Channel channel_;
 };
 
 }  // namespace protocol

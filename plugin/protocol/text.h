@@ -9,33 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/helpers.h"
+
 namespace protocol {
 
 // printf-style into a string, measured first so it is never cut.
-void FormatStdString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void FormatStdStringV(std::string& out, const char* format, va_list args);
+using platform::text::FormatStdString;
+using platform::text::FormatStdStringV;
 // printf-style into a 260-byte buffer: cut at 259 characters; returns the characters written.
 int FormatToBuffer(char (&buffer)[260], const char* format, ...) __attribute__((format(printf, 2, 3)));
 // First occurrence of pattern in text, or null.
 const char* FindSubstring(const char* text, const char* pattern);
 
 // Null inputs give empty results; invalid input is replaced, never cut.
-std::string WideToUtf8(const wchar_t* text);
-std::wstring Utf8ToWide(const char* text);
-std::wstring AnsiToWide(const char* text);
-std::string WideToAnsi(const wchar_t* text);
-inline std::string WideToUtf8(const std::wstring& text) {
-    return WideToUtf8(text.c_str());
-}
-inline std::wstring Utf8ToWide(const std::string& text) {
-    return Utf8ToWide(text.c_str());
-}
-inline std::wstring AnsiToWide(const std::string& text) {
-    return AnsiToWide(text.c_str());
-}
-inline std::string WideToAnsi(const std::wstring& text) {
-    return WideToAnsi(text.c_str());
-}
+using platform::text::AnsiToWide;
+using platform::text::Utf8ToWide;
+using platform::text::WideToAnsi;
+using platform::text::WideToUtf8;
 
 // The pieces between separators, in order; empty pieces between separators are
 // kept, a final empty piece (or the one of an empty text) is not.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/socket.h"
+#include "platform/tls/client_engine.h"
 #include "tests/support/process.h"
 
 using common::CHTTPRequest;
@@ -175,7 +176,11 @@ const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\
 // Pins of self-signed test certificates stay in a folder of this test.
 class HttpsTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+        // The program's folder, as corvexa names it.
+        platform::tls::SetProgramFolderName("corvexa");
+    }
     TempDir data_;
     TempDir dir_;
     Certificate cert_{dir_};
@@ -450,185 +455,7 @@ TEST(Connecting, UnansweredConnectWaitsTheMillisecondsNotWholeSeconds) {
     EXPECT_LT(waited, 1500ms);
 }
 
-// ---- the reply parser on its own: every way the bytes can be cut ----
-
-namespace {
-
-struct Parsed {
-    int result;
-    int status;
-    std::string body;
-};
-
-Parsed FeedInPieces(CHTTPRequest& r, const std::string& reply, const std::vector<size_t>& cuts) {
-    r.ResetReply();
-    int result = CHTTPRequest::kMoreData;
-    size_t start = 0;
-    std::vector<size_t> ends = cuts;
-    ends.push_back(reply.size());
-    for (size_t end : ends) {
-        if (end <= start) continue;
-        result = r.FeedReceived(reply.data() + start, static_cast<uint32_t>(end - start));
-        start = end;
-    }
-    return {result, r.StatusCode(), BodyText(r)};
-}
-
-}  // namespace
-
-TEST(ReplyParser, EveryCutGivesTheSameReply) {
-    const std::string replies[] = {kOk5, kChunked, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
-                                   "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc"};
-    for (const auto& reply : replies) {
-        SCOPED_TRACE(reply);
-        CHTTPRequest r;
-        Parsed whole = FeedInPieces(r, reply, {});
-        EXPECT_EQ(whole.result, 0);
-        for (size_t cut = 1; cut < reply.size(); ++cut) {
-            Parsed p = FeedInPieces(r, reply, {cut});
-            EXPECT_EQ(p.result, 0) << "cut at " << cut;
-            EXPECT_EQ(p.status, whole.status);
-            EXPECT_EQ(p.body, whole.body);
-        }
-        std::vector<size_t> everyByte;
-        for (size_t i = 1; i < reply.size(); ++i)
-            everyByte.push_back(i);
-        Parsed bytes = FeedInPieces(r, reply, everyByte);
-        EXPECT_EQ(bytes.result, 0);
-        EXPECT_EQ(bytes.body, whole.body);
-    }
-}
-
-TEST(ReplyParser, ChunkIsTakenOnlyOnceItsDataAndLineEndArrived) {
-    CHTTPRequest r;
-    std::vector<std::string> chunks;
-    r.SetBodyCallback([&](const CHTTPRequest::BodyChunk& c) {
-        chunks.emplace_back(reinterpret_cast<const char*>(c.data), c.length);
-    });
-    r.ResetReply();
-    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    EXPECT_EQ(r.FeedReceived(head.data(), head.size()), CHTTPRequest::kMoreData);
-    const std::string first = "1a\r\n" + kChunk1a.substr(0, 10);
-    EXPECT_EQ(r.FeedReceived(first.data(), first.size()), CHTTPRequest::kMoreData);
-    EXPECT_TRUE(chunks.empty());
-    const std::string rest = kChunk1a.substr(10);
-    EXPECT_EQ(r.FeedReceived(rest.data(), rest.size()), CHTTPRequest::kMoreData);
-    EXPECT_TRUE(chunks.empty());  // the line end after the data is still missing
-    EXPECT_EQ(r.FeedReceived("\r\n10\r\n", 6), CHTTPRequest::kMoreData);
-    ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(chunks[0], kChunk1a);
-    const std::string tail = kChunk10 + "\r\n0\r\n\r\n";
-    EXPECT_EQ(r.FeedReceived(tail.data(), tail.size()), 0);
-    ASSERT_EQ(chunks.size(), 2u);
-    EXPECT_EQ(chunks[1], kChunk10);
-    EXPECT_EQ(r.Body().Length(), 0u);
-}
-
-TEST(ReplyParser, MalformedChunkSizesLeaveTheReplyIncomplete) {
-    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    const std::string data(64, 'x');
-    const std::string sizes[] = {
-        "ffffffffffffffff",   // 16 digits: must not wrap the size arithmetic
-        "fffffffffffffff0",   // wraps to a small number in 32 bits
-        "40000001",           // beyond the largest chunk taken
-        "00000000000000005",  // a size line of 17 characters
-        "-1",
-    };
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(size);
-        CHTTPRequest r;
-        r.ResetReply();
-        std::string reply = head + size + "\r\n" + data + "\r\n0\r\n\r\n";
-        EXPECT_EQ(r.FeedReceived(reply.data(), reply.size()), CHTTPRequest::kMoreData);
-        EXPECT_EQ(r.Body().Length(), 0u);
-    }
-    // The last chunk must be followed by exactly the final empty line.
-    CHTTPRequest r;
-    r.ResetReply();
-    std::string trailer = head + "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n";
-    EXPECT_EQ(r.FeedReceived(trailer.data(), trailer.size()), CHTTPRequest::kMoreData);
-    EXPECT_EQ(BodyText(r), "abc");
-}
-
-TEST(ReplyParser, HeadLinesAreReadAtTheirFixedOffsets) {
-    struct Case {
-        const char* reply;
-        int result;
-        int status;
-        const char* body;
-    };
-    const Case cases[] = {
-        // Content-Length is read 16 characters in: without the blank it gives 0 (complete at once).
-        {"HTTP/1.1 200 OK\r\nContent-Length:5\r\n\r\nhello", 0, 200, "hello"},
-        {"http/1.0 301 Moved\r\ncontent-length: 2\r\n\r\nab", 0, 301, "ab"},
-        // Names without case; "chunked" only in lower case.
-        {"HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 0, 200, "z"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nContent-Length: 3\r\n\r\n3\r\n", 0, 200, "3\r\n"},
-        // "close" in any case waits for the peer, even when the length is reached and passed.
-        {"HTTP/1.1 200 OK\r\nConnection: CLOSE\r\nContent-Length: 2\r\n\r\nabc", CHTTPRequest::kMoreData, 200,
-         "abc"},
-        {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc", 0, 200, "abc"},
-        {"HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n\r\nabc", CHTTPRequest::kMoreData, 200, "abc"},
-        // A longer body than announced completes (without close) with everything kept.
-        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabcd", 0, 200, "abcd"},
-        {"HTTP/1.1 200 OK\n\r\nx", CHTTPRequest::kMoreData, 200, "x"},
-        {"HTTP/1.1 99999999999999 Big\r\nContent-Length: 0\r\n\r\n", 0, 2147483647, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        CHTTPRequest r;
-        std::string reply = c.reply;
-        Parsed p = FeedInPieces(r, reply, {});
-        EXPECT_EQ(p.result, c.result);
-        EXPECT_EQ(p.status, c.status);
-        EXPECT_EQ(p.body, c.body);
-    }
-}
-
-TEST(ReplyParser, ReplyWithNeitherLengthNorCloseEndsWithTheNextData) {
-    CHTTPRequest r;
-    r.ResetReply();
-    const std::string head = "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nfirst";
-    EXPECT_EQ(r.FeedReceived(head.data(), head.size()), CHTTPRequest::kMoreData);
-    EXPECT_EQ(BodyText(r), "first");
-    EXPECT_EQ(r.FeedReceived("second", 6), 0);
-    EXPECT_EQ(BodyText(r), "firstsecond");
-}
-
-TEST(ReplyParser, HeadOnlyStopsAtTheHeadAndLeavesTheRest) {
-    CHTTPRequest r;
-    r.SetHeadOnly(true);
-    r.ResetReply();
-    const std::string reply = "HTTP/1.0 200 Connection established\r\nProxy-agent: p\r\n\r\nTLS";
-    EXPECT_EQ(r.FeedReceived(reply.data(), 20), CHTTPRequest::kMoreData);
-    EXPECT_EQ(r.FeedReceived(reply.data() + 20, reply.size() - 20), 0);
-    EXPECT_EQ(r.StatusCode(), 200);
-    EXPECT_EQ(std::string(r.Head().Text()), "HTTP/1.0 200 Connection established\r\nProxy-agent: p\r\n\r\n");
-    EXPECT_EQ(r.Body().Length(), 0u);
-}
-
-TEST(ReplyParser, CharsetIsKeptUntilAReplyNamesAnother) {
-    struct Step {
-        const char* contentType;
-        int charset;
-    };
-    const Step steps[] = {
-        {"Content-Type: text/plain; charset=EUC-KR", CHTTPRequest::kEucKr},
-        {"Content-Type: text/plain", CHTTPRequest::kEucKr},
-        {"Content-Type: text/xml; Charset=utf-16", CHTTPRequest::kUtf16},
-        {"Content-Type: text/xml; charset=iso-8859-1", CHTTPRequest::kUtf16},
-        {"content-type: text/html; CHARSET=Utf-8", CHTTPRequest::kUtf8},
-    };
-    CHTTPRequest r;
-    EXPECT_EQ(r.ReplyCharset(), CHTTPRequest::kUtf8);
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.contentType);
-        std::string reply =
-            std::string("HTTP/1.1 200 OK\r\n") + s.contentType + "\r\nContent-Length: 0\r\n\r\n";
-        FeedInPieces(r, reply, {});
-        EXPECT_EQ(r.ReplyCharset(), s.charset);
-    }
-}
+// ---- the reply parser on its own runs for both clients in tests/http/ ----
 
 TEST(ReplyParser, MultipartBoundaryCarriesTheLocalTime) {
     CHTTPRequest r;

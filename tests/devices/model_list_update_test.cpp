@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/tls/client_engine.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
@@ -47,6 +48,7 @@ protected:
     void SetUp() override {
         mkdir(dir_.File("data").c_str(), 0700);
         setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
+        platform::tls::SetProgramFolderName("corvexa");
         target_ = dir_.File("data/corvexa/ModelList.xml");
     }
     void TearDown() override {

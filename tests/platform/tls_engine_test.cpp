@@ -229,6 +229,10 @@ TEST(PinFilePathTest, UsesTheXdgDataFolder) {
     platform::tls::SetPinFile("");
 
     setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
+    // Without a name from the program, the running program's file name.
+    EXPECT_EQ(platform::tls::PinFilePath(),
+              std::string("/tmp/xdg-data/") + program_invocation_short_name + "/pinned-certificates");
+    platform::tls::SetProgramFolderName("corvexa");
     EXPECT_EQ(platform::tls::PinFilePath(), "/tmp/xdg-data/corvexa/pinned-certificates");
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     setenv("HOME", "/home/someone", 1);
@@ -238,6 +242,7 @@ TEST(PinFilePathTest, UsesTheXdgDataFolder) {
     platform::tls::SetPinFile("/tmp/elsewhere/pins");
     EXPECT_EQ(platform::tls::PinFilePath(), "/tmp/elsewhere/pins");
     platform::tls::SetPinFile("");
+    platform::tls::SetProgramFolderName("");
 
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     if (oldHome) setenv("HOME", savedHome.c_str(), 1);

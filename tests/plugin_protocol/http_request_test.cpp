@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/socket.h"
+#include "platform/tls/client_engine.h"
 #include "plugin/protocol/http_request.h"
 #include "tests/plugin_protocol/peers.h"
 
@@ -47,7 +48,11 @@ PeerOptions Reply(std::string reply) {
 // Pins of self-signed test certificates stay in this test's folder.
 class PluginHttpsTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+        // The program's folder, as corvexa names it.
+        platform::tls::SetProgramFolderName("corvexa");
+    }
     TempDir data_;
     TempDir dir_;
     Certificate cert_{dir_};

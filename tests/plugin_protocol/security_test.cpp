@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/tls/client_engine.h"
 #include "plugin/protocol/byte_buffer.h"
 #include "plugin/protocol/security.h"
 #include "tests/support/process.h"
@@ -60,7 +61,11 @@ struct Reader {
 
 class PluginSecurityTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+        // The program's folder, as corvexa names it.
+        platform::tls::SetProgramFolderName("corvexa");
+    }
     TempDir data_;
     TestCertificate device_ = TestCertificate::Make("some-other-name", {"DNS:elsewhere.example"});
 };
