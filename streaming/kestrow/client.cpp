@@ -76,8 +76,9 @@ bool BindWildcard(int fd, int family, uint16_t portNetworkOrder) {
     return ::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
 }
 
-int StatusOf(const std::string& head) {
-    return head.size() < 10 ? 0 : std::atoi(head.c_str() + 9);
+// Read as a long: a status too large for an int must not wrap round to 200.
+long StatusOf(const std::string& head) {
+    return head.size() < 10 ? 0 : std::strtol(head.c_str() + 9, nullptr, 10);
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ TEST_F(KestrowClient, OnlyA200ReplyOpensTheTunnel) {
         {"407", {"--reply", "HTTP/1.0 407 Proxy Authentication Required\\r\\n\\r\\n"}, -1},
         {"201", {"--reply", "HTTP/1.0 201 Created\\r\\n\\r\\n"}, -1},
         {"2000", {"--reply", "HTTP/1.0 2000 Odd\\r\\n\\r\\n"}, -1},
+        {"a status that would wrap round to 200", {"--reply", "HTTP/1.0 4294967496 Odd\\r\\n\\r\\n"}, -1},
         {"short garbage", {"--reply", "200\\r\\n\\r\\n"}, -1},
         {"closed before the blank line", {"--reply", "HTTP/1.0 200 OK\\r\\n", "--reply-close"}, -1},
         {"no answer", {"--reply", ""}, -1},
