@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,52 @@ namespace {
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// TLS sessions shared by every transport of the process, so a repeated call to
+// one device resumes its session. curl keys them by host and port (and TLS
+// settings), and offers one only to the peer that made it, whose certificate
+// was checked when the session was made.
+CURLSH* SharedTlsSessions() {
+    static std::recursive_mutex lock;
+    static CURLSH* share = [] {
+        CURLSH* s = curl_share_init();
+        if (s == nullptr) return s;
+        curl_share_setopt(
+            s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data, curl_lock_access, void*) { lock.lock(); });
+        curl_share_setopt(
+            s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data, void*) { lock.unlock(); });
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        return s;
+    }();
+    return share;
+}
+
+// The certificate each peer's last full handshake was trusted with, and whether
+// that trust rested on a pin: a session is resumed only while that still holds.
+struct TrustedPeer {
+    std::string digest;
+    bool pinned = false;
+};
+std::mutex g_peersLock;
+std::map<std::string, TrustedPeer> g_peers;
+
+void RememberTrust(const std::string& peer, const std::string& digest, bool pinned) {
+    std::lock_guard guard(g_peersLock);
+    g_peers[peer] = TrustedPeer{digest, pinned};
+}
+
+bool SessionMayResume(const std::string& host, uint16_t port) {
+    TrustedPeer trusted;
+    {
+        std::lock_guard guard(g_peersLock);
+        auto found = g_peers.find(platform::tls::PeerName(host, port));
+        if (found == g_peers.end()) return true;  // no session was made with it
+        trusted = found->second;
+    }
+    if (!trusted.pinned) return true;
+    platform::tls::PinStore pins(platform::tls::PinFilePath());
+    return pins.Check(host, port, trusted.digest) == platform::tls::PinStore::Result::kSame;
 }
 
 // Host (lower case, without brackets) and port of a URL, for the certificate check.
@@ -219,7 +266,10 @@ int Transport::Verify(X509_STORE_CTX* store) {
         return 0;
     }
     pendingPin_.clear();
-    if (X509_verify_cert(store) == 1) return 1;
+    if (X509_verify_cert(store) == 1) {
+        RememberTrust(peer, digest, false);
+        return 1;
+    }
     platform::tls::PinStore pins(platform::tls::PinFilePath());
     switch (pins.Check(tlsHost_, tlsPort_, digest)) {
         case platform::tls::PinStore::Result::kSame:
@@ -236,6 +286,7 @@ int Transport::Verify(X509_STORE_CTX* store) {
             X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
             return 0;
     }
+    RememberTrust(peer, digest, true);
     X509_STORE_CTX_set_error(store, X509_V_OK);
     return 1;
 }
@@ -324,6 +375,8 @@ int Transport::Perform(const std::string& url, const std::string& action, const 
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TransportCallbacks::SslContext);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(c, CURLOPT_SHARE, SharedTlsSessions());
+    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, SessionMayResume(tlsHost_, tlsPort_) ? 1L : 0L);
     // The same system store as the platform's TLS, which honours these.
     if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0')
         curl_easy_setopt(c, CURLOPT_CAINFO, file);

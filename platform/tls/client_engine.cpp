@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "platform/tls/pin_store.h"
+#include "platform/tls/session_cache.h"
 
 namespace platform::tls {
 namespace {
@@ -41,13 +42,16 @@ Settings& GetSettings() {
 }
 
 // One context for the process: loading the system store costs tens of
-// milliseconds, and the status checks open many connections.
-SSL_CTX* SharedContext(int (*verify)(X509_STORE_CTX*, void*)) {
-    static SSL_CTX* context = [verify] {
+// milliseconds, and the status checks open many connections. Sessions are
+// kept by peer in session_cache.h, not in the context's own store.
+SSL_CTX* SharedContext(int (*verify)(X509_STORE_CTX*, void*), int (*newSession)(SSL*, SSL_SESSION*)) {
+    static SSL_CTX* context = [verify, newSession] {
         SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
         if (ctx == nullptr) return ctx;
         SSL_CTX_set_default_verify_paths(ctx);
         SSL_CTX_set_cert_verify_callback(ctx, verify, nullptr);
+        SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+        SSL_CTX_sess_set_new_cb(ctx, newSession);
         ERR_clear_error();
         return ctx;
     }();
@@ -123,6 +127,7 @@ std::string PinFilePath() {
 ClientEngine::ClientEngine() = default;
 
 ClientEngine::~ClientEngine() {
+    SSL_SESSION_free(pendingSession_);
     SSL_free(ssl_);
 }
 
@@ -153,7 +158,7 @@ bool ClientEngine::Start(const std::string& host, uint16_t port) {
     }
 
     ERR_clear_error();
-    SSL_CTX* ctx = SharedContext(&ClientEngine::VerifyThunk);
+    SSL_CTX* ctx = SharedContext(&ClientEngine::VerifyThunk, &ClientEngine::NewSessionThunk);
     if (ctx == nullptr || (ssl_ = SSL_new(ctx)) == nullptr) {
         error_ = "Cannot set up TLS: " + OpenSslErrors();
         return false;
@@ -183,7 +188,41 @@ bool ClientEngine::Start(const std::string& host, uint16_t port) {
     }
     SSL_set_verify(ssl_, SSL_VERIFY_PEER, nullptr);
     SSL_set_cert_cb(ssl_, &ClientEngine::CertificateThunk, this);
+    OfferKeptSession();
     return true;
+}
+
+// A session this peer gave before skips the certificate exchange: it carries
+// the trust of the handshake that made it. One that rested on a pin is
+// offered only while the pin still names the certificate it was made with.
+void ClientEngine::OfferKeptSession() {
+    CachedSession kept = FindSession(peerName_);
+    if (kept.session == nullptr) return;
+    const auto trust = static_cast<Trust>(kept.trust);
+    const bool pinned = trust == Trust::kPinned || trust == Trust::kFirstUse;
+    if (pinned && PinStore(pinFile_).Check(host_, port_, kept.digest) != PinStore::Result::kSame) {
+        ForgetSession(peerName_);
+    } else if (SSL_set_session(ssl_, kept.session) == 1) {
+        // Its first use was pinned when it was made.
+        offeredTrust_ = trust == Trust::kFirstUse ? Trust::kPinned : trust;
+        offeredDigest_ = kept.digest;
+        offeredSession_ = true;
+    }
+    SSL_SESSION_free(kept.session);
+    ERR_clear_error();
+}
+
+int ClientEngine::NewSessionThunk(SSL* ssl, SSL_SESSION* session) {
+    auto* self = static_cast<ClientEngine*>(SSL_get_app_data(ssl));
+    if (self == nullptr) return 0;
+    if (!self->established_) {
+        // Kept only once the handshake has finished (and its pin was remembered).
+        SSL_SESSION_free(self->pendingSession_);
+        self->pendingSession_ = session;
+        return 1;
+    }
+    StoreSession(self->peerName_, session, static_cast<int>(self->trust_), self->peerDigest_);
+    return 0;
 }
 
 int ClientEngine::VerifyThunk(X509_STORE_CTX* store, void*) {
@@ -312,9 +351,20 @@ ClientEngine::Status ClientEngine::Handshake() {
             pendingPin_.clear();
         }
         established_ = true;
+        if (SSL_session_reused(ssl_) == 1) {
+            resumed_ = true;
+            trust_ = offeredTrust_;
+            peerDigest_ = offeredDigest_;
+        }
+        if (pendingSession_ != nullptr) {
+            StoreSession(peerName_, pendingSession_, static_cast<int>(trust_), peerDigest_);
+            SSL_SESSION_free(pendingSession_);
+            pendingSession_ = nullptr;
+        }
         return Status::kOk;
     }
     if (SSL_get_error(ssl_, rc) == SSL_ERROR_WANT_READ) return Status::kWantInput;
+    if (offeredSession_) ForgetSession(peerName_);
     return Fail("TLS handshake with " + peerName_ + " failed");
 }
 

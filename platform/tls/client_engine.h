@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <openssl/types.h>
+#include <openssl/ssl.h>
 
 namespace platform::tls {
 
@@ -74,6 +74,8 @@ public:
     void ClearOutput();
 
     Trust TrustedBy() const { return established_ ? trust_ : Trust::kNone; }
+    // The handshake resumed a session this peer (same host and port) gave before.
+    bool Resumed() const { return resumed_; }
     bool OfferedClientCertificate() const { return offeredCertificate_; }
     const std::string& Error() const { return error_; }
     // "host:port", with brackets around an IPv6 literal.
@@ -82,6 +84,8 @@ public:
 private:
     static int VerifyThunk(X509_STORE_CTX* store, void* arg);
     static int CertificateThunk(SSL* ssl, void* arg);
+    static int NewSessionThunk(SSL* ssl, SSL_SESSION* session);
+    void OfferKeptSession();
     int VerifyPeer(X509_STORE_CTX* store);
     int OfferCertificate();
     void Feed(const uint8_t* data, size_t length);
@@ -97,6 +101,11 @@ private:
     std::string pendingPin_;  // digest to remember once the handshake has finished
     std::string peerDigest_;  // SHA-256 of the certificate of the first handshake
     std::vector<uint8_t> partial_;
+    SSL_SESSION* pendingSession_ = nullptr;  // given before the handshake finished
+    Trust offeredTrust_ = Trust::kNone;      // of the kept session offered
+    std::string offeredDigest_;
+    bool offeredSession_ = false;
+    bool resumed_ = false;
     Trust trust_ = Trust::kNone;
     bool established_ = false;
     bool malformed_ = false;

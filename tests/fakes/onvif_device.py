@@ -389,6 +389,12 @@ class Device:
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
+    def setup(self):
+        super().setup()
+        # Each TLS connection says whether it resumed a session this device gave.
+        if hasattr(self.connection, "session_reused"):
+            log("tls", "reused" if self.connection.session_reused else "new")
+
     def log_message(self, *args):
         pass
 

@@ -61,6 +61,8 @@ public:
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
     int Port() const { return port_; }
+    // What the fake printed: "tls new" or "tls reused" for each TLS connection, among others.
+    std::string Log() const { return process_->Log(); }
     std::string Url(const char* scheme = "http") const {
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/onvif/device_service";
     }

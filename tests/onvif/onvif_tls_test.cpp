@@ -75,6 +75,23 @@ TEST_F(OnvifTls, ASelfSignedCertificateIsPinnedOnFirstUseAndHeldToIt) {
     EXPECT_EQ(device->Requests().size(), before);  // nothing was sent to it
 }
 
+TEST_F(OnvifTls, ARepeatedCallResumesTheDevicesSession) {
+    TestCertificate cert = TestCertificate::Make("fakecam", {"IP:127.0.0.1"});
+    auto device = Serve(cert, "self");
+    auto other = Serve(cert, "other");
+    std::string error;
+    ASSERT_EQ(Ask(*device, &error), 0) << error;
+    ASSERT_EQ(Ask(*other, &error), 0) << error;
+    ASSERT_EQ(Ask(*device, &error), 0) << error;
+    // Each call is a new connection: the first made the session, the second resumed it.
+    const std::string log = device->Log();
+    const size_t first = log.find("tls ");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.compare(first, 7, "tls new"), 0) << log;
+    EXPECT_NE(log.find("tls reused", first), std::string::npos) << log;
+    EXPECT_EQ(other->Log().find("tls reused"), std::string::npos) << other->Log();
+}
+
 TEST_F(OnvifTls, TheSystemStoreDecidesFirstAndChecksTheName) {
     TestCertificate ca = TestCertificate::Make("Test CA", {}, nullptr, true);
     testsupport::WriteFile(dir_.File("ca.pem"), ca.CertPem());
