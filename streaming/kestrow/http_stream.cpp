@@ -107,9 +107,11 @@ int CHTTPStream::OnConnected() {
     }
     if (SendRequest(request.data(), static_cast<uint32_t>(request.size())) != 0) return -1;
     EnableOverlappedSend();
+    // Queued before the receive is posted: a reply that ends the stream at once
+    // must not report the close ahead of the connection.
+    Service()->PostNotify(SessionIndex(), Receiver(), 0, 1, nullptr);
     int result = PostReceive();
     if (result != 0) return result;
-    Service()->PostNotify(SessionIndex(), Receiver(), 0, 1, nullptr);
     SetReceiveWatch(1);
     return 0;
 }
