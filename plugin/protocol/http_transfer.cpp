@@ -16,7 +16,10 @@ namespace protocol {
 
 namespace {
 
-constexpr uint32_t kUploadPiece = 10240;  // request buffer room while uploading: pieces of 10,239 bytes
+// Request buffer room while uploading: pieces of 64 KiB, as libcurl sends. Every
+// send to a local peer runs its receive path as well, so 10 KiB pieces cost 1.6x
+// libcurl's time for the same upload.
+constexpr uint32_t kUploadPiece = 65537;
 constexpr uint32_t kReplyTimeoutMs = 60000;
 
 // The device learns the file's name, never the local folders; quotes and line

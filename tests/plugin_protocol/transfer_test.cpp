@@ -83,14 +83,14 @@ protected:
 
 TEST_F(PluginTransferTest, UploadSendsExactLengthPiecesAndProgress) {
     CgiDevice device(dir_, {.user = "admin", .password = "1234"});
-    const std::string file = Pattern(25000, 1);
+    const std::string file = Pattern(150000, 1);
     testsupport::WriteFile(dir_.File("firmware.bin"), file);
 
     CHTTPRequest r;
     r.ClearFormParts();
     ASSERT_EQ(r.AddFormPart(L"mode", L"upgrade", 1), 1);
     ASSERT_EQ(r.AddFormPart(L"upfile", Wide(dir_.File("firmware.bin")).c_str(), 0), 1);
-    EXPECT_EQ(r.GetUploadTotal(), 25000u);
+    EXPECT_EQ(r.GetUploadTotal(), 150000u);
     Sent sent;
     RecordWrites(r, sent);
     RecordingWindow window;
@@ -120,14 +120,14 @@ TEST_F(PluginTransferTest, UploadSendsExactLengthPiecesAndProgress) {
                                           static_cast<uint32_t>(valueHead.size()),
                                           2,
                                           static_cast<uint32_t>(fileHead.size()),
-                                          10239,
-                                          10239,
-                                          4522,
+                                          65536,
+                                          65536,
+                                          18928,
                                           2,
                                           static_cast<uint32_t>(closing.size())};
     EXPECT_EQ(sent.writes, writes);
     using M = std::pair<unsigned, uintptr_t>;
-    EXPECT_EQ(window.messages, (std::vector<M>{{1054, 40}, {1054, 81}, {1054, 100}, {1055, 0}}));
+    EXPECT_EQ(window.messages, (std::vector<M>{{1054, 43}, {1054, 87}, {1054, 100}, {1055, 0}}));
 
     // The device parsed the same bytes.
     const auto uploads = device.Records("uploads.jsonl");
@@ -215,11 +215,11 @@ TEST_F(PluginTransferTest, FilesThatCannotBeQueuedAndAnEmptyFile) {
 
 TEST_F(PluginTransferTest, FileThatShrankFailsTheUpload) {
     CgiDevice device(dir_);
-    testsupport::WriteFile(dir_.File("firmware.bin"), Pattern(50000, 4));
+    testsupport::WriteFile(dir_.File("firmware.bin"), Pattern(250000, 4));
     {
         CHTTPRequest r;
         ASSERT_EQ(r.AddFormPart(L"upfile", Wide(dir_.File("firmware.bin")).c_str(), 0), 1);
-        testsupport::WriteFile(dir_.File("firmware.bin"), Pattern(20000, 4));
+        testsupport::WriteFile(dir_.File("firmware.bin"), Pattern(100000, 4));
         RecordingWindow window;
         const auto start = Clock::now();
         EXPECT_EQ(r.PostMultipart(&window, L"127.0.0.1", L"/system/upgrade.php", device.Port(), nullptr,
@@ -228,7 +228,7 @@ TEST_F(PluginTransferTest, FileThatShrankFailsTheUpload) {
         EXPECT_LT(Clock::now() - start, 5s);
         // The first piece went out, then the read came up short: no done message.
         using M = std::pair<unsigned, uintptr_t>;
-        EXPECT_EQ(window.messages, (std::vector<M>{{1054, 20}}));
+        EXPECT_EQ(window.messages, (std::vector<M>{{1054, 26}}));
     }
     // The device saw the connection end before the announced length.
     const auto deadline = Clock::now() + 3s;
