@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,13 +21,7 @@ namespace {
 Live5::AddressRecord Loopback(uint16_t port) {
     platform::net::Address a;
     if (platform::net::Resolve("127.0.0.1", port, a) != 0) __builtin_trap();
-    Live5::AddressRecord r;
-    std::memcpy(&r.address, &a.storage, sizeof r.address);
-    r.family = a.family;
-    r.socketType = a.type;
-    r.protocol = a.protocol;
-    r.length = static_cast<int32_t>(a.length);
-    return r;
+    return Live5::RecordOf(a);
 }
 
 Live5::CIOService& Service() {

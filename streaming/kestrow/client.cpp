@@ -83,6 +83,16 @@ long StatusOf(const std::string& head) {
 
 }  // namespace
 
+AddressRecord RecordOf(const platform::net::Address& address) {
+    AddressRecord record;
+    std::memcpy(&record.address, &address.storage, sizeof record.address);
+    record.family = address.family;
+    record.socketType = address.type;
+    record.protocol = address.protocol;
+    record.length = static_cast<int32_t>(address.length);
+    return record;
+}
+
 CClient::CClient(int sessionIndex, CIOService* service, CClient* parent, _IStreamReceiver5* receiver)
     : sessionIndex_(sessionIndex), service_(service), parent_(parent), receiver_(receiver) {
     if (service_ != nullptr) receiverKeep_ = service_->KeepReceiver(receiver_);
@@ -348,12 +358,7 @@ int CClient::SetProxy(const char* host, int port, const char* user, const char* 
     if (host == nullptr || *host == '\0') return -1;
     platform::net::Address address;
     if (platform::net::Resolve(host, static_cast<uint16_t>(port & 0xFFFF), address) != 0) return -1;
-    proxyAddress_ = AddressRecord{};
-    std::memcpy(&proxyAddress_.address, &address.storage, sizeof proxyAddress_.address);
-    proxyAddress_.family = address.family;
-    proxyAddress_.socketType = address.type;
-    proxyAddress_.protocol = address.protocol;
-    proxyAddress_.length = static_cast<int32_t>(address.length);
+    proxyAddress_ = RecordOf(address);
     proxySet_ = 1;
     proxyText_ = platform::net::NumericText(address);
     if (user) proxyUser_ = user;

@@ -21,6 +21,10 @@
 
 #include "streaming/kestrow/live5_types.h"
 
+namespace platform::net {
+struct Address;
+}
+
 namespace Live5 {
 
 class CIOService;
@@ -34,6 +38,8 @@ struct AddressRecord {
     int32_t protocol = 0;
     int32_t length = 0;
 };
+// The record of a resolved address.
+AddressRecord RecordOf(const platform::net::Address& address);
 
 // The kinds the service singles out (exports and watchdog rules).
 enum ClientKind : int32_t {

@@ -426,12 +426,7 @@ int CIOService::OpenSession(Live5ConnectInfo info) {
     slot->client = client;
     previous.reset();
 
-    AddressRecord record;
-    std::memcpy(&record.address, &address.storage, sizeof record.address);
-    record.family = address.family;
-    record.socketType = address.type;
-    record.protocol = address.protocol;
-    record.length = static_cast<int32_t>(address.length);
+    const AddressRecord record = RecordOf(address);
     if (ProxyCode(info.protocol)) {
         if (info.useProxy) {
             client->SetProxy(info.proxyHost, info.proxyPort & 0xFFFF, info.proxyUser, info.proxyPassword);

@@ -43,13 +43,7 @@ private:
 inline Live5::AddressRecord AddressOf(const char* host, uint16_t port) {
     platform::net::Address a;
     EXPECT_EQ(platform::net::Resolve(host, port, a), 0);
-    Live5::AddressRecord r;
-    std::memcpy(&r.address, &a.storage, sizeof r.address);
-    r.family = a.family;
-    r.socketType = a.type;
-    r.protocol = a.protocol;
-    r.length = static_cast<int32_t>(a.length);
-    return r;
+    return Live5::RecordOf(a);
 }
 
 class Receiver : public _IStreamReceiver5 {
