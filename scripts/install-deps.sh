@@ -11,6 +11,8 @@ packages=(
   python3 iproute2 tinyproxy libasio-dev avahi-daemon avahi-utils
   curl
   qt6-base-dev qt6-svg-dev qt6-webengine-dev xvfb libxlsxwriter-dev
+  # Glyphs for every shipped language: Latin and Cyrillic; Japanese and Korean.
+  fonts-dejavu-core fonts-noto-cjk
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg libjpeg-turbo-progs
   gstreamer1.0-rtsp python3-gi gir1.2-gst-rtsp-server-1.0

@@ -116,6 +116,13 @@ int CLangIni::FindKey(std::u16string_view name, int section) const {
     return -1;
 }
 
+std::vector<std::u16string> CLangIni::Values() const {
+    std::vector<std::u16string> out;
+    for (const key& entries : sections_)
+        out.insert(out.end(), entries.values.begin(), entries.values.end());
+    return out;
+}
+
 std::u16string SubstituteArgs(std::u16string_view text, std::initializer_list<std::u16string_view> args) {
     static constexpr std::u16string_view kConversions = u"diouxXeEfFgGaAcsSp";
     static constexpr std::u16string_view kModifiers = u"-+ #0123456789.*hlLqjzt";

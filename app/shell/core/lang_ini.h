@@ -28,6 +28,8 @@ public:
     // Exact, case-sensitive searches; -1 when absent (also for section -1).
     int FindSection(std::u16string_view name) const;
     int FindKey(std::u16string_view name, int section) const;
+    // Every text of every section, in file order.
+    std::vector<std::u16string> Values() const;
 
     const std::string& FileName() const { return fileName_; }
 
