@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window.h"
 
 #include <QFocusEvent>
@@ -276,6 +277,7 @@ int ReportList::InsertColumn(int column, const QString& title, int width, Qt::Al
         topLevelItem(r)->setTextAlignment(column, align | Qt::AlignVCenter);
     }
     setColumnWidth(column, width);
+    FitSectionsToTitles(header());
     return column;
 }
 
@@ -371,6 +373,7 @@ int InsertString(QComboBox* combo, int index, const QString& text, std::int64_t 
     combo->insertItem(index, text, QVariant::fromValue<qint64>(data));
     // Qt selects the first row inserted into an empty drop-down list; a new list has no selection.
     if (current < 0 && !combo->isEditable()) combo->setCurrentIndex(-1);
+    FitToText(combo);
     return index;
 }
 

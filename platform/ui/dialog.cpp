@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/text_fit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -206,6 +207,7 @@ QWidget* Dialog::MakeControl(const ControlSpec& spec, QWidget* parent) {
         // A drop-down list's template height includes its open list.
         if (spec.kind == Ctl::Combo) r.setHeight(w->sizeHint().height());
         w->setGeometry(r);
+        MarkHandPlaced(w);
         // Group frames sit behind the controls drawn over them.
         if (spec.kind == Ctl::Group) w->lower();
     }
@@ -321,6 +323,7 @@ int Dialog::DoModal() {
     result_ = kIdCancel;
     const bool focusFirst = OnInitDialog();
     if (ended_) return result_;
+    FitTexts();
     setWindowModality(Qt::ApplicationModal);
     Place();
     show();
@@ -345,9 +348,27 @@ void Dialog::Create() {
     const bool child = tpl_.style & kChildDialog;
     if (child) setVisible(false);
     OnInitDialog();
+    FitTexts();
     if (child || ended_) return;
     Place();
     show();
+}
+
+void Dialog::FitTexts() {
+    if (!madeLayout_)
+        for (const QPointer<QWidget>& w : made_)
+            if (w) FitToText(w);
+    if (!(tpl_.style & kChildDialog)) FitToCaption(this);
+}
+
+void Dialog::OnItemTextChanged(QWidget* control) {
+    if (created_) FitToText(control);
+}
+
+void Dialog::changeEvent(QEvent* event) {
+    Wnd::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && created_ && !(tpl_.style & kChildDialog))
+        FitToCaption(this);
 }
 
 void Dialog::EndDialog(int result) {

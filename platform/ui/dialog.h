@@ -126,6 +126,9 @@ protected:
 
     // Buttons 1 and 2 run OnOK and OnCancel unless bound otherwise.
     bool OnCommand(int id, int code) override;
+    // A control that the dialog places by hand takes the width its new text needs.
+    void OnItemTextChanged(QWidget* control) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -134,6 +137,8 @@ private:
     void BuildLayout();
     QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
     void Place();
+    // Widens the hand-placed controls to their texts and the window to its caption.
+    void FitTexts();
 
     DialogTemplate tpl_;
     QEventLoop* loop_ = nullptr;

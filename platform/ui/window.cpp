@@ -356,6 +356,7 @@ void WndBase::SetDlgItemText(int id, const QString& text) {
         group->setTitle(text);
     else if (auto* combo = qobject_cast<QComboBox*>(c); combo && combo->isEditable())
         combo->setEditText(text);
+    if (c) OnItemTextChanged(c);
 }
 
 QString WndBase::GetDlgItemText(int id) const {
@@ -424,7 +425,10 @@ void WndBase::EnableDlgItem(int id, bool enable) {
 }
 
 void WndBase::ShowDlgItem(int id, bool show) {
-    if (QWidget* c = GetDlgItem(id)) c->setVisible(show);
+    QWidget* c = GetDlgItem(id);
+    if (!c) return;
+    c->setVisible(show);
+    if (show) OnItemTextChanged(c);
 }
 
 // ---- Wnd, FrameWnd ----

@@ -169,6 +169,8 @@ protected:
     virtual void OnTimer(int id);
     // Default: runs the handler bound to (id, code); false when there is none.
     virtual bool OnCommand(int id, int code);
+    // A control got a new text or was shown through SetDlgItemText or ShowDlgItem.
+    virtual void OnItemTextChanged(QWidget*) {}
 
     // For the window class's event(): handles window messages and timers.
     bool DispatchEvent(QEvent* event);

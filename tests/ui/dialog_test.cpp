@@ -55,6 +55,7 @@ protected:
 };
 
 // The log-in dialog's shape: statics, two edits, OK and Cancel, in dialog units.
+// Its texts fit their rects in any font, so every control keeps the template's place.
 ui::DialogTemplate Account() {
     return {139,
             QStringLiteral("Account"),
@@ -63,7 +64,7 @@ ui::DialogTemplate Account() {
             {
                 {1025, Ctl::Static, QStringLiteral("ID"), {7, 9, 30, 8}},
                 {1002, Ctl::Edit, QString(), {40, 7, 74, 12}},
-                {1026, Ctl::Static, QStringLiteral("Password"), {7, 25, 30, 8}},
+                {1026, Ctl::Static, QStringLiteral("PIN"), {7, 25, 30, 8}},
                 {1003, Ctl::Edit, QString(), {40, 23, 74, 12}, ui::kPassword},
                 {ui::kIdOk, Ctl::Button, QStringLiteral("OK"), {10, 49, 50, 14}, ui::kDefault},
                 {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {64, 49, 50, 14}},

@@ -8,6 +8,7 @@
 #include "app/shell/views/device_view_commands.h"
 #include "app/shell/views/report_ctrl.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/text_fit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,6 +154,8 @@ bool CChildView::Create(CScoutline* discovery, devices::DeviceCtrler* ctrler, de
         header->resizeSection(c, kColumns[c].width);
         header->setSectionResizeMode(c, c == kColStatus ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
+    // The widths above are the minimum: a longer title widens its column, also after a language change.
+    ui::FitSectionsToTitles(header);
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
     connect(header, &QWidget::customContextMenuRequested, this,
