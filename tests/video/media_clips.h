@@ -1,0 +1,37 @@
+#pragma once
+// Clips made by ffmpeg for the decoder tests, cut into the records a camera
+// would send (ffprobe's packets), and ffmpeg's own decode of them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace videotest {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Clip {
+    std::string path;
+    std::vector<Bytes> records;
+};
+
+// Runs a shell command; true when it exits 0.
+bool Run(const std::string& command);
+Bytes ReadBytes(const std::string& path);
+
+// testsrc2 at the size, encoded with the ffmpeg output options (codec, pixel
+// format, muxer) into dir/name, and cut into ffprobe's packets.
+Clip MakeClip(const std::string& dir, const std::string& name, int width, int height, int frames,
+              const std::string& outputOptions, const std::string& inputFilter = "");
+// The packets of an existing elementary stream.
+std::vector<Bytes> Packets(const std::string& path, const std::string& demuxer = "");
+// ffmpeg's decode of the clip as raw pictures in each pixel format, in one
+// run (libswscale with bicubic filtering where the format differs from the
+// decoded one).
+std::vector<Bytes> FfmpegDecodeAll(const std::string& path, const std::vector<std::string>& pixelFormats,
+                                   const std::string& demuxer = "");
+// ffmpeg's decode of the clip as raw pictures (extra: options before -f rawvideo).
+Bytes FfmpegDecode(const std::string& path, const std::string& pixelFormat, const std::string& extra = "",
+                   const std::string& demuxer = "");
+
+}  // namespace videotest
