@@ -1,0 +1,85 @@
+// The deinterlacer on 1080p 4:2:0 pictures beside ffmpeg's yadif
+// (send_frame_nospatial, top field first) on the same pictures, one thread
+// each, best of three. Prints milliseconds per picture and the ratio; fails nothing.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "tests/support/process.h"
+#include "tests/video/media_clips.h"
+#include "video/deinterlacer.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPictures = 100;
+constexpr int kRuns = 3;
+constexpr size_t kPictureBytes = kWidth * kHeight * 3 / 2;
+
+double PeerMs(const std::string& path) {
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -nostats -v info -benchmark -filter_threads 1 -f rawvideo -pix_fmt "
+            "yuv420p -s 1920x1080 "
+            "-i '" +
+            path + "' -vf yadif=mode=send_frame_nospatial:parity=tff -f null - 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        if (pipe) pclose(pipe);
+        std::smatch match;
+        if (std::regex_search(out, match, std::regex("rtime=([0-9.]+)s")))
+            best = std::min(best, std::stod(match[1]) * 1000 / kPictures);
+    }
+    return best;
+}
+
+double OursMs(videotest::Bytes& pictures) {
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        auto deinterlacer = video::Deinterlacer::Create(kWidth, kHeight);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPictures; ++i) {
+            uint8_t* base = pictures.data() + i * kPictureBytes;
+            video::Picture source;
+            source.plane[0] = base;
+            source.plane[1] = base + kWidth * kHeight;
+            source.plane[2] = source.plane[1] + kWidth * kHeight / 4;
+            source.stride[0] = kWidth;
+            source.stride[1] = source.stride[2] = kWidth / 2;
+            video::Picture result;
+            deinterlacer->Process(source, &result, 0, kWidth, kHeight);
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, ms / kPictures);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("pictures.yuv");
+    if (!videotest::Run(
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=50 -vf interlace -frames:v " +
+            std::to_string(kPictures) + " -pix_fmt yuv420p -f rawvideo '" + path + "'"))
+        return 1;
+    videotest::Bytes pictures = videotest::ReadBytes(path);
+    if (pictures.size() != kPictureBytes * kPictures) return 1;
+    const double ours = OursMs(pictures);
+    const double peer = PeerMs(path);
+    std::printf(
+        "deinterlace 1080p: ours %.2f ms/picture, ffmpeg yadif %.2f ms/picture, ratio %.2f (goal at most 2): "
+        "%s\n",
+        ours, peer, ours / peer, ours <= 2 * peer ? "met" : "MISSED");
+    return 0;
+}
