@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -75,18 +74,10 @@ const ClipSpec kClips[] = {
 double PeerFps(const std::string& path, const std::string& demuxer, const std::string& conversion) {
     double best = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const std::string command = "ffmpeg -nostdin -hide_banner -nostats -v info -benchmark -threads 1" +
-                                    (demuxer.empty() ? "" : " -f " + demuxer) + " -i '" + path + "' " +
-                                    conversion + " -f null - 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[512];
-        while (pipe && fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        if (pipe) pclose(pipe);
-        std::smatch match;
-        if (std::regex_search(out, match, std::regex("rtime=([0-9.]+)s")))
-            best = std::max(best, kFrames / std::stod(match[1]));
+        const double seconds =
+            videotest::FfmpegBenchmarkSeconds("-threads 1" + (demuxer.empty() ? "" : " -f " + demuxer) +
+                                              " -i '" + path + "' " + conversion + " -f null -");
+        if (seconds > 0) best = std::max(best, kFrames / seconds);
     }
     return best;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <string>
 
 #include "tests/support/process.h"
@@ -23,20 +22,10 @@ constexpr size_t kPictureBytes = kWidth * kHeight * 3 / 2;
 double PeerMs(const std::string& path) {
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -nostats -v info -benchmark -filter_threads 1 -f rawvideo -pix_fmt "
-            "yuv420p -s 1920x1080 "
-            "-i '" +
-            path + "' -vf yadif=mode=send_frame_nospatial:parity=tff -f null - 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[512];
-        while (pipe && fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        if (pipe) pclose(pipe);
-        std::smatch match;
-        if (std::regex_search(out, match, std::regex("rtime=([0-9.]+)s")))
-            best = std::min(best, std::stod(match[1]) * 1000 / kPictures);
+        const double seconds = videotest::FfmpegBenchmarkSeconds(
+            "-filter_threads 1 -f rawvideo -pix_fmt yuv420p -s 1920x1080 -i '" + path +
+            "' -vf yadif=mode=send_frame_nospatial:parity=tff -f null -");
+        if (seconds > 0) best = std::min(best, seconds * 1000 / kPictures);
     }
     return best;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -91,6 +92,18 @@ std::vector<Bytes> FfmpegDecodeAll(const std::string& path, const std::vector<st
     for (size_t i = 0; i < pixelFormats.size(); ++i)
         pictures.push_back(ReadBytes(path + "." + std::to_string(i) + ".raw"));
     return pictures;
+}
+
+}  // namespace videotest
+
+namespace videotest {
+
+double FfmpegBenchmarkSeconds(const std::string& arguments) {
+    const std::string out =
+        Capture("ffmpeg -nostdin -hide_banner -nostats -v info -benchmark " + arguments + " 2>&1");
+    std::smatch match;
+    if (!std::regex_search(out, match, std::regex("rtime=([0-9.]+)s"))) return -1;
+    return std::stod(match[1]);
 }
 
 }  // namespace videotest

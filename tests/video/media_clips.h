@@ -34,4 +34,8 @@ std::vector<Bytes> FfmpegDecodeAll(const std::string& path, const std::vector<st
 Bytes FfmpegDecode(const std::string& path, const std::string& pixelFormat, const std::string& extra = "",
                    const std::string& demuxer = "");
 
+// The real time ffmpeg -benchmark reports for a run with these arguments
+// (after the global options), or a negative value when it reports none.
+double FfmpegBenchmarkSeconds(const std::string& arguments);
+
 }  // namespace videotest
