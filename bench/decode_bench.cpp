@@ -2,7 +2,8 @@
 // decode of the same clips, one thread each, best of three runs per side.
 // Also a bare send_packet/receive_frame (+ sws_scale) loop in this process,
 // to tell ffmpeg's process overheads from ours, and the allocations per frame
-// after the first picture. Prints its figures; fails nothing.
+// after the first picture (ours and the bare loop's: libavcodec makes its
+// own per packet and frame). Prints its figures; fails nothing.
 
 #include <malloc.h>
 
@@ -110,7 +111,7 @@ double OursFps(const videotest::Clip& clip, int codecId, int code, long* allocat
 }
 
 // The bare libavcodec loop on the same records.
-double BareFps(const videotest::Clip& clip, int codecId, AVPixelFormat target) {
+double BareFps(const videotest::Clip& clip, int codecId, AVPixelFormat target, long* allocationsAfterFirst) {
     const AVCodecID id = codecId == video::kCodecH264    ? AV_CODEC_ID_H264
                          : codecId == video::kCodecMpeg4 ? AV_CODEC_ID_MPEG4
                                                          : AV_CODEC_ID_MJPEG;
@@ -136,7 +137,10 @@ double BareFps(const videotest::Clip& clip, int codecId, AVPixelFormat target) {
             packet->size = static_cast<int>(clip.records[i].size());
             avcodec_send_packet(context, packet);
             while (avcodec_receive_frame(context, frame) == 0) {
-                ++pictures;
+                if (++pictures == 1) {
+                    allocations = 0;
+                    counting = true;
+                }
                 if (target == AV_PIX_FMT_NONE) continue;
                 scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                               static_cast<AVPixelFormat>(frame->format), frame->width,
@@ -147,6 +151,8 @@ double BareFps(const videotest::Clip& clip, int codecId, AVPixelFormat target) {
             }
         }
         best = std::max(best, pictures / std::chrono::duration<double>(Clock::now() - start).count());
+        counting = false;
+        *allocationsAfterFirst = allocations.load();
         sws_freeContext(scaler);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -160,7 +166,7 @@ double BareFps(const videotest::Clip& clip, int codecId, AVPixelFormat target) {
 int main() {
     testsupport::TempDir dir;
     std::printf("%-16s %-10s %9s %9s %9s %7s %7s %s\n", "clip", "work", "ours fps", "ffmpeg", "bare", "ratio",
-                "goal", "allocs/frame");
+                "goal", "allocs/frame ours, bare");
     for (const ClipSpec& spec : kClips) {
         const videotest::Clip clip = videotest::MakeClip(dir.Path(), spec.name, 1920, 1080, kFrames,
                                                          spec.options, "-vf noise=alls=12:allf=t");
@@ -177,13 +183,15 @@ int main() {
             {"+yuy2", video::kYuy2, "-sws_flags bicubic -pix_fmt yuyv422", AV_PIX_FMT_YUYV422}};
         for (const Row& row : rows) {
             long allocs = 0;
+            long bareAllocs = 0;
             const double ours = OursFps(clip, spec.codecId, row.code, &allocs);
             const double peer = PeerFps(clip.path, demuxer, row.peer);
-            const double bare = BareFps(clip, spec.codecId, row.bare);
+            const double bare = BareFps(clip, spec.codecId, row.bare, &bareAllocs);
             const double ratio = peer > 0 ? ours / peer : 0;
-            std::printf("%-16s %-10s %9.1f %9.1f %9.1f %7.3f %7s %.2f\n", spec.name, row.work, ours, peer,
-                        bare, ratio, ratio >= 0.95 ? "met" : "MISSED",
-                        static_cast<double>(allocs) / (kFrames - 1));
+            std::printf("%-16s %-10s %9.1f %9.1f %9.1f %7.3f %7s %.2f, %.2f\n", spec.name, row.work, ours,
+                        peer, bare, ratio, ratio >= 0.95 ? "met" : "MISSED",
+                        static_cast<double>(allocs) / (kFrames - 1),
+                        static_cast<double>(bareAllocs) / (kFrames - 1));
             std::fflush(stdout);
         }
     }
