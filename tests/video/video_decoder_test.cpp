@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include "tests/support/process.h"
 #include "tests/video/media_clips.h"
@@ -37,6 +39,10 @@ const ClipKind kKinds[] = {
     {"mjpeg420.mjpeg", kCodecMotionJpeg, "-c:v mjpeg -pix_fmt yuvj420p -f mjpeg", false, "yuvj420p"},
     {"mjpeg422.mjpeg", kCodecMotionJpeg, "-c:v mjpeg -pix_fmt yuvj422p -f mjpeg", true, "yuvj422p"},
 };
+
+void PrintTo(const ClipKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 struct Size {
     int width, height;
@@ -107,7 +113,11 @@ Bytes SwapChroma(const Bytes& planar, int width, int height) {
     return out;
 }
 
-TEST_F(VideoDecoderTest, EveryCodeMatchesFfmpegsOwnDecodeAndConversion) {
+// One codec at a time, so each program run stays short under the sanitizers.
+class EveryCode : public VideoDecoderTest, public ::testing::WithParamInterface<ClipKind> {};
+
+TEST_P(EveryCode, MatchesFfmpegsOwnDecodeAndConversion) {
+    const ClipKind& kind = GetParam();
     struct Converted {
         int code;
         const char* pixelFormat;
@@ -117,7 +127,7 @@ TEST_F(VideoDecoderTest, EveryCodeMatchesFfmpegsOwnDecodeAndConversion) {
         {kYuy2, "yuyv422", false},   {kBgra, "bgra", false},      {kBgr24, "bgr24", false},
         {kRgb555, "rgb555le", true}, {kRgb565, "rgb565le", true}, {kBgraScaled, "bgra", true},
     };
-    for (const ClipKind& kind : kKinds) {
+    {
         for (Size size : kSizes) {
             SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width) + "x" +
                          std::to_string(size.height));
@@ -189,6 +199,13 @@ TEST_F(VideoDecoderTest, EveryCodeMatchesFfmpegsOwnDecodeAndConversion) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, EveryCode, ::testing::ValuesIn(kKinds), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c && *c != '.'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST_F(VideoDecoderTest, FlipFlagReversesTheLinesOfTheConvertedRows) {
     const Clip& clip = ClipOf(kKinds[1], {360, 240});
