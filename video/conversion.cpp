@@ -144,8 +144,16 @@ void Scaler::Release() {
 
 bool Scaler::Convert(const Picture& source, AVPixelFormat sourceFormat, int width, int height,
                      AVPixelFormat targetFormat, uint8_t* const target[4], const int targetStride[4]) {
-    context_ = sws_getCachedContext(context_, width, height, sourceFormat, width, height, targetFormat,
-                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // libswscale stores a full-range source as its limited twin plus a range
+    // flag, so its own cache check would rebuild such a context on every call:
+    // the key of the context is kept here.
+    const Key key{width, height, sourceFormat, targetFormat};
+    if (!context_ || !(key == key_)) {
+        sws_freeContext(context_);
+        context_ = sws_getContext(width, height, sourceFormat, width, height, targetFormat, SWS_BICUBIC,
+                                  nullptr, nullptr, nullptr);
+        key_ = key;
+    }
     if (!context_) return false;
     // libswscale writes whole groups of pixels, up to 15 past the end of a
     // line whose width is no multiple of 16: such lines go through a padded

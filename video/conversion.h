@@ -42,7 +42,13 @@ private:
     bool ConvertThroughStaging(const Picture& source, int width, int height, AVPixelFormat targetFormat,
                                uint8_t* const target[4], const int targetStride[4]);
 
+    struct Key {
+        int width = 0, height = 0;
+        AVPixelFormat source = AV_PIX_FMT_NONE, target = AV_PIX_FMT_NONE;
+        bool operator==(const Key&) const = default;
+    };
     SwsContext* context_ = nullptr;
+    Key key_;
     std::vector<uint8_t> staging_;
 };
 
