@@ -2,47 +2,75 @@
 # Installs what is missing, builds everything and runs every test:
 # the normal build (with libstdc++ assertions), then the non-GUI libraries
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# streaming library under ThreadSanitizer.
+# streaming library under ThreadSanitizer. Warnings fail the builds here.
+# Ends with the time each stage took (docs/ci.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-
-jobs=$(nproc)
+jobs=${CORVEXA_JOBS:-$(nproc)}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Let clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # Line tables are enough for test failures and backtraces, and much cheaper to build.
 light_debug=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1")
+common=(-G Ninja "${light_debug[@]}" -DCORVEXA_WERROR=ON)
 
-echo "== format check"
-bash scripts/check-format.sh
+stage_names=()
+stage_seconds=()
+print_stages() {
+    echo "== stage times (seconds)"
+    local i
+    for i in "${!stage_names[@]}"; do
+        printf '%6d  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+    done
+    printf '%6d  %s\n' "$SECONDS" "total"
+}
+trap print_stages EXIT
 
-echo "== layer check"
-python3 scripts/check_layers.py
+# stage NAME COMMAND...: runs one stage, prints its heading and keeps its time.
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "== $name"
+    local rc=0
+    "$@" || rc=$?
+    stage_names+=("$name")
+    stage_seconds+=($((SECONDS - start)))
+    return $rc
+}
 
-echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${light_debug[@]}" >/dev/null
-cmake --build build -j "$jobs"
+stage "package check" bash scripts/install-deps.sh
+stage "format check" bash scripts/check-format.sh
+stage "layer check" python3 scripts/check_layers.py
 
-echo "== build (ASan + UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${light_debug[@]}" \
-      -DCORVEXA_SANITIZE=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "${common[@]}" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
+}
 
-echo "== build (TSan: the streaming library)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${light_debug[@]}" \
-      -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF >/dev/null
+targets="" stage "build" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "runpath check" bash scripts/check-runpath.sh build/bin
+
+targets="" stage "build (ASan + UBSan)" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
+    -DCORVEXA_SANITIZE=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
+
 tsan_targets=$(cd tests/streaming && ls *_test.cpp | sed 's/^/streaming_/;s/\.cpp$//')
-cmake --build build-tsan -j "$jobs" --target $tsan_targets
+targets="$tsan_targets" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
+
+run_tests() {
+    local dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+}
 
 status=0
-echo "== tests"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
-echo "== tests (ASan + UBSan)"
+stage "tests" run_tests build || status=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
-echo "== tests (TSan: the streaming library)"
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^streaming_' -j "$jobs" --timeout 300) || status=1
+stage "tests (ASan + UBSan)" run_tests build-asan || status=1
+TSAN_OPTIONS=halt_on_error=1 stage "tests (TSan: the streaming library)" run_tests build-tsan -R '^streaming_' ||
+    status=1
 exit $status
