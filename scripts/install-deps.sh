@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl libpugixml-dev libcurl4-openssl-dev uuid-dev
   python3 iproute2 tinyproxy libasio-dev avahi-daemon avahi-utils

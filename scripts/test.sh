@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the normal build (with libstdc++ assertions), then the non-GUI libraries
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# the normal build (with libstdc++ assertions), then everything again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the GUI offscreen), and the
 # streaming library under ThreadSanitizer. Warnings fail the builds here.
 # Ends with the time each stage took (docs/ci.md).
 set -euo pipefail
@@ -54,10 +54,9 @@ targets="" stage "build" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDeb
 stage "runpath check" bash scripts/check-runpath.sh build/bin
 
 targets="" stage "build (ASan + UBSan)" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
-    -DCORVEXA_SANITIZE=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
+    -DCORVEXA_SANITIZE=ON -DCORVEXA_BENCH=OFF
 
-tsan_targets=$(cd tests/streaming && ls *_test.cpp | sed 's/^/streaming_/;s/\.cpp$//')
-targets="$tsan_targets" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
+targets="streaming_tests" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
 
 run_tests() {
@@ -69,6 +68,7 @@ run_tests() {
 status=0
 stage "tests" run_tests build || status=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 stage "tests (ASan + UBSan)" run_tests build-asan || status=1
 TSAN_OPTIONS=halt_on_error=1 stage "tests (TSan: the streaming library)" run_tests build-tsan -R '^streaming_' ||

@@ -1,5 +1,6 @@
 #include "discovery/model_list.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -152,7 +153,7 @@ TEST(DiscoveryModelList, FoldersComeFromXdgAndTheExecutable) {
     std::string folder = scoutline::ProgramFolder();
     ASSERT_FALSE(folder.empty());
     struct stat info {};
-    EXPECT_EQ(stat((folder + "/discovery_model_list_test").c_str(), &info), 0) << folder;
+    EXPECT_EQ(stat((folder + "/" + program_invocation_short_name).c_str(), &info), 0) << folder;
 }
 
 }  // namespace
