@@ -297,7 +297,12 @@ void WndBase::Bind(int id, int code, std::function<void()> handler) {
 
 void WndBase::AttachControl(QWidget* c, int id) {
     SetControlId(c, id);
-    auto send = [this, id](int code) { OnCommand(id, code); };
+    // The widget's destructor runs after this object's and can still make its
+    // controls report (a focus change as it hides them): nothing reaches
+    // OnCommand then.
+    auto send = [this, id, window = Handle()](int code) {
+        if (window.IsWindow()) OnCommand(id, code);
+    };
     QWidget* ctx = self_;
     if (auto* button = qobject_cast<QAbstractButton*>(c)) {
         QObject::connect(button, &QAbstractButton::clicked, ctx, [send] { send(kClicked); });
