@@ -2,6 +2,7 @@
 // Shared by the menu and plug-in host tests: the calls the test doubles
 // recorded, and devices.
 
+#include <unistd.h>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -50,6 +51,16 @@ inline void PrepareWebEngine() {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 1);
     if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// Puts the real Pardeen.so into a plug-in folder as installed: the libraries it
+// finds through its RUNPATH ($ORIGIN) beside it. False when a link fails.
+inline bool LinkRealPardeen(const std::string& programFolder, const std::string& pluginFolder) {
+    for (const char* name : {"Pardeen.so", "libMarlock.so", "libKestrow.so"}) {
+        const std::string real = programFolder + "/" + name;
+        if (symlink(real.c_str(), (pluginFolder + "/" + name).c_str()) != 0) return false;
+    }
+    return true;
 }
 
 // One of the maker's devices, connected, with a web port over HTTP.

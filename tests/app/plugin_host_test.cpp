@@ -316,8 +316,7 @@ TEST_F(PluginHost, AMissingNvrPluginOpensNothing) {
 }
 
 TEST_F(PluginHost, TheRealPardeenPluginOpensItsSetupWindowFromTheHost) {
-    const std::string real = corvexa::ProgramFolder() + "/Pardeen.so";
-    ASSERT_EQ(symlink(real.c_str(), (plugins_ + "/Pardeen.so").c_str()), 0);
+    ASSERT_TRUE(menutest::LinkRealPardeen(corvexa::ProgramFolder(), plugins_));
     setuptest::DeviceSpec spec;
     setuptest::SimulatedDevice device(dir_, spec);
     corvexa::CreateSetupLoaders(plugins_);

@@ -85,8 +85,7 @@ protected:
 };
 
 TEST_F(RemoteSetupE2E, RemoteSetupFromTheListOpensTheRealPardeenWindow) {
-    const std::string real = ProgramFolder() + "/Pardeen.so";
-    ASSERT_EQ(symlink(real.c_str(), (plugins_ + "/Pardeen.so").c_str()), 0);
+    ASSERT_TRUE(menutest::LinkRealPardeen(ProgramFolder(), plugins_));
     setuptest::DeviceSpec spec;
     setuptest::SimulatedDevice device(dir_, spec);
     CreateSetupLoaders(plugins_);
