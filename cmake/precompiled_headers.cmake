@@ -23,7 +23,11 @@ function(corvexa_system_headers_of file out)
   cmake_path(GET file PARENT_PATH here)
   set(headers "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^#include (<[^>]+>)")
+    if(line MATCHES "^#include <lib(av|sw)[a-z]*/")
+      # FFmpeg's C headers are included inside extern "C" blocks; precompiled
+      # outside one, their functions would get C++ names and fail to link.
+      continue()
+    elseif(line MATCHES "^#include (<[^>]+>)")
       list(APPEND headers ${CMAKE_MATCH_1})
     elseif(line MATCHES "^#include \"([^\"]+)\"")
       foreach(base ${here} ${CMAKE_SOURCE_DIR})
