@@ -122,13 +122,17 @@ TEST_F(KestrowPortCounter, SuccessiveProcessesGetSuccessivePairs) {
         if (service.AllocatePortPair(AF_INET, "127.0.0.1", 0, pair) != 0) return std::string("fail");
         return std::to_string(pair.port);
     };
+    // Started away from 8000, where the sessions of tests running beside this one
+    // take their pairs, so that ten busy pairs in a row cannot happen here.
+    const int start = 20000 + static_cast<int>(getpid() % 10000) * 2;
+    WriteCounter(dir.Path(), static_cast<uint32_t>(start));
     Child first = Fork(allocateInService);
     int p1 = std::stoi(Collect(first));
     Child second = Fork(allocateInService);
     int p2 = std::stoi(Collect(second));
 
-    EXPECT_GE(p1, 8000);
-    EXPECT_LT(p1, 8020);  // 8000 unless something holds it
+    EXPECT_GE(p1, start);
+    EXPECT_LT(p1, start + 20);  // the start unless something holds it
     EXPECT_EQ(p1 % 2, 0);
     // The second process goes on from the first's counter; a test running beside this one
     // may hold the next pair for a moment, which is then skipped.
