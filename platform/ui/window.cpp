@@ -291,6 +291,12 @@ void WndBase::KillTimer(int id) {
     timers_.erase(it);
 }
 
+bool WndBase::FireTimer(int id) {
+    if (!timers_.count(id)) return false;
+    OnTimer(id);
+    return true;
+}
+
 void WndBase::Bind(int id, int code, std::function<void()> handler) {
     bindings_[{id, code}] = std::move(handler);
 }

@@ -130,6 +130,9 @@ public:
     // Starts or restarts timer id; OnTimer(id) runs every ms milliseconds.
     void SetTimer(int id, int ms);
     void KillTimer(int id);
+    // Runs OnTimer(id) now, as the end of a period of the running timer id
+    // would (tests use it rather than wait); false when timer id is not running.
+    bool FireTimer(int id);
 
     // Registers a handler that the default OnCommand runs for (id, code).
     void Bind(int id, int code, std::function<void()> handler);

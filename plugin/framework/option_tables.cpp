@@ -1,6 +1,7 @@
 #include "plugin/framework/option_tables.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
 
 namespace setup {
 
@@ -18,6 +19,15 @@ constexpr OptionRow kOemDdnsServers[] = {
 const OptionRow* RowOf(const QComboBox* list, int index) {
     if (index < 0) return nullptr;
     return reinterpret_cast<const OptionRow*>(static_cast<std::intptr_t>(ui::GetItemData(list, index)));
+}
+
+// The first item whose value equals value exactly, or -1.
+int FindOptionValue(const QComboBox* list, const QString& value) {
+    for (int i = 0; i < list->count(); ++i) {
+        const OptionRow* row = RowOf(list, i);
+        if (row && row->value == value) return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -39,20 +49,28 @@ void FillOptionList(QComboBox* list, OptionTable table) {
 
 bool SelectOptionValue(QComboBox* list, const QString& value) {
     if (!list) return false;
-    for (int i = 0; i < list->count(); ++i) {
-        const OptionRow* row = RowOf(list, i);
-        if (row && row->value == value) {
-            ui::SetCurSel(list, i);
-            return true;
-        }
-    }
-    return false;
+    const int index = FindOptionValue(list, value);
+    if (index < 0) return false;
+    ui::SetCurSel(list, index);
+    return true;
 }
 
 QString SelectedOptionValue(const QComboBox* list) {
     if (!list) return QString();
     const OptionRow* row = RowOf(list, ui::GetCurSel(list));
     return row ? row->value.toString() : QString();
+}
+
+void ShowDeviceOption(QComboBox* list, const QString& value) {
+    if (list) ShowDeviceChoice(list, FindOptionValue(list, value), value);
+}
+
+QString DeviceOptionValue(const QComboBox* list) {
+    if (!list) return QString();
+    return DeviceChoiceValue(list, [list](int index) {
+        const OptionRow* row = RowOf(list, index);
+        return row ? row->value.toString() : QString();
+    });
 }
 
 }  // namespace setup

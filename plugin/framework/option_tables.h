@@ -30,5 +30,10 @@ void FillOptionList(QComboBox* list, OptionTable table);
 bool SelectOptionValue(QComboBox* list, const QString& value);
 // The value of the selected item; empty when nothing is selected.
 QString SelectedOptionValue(const QComboBox* list);
+// A device value in an option list (device_choice.h): the first item whose
+// value equals value is selected, or none, and the value is kept; the value to
+// send is the selected item's, or the kept one while none is selected.
+void ShowDeviceOption(QComboBox* list, const QString& value);
+QString DeviceOptionValue(const QComboBox* list);
 
 }  // namespace setup

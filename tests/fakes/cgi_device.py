@@ -13,9 +13,14 @@ One request per connection, answered and then closed (Connection: close):
   /charset.php?cs=utf-8|euc-kr|utf-16|none
                                    "res=200&name=<Korean text>" in that charset, named in Content-Type
 --pages FILE: JSON {path: {"values": {key: value, ...}, "get_res": n, "set_res": n,
-"set_extra": "k=v&..."}}. values replace the page's state (replied in this order);
-a get_res or set_res other than 200 answers "res=<n>" alone (a refused set stores
-nothing); set_extra is appended to the reply of an accepted set.
+"set_extra": "k=v&...", "replies": [...]}}. values replace the page's state (replied
+in this order); a get_res or set_res other than 200 answers "res=<n>" alone (a refused
+set stores nothing); set_extra is appended to the reply of an accepted set.
+replies script answers: {"match": prefix of the body (of the URL query for a GET),
+"status": n (200), "body": text, "headers": [extra header lines], "close": true to close
+without replying}. For each request to the path the first unused reply whose match
+fits answers it, and is used up; the state is left alone. Requests that no reply fits
+get the state's answer.
 Every request needs Basic credentials when --user is given (401 and "res=401" otherwise).
 The query of a POST is its body; of a GET the URL's query.
 
@@ -67,17 +72,28 @@ class Device:
         self.lock = threading.Lock()
         self.pages = {k: dict(v) for k, v in DEFAULT_PAGES.items()}
         self.answers = {}
+        self.replies = {}
         if args.pages:
             with open(args.pages, "rb") as f:
                 for path, page in json.loads(f.read().decode("utf-8")).items():
                     if "values" in page:
                         self.pages[path] = dict(page["values"])
                     self.answers[path] = page
+                    self.replies[path] = list(page.get("replies", []))
         self.config = DEFAULT_CONFIG
         if args.config:
             with open(args.config, "rb") as f:
                 self.config = f.read().decode("utf-8")
         os.makedirs(args.record, exist_ok=True)
+
+    def take_reply(self, path, text):
+        """The first unused scripted reply of path whose match starts text, used up; or None."""
+        with self.lock:
+            replies = self.replies.get(path, [])
+            for i, scripted in enumerate(replies):
+                if text.startswith(scripted.get("match", "")):
+                    return replies.pop(i)
+        return None
 
     def record(self, name, entry):
         line = json.dumps(entry) + "\n"
@@ -190,7 +206,8 @@ def parse_multipart(body, boundary, digest):
 
 
 def reply(conn, status, body, content_type="text/plain", extra=()):
-    reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found"}
+    reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found",
+               500: "Internal Server Error"}
     if isinstance(body, str):
         body = body.encode("utf-8")
     head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\n" % (
@@ -235,6 +252,14 @@ def handle(device, conn):
             reply(conn, 401, "res=401", extra=['WWW-Authenticate: Basic realm="device"'])
             return
 
+    query = bytes(body).decode("utf-8", "replace") if method == "POST" and body else url_query
+    scripted = device.take_reply(path, query)
+    if scripted is not None:
+        if not scripted.get("close"):
+            reply(conn, int(scripted.get("status", 200)), scripted.get("body", ""),
+                  extra=scripted.get("headers", []))
+        return
+
     content_type = headers.get("content-type", "")
     if content_type.startswith("multipart/form-data"):
         upload = {"path": path, "content_length": length}
@@ -255,7 +280,6 @@ def handle(device, conn):
         reply(conn, 200, device.config)
         return
 
-    query = bytes(body).decode("utf-8", "replace") if method == "POST" and body else url_query
     fields = urllib.parse.parse_qsl(query, keep_blank_values=True)
     params = dict(fields)
     if path == "/charset.php":

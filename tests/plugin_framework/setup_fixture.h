@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -59,12 +60,29 @@ inline void SetValue(Values& values, const std::string& key, const std::string& 
     values.emplace_back(key, value);
 }
 
+// A scripted answer of the device to one request of its page.
+struct DeviceReply {
+    std::string match;  // a prefix of the body (of the URL query for a GET); empty matches any
+    int status = 200;
+    std::string body;
+    std::vector<std::string> headers;  // extra header lines, "Name: value"
+    bool close = false;                // close the connection without a reply
+};
+
 struct PageState {
     std::string path;
     Values values;
     int getRes = 200;
     int setRes = 200;
     std::string setExtra;  // appended to an accepted set's reply, e.g. "reboot=1"
+    // Tried in order for each request of the page: the first unused one whose
+    // match fits answers it, once. Requests no reply fits get the state's answer.
+    std::vector<DeviceReply> replies;
+
+    PageState& Reply(const std::string& match, const std::string& body, int status = 200) {
+        replies.push_back({match, status, body, {}, false});
+        return *this;
+    }
 };
 
 // What the simulated device holds. "{port}" in a configuration value becomes the device's port.
@@ -99,14 +117,15 @@ struct DeviceSpec {
         return *this;
     }
     PageState& Page(const std::string& path, Values values = {}) {
-        pages.push_back(PageState{path, std::move(values), 200, 200, {}});
+        pages.push_back(PageState{path, std::move(values), 200, 200, {}, {}});
         return pages.back();
     }
 };
 
-// One request as the device recorded it.
+// One request as the device recorded it: target is the request target as
+// received (path and query), path the part before any "?".
 struct Request {
-    std::string method, path, body;
+    std::string method, path, body, target;
 };
 
 namespace detail {
@@ -126,6 +145,20 @@ inline std::string JsonString(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+inline std::string JsonReplies(const std::vector<DeviceReply>& replies) {
+    std::string out = "[";
+    for (const DeviceReply& r : replies) {
+        if (out.size() > 1) out += ", ";
+        std::string headers = "[";
+        for (const std::string& h : r.headers)
+            headers += (headers.size() > 1 ? ", " : "") + JsonString(h);
+        out += "{\"match\": " + JsonString(r.match) + ", \"status\": " + std::to_string(r.status) +
+               ", \"body\": " + JsonString(r.body) + ", \"headers\": " + headers +
+               "], \"close\": " + (r.close ? "true" : "false") + "}";
+    }
+    return out + "]";
 }
 
 // The string field key of a flat JSON object as the fake writes it (ASCII, \u00XX for
@@ -197,7 +230,8 @@ public:
                          detail::JsonString(page.values[i].second);
             pages += "}, \"get_res\": " + std::to_string(page.getRes) +
                      ", \"set_res\": " + std::to_string(page.setRes) +
-                     ", \"set_extra\": " + detail::JsonString(page.setExtra) + "}";
+                     ", \"set_extra\": " + detail::JsonString(page.setExtra) +
+                     ", \"replies\": " + detail::JsonReplies(page.replies) + "}";
         }
         const std::string pagesFile = dir.File("pages-" + tag + ".json");
         testsupport::WriteFile(pagesFile, pages + "}");
@@ -232,7 +266,7 @@ public:
             if (end == std::string::npos) end = text.size();
             const std::string line = text.substr(start, end - start);
             requests.push_back({detail::JsonField(line, "method"), detail::JsonField(line, "path"),
-                                detail::JsonField(line, "body")});
+                                detail::JsonField(line, "body"), detail::JsonField(line, "target")});
             start = end + 1;
         }
         return requests;
@@ -357,6 +391,10 @@ protected:
     void Type(int id, const QString& text) {
         auto* edit = Control<QLineEdit>(id);
         ASSERT_NE(edit, nullptr) << "no edit " << id;
+        TypeInto(edit, text);
+    }
+    // The same for an edit of any window (a dialog the page opened).
+    static void TypeInto(QLineEdit* edit, const QString& text) {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         // Key events carrying each character (QTest's key table knows ASCII only).
@@ -364,6 +402,13 @@ protected:
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&code, 1));
             QApplication::sendEvent(edit, &press);
         }
+    }
+    // Runs the shown page's timer id now, as the window layer would at the end
+    // of its period (or the timer of another window of the setup dialog).
+    void FireTimer(int id, ui::WndBase* window = nullptr) {
+        if (!window) window = Shown();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->FireTimer(id)) << "timer " << id << " is not running";
     }
     void ClickControl(int id) {
         auto* button = Control<QAbstractButton>(id);
@@ -389,21 +434,40 @@ protected:
         return device_->Bodies(path, prefix).size();
     }
 
-    // Prompts asked so far; every prompt is answered with answer.
+    // Prompts asked so far; each is answered with the next of answers, and
+    // with answer once they are used up.
     std::vector<Prompt> prompts;
+    std::deque<int> answers;
     int answer = ui::kIdOk;
+    // File dialogs asked so far; each is answered with the next of filePaths
+    // (OK with that path), and with Cancel once they are used up.
+    std::vector<ui::FileDialogRequest> fileDialogs;
+    std::deque<QString> filePaths;
 
     int MessageBox(const ui::MessageBoxRequest& r) override {
         prompts.push_back({r.caption, QString(), r.text, r.type, r.owner});
-        return answer;
+        return NextAnswer();
     }
     int TaskDialog(const ui::TaskDialogRequest& r) override {
         prompts.push_back({r.title, r.mainInstruction, r.content, r.type, r.owner});
-        return answer;
+        return NextAnswer();
     }
-    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+    int FileDialog(const ui::FileDialogRequest& r, QString* path) override {
+        fileDialogs.push_back(r);
+        if (filePaths.empty()) return ui::kIdCancel;
+        *path = filePaths.front();
+        filePaths.pop_front();
+        return ui::kIdOk;
+    }
 
 private:
+    int NextAnswer() {
+        if (answers.empty()) return answer;
+        const int next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+
     testsupport::TempDir dir_;
     testsupport::TempDir data_;
     std::unique_ptr<SimulatedDevice> device_;

@@ -203,6 +203,19 @@ TEST_F(WindowTest, TimersTickByIdAndStopOrRestartById) {
     wnd.KillTimer(3);  // unknown ids are ignored
 }
 
+TEST_F(WindowTest, FiringARunningTimerTicksItNowAndLeavesItRunning) {
+    Recorder wnd;
+    wnd.SetTimer(4, 3600000);
+    EXPECT_TRUE(wnd.FireTimer(4));
+    EXPECT_TRUE(wnd.FireTimer(4));
+    EXPECT_EQ(wnd.ticks[4], 2);
+    EXPECT_FALSE(wnd.FireTimer(5)) << "never started";
+    wnd.KillTimer(4);
+    EXPECT_FALSE(wnd.FireTimer(4)) << "stopped";
+    EXPECT_EQ(wnd.ticks[4], 2);
+    EXPECT_EQ(wnd.ticks.count(5), 0u);
+}
+
 TEST_F(WindowTest, BoundCommandsRunAndUnboundOnesReportUnhandled) {
     Recorder wnd;
     int clicks = 0;

@@ -1,0 +1,80 @@
+#include "plugin/framework/device_choice.h"
+
+#include "platform/ui/window.h"
+
+#include <QAbstractButton>
+#include <QVariant>
+
+namespace setup {
+
+namespace {
+
+// The device's value lives on the control it was shown in.
+constexpr const char* kKeptValue = "corvexaDeviceValue";
+
+void Keep(QWidget* control, const QString& deviceValue) {
+    control->setProperty(kKeptValue, deviceValue);
+}
+
+QString Kept(const QWidget* control) {
+    return control->property(kKeptValue).toString();
+}
+
+QString ValueOf(const QWidget* control, int selected, const ChoiceValueOf& valueOf) {
+    return selected >= 0 ? valueOf(selected) : Kept(control);
+}
+
+}  // namespace
+
+void ShowDeviceChoice(QComboBox* combo, int row, const QString& deviceValue) {
+    if (!combo) return;
+    ui::SetCurSel(combo, row);
+    Keep(combo, deviceValue);
+}
+
+void ShowDeviceChoice(QListWidget* list, int row, const QString& deviceValue) {
+    if (!list) return;
+    ui::SetCurSel(list, row);
+    Keep(list, deviceValue);
+}
+
+void ShowDeviceChoice(ui::ReportList* list, int row, const QString& deviceValue) {
+    if (!list) return;
+    const QSignalBlocker quiet(list);
+    list->clearSelection();
+    if (row >= 0 && row < list->GetItemCount()) {
+        list->SelectRow(row);
+        list->setCurrentItem(list->topLevelItem(row));
+    }
+    Keep(list, deviceValue);
+}
+
+QString DeviceChoiceValue(const QComboBox* combo, const ChoiceValueOf& valueOf) {
+    return combo ? ValueOf(combo, ui::GetCurSel(combo), valueOf) : QString();
+}
+
+QString DeviceChoiceValue(const QListWidget* list, const ChoiceValueOf& valueOf) {
+    if (!list) return QString();
+    const int row = list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+    return ValueOf(list, row, valueOf);
+}
+
+QString DeviceChoiceValue(const ui::ReportList* list, const ChoiceValueOf& valueOf) {
+    if (!list) return QString();
+    const std::vector<int> rows = list->GetSelectedRows();
+    return ValueOf(list, rows.empty() ? -1 : rows.front(), valueOf);
+}
+
+void ShowDeviceRadio(ui::WndBase& page, int first, int last, int checkedId, const QString& deviceValue) {
+    page.CheckRadioButton(first, last, checkedId);
+    if (QWidget* button = page.GetDlgItem(first)) Keep(button, deviceValue);
+}
+
+QString DeviceRadioValue(const ui::WndBase& page, int first, int last, const ChoiceValueOf& valueOf) {
+    const QWidget* button = page.GetDlgItem(first);
+    if (!button) return QString();
+    const int checked = page.GetCheckedRadioButton(first, last);
+    return checked ? valueOf(checked) : Kept(button);
+}
+
+}  // namespace setup
