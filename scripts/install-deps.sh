@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl libpugixml-dev libcurl4-openssl-dev uuid-dev
   python3 iproute2 tinyproxy libasio-dev avahi-daemon avahi-utils
+  # Pseudo-terminals that stand for a dome's serial line in the PTZ tests.
+  socat
   curl
   qt6-base-dev qt6-svg-dev qt6-webengine-dev xvfb libxlsxwriter-dev
   # Glyphs for every shipped language: Latin and Cyrillic; Japanese and Korean.

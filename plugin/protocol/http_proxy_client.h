@@ -24,6 +24,8 @@ public:
     // Sends the CONNECT and reads the proxy's header block (only it: the bytes
     // after it stay on the socket). 0 when the tunnel is open, else -1.
     int OpenTunnel(int socket);
+    // The User-Agent of the CONNECT request.
+    void SetUserAgent(const char* userAgent) { userAgent_ = userAgent != nullptr ? userAgent : ""; }
 
     const std::string& GetProxyHost() const { return proxyHost_; }
     uint16_t GetProxyPort() const { return proxyPort_; }
