@@ -2,7 +2,48 @@
 
 #include "plugin/framework/setup_interface.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 namespace setup {
+
+namespace {
+
+using RefusedTest = std::function<bool(char32_t)>;
+
+bool IsNotDigit(char32_t code) {
+    return code >= 0x20 && (code < U'0' || code > U'9');
+}
+
+// Filters every user edit of edit (typed, pasted, dropped): of what the edit
+// inserted, the refused characters are dropped, and no more are kept than fit
+// within limit() characters (0: no limit). Text the page sets may hold anything.
+void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> limit) {
+    auto known = std::make_shared<QString>(edit->text());
+    // textEdited comes before textChanged: known still holds the text before the edit.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, known] { *known = edit->text(); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [=](const QString& edited) {
+        qsizetype prefix = 0;
+        while (prefix < known->size() && prefix < edited.size() && (*known)[prefix] == edited[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < known->size() - prefix && suffix < edited.size() - prefix &&
+               (*known)[known->size() - 1 - suffix] == edited[edited.size() - 1 - suffix])
+            ++suffix;
+        const QString inserted = edited.mid(prefix, edited.size() - prefix - suffix);
+        QString kept;
+        for (char32_t code : inserted.toUcs4())
+            if (!refused(code)) kept += QString::fromUcs4(&code, 1);
+        const qsizetype room = limit() > 0 ? std::max<qsizetype>(0, limit() - prefix - suffix) : kept.size();
+        if (kept.size() > room) kept.truncate(room);
+        if (kept == inserted) return;
+        edit->setText(edited.left(prefix) + kept + edited.right(suffix));
+        edit->setCursorPosition(static_cast<int>(prefix + kept.size()));
+    });
+}
+
+}  // namespace
 
 // ---- CNumEdit ----
 
@@ -31,6 +72,11 @@ void CNumEdit::Correct() {
     if (value > maximum_) setText(QString::number(maximum_));
 }
 
+void CNumEdit::SetDigitsOnly() {
+    SetFilter(IsNotDigit);
+    GuardUserEdits(this, IsNotDigit, [] { return 0; });
+}
+
 // ---- CFilterEdit ----
 
 CFilterEdit::CFilterEdit(QWidget* parent, Refused refused) : ui::FilterEdit(parent) {
@@ -38,9 +84,8 @@ CFilterEdit::CFilterEdit(QWidget* parent, Refused refused) : ui::FilterEdit(pare
     for (const char* c = initial; *c; ++c)
         refused_[static_cast<unsigned char>(*c)] = true;
     SetFilter([this](char32_t code) { return IsRefused(code); });
-    // textEdited comes before textChanged: known_ still holds the text before the edit.
-    connect(this, &QLineEdit::textChanged, this, [this] { known_ = text(); });
-    connect(this, &QLineEdit::textEdited, this, &CFilterEdit::FilterEdited);
+    GuardUserEdits(
+        this, [this](char32_t code) { return IsRefused(code); }, [this] { return typingLimit_; });
 }
 
 bool CFilterEdit::AddFilterChar(unsigned code) {
@@ -52,24 +97,6 @@ bool CFilterEdit::AddFilterChar(unsigned code) {
 bool CFilterEdit::IsRefused(char32_t code) const {
     if (code <= 254 && refused_[code]) return true;
     return refuseWide_ && code >= 256;
-}
-
-void CFilterEdit::FilterEdited(const QString& edited) {
-    // Only what this edit inserted is filtered: text the page set may hold anything.
-    qsizetype prefix = 0;
-    while (prefix < known_.size() && prefix < edited.size() && known_[prefix] == edited[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < known_.size() - prefix && suffix < edited.size() - prefix &&
-           known_[known_.size() - 1 - suffix] == edited[edited.size() - 1 - suffix])
-        ++suffix;
-    const QString inserted = edited.mid(prefix, edited.size() - prefix - suffix);
-    QString kept;
-    for (char32_t code : inserted.toUcs4())
-        if (!IsRefused(code)) kept += QString::fromUcs4(&code, 1);
-    if (kept == inserted) return;
-    setText(edited.left(prefix) + kept + edited.right(suffix));
-    setCursorPosition(static_cast<int>(prefix + kept.size()));
 }
 
 // ---- template entries ----
@@ -92,6 +119,7 @@ ui::ControlSpec NumEditSpec(int id, int minimum, int maximum, unsigned style) {
     spec.make = [minimum, maximum, style](QWidget* parent) {
         auto* edit = new CNumEdit(minimum, maximum, parent);
         edit->setReadOnly(style & ui::kReadOnly);
+        if (style & ui::kNumber) edit->SetDigitsOnly();
         return edit;
     };
     return spec;

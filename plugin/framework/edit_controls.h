@@ -20,6 +20,9 @@ public:
     void SetRange(int minimum, int maximum);
     int Minimum() const { return minimum_; }
     int Maximum() const { return maximum_; }
+    // From now on only digits can be typed, pasted or dropped; text set by the
+    // page stays as it is.
+    void SetDigitsOnly();
 
 protected:
     // On focus loss: blanks trimmed; a text starting with an ASCII letter
@@ -50,17 +53,18 @@ public:
     // On: every character of code 256 and above is refused too.
     void SetRefuseWide(bool on) { refuseWide_ = on; }
     bool IsRefused(char32_t code) const;
+    // The user cannot make the text longer than characters (0: no limit); a
+    // longer text set by the page is kept whole.
+    void SetTypingLimit(int characters) { typingLimit_ = characters; }
 
 private:
-    // Drops refused characters from what a paste, drop or other user edit inserted.
-    void FilterEdited(const QString& edited);
-
     std::array<bool, 255> refused_{};
     bool refuseWide_ = false;
-    QString known_;  // the text before the edit being reported
+    int typingLimit_ = 0;
 };
 
-// Template entries that make these controls.
+// Template entries that make these controls. A NumEditSpec with ui::kNumber
+// accepts digits only (SetDigitsOnly).
 ui::ControlSpec FilterEditSpec(int id, unsigned style = 0,
                                CFilterEdit::Refused refused = CFilterEdit::Refused::Default);
 ui::ControlSpec NumEditSpec(int id, int minimum, int maximum, unsigned style = 0);

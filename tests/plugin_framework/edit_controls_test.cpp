@@ -137,14 +137,52 @@ TEST_F(EditControls, FilterEditFiltersWhatIsPastedButNotWhatThePageSet) {
     EXPECT_EQ(edit.text(), "z3456&y");
 }
 
+TEST_F(EditControls, DigitsOnlyNumEditRefusesEverythingElseTypedOrPasted) {
+    CNumEdit edit(1, 999);
+    edit.SetDigitsOnly();
+    QTest::keyClicks(&edit, "1a2&b=3 ");
+    EXPECT_EQ(edit.text(), "123");
+    QGuiApplication::clipboard()->setText("4&x=5");
+    edit.paste();
+    EXPECT_EQ(edit.text(), "12345");
+    // A value the page shows stays as it came; the range applies when the user leaves.
+    edit.setText("12abc");
+    EXPECT_EQ(edit.text(), "12abc");
+    edit.setText("1500");
+    LoseFocus(&edit);
+    EXPECT_EQ(edit.text(), "999");
+}
+
+TEST_F(EditControls, TypingLimitKeepsALongerTextThePageSet) {
+    CFilterEdit edit;
+    edit.SetTypingLimit(6);
+    QTest::keyClicks(&edit, "ABCDEFGH");
+    EXPECT_EQ(edit.text(), "ABCDEF");
+    edit.clear();
+    QGuiApplication::clipboard()->setText("12&345678");
+    edit.paste();
+    EXPECT_EQ(edit.text(), "123456") << "refused characters do not count";
+
+    edit.setText("LONG TITLE");  // from the device: shown whole
+    EXPECT_EQ(edit.text(), "LONG TITLE");
+    edit.end(false);
+    QTest::keyClicks(&edit, "X");
+    EXPECT_EQ(edit.text(), "LONG TITLE") << "nothing more fits";
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), "LONG TITL");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "new title");
+    EXPECT_EQ(edit.text(), "new ti");
+}
+
 TEST_F(EditControls, TemplateEntriesMakeTheControls) {
-    ui::Dialog dialog(
-        ui::DialogTemplate{1,
-                           {},
-                           0,
-                           0,
-                           {setup::FilterEditSpec(10, ui::kPassword), setup::NumEditSpec(11, 1, 30),
-                            setup::FilterEditSpec(12, ui::kHidden)}});
+    ui::Dialog dialog(ui::DialogTemplate{
+        1,
+        {},
+        0,
+        0,
+        {setup::FilterEditSpec(10, ui::kPassword), setup::NumEditSpec(11, 1, 30),
+         setup::FilterEditSpec(12, ui::kHidden), setup::NumEditSpec(13, 1, 255, ui::kNumber)}});
     dialog.Create();
     auto* password = dialog.Item<CFilterEdit>(10);
     ASSERT_NE(password, nullptr);
@@ -153,6 +191,11 @@ TEST_F(EditControls, TemplateEntriesMakeTheControls) {
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->Maximum(), 30);
     EXPECT_FALSE(dialog.Item<CFilterEdit>(12)->isVisibleTo(&dialog));
+    // Digits only with ui::kNumber; without it anything can be typed.
+    QTest::keyClicks(number, "2x");
+    EXPECT_EQ(number->text(), "2x");
+    QTest::keyClicks(dialog.Item<CNumEdit>(13), "2x5");
+    EXPECT_EQ(dialog.Item<CNumEdit>(13)->text(), "25");
 }
 
 }  // namespace
