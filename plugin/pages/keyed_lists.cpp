@@ -1,0 +1,93 @@
+#include "plugin/pages/keyed_lists.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
+#include "plugin/framework/main_dialog.h"
+
+namespace setup {
+
+void AppendListRows(std::vector<ui::ControlSpec>& controls, std::span<const KeyedList> lists) {
+    for (const KeyedList& list : lists) {
+        controls.push_back({-1, ui::Ctl::Static, list.label});
+        controls.push_back({list.id, ui::Ctl::Combo});
+    }
+}
+
+CKeyedListPage::CKeyedListPage(int pageId, ui::DialogTemplate tpl, CMainDialog* owner, QString path,
+                               std::span<const KeyedList> lists, std::span<const char* const> queryKeys)
+    : CSetupInterface(pageId, std::move(tpl), owner),
+      path_(std::move(path)),
+      lists_(lists),
+      queryKeys_(queryKeys) {}
+
+bool CKeyedListPage::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    for (const KeyedList& list : lists_) {
+        auto* combo = Item<QComboBox>(list.id);
+        FillNumberedEntries(combo, list.entries, list.values);
+        ui::SetCurSel(combo, list.startPosition);
+    }
+    return true;
+}
+
+int CKeyedListPage::LoadSetup() {
+    SetCgiPath(path_);
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    ShowReply(reply);
+    loaded_ = true;
+    return 1;
+}
+
+void CKeyedListPage::ShowReply(const SetupReply& reply) {
+    for (const KeyedList& list : lists_)
+        ShowDeviceNumber(Item<QComboBox>(list.id), DeviceText(reply, list.key));
+}
+
+QString CKeyedListPage::KeyValue(const char* key) const {
+    for (const KeyedList& list : lists_)
+        if (qstrcmp(list.key, key) == 0) return DeviceNumberValue(Item<QComboBox>(list.id));
+    return QString();
+}
+
+bool CKeyedListPage::MakeSetupQuery(QString& query) {
+    if (!loaded_) {
+        Owner()->ShowLoadFailure(*this);
+        return false;
+    }
+    query = QStringLiteral("app=set");
+    for (const char* key : queryKeys_)
+        query += QStringLiteral("&%1=%2").arg(QString::fromLatin1(key), KeyValue(key));
+    return true;
+}
+
+QString DeviceText(const SetupReply& reply, const char* key) {
+    return reply.Has(key) ? reply.Text(key) : QStringLiteral("0");
+}
+
+QStringList NumberTexts(std::initializer_list<std::array<int, 3>> ranges) {
+    QStringList texts;
+    for (const auto& [first, last, step] : ranges)
+        for (int n = first; n <= last; n += step)
+            texts << QString::number(n);
+    return texts;
+}
+
+void FillNumberedEntries(QComboBox* list, const QStringList& entries, std::span<const int> values) {
+    for (int i = 0; i < entries.size(); ++i)
+        ui::InsertString(list, i, entries[i], values.empty() ? i : values[i]);
+}
+
+void ShowDeviceNumber(QComboBox* list, const QString& deviceValue) {
+    const int number = TextToInt(deviceValue);
+    int row = -1;
+    for (int i = 0; i < list->count() && row < 0; ++i)
+        if (ui::GetItemData(list, i) == number) row = i;
+    ShowDeviceChoice(list, row, deviceValue);
+}
+
+QString DeviceNumberValue(const QComboBox* list) {
+    return DeviceChoiceValue(list, [list](int row) { return QString::number(ui::GetItemData(list, row)); });
+}
+
+}  // namespace setup

@@ -1,0 +1,135 @@
+#include "plugin/pages/setup_device_ptz.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+
+namespace setup {
+
+namespace {
+
+// ---- PTZ ----
+
+const std::vector<KeyedList>& PtzLists() {
+    // A protocol's position is the number the device stores.
+    static const std::vector<KeyedList> lists = {
+        {"ptz1_protocol",
+         CSetupDevicePTZ::kIdProtocol,
+         QStringLiteral("Protocol"),
+         {QStringLiteral("CDC2400 (DYNACOLOR)"), QStringLiteral("D-PROTOCOL (PELCO)"),
+          QStringLiteral("VENTORA-II"), QStringLiteral("HDC-655 (HONEYWELL)"),
+          QStringLiteral("KTD-312 (KALATEL)"), QStringLiteral("TORUVEN"),
+          QStringLiteral("MRX-1000 (SAMSUNG)"), QStringLiteral("P-PROTOCOL (PELCO)"),
+          QStringLiteral("PIH-717 (LINLIN)"), QStringLiteral("SAMSUNG DOME (SAMSUNG)"),
+          QStringLiteral("SPECTRA DOME (PELCO)"), QStringLiteral("TARVO-RS485 (KELDRUN)")}},
+    };
+    return lists;
+}
+
+constexpr const char* kPtzQueryKeys[] = {"ptz1_enable", "ptz1_protocol", "ptz1_device"};
+
+ui::DialogTemplate PtzTemplate() {
+    ui::DialogTemplate tpl{CSetupDevicePTZ::kTemplateId};
+    tpl.controls = {
+        {CSetupDevicePTZ::kIdGroup, ui::Ctl::Group, QStringLiteral("PTZ 1 Setting")},
+        {CSetupDevicePTZ::kIdEnable, ui::Ctl::Check, QStringLiteral("Enable PTZ 1")},
+    };
+    AppendListRows(tpl.controls, PtzLists());
+    tpl.controls.push_back({-1, ui::Ctl::Static, QStringLiteral("ID")});
+    // Digits only: the text goes into the query as it stands.
+    tpl.controls.push_back(NumEditSpec(CSetupDevicePTZ::kIdDevice, 1, 255, ui::kNumber));
+    tpl.controls.push_back({-1, ui::Ctl::Static, QStringLiteral("[1 ...255]")});
+    return tpl;
+}
+
+// ---- RS485 ----
+
+const std::vector<KeyedList>& Rs485Lists() {
+    static const std::vector<KeyedList> lists = {
+        {"rs485_rate",
+         CSetupDeviceRS485::kIdRate,
+         QStringLiteral("Baudrate"),
+         {QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
+          QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
+         {2400, 4800, 9600, 19200, 38400, 57600, 115200}},
+        {"rs485_data",
+         CSetupDeviceRS485::kIdData,
+         QStringLiteral("Data bits"),
+         {QStringLiteral("7"), QStringLiteral("8")},
+         {7, 8}},
+        {"rs485_stop",
+         CSetupDeviceRS485::kIdStop,
+         QStringLiteral("Stop bits"),
+         {QStringLiteral("1"), QStringLiteral("2")},
+         {1, 2}},
+        {"rs485_parity",
+         CSetupDeviceRS485::kIdParity,
+         QStringLiteral("Parity"),
+         {QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVEN")}},
+    };
+    return lists;
+}
+
+constexpr const char* kRs485QueryKeys[] = {"rs485_use", "rs485_rate", "rs485_data", "rs485_parity",
+                                           "rs485_stop"};
+
+ui::DialogTemplate Rs485Template() {
+    ui::DialogTemplate tpl{CSetupDeviceRS485::kTemplateId};
+    tpl.controls = {
+        {CSetupDeviceRS485::kIdGroup, ui::Ctl::Group, QStringLiteral("RS485 Setting")},
+        {-1, ui::Ctl::Static, QStringLiteral("Use")},
+        {CSetupDeviceRS485::kIdUse, ui::Ctl::Combo},
+    };
+    AppendListRows(tpl.controls, Rs485Lists());
+    return tpl;
+}
+
+}  // namespace
+
+CSetupDevicePTZ::CSetupDevicePTZ(int pageId, CMainDialog* owner)
+    : CKeyedListPage(pageId, PtzTemplate(), owner, QStringLiteral("/device/ptz.php"), PtzLists(),
+                     kPtzQueryKeys) {
+    Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
+}
+
+void CSetupDevicePTZ::ShowReply(const SetupReply& reply) {
+    CheckDlgButton(kIdEnable, reply.Int("ptz1_enable") ? 1 : 0);
+    CKeyedListPage::ShowReply(reply);
+    // As received: the edit brings it into range only when the user leaves it.
+    SetDlgItemText(kIdDevice, reply.Text("ptz1_device"));
+    OnEnableClicked();
+}
+
+void CSetupDevicePTZ::OnEnableClicked() {
+    const bool on = IsDlgButtonChecked(kIdEnable) == 1;
+    EnableDlgItem(kIdProtocol, on);
+    EnableDlgItem(kIdDevice, on);
+}
+
+QString CSetupDevicePTZ::KeyValue(const char* key) const {
+    if (qstrcmp(key, "ptz1_enable") == 0) return QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0);
+    if (qstrcmp(key, "ptz1_device") == 0) return GetDlgItemText(kIdDevice);
+    return CKeyedListPage::KeyValue(key);
+}
+
+CSetupDeviceRS485::CSetupDeviceRS485(int pageId, CMainDialog* owner)
+    : CKeyedListPage(pageId, Rs485Template(), owner, QStringLiteral("/device/rs485.php"), Rs485Lists(),
+                     kRs485QueryKeys) {}
+
+bool CSetupDeviceRS485::OnInitDialog() {
+    CKeyedListPage::OnInitDialog();
+    ui::InsertString(Item<QComboBox>(kIdUse), 0, QStringLiteral("PTZ"));
+    return true;
+}
+
+void CSetupDeviceRS485::ShowReply(const SetupReply& reply) {
+    // The port serves PTZ only: the device's word for it is not read.
+    ui::SetCurSel(Item<QComboBox>(kIdUse), 0);
+    CKeyedListPage::ShowReply(reply);
+}
+
+QString CSetupDeviceRS485::KeyValue(const char* key) const {
+    if (qstrcmp(key, "rs485_use") == 0) return QStringLiteral("PTZ");
+    return CKeyedListPage::KeyValue(key);
+}
+
+}  // namespace setup

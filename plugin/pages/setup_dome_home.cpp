@@ -1,0 +1,166 @@
+#include "plugin/pages/setup_dome_home.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/main_dialog.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupDomeHome;
+
+const QString kPath = QStringLiteral("/ptz/home_function.php");
+
+QStringList Kinds() {
+    return {QStringLiteral("None"), QStringLiteral("Preset"), QStringLiteral("Pattern"),
+            QStringLiteral("Tour"), QStringLiteral("Auto Scan")};
+}
+
+const std::vector<KeyedList>& Lists() {
+    const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
+    std::vector<int> seconds;
+    for (int s = 10; s <= 240; s += 5)
+        seconds.push_back(s);
+    static const std::vector<KeyedList> lists = {
+        {"home_function", Page::kIdHomeFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_waiting_time", Page::kIdWaitingTime, QStringLiteral("* Waiting Time"),
+         NumberTexts({{10, 240, 5}}), seconds},
+        {"home_function_use", Page::kIdHomeUse, QStringLiteral("* Function Use"), offOn},
+        {"home_boot_function", Page::kIdBootFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_boot_function_use", Page::kIdBootUse, QStringLiteral("* Function Use"), offOn},
+    };
+    return lists;
+}
+
+constexpr const char* kQueryKeys[] = {"home_function",         "home_number",
+                                      "home_waiting_time",     "home_function_use",
+                                      "home_boot_function",    "home_boot_function_number",
+                                      "home_boot_function_use"};
+
+ui::DialogTemplate HomeTemplate() {
+    using ui::Ctl;
+    const std::vector<KeyedList>& lists = Lists();
+    ui::DialogTemplate tpl{Page::kTemplateId};
+    tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Home Function Setting")});
+    AppendListRows(tpl.controls, std::span(lists).first(1));
+    tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("* Function No.")});
+    tpl.controls.push_back({Page::kIdHomeNumber, Ctl::Combo});
+    AppendListRows(tpl.controls, std::span(lists).subspan(1, 1));
+    tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("Sec")});
+    AppendListRows(tpl.controls, std::span(lists).subspan(2, 1));
+    tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Power On Setting")});
+    AppendListRows(tpl.controls, std::span(lists).subspan(3, 1));
+    tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("* Function No.")});
+    tpl.controls.push_back({Page::kIdBootNumber, Ctl::Combo});
+    AppendListRows(tpl.controls, std::span(lists).subspan(4, 1));
+    return tpl;
+}
+
+// What the device calls the list of each kind, and the method that asks for it.
+struct Kind {
+    const char* method;
+    const char* listKey;
+};
+constexpr Kind kKinds[] = {{"get_preset", "preset_list"},
+                           {"get_pattern", "pattern_list"},
+                           {"get_tour", "tour_list"},
+                           {"get_autoscan", "auto_scan_list"}};
+
+// A function list, its number list, the lists that are off while it has no
+// number, and the key that sends the number.
+struct Function {
+    int kindId;
+    int numberId;
+    std::vector<int> follows;
+    const char* numberKey;
+};
+
+const std::vector<Function>& Functions() {
+    static const std::vector<Function> functions = {
+        {Page::kIdHomeFunction,
+         Page::kIdHomeNumber,
+         {Page::kIdHomeNumber, Page::kIdWaitingTime, Page::kIdHomeUse},
+         "home_number"},
+        {Page::kIdBootFunction,
+         Page::kIdBootNumber,
+         {Page::kIdBootNumber, Page::kIdBootUse},
+         "home_boot_function_number"},
+    };
+    return functions;
+}
+
+const Function& FunctionOf(int kindId) {
+    return Functions()[kindId == Page::kIdHomeFunction ? 0 : 1];
+}
+
+}  // namespace
+
+CSetupDomeHome::CSetupDomeHome(int pageId, CMainDialog* owner)
+    : CKeyedListPage(pageId, HomeTemplate(), owner, kPath, Lists(), kQueryKeys) {
+    Bind(kIdHomeFunction, ui::kSelChange, [this] { OnSelchangeHomeFunction(); });
+    Bind(kIdBootFunction, ui::kSelChange, [this] { OnSelchangePowerOnFunction(); });
+}
+
+void CSetupDomeHome::OnSelchangeHomeFunction() {
+    FetchNumbers(kIdHomeFunction);
+}
+
+void CSetupDomeHome::OnSelchangePowerOnFunction() {
+    FetchNumbers(kIdBootFunction);
+}
+
+void CSetupDomeHome::FetchNumbers(int kindId) {
+    const Function& function = FunctionOf(kindId);
+    auto* numbers = Item<QComboBox>(function.numberId);
+    numbers->clear();
+    // A new kind has no number until one is chosen or fetched.
+    ShowDeviceNumber(numbers, QString::number(kNoNumber));
+    auto follow = [&](bool on) {
+        for (int id : function.follows)
+            EnableDlgItem(id, on);
+    };
+    auto noNumber = [&] {
+        FillNumberedEntries(numbers, {QStringLiteral("---")}, std::array{kNoNumber});
+        ui::SetCurSel(numbers, 0);
+        follow(false);
+    };
+    follow(true);
+    const int kind = ui::GetCurSel(Item<QComboBox>(function.kindId));
+    if (kind == 0) return noNumber();
+
+    const Kind* named = kind >= 1 && kind <= 4 ? &kKinds[kind - 1] : nullptr;
+    QString query = QStringLiteral("app=get&");
+    if (named) query += QStringLiteral("method=") + QLatin1String(named->method);
+    if (!Owner()->SendRequest(kPath, query, CMainDialog::kRequestTimeoutMs)) return;
+    const SetupReply reply(Owner()->ReplyText());
+    // Refused: the list stays empty and open, and the number goes as "no number".
+    if (reply.Int("res") != 200) return;
+    const QString text = named ? reply.Text(named->listKey) : QString();
+    if (text.isEmpty()) return noNumber();
+    QStringList entries;
+    std::vector<int> values;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        values.push_back(TextToInt(piece));
+        entries << QString::number(values.back());
+    }
+    FillNumberedEntries(numbers, entries, values);
+    if (kind > 0) ui::SetCurSel(numbers, 0);
+}
+
+void CSetupDomeHome::ShowReply(const SetupReply& reply) {
+    CKeyedListPage::ShowReply(reply);
+    for (const Function& function : Functions()) {
+        FetchNumbers(function.kindId);
+        // The stored number stays, also when its list could not be fetched.
+        ShowDeviceNumber(Item<QComboBox>(function.numberId), DeviceText(reply, function.numberKey));
+    }
+}
+
+QString CSetupDomeHome::KeyValue(const char* key) const {
+    for (const Function& function : Functions())
+        if (qstrcmp(key, function.numberKey) == 0)
+            return DeviceNumberValue(Item<QComboBox>(function.numberId));
+    return CKeyedListPage::KeyValue(key);
+}
+
+}  // namespace setup

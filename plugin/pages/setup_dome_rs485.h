@@ -1,0 +1,24 @@
+#pragma once
+// "RS485" of the dome group: the dome's own serial port (address, protocol,
+// baud rate, parity). The lists send their entry's index.
+
+#include "plugin/pages/keyed_lists.h"
+
+namespace setup {
+
+class CSetupDomeRS485 : public CKeyedListPage {
+public:
+    static constexpr int kTemplateId = 3510;
+    static constexpr int kIdDomeId = 2593;
+    static constexpr int kIdProtocol = 2043;
+    static constexpr int kIdBaud = 2046;
+    static constexpr int kIdParity = 2049;
+
+    CSetupDomeRS485(int pageId, CMainDialog* owner);
+
+protected:
+    void ShowReply(const SetupReply& reply) override;
+    QString KeyValue(const char* key) const override;
+};
+
+}  // namespace setup

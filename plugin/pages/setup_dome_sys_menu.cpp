@@ -1,0 +1,36 @@
+#include "plugin/pages/setup_dome_sys_menu.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupDomeSysMenu;
+
+const std::vector<KeyedList>& Lists() {
+    const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
+    static const std::vector<KeyedList> lists = {
+        {"sys_calibration", Page::kIdCalibration, QStringLiteral("* Calibration"), offOn},
+        {"sys_menu_time_out", Page::kIdMenuTimeOut, QStringLiteral("* Menu Time Out"), offOn},
+        {"sys_dome_answer", Page::kIdDomeAnswer, QStringLiteral("* Dome Answer"), offOn},
+        {"sys_passwd_use", Page::kIdPasswordUse, QStringLiteral("* Password Use"), offOn},
+    };
+    return lists;
+}
+
+constexpr const char* kQueryKeys[] = {"sys_calibration", "sys_menu_time_out", "sys_dome_answer",
+                                      "sys_passwd_use"};
+
+ui::DialogTemplate SysMenuTemplate() {
+    ui::DialogTemplate tpl{Page::kTemplateId};
+    tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("System Menu Setting")});
+    AppendListRows(tpl.controls, Lists());
+    return tpl;
+}
+
+}  // namespace
+
+CSetupDomeSysMenu::CSetupDomeSysMenu(int pageId, CMainDialog* owner)
+    : CKeyedListPage(pageId, SysMenuTemplate(), owner, QStringLiteral("/ptz/system_menu.php"), Lists(),
+                     kQueryKeys) {}
+
+}  // namespace setup
