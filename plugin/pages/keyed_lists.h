@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <initializer_list>
 #include <span>
 #include <vector>
 

@@ -3,6 +3,9 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <array>
+#include <optional>
+
 namespace setup {
 
 namespace {
@@ -66,6 +69,33 @@ constexpr Kind kKinds[] = {{"get_preset", "preset_list"},
                            {"get_tour", "tour_list"},
                            {"get_autoscan", "auto_scan_list"}};
 
+// The kind a function list's position stands for; null for "None" and for no selection.
+const Kind* KindOf(int position) {
+    return position >= 1 && position <= 4 ? &kKinds[position - 1] : nullptr;
+}
+
+// The device's list text of a kind (empty without a kind); nothing when the
+// request failed or was refused.
+std::optional<QString> FetchList(CMainDialog& owner, const Kind* kind) {
+    QString query = QStringLiteral("app=get&");
+    if (kind) query += QStringLiteral("method=") + QLatin1String(kind->method);
+    if (!owner.SendRequest(kPath, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
+    const SetupReply reply(owner.ReplyText());
+    if (reply.Int("res") != 200) return std::nullopt;
+    return kind ? reply.Text(kind->listKey) : QString();
+}
+
+// One entry per piece of "n,n,...": the number it starts with (empty pieces skipped).
+void FillNumbers(QComboBox* numbers, const QString& text) {
+    QStringList entries;
+    std::vector<int> values;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        values.push_back(TextToInt(piece));
+        entries << QString::number(values.back());
+    }
+    FillNumberedEntries(numbers, entries, values);
+}
+
 // A function list, its number list, the lists that are off while it has no
 // number, and the key that sends the number.
 struct Function {
@@ -119,32 +149,18 @@ void CSetupDomeHome::FetchNumbers(int kindId) {
         for (int id : function.follows)
             EnableDlgItem(id, on);
     };
-    auto noNumber = [&] {
-        FillNumberedEntries(numbers, {QStringLiteral("---")}, std::array{kNoNumber});
-        ui::SetCurSel(numbers, 0);
-        follow(false);
-    };
     follow(true);
     const int kind = ui::GetCurSel(Item<QComboBox>(function.kindId));
-    if (kind == 0) return noNumber();
-
-    const Kind* named = kind >= 1 && kind <= 4 ? &kKinds[kind - 1] : nullptr;
-    QString query = QStringLiteral("app=get&");
-    if (named) query += QStringLiteral("method=") + QLatin1String(named->method);
-    if (!Owner()->SendRequest(kPath, query, CMainDialog::kRequestTimeoutMs)) return;
-    const SetupReply reply(Owner()->ReplyText());
-    // Refused: the list stays empty and open, and the number goes as "no number".
-    if (reply.Int("res") != 200) return;
-    const QString text = named ? reply.Text(named->listKey) : QString();
-    if (text.isEmpty()) return noNumber();
-    QStringList entries;
-    std::vector<int> values;
-    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        values.push_back(TextToInt(piece));
-        entries << QString::number(values.back());
+    // Refused or unanswered: the list stays empty and open.
+    const std::optional<QString> list = kind == 0 ? QString() : FetchList(*Owner(), KindOf(kind));
+    if (!list) return;
+    if (list->isEmpty()) {
+        FillNumberedEntries(numbers, {QStringLiteral("---")}, std::array{kNoNumber});
+        follow(false);
+    } else {
+        FillNumbers(numbers, *list);
     }
-    FillNumberedEntries(numbers, entries, values);
-    if (kind > 0) ui::SetCurSel(numbers, 0);
+    ui::SetCurSel(numbers, 0);
 }
 
 void CSetupDomeHome::ShowReply(const SetupReply& reply) {
