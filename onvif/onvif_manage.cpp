@@ -5,84 +5,18 @@
 #include <new>
 #include <string>
 
-#include "onvif/responses.h"
-#include "onvif/session.h"
-#include "onvif/soap.h"
+#include "onvif/operation.h"
 
+using onvif::Read;
 using onvif::Reply;
 using onvif::Request;
 using onvif::Session;
+using onvif::Write;
 
 namespace {
 
 std::string DeviceAction(const char* operation) {
-    return std::string(onvif::ns::kDevice) + "/" + operation;
-}
-
-std::string MediaAction(const char* operation) {
-    return std::string(onvif::ns::kMedia) + "/" + operation;
-}
-
-// Sends request and reads the expected response into a kept object.
-template <typename T>
-int Read(Session& session, const std::string& url, const std::string& action, const Request& request,
-         bool (*reader)(pugi::xml_node, T&), const char* what, T*& response) {
-    response = nullptr;
-    Reply reply;
-    if (int result = session.Call(url, action, request, reply, true); result != kOnvifOk) return result;
-    T value;
-    if (!reader(reply.content, value))
-        return session.Fail(kOnvifBadReply, std::string("The device did not answer with ") + what);
-    response = session.Keep(std::move(value));
-    session.Succeeded();
-    return kOnvifOk;
-}
-
-// Sends request and checks only the name of the response.
-int Write(Session& session, const std::string& url, const std::string& action, const Request& request,
-          const char* uri, const char* responseName) {
-    Reply reply;
-    if (int result = session.Call(url, action, request, reply, true); result != kOnvifOk) return result;
-    if (!onvif::IsResponse(reply.content, uri, responseName))
-        return session.Fail(kOnvifBadReply, std::string("The device did not answer with ") + responseName);
-    session.Succeeded();
-    return kOnvifOk;
-}
-
-// The media service's address: from the service list, else from the
-// capabilities of older devices; asked once per session.
-int MediaAddress(COnvifManage& manage, Session& session, std::string& url) {
-    if (!session.MediaUrl().empty()) {
-        url = session.MediaUrl();
-        return kOnvifOk;
-    }
-    std::string found;
-    _tds__GetServicesResponse* services = nullptr;
-    int result = manage.GetServices(services);
-    if (result == kOnvifOk) {
-        for (const tds__Service& service : services->Service) {
-            if (service.Namespace == onvif::ns::kMedia && !service.XAddr.empty()) {
-                found = service.XAddr;
-                break;
-            }
-        }
-    } else if (result != kOnvifFault && result != kOnvifBadReply && result != kOnvifHttpError &&
-               result != kOnvifNoService) {
-        return result;
-    }
-    if (found.empty()) {
-        _tds__GetCapabilitiesResponse* capabilities = nullptr;
-        result = manage.GetCapabilities(tt__CapabilityCategory__Media, capabilities);
-        if (result == kOnvifOk && capabilities->Capabilities.Media)
-            found = capabilities->Capabilities.Media->XAddr;
-        if (result != kOnvifOk && result != kOnvifFault && result != kOnvifBadReply &&
-            result != kOnvifHttpError)
-            return result;
-    }
-    if (found.empty()) return session.Fail(kOnvifNoService, "The device offers no media service");
-    if (int aimed = session.ReAim(found, url); aimed != kOnvifOk) return aimed;
-    session.MediaUrl() = url;
-    return kOnvifOk;
+    return onvif::ActionOf(onvif::ns::kDevice, operation);
 }
 
 // The prefix length of a dotted mask whose one bits are contiguous.
@@ -290,13 +224,10 @@ int COnvifManage::GetServices(_tds__GetServicesResponse*& response) {
 }
 
 int COnvifManage::GetProfiles(_trt__GetProfilesResponse*& response) {
-    response = nullptr;
-    std::string url;
-    if (int result = MediaAddress(*this, *session_, url); result != kOnvifOk) return result;
     Request request;
     request.Operation("trt:GetProfiles");
-    return Read(*session_, url, MediaAction("GetProfiles"), request, onvif::ReadProfiles,
-                "GetProfilesResponse", response);
+    return onvif::AskService(*this, *session_, onvif::Service::Media, onvif::ns::kMedia, request,
+                             "GetProfiles", onvif::ReadProfiles, response);
 }
 
 int COnvifManage::GetStreamUri(const char* profileToken, tt__StreamType stream,
@@ -308,16 +239,14 @@ int COnvifManage::GetStreamUri(const char* profileToken, tt__StreamType stream,
     if (transport == nullptr ||
         (stream != tt__StreamType__RTP_Unicast && stream != tt__StreamType__RTP_Multicast))
         return session_->Fail(kOnvifBadArgument, "Unknown stream type or transport protocol");
-    std::string url;
-    if (int result = MediaAddress(*this, *session_, url); result != kOnvifOk) return result;
     Request request;
     pugi::xml_node operation = request.Operation("trt:GetStreamUri");
     pugi::xml_node setup = operation.append_child("trt:StreamSetup");
     Request::Add(setup, "tt:Stream", stream == tt__StreamType__RTP_Unicast ? "RTP-Unicast" : "RTP-Multicast");
     Request::Add(setup.append_child("tt:Transport"), "tt:Protocol", transport);
     Request::Add(operation, "trt:ProfileToken", token);
-    return Read(*session_, url, MediaAction("GetStreamUri"), request, onvif::ReadStreamUri,
-                "GetStreamUriResponse", response);
+    return onvif::AskService(*this, *session_, onvif::Service::Media, onvif::ns::kMedia, request,
+                             "GetStreamUri", onvif::ReadStreamUri, response);
 }
 
 const char* COnvifManage::GetLastErrorText() const {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "onvif/onvif_types.h"
 
@@ -76,11 +78,74 @@ public:
     // (its fault says so, or its answer lacks the category).
     int GetCapabilities(tt__CapabilityCategory category, _tds__GetCapabilitiesResponse*& response);
     int GetServices(_tds__GetServicesResponse*& response);
+    int GetNetworkDefaultGateway(_tds__GetNetworkDefaultGatewayResponse*& response);
+    // Sets the IPv4 default gateway; an empty or "0.0.0.0" address sets none.
+    int SetNetworkDefaultGateWay(const char* ipv4Address);
+    int GetDNS(_tds__GetDNSResponse*& response);
+    // An empty search domain sends none; empty and "0.0.0.0" servers are left out.
+    int SetDNS(int fromDhcp, const char* searchDomain, const std::vector<std::string>& servers);
+    // Only the protocols given are sent.
+    int SetNetworkProtocols(const std::vector<tt__NetworkProtocol>& protocols);
+    int GetWsdlUrl(_tds__GetWsdlUrlResponse*& response);
+    int GetUsers(_tds__GetUsersResponse*& response);
+    // level is a tt__UserLevel.
+    int CreateUser(const char* name, const char* password, int level);
+    // An empty password leaves the user's password as it is; level -1 keeps
+    // the level the device reports for the user (also one outside tt__UserLevel).
+    int SetUser(const char* name, const char* password, int level);
+    int DeleteUser(const char* name);
 
     // Media service; its address is asked of the device once per session.
     int GetProfiles(_trt__GetProfilesResponse*& response);
     int GetStreamUri(const char* profileToken, tt__StreamType stream, tt__TransportProtocol protocol,
                      _trt__GetStreamUriResponse*& response);
+    // An empty token lets the device choose one; the response has it.
+    int CreateProfile(const char* name, const char* token, _trt__CreateProfileResponse*& response);
+    int DeleteProfile(const char* profileToken);
+    int AddVideoSourceConfiguration(const char* profileToken, const char* configurationToken);
+    int AddVideoEncoderConfiguration(const char* profileToken, const char* configurationToken);
+    int AddAudioSourceConfiguration(const char* profileToken, const char* configurationToken);
+    int AddAudioEncoderConfiguration(const char* profileToken, const char* configurationToken);
+    int AddPTZConfiguration(const char* profileToken, const char* configurationToken);
+    int RemoveVideoSourceConfiguration(const char* profileToken);
+    int RemoveVideoEncoderConfiguration(const char* profileToken);
+    int RemoveAudioSourceConfiguration(const char* profileToken);
+    int RemoveAudioEncoderConfiguration(const char* profileToken);
+    int RemovePTZConfiguration(const char* profileToken);
+    int GetVideoSourceConfigurations(_trt__GetVideoSourceConfigurationsResponse*& response);
+    int GetVideoEncoderConfigurations(_trt__GetVideoEncoderConfigurationsResponse*& response);
+    int GetAudioSourceConfigurations(_trt__GetAudioSourceConfigurationsResponse*& response);
+    int GetAudioEncoderConfigurations(_trt__GetAudioEncoderConfigurationsResponse*& response);
+    int GetVideoEncoderConfiguration(const char* configurationToken,
+                                     _trt__GetVideoEncoderConfigurationResponse*& response);
+    // Either token may be empty (then it is not sent).
+    int GetVideoEncoderConfigurationOptions(const char* configurationToken, const char* profileToken,
+                                            _trt__GetVideoEncoderConfigurationOptionsResponse*& response);
+    // Writes the configuration as given, kept members included, to stay after a reboot.
+    int SetVideoEncoderConfiguration(const tt__VideoEncoderConfiguration& configuration);
+    // An empty H.264 or MPEG-4 part owned by the session, for a configuration
+    // that changes its encoding.
+    int AllocH264Configuration(tt__H264Configuration*& part);
+    int AllocMPEG4Configuration(tt__Mpeg4Configuration*& part);
+    int GetAudioEncoderConfiguration(const char* configurationToken,
+                                     _trt__GetAudioEncoderConfigurationResponse*& response);
+    int GetAudioEncoderConfigurationOptions(const char* configurationToken, const char* profileToken,
+                                            _trt__GetAudioEncoderConfigurationOptionsResponse*& response);
+    int SetAudioEncoderConfiguration(const tt__AudioEncoderConfiguration& configuration);
+
+    // Imaging service, by video source token; kOnvifNoService without one.
+    int GetImagingSettings(const char* videoSourceToken, _timg__GetImagingSettingsResponse*& response);
+    int GetOptions(const char* videoSourceToken, _timg__GetOptionsResponse*& response);
+    int SetImagingSettings(const char* videoSourceToken, const tt__ImagingSettings20& settings);
+
+    // PTZ service; kOnvifNoService without one.
+    int PTZ_GetConfigurations(_tptz__GetConfigurationsResponse*& response);
+    int PTZ_GetNodes(_tptz__GetNodesResponse*& response);
+    // unused: a second text callers pass empty; nothing is sent for it.
+    int PTZ_GetConfiguration(const char* configurationToken, const char* unused,
+                             _tptz__GetConfigurationResponse*& response);
+    int PTZ_GetConfigurationOptions(const char* configurationToken,
+                                    _tptz__GetConfigurationOptionsResponse*& response);
 
     // What went wrong in the last failed operation (empty after a success).
     const char* GetLastErrorText() const;

@@ -1,12 +1,7 @@
 #include "onvif/responses.h"
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <string_view>
-
 #include "onvif/soap.h"
+#include "onvif/xml_fields.h"
 #include "platform/text/text.h"
 
 namespace onvif {
@@ -15,43 +10,6 @@ namespace {
 
 const char* const kTt = ns::kSchema;
 const char* const kTds = ns::kDevice;
-const char* const kTrt = ns::kMedia;
-
-std::string Narrow(pugi::xml_node node) {
-    return FromUtf8(Text(node));
-}
-
-std::string AttributeText(pugi::xml_node node, const char* name) {
-    // Attributes of the schema types are unqualified.
-    return FromUtf8(node.attribute(name).value());
-}
-
-int ToInt(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE) return 0;
-    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-int Int(pugi::xml_node node) {
-    return ToInt(Text(node));
-}
-
-float Float(pugi::xml_node node) {
-    std::string text = Text(node);
-    char* end = nullptr;
-    float value = std::strtof(text.c_str(), &end);
-    return end == text.c_str() || !std::isfinite(value) ? 0.0f : value;
-}
-
-bool Bool(std::string_view text) {
-    return text == "true" || text == "1";
-}
-
-bool Bool(pugi::xml_node node) {
-    return Bool(Text(node));
-}
 
 tt__PrefixedIPv4Address ReadPrefixed(pugi::xml_node node) {
     tt__PrefixedIPv4Address address;
@@ -107,120 +65,11 @@ std::optional<tt__ServiceAddress> ReadAddress(pugi::xml_node capabilities, const
     return tt__ServiceAddress{Narrow(Child(node, kTt, "XAddr"))};
 }
 
-tt__MulticastConfiguration ReadMulticast(pugi::xml_node node) {
-    tt__MulticastConfiguration m;
-    pugi::xml_node address = Child(node, kTt, "Address");
-    m.Address.Type = Text(Child(address, kTt, "Type")) == "IPv6" ? tt__IPType__IPv6 : tt__IPType__IPv4;
-    if (pugi::xml_node v4 = Child(address, kTt, "IPv4Address")) m.Address.IPv4Address = Narrow(v4);
-    if (pugi::xml_node v6 = Child(address, kTt, "IPv6Address")) m.Address.IPv6Address = Narrow(v6);
-    m.Port = Int(Child(node, kTt, "Port"));
-    m.TTL = Int(Child(node, kTt, "TTL"));
-    m.AutoStart = Bool(Child(node, kTt, "AutoStart"));
-    return m;
-}
-
-// The members every configuration starts with.
-template <typename Configuration>
-void ReadConfigurationBase(pugi::xml_node node, Configuration& c) {
-    c.token = AttributeText(node, "token");
-    c.Name = Narrow(Child(node, kTt, "Name"));
-    c.UseCount = Int(Child(node, kTt, "UseCount"));
-}
-
-bool VideoEncoding(const std::string& text, tt__VideoEncoding& encoding) {
-    if (text == "JPEG")
-        encoding = tt__VideoEncoding__JPEG;
-    else if (text == "MPEG4")
-        encoding = tt__VideoEncoding__MPEG4;
-    else if (text == "H264")
-        encoding = tt__VideoEncoding__H264;
-    else
-        return false;
-    return true;
-}
-
-std::optional<tt__VideoEncoderConfiguration> ReadVideoEncoder(pugi::xml_node node) {
-    tt__VideoEncoderConfiguration c;
-    if (!VideoEncoding(Text(Child(node, kTt, "Encoding")), c.Encoding)) return std::nullopt;
-    ReadConfigurationBase(node, c);
-    if (pugi::xml_node resolution = Child(node, kTt, "Resolution")) {
-        c.Resolution =
-            tt__VideoResolution{Int(Child(resolution, kTt, "Width")), Int(Child(resolution, kTt, "Height"))};
-    }
-    c.Quality = Float(Child(node, kTt, "Quality"));
-    if (pugi::xml_node rate = Child(node, kTt, "RateControl")) {
-        c.RateControl = tt__VideoRateControl{Int(Child(rate, kTt, "FrameRateLimit")),
-                                             Int(Child(rate, kTt, "EncodingInterval")),
-                                             Int(Child(rate, kTt, "BitrateLimit"))};
-    }
-    if (pugi::xml_node mpeg4 = Child(node, kTt, "MPEG4")) {
-        tt__Mpeg4Configuration& m = c.MPEG4.emplace();
-        m.GovLength = Int(Child(mpeg4, kTt, "GovLength"));
-        m.Mpeg4Profile =
-            Text(Child(mpeg4, kTt, "Mpeg4Profile")) == "ASP" ? tt__Mpeg4Profile__ASP : tt__Mpeg4Profile__SP;
-    }
-    if (pugi::xml_node h264 = Child(node, kTt, "H264")) {
-        tt__H264Configuration& h = c.H264.emplace();
-        h.GovLength = Int(Child(h264, kTt, "GovLength"));
-        std::string profile = Text(Child(h264, kTt, "H264Profile"));
-        h.H264Profile = profile == "Main"       ? tt__H264Profile__Main
-                        : profile == "Extended" ? tt__H264Profile__Extended
-                        : profile == "High"     ? tt__H264Profile__High
-                                                : tt__H264Profile__Baseline;
-    }
-    c.Multicast = ReadMulticast(Child(node, kTt, "Multicast"));
-    c.SessionTimeout = Narrow(Child(node, kTt, "SessionTimeout"));
-    return c;
-}
-
-std::optional<tt__AudioEncoderConfiguration> ReadAudioEncoder(pugi::xml_node node) {
-    tt__AudioEncoderConfiguration c;
-    std::string encoding = Text(Child(node, kTt, "Encoding"));
-    if (encoding == "G711")
-        c.Encoding = tt__AudioEncoding__G711;
-    else if (encoding == "G726")
-        c.Encoding = tt__AudioEncoding__G726;
-    else if (encoding == "AAC")
-        c.Encoding = tt__AudioEncoding__AAC;
-    else
-        return std::nullopt;
-    ReadConfigurationBase(node, c);
-    c.Bitrate = Int(Child(node, kTt, "Bitrate"));
-    c.SampleRate = Int(Child(node, kTt, "SampleRate"));
-    c.Multicast = ReadMulticast(Child(node, kTt, "Multicast"));
-    c.SessionTimeout = Narrow(Child(node, kTt, "SessionTimeout"));
-    return c;
-}
-
-tt__Profile ReadProfile(pugi::xml_node node) {
-    tt__Profile p;
-    p.token = AttributeText(node, "token");
-    if (pugi::xml_attribute fixed = node.attribute("fixed")) p.fixed = Bool(fixed.value());
-    p.Name = Narrow(Child(node, kTt, "Name"));
-    if (pugi::xml_node vs = Child(node, kTt, "VideoSourceConfiguration")) {
-        tt__VideoSourceConfiguration& c = p.VideoSourceConfiguration.emplace();
-        ReadConfigurationBase(vs, c);
-        c.SourceToken = Narrow(Child(vs, kTt, "SourceToken"));
-        pugi::xml_node bounds = Child(vs, kTt, "Bounds");
-        c.Bounds = tt__IntRectangle{
-            ToInt(bounds.attribute("x").value()), ToInt(bounds.attribute("y").value()),
-            ToInt(bounds.attribute("width").value()), ToInt(bounds.attribute("height").value())};
-    }
-    if (pugi::xml_node as = Child(node, kTt, "AudioSourceConfiguration")) {
-        tt__AudioSourceConfiguration& c = p.AudioSourceConfiguration.emplace();
-        ReadConfigurationBase(as, c);
-        c.SourceToken = Narrow(Child(as, kTt, "SourceToken"));
-    }
-    if (pugi::xml_node ve = Child(node, kTt, "VideoEncoderConfiguration"))
-        p.VideoEncoderConfiguration = ReadVideoEncoder(ve);
-    if (pugi::xml_node ae = Child(node, kTt, "AudioEncoderConfiguration"))
-        p.AudioEncoderConfiguration = ReadAudioEncoder(ae);
-    if (pugi::xml_node ptz = Child(node, kTt, "PTZConfiguration")) {
-        tt__PTZConfiguration& c = p.PTZConfiguration.emplace();
-        ReadConfigurationBase(ptz, c);
-        c.NodeToken = Narrow(Child(ptz, kTt, "NodeToken"));
-    }
-    return p;
+std::vector<std::string> Texts(pugi::xml_node parent, const char* uri, const char* name) {
+    std::vector<std::string> texts;
+    for (pugi::xml_node child : Children(parent, uri, name))
+        texts.push_back(Narrow(child));
+    return texts;
 }
 
 }  // namespace
@@ -259,15 +108,8 @@ bool ReadNetworkProtocols(pugi::xml_node content, _tds__GetNetworkProtocolsRespo
     if (!Is(content, kTds, "GetNetworkProtocolsResponse")) return false;
     for (pugi::xml_node node : Children(content, kTds, "NetworkProtocols")) {
         tt__NetworkProtocol protocol;
-        std::string name = Text(Child(node, kTt, "Name"));
-        if (name == "HTTP")
-            protocol.Name = tt__NetworkProtocolType__HTTP;
-        else if (name == "HTTPS")
-            protocol.Name = tt__NetworkProtocolType__HTTPS;
-        else if (name == "RTSP")
-            protocol.Name = tt__NetworkProtocolType__RTSP;
-        else
-            continue;
+        protocol.Name = ReadEnum<tt__NetworkProtocolType>(Child(node, kTt, "Name"), kNetworkProtocolNames);
+        if (protocol.Name < 0) continue;
         protocol.Enabled = Bool(Child(node, kTt, "Enabled"));
         for (pugi::xml_node port : Children(node, kTt, "Port"))
             protocol.Port.push_back(Int(port));
@@ -333,22 +175,44 @@ bool ReadServices(pugi::xml_node content, _tds__GetServicesResponse& out) {
     return true;
 }
 
-bool ReadProfiles(pugi::xml_node content, _trt__GetProfilesResponse& out) {
-    if (!Is(content, kTrt, "GetProfilesResponse")) return false;
-    for (pugi::xml_node node : Children(content, kTrt, "Profiles"))
-        out.Profiles.push_back(ReadProfile(node));
+bool ReadNetworkDefaultGateway(pugi::xml_node content, _tds__GetNetworkDefaultGatewayResponse& out) {
+    if (!Is(content, kTds, "GetNetworkDefaultGatewayResponse")) return false;
+    pugi::xml_node gateway = Child(content, kTds, "NetworkGateway");
+    out.NetworkGateway.IPv4Address = Texts(gateway, kTt, "IPv4Address");
+    out.NetworkGateway.IPv6Address = Texts(gateway, kTt, "IPv6Address");
     return true;
 }
 
-bool ReadStreamUri(pugi::xml_node content, _trt__GetStreamUriResponse& out) {
-    if (!Is(content, kTrt, "GetStreamUriResponse")) return false;
-    pugi::xml_node uri = Child(content, kTrt, "MediaUri");
-    if (!uri) return false;
-    out.MediaUri.Uri = Narrow(Child(uri, kTt, "Uri"));
-    out.MediaUri.InvalidAfterConnect = Bool(Child(uri, kTt, "InvalidAfterConnect"));
-    out.MediaUri.InvalidAfterReboot = Bool(Child(uri, kTt, "InvalidAfterReboot"));
-    out.MediaUri.Timeout = Narrow(Child(uri, kTt, "Timeout"));
-    return !out.MediaUri.Uri.empty();
+bool ReadDNS(pugi::xml_node content, _tds__GetDNSResponse& out) {
+    if (!Is(content, kTds, "GetDNSResponse")) return false;
+    pugi::xml_node info = Child(content, kTds, "DNSInformation");
+    tt__DNSInformation& d = out.DNSInformation;
+    d.FromDHCP = Bool(Child(info, kTt, "FromDHCP"));
+    d.SearchDomain = Texts(info, kTt, "SearchDomain");
+    for (pugi::xml_node server : Children(info, kTt, "DNSFromDHCP"))
+        d.DNSFromDHCP.push_back(ReadIPAddress(server));
+    for (pugi::xml_node server : Children(info, kTt, "DNSManual"))
+        d.DNSManual.push_back(ReadIPAddress(server));
+    return true;
+}
+
+bool ReadWsdlUrl(pugi::xml_node content, _tds__GetWsdlUrlResponse& out) {
+    if (!Is(content, kTds, "GetWsdlUrlResponse")) return false;
+    out.WsdlUrl = Narrow(Child(content, kTds, "WsdlUrl"));
+    return true;
+}
+
+bool ReadUsers(pugi::xml_node content, _tds__GetUsersResponse& out) {
+    if (!Is(content, kTds, "GetUsersResponse")) return false;
+    for (pugi::xml_node node : Children(content, kTds, "User")) {
+        tt__User user;
+        user.Username = Narrow(Child(node, kTt, "Username"));
+        if (pugi::xml_node password = Child(node, kTt, "Password")) user.Password = Narrow(password);
+        user.UserLevel =
+            ReadEnum<tt__UserLevel>(Child(node, kTt, "UserLevel"), kUserLevelNames, &user.UserLevelText);
+        out.User.push_back(std::move(user));
+    }
+    return true;
 }
 
 }  // namespace onvif

@@ -61,7 +61,8 @@ Session::Session(int timeoutSeconds) : transport_(timeoutSeconds) {}
 int Session::Open(const char* address, const char* user, const char* password, const char* proxyHost,
                   uint16_t proxyPort, const char* proxyUser, const char* proxyPassword) {
     open_ = false;
-    mediaUrl_.clear();
+    for (std::string& url : serviceUrls_)
+        url.clear();
     std::string url = address != nullptr ? address : "";
     UrlParts parts;
     if (url.empty() || !SplitUrl(url, parts) || (parts.scheme != "http" && parts.scheme != "https")) {

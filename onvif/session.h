@@ -13,6 +13,9 @@
 
 namespace onvif {
 
+// The services whose addresses a device names.
+enum class Service { Media, Imaging, Ptz };
+
 class Session {
 public:
     explicit Session(int timeoutSeconds);
@@ -38,7 +41,8 @@ public:
     // given, when they differ: the account goes to no other host.
     int ReAim(const std::string& url, std::string& aimed);
 
-    std::string& MediaUrl() { return mediaUrl_; }
+    // The address found for a service in this session; empty until then.
+    std::string& ServiceUrl(Service service) { return serviceUrls_[static_cast<int>(service)]; }
     const std::string& LastError() const { return lastError_; }
     int Fail(int result, const std::string& why);
     void Succeeded() { lastError_.clear(); }
@@ -68,7 +72,7 @@ private:
     std::string deviceHost_;  // as it stands in the address (IPv6 in brackets)
     std::string user_;        // UTF-8
     std::string password_;    // UTF-8
-    std::string mediaUrl_;
+    std::string serviceUrls_[3];
     std::string lastError_;
     std::vector<std::shared_ptr<void>> kept_;
 };

@@ -58,6 +58,10 @@ std::string_view LocalName(pugi::xml_node node) {
     return AfterPrefix(node.name());
 }
 
+std::string PrefixUri(pugi::xml_node node, std::string_view prefix) {
+    return Resolve(node, prefix);
+}
+
 std::string NamespaceOf(pugi::xml_node node) {
     return Resolve(node, Prefix(node.name()));
 }
@@ -95,6 +99,8 @@ Request::Request() {
     envelope_.append_attribute("xmlns:s") = ns::kSoap;
     envelope_.append_attribute("xmlns:tds") = ns::kDevice;
     envelope_.append_attribute("xmlns:trt") = ns::kMedia;
+    envelope_.append_attribute("xmlns:timg") = ns::kImaging;
+    envelope_.append_attribute("xmlns:tptz") = ns::kPtz;
     envelope_.append_attribute("xmlns:tt") = ns::kSchema;
     body_ = envelope_.append_child("s:Body");
 }

@@ -16,6 +16,8 @@ namespace ns {
 inline constexpr char kSoap[] = "http://www.w3.org/2003/05/soap-envelope";
 inline constexpr char kDevice[] = "http://www.onvif.org/ver10/device/wsdl";
 inline constexpr char kMedia[] = "http://www.onvif.org/ver10/media/wsdl";
+inline constexpr char kImaging[] = "http://www.onvif.org/ver20/imaging/wsdl";
+inline constexpr char kPtz[] = "http://www.onvif.org/ver20/ptz/wsdl";
 inline constexpr char kSchema[] = "http://www.onvif.org/ver10/schema";
 inline constexpr char kError[] = "http://www.onvif.org/ver10/error";
 inline constexpr char kSecurity[] =
@@ -32,6 +34,8 @@ inline constexpr size_t kMaxReplyBytes = 4u << 20;
 std::string_view LocalName(pugi::xml_node node);
 // The namespace URI of an element, from the declarations in scope; empty when none.
 std::string NamespaceOf(pugi::xml_node node);
+// The URI bound to a prefix (empty: the default namespace) where node stands; empty when none.
+std::string PrefixUri(pugi::xml_node node, std::string_view prefix);
 bool Is(pugi::xml_node node, const char* uri, std::string_view local);
 // The first child element with that namespace and local name.
 pugi::xml_node Child(pugi::xml_node parent, const char* uri, std::string_view local);
@@ -52,8 +56,8 @@ struct UsernameToken {
     std::string created;  // xs:dateTime in UTC
 };
 
-// An envelope whose body the caller fills: the prefixes s, tds, trt and tt are
-// declared on the envelope.
+// An envelope whose body the caller fills: the prefixes s, tds, trt, timg, tptz
+// and tt are declared on the envelope.
 class Request {
 public:
     Request();

@@ -11,6 +11,8 @@ packages=(
   python3 iproute2 tinyproxy libasio-dev avahi-daemon avahi-utils
   # Pseudo-terminals that stand for a dome's serial line in the PTZ tests.
   socat
+  # An independent ONVIF client that checks the simulated ONVIF device.
+  onvif-tools
   curl
   qt6-base-dev qt6-svg-dev qt6-webengine-dev xvfb libxlsxwriter-dev
   # Glyphs for every shipped language: Latin and Cyrillic; Japanese and Korean.

@@ -2,16 +2,19 @@
 """Plays one ONVIF device: its device and media services over HTTP (or HTTPS)
 with WS-Security UsernameToken checks, and its WS-Discovery responder.
 
-SOAP: serves /onvif/device_service and /onvif/media_service on --bind (default
-127.0.0.1) at --port (0: a free one). Every operation but GetSystemDateAndTime
+SOAP: serves /onvif/device_service, /onvif/media_service, /onvif/imaging_service
+(not with --no-imaging) and /onvif/ptz_service (not with --no-ptz) on --bind
+(default 127.0.0.1) at --port (0: a free one); the settings they keep are
+onvif_settings.py's. Every operation but GetSystemDateAndTime
 needs a UsernameToken with PasswordDigest whose Created lies within 5 s of the
 device's clock (our clock plus --clock-offset) and whose nonce was not used
-before; otherwise the answer is a fault with the subcode ter:NotAuthorized.
+before (--nonce-reuse: or was); otherwise the answer is a fault with the
+subcode ter:NotAuthorized.
 With --http-digest, HTTP Digest (MD5, qop=auth) is asked for instead; a nonce
 serves --digest-nonce-uses requests, after which a right answer gets a new
 challenge marked stale=true.
-GetCapabilities for a category other than Device and Media is a NoSuchService
-fault (--capabilities-without-fault: the offered categories instead).
+GetCapabilities for a category the device lacks is a NoSuchService fault
+(--capabilities-without-fault: the offered categories instead).
 Every request is appended to the --record file as one line (see record()).
 
 WS-Discovery: with --wsd IF[,IF...], joins 239.255.255.250:3702 on those
@@ -23,7 +26,8 @@ ProbeMatch that relates to no probe. Every datagram sent is recorded as
   TX <monotonic ns> <destination ip:port> <length> <hex bytes>
 
 Standard input takes control lines: "clock N" sets the clock offset to N
-seconds. End of input ends the device.
+seconds; "dump FILE [KEY.KEY...]" writes the state (or the part at that path)
+to FILE as JSON and then prints "dumped FILE". End of input ends the device.
 """
 
 import argparse
@@ -47,6 +51,8 @@ import time
 import uuid
 import xml.etree.ElementTree as ET
 
+from onvif_settings import TIMG, TPTZ, DeviceFault, Settings, default_settings
+
 SOAP = "http://www.w3.org/2003/05/soap-envelope"
 TDS = "http://www.onvif.org/ver10/device/wsdl"
 TRT = "http://www.onvif.org/ver10/media/wsdl"
@@ -59,11 +65,13 @@ WSD = "http://schemas.xmlsoap.org/ws/2005/04/discovery"
 DN = "http://www.onvif.org/ver10/network/wsdl"
 
 # Prefixes of our own, unlike the client's, so that it must go by namespace.
-NAMESPACES = ('xmlns:env="%s" xmlns:dm="%s" xmlns:md="%s" xmlns:sc="%s" xmlns:er="%s"'
-              % (SOAP, TDS, TRT, TT, TER))
+NAMESPACES = ('xmlns:env="%s" xmlns:dm="%s" xmlns:md="%s" xmlns:im="%s" xmlns:pz="%s" xmlns:sc="%s" xmlns:er="%s"'
+              % (SOAP, TDS, TRT, TIMG, TPTZ, TT, TER))
+SERVICES = {"/onvif/device_service": ("device", TDS, "dm"), "/onvif/media_service": ("media", TRT, "md"),
+            "/onvif/imaging_service": ("imaging", TIMG, "im"), "/onvif/ptz_service": ("ptz", TPTZ, "pz")}
 
 DEFAULT_STATE = {
-    "users": {"admin": "secret"},
+    "users": {"admin": "secret", "visitor": "guest"},
     "device": {"Manufacturer": "Fakecam", "Model": "FC-2000", "FirmwareVersion": "1.2.3",
                "SerialNumber": "SN0001", "HardwareId": "HW-7"},
     "hostname": {"FromDHCP": False, "Name": "fakecam"},
@@ -76,24 +84,6 @@ DEFAULT_STATE = {
         {"Name": "HTTP", "Enabled": True, "Port": [8080]},
         {"Name": "HTTPS", "Enabled": False, "Port": [8443]},
         {"Name": "RTSP", "Enabled": True, "Port": [8554]},
-    ],
-    "profiles": [
-        {"token": "prof0", "fixed": True, "Name": "Main",
-         "VideoSource": {"token": "vsc0", "Name": "VS0", "UseCount": 2, "SourceToken": "vs0",
-                         "Bounds": [0, 0, 1920, 1080]},
-         "VideoEncoder": {"token": "vec0", "Name": "VE0", "UseCount": 1, "Encoding": "H264",
-                          "Width": 1920, "Height": 1080, "Quality": "4.5", "FrameRateLimit": 25,
-                          "EncodingInterval": 1, "BitrateLimit": 4096, "GovLength": 50, "H264Profile": "High",
-                          "SessionTimeout": "PT60S"},
-         "AudioEncoder": {"token": "aec0", "Name": "AE0", "UseCount": 1, "Encoding": "G711",
-                          "Bitrate": 64, "SampleRate": 8}},
-        {"token": "prof1", "Name": "Sub",
-         "VideoEncoder": {"token": "vec1", "Name": "VE1", "UseCount": 1, "Encoding": "JPEG",
-                          "Width": 640, "Height": 360, "Quality": "3", "FrameRateLimit": 10,
-                          "EncodingInterval": 1, "BitrateLimit": 512, "SessionTimeout": "PT60S"}},
-        {"token": "prof2", "Name": "Newer codec",
-         "VideoEncoder": {"token": "vec2", "Name": "VE2", "UseCount": 1, "Encoding": "H265",
-                          "Width": 3840, "Height": 2160, "Quality": "5", "SessionTimeout": "PT60S"}},
     ],
     "stream_uri": "rtsp://192.168.0.20:8554/{token}/{protocol}",
 }
@@ -150,10 +140,7 @@ def fault(code, subcodes, reason):
                     % (code, sub, esc(reason)))
 
 
-class SoapFault(Exception):
-    def __init__(self, status, code, subcodes, reason):
-        super().__init__(reason)
-        self.status, self.code, self.subcodes, self.reason = status, code, subcodes, reason
+SoapFault = DeviceFault
 
 
 def not_authorized(reason):
@@ -172,7 +159,7 @@ def parse_created(text):
     return datetime.datetime(*parts, tzinfo=datetime.timezone.utc).timestamp()
 
 
-def check_token(header, users):
+def check_token(header, users, nonce_reuse=False):
     """Returns the user name of a valid UsernameToken, else raises NotAuthorized."""
     token = None if header is None else header.find("{%s}Security/{%s}UsernameToken" % (WSSE, WSSE))
     if token is None:
@@ -186,7 +173,7 @@ def check_token(header, users):
     when = parse_created(created)
     if when is None or abs(when - device_now()) > 5:
         raise not_authorized("Created %s is not the device's time" % created)
-    if nonce in used_nonces:
+    if nonce in used_nonces and not nonce_reuse:
         raise not_authorized("Nonce used before")
     if user not in users:
         raise not_authorized("Unknown user")
@@ -229,51 +216,6 @@ def interface_xml(nic):
     return "".join(parts)
 
 
-def video_encoder_xml(v):
-    parts = ['<sc:VideoEncoderConfiguration token="%s"><sc:Name>%s</sc:Name><sc:UseCount>%d</sc:UseCount>'
-             "<sc:Encoding>%s</sc:Encoding>" % (esc(v["token"]), esc(v["Name"]), v["UseCount"], v["Encoding"])]
-    parts.append("<sc:Resolution><sc:Width>%d</sc:Width><sc:Height>%d</sc:Height></sc:Resolution>"
-                 % (v["Width"], v["Height"]))
-    parts.append("<sc:Quality>%s</sc:Quality>" % v["Quality"])
-    if "FrameRateLimit" in v:
-        parts.append("<sc:RateControl><sc:FrameRateLimit>%d</sc:FrameRateLimit>"
-                     "<sc:EncodingInterval>%d</sc:EncodingInterval><sc:BitrateLimit>%d</sc:BitrateLimit>"
-                     "</sc:RateControl>" % (v["FrameRateLimit"], v["EncodingInterval"], v["BitrateLimit"]))
-    if "H264Profile" in v:
-        parts.append("<sc:H264><sc:GovLength>%d</sc:GovLength><sc:H264Profile>%s</sc:H264Profile></sc:H264>"
-                     % (v["GovLength"], v["H264Profile"]))
-    parts.append("<sc:Multicast><sc:Address><sc:Type>IPv4</sc:Type><sc:IPv4Address>239.0.0.10</sc:IPv4Address>"
-                 "</sc:Address><sc:Port>5000</sc:Port><sc:TTL>2</sc:TTL><sc:AutoStart>false</sc:AutoStart>"
-                 "</sc:Multicast><sc:SessionTimeout>%s</sc:SessionTimeout></sc:VideoEncoderConfiguration>"
-                 % v["SessionTimeout"])
-    return "".join(parts)
-
-
-def profile_xml(p):
-    fixed = ' fixed="%s"' % boolean(p["fixed"]) if "fixed" in p else ""
-    parts = ['<md:Profiles token="%s"%s><sc:Name>%s</sc:Name>' % (esc(p["token"]), fixed, esc(p["Name"]))]
-    vs = p.get("VideoSource")
-    if vs:
-        parts.append('<sc:VideoSourceConfiguration token="%s"><sc:Name>%s</sc:Name><sc:UseCount>%d</sc:UseCount>'
-                     '<sc:SourceToken>%s</sc:SourceToken><sc:Bounds x="%d" y="%d" width="%d" height="%d"/>'
-                     "</sc:VideoSourceConfiguration>"
-                     % ((esc(vs["token"]), esc(vs["Name"]), vs["UseCount"], esc(vs["SourceToken"]))
-                        + tuple(vs["Bounds"])))
-    if p.get("VideoEncoder"):
-        parts.append(video_encoder_xml(p["VideoEncoder"]))
-    a = p.get("AudioEncoder")
-    if a:
-        parts.append('<sc:AudioEncoderConfiguration token="%s"><sc:Name>%s</sc:Name><sc:UseCount>%d</sc:UseCount>'
-                     "<sc:Encoding>%s</sc:Encoding><sc:Bitrate>%d</sc:Bitrate><sc:SampleRate>%d</sc:SampleRate>"
-                     "<sc:Multicast><sc:Address><sc:Type>IPv4</sc:Type></sc:Address><sc:Port>0</sc:Port>"
-                     "<sc:TTL>0</sc:TTL><sc:AutoStart>false</sc:AutoStart></sc:Multicast>"
-                     "<sc:SessionTimeout>PT60S</sc:SessionTimeout></sc:AudioEncoderConfiguration>"
-                     % (esc(a["token"]), esc(a["Name"]), a["UseCount"], a["Encoding"], a["Bitrate"],
-                        a["SampleRate"]))
-    parts.append("</md:Profiles>")
-    return "".join(parts)
-
-
 def text_of(element, path):
     found = element.find(path)
     return None if found is None or found.text is None else found.text.strip()
@@ -283,6 +225,7 @@ class Device:
     def __init__(self, options):
         self.options = options
         self.state = copy.deepcopy(DEFAULT_STATE)
+        self.state.update(default_settings())
         if options.config:
             with open(options.config) as f:
                 self.state.update(json.load(f))
@@ -290,6 +233,25 @@ class Device:
         for item in options.delay:
             action, seconds = item.split("=")
             self.delays[action] = float(seconds)
+        self.settings = Settings(self.state, state_lock)
+        self.offered = [("device", TDS, "Device"), ("media", TRT, "Media")]
+        if not options.no_imaging:
+            self.offered.append(("imaging", TIMG, "Imaging"))
+        if not options.no_ptz:
+            self.offered.append(("ptz", TPTZ, "PTZ"))
+
+    def offers(self, path):
+        service = SERVICES.get(path)
+        return service if service and any(service[0] == o[0] for o in self.offered) else None
+
+    def dump(self, path, keys):
+        value = self.state
+        with state_lock:
+            for key in keys:
+                value = value[int(key)] if isinstance(value, list) else value[key]
+            text = json.dumps(value, sort_keys=True)
+        with open(path, "w") as out:
+            out.write(text)
 
     def service_address(self, host_header, path):
         host = host_header
@@ -301,6 +263,10 @@ class Device:
     # Each handler returns the body of the response element.
     def operation(self, service, action, op, host_header):
         s = self.state
+        handled = {"device": self.settings.device, "media": self.settings.media,
+                   "imaging": self.settings.imaging, "ptz": self.settings.ptz}[service](action, op)
+        if handled is not None:
+            return handled
         if service == "device":
             if action == "GetSystemDateAndTime":
                 now = device_now()
@@ -356,27 +322,25 @@ class Device:
                     nic["IPv6"] = {"Enabled": text_of(ipv6, "{%s}Enabled" % TT) == "true"}
                 return "<dm:RebootNeeded>false</dm:RebootNeeded>"
             if action == "GetServices" and not self.options.no_services:
-                return ("<dm:Service><dm:Namespace>%s</dm:Namespace><dm:XAddr>%s</dm:XAddr><dm:Version>"
-                        "<sc:Major>2</sc:Major><sc:Minor>60</sc:Minor></dm:Version></dm:Service>"
-                        "<dm:Service><dm:Namespace>%s</dm:Namespace><dm:XAddr>%s</dm:XAddr><dm:Version>"
-                        "<sc:Major>2</sc:Major><sc:Minor>60</sc:Minor></dm:Version></dm:Service>"
-                        % (TDS, esc(self.service_address(host_header, "/onvif/device_service")),
-                           TRT, esc(self.service_address(host_header, "/onvif/media_service"))))
+                return "".join("<dm:Service><dm:Namespace>%s</dm:Namespace><dm:XAddr>%s</dm:XAddr><dm:Version>"
+                               "<sc:Major>2</sc:Major><sc:Minor>60</sc:Minor></dm:Version></dm:Service>"
+                               % (namespace, esc(self.service_address(host_header, "/onvif/%s_service" % name)))
+                               for name, namespace, _ in self.offered)
             if action == "GetCapabilities":
                 category = text_of(op, "{%s}Category" % TDS) or "All"
-                if category not in ("All", "Device", "Media") and not self.options.capabilities_without_fault:
+                offered = [o for o in self.offered if category in ("All", o[2])]
+                if not offered and not self.options.capabilities_without_fault:
                     raise SoapFault(500, "Receiver", ["er:ActionNotSupported", "er:NoSuchService"],
                                     "No %s service here" % category)
-                return ("<dm:Capabilities><sc:Device><sc:XAddr>%s</sc:XAddr></sc:Device>"
-                        "<sc:Media><sc:XAddr>%s</sc:XAddr></sc:Media></dm:Capabilities>"
-                        % (esc(self.service_address(host_header, "/onvif/device_service")),
-                           esc(self.service_address(host_header, "/onvif/media_service"))))
+                offered = offered or self.offered
+                return ("<dm:Capabilities>%s</dm:Capabilities>"
+                        % "".join("<sc:%s><sc:XAddr>%s</sc:XAddr></sc:%s>"
+                                  % (kind, esc(self.service_address(host_header, "/onvif/%s_service" % name)), kind)
+                                  for name, _, kind in offered))
         if service == "media":
-            if action == "GetProfiles":
-                return "".join(profile_xml(p) for p in s["profiles"])
             if action == "GetStreamUri":
                 token = text_of(op, "{%s}ProfileToken" % TRT)
-                if not any(p["token"] == token for p in s["profiles"]):
+                if token not in s["profiles"]:
                     raise SoapFault(400, "Sender", ["er:InvalidArgVal", "er:NoProfile"], "No such profile")
                 protocol = text_of(op, "{%s}StreamSetup/{%s}Transport/{%s}Protocol" % (TRT, TT, TT))
                 uri = s["stream_uri"].format(token=token, protocol=protocol)
@@ -454,9 +418,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             token = None if header is None else header.find("{%s}Security/{%s}UsernameToken" % (WSSE, WSSE))
             entry["token_user"] = None if token is None else token.findtext("{%s}Username" % WSSE)
             entry["token_created"] = None if token is None else token.findtext("{%s}Created" % WSU)
-            path = self.path.split("?")[0]
-            service = {"/onvif/device_service": "device", "/onvif/media_service": "media"}.get(path)
-            expected = {"device": TDS, "media": TRT}.get(service)
+            service, expected, prefix = device.offers(self.path.split("?")[0]) or (None, None, None)
             if namespace != expected:
                 raise SoapFault(400, "Sender", ["er:InvalidArgVal"], "Wrong service for %s" % action)
             users = device.state["users"]
@@ -472,14 +434,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                          'algorithm=MD5%s' % (nonce, stale))])
                     return
             elif action != "GetSystemDateAndTime":
-                check_token(header, users)
+                check_token(header, users, device.options.nonce_reuse)
             if action in device.delays:
                 time.sleep(device.delays[action])
             if action == device.options.huge:
                 entry["answer"] = "huge"
                 record(device.options.record, entry)
                 return self.send_huge(action, namespace)
-            prefix = "dm" if namespace == TDS else "md"
             reply = envelope("<%s:%sResponse>%s</%s:%sResponse>"
                              % (prefix, action, device.operation(service, action, op, entry["host"]), prefix,
                                 action))
@@ -600,6 +561,10 @@ def main():
     parser.add_argument("--capabilities-without-fault", action="store_true",
                         help="answer GetCapabilities for a missing category with the others")
     parser.add_argument("--huge", help="answer this action with a 5 MiB reply")
+    parser.add_argument("--no-imaging", action="store_true", help="offer no imaging service")
+    parser.add_argument("--no-ptz", action="store_true", help="offer no PTZ service")
+    parser.add_argument("--nonce-reuse", action="store_true",
+                        help="take a token nonce seen before, as many cameras do (for clients that repeat theirs)")
     parser.add_argument("--wsd", help="answer WS-Discovery probes on these interfaces")
     parser.add_argument("--wsd-junk", action="store_true")
     parser.add_argument("--xaddr", default="http://10.31.1.1/onvif/device_service")
@@ -609,9 +574,10 @@ def main():
     stop = threading.Event()
     threads = []
     ready = ["ready"]
+    device = None
     if options.port >= 0:
         server = Server((options.bind, options.port), Handler)
-        server.device = Device(options)
+        server.device = device = Device(options)
         if options.tls_cert:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(options.tls_cert, options.tls_key)
@@ -629,6 +595,9 @@ def main():
         if len(words) == 2 and words[0] == "clock":
             clock_offset[0] = float(words[1])
             log("clock", words[1])
+        elif len(words) >= 2 and words[0] == "dump" and device is not None:
+            device.dump(words[1], words[2].split(".") if len(words) > 2 else [])
+            log("dumped", words[1])
     stop.set()
 
 

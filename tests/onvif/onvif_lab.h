@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "onvif/onvif_manage.h"
 #include "tests/support/process.h"
 
 namespace onvifla {
@@ -22,6 +23,10 @@ inline std::string FromHex(const std::string& hex) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 // One request as the device saw it.
@@ -85,6 +90,13 @@ public:
         }
         return out;
     }
+    // The last request of that action; an empty one when there was none.
+    Seen Last(const std::string& action) const {
+        Seen found;
+        for (const Seen& s : Requests())
+            if (s.action == action) found = s;
+        return found;
+    }
     std::vector<std::string> Actions() const {
         std::vector<std::string> actions;
         for (const Seen& s : Requests())
@@ -100,11 +112,35 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    // The device's state as JSON (keys sorted), whole or the part at a dotted
+    // path ("configurations.VideoEncoder.vec0").
+    std::string Dump(const std::string& path = "") {
+        std::string file = dir_.File("dump" + std::to_string(++dumps_) + ".json");
+        process_->WriteStdin("dump " + file + (path.empty() ? "" : " " + path) + "\n");
+        std::string expected = "dumped " + file;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (process_->Log().find(expected) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return testsupport::ReadFile(file);
+    }
+
 private:
     testsupport::TempDir dir_;
+    int dumps_ = 0;
     std::unique_ptr<testsupport::ChildProcess> process_;
     int port_ = 0;
     std::string error_;
+};
+
+// A device that started, with a session opened on it for its administrator.
+struct Lab {
+    explicit Lab(std::vector<std::string> options = {}) : device(std::move(options)) {
+        EXPECT_TRUE(device.Ok()) << device.Error();
+        EXPECT_EQ(onvif.Open(device.Url().c_str(), "admin", "secret", nullptr, 0, nullptr, nullptr), 0);
+    }
+    FakeDevice device;
+    COnvifManage onvif{10};
 };
 
 }  // namespace onvifla

@@ -105,11 +105,13 @@ TEST_F(OnvifManage, DeviceReadsReturnWhatTheDeviceReports) {
     ASSERT_TRUE(caps->Capabilities.Media);
     EXPECT_EQ(caps->Capabilities.Media->XAddr,
               "http://127.0.0.1:" + std::to_string(device->Port()) + "/onvif/media_service");
-    EXPECT_FALSE(caps->Capabilities.PTZ);
+    ASSERT_TRUE(caps->Capabilities.PTZ);
+    EXPECT_EQ(caps->Capabilities.PTZ->XAddr,
+              "http://127.0.0.1:" + std::to_string(device->Port()) + "/onvif/ptz_service");
 
     _tds__GetServicesResponse* services = nullptr;
     ASSERT_EQ(onvif.GetServices(services), 0) << onvif.GetLastErrorText();
-    ASSERT_EQ(services->Service.size(), 2u);
+    ASSERT_EQ(services->Service.size(), 4u);
     EXPECT_EQ(services->Service[1].Namespace, "http://www.onvif.org/ver10/media/wsdl");
     EXPECT_EQ(services->Service[1].Version.Minor, 60);
 
@@ -448,8 +450,11 @@ TEST_F(OnvifManage, ProfilesAndStreamUrisComeFromTheMediaService) {
     EXPECT_EQ(sub.VideoEncoderConfiguration->Encoding, tt__VideoEncoding__JPEG);
     EXPECT_FALSE(sub.VideoEncoderConfiguration->H264);
     EXPECT_FALSE(sub.VideoSourceConfiguration);
-    // An encoding this schema version cannot name leaves the profile without its encoder.
-    EXPECT_FALSE(profiles->Profiles[2].VideoEncoderConfiguration);
+    // An encoding this schema version cannot name reads as -1 with the device's text.
+    ASSERT_TRUE(profiles->Profiles[2].VideoEncoderConfiguration);
+    EXPECT_EQ(profiles->Profiles[2].VideoEncoderConfiguration->token, "vec2");
+    EXPECT_EQ(profiles->Profiles[2].VideoEncoderConfiguration->Encoding, -1);
+    EXPECT_EQ(profiles->Profiles[2].VideoEncoderConfiguration->EncodingText, "H265");
 
     struct Case {
         tt__StreamType stream;
@@ -511,8 +516,9 @@ TEST_F(OnvifManage, MediaAddressFromCapabilitiesAndOnlyOnTheGivenHost) {
 
 TEST_F(OnvifManage, CapabilitiesOfAMissingServiceGiveTwelve) {
     for (bool fault : {true, false}) {
-        auto device = Start(fault ? std::vector<std::string>{}
-                                  : std::vector<std::string>{"--capabilities-without-fault"});
+        std::vector<std::string> options = {"--no-imaging", "--no-ptz"};
+        if (!fault) options.push_back("--capabilities-without-fault");
+        auto device = Start(options);
         COnvifManage onvif(10);
         ASSERT_EQ(Open(onvif, *device), 0);
         const char* how = fault ? "as a fault" : "as an answer without it";

@@ -17,6 +17,8 @@ const std::string kEnvelopeStart =
     "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
     "xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\" "
     "xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\" "
+    "xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\" "
+    "xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\" "
     "xmlns:tt=\"http://www.onvif.org/ver10/schema\">";
 
 TEST(UsernameToken, DigestIsSha1OfNonceCreatedAndPassword) {

@@ -1,0 +1,219 @@
+#include "onvif/xml_fields.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace onvif {
+
+namespace {
+
+const char* const kTt = ns::kSchema;
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+std::string_view PrefixOf(std::string_view qualified) {
+    size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+}
+
+bool IsDeclaration(std::string_view name) {
+    return name == "xmlns" || name.substr(0, 6) == "xmlns:";
+}
+
+// The prefixes that elements and attributes of the subtree use.
+void UsedPrefixes(pugi::xml_node node, std::set<std::string>& used) {
+    used.insert(std::string(PrefixOf(node.name())));
+    for (pugi::xml_attribute a : node.attributes()) {
+        std::string_view name = a.name();
+        std::string_view prefix = PrefixOf(name);
+        if (!IsDeclaration(name) && !prefix.empty() && prefix != "xml") used.insert(std::string(prefix));
+    }
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_element) UsedPrefixes(child, used);
+}
+
+bool Declared(pugi::xml_node subtree, const std::string& prefix) {
+    std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
+    if (subtree.attribute(attribute.c_str())) return true;
+    for (pugi::xml_node child : subtree.children())
+        if (child.type() == pugi::node_element && Declared(child, prefix)) return true;
+    return false;
+}
+
+bool Contains(std::initializer_list<std::string_view> names, std::string_view name) {
+    for (std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string Narrow(pugi::xml_node node) {
+    return FromUtf8(Text(node));
+}
+
+std::string AttributeText(pugi::xml_node node, const char* name) {
+    return FromUtf8(node.attribute(name).value());
+}
+
+int ToInt(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE) return 0;
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int Int(pugi::xml_node node) {
+    return ToInt(Text(node));
+}
+
+float Float(pugi::xml_node node) {
+    return ToFloat(Text(node));
+}
+
+float ToFloat(const std::string& text) {
+    char* end = nullptr;
+    float value = std::strtof(text.c_str(), &end);
+    return end == text.c_str() || !std::isfinite(value) ? 0.0f : value;
+}
+
+bool Bool(std::string_view text) {
+    return text == "true" || text == "1";
+}
+
+bool Bool(pugi::xml_node node) {
+    return Bool(Text(node));
+}
+
+std::optional<float> OptionalFloat(pugi::xml_node parent, const char* uri, const char* name) {
+    pugi::xml_node node = Child(parent, uri, name);
+    if (!node) return std::nullopt;
+    return Float(node);
+}
+
+std::optional<tt__IntRange> OptionalIntRange(pugi::xml_node parent, const char* uri, const char* name) {
+    pugi::xml_node node = Child(parent, uri, name);
+    if (!node) return std::nullopt;
+    return tt__IntRange{Int(Child(node, kTt, "Min")), Int(Child(node, kTt, "Max"))};
+}
+
+std::optional<tt__FloatRange> OptionalFloatRange(pugi::xml_node parent, const char* uri, const char* name) {
+    pugi::xml_node node = Child(parent, uri, name);
+    if (!node) return std::nullopt;
+    return tt__FloatRange{Float(Child(node, kTt, "Min")), Float(Child(node, kTt, "Max"))};
+}
+
+tt__IPAddress ReadIPAddress(pugi::xml_node node) {
+    tt__IPAddress a;
+    a.Type = ReadEnum<tt__IPType>(Child(node, kTt, "Type"), kIPTypeNames, &a.TypeText);
+    if (pugi::xml_node v4 = Child(node, kTt, "IPv4Address")) a.IPv4Address = Narrow(v4);
+    if (pugi::xml_node v6 = Child(node, kTt, "IPv6Address")) a.IPv6Address = Narrow(v6);
+    return a;
+}
+
+void AddIPAddress(pugi::xml_node parent, const char* name, const tt__IPAddress& address, WriteCheck& check) {
+    pugi::xml_node node = parent.append_child(name);
+    AddEnum(node, "tt:Type", address.Type, kIPTypeNames, address.TypeText, check);
+    if (address.IPv4Address) AddText(node, "tt:IPv4Address", *address.IPv4Address);
+    if (address.IPv6Address) AddText(node, "tt:IPv6Address", *address.IPv6Address);
+}
+
+int NameIndex(std::string_view text, const char* const* names, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (text == names[i]) return static_cast<int>(i);
+    return -1;
+}
+
+void KeepOtherElements(pugi::xml_node node, std::initializer_list<std::string_view> modelled,
+                       tt__AnyElements& any) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (NamespaceOf(child) == kTt && Contains(modelled, LocalName(child))) continue;
+        pugi::xml_document copy;
+        pugi::xml_node root = copy.append_copy(child);
+        std::set<std::string> used;
+        UsedPrefixes(child, used);
+        for (const std::string& prefix : used) {
+            if (prefix == "xml" || Declared(child, prefix)) continue;
+            std::string uri = PrefixUri(child, prefix);
+            if (uri.empty()) continue;
+            std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
+            root.append_attribute(attribute.c_str()) = uri.c_str();
+        }
+        StringWriter writer;
+        copy.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        any.push_back(std::move(writer.text));
+    }
+}
+
+void KeepOtherAttributes(pugi::xml_node node, std::initializer_list<std::string_view> modelled,
+                         tt__AnyAttributes& any) {
+    for (pugi::xml_attribute a : node.attributes()) {
+        std::string_view name = a.name();
+        // Qualified ones would need their namespace declared where they go back.
+        if (IsDeclaration(name) || !PrefixOf(name).empty() || Contains(modelled, name)) continue;
+        any.emplace_back(a.name(), a.value());
+    }
+}
+
+std::string FloatText(float value) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    if (error != std::errc()) return "0";
+    return std::string(text, end);
+}
+
+pugi::xml_node AddText(pugi::xml_node parent, const char* name, const std::string& legacy) {
+    return Request::Add(parent, name, ToUtf8(legacy.c_str()));
+}
+
+pugi::xml_node AddInt(pugi::xml_node parent, const char* name, int value) {
+    return Request::Add(parent, name, std::to_string(value));
+}
+
+pugi::xml_node AddFloat(pugi::xml_node parent, const char* name, float value) {
+    return Request::Add(parent, name, FloatText(value));
+}
+
+pugi::xml_node AddBool(pugi::xml_node parent, const char* name, bool value) {
+    return Request::Add(parent, name, value ? "true" : "false");
+}
+
+void AddOptionalFloat(pugi::xml_node parent, const char* name, const std::optional<float>& value) {
+    if (value) AddFloat(parent, name, *value);
+}
+
+std::string EnumText(int value, const char* const* names, size_t count, const std::string& kept,
+                     const char* what, WriteCheck& check) {
+    if (value >= 0 && static_cast<size_t>(value) < count) return names[value];
+    if (value == -1 && !kept.empty()) return ToUtf8(kept.c_str());
+    check.Fail(std::string(what) + " " + std::to_string(value) + " cannot be sent");
+    return std::string();
+}
+
+void RestoreElements(pugi::xml_node parent, const tt__AnyElements& any, WriteCheck& check) {
+    for (const std::string& xml : any) {
+        pugi::xml_document fragment;
+        if (!fragment.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8) ||
+            !fragment.document_element()) {
+            check.Fail("A kept element is no XML element");
+            continue;
+        }
+        parent.append_copy(fragment.document_element());
+    }
+}
+
+void RestoreAttributes(pugi::xml_node node, const tt__AnyAttributes& any) {
+    for (const auto& [name, value] : any)
+        node.append_attribute(name.c_str()) = value.c_str();
+}
+
+}  // namespace onvif
