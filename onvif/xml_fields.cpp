@@ -27,24 +27,19 @@ bool IsDeclaration(std::string_view name) {
     return name == "xmlns" || name.substr(0, 6) == "xmlns:";
 }
 
-// The prefixes that elements and attributes of the subtree use.
-void UsedPrefixes(pugi::xml_node node, std::set<std::string>& used) {
-    used.insert(std::string(PrefixOf(node.name())));
+// The prefixes that elements and attributes of the subtree use without a
+// declaration inside it.
+void Undeclared(pugi::xml_node node, std::set<std::string>& missing) {
+    auto need = [&](std::string_view prefix) {
+        if (prefix != "xml" && PrefixUri(node, prefix).empty()) missing.insert(std::string(prefix));
+    };
+    need(PrefixOf(node.name()));
     for (pugi::xml_attribute a : node.attributes()) {
         std::string_view name = a.name();
-        std::string_view prefix = PrefixOf(name);
-        if (!IsDeclaration(name) && !prefix.empty() && prefix != "xml") used.insert(std::string(prefix));
+        if (!IsDeclaration(name) && !PrefixOf(name).empty()) need(PrefixOf(name));
     }
     for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_element) UsedPrefixes(child, used);
-}
-
-bool Declared(pugi::xml_node subtree, const std::string& prefix) {
-    std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
-    if (subtree.attribute(attribute.c_str())) return true;
-    for (pugi::xml_node child : subtree.children())
-        if (child.type() == pugi::node_element && Declared(child, prefix)) return true;
-    return false;
+        if (child.type() == pugi::node_element) Undeclared(child, missing);
 }
 
 bool Contains(std::initializer_list<std::string_view> names, std::string_view name) {
@@ -139,10 +134,9 @@ void KeepOtherElements(pugi::xml_node node, std::initializer_list<std::string_vi
         if (NamespaceOf(child) == kTt && Contains(modelled, LocalName(child))) continue;
         pugi::xml_document copy;
         pugi::xml_node root = copy.append_copy(child);
-        std::set<std::string> used;
-        UsedPrefixes(child, used);
-        for (const std::string& prefix : used) {
-            if (prefix == "xml" || Declared(child, prefix)) continue;
+        std::set<std::string> missing;
+        Undeclared(root, missing);
+        for (const std::string& prefix : missing) {
             std::string uri = PrefixUri(child, prefix);
             if (uri.empty()) continue;
             std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;

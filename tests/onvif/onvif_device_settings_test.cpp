@@ -186,6 +186,15 @@ TEST(OnvifDeviceSettings, UsersAreListedCreatedChangedAndDeleted) {
         EXPECT_EQ(lab.device.Dump("users.op<1>"), c.password_kept);
         EXPECT_EQ(lab.device.Dump("user_levels.op<1>"), c.level_kept);
     }
+    // The device checks tokens against the passwords it now has.
+    for (const auto& [password, result] :
+         {std::pair{"new", 0}, std::pair{"pa&ss", int(kOnvifNotAuthorized)}}) {
+        COnvifManage as(10);
+        ASSERT_EQ(as.Open(lab.device.Url().c_str(), "op<1>", password, nullptr, 0, nullptr, nullptr), 0);
+        _tds__GetWsdlUrlResponse* wsdl = nullptr;
+        EXPECT_EQ(as.GetWsdlUrl(wsdl), result) << password << ": " << as.GetLastErrorText();
+    }
+
     // An untouched level the list does not name goes back as the device named it.
     ASSERT_EQ(lab.onvif.SetUser("visitor", "", -1), 0) << lab.onvif.GetLastErrorText();
     EXPECT_TRUE(Contains(lab.device.Last("SetUser").body, "<tt:UserLevel>Guest</tt:UserLevel>"));
