@@ -66,6 +66,14 @@ int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInst
     return ui::TaskDialog(request);
 }
 
+QString QueryPair(const char* key, const QString& value) {
+    return u'&' + QString::fromLatin1(key) + u'=' + value;
+}
+
+QString QueryPair(const char* key, int value) {
+    return QueryPair(key, QString::number(value));
+}
+
 QString FormatStreamKey(int channel, int stream, const char* suffix) {
     return QStringLiteral("ch%1_strm%2%3").arg(channel).arg(stream).arg(QString::fromUtf8(suffix));
 }

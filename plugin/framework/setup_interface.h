@@ -38,6 +38,10 @@ int TextToInt(const QString& text);
 int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInstruction,
                    const QString& content, unsigned type);
 
+// "&key=value" for a query, the value as it is.
+QString QueryPair(const char* key, const QString& value);
+QString QueryPair(const char* key, int value);
+
 QString FormatStreamKey(int channel, int stream, const char* suffix);
 QString FormatRegionKey(int index, const char* suffix);
 QString FormatIPFilterKey(int index, const char* suffix);

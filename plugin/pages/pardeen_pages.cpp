@@ -6,6 +6,15 @@
 #include "plugin/pages/setup_dome_osd.h"
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
+#include "plugin/pages/setup_ein_alarm_in.h"
+#include "plugin/pages/setup_ein_audio_detection.h"
+#include "plugin/pages/setup_ein_manual_trigger.h"
+#include "plugin/pages/setup_ein_network_loss.h"
+#include "plugin/pages/setup_ein_on_boot.h"
+#include "plugin/pages/setup_ein_pir.h"
+#include "plugin/pages/setup_ein_tampering.h"
+#include "plugin/pages/setup_ein_video_loss.h"
+#include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_system_info.h"
 #include "plugin/pages/setup_system_net_ddns.h"
 
@@ -14,6 +23,15 @@ namespace setup {
 namespace {
 
 constexpr PageClass kPages[] = {
+    {CSetupEINOnBoot::kTemplateId, &MakePage<CSetupEINOnBoot>},
+    {CSetupEINAlarmIN::kTemplateId, &MakePage<CSetupEINAlarmIN>},
+    {CSetupEINManualTrigger::kTemplateId, &MakePage<CSetupEINManualTrigger>},
+    {CSetupEINVideoLoss::kTemplateId, &MakePage<CSetupEINVideoLoss>},
+    {CSetupEINNetworkLoss::kTemplateId, &MakePage<CSetupEINNetworkLoss>},
+    {CSetupEINPIR::kTemplateId, &MakePage<CSetupEINPIR>},
+    {CSetupEINAudioDetection::kTemplateId, &MakePage<CSetupEINAudioDetection>},
+    {CSetupEINTampering::kTemplateId, &MakePage<CSetupEINTampering>},
+    {CSetupEventMap::kTemplateId, &MakePage<CSetupEventMap>},
     {CSetupSystemNetDDNS::kTemplateId, &MakePage<CSetupSystemNetDDNS>},
     {CSetupSystemInfo::kTemplateId, &MakePage<CSetupSystemInfo>},
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},

@@ -1,0 +1,88 @@
+#include "plugin/pages/setup_ein_alarm_in.h"
+
+#include "platform/ui/controls.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupEINAlarmIN;
+
+struct Port {
+    int group, enable, type, time;
+    int typeLabel, timeLabel, timeHint;  // -1: no id
+};
+
+constexpr Port kPorts[] = {
+    {Page::kIdGroup1, Page::kIdEnable1, Page::kIdType1, Page::kIdTime1, -1, -1, -1},
+    {Page::kIdGroup2, Page::kIdEnable2, Page::kIdType2, Page::kIdTime2, Page::kIdTypeLabel2,
+     Page::kIdTimeLabel2, Page::kIdTimeHint2},
+};
+
+// "alarm_in_<n><suffix>"
+QByteArray PortKey(int n, const char* suffix) {
+    return "alarm_in_" + QByteArray::number(n) + suffix;
+}
+
+ui::DialogTemplate AlarmInTemplate() {
+    using ui::Ctl;
+    std::vector<ui::ControlSpec> controls;
+    for (int n = 1; n <= 2; ++n) {
+        const Port& port = kPorts[n - 1];
+        controls.push_back({port.group, Ctl::Group, QStringLiteral("Alarm In Port %1 Setting").arg(n)});
+        controls.push_back({port.enable, Ctl::Check, QStringLiteral("Enable alarm in port %1").arg(n)});
+        controls.push_back({port.typeLabel, Ctl::Static, QStringLiteral("Type")});
+        controls.push_back({port.type, Ctl::Combo});
+        // The device also takes 0 here.
+        for (ui::ControlSpec& row : DwellTimeRows(port.time, 0, port.timeLabel, port.timeHint))
+            controls.push_back(std::move(row));
+    }
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 0, 0, std::move(controls)};
+}
+
+}  // namespace
+
+CSetupEINAlarmIN::CSetupEINAlarmIN(int pageId, CMainDialog* owner)
+    : CSetupEINPage(pageId, AlarmInTemplate(), owner, QStringLiteral("/event/alarm_in.php"),
+                    {{kIdEnable1, {kIdType1, kIdTime1}}, {kIdEnable2, {kIdType2, kIdTime2}}}) {}
+
+bool CSetupEINAlarmIN::OnInitDialog() {
+    CSetupEINPage::OnInitDialog();
+    for (const Port& port : kPorts) {
+        auto* types = Item<QComboBox>(port.type);
+        ui::AddString(types, QStringLiteral("NO"));
+        ui::AddString(types, QStringLiteral("NC"));
+    }
+    return true;
+}
+
+void CSetupEINAlarmIN::Fill(const SetupReply& reply) {
+    for (int n = 1; n <= 2; ++n) {
+        const Port& port = kPorts[n - 1];
+        CheckFrom(port.enable, reply, PortKey(n, "_enable").constData());
+        // Every type but "NO" is a normally closed contact.
+        ui::SetCurSel(Item<QComboBox>(port.type),
+                      reply.Text(PortKey(n, "_type").constData()) == u"NO" ? 0 : 1);
+        SetDlgItemText(port.time, reply.Text(PortKey(n, "_time").constData()));
+    }
+    const bool second = reply.Int("alarm_in_count") != 1;
+    const Port& port2 = kPorts[1];
+    for (int id : {port2.group, port2.enable, port2.typeLabel, port2.timeLabel, port2.type, port2.time,
+                   port2.timeHint})
+        ShowDlgItem(id, second);
+}
+
+bool CSetupEINAlarmIN::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set");
+    for (int n = 1; n <= 2; ++n) {
+        const Port& port = kPorts[n - 1];
+        const bool open = ui::GetCurSel(Item<QComboBox>(port.type)) == 0;
+        query +=
+            QueryPair(PortKey(n, "_enable").constData(), Checked(port.enable)) +
+            QueryPair(PortKey(n, "_type").constData(), open ? QStringLiteral("NO") : QStringLiteral("NC")) +
+            QueryPair(PortKey(n, "_time").constData(), GetDlgItemText(port.time));
+    }
+    return true;
+}
+
+}  // namespace setup

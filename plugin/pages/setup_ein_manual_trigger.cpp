@@ -1,0 +1,54 @@
+#include "plugin/pages/setup_ein_manual_trigger.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupEINManualTrigger;
+
+// "trigger<n><suffix>"
+QByteArray TriggerKey(int n, const char* suffix) {
+    return "trigger" + QByteArray::number(n) + suffix;
+}
+
+ui::DialogTemplate TriggerTemplate() {
+    using ui::Ctl;
+    std::vector<ui::ControlSpec> controls;
+    for (int n = 1; n <= Page::kTriggers; ++n) {
+        controls.push_back(
+            {Page::GroupId(n), Ctl::Group, QStringLiteral("Manual Trigger %1 Setting").arg(n)});
+        controls.push_back({Page::EnableId(n), Ctl::Check, QStringLiteral("Enable manual trigger")});
+        for (ui::ControlSpec& row : DwellTimeRows(Page::TimeId(n), 1))
+            controls.push_back(std::move(row));
+    }
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 0, 0, std::move(controls)};
+}
+
+std::vector<CSetupEINPage::EnableRule> TriggerRules() {
+    std::vector<CSetupEINPage::EnableRule> rules;
+    for (int n = 1; n <= Page::kTriggers; ++n)
+        rules.push_back({Page::EnableId(n), {Page::TimeId(n)}});
+    return rules;
+}
+
+}  // namespace
+
+CSetupEINManualTrigger::CSetupEINManualTrigger(int pageId, CMainDialog* owner)
+    : CSetupEINPage(pageId, TriggerTemplate(), owner, QStringLiteral("/event/trigger.php"), TriggerRules()) {}
+
+void CSetupEINManualTrigger::Fill(const SetupReply& reply) {
+    for (int n = 1; n <= kTriggers; ++n) {
+        CheckFrom(EnableId(n), reply, TriggerKey(n, "_enable").constData());
+        SetDlgItemText(TimeId(n), reply.Text(TriggerKey(n, "_time").constData()));
+    }
+}
+
+bool CSetupEINManualTrigger::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set");
+    for (int n = 1; n <= kTriggers; ++n)
+        query += QueryPair(TriggerKey(n, "_enable").constData(), Checked(EnableId(n))) +
+                 QueryPair(TriggerKey(n, "_time").constData(), TextToInt(GetDlgItemText(TimeId(n))));
+    return true;
+}
+
+}  // namespace setup

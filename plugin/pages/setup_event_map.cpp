@@ -1,0 +1,129 @@
+#include "plugin/pages/setup_event_map.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/pages/setup_event_map_pop.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupEventMap;
+
+const QString kRulePath = QStringLiteral("/event/event_pop.php");
+
+ui::DialogTemplate MapTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {Page::kIdGroup, Ctl::Group, QStringLiteral("Event Map List")},
+            {Page::kIdList, Ctl::Report},
+            {Page::kIdAdd, Ctl::Button, QStringLiteral("Add")},
+            {Page::kIdModify, Ctl::Button, QStringLiteral("Modify")},
+            {Page::kIdRemove, Ctl::Button, QStringLiteral("Remove")},
+        },
+    };
+}
+
+}  // namespace
+
+std::vector<EventMapRow> ParseEventList(const QString& text) {
+    std::vector<EventMapRow> rows;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'|');
+        rows.push_back({fields.value(0), fields.value(1), fields.value(2), fields.value(3)});
+    }
+    return rows;
+}
+
+CSetupEventMap::CSetupEventMap(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, MapTemplate(), owner) {
+    Bind(kIdAdd, ui::kClicked, [this] { OnAdd(); });
+    Bind(kIdModify, ui::kClicked, [this] { OnModify(); });
+    Bind(kIdList, ui::kItemDblClick, [this] { OnModify(); });
+    Bind(kIdRemove, ui::kClicked, [this] { OnRemove(); });
+}
+
+bool CSetupEventMap::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->InsertColumn(0, QStringLiteral("Event Name"), 100);
+    list->InsertColumn(1, QStringLiteral("Event In"), 200);
+    list->InsertColumn(2, QStringLiteral("Event Out"), 200);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Grid lines between the cells.
+    list->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
+    return true;
+}
+
+int CSetupEventMap::LoadSetup() {
+    SetCgiPath(QStringLiteral("/event/map.php"));
+    if (!Owner()->SendRequest(CgiPath(), QStringLiteral("app=get"), CMainDialog::kRequestTimeoutMs)) return 0;
+    // The list is what the device sent, whatever its res.
+    const SetupReply reply(Owner()->ReplyText());
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->DeleteAllItems();
+    for (const EventMapRow& rule : ParseEventList(reply.Text("event_list"))) {
+        const int row = list->InsertItem(list->GetItemCount(), rule.name);
+        list->SetItemText(row, 1, rule.input);
+        list->SetItemText(row, 2, rule.output);
+        list->topLevelItem(row)->setData(0, kRuleRole, QStringList{rule.id, rule.name});
+    }
+    return 1;
+}
+
+std::optional<QString> CSetupEventMap::SelectedInputId() const {
+    const auto* list = Item<ui::ReportList>(kIdList);
+    const std::vector<int> rows = list->GetSelectedRows();
+    if (rows.empty()) return std::nullopt;
+    return list->topLevelItem(rows.front())->data(0, kRuleRole).toStringList().value(0);
+}
+
+std::optional<SetupReply> CSetupEventMap::AskRule(const QString& query) {
+    if (!Owner()->SendRequest(kRulePath, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
+    SetupReply reply(Owner()->ReplyText());
+    if (reply.Int("res") != 200) return std::nullopt;
+    return reply;
+}
+
+void CSetupEventMap::ChangeRule(const QString& query) {
+    const bool sent = Owner()->SendRequest(kRulePath, query, CMainDialog::kRequestTimeoutMs) != 0;
+    if (!sent || SetupReply(Owner()->ReplyText()).Int("res") != 200) {
+        Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
+        return;
+    }
+    LoadSetup();
+}
+
+void CSetupEventMap::OnAdd() {
+    const std::optional<SetupReply> reply = AskRule(QStringLiteral("app=get&method=add"));
+    // A device without event inputs has nothing to map.
+    if (!reply || reply->Int("event_in_cnt") <= 0) return;
+    CSetupEventMapPop dialog(Owner(), this);
+    dialog.Prepare(CSetupEventMapPop::Mode::Add, *reply);
+    if (dialog.DoModal() == ui::kIdOk) ChangeRule(dialog.Query());
+}
+
+void CSetupEventMap::OnModify() {
+    const std::optional<QString> id = SelectedInputId();
+    if (!id) return;
+    const std::optional<SetupReply> reply =
+        AskRule(QStringLiteral("app=get&method=modify&event_in_id=") + *id);
+    if (!reply) return;
+    CSetupEventMapPop dialog(Owner(), this);
+    dialog.Prepare(CSetupEventMapPop::Mode::Modify, *reply);
+    if (dialog.DoModal() == ui::kIdOk) ChangeRule(dialog.Query());
+}
+
+void CSetupEventMap::OnRemove() {
+    if (const std::optional<QString> id = SelectedInputId())
+        ChangeRule(QStringLiteral("app=set&method=remove&event_in_id=") + *id);
+}
+
+}  // namespace setup

@@ -1,0 +1,242 @@
+#include "plugin/pages/setup_event_map_pop.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "plugin/framework/device_choice.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace setup {
+
+namespace {
+
+using Pop = CSetupEventMapPop;
+
+// An Event In item carries {input id, input name}.
+constexpr int kInputRole = Qt::UserRole + 1;
+
+ui::ControlSpec Check(int id, const char* text, ui::DlgRect rect) {
+    return {id, ui::Ctl::Check, QString::fromLatin1(text), rect};
+}
+
+ui::ControlSpec Label(const char* text, ui::DlgRect rect) {
+    return {-1, ui::Ctl::Static, QString::fromLatin1(text), rect};
+}
+
+ui::ControlSpec Placed(ui::ControlSpec spec, ui::DlgRect rect) {
+    spec.rect = rect;
+    return spec;
+}
+
+ui::DialogTemplate PopTemplate() {
+    using ui::Ctl;
+    std::vector<ui::ControlSpec> c = {
+        Label("Name", {7, 9, 60, 8}),       Placed(FilterEditSpec(Pop::kIdName), {70, 7, 150, 12}),
+        Label("Event In", {7, 25, 60, 8}),  {Pop::kIdEventIn, Ctl::Combo, {}, {70, 23, 150, 100}},
+        Label("Event Out", {7, 43, 60, 8}), Check(Pop::kIdEmail, "E-mail", {14, 56, 80, 10}),
+    };
+    for (int n = 0; n < 8; ++n) {
+        const int x = n < 4 ? 24 : 192, y = 70 + (n % 4) * 14;
+        c.push_back({Pop::kIdReceiverChecks[n],
+                     Ctl::Check,
+                     QStringLiteral("To email address %1").arg(n + 1),
+                     {x, y, 74, 10}});
+        c.push_back({Pop::kIdReceiverEdits[n], Ctl::Edit, {}, {x + 76, y - 1, 86, 12}, ui::kDisabled});
+    }
+    const std::vector<ui::ControlSpec> rest = {
+        Label("Subject", {24, 130, 80, 8}),
+        Placed(FilterEditSpec(Pop::kIdSubject), {108, 128, 246, 12}),
+        Label("Additional information", {24, 144, 80, 8}),
+        Placed(FilterEditSpec(Pop::kIdInformation), {108, 142, 246, 12}),
+        Check(Pop::kIdFtp, "FTP", {14, 160, 80, 10}),
+        Check(Pop::kIdHttp, "HTTP server", {14, 174, 80, 10}),
+        Label("Message", {24, 190, 80, 8}),
+        // Plain text that goes into the query as it is: the query's own characters cannot be entered.
+        Placed(FilterEditSpec(Pop::kIdMessage, 0, CFilterEdit::Refused::QueryOnly), {108, 188, 246, 12}),
+        {Pop::kIdAudioLine, Ctl::Picture, {}, {7, 206, 348, 1}},
+        Check(Pop::kIdAlarmOut, "Alarm out", {14, 212, 80, 10}),
+        Check(Pop::kIdAudio, "Audio alert", {14, 226, 80, 10}),
+        {Pop::kIdAudioFile1, Ctl::Radio, QStringLiteral("Audio file 1"), {108, 226, 60, 10}, ui::kGroup},
+        {Pop::kIdAudioFile1 + 1, Ctl::Radio, QStringLiteral("Audio file2"), {172, 226, 60, 10}},
+        {Pop::kIdAudioFile3, Ctl::Radio, QStringLiteral("Audio file 3"), {236, 226, 60, 10}},
+        {Pop::kIdPresetLine, Ctl::Picture, {}, {7, 242, 348, 1}},
+        Check(Pop::kIdPreset, "PTZ preset", {14, 248, 80, 10}),
+        {Pop::kIdPresetNumber, Ctl::Combo, {}, {108, 246, 80, 100}},
+        Check(Pop::kIdPresetHome, "Return to home position after event", {24, 262, 200, 10}),
+        Check(Pop::kIdRecord, "Record", {14, 278, 80, 10}),
+        Check(Pop::kIdEventPush, "Event Push", {108, 278, 80, 10}),
+        Check(Pop::kIdLight, "Light", {192, 278, 80, 10}),
+        Check(Pop::kIdEventNoti, "Event Notification", {14, 292, 90, 10}),
+        Check(Pop::kIdBoost, "Boost", {108, 292, 80, 10}),
+        {Pop::kIdSave, Ctl::Button, QStringLiteral("Save"), {250, 310, 50, 14}, ui::kDefault},
+        {Pop::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {305, 310, 50, 14}},
+    };
+    c.insert(c.end(), rest.begin(), rest.end());
+    return ui::DialogTemplate{Pop::kTemplateId, QStringLiteral("Event Map"), 362, 332, std::move(c)};
+}
+
+// Which controls go when the device lacks an option word.
+struct OptionalOutputs {
+    const char* option;
+    std::vector<int> ids;
+};
+
+const std::vector<OptionalOutputs>& Optional() {
+    static const std::vector<OptionalOutputs> table = {
+        {"AUD_ALERT",
+         {Pop::kIdAudioLine, Pop::kIdAudio, Pop::kIdAudioFile1, Pop::kIdAudioFile1 + 1, Pop::kIdAudioFile3}},
+        {"PTZ", {Pop::kIdPresetLine, Pop::kIdPreset, Pop::kIdPresetNumber, Pop::kIdPresetHome}},
+        {"ALARM_OUT", {Pop::kIdAudioLine, Pop::kIdAlarmOut}},
+        {"EVENT_PUSH", {Pop::kIdEventPush}},
+        {"LIGHT", {Pop::kIdLight}},
+        {"RECORD", {Pop::kIdRecord}},
+        {"EVENT_NOTI", {Pop::kIdEventNoti}},
+        {"BOOST", {Pop::kIdBoost}},
+    };
+    return table;
+}
+
+QByteArray NumberedKey(const char* key, int n) {
+    return QByteArray(key) + QByteArray::number(n);
+}
+
+}  // namespace
+
+CSetupEventMapPop::CSetupEventMapPop(CMainDialog* owner, QWidget* parent)
+    : ui::Dialog(PopTemplate(), parent), owner_(owner) {
+    Bind(kIdSave, ui::kClicked, [this] { Save(); });
+    Bind(kIdCancel, ui::kClicked, [this] { OnCancel(); });
+}
+
+void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply) {
+    mode_ = mode;
+    reply_ = reply;
+}
+
+bool CSetupEventMapPop::OnInitDialog() {
+    HideAbsentOutputs();
+    auto* presets = Item<QComboBox>(kIdPresetNumber);
+    for (int n = 1; n <= 16; ++n)
+        ui::AddString(presets, QStringLiteral("Preset %1").arg(n, 2));
+    if (mode_ == Mode::Add)
+        FillForAdd();
+    else
+        FillForModify();
+    return true;
+}
+
+void CSetupEventMapPop::HideAbsentOutputs() {
+    for (const OptionalOutputs& outputs : Optional())
+        if (!owner_->HasOption(QString::fromLatin1(outputs.option)))
+            for (int id : outputs.ids)
+                ShowDlgItem(id, false);
+}
+
+void CSetupEventMapPop::FillForAdd() {
+    auto* inputs = Item<QComboBox>(kIdEventIn);
+    const int count = reply_.Int("event_in_cnt");
+    for (int i = 1; i <= count; ++i) {
+        const QString id = reply_.Text(NumberedKey("event_in_id_list", i).constData());
+        const QString name = reply_.Text(NumberedKey("event_in_name_list", i).constData());
+        inputs->addItem(name);
+        inputs->setItemData(i - 1, QStringList{id, name}, kInputRole);
+    }
+    ui::SetCurSel(inputs, count > 0 ? 0 : -1);
+    for (int n = 1; n <= 8; ++n)
+        SetDlgItemText(kIdReceiverEdits[n - 1],
+                       reply_.Text(NumberedKey("event_out_smtp_list", n).constData()));
+    ShowDeviceChoice(Item<QComboBox>(kIdPresetNumber), 0, QStringLiteral("1"));
+    ShowDeviceRadio(*this, kIdAudioFile1, kIdAudioFile3, kIdAudioFile1, QStringLiteral("1"));
+}
+
+void CSetupEventMapPop::FillForModify() {
+    auto* inputs = Item<QComboBox>(kIdEventIn);
+    const QString id = reply_.Text("event_in_id"), name = reply_.Text("event_in_name");
+    inputs->addItem(name);
+    inputs->setItemData(0, QStringList{id, name}, kInputRole);
+    ui::SetCurSel(inputs, 0);
+
+    SetDlgItemText(kIdName, reply_.Text("event_name"));
+    const auto check = [this](int id, const char* key) { CheckDlgButton(id, reply_.Int(key) ? 1 : 0); };
+    check(kIdEmail, "event_out_smtp");
+    for (int n = 1; n <= 8; ++n) {
+        check(kIdReceiverChecks[n - 1], NumberedKey("event_out_smtp_en", n).constData());
+        SetDlgItemText(kIdReceiverEdits[n - 1],
+                       reply_.Text(NumberedKey("event_out_smtp_list", n).constData()));
+    }
+    SetDlgItemText(kIdSubject, reply_.Text("event_out_smtp_title"));
+    SetDlgItemText(kIdInformation, reply_.Text("event_out_smtp_msg"));
+    check(kIdFtp, "event_out_ftp");
+    check(kIdHttp, "event_out_http");
+    SetDlgItemText(kIdMessage, reply_.Text("event_out_http_msg"));
+    check(kIdAlarmOut, "event_out_alarm");
+    check(kIdAudio, "event_out_audio");
+    // A file number of 0 or less counts as 1; one above 3 checks no radio and goes back as it came.
+    const int file = std::max(reply_.Int("event_out_audio_file"), 1);
+    ShowDeviceRadio(*this, kIdAudioFile1, kIdAudioFile3, file <= 3 ? kIdAudioFile1 + file - 1 : 0,
+                    reply_.Text("event_out_audio_file"));
+    check(kIdPreset, "event_out_preset");
+    const int preset = reply_.Int("event_out_preset_num");
+    ShowDeviceChoice(Item<QComboBox>(kIdPresetNumber), preset >= 1 && preset <= 16 ? preset - 1 : -1,
+                     reply_.Text("event_out_preset_num"));
+    check(kIdPresetHome, "event_out_preset_home");
+    check(kIdRecord, "event_out_record");
+    check(kIdEventPush, "event_out_event_push");
+    check(kIdLight, "event_out_light");
+    check(kIdEventNoti, "event_out_event_noti");
+    check(kIdBoost, "event_out_boost");
+}
+
+void CSetupEventMapPop::Save() {
+    const QString name = GetDlgItemText(kIdName).trimmed();
+    if (name.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("Message"), QStringLiteral("Please enter a valid name"),
+                       QString(), ui::kMbOk | ui::kMbIconWarning);
+        return;
+    }
+    query_ = BuildQuery(name);
+    EndDialog(ui::kIdOk);
+}
+
+int CSetupEventMapPop::Checked(int id) const {
+    return IsDlgButtonChecked(id) == 1 ? 1 : 0;
+}
+
+QString CSetupEventMapPop::BuildQuery(const QString& name) const {
+    const auto* inputs = Item<QComboBox>(kIdEventIn);
+    const QStringList input = inputs->currentData(kInputRole).toStringList();
+    QString receivers;
+    for (int n = 1; n <= 8; ++n)
+        receivers +=
+            QueryPair(NumberedKey("event_out_smtp_en", n).constData(), Checked(kIdReceiverChecks[n - 1]));
+    const QString audioFile = DeviceRadioValue(*this, kIdAudioFile1, kIdAudioFile3,
+                                               [](int id) { return QString::number(id - kIdAudio); });
+    const QString presetNumber =
+        DeviceChoiceValue(Item<QComboBox>(kIdPresetNumber), [](int row) { return QString::number(row + 1); });
+    QString query =
+        QStringLiteral("app=set") +
+        QueryPair("method", mode_ == Mode::Add ? QStringLiteral("add") : QStringLiteral("modify")) +
+        QueryPair("event_name", name) + QueryPair("event_in_id", input.value(0)) +
+        QueryPair("event_out_smtp", Checked(kIdEmail)) + receivers +
+        QueryPair("event_out_smtp_title", GetDlgItemText(kIdSubject)) +
+        QueryPair("event_out_smtp_msg", GetDlgItemText(kIdInformation)) +
+        QueryPair("event_out_ftp", Checked(kIdFtp)) + QueryPair("event_out_http", Checked(kIdHttp));
+    query += QueryPair("event_out_http_msg", GetDlgItemText(kIdMessage)) +
+             QueryPair("event_out_alarm", Checked(kIdAlarmOut)) +
+             QueryPair("event_out_audio", Checked(kIdAudio)) + QueryPair("event_out_audio_file", audioFile) +
+             QueryPair("event_out_preset", Checked(kIdPreset)) +
+             QueryPair("event_out_preset_num", presetNumber) +
+             QueryPair("event_out_preset_home", Checked(kIdPresetHome)) +
+             QueryPair("event_out_record", Checked(kIdRecord)) + QueryPair("event_out_privacy_mask", 0) +
+             QueryPair("event_out_event_push", Checked(kIdEventPush)) +
+             QueryPair("event_out_light", Checked(kIdLight)) +
+             QueryPair("event_out_event_noti", Checked(kIdEventNoti)) +
+             QueryPair("event_out_boost", Checked(kIdBoost));
+    return query;
+}
+
+}  // namespace setup

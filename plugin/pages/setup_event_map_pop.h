@@ -1,0 +1,74 @@
+#pragma once
+// The rule dialog of the event map: one event input of the device and the
+// outputs it triggers. Prepare it with the device's reply (add: the inputs to
+// choose from; modify: the rule), run it modally; after kIdOk, Query() is the
+// rule's "app=set" query. Outputs the device does not have are hidden and
+// still sent: 0 when adding, the device's value when modifying.
+
+#include "platform/ui/dialog.h"
+#include "plugin/framework/setup_interface.h"
+
+#include <array>
+
+namespace setup {
+
+class CMainDialog;
+
+class CSetupEventMapPop : public ui::Dialog {
+public:
+    static constexpr int kTemplateId = 2041;
+    static constexpr int kIdName = 2126;
+    static constexpr int kIdEventIn = 2201;
+    static constexpr int kIdEmail = 2246;
+    static constexpr std::array<int, 8> kIdReceiverChecks = {2245, 2248, 2250, 2252, 2254, 2256, 2258, 2260};
+    static constexpr std::array<int, 8> kIdReceiverEdits = {2247, 2249, 2251, 2253, 2255, 2257, 2259, 2261};
+    static constexpr int kIdSubject = 2262;
+    static constexpr int kIdInformation = 2263;
+    static constexpr int kIdFtp = 2264;
+    static constexpr int kIdHttp = 2265;
+    static constexpr int kIdMessage = 2266;
+    static constexpr int kIdAlarmOut = 2267;
+    static constexpr int kIdAudio = 2268;
+    static constexpr int kIdAudioFile1 = 2269;
+    static constexpr int kIdAudioFile3 = 2271;
+    static constexpr int kIdPreset = 2272;
+    static constexpr int kIdPresetNumber = 2273;
+    static constexpr int kIdPresetHome = 2274;
+    static constexpr int kIdRecord = 2306;
+    static constexpr int kIdEventPush = 2312;
+    static constexpr int kIdLight = 2310;
+    static constexpr int kIdEventNoti = 3091;
+    static constexpr int kIdBoost = 3092;
+    static constexpr int kIdAudioLine = 2309;
+    static constexpr int kIdPresetLine = 2307;
+    static constexpr int kIdSave = 2177;
+    static constexpr int kIdCancel = 2215;
+
+    enum class Mode { Add, Modify };
+
+    CSetupEventMapPop(CMainDialog* owner, QWidget* parent);
+
+    void Prepare(Mode mode, const SetupReply& reply);
+    const QString& Query() const { return query_; }
+
+protected:
+    bool OnInitDialog() override;
+    // Enter saves as the Save button does; it never ends the dialog without a query.
+    void OnOK() override { Save(); }
+
+private:
+    void HideAbsentOutputs();
+    void FillForAdd();
+    void FillForModify();
+    // Checks the name, builds the query and ends with kIdOk; an empty name is refused.
+    void Save();
+    QString BuildQuery(const QString& name) const;
+    int Checked(int id) const;
+
+    CMainDialog* owner_;
+    Mode mode_ = Mode::Add;
+    SetupReply reply_;
+    QString query_;
+};
+
+}  // namespace setup

@@ -1,0 +1,386 @@
+// The event-input tabs: what each loads, greys and shows, and the exact body
+// it saves, as the simulated device received them.
+
+#include "plugin/pages/setup_ein_alarm_in.h"
+#include "plugin/pages/setup_ein_manual_trigger.h"
+#include "plugin/pages/setup_ein_switch.h"
+#include "tests/plugin_pages/pages_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using setuptest::DeviceSpec;
+using setuptest::Values;
+using AlarmIn = setup::CSetupEINAlarmIN;
+using Trigger = setup::CSetupEINManualTrigger;
+using Switch = setup::CSetupEINSwitch;
+
+// Every option word that adds an event-input tab.
+constexpr const char* kAllInputs = "ALARM_IN NETWORK_LOSS PIR AUD_DETECTION TAMPERING";
+// A model of model id 1, which has the video-loss tab.
+constexpr const char* kAnalogModel = "QE-1100";
+
+class EventInPages : public setuptest::PardeenPageTest {
+protected:
+    // Opens the event-input group on tab with page holding values.
+    setup::CSetupInterface* OpenTab(const QString& tab, const std::string& path, const Values& values,
+                                    int getRes = 200) {
+        DeviceSpec spec;
+        spec.Set("options", kAllInputs).Set("model", kAnalogModel);
+        spec.Page(path, values).getRes = getRes;
+        if (!Open(spec)) return nullptr;
+        Click("Event In");
+        SelectTab(tab);
+        return Shown();
+    }
+    // The control loses the focus, as when the user moves on (a CNumEdit corrects its text then).
+    void LeaveControl(int id) {
+        QWidget* control = Control(id);
+        ASSERT_NE(control, nullptr);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(control, &out);
+    }
+    int Selected(int id) { return Control<QComboBox>(id)->currentIndex(); }
+    // The target of the last request, as the device received it.
+    std::string LastTarget() { return Device().Requests().back().target; }
+};
+
+struct Expected {
+    int id;
+    bool checked, enabled, visible;
+};
+
+TEST_F(EventInPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
+    const struct {
+        QString tab;
+        std::string path;
+        Values reply;
+        std::vector<Expected> states;  // after the load
+        int edited;                    // a dwell time typed into
+        int clicked;                   // then an "Enable" box clicked
+        std::string saved;             // the body of the save
+    } cases[] = {
+        {"On Boot",
+         "/event/onboot.php",
+         {{"onboot_enable", "1"}, {"onboot_time", "30"}},
+         {{2018, true, true, true}, {2017, false, true, true}},
+         2017,
+         2018,
+         "app=set&onboot_enable=0&onboot_time=45"},
+        {"Alarm In",
+         "/event/alarm_in.php",
+         {{"alarm_in_count", "2"},
+          {"alarm_in_1_enable", "1"},
+          {"alarm_in_1_type", "NO"},
+          {"alarm_in_1_time", "0"},
+          {"alarm_in_2_enable", "0"},
+          {"alarm_in_2_type", "NC"},
+          {"alarm_in_2_time", "180"}},
+         {{2016, true, true, true},
+          {2019, false, true, true},
+          {2021, false, true, true},
+          {2017, false, true, true},
+          {2020, false, false, true},
+          {2022, false, false, true}},
+         2021,
+         2017,
+         "app=set&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=45&alarm_in_2_enable=1"
+         "&alarm_in_2_type=NC&alarm_in_2_time=180"},
+        {"Manual Trigger",
+         "/event/trigger.php",
+         {{"trigger1_enable", "1"},
+          {"trigger1_time", "10"},
+          {"trigger2_enable", "0"},
+          {"trigger2_time", "20"},
+          {"trigger3_enable", "1"},
+          {"trigger3_time", "30"},
+          {"trigger4_enable", "0"},
+          {"trigger4_time", "40"}},
+         {{2024, true, true, true},
+          {2025, false, true, true},
+          {2027, false, false, true},
+          {2029, false, true, true},
+          {2031, false, false, true}},
+         2031,
+         2030,
+         "app=set&trigger1_enable=1&trigger1_time=10&trigger2_enable=0&trigger2_time=20&trigger3_enable=1"
+         "&trigger3_time=30&trigger4_enable=1&trigger4_time=45"},
+        {"Video Loss",
+         "/event/loss.php",
+         {{"vloss1_enable", "0"}, {"vloss1_time", "5"}},
+         {{2018, false, true, true}, {2017, false, false, true}},
+         2017,
+         2018,
+         "app=set&vloss1_enable=1&vloss1_time=45"},
+        {"Network Loss",
+         "/event/netloss.php",
+         {{"netloss_enable", "1"}, {"netloss_time", "60"}},
+         {{2018, true, true, true}, {2017, false, true, true}},
+         2017,
+         2018,
+         "app=set&netloss_enable=0&netloss_time=45"},
+        {"PIR",
+         "event/pir.php",
+         {{"pir_enable", "1"}, {"pir_level", "3"}, {"pir_time", "7"}},
+         {{2018, true, true, true}, {3044, false, true, true}, {2017, false, true, true}},
+         2017,
+         2018,
+         "app=set&pir_enable=0&pir_level=3&pir_time=45"},
+        {"Audio Detection",
+         "event/audio_detection.php",
+         {{"audio_detection_enable", "0"}, {"audio_detection_level", "1"}, {"audio_detection_time", "9"}},
+         {{2018, false, true, true}, {3045, false, false, true}, {2017, false, false, true}},
+         2017,
+         2018,
+         "app=set&audio_detection_enable=1&audio_detection_level=1&audio_detection_time=45"},
+        {"Tampering",
+         "/event/tampering.php",
+         {{"tampering_enable", "1"}, {"tampering_time", "120"}},
+         {{2018, true, true, true}, {2017, false, true, true}},
+         2017,
+         2018,
+         "app=set&tampering_enable=0&tampering_time=45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        setup::CSetupInterface* page = OpenTab(c.tab, c.path, c.reply);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->CgiPath().toStdString(), c.path);
+        EXPECT_EQ(Device().Bodies(c.path, "app=get").size(), 1u);
+        for (const Expected& e : c.states) {
+            QWidget* control = Control(e.id);
+            ASSERT_NE(control, nullptr) << e.id;
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                EXPECT_EQ(box->isChecked(), e.checked) << e.id;
+            }
+            EXPECT_EQ(control->isEnabled(), e.enabled) << e.id;
+            EXPECT_EQ(control->isVisible(), e.visible) << e.id;
+        }
+        // Untouched, the page sends back what it loaded.
+        Save();
+        Values sent;
+        for (const auto& [key, value] : c.reply)
+            if (key != "alarm_in_count") sent.emplace_back(key, value);
+        std::string untouched = "app=set";
+        for (const auto& [key, value] : sent)
+            untouched += "&" + key + "=" + value;
+        EXPECT_EQ(LastSet(c.path), untouched);
+
+        // A greyed edit takes no typing: its box comes first then.
+        const bool greyed = !Control(c.edited)->isEnabled();
+        if (greyed) ClickControl(c.clicked);
+        Type(c.edited, "45");
+        if (!greyed) ClickControl(c.clicked);
+        Save();
+        EXPECT_EQ(LastSet(c.path), c.saved);
+        EXPECT_EQ(LastTarget(), c.path) << "the path goes out as it stands";
+        EXPECT_TRUE(prompts.empty());
+    }
+}
+
+TEST_F(EventInPages, LevelsOutsideTheListShowNoneAndGoBackUnchangedUntilPicked) {
+    const struct {
+        QString tab;
+        std::string path, key;
+        int combo;
+        std::optional<std::string> level;  // none: the key is absent
+        int shown;
+        std::string sent;
+    } cases[] = {
+        {"PIR", "event/pir.php", "pir_level", 3044, "0", -1, "0"},
+        {"PIR", "event/pir.php", "pir_level", 3044, "4", -1, "4"},
+        {"PIR", "event/pir.php", "pir_level", 3044, std::nullopt, -1, "0"},
+        {"PIR", "event/pir.php", "pir_level", 3044, "2", 1, "2"},
+        {"Audio Detection", "event/audio_detection.php", "audio_detection_level", 3045, "0", -1, "0"},
+        {"Audio Detection", "event/audio_detection.php", "audio_detection_level", 3045, "4", -1, "4"},
+        {"Audio Detection", "event/audio_detection.php", "audio_detection_level", 3045, std::nullopt, -1,
+         "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString() + " level " + c.level.value_or("(absent)"));
+        const std::string prefix = c.key.substr(0, c.key.size() - 6);  // "pir" or "audio_detection"
+        Values values = {{prefix + "_enable", "1"}, {prefix + "_time", "5"}};
+        if (c.level) values.emplace_back(c.key, *c.level);
+        ASSERT_NE(OpenTab(c.tab, c.path, values), nullptr);
+        EXPECT_EQ(Selected(c.combo), c.shown);
+        const auto body = [&](const std::string& level) {
+            return "app=set&" + prefix + "_enable=1&" + c.key + "=" + level + "&" + prefix + "_time=5";
+        };
+        Save();
+        EXPECT_EQ(LastSet(c.path), body(c.sent));
+        // A row picked by the user sends its level.
+        auto* combo = Control<QComboBox>(c.combo);
+        combo->setCurrentIndex(2);
+        Save();
+        EXPECT_EQ(LastSet(c.path), body("3"));
+    }
+}
+
+TEST_F(EventInPages, AlarmTypesOtherThanNoAreNcAndOnePortHidesTheSecond) {
+    const struct {
+        std::optional<std::string> count;
+        std::string type1, type2;
+        int shown1, shown2;
+        bool port2;
+    } cases[] = {
+        {"2", "NO", "nc", 0, 1, true}, {"1", "", "NO", 1, 0, false},   {std::nullopt, "No", "NC", 1, 1, true},
+        {"0", "NC", "x", 1, 1, true},  {"1", "NO", "NO", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("count " + c.count.value_or("(absent)") + " types " + c.type1 + "/" + c.type2);
+        Values values = {{"alarm_in_1_enable", "1"}, {"alarm_in_1_type", c.type1}, {"alarm_in_1_time", "3"},
+                         {"alarm_in_2_enable", "1"}, {"alarm_in_2_type", c.type2}, {"alarm_in_2_time", "4"}};
+        if (c.count) values.emplace_back("alarm_in_count", *c.count);
+        ASSERT_NE(OpenTab("Alarm In", "/event/alarm_in.php", values), nullptr);
+        EXPECT_EQ(Selected(AlarmIn::kIdType1), c.shown1);
+        EXPECT_EQ(Selected(AlarmIn::kIdType2), c.shown2);
+        EXPECT_EQ(Control<QComboBox>(AlarmIn::kIdType1)->currentText(), c.shown1 ? "NC" : "NO");
+        for (int id : {AlarmIn::kIdGroup2, AlarmIn::kIdEnable2, AlarmIn::kIdTypeLabel2,
+                       AlarmIn::kIdTimeLabel2, AlarmIn::kIdType2, AlarmIn::kIdTime2, AlarmIn::kIdTimeHint2})
+            EXPECT_EQ(Control(id)->isVisible(), c.port2) << id;
+        EXPECT_TRUE(Control(AlarmIn::kIdGroup1)->isVisible());
+        // Port 2 is sent also while hidden.
+        Save();
+        const auto type = [](int shown) { return shown ? std::string("NC") : std::string("NO"); };
+        EXPECT_EQ(LastSet("/event/alarm_in.php"),
+                  "app=set&alarm_in_1_enable=1&alarm_in_1_type=" + type(c.shown1) +
+                      "&alarm_in_1_time=3&alarm_in_2_enable=1&alarm_in_2_type=" + type(c.shown2) +
+                      "&alarm_in_2_time=4");
+    }
+}
+
+TEST_F(EventInPages, DwellTimesAreCorrectedIntoTheirRangeWhenTheEditIsLeft) {
+    const struct {
+        QString tab;
+        std::string path;
+        Values reply;
+        int edit;
+        QString typed;
+        std::string saved;
+    } cases[] = {
+        {"On Boot",
+         "/event/onboot.php",
+         {{"onboot_enable", "1"}, {"onboot_time", "5"}},
+         Switch::kIdTime,
+         "999",
+         "app=set&onboot_enable=1&onboot_time=180"},
+        {"On Boot",
+         "/event/onboot.php",
+         {{"onboot_enable", "1"}, {"onboot_time", "5"}},
+         Switch::kIdTime,
+         "0",
+         "app=set&onboot_enable=1&onboot_time=1"},
+        // Alarm In takes 0 although its hint reads "[1 ...180] sec".
+        {"Alarm In",
+         "/event/alarm_in.php",
+         {{"alarm_in_1_enable", "1"}, {"alarm_in_1_type", "NO"}, {"alarm_in_1_time", "9"}},
+         AlarmIn::kIdTime1,
+         "0",
+         "app=set&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=0&alarm_in_2_enable=0"
+         "&alarm_in_2_type=NC&alarm_in_2_time="},
+        {"Manual Trigger",
+         "/event/trigger.php",
+         {{"trigger1_enable", "1"}, {"trigger1_time", "9"}},
+         Trigger::TimeId(1),
+         "500",
+         "app=set&trigger1_enable=1&trigger1_time=180&trigger2_enable=0&trigger2_time=0&trigger3_enable=0"
+         "&trigger3_time=0&trigger4_enable=0&trigger4_time=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString() + " typed " + c.typed.toStdString());
+        ASSERT_NE(OpenTab(c.tab, c.path, c.reply), nullptr);
+        Type(c.edit, c.typed);
+        LeaveControl(c.edit);
+        Save();
+        EXPECT_EQ(LastSet(c.path), c.saved);
+    }
+}
+
+TEST_F(EventInPages, TextsGoBackAsReceivedExceptManualTriggerNumbers) {
+    // Device texts outside the range or empty are shown and sent as they came until edited.
+    ASSERT_NE(OpenTab("Video Loss", "/event/loss.php", {{"vloss1_enable", "1"}, {"vloss1_time", ""}}),
+              nullptr);
+    EXPECT_EQ(Control<QLineEdit>(Switch::kIdTime)->text(), "");
+    Save();
+    EXPECT_EQ(LastSet("/event/loss.php"), "app=set&vloss1_enable=1&vloss1_time=");
+
+    ASSERT_NE(OpenTab("Manual Trigger", "/event/trigger.php",
+                      {{"trigger1_enable", "7"},
+                       {"trigger1_time", ""},
+                       {"trigger2_time", "12abc"},
+                       {"trigger3_time", " 300"},
+                       {"trigger4_time", "-4"}}),
+              nullptr);
+    EXPECT_EQ(Control<QLineEdit>(Trigger::TimeId(2))->text(), "12abc");
+    Save();
+    EXPECT_EQ(LastSet("/event/trigger.php"),
+              "app=set&trigger1_enable=1&trigger1_time=0&trigger2_enable=0&trigger2_time=12&trigger3_enable=0"
+              "&trigger3_time=300&trigger4_enable=0&trigger4_time=-4");
+}
+
+TEST_F(EventInPages, AFailedLoadKeepsTheControlsAndSaysSo) {
+    const auto expectLoadBoxes = [this](size_t count) {
+        EXPECT_EQ(prompts.size(), count);
+        for (const setuptest::Prompt& p : prompts) {
+            EXPECT_EQ(p.title, "Message");
+            EXPECT_EQ(p.content, "Can not load setup information.\nTry again please.");
+            EXPECT_EQ(p.type, 0x30u);
+        }
+        prompts.clear();
+    };
+    // Refused by the device.
+    ASSERT_NE(OpenTab("PIR", "event/pir.php", {{"pir_enable", "1"}}, 500), nullptr);
+    expectLoadBoxes(1);
+
+    // Gone after a good load: the controls keep what they showed.
+    ASSERT_NE(
+        OpenTab("Tampering", "/event/tampering.php", {{"tampering_enable", "1"}, {"tampering_time", "8"}}),
+        nullptr);
+    EXPECT_TRUE(prompts.empty());
+    Device().Stop();
+    Cancel();  // reads the page again, quietly
+    expectLoadBoxes(0);
+    SelectTab("On Boot");
+    SelectTab("Tampering");  // each showing says so
+    expectLoadBoxes(2);
+    EXPECT_EQ(Control<QLineEdit>(Switch::kIdTime)->text(), "8");
+    EXPECT_EQ(Shown()->IsDlgButtonChecked(Switch::kIdEnable), 1);
+    EXPECT_TRUE(Control(Switch::kIdTime)->isEnabled());
+}
+
+TEST_F(EventInPages, TheGroupHasTheTabsOfTheDevicesOptionsInOrder) {
+    const struct {
+        std::string options, model;
+        QStringList tabs;
+    } cases[] = {
+        {"", "QN-2200", {"On Boot", "Manual Trigger"}},
+        {kAllInputs,
+         kAnalogModel,
+         {"On Boot", "Alarm In", "Manual Trigger", "Video Loss", "Network Loss", "PIR", "Audio Detection",
+          "Tampering"}},
+        {"PIR TAMPERING", "QN-2200", {"On Boot", "Manual Trigger", "PIR", "Tampering"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        DeviceSpec spec;
+        spec.Set("options", c.options).Set("model", c.model);
+        ASSERT_TRUE(Open(spec));
+        Click("Event In");
+        ASSERT_NE(Group(), nullptr);
+        QStringList tabs;
+        for (int i = 0; i < Group()->TabCount(); ++i)
+            tabs << Group()->TabTitle(i);
+        EXPECT_EQ(tabs, c.tabs);
+        // The "Event" root shows the same group.
+        Click("Event");
+        ASSERT_NE(Group(), nullptr);
+        EXPECT_EQ(Group()->TabCount(), c.tabs.size());
+    }
+}
+
+}  // namespace
