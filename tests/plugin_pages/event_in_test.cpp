@@ -1,6 +1,7 @@
 // The event-input tabs: what each loads, greys and shows, and the exact body
 // it saves, as the simulated device received them.
 
+#include "plugin/framework/edit_controls.h"
 #include "plugin/pages/setup_ein_alarm_in.h"
 #include "plugin/pages/setup_ein_manual_trigger.h"
 #include "plugin/pages/setup_ein_switch.h"
@@ -9,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,113 @@ TEST_F(EventInPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
         EXPECT_EQ(LastSet(c.path), c.saved);
         EXPECT_EQ(LastTarget(), c.path) << "the path goes out as it stands";
         EXPECT_TRUE(prompts.empty());
+    }
+}
+
+TEST_F(EventInPages, TabsCarryTheirBoxesRangesAndLabels) {
+    const struct {
+        QString tab;
+        std::string path;
+        std::vector<std::pair<int, QString>> boxes;  // group boxes and check boxes with their texts
+        std::vector<int> dwellTimes;
+        int minimum;
+        std::vector<std::pair<int, QStringList>> combos;
+        QStringList labels;  // among the page's labels
+    } cases[] = {
+        {"On Boot",
+         "/event/onboot.php",
+         {{2060, "On Boot Setting"}, {2018, "Enable on boot"}},
+         {2017},
+         1,
+         {},
+         {}},
+        {"Alarm In",
+         "/event/alarm_in.php",
+         {{2061, "Alarm In Port 1 Setting"},
+          {2062, "Alarm In Port 2 Setting"},
+          {2016, "Enable alarm in port 1"},
+          {2017, "Enable alarm in port 2"}},
+         {2021, 2022},
+         0,
+         {{2019, {"NO", "NC"}}, {2020, {"NO", "NC"}}},
+         {"Type"}},
+        {"Manual Trigger",
+         "/event/trigger.php",
+         {{2064, "Manual Trigger 1 Setting"},
+          {2067, "Manual Trigger 4 Setting"},
+          {2024, "Enable manual trigger"},
+          {2030, "Enable manual trigger"}},
+         {2025, 2027, 2029, 2031},
+         1,
+         {},
+         {}},
+        {"Video Loss",
+         "/event/loss.php",
+         {{2068, "Video Loss 1 Setting"}, {2018, "Enable video loss"}},
+         {2017},
+         1,
+         {},
+         {}},
+        {"Network Loss",
+         "/event/netloss.php",
+         {{2311, "Network Loss Setting"}, {2018, "Enable network loss"}},
+         {2017},
+         1,
+         {},
+         {}},
+        {"PIR",
+         "event/pir.php",
+         {{3043, "PIR Setting"}, {2018, "Enable PIR"}},
+         {2017},
+         1,
+         {{3044, {"Low", "Middle", "High"}}},
+         {"PIR Level"}},
+        {"Audio Detection",
+         "event/audio_detection.php",
+         {{3043, "Audio Detection Setting"}, {2018, "Enable Audio Detection"}},
+         {2017},
+         1,
+         {{3045, {"Low", "Middle", "High"}}},
+         {"Audio Detection Level"}},
+        {"Tampering",
+         "/event/tampering.php",
+         {{2018, "Enable tampering"}},
+         {2017},
+         1,
+         {},
+         {"Tampering Setting"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        setup::CSetupInterface* page = OpenTab(c.tab, c.path, {});
+        ASSERT_NE(page, nullptr);
+        for (const auto& [id, text] : c.boxes) {
+            if (auto* group = Control<QGroupBox>(id))
+                EXPECT_EQ(group->title(), text) << id;
+            else
+                EXPECT_EQ(page->GetDlgItemText(id), text) << id;
+        }
+        for (int id : c.dwellTimes) {
+            auto* edit = Control<setup::CNumEdit>(id);
+            ASSERT_NE(edit, nullptr) << id;
+            EXPECT_EQ(edit->Minimum(), c.minimum) << id;
+            EXPECT_EQ(edit->Maximum(), 180) << id;
+        }
+        for (const auto& [id, rows] : c.combos) {
+            QStringList items;
+            for (int i = 0; i < Control<QComboBox>(id)->count(); ++i)
+                items << Control<QComboBox>(id)->itemText(i);
+            EXPECT_EQ(items, rows) << id;
+        }
+        QStringList texts;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QGroupBox* group : page->findChildren<QGroupBox*>())
+            texts << group->title();
+        EXPECT_EQ(texts.count("Dwell time"), static_cast<qsizetype>(c.dwellTimes.size()));
+        EXPECT_EQ(texts.count("[1 ...180] sec"), static_cast<qsizetype>(c.dwellTimes.size()));
+        for (const QString& label : c.labels)
+            EXPECT_TRUE(texts.contains(label)) << label.toStdString();
     }
 }
 

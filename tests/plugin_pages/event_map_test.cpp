@@ -130,8 +130,7 @@ private:
 };
 
 TEST_F(EventMapPage, ListsTheRulesInThreeColumnsWithTheButtons) {
-    MapPage().values = {{"res", "500"},
-                        {"event_list", "7|Door|Alarm In 1|E-mail\n8|Gate|Motion|FTP, Record"}};
+    MapPage().Reply("app=get", "res=500&event_list=7|Door|Alarm In 1|E-mail\n8|Gate|Motion|FTP, Record");
     Page* page = Show();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->PageId(), setup::pageid::kEventMap);
@@ -160,6 +159,7 @@ TEST_F(EventMapPage, ListsTheRulesInThreeColumnsWithTheButtons) {
 
     // A reply without event_list empties the list; a failed request keeps it and says so.
     MapPage().values = {};
+    MapPage().replies.clear();
     ASSERT_NE(Show(), nullptr);
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(prompts.empty());
