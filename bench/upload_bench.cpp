@@ -30,6 +30,7 @@
 
 #include <curl/curl.h>
 
+#include "bench/bench_peers.h"
 #include "bench/bench_support.h"
 #include "plugin/protocol/http_request.h"
 
@@ -41,16 +42,7 @@ using Clock = std::chrono::steady_clock;
 class Sink {
 public:
     Sink() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0) std::exit(1);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = bench::ListenOnLoopback(port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~Sink() {

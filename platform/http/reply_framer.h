@@ -47,6 +47,7 @@ public:
     int Status() const { return status_; }
     void ClearStatus() { status_ = 0; }
     uint32_t ContentLength() const { return contentLength_; }
+    bool Chunked() const { return chunked_; }
     int ReplyCharset() const { return charset_; }
     bool HeadComplete() const { return headComplete_; }
 

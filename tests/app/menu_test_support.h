@@ -56,7 +56,7 @@ inline void PrepareWebEngine() {
 // Puts the real Pardeen.so into a plug-in folder as installed: the libraries it
 // finds through its RUNPATH ($ORIGIN) beside it. False when a link fails.
 inline bool LinkRealPardeen(const std::string& programFolder, const std::string& pluginFolder) {
-    for (const char* name : {"Pardeen.so", "libMarlock.so", "libKestrow.so"}) {
+    for (const char* name : {"Pardeen.so", "libMarlock.so", "libKestrow.so", "libSwivant.so"}) {
         const std::string real = programFolder + "/" + name;
         if (symlink(real.c_str(), (pluginFolder + "/" + name).c_str()) != 0) return false;
     }

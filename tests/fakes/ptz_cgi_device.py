@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""A device's PTZ CGI ("/ptz/control.php") on kept-alive HTTP/1.1 connections,
+plain or over TLS, for the HTTP PTZ client tests.
+
+Every request (head and Content-Length body) is written byte for byte to
+<record>/request-<n> (n counts requests from 1 over all connections) and
+listed in <record>/requests as "<connection> <request line>". Each request is
+answered as --mode says, with --delay-ms between the pieces of one reply:
+  ok          200 with "Content-Length: 2" and the body "ok"
+  split-head  the same, cut inside the Content-Length line
+  body-later  the head and one body byte, then the rest of the body
+  not-found   404 with "Content-Length: 0"
+  chunked     200 with a chunked body in two pieces (two chunks and the last)
+  stray       the ok reply followed by stray bytes in the same write
+  no-length   200 with a header block only
+  huge        200 with a 70000-byte body
+  silent      no answer (the connection stays open)
+  refuse-keepalive  close the connection at a "keepalive=" request, else ok
+Over TLS (--tls-cert, --tls-key) each piece is one record, and --raw-split N
+cuts the encrypted bytes into writes of N bytes.
+Prints "listening <port>" once bound.
+"""
+
+import argparse
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+
+import http_peer
+import scripted_peer
+
+OK = b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok"
+REPLIES = {
+    "ok": [OK],
+    "split-head": [OK[:40], OK[40:]],
+    "body-later": [OK[:-1], OK[-1:]],
+    "not-found": [b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"],
+    "chunked": [b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nok=\r\n",
+                b"1\r\n1\r\n0\r\n\r\n"],
+    "stray": [OK + b"HTTP/1.1 500 Stray\r\nContent-Length: 0\r\n\r\n"],
+    "no-length": [b"HTTP/1.1 200 OK\r\nServer: dome\r\n\r\n"],
+    "huge": [b"HTTP/1.1 200 OK\r\nContent-Length: 70000\r\n\r\n" + b"x" * 70000],
+    "silent": [],
+}
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--bind", default="127.0.0.1")
+    p.add_argument("--record", required=True)
+    p.add_argument("--mode", default="ok", choices=sorted(list(REPLIES) + ["refuse-keepalive"]))
+    p.add_argument("--delay-ms", type=int, default=50)
+    p.add_argument("--tls-cert")
+    p.add_argument("--tls-key")
+    p.add_argument("--raw-split", type=int, default=0)
+    return p.parse_args()
+
+
+class Record:
+    def __init__(self, folder):
+        self.folder = folder
+        self.lock = threading.Lock()
+        self.count = 0
+
+    def add(self, connection, request):
+        with self.lock:
+            self.count += 1
+            n = self.count
+            tmp = os.path.join(self.folder, "request-%d.tmp" % n)
+            with open(tmp, "wb") as f:
+                f.write(request)
+            os.rename(tmp, os.path.join(self.folder, "request-%d" % n))
+            line = request.split(b"\r\n", 1)[0].decode("latin-1")
+            with open(os.path.join(self.folder, "requests"), "a") as f:
+                f.write("%d %s\n" % (connection, line))
+
+
+def answer(conn, pieces, args):
+    for i, piece in enumerate(pieces):
+        if i and args.delay_ms:
+            time.sleep(args.delay_ms / 1000.0)
+        for data in http_peer.cut(conn.wire(piece), args.raw_split):
+            conn.send_raw(data)
+            if args.raw_split and args.delay_ms:
+                time.sleep(args.delay_ms / 4000.0)
+
+
+def serve(sock, n, args, record, context):
+    sock.settimeout(120)
+    conn = http_peer.TlsConn(sock, context) if context is not None else http_peer.PlainConn(sock)
+    while True:
+        request = http_peer.read_request(conn)
+        if request is None:
+            return
+        record.add(n, request)
+        if args.mode == "refuse-keepalive":
+            if b"keepalive=" in request.split(b"\r\n", 1)[0]:
+                return
+            answer(conn, REPLIES["ok"], args)
+            continue
+        answer(conn, REPLIES[args.mode], args)
+
+
+def main():
+    args = parse_args()
+    context = None
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+    record = Record(args.record)
+    listener = scripted_peer.listen(args.bind)
+    scripted_peer.serve_forever(listener, lambda sock, n: serve(sock, n, args, record, context))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)

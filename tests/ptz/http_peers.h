@@ -1,0 +1,54 @@
+#pragma once
+// tests/fakes/ptz_cgi_device.py for the HTTP PTZ client tests.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/ptz/bridge_peers.h"
+
+namespace ptz_test {
+
+class PtzDevice {
+public:
+    struct Options {
+        std::string mode = "ok";
+        const Certificate* tls = nullptr;
+        int rawSplit = 0;
+    };
+    PtzDevice(const TempDir& dir, const Options& o) : record_(dir.File("ptz-device-" + o.mode)) {
+        EXPECT_EQ(mkdir(record_.c_str(), 0700), 0);
+        std::vector<std::string> argv = {Python(),   testsupport::SourcePath("tests/fakes/ptz_cgi_device.py"),
+                                         "--record", record_,
+                                         "--mode",   o.mode};
+        if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
+        if (o.rawSplit) argv.insert(argv.end(), {"--raw-split", std::to_string(o.rawSplit)});
+        child_ = ChildProcess(argv);
+        const std::string port = WaitForLine(child_, "listening ");
+        EXPECT_FALSE(port.empty()) << child_.Log();
+        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+    }
+    explicit PtzDevice(const TempDir& dir, const std::string& mode = "ok")
+        : PtzDevice(dir, Options{mode, nullptr, 0}) {}
+
+    uint16_t Port() const { return port_; }
+    std::string Log() const { return child_.Log(); }
+    // The n-th request (from 1) byte for byte; empty when it did not come.
+    std::string Request(int n) const { return WaitForFile(record_ + "/request-" + std::to_string(n), 20s); }
+    // "<connection> <request line>" of every request so far.
+    std::vector<std::string> Requests() const {
+        const std::string path = record_ + "/requests";
+        return access(path.c_str(), R_OK) == 0 ? Lines(testsupport::ReadFile(path))
+                                               : std::vector<std::string>{};
+    }
+
+private:
+    std::string record_;
+    ChildProcess child_;
+    uint16_t port_ = 0;
+};
+
+}  // namespace ptz_test
