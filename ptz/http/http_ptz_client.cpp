@@ -130,6 +130,8 @@ int HttpPtzClient::DoKeepAlive() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (options_.keepAliveOnlyWhenOpen && socket_ < 0) return 0;
+        // A command that held the lock while the registry decided has just kept the connection.
+        if (GetKeepTime() >= registry_.Now() - registry_.IdleSeconds()) return 0;
         std::string query;
         platform::text::FormatStdString(query, "keepalive=%d", static_cast<int>(registry_.Now()));
         // A device need not know the key: any complete reply keeps the connection.

@@ -28,14 +28,16 @@ int64_t TestNow() {
     return g_now.load();
 }
 
-// A registry with the test clock and a 10 ms period for one test.
+// A registry with the test clock for one test; Start gives it a 10 ms period
+// (until then its thread waits the product's period, so no pass runs while a
+// test sets its clients up).
 class QuickRegistry {
 public:
     explicit QuickRegistry(KeepAliveRegistry& registry) : registry_(registry) {
         g_now = kStart;
         registry_.SetClock(TestNow);
-        registry_.SetPeriod(std::chrono::milliseconds(10));
     }
+    void Start() { registry_.SetPeriod(std::chrono::milliseconds(10)); }
     ~QuickRegistry() {
         registry_.SetClock(nullptr);
         registry_.SetPeriod(product_);
@@ -90,6 +92,7 @@ TEST(PtzKeepAlive, AClientIdleFor10SecondsIsSkippedOneIdleFor20IsAsked) {
     Open(client, device);
     ASSERT_EQ(client.DoPtzControl("ch=1&move=stop", HTTP_GET), 0);
     EXPECT_EQ(client.GetKeepTime(), kStart);
+    quick.Start();
     quick.At(10);
     EXPECT_TRUE(KeepAlives(device).empty());
     quick.At(20);
@@ -109,6 +112,7 @@ TEST(PtzKeepAlive, AFailedKeepAliveDropsTheClientForGood) {
     CSwivant2 client;
     Open(client, device);
     EXPECT_TRUE(registry.Threads().Contains(&client));
+    quick.Start();
     quick.At(16);  // never sent: asked at once; the device hangs up
     EXPECT_THAT(KeepAlives(device), ElementsAre("1 " + KeepAliveAt(16)));
     EXPECT_EQ(client.IsConnected(), 0);
@@ -127,6 +131,7 @@ TEST(PtzKeepAlive, ThePluginsIdleRemoteSendsOneKeepAliveBetween30And60Seconds) {
     CSwivantIV remote;
     Open(remote, device);
     ASSERT_EQ(remote.DoPtzControl("ch=1&move=stop", HTTP_GET), 0);
+    quick.Start();
     // A pass at every second of the 45 idle seconds, more than the product's one per 30 s.
     for (int second = 1; second <= 45; ++second)
         quick.At(second);
@@ -141,6 +146,8 @@ TEST(PtzKeepAlive, AnUnconnectedPluginClientIsNeverAskedTheLibrarysIsDropped) {
     QuickRegistry library(ptz::http::LibraryKeepAliveRegistry());
     CSwivantIV remote;
     CSwivant2 client;
+    plugin.Start();
+    library.Start();
     plugin.At(1000);
     library.At(1000);
     EXPECT_TRUE(plugin_ptz::PluginKeepAliveRegistry().Threads().Contains(&remote));
