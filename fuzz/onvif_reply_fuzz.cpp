@@ -18,36 +18,51 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-// Writes c as the configuration of a response and reads it back: what the
-// device sent and we keep goes back whole.
-void CheckWriteBack(const tt__VideoEncoderConfiguration& c) {
+// Writes value as the member of a response element and reads it back with
+// read: what the device sent and we keep goes back whole (same compares the
+// value read again with the one written).
+template <typename Value, typename Response, typename Same>
+void CheckWriteBack(const Value& value, const char* responseName, const char* member,
+                    void (*add)(pugi::xml_node, const char*, const Value&, onvif::WriteCheck&),
+                    bool (*read)(pugi::xml_node, Response&), Same same) {
     onvif::WriteCheck check;
     onvif::Request request;
-    pugi::xml_node response = request.Operation("trt:GetVideoEncoderConfigurationResponse");
-    onvif::AddVideoEncoderConfiguration(response, "trt:Configuration", c, check);
+    add(request.Operation(responseName), member, value, check);
     if (!check.Ok()) return;
     onvif::Reply reply;
     std::string error;
     Check(onvif::ParseReply(request.Text(nullptr), reply, error));
-    _trt__GetVideoEncoderConfigurationResponse again;
-    Check(onvif::ReadVideoEncoderConfiguration(reply.content, again));
-    Check(again.Configuration.Encoding == c.Encoding && again.Configuration.Any.size() == c.Any.size() &&
-          again.Configuration.Quality == c.Quality);
+    Response again;
+    Check(read(reply.content, again));
+    Check(same(again));
+}
+
+void CheckWriteBack(const tt__VideoEncoderConfiguration& c) {
+    CheckWriteBack(c, "trt:GetVideoEncoderConfigurationResponse", "trt:Configuration",
+                   onvif::AddVideoEncoderConfiguration, onvif::ReadVideoEncoderConfiguration,
+                   [&](const _trt__GetVideoEncoderConfigurationResponse& r) {
+                       return r.Configuration.Encoding == c.Encoding &&
+                              r.Configuration.Any.size() == c.Any.size() &&
+                              r.Configuration.Quality == c.Quality;
+                   });
+}
+
+void CheckWriteBack(const tt__AudioEncoderConfiguration& c) {
+    CheckWriteBack(c, "trt:GetAudioEncoderConfigurationResponse", "trt:Configuration",
+                   onvif::AddAudioEncoderConfiguration, onvif::ReadAudioEncoderConfiguration,
+                   [&](const _trt__GetAudioEncoderConfigurationResponse& r) {
+                       return r.Configuration.Encoding == c.Encoding &&
+                              r.Configuration.Any.size() == c.Any.size() &&
+                              r.Configuration.Bitrate == c.Bitrate;
+                   });
 }
 
 void CheckWriteBack(const tt__ImagingSettings20& s) {
-    onvif::WriteCheck check;
-    onvif::Request request;
-    pugi::xml_node response = request.Operation("timg:GetImagingSettingsResponse");
-    onvif::AddImagingSettings(response, "timg:ImagingSettings", s, check);
-    if (!check.Ok()) return;
-    onvif::Reply reply;
-    std::string error;
-    Check(onvif::ParseReply(request.Text(nullptr), reply, error));
-    _timg__GetImagingSettingsResponse again;
-    Check(onvif::ReadImagingSettings(reply.content, again));
-    Check(again.ImagingSettings.Any.size() == s.Any.size() &&
-          again.ImagingSettings.Brightness == s.Brightness);
+    CheckWriteBack(s, "timg:GetImagingSettingsResponse", "timg:ImagingSettings", onvif::AddImagingSettings,
+                   onvif::ReadImagingSettings, [&](const _timg__GetImagingSettingsResponse& r) {
+                       return r.ImagingSettings.Any.size() == s.Any.size() &&
+                              r.ImagingSettings.Brightness == s.Brightness;
+                   });
 }
 
 }  // namespace
@@ -124,9 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(p.Name >= tt__NetworkProtocolType__HTTP && p.Name <= tt__NetworkProtocolType__RTSP);
     for (const tt__User& u : users.User)
         Check(u.UserLevel >= -1 && u.UserLevel <= tt__UserLevel__Extended);
-    for (const tt__Profile& p : profiles.Profiles)
+    for (const tt__Profile& p : profiles.Profiles) {
         if (p.VideoEncoderConfiguration) CheckWriteBack(*p.VideoEncoderConfiguration);
+        if (p.AudioEncoderConfiguration) CheckWriteBack(*p.AudioEncoderConfiguration);
+    }
     for (const tt__VideoEncoderConfiguration& c : videoEncoders.Configurations)
+        CheckWriteBack(c);
+    for (const tt__AudioEncoderConfiguration& c : audioEncoders.Configurations)
         CheckWriteBack(c);
     CheckWriteBack(imaging.ImagingSettings);
     return 0;

@@ -32,8 +32,8 @@ int AskMedia(COnvifManage& manage, Session& session, const char* operation,
     return AskMedia(manage, session, request, operation, reader, response);
 }
 
-// Add<Kind>Configuration with both tokens, or (configurationToken null)
-// Remove<Kind>Configuration with the profile's.
+// Add<Kind>Configuration with both tokens, or Remove<Kind>Configuration with
+// the profile's only.
 int Bind(COnvifManage& manage, Session& session, const std::string& operation, const char* profileToken,
          const char* configurationToken, bool add) {
     std::string profile, configuration;
