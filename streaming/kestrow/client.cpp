@@ -129,23 +129,75 @@ int CClient::Connect(const AddressRecord& address, int overlapped) {
     {
         std::lock_guard<std::mutex> socketGuard(socketMutex_);
         sendFailed_ = false;
+        closed_.store(false);
     }
     receiveGate_.store(0);
     gateKeptByClose_ = false;
     ended_.store(false);
     closing_.store(false);
+    targets_.assign(1, address);
+    targets_.insert(targets_.end(), fallbacks_.begin(), fallbacks_.end());
+    targetIndex_ = 0;
+    proxyIndex_ = 0;
     target_ = address;
     remoteText_ = platform::net::NumericText(ToAddress(target_));
-    const AddressRecord connectTo = proxySet_ ? proxyAddress_ : target_;
     lastError_.store(kConnectLostError);
     closeReason_.store(0);
     receiveContext_ = service_->CreateReceiveContext(*this, kReceiveBufferSize);
-    int result = overlapped ? ConnectOverlapped(connectTo) : ConnectBlocking(connectTo);
+    int result;
+    if (overlapped) {
+        result = ConnectOverlapped(proxySet_ ? proxyAddresses_.front() : target_);
+        if (result != 0) result = ConnectNextAddress();
+    } else if (proxySet_) {
+        result = ConnectBlocking(proxyAddresses_) >= 0 ? 0 : -1;
+    } else {
+        int reached = ConnectBlocking(targets_);
+        if (reached > 0) {
+            targetIndex_ = static_cast<size_t>(reached);
+            target_ = targets_[targetIndex_];
+            remoteText_ = platform::net::NumericText(ToAddress(target_));
+        }
+        result = reached >= 0 ? 0 : -1;
+    }
     if (result != 0) {
         auto context = std::move(receiveContext_);
         if (context) service_->ReleaseContext(*context);
     }
     return result;
+}
+
+void CClient::SetFallbackAddresses(std::vector<AddressRecord> addresses) {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    fallbacks_ = std::move(addresses);
+}
+
+AddressRecord CClient::Target() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    return target_;
+}
+
+bool CClient::NextTarget() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    if (targetIndex_ + 1 >= targets_.size()) return false;
+    target_ = targets_[++targetIndex_];
+    remoteText_ = platform::net::NumericText(ToAddress(target_));
+    return true;
+}
+
+int CClient::ConnectNextAddress() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    for (;;) {
+        AddressRecord next;
+        if (proxySet_) {
+            if (proxyIndex_ + 1 >= proxyAddresses_.size()) return -1;
+            next = proxyAddresses_[++proxyIndex_];
+        } else {
+            if (!NextTarget()) return -1;
+            next = target_;
+        }
+        CloseSocket();
+        if (ConnectOverlapped(next) == 0) return 0;
+    }
 }
 
 bool CClient::AdoptSocket(int fd, const AddressRecord& to) {
@@ -173,6 +225,11 @@ int CClient::ConnectOverlapped(const AddressRecord& to) {
         return -1;
     }
     std::lock_guard<std::mutex> guard(socketMutex_);
+    // A Close since Connect began wins over a connect still being tried.
+    if (closed_.load()) {
+        ::close(fd);
+        return -1;
+    }
     if (!AdoptSocket(fd, to)) return -1;
     auto context = receiveContext_;
     context->kind = COverlapped::kConnect;
@@ -187,28 +244,27 @@ int CClient::ConnectOverlapped(const AddressRecord& to) {
     return 0;
 }
 
-int CClient::ConnectBlocking(const AddressRecord& to) {
-    int fd = ::socket(to.family, to.socketType | SOCK_CLOEXEC | SOCK_NONBLOCK, to.protocol);
-    if (fd < 0) return -1;
-    platform::net::SetZeroLinger(fd);
-    bool ok =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&to.address), static_cast<socklen_t>(to.length)) == 0;
-    if (!ok && errno == EINPROGRESS && PollFd(fd, POLLOUT | POLLIN, connectTimeoutMs_) == 1) {
-        // Readiness alone also comes with a refused connection: the error must be 0.
-        int error = 0;
-        socklen_t size = sizeof error;
-        ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-    }
-    if (!ok) {
-        ::close(fd);
+int CClient::ConnectBlocking(const std::vector<AddressRecord>& addresses) {
+    std::vector<platform::net::Address> candidates;
+    for (const AddressRecord& address : addresses)
+        candidates.push_back(ToAddress(address));
+    platform::net::Socket socket;
+    platform::net::Address used;
+    if (platform::net::ConnectAny(candidates, static_cast<uint32_t>(connectTimeoutMs_), socket, used) != 0)
         return -1;
-    }
+    platform::net::SetZeroLinger(socket.Fd());
+    size_t index = 0;
+    while (index + 1 < candidates.size() &&
+           std::memcmp(&candidates[index].storage, &used.storage, sizeof used.storage) != 0)
+        ++index;
     std::lock_guard<std::mutex> guard(socketMutex_);
-    if (!AdoptSocket(fd, to)) return -1;
-    return 0;
+    if (closed_.load()) return -1;
+    if (!AdoptSocket(socket.Release(), addresses[index])) return -1;
+    return static_cast<int>(index);
 }
 
 int CClient::Close() {
+    closed_.store(true);
     if (!HasSocket()) return 0;
     if (closing_.exchange(true)) {
         while (HasSocket())
@@ -356,11 +412,15 @@ int CClient::SetProxy(const char* host, int port, const char* user, const char* 
     proxyUser_.clear();
     proxyPassword_.clear();
     if (host == nullptr || *host == '\0') return -1;
-    platform::net::Address address;
-    if (platform::net::Resolve(host, static_cast<uint16_t>(port & 0xFFFF), address) != 0) return -1;
-    proxyAddress_ = RecordOf(address);
+    std::vector<platform::net::Address> addresses;
+    if (platform::net::ResolveAll(host, static_cast<uint16_t>(port & 0xFFFF), addresses) != 0 ||
+        addresses.empty())
+        return -1;
+    proxyAddresses_.clear();
+    for (const auto& address : addresses)
+        proxyAddresses_.push_back(RecordOf(address));
     proxySet_ = 1;
-    proxyText_ = platform::net::NumericText(address);
+    proxyText_ = platform::net::NumericText(addresses.front());
     if (user) proxyUser_ = user;
     if (password) proxyPassword_ = password;
     return 0;
@@ -607,10 +667,26 @@ int CClient::ReceiveHead(std::string& head, int timeoutMs) {
 }
 
 int CClient::ProxyConnect() {
-    std::string remote, user, password;
+    std::vector<AddressRecord> proxies;
     {
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         if (proxyText_.empty()) return 0;
+        proxies = proxyAddresses_;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(proxyReplyTimeoutMs_);
+    for (;;) {
+        if (ProxyConnectOnce(deadline) == 0) return 0;
+        // The proxy could not reach this address: a new connection to it for the next one.
+        if (closed_.load() || !NextTarget()) return -1;
+        CloseSocket();
+        if (ConnectBlocking(proxies) < 0) return -1;
+    }
+}
+
+int CClient::ProxyConnectOnce(Clock::time_point deadline) {
+    std::string remote, user, password;
+    {
+        std::lock_guard<std::recursive_mutex> guard(clientLock_);
         remote = remoteText_;
         user = proxyUser_;
         password = proxyPassword_;
@@ -628,7 +704,7 @@ int CClient::ProxyConnect() {
                             remote.c_str(), userAgent_.c_str(), authorization.c_str());
     if (SendAll(request.data(), static_cast<uint32_t>(request.size())) != 0) return -1;
     std::string head;
-    if (ReceiveHead(head, proxyReplyTimeoutMs_) != 0) return -1;
+    if (ReceiveHead(head, RemainingMs(deadline)) != 0) return -1;
     return StatusOf(head) == 200 ? 0 : -1;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -30,7 +31,7 @@ namespace Live5 {
 class CIOService;
 struct COverlapped;
 
-// How the service hands an address to Connect: the first result of a resolution.
+// How the service hands an address to Connect: one result of a resolution.
 struct AddressRecord {
     sockaddr_storage address{};
     int32_t family = 0;
@@ -64,12 +65,17 @@ public:
     CClient(const CClient&) = delete;
     CClient& operator=(const CClient&) = delete;
 
-    // 0 issued (overlapped) or connected (blocking), -1 failed.
+    // 0 issued (overlapped) or connected (blocking), -1 failed. When address
+    // cannot be reached (directly, or through the proxy's CONNECT), the
+    // fallback addresses are tried in their order.
     virtual int Connect(const AddressRecord& address, int overlapped);
+    // The other addresses of the name Connect is given, for its next calls.
+    void SetFallbackAddresses(std::vector<AddressRecord> addresses);
     // Waits for a running receive handler, then closes the socket; the connection
     // stays closed (a later Connect starts a new one). Always 0.
     virtual int Close();
-    // 0 stored, -1 no proxy (none given or it did not resolve).
+    // 0 stored, -1 no proxy (none given or it did not resolve). Each of the
+    // proxy's addresses is tried in turn.
     virtual int SetProxy(const char* host, int port, const char* user, const char* password);
     virtual int Notify(int kind, int value);
     virtual int OnConnected();
@@ -150,6 +156,9 @@ protected:
     void SetCloseReason(int reason) { closeReason_.store(reason); }
     void SetConnectNotifyKind(int kind) { connectNotifyKind_ = kind; }
     void TouchReceiveTime();
+    // The address of the current connection (the one reached, or being
+    // tried); family 0 before the first Connect.
+    AddressRecord Target();
 
     std::recursive_mutex clientLock_;
     Live5FrameInfo frame_{};
@@ -159,7 +168,16 @@ private:
     using ReceiveHandler = std::function<void(const std::error_code&, size_t)>;
 
     int ConnectOverlapped(const AddressRecord& connectTo);
-    int ConnectBlocking(const AddressRecord& connectTo);
+    // The first of addresses that accepts, within the connect time-out; its
+    // index, or -1.
+    int ConnectBlocking(const std::vector<AddressRecord>& addresses);
+    // After a failed overlapped connect: issues the next one (the proxy's next
+    // address, or the target's). 0 issued, -1 none left.
+    int ConnectNextAddress();
+    // Moves on to the next target address; false when none is left.
+    bool NextTarget();
+    // One CONNECT exchange naming the current target, within the deadline.
+    int ProxyConnectOnce(std::chrono::steady_clock::time_point deadline);
     // Hands a connected or connecting descriptor to Asio; closes it on failure. Caller holds socketMutex_.
     bool AdoptSocket(int fd, const AddressRecord& to);
     void CloseSocket();
@@ -179,6 +197,11 @@ private:
 
     int kind_ = kKindOther;
     AddressRecord target_;
+    std::vector<AddressRecord> targets_;  // Connect's address, then the fallbacks
+    size_t targetIndex_ = 0;
+    std::vector<AddressRecord> fallbacks_;
+    size_t proxyIndex_ = 0;
+    std::atomic<bool> closed_{false};  // Close was called since the last Connect
     int sessionIndex_;
     std::string remoteText_;
     CIOService* service_;
@@ -200,7 +223,7 @@ private:
     bool gateKeptByClose_ = false;                 // Close ran inside this client's own receive handler
     static thread_local CClient* runningReceive_;  // whose OnReceive this thread is in
     int proxySet_ = 0;
-    AddressRecord proxyAddress_;
+    std::vector<AddressRecord> proxyAddresses_;
     std::string proxyText_;
     std::string proxyUser_;
     std::string proxyPassword_;

@@ -296,6 +296,7 @@ void CIOService::CompleteConnect(const std::shared_ptr<CClient>& client,
     // A closed socket has no connection state left to read (2); otherwise a
     // failed connect is "not connected" (1).
     int value = !client->HasSocket() ? 2 : (error ? 1 : 0);
+    if (value == 1 && client->ConnectNextAddress() == 0) return;  // the next address is being tried
     if (value != 0) {
         EndConnect(index, client, context, value);
         return;
@@ -418,15 +419,22 @@ int CIOService::OpenSession(Live5ConnectInfo info) {
     StreamUrlParts url;
     ParseStreamUrl(info.url, port, url);
     if (url.host.empty() || port <= 0 || port > 65535) return 0;
-    platform::net::Address address;
-    if (platform::net::Resolve(url.host.c_str(), static_cast<uint16_t>(port), address) != 0) return 0;
+    std::vector<platform::net::Address> addresses;
+    if (platform::net::ResolveAll(url.host.c_str(), static_cast<uint16_t>(port), addresses) != 0 ||
+        addresses.empty())
+        return 0;
     std::shared_ptr<CClient> client = MakeClient(info);
     if (!client) return 0;
     std::shared_ptr<CClient> previous = std::move(slot->client);
     slot->client = client;
     previous.reset();
 
-    const AddressRecord record = RecordOf(address);
+    // The name's other addresses are tried in turn when the first cannot be reached.
+    std::vector<AddressRecord> fallbacks;
+    for (size_t i = 1; i < addresses.size(); ++i)
+        fallbacks.push_back(RecordOf(addresses[i]));
+    client->SetFallbackAddresses(std::move(fallbacks));
+    const AddressRecord record = RecordOf(addresses.front());
     if (ProxyCode(info.protocol)) {
         if (info.useProxy) {
             client->SetProxy(info.proxyHost, info.proxyPort & 0xFFFF, info.proxyUser, info.proxyPassword);

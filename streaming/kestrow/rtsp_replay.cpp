@@ -87,11 +87,12 @@ int CRTSPClient::InitSendAudio() {
             break;
         }
     }
-    if (m_audioMedia == nullptr || !haveTarget_) return 0;
+    const AddressRecord target = Target();
+    if (m_audioMedia == nullptr || target.family == 0) return 0;
     m_audioSequence = 0;
     m_audioTimestamp = 0;
-    std::memcpy(&m_audioTarget, &target_.address, sizeof m_audioTarget);
-    m_audioTargetLength = static_cast<socklen_t>(target_.length);
+    std::memcpy(&m_audioTarget, &target.address, sizeof m_audioTarget);
+    m_audioTargetLength = static_cast<socklen_t>(target.length);
     uint16_t port = htons(m_audioMedia->serverPort);
     if (m_audioTarget.ss_family == AF_INET6) {
         reinterpret_cast<sockaddr_in6*>(&m_audioTarget)->sin6_port = port;

@@ -87,15 +87,6 @@ std::shared_ptr<CClient> CRTSPClient::Make(CIOService& service, const Live5Conne
     return client;
 }
 
-int CRTSPClient::Connect(const AddressRecord& address, int overlapped) {
-    {
-        std::lock_guard<std::recursive_mutex> guard(clientLock_);
-        target_ = address;
-        haveTarget_ = true;
-    }
-    return CClient::Connect(address, overlapped);
-}
-
 int CRTSPClient::SetProxy(const char* host, int port, const char* user, const char* password) {
     {
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
@@ -240,9 +231,10 @@ int CRTSPClient::SetUp() {
 
 int CRTSPClient::OpenUdpReceivers(int& port, bool multicast, const std::string& group) {
     std::lock_guard<std::recursive_mutex> guard(clientLock_);
-    if (!haveTarget_) return -1;
+    const AddressRecord target = Target();
+    if (target.family == 0) return -1;
     PortPair pair;
-    if (Service()->AllocatePortPair(target_.family, nullptr, multicast ? static_cast<uint16_t>(port) : 0,
+    if (Service()->AllocatePortPair(target.family, nullptr, multicast ? static_cast<uint16_t>(port) : 0,
                                     pair) != 0)
         return -1;
     int size = kRtpSocketBuffer;
@@ -265,10 +257,10 @@ int CRTSPClient::OpenUdpReceivers(int& port, bool multicast, const std::string& 
         return -1;
     if (!multicast) {
         // Unicast media come only from the device (and, once known, its ports).
-        rtp->SetDatagramSource(reinterpret_cast<const sockaddr*>(&target_.address),
-                               static_cast<socklen_t>(target_.length));
-        rtcp->SetDatagramSource(reinterpret_cast<const sockaddr*>(&target_.address),
-                                static_cast<socklen_t>(target_.length));
+        rtp->SetDatagramSource(reinterpret_cast<const sockaddr*>(&target.address),
+                               static_cast<socklen_t>(target.length));
+        rtcp->SetDatagramSource(reinterpret_cast<const sockaddr*>(&target.address),
+                                static_cast<socklen_t>(target.length));
     }
     rtp->EnableOverlappedSend();
     rtcp->EnableOverlappedSend();

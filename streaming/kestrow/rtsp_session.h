@@ -54,7 +54,6 @@ public:
     // a scheme this client cannot honour).
     static std::shared_ptr<CClient> Make(CIOService& service, const Live5ConnectInfo& info);
 
-    int Connect(const AddressRecord& address, int overlapped) override;
     int SetProxy(const char* host, int port, const char* user, const char* password) override;
     int Close() override;
     int Notify(int kind, int value) override;
@@ -149,8 +148,6 @@ private:
     std::atomic<bool> streaming_{false};
     std::atomic<bool> teardownSent_{false};
 
-    AddressRecord target_{};
-    bool haveTarget_ = false;
     std::string proxyHost_;
     int proxyPort_ = 0;
     std::string proxyUser_, proxyPassword_;

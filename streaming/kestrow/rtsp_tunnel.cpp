@@ -65,13 +65,13 @@ int CRTSPClient::OpenTunnelGet() {
 }
 
 int CRTSPClient::OpenTunnelPost() {
-    AddressRecord target;
+    // The POST half goes to the very address the GET half reached.
+    const AddressRecord target = Target();
+    if (target.family == 0) return -1;
     std::string proxyHost, proxyUser, proxyPassword;
     int proxyPort = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
-        if (!haveTarget_) return -1;
-        target = target_;
         proxyHost = proxyHost_;
         proxyPort = proxyPort_;
         proxyUser = proxyUser_;

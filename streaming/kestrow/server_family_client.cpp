@@ -63,9 +63,7 @@ std::string CBVClient::PendingRequest() const {
 
 int CBVClient::Connect(const AddressRecord& address, int overlapped) {
     {
-        // Streams connect to the same address as the session.
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        address_ = address;
         loginReported_ = false;
     }
     return CClient::Connect(address, overlapped);
@@ -227,10 +225,10 @@ intptr_t CBVClient::ConnectStream(const char* request, _IStreamReceiver5* receiv
     stream->SetCredentials(CredentialUser().c_str(), CredentialPassword().c_str());
     stream->SetRequest(request);
     stream->SetUseTunnel(useTunnel_);
-    AddressRecord address;
+    // Streams connect to the very address the session reached.
+    const AddressRecord address = Target();
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        address = address_;
         // In the sets before the connect starts, so that a stream ending at
         // once still finds itself there.
         streams_.insert(stream);

@@ -77,7 +77,6 @@ private:
     int32_t passwordForm_ = 0;
     int64_t clientId_ = 0;
     bool loginReported_ = false;  // a failed login posted its own notification
-    AddressRecord address_{};
     std::set<std::shared_ptr<CBVStream>> streams_;
     std::set<std::shared_ptr<CBVStream>> liveStreams_;
 };

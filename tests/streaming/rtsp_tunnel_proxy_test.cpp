@@ -13,39 +13,7 @@
 namespace {
 
 using namespace rtsptest;
-
-// tinyproxy on a free loopback port.
-class Tinyproxy {
-public:
-    explicit Tinyproxy(const std::string& extra) {
-        port_ = testsupport::FreeTcpPort();
-        testsupport::WriteFile(dir_.File("tinyproxy.conf"),
-                               "Port " + std::to_string(port_) +
-                                   "\nListen 127.0.0.1\nTimeout 30\nMaxClients 40\nAllow 127.0.0.1\n"
-                                   "LogLevel Connect\nDisableViaHeader Yes\n" +
-                                   extra);
-        child_ = testsupport::ChildProcess({"tinyproxy", "-d", "-c", dir_.File("tinyproxy.conf")});
-        ready_ = testsupport::WaitForTcpPort(port_);
-    }
-    bool Ready() const { return ready_; }
-    uint16_t Port() const { return port_; }
-    std::string Log() const { return child_.Log(); }
-    // CONNECT requests to the given port (tinyproxy logs each request line).
-    int Connects(uint16_t target) const {
-        int count = 0;
-        const std::string log = Log();
-        const std::string line = "CONNECT 127.0.0.1:" + std::to_string(target) + " ";
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++count;
-        return count;
-    }
-
-private:
-    testsupport::TempDir dir_;
-    testsupport::ChildProcess child_;
-    uint16_t port_ = 0;
-    bool ready_ = false;
-};
+using peertest::Tinyproxy;
 
 struct ProxyCase {
     const char* name;
