@@ -31,6 +31,9 @@ bool CPopupMessage::CreatePopup(const QRect& rect, QWidget* owner) {
 
 void CPopupMessage::ShowFor(int seconds) {
     shown_ = 1;
+    // A tick of the timer during the pump below must not compare against the
+    // previous hide time: it would hide the popup as soon as it is shown.
+    hideTime_ = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
     if (QWidget* owner = parentWidget()) move(owner->frameGeometry().center() - rect().center());
     show();
     repaint();

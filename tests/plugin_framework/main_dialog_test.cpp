@@ -229,6 +229,26 @@ TEST(Popup, StaysUpUntilAShowArmsItsTimer) {
     EXPECT_EQ(popup.Text(), "Saving...");
 }
 
+TEST(Popup, ATickWhileItPaintsDoesNotHideIt) {
+    guitest::App();
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    setup::CPopupMessage popup;
+    ASSERT_TRUE(popup.CreatePopup(QRect(150, 150, 280, 80), &owner));
+    // An earlier show, long over.
+    popup.ShowFor(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.IsShown(); }, 20000));
+    // The timer ticks inside the show's own pump of pending events.
+    bool ticked = false;
+    QTimer::singleShot(0, &popup, [&] { ticked = popup.FireTimer(setup::CPopupMessage::kTimerId); });
+    popup.SetText("Saving failed. Try again please.");
+    popup.ShowFor(1);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(popup.IsShown());
+    EXPECT_TRUE(popup.isVisible());
+}
+
 TEST(HideCover, LiesOverAGroupFrameAndTakesNoInput) {
     guitest::App();
     QWidget page;

@@ -506,6 +506,7 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
         RulePage().replies = {{"app=get&method=add", 200, AddReply(), {}, false}, c.answer};
         ASSERT_NE(Show(), nullptr);
         const size_t reads = Device().Bodies(kMap, "app=get").size();
+        const std::time_t before = std::time(nullptr);
         if (c.remove) {
             SelectRow(0);
             ClickControl(Page::kIdRemove);
@@ -521,7 +522,7 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
         EXPECT_TRUE(popup->IsShown());
         EXPECT_EQ(popup->Text(), "Saving failed. Try again please.");
         // Shown for a second: it outlives a tick of its timer within that second.
-        EXPECT_GE(popup->HideTime(), after);
+        EXPECT_GE(popup->HideTime(), before + 1);
         EXPECT_LE(popup->HideTime(), after + 1);
         FireTimer(setup::CPopupMessage::kTimerId, popup);
         if (std::time(nullptr) <= popup->HideTime()) {
