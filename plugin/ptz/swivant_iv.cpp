@@ -15,6 +15,10 @@ constexpr ptz::http::ClientOptions kOptions = {CSwivantIV::kUserAgent, true, tru
 
 }  // namespace
 
-CSwivantIV::CSwivantIV() : HttpPtzClient(kOptions, plugin_ptz::PluginKeepAliveRegistry()) {}
+CSwivantIV::CSwivantIV() : HttpPtzClient(kOptions, plugin_ptz::PluginKeepAliveRegistry()) {
+    StartKeepAlive();
+}
 
-CSwivantIV::~CSwivantIV() = default;
+CSwivantIV::~CSwivantIV() {
+    StopKeepAlive();
+}

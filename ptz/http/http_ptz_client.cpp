@@ -21,14 +21,19 @@ constexpr size_t kReadSize = 16384;
 
 HttpPtzClient::HttpPtzClient(const ClientOptions& options, KeepAliveRegistry& registry)
     : options_{options.userAgent, options.emptyProxyHostIsDirect, options.keepAliveOnlyWhenOpen},
-      registry_(registry) {
-    // Registered once every member is up: the registry's thread may ask at once.
-    keepAlive_ = std::make_unique<CPtzKeepAlive>(this, registry);
-}
+      registry_(registry) {}
 
 HttpPtzClient::~HttpPtzClient() {
-    keepAlive_.reset();
+    StopKeepAlive();
     Disconnect();
+}
+
+void HttpPtzClient::StartKeepAlive() {
+    if (!keepAlive_) keepAlive_ = std::make_unique<CPtzKeepAlive>(this, registry_);
+}
+
+void HttpPtzClient::StopKeepAlive() {
+    keepAlive_.reset();
 }
 
 int HttpPtzClient::Connect(const char* host, uint16_t port, int tls, const char* proxyHost,

@@ -47,8 +47,15 @@ public:
 
 protected:
     HttpPtzClient(const ClientOptions& options, KeepAliveRegistry& registry);
-    // Unregisters first (waiting for a keep-alive pass in progress), then disconnects.
+    // Unregisters (when the class above has not) and disconnects.
     ~HttpPtzClient();
+
+    // The registry's thread calls DoKeepAlive through the object's table of
+    // virtual operations, so the most derived class registers at the end of its
+    // constructor and unregisters (waiting for a pass in progress) first thing
+    // in its destructor, while that table is its own.
+    void StartKeepAlive();
+    void StopKeepAlive();
 
     // GET "keepalive=<now>"; any complete reply keeps the connection, a failure disconnects.
     int DoKeepAlive() override;

@@ -15,9 +15,13 @@ constexpr ptz::http::ClientOptions kOptions = {CSwivant2::kUserAgent, false, fal
 
 }  // namespace
 
-CSwivant2::CSwivant2() : HttpPtzClient(kOptions, ptz::http::LibraryKeepAliveRegistry()) {}
+CSwivant2::CSwivant2() : HttpPtzClient(kOptions, ptz::http::LibraryKeepAliveRegistry()) {
+    StartKeepAlive();
+}
 
-CSwivant2::~CSwivant2() = default;
+CSwivant2::~CSwivant2() {
+    StopKeepAlive();
+}
 
 int CSwivant2::Connect(const char* host, uint16_t port, int tls, const char* proxyHost, uint16_t proxyPort,
                        const char* proxyUser, const char* proxyPassword) {
