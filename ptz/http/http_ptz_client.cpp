@@ -179,11 +179,12 @@ int HttpPtzClient::ReadReply() {
         const ssize_t n = platform::net::Receive(socket_, buffer, sizeof buffer);
         if (n <= 0) return -1;
         ReplyReader::Result result;
+        int status = 0;
         if (tls_) {
             raw_.Append(buffer, static_cast<uint32_t>(n));
             plain_.SetLength(0);
-            const int status = security_.ReceiveDecrypted(raw_, plain_);
-            if (status != 0 && status != protocol::CSecurity::kMoreData) return -1;
+            // What came before a close_notify or a bad record still counts.
+            status = security_.ReceiveDecrypted(raw_, plain_);
             result = reply_.Add(plain_.GetText(), plain_.GetLength());
         } else {
             result = reply_.Add(buffer, static_cast<size_t>(n));
@@ -193,6 +194,7 @@ int HttpPtzClient::ReadReply() {
             CloseLocked();
             return -1;
         }
+        if (status != 0 && status != protocol::CSecurity::kMoreData) return -1;
     }
 }
 

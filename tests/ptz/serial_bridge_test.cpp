@@ -68,11 +68,12 @@ TEST(SerialBridge, FramesGoOutWholeAndInOrder) {
     ASSERT_EQ(builder.LoadScript(pelcoD), 0);
     builder.SetAddress(1);
     {
-        KeepAlivePeriod quick(20ms);
+        // The product's period until the data frame is out, so no keep-alive comes before it.
         ASSERT_EQ(builder.Connect("127.0.0.1", encoder.Port()), 0) << encoder.Log();
         EXPECT_EQ(builder.Connect("127.0.0.1", encoder.Port()), 0);  // already connected: nothing new
         EXPECT_EQ(builder.SetupSerial(1, 9600, 8, 0, 1), 1);
         EXPECT_EQ(builder.DoCommand(20), 0);
+        KeepAlivePeriod quick(20ms);
         ASSERT_TRUE(WaitForKeepAlive(encoder));
         KeepAlivePeriod::Set(std::chrono::hours(1));  // no keep-alive after this
         builder.Release();
