@@ -68,5 +68,10 @@ private:
 ui::ControlSpec FilterEditSpec(int id, unsigned style = 0,
                                CFilterEdit::Refused refused = CFilterEdit::Refused::Default);
 ui::ControlSpec NumEditSpec(int id, int minimum, int maximum, unsigned style = 0);
+// An entry at a position in dialog units, for templates that place their controls.
+inline ui::ControlSpec Placed(ui::ControlSpec spec, ui::DlgRect rect) {
+    spec.rect = rect;
+    return spec;
+}
 
 }  // namespace setup

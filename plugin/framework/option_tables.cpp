@@ -47,6 +47,10 @@ void FillOptionList(QComboBox* list, OptionTable table) {
         ui::InsertString(list, index++, row.label.toString(), reinterpret_cast<std::intptr_t>(&row));
 }
 
+void AddOptionRow(QComboBox* list, const OptionRow& row) {
+    ui::InsertString(list, list->count(), row.label.toString(), reinterpret_cast<std::intptr_t>(&row));
+}
+
 bool SelectOptionValue(QComboBox* list, const QString& value) {
     if (!list) return false;
     const int index = FindOptionValue(list, value);

@@ -25,6 +25,8 @@ OptionTable OemDdnsServerOptions();
 
 // Inserts every row's label at its index, the row attached to the item.
 void FillOptionList(QComboBox* list, OptionTable table);
+// Appends one row (of a table that lives as long as the plug-in).
+void AddOptionRow(QComboBox* list, const OptionRow& row);
 // Selects the first item whose value equals value exactly; false (selection
 // unchanged) when none does.
 bool SelectOptionValue(QComboBox* list, const QString& value);

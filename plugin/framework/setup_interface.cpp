@@ -135,8 +135,11 @@ int CSetupInterface::HideSetup() {
 }
 
 bool CSetupInterface::LoadReply(SetupReply& reply) {
-    if (!owner_->SendRequest(cgiPath_, QStringLiteral("app=get"), CMainDialog::kRequestTimeoutMs))
-        return false;
+    return LoadReply(reply, QStringLiteral("app=get"));
+}
+
+bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
+    if (!owner_->SendRequest(cgiPath_, query, CMainDialog::kRequestTimeoutMs)) return false;
     reply.Parse(owner_->ReplyText());
     return reply.Int("res") == 200;
 }

@@ -76,9 +76,10 @@ public:
     virtual void OnSaveFailed(int res) {}
 
 protected:
-    // Posts "app=get" to the CGI path and parses the reply; false when the
-    // request failed or "res" is not 200.
+    // Posts "app=get" (or query) to the CGI path and parses the reply; false
+    // when the request failed or "res" is not 200.
     bool LoadReply(SetupReply& reply);
+    bool LoadReply(SetupReply& reply, const QString& query);
     // Places the page on rect, on top of its siblings, and shows it; loads nothing.
     int Place(const QRect& rect);
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
