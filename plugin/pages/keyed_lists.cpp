@@ -78,16 +78,4 @@ void FillNumberedEntries(QComboBox* list, const QStringList& entries, std::span<
         ui::InsertString(list, i, entries[i], values.empty() ? i : values[i]);
 }
 
-void ShowDeviceNumber(QComboBox* list, const QString& deviceValue) {
-    const int number = TextToInt(deviceValue);
-    int row = -1;
-    for (int i = 0; i < list->count() && row < 0; ++i)
-        if (ui::GetItemData(list, i) == number) row = i;
-    ShowDeviceChoice(list, row, deviceValue);
-}
-
-QString DeviceNumberValue(const QComboBox* list) {
-    return DeviceChoiceValue(list, [list](int row) { return QString::number(ui::GetItemData(list, row)); });
-}
-
 }  // namespace setup

@@ -4,6 +4,7 @@
 // query they send.
 
 #include "plugin/framework/setup_interface.h"
+#include "plugin/pages/number_lists.h"
 
 #include <QStringList>
 
@@ -63,9 +64,6 @@ QStringList NumberTexts(std::initializer_list<std::array<int, 3>> ranges);
 
 // Entries that carry numbers (as item data): filled in order, never sorted.
 void FillNumberedEntries(QComboBox* list, const QStringList& entries, std::span<const int> values);
-// Selects the entry carrying the device value's number; with none, shows no
-// selection and sends the device's value back until the user picks an entry.
-void ShowDeviceNumber(QComboBox* list, const QString& deviceValue);
-QString DeviceNumberValue(const QComboBox* list);
+// Shown and sent with ShowDeviceNumber and DeviceNumberValue (number_lists.h).
 
 }  // namespace setup

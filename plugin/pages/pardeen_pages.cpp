@@ -1,5 +1,6 @@
 #include "plugin/pages/pardeen_pages.h"
 
+#include "plugin/pages/setup_audio.h"
 #include "plugin/pages/setup_device_ptz.h"
 #include "plugin/pages/setup_dome_home.h"
 #include "plugin/pages/setup_dome_motor.h"
@@ -15,14 +16,19 @@
 #include "plugin/pages/setup_ein_tampering.h"
 #include "plugin/pages/setup_ein_video_loss.h"
 #include "plugin/pages/setup_event_map.h"
+#include "plugin/pages/setup_live_source.h"
 #include "plugin/pages/setup_system_info.h"
 #include "plugin/pages/setup_system_net_ddns.h"
+#include "plugin/pages/setup_video.h"
 
 namespace setup {
 
 namespace {
 
 constexpr PageClass kPages[] = {
+    {CSetupVideo::kTemplateId, &CSetupVideo::Make},
+    {CSetupAudio::kTemplateId, &CSetupAudio::Make},
+    {CSetupLiveSource::kTemplateId, &MakePage<CSetupLiveSource>},
     {CSetupEINOnBoot::kTemplateId, &MakePage<CSetupEINOnBoot>},
     {CSetupEINAlarmIN::kTemplateId, &MakePage<CSetupEINAlarmIN>},
     {CSetupEINManualTrigger::kTemplateId, &MakePage<CSetupEINManualTrigger>},

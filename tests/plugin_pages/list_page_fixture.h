@@ -58,12 +58,7 @@ protected:
     }
 
     QComboBox* Combo(int id) const { return Control<QComboBox>(id); }
-    QStringList Rows(int id) const {
-        QStringList rows;
-        for (int i = 0; i < Combo(id)->count(); ++i)
-            rows << Combo(id)->itemText(i);
-        return rows;
-    }
+    // The selected row's position (-1: none); Rows(id) lists the texts.
     int Selected(int id) const { return Combo(id)->currentIndex(); }
     // The user picks row: it is selected and reported as chosen.
     void Pick(int id, int row) {

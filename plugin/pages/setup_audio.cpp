@@ -1,0 +1,225 @@
+#include "plugin/pages/setup_audio.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/option_tables.h"
+#include "plugin/pages/number_lists.h"
+
+#include <QGroupBox>
+#include <QLayout>
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupAudio;
+
+constexpr OptionRow kG711Codecs[] = {{u"G.711 u-law", u"G711U"}, {u"G.711 A-law", u"G711A"}};
+constexpr OptionRow kG726Codecs[] = {{u"G726", u"G726"}};
+constexpr OptionRow kInputs[] = {{u"Internal Amp", u"0"}, {u"External Amp", u"1"}};
+
+constexpr int kG726Bitrates[] = {16, 24, 32, 40};
+constexpr int kG711Bitrates[] = {64};
+constexpr int kInputVolumes[] = {12, 9, 6, 3, 0, -3, -6, -9, -12};
+constexpr int kOutputVolumes[] = {9, 6, 3, 0, -3, -6, -9, -12, -15, -18, -21, -24};
+constexpr int kBuiltInInputVolumes[] = {0, 6, 12, 18};
+constexpr int kBuiltInOutputVolumes[] = {0, -8, -16, -24, -32, -40, -48, -56};
+
+// The rows of one build's audio lists: by model family (0, then 1 and 2),
+// and the volume steps of devices with and without built-in audio.
+struct AudioLists {
+    OptionTable familyZeroCodecs;
+    NumberTable familyZeroBitrates;
+    OptionTable codecs;
+    NumberTable bitrates;
+    NumberTable inputVolumes;
+    NumberTable outputVolumes;
+    NumberTable builtInInputVolumes;
+    NumberTable builtInOutputVolumes;
+};
+
+constexpr AudioLists kLists{
+    kG726Codecs,   kG726Bitrates,  kG711Codecs,          kG711Bitrates,
+    kInputVolumes, kOutputVolumes, kBuiltInInputVolumes, kBuiltInOutputVolumes,
+};
+
+const AudioLists& Lists() {
+    return kLists;
+}
+
+constexpr const char* kVolumeFormat = "%ddB";
+constexpr const char* kBitrateFormat = "%dkbps";
+
+ui::DialogTemplate AudioTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {2057, Ctl::Group, QStringLiteral("Audio Setting")},
+            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable audio")},
+            {-1, Ctl::Static, QStringLiteral("Compression Type")},
+            {Page::kIdCodec, Ctl::Combo},
+            {-1, Ctl::Static, QStringLiteral("Sample rate")},
+            {Page::kIdSampleRate, Ctl::Combo},
+            {-1, Ctl::Static, QStringLiteral("Sound bitrate")},
+            {Page::kIdBitrate, Ctl::Combo},
+            {Page::kIdFullDuplex, Ctl::Check, QStringLiteral("Enable full duplex")},
+            {2058, Ctl::Group, QStringLiteral("Audio Input")},
+            {Page::kIdInputLabel, Ctl::Static, QStringLiteral("Input")},
+            {Page::kIdInput, Ctl::Combo},
+            {-1, Ctl::Static, QStringLiteral("Input volume")},
+            {Page::kIdInputVolume, Ctl::Combo},
+            {Page::kIdInputMute, Ctl::Check, QStringLiteral("Mute")},
+            {Page::kIdAuto, Ctl::Check, QStringLiteral("Auto"), {}, ui::kHidden},
+            {2059, Ctl::Group, QStringLiteral("Audio Output")},
+            {-1, Ctl::Static, QStringLiteral("Output volume")},
+            {Page::kIdOutputVolume, Ctl::Combo},
+            {Page::kIdOutputMute, Ctl::Check, QStringLiteral("Mute")},
+        },
+    };
+}
+
+}  // namespace
+
+CSetupAudio::CSetupAudio(int pageId, CMainDialog* owner) : CSetupInterface(pageId, AudioTemplate(), owner) {
+    Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
+    Bind(kIdInputMute, ui::kClicked, [this] { OnInputMuteClicked(); });
+    Bind(kIdOutputMute, ui::kClicked, [this] { OnOutputMuteClicked(); });
+    Bind(kIdFullDuplex, ui::kClicked, [this] { OnFullDuplexClicked(); });
+    Bind(kIdAuto, ui::kClicked, [this] { OnAutoClicked(); });
+}
+
+CSetupInterface* CSetupAudio::Make(int pageId, CMainDialog* owner) {
+    auto* page = static_cast<CSetupAudio*>(MakePage<CSetupAudio>(pageId, owner));
+    const QString& codec = owner->Config().snd1Codec;
+    if (codec == u"G711A" || codec == u"G711U") page->FillG711Lists();
+    return page;
+}
+
+bool CSetupAudio::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    const AudioLists& lists = Lists();
+    const bool familyZero = Owner()->Config().modelFamily == 0;
+    FillOptionList(Item<QComboBox>(kIdCodec), familyZero ? lists.familyZeroCodecs : lists.codecs);
+    AppendNumbers(Item<QComboBox>(kIdBitrate), familyZero ? lists.familyZeroBitrates : lists.bitrates,
+                  kBitrateFormat);
+    auto* sampleRate = Item<QComboBox>(kIdSampleRate);
+    ui::InsertString(sampleRate, 0, QStringLiteral("8KHz"), 8000);
+    ui::SetCurSel(sampleRate, 0);
+    FillOptionList(Item<QComboBox>(kIdInput), kInputs);
+    if (Owner()->HasOption(QStringLiteral("INNER_AUD"))) {
+        UseBuiltInAudioLayout();
+    } else {
+        AppendNumbers(Item<QComboBox>(kIdInputVolume), lists.inputVolumes, kVolumeFormat);
+        AppendNumbers(Item<QComboBox>(kIdOutputVolume), lists.outputVolumes, kVolumeFormat);
+    }
+    return true;
+}
+
+void CSetupAudio::UseBuiltInAudioLayout() {
+    // The built-in amplifier has one input; its gain can follow the sound.
+    for (int id : {kIdInputMute, kIdInputLabel, kIdInput})
+        ShowDlgItem(id, false);
+    QWidget* mute = GetDlgItem(kIdInputMute);
+    QWidget* automatic = GetDlgItem(kIdAuto);
+    if (QLayout* box = mute->parentWidget()->layout()) {
+        box->removeWidget(automatic);
+        delete box->replaceWidget(mute, automatic);
+    } else {
+        automatic->setGeometry(mute->geometry());
+    }
+    ShowDlgItem(kIdAuto, true);
+    AppendNumbers(Item<QComboBox>(kIdInputVolume), Lists().builtInInputVolumes, kVolumeFormat);
+    AppendNumbers(Item<QComboBox>(kIdOutputVolume), Lists().builtInOutputVolumes, kVolumeFormat);
+}
+
+void CSetupAudio::FillG711Lists() {
+    auto* codecs = Item<QComboBox>(kIdCodec);
+    codecs->clear();
+    FillOptionList(codecs, kG711Codecs);
+    auto* sampleRate = Item<QComboBox>(kIdSampleRate);
+    sampleRate->clear();
+    ui::InsertString(sampleRate, 0, QStringLiteral("8KHz"), 8000);
+    ui::SetCurSel(sampleRate, 0);
+    auto* bitrates = Item<QComboBox>(kIdBitrate);
+    bitrates->clear();
+    AppendNumbers(bitrates, kG711Bitrates, kBitrateFormat);
+}
+
+int CSetupAudio::LoadSetup() {
+    SetCgiPath(QStringLiteral("/audio/audio.php"));
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    CheckDlgButton(kIdEnable, reply.Int("snd1_enable") ? 1 : 0);
+    ShowDeviceOption(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec"));
+    ShowDeviceNumber(Item<QComboBox>(kIdBitrate), reply.Text("snd1_bitrate"));
+    ShowDeviceOption(Item<QComboBox>(kIdInput), reply.Text("snd1_in"));
+    ShowDeviceNumber(Item<QComboBox>(kIdInputVolume), reply.Text("snd1_in_gain"));
+    ShowDeviceNumber(Item<QComboBox>(kIdOutputVolume), reply.Text("snd1_out_gain"));
+    CheckDlgButton(kIdInputMute, reply.Int("snd1_in_mute") ? 1 : 0);
+    CheckDlgButton(kIdOutputMute, reply.Int("snd1_out_mute") ? 1 : 0);
+    CheckDlgButton(kIdFullDuplex, reply.Int("snd1_2way") ? 1 : 0);
+    OnEnableClicked();
+    if (!GetDlgItem(kIdAuto)->isHidden()) {
+        CheckDlgButton(kIdAuto, reply.Int("snd1_in_auto") ? 1 : 0);
+        OnAutoClicked();
+    }
+    return 1;
+}
+
+bool CSetupAudio::MakeSetupQuery(QString& query) {
+    const auto state = [this](int id) { return QString::number(Checked(id) ? 1 : 0); };
+    const bool autoShown = !GetDlgItem(kIdAuto)->isHidden();
+    query = QStringLiteral("app=set&snd1_enable=%1&snd1_codec=%2&snd1_samplerate=8000&snd1_bitrate=%3")
+                .arg(state(kIdEnable), DeviceOptionValue(Item<QComboBox>(kIdCodec)),
+                     DeviceNumberValue(Item<QComboBox>(kIdBitrate))) +
+            QStringLiteral("&snd1_in_gain=%1&snd1_in_mute=%2&snd1_out_gain=%3&snd1_out_mute=%4")
+                .arg(DeviceNumberValue(Item<QComboBox>(kIdInputVolume)), state(kIdInputMute),
+                     DeviceNumberValue(Item<QComboBox>(kIdOutputVolume)), state(kIdOutputMute)) +
+            QStringLiteral("&snd1_in=%1&snd1_in_auto=%2&snd1_2way=%3")
+                .arg(DeviceOptionValue(Item<QComboBox>(kIdInput)),
+                     autoShown ? state(kIdAuto) : QStringLiteral("0"), state(kIdFullDuplex));
+    return true;
+}
+
+void CSetupAudio::OnEnableClicked() {
+    const bool on = Checked(kIdEnable);
+    for (int id : {kIdCodec, kIdSampleRate, kIdBitrate, kIdInput, kIdInputVolume, kIdOutputVolume,
+                   kIdInputMute, kIdOutputMute, kIdAuto, kIdFullDuplex})
+        EnableDlgItem(id, on);
+    if (!on) return;
+    // The automatic gain keeps its own effect until it is clicked or the page reloads.
+    OnInputMuteClicked();
+    OnOutputMuteClicked();
+    OnFullDuplexClicked();
+}
+
+void CSetupAudio::OnInputMuteClicked() {
+    if (!Checked(kIdEnable)) return;
+    const bool live = !Checked(kIdInputMute);
+    EnableDlgItem(kIdInput, live);
+    EnableDlgItem(kIdInputVolume, live);
+}
+
+void CSetupAudio::OnOutputMuteClicked() {
+    if (!Checked(kIdEnable)) return;
+    EnableDlgItem(kIdOutputVolume, !Checked(kIdOutputMute));
+}
+
+void CSetupAudio::OnFullDuplexClicked() {
+    const bool duplex = Checked(kIdFullDuplex);
+    EnableDlgItem(kIdOutputMute, duplex);
+    if (duplex)
+        OnOutputMuteClicked();
+    else
+        EnableDlgItem(kIdOutputVolume, false);
+}
+
+void CSetupAudio::OnAutoClicked() {
+    EnableDlgItem(kIdInputVolume, !Checked(kIdAuto));
+}
+
+}  // namespace setup
