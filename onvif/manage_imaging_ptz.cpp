@@ -47,6 +47,20 @@ int AskByToken(COnvifManage& manage, Session& session, const Target& target, con
     return Ask(manage, session, target, request, operation, reader, response);
 }
 
+// Write with one token element named tokenName, then what fill adds (fill's
+// result other than kOnvifOk ends it before anything is sent).
+template <typename Fill>
+int SendByToken(COnvifManage& manage, Session& session, const Target& target, const char* operation,
+                const char* tokenName, const char* token, Fill fill) {
+    std::string value;
+    if (int result = onvif::Token(session, token, tokenName, value); result != kOnvifOk) return result;
+    Request request;
+    pugi::xml_node node = Operation(request, target, operation);
+    Request::Add(node, (target.prefix + std::string(tokenName)).c_str(), value);
+    if (int result = fill(node); result != kOnvifOk) return result;
+    return onvif::SendService(manage, session, target.service, target.uri, request, operation);
+}
+
 template <typename T>
 int AskPlain(COnvifManage& manage, Session& session, const Target& target, const char* operation,
              bool (*reader)(pugi::xml_node, T&), T*& response) {
@@ -69,18 +83,13 @@ int COnvifManage::GetOptions(const char* videoSourceToken, _timg__GetOptionsResp
 }
 
 int COnvifManage::SetImagingSettings(const char* videoSourceToken, const tt__ImagingSettings20& settings) {
-    std::string token;
-    if (int result = onvif::Token(*session_, videoSourceToken, "VideoSourceToken", token); result != kOnvifOk)
-        return result;
-    Request request;
-    pugi::xml_node node = Operation(request, kImaging, "SetImagingSettings");
-    Request::Add(node, "timg:VideoSourceToken", token);
-    onvif::WriteCheck check;
-    onvif::AddImagingSettings(node, "timg:ImagingSettings", settings, check);
-    onvif::AddBool(node, "timg:ForcePersistence", true);
-    if (!check.Ok()) return session_->Fail(kOnvifBadArgument, check.error);
-    return onvif::SendService(*this, *session_, Service::Imaging, kImaging.uri, request,
-                              "SetImagingSettings");
+    return SendByToken(*this, *session_, kImaging, "SetImagingSettings", "VideoSourceToken", videoSourceToken,
+                       [&](pugi::xml_node node) {
+                           onvif::WriteCheck check;
+                           onvif::AddImagingSettings(node, "timg:ImagingSettings", settings, check);
+                           onvif::AddBool(node, "timg:ForcePersistence", true);
+                           return check.Ok() ? kOnvifOk : session_->Fail(kOnvifBadArgument, check.error);
+                       });
 }
 
 int COnvifManage::PTZ_GetConfigurations(_tptz__GetConfigurationsResponse*& response) {
@@ -101,4 +110,25 @@ int COnvifManage::PTZ_GetConfigurationOptions(const char* configurationToken,
                                               _tptz__GetConfigurationOptionsResponse*& response) {
     return AskByToken(*this, *session_, kPtz, "GetConfigurationOptions", "ConfigurationToken",
                       configurationToken, onvif::ReadPtzConfigurationOptions, response);
+}
+
+int COnvifManage::PTZ_ContinuousMove(const char* profileToken, float pan, float tilt, float zoom) {
+    return SendByToken(
+        *this, *session_, kPtz, "ContinuousMove", "ProfileToken", profileToken, [&](pugi::xml_node node) {
+            pugi::xml_node velocity = node.append_child("tptz:Velocity");
+            pugi::xml_node panTilt = velocity.append_child("tt:PanTilt");
+            panTilt.append_attribute("x") = onvif::FloatText(pan).c_str();
+            panTilt.append_attribute("y") = onvif::FloatText(tilt).c_str();
+            velocity.append_child("tt:Zoom").append_attribute("x") = onvif::FloatText(zoom).c_str();
+            return kOnvifOk;
+        });
+}
+
+int COnvifManage::PTZ_Stop(const char* profileToken, bool panTilt, bool zoom) {
+    return SendByToken(*this, *session_, kPtz, "Stop", "ProfileToken", profileToken,
+                       [&](pugi::xml_node node) {
+                           onvif::AddBool(node, "tptz:PanTilt", panTilt);
+                           onvif::AddBool(node, "tptz:Zoom", zoom);
+                           return kOnvifOk;
+                       });
 }

@@ -304,4 +304,14 @@ int OpenOnvif(intptr_t handle, const char* address, const char* user, const char
                                                          proxyUser, proxyPassword);
 }
 
+int OnvifPTZMove(intptr_t handle, const char* profileToken, float pan, float tilt, float zoom) {
+    if (handle == 0) return kOnvifNotOpen;
+    return reinterpret_cast<COnvifManage*>(handle)->PTZ_ContinuousMove(profileToken, pan, tilt, zoom);
+}
+
+int OnvifPTZStop(intptr_t handle, const char* profileToken) {
+    if (handle == 0) return kOnvifNotOpen;
+    return reinterpret_cast<COnvifManage*>(handle)->PTZ_Stop(profileToken, true, true);
+}
+
 }  // extern "C"

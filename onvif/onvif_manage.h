@@ -146,6 +146,10 @@ public:
                              _tptz__GetConfigurationResponse*& response);
     int PTZ_GetConfigurationOptions(const char* configurationToken,
                                     _tptz__GetConfigurationOptionsResponse*& response);
+    // Starts moving the profile's PTZ node at these velocities (-1 to 1) until
+    // the next move or stop.
+    int PTZ_ContinuousMove(const char* profileToken, float pan, float tilt, float zoom);
+    int PTZ_Stop(const char* profileToken, bool panTilt, bool zoom);
 
     // What went wrong in the last failed operation (empty after a success).
     const char* GetLastErrorText() const;
@@ -164,4 +168,6 @@ ONVIF_API void DestroyOnvifLib(intptr_t handle);
 ONVIF_API int OpenOnvif(intptr_t handle, const char* address, const char* user, const char* password,
                         const char* proxyHost, unsigned short proxyPort, const char* proxyUser,
                         const char* proxyPassword);
+ONVIF_API int OnvifPTZMove(intptr_t handle, const char* profileToken, float pan, float tilt, float zoom);
+ONVIF_API int OnvifPTZStop(intptr_t handle, const char* profileToken);
 }

@@ -272,6 +272,8 @@ DEFAULT_SETTINGS = {
             "PTZTimeout": {"Min": "PT1S", "Max": "PT60S"}},
         "ptz1": {"PTZTimeout": {"Min": "PT1S", "Max": "PT10S"}},
     },
+    # Every ContinuousMove and Stop taken, in order (see Settings.move).
+    "ptz_moves": [],
 }
 
 # Configuration kinds in the order a profile lists them, with their element names.
@@ -500,7 +502,33 @@ class Settings:
             if token not in s["ptz_options"]:
                 raise invalid("NoEntity", "No PTZ configuration %r" % token)
             return to_xml("PTZConfigurationOptions", s["ptz_options"][token], "pz")
+        if action in ("ContinuousMove", "Stop"):
+            return self.move(action, op)
         return None
+
+    def move(self, action, op):
+        """Keeps {"Operation", "ProfileToken", "PanTilt", "Zoom"}: the velocities [x, y] and [x] of a
+        ContinuousMove, the texts "true"/"false" of a Stop. The profile must carry a PTZ configuration."""
+        token = required(op, TPTZ, "ProfileToken")
+        profile = self.state["profiles"].get(token)
+        if profile is None:
+            raise invalid("NoProfile", "No profile %r" % token)
+        if not profile.get("PTZ"):
+            raise invalid("NoPTZProfile", "Profile %r has no PTZ configuration" % token)
+        entry = {"Operation": action, "ProfileToken": token}
+        if action == "Stop":
+            entry["PanTilt"] = child_text(op, TPTZ, "PanTilt")
+            entry["Zoom"] = child_text(op, TPTZ, "Zoom")
+        else:
+            velocity = op.find("{%s}Velocity" % TPTZ)
+            if velocity is None:
+                raise DeviceFault(400, "Sender", ["er:InvalidArgVal"], "Velocity is missing")
+            pan_tilt, zoom = velocity.find("{%s}PanTilt" % TT), velocity.find("{%s}Zoom" % TT)
+            entry["PanTilt"] = None if pan_tilt is None else [velocity_of(pan_tilt, "x"), velocity_of(pan_tilt, "y")]
+            entry["Zoom"] = None if zoom is None else [velocity_of(zoom, "x")]
+        with self.lock:
+            self.state["ptz_moves"].append(entry)
+        return ""
 
     # ---- device ----
 
@@ -603,6 +631,16 @@ class Settings:
             for known, enabled, ports in changes:
                 known["Enabled"], known["Port"] = enabled, ports
         return ""
+
+
+def velocity_of(element, name):
+    text = element.get(name)
+    if text is None:
+        raise DeviceFault(400, "Sender", ["er:InvalidArgVal"], "%s is missing" % name)
+    value = number(text, name)
+    if not -1 <= value <= 1:
+        raise invalid("InvalidVelocity", "%s %s is outside -1 to 1" % (name, text))
+    return value
 
 
 def check_ipv4(address):

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "onvif/onvif_manage.h"
+#include "tests/onvif/onvif_lab.h"
 
 namespace {
 
@@ -46,6 +47,42 @@ TEST(OnvifExports, FlatFunctionsAreFoundByNameAndWorkOnTheirHandle) {
     EXPECT_EQ(dlsym(library, "_ZN5onvif18ForgetClockOffsetsEv"), nullptr);
     EXPECT_EQ(dlsym(library, "_ZN8platform3tls11PinFilePathB5cxx11Ev"), nullptr);
     dlclose(library);
+}
+
+// onvif.so, the module the PTZ library loads from its own folder, drives the
+// simulated device through the five functions and shows nothing else.
+TEST(OnvifExports, ThePtzModuleMovesAndStopsThroughItsFiveFunctions) {
+    onvifla::FakeDevice device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    void* module = dlopen((ProgramFolder() + "/onvif.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto initialize = reinterpret_cast<intptr_t (*)()>(dlsym(module, "InitializeOnvifLib"));
+    auto destroy = reinterpret_cast<void (*)(intptr_t)>(dlsym(module, "DestroyOnvifLib"));
+    auto open =
+        reinterpret_cast<int (*)(intptr_t, const char*, const char*, const char*, const char*, unsigned short,
+                                 const char*, const char*)>(dlsym(module, "OpenOnvif"));
+    auto move =
+        reinterpret_cast<int (*)(intptr_t, const char*, float, float, float)>(dlsym(module, "OnvifPTZMove"));
+    auto stop = reinterpret_cast<int (*)(intptr_t, const char*)>(dlsym(module, "OnvifPTZStop"));
+    ASSERT_TRUE(initialize && destroy && open && move && stop);
+    EXPECT_EQ(dlsym(module, "_ZN12COnvifManageC1Ei"), nullptr);
+
+    intptr_t handle = initialize();
+    ASSERT_NE(handle, 0);
+    ASSERT_EQ(open(handle, device.Url().c_str(), "admin", "secret", nullptr, 0, nullptr, nullptr), kOnvifOk);
+    EXPECT_EQ(move(handle, "prof0", 1, -1, 0), 0);
+    EXPECT_EQ(move(handle, "prof0", 0, 0, 1), 0);
+    EXPECT_EQ(stop(handle, "prof0"), 0);
+    EXPECT_NE(stop(handle, "prof1"), 0);  // no PTZ on that profile
+    EXPECT_EQ(move(0, "prof0", 1, 0, 0), kOnvifNotOpen);
+    EXPECT_EQ(stop(0, "prof0"), kOnvifNotOpen);
+    destroy(handle);
+    EXPECT_EQ(device.Dump("ptz_moves"),
+              "[{\"Operation\": \"ContinuousMove\", \"PanTilt\": [1.0, -1.0], \"ProfileToken\": \"prof0\", "
+              "\"Zoom\": [0.0]}, {\"Operation\": \"ContinuousMove\", \"PanTilt\": [0.0, 0.0], "
+              "\"ProfileToken\": \"prof0\", \"Zoom\": [1.0]}, {\"Operation\": \"Stop\", \"PanTilt\": "
+              "\"true\", \"ProfileToken\": \"prof0\", \"Zoom\": \"true\"}]");
+    dlclose(module);
 }
 
 }  // namespace

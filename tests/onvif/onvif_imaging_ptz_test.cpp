@@ -163,6 +163,8 @@ TEST(OnvifImaging, DevicesWithoutTheServiceGiveTwelve) {
         EXPECT_EQ(lab.onvif.PTZ_GetConfigurations(ptz), kOnvifNoService);
         EXPECT_EQ(ptz, nullptr);
         EXPECT_TRUE(Contains(lab.onvif.GetLastErrorText(), "PTZ")) << lab.onvif.GetLastErrorText();
+        EXPECT_EQ(lab.onvif.PTZ_ContinuousMove("prof0", 0, 1, 0), kOnvifNoService);
+        EXPECT_EQ(lab.onvif.PTZ_Stop("prof0", true, true), kOnvifNoService);
         for (const onvifla::Seen& seen : lab.device.Requests())
             EXPECT_EQ(seen.path, "/onvif/device_service");
     }
@@ -262,3 +264,53 @@ TEST(OnvifPtz, ConfigurationsNodesAndSpacesAreRead) {
 }
 
 }  // namespace
+
+TEST(OnvifPtz, ContinuousMoveAndStopCarryTheVelocitiesAndTheProfile) {
+    Lab lab;
+    ASSERT_EQ(lab.onvif.PTZ_ContinuousMove("prof0", -1, 0.5f, 0), 0) << lab.onvif.GetLastErrorText();
+    onvifla::Seen move = lab.device.Last("ContinuousMove");
+    EXPECT_EQ(move.path, "/onvif/ptz_service");
+    EXPECT_EQ(move.tokenUser, "admin");
+    EXPECT_EQ(move.body,
+              "<tptz:ContinuousMove><tptz:ProfileToken>prof0</tptz:ProfileToken><tptz:Velocity><tt:PanTilt "
+              "x=\"-1\" y=\"0.5\"/><tt:Zoom x=\"0\"/></tptz:Velocity></tptz:ContinuousMove>");
+    ASSERT_EQ(lab.onvif.PTZ_ContinuousMove("prof0", 0, 0, -1), 0) << lab.onvif.GetLastErrorText();
+    ASSERT_EQ(lab.onvif.PTZ_Stop("prof0", true, false), 0) << lab.onvif.GetLastErrorText();
+    EXPECT_EQ(lab.device.Last("Stop").body,
+              "<tptz:Stop><tptz:ProfileToken>prof0</tptz:ProfileToken><tptz:PanTilt>true</tptz:PanTilt>"
+              "<tptz:Zoom>false</tptz:Zoom></tptz:Stop>");
+    EXPECT_EQ(lab.device.Dump("ptz_moves"),
+              "[{\"Operation\": \"ContinuousMove\", \"PanTilt\": [-1.0, 0.5], \"ProfileToken\": \"prof0\", "
+              "\"Zoom\": [0.0]}, {\"Operation\": \"ContinuousMove\", \"PanTilt\": [0.0, 0.0], "
+              "\"ProfileToken\": \"prof0\", \"Zoom\": [-1.0]}, {\"Operation\": \"Stop\", \"PanTilt\": "
+              "\"true\", \"ProfileToken\": \"prof0\", \"Zoom\": \"false\"}]");
+}
+
+TEST(OnvifPtz, MovesTheDeviceRefusesFail) {
+    Lab lab;
+    struct Case {
+        const char* profile;
+        float pan;
+        int expected;
+    } cases[] = {
+        {"prof1", 1, kOnvifFault},    // a profile without a PTZ configuration
+        {"nothing", 1, kOnvifFault},  // no such profile
+        {"prof0", 2, kOnvifFault},    // outside the velocity space
+        {"", 1, kOnvifBadArgument},   // nothing is sent without a token
+        {nullptr, 1, kOnvifBadArgument},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lab.onvif.PTZ_ContinuousMove(c.profile, c.pan, 0, 0), c.expected)
+            << (c.profile ? c.profile : "null");
+        EXPECT_FALSE(std::string(lab.onvif.GetLastErrorText()).empty());
+    }
+    EXPECT_EQ(lab.onvif.PTZ_Stop("prof1", true, true), kOnvifFault);
+    EXPECT_EQ(lab.device.Dump("ptz_moves"), "[]");
+
+    COnvifManage wrongPassword{10};
+    ASSERT_EQ(wrongPassword.Open(lab.device.Url().c_str(), "admin", "wrong", nullptr, 0, nullptr, nullptr),
+              0);
+    EXPECT_EQ(wrongPassword.PTZ_ContinuousMove("prof0", 1, 0, 0), kOnvifNotAuthorized);
+    EXPECT_EQ(wrongPassword.PTZ_Stop("prof0", true, true), kOnvifNotAuthorized);
+    EXPECT_EQ(lab.device.Dump("ptz_moves"), "[]");
+}
