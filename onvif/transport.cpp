@@ -258,36 +258,14 @@ void Transport::Abort() {
 // The system store and the host name decide first; a certificate they do not
 // vouch for (a device's self-signed one) is held to the one seen first.
 int Transport::Verify(X509_STORE_CTX* store) {
-    std::string peer = platform::tls::PeerName(tlsHost_, tlsPort_);
-    X509* leaf = X509_STORE_CTX_get0_cert(store);
-    std::string digest = leaf != nullptr ? platform::tls::CertificateSha256Hex(leaf) : std::string();
-    if (digest.empty()) {
-        tlsError_ = "The server " + peer + " sent no usable certificate";
-        return 0;
-    }
     pendingPin_.clear();
-    if (X509_verify_cert(store) == 1) {
-        RememberTrust(peer, digest, false);
-        return 1;
-    }
-    platform::tls::PinStore pins(platform::tls::PinFilePath());
-    switch (pins.Check(tlsHost_, tlsPort_, digest)) {
-        case platform::tls::PinStore::Result::kSame:
-            break;
-        case platform::tls::PinStore::Result::kUnknown:
-            pendingPin_ = digest;
-            break;
-        case platform::tls::PinStore::Result::kChanged:
-            tlsError_ = platform::tls::ChangedCertificateMessage(peer);
-            X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
-            return 0;
-        default:
-            tlsError_ = "Cannot check the certificate of " + peer + ": " + pins.Error();
-            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
-            return 0;
-    }
-    RememberTrust(peer, digest, true);
-    X509_STORE_CTX_set_error(store, X509_V_OK);
+    std::string digest;
+    const platform::tls::PeerTrust trust = platform::tls::CheckPeerCertificate(
+        store, tlsHost_, tlsPort_, platform::tls::PinFilePath(), digest, tlsError_);
+    if (trust == platform::tls::PeerTrust::kRefused) return 0;
+    if (trust == platform::tls::PeerTrust::kFirstUse) pendingPin_ = digest;
+    RememberTrust(platform::tls::PeerName(tlsHost_, tlsPort_), digest,
+                  trust != platform::tls::PeerTrust::kSystem);
     return 1;
 }
 

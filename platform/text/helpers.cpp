@@ -1,6 +1,7 @@
 #include "platform/text/helpers.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/text/text.h"
 
@@ -29,6 +30,25 @@ void FormatStdString(std::string& out, const char* format, ...) {
     va_start(args, format);
     FormatStdStringV(out, format, args);
     va_end(args);
+}
+
+std::string PercentEncode(const char* text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    if (text == nullptr) return out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          (c != 0 && std::strchr("@./\\-_:", c) != nullptr);
+        if (kept) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
 }
 
 std::string WideToUtf8(const wchar_t* text) {

@@ -32,6 +32,11 @@ inline std::string WideToAnsi(const std::wstring& text) {
     return WideToAnsi(text.c_str());
 }
 
+// ASCII letters, digits and "@./\-_:" stay; every other byte becomes "%" and
+// two lower-case hexadecimal digits (the device forms' URL encoding). Null
+// gives an empty result.
+std::string PercentEncode(const char* text);
+
 // The pieces between separators, in order; empty pieces between separators
 // are kept, a final empty piece (or the one of an empty text) is not; null gives none.
 std::vector<std::wstring> SplitAtChar(const wchar_t* text, wchar_t separator);

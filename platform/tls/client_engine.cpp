@@ -238,45 +238,33 @@ int ClientEngine::CertificateThunk(SSL*, void* arg) {
 // The system store and the host name decide first; a certificate they do not
 // vouch for (a device's self-signed one) is held to the one seen first.
 int ClientEngine::VerifyPeer(X509_STORE_CTX* store) {
-    X509* leaf = X509_STORE_CTX_get0_cert(store);
-    std::string digest = leaf != nullptr ? CertificateSha256Hex(leaf) : std::string();
-    if (digest.empty()) {
-        error_ = "The server " + peerName_ + " sent no usable certificate";
-        return 0;
-    }
     // A renegotiation keeps the identity the connection was opened with.
     if (established_) {
-        if (digest == peerDigest_) return 1;
-        error_ = "The certificate of " + peerName_ + " changed during the connection";
+        X509* leaf = X509_STORE_CTX_get0_cert(store);
+        if (leaf != nullptr && CertificateSha256Hex(leaf) == peerDigest_) return 1;
+        error_ = leaf != nullptr ? "The certificate of " + peerName_ + " changed during the connection"
+                                 : "The server " + peerName_ + " sent no usable certificate";
         X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
         return 0;
     }
-    peerDigest_ = digest;
     pendingPin_.clear();
-    if (X509_verify_cert(store) == 1) {
-        trust_ = Trust::kSystem;
-        return 1;
-    }
-    PinStore pins(pinFile_);
-    switch (pins.Check(host_, port_, digest)) {
-        case PinStore::Result::kSame:
+    std::string digest;
+    switch (CheckPeerCertificate(store, host_, port_, pinFile_, digest, error_)) {
+        case PeerTrust::kSystem:
+            trust_ = Trust::kSystem;
+            break;
+        case PeerTrust::kPinned:
             trust_ = Trust::kPinned;
             break;
-        case PinStore::Result::kUnknown:
+        case PeerTrust::kFirstUse:
             // Remembered only once the server has proved it holds the key.
             trust_ = Trust::kFirstUse;
             pendingPin_ = digest;
             break;
-        case PinStore::Result::kChanged:
-            error_ = ChangedCertificateMessage(peerName_);
-            X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
-            return 0;
-        default:
-            error_ = "Cannot check the certificate of " + peerName_ + ": " + pins.Error();
-            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+        case PeerTrust::kRefused:
             return 0;
     }
-    X509_STORE_CTX_set_error(store, X509_V_OK);
+    peerDigest_ = digest;
     return 1;
 }
 

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <openssl/evp.h>
+#include <openssl/x509_vfy.h>
+
+#include "platform/tls/pin_store.h"
 
 namespace platform::tls {
 
@@ -35,6 +38,37 @@ std::string CertificateSha256Hex(X509* certificate) {
 
 std::string ChangedCertificateMessage(const std::string& peerName) {
     return "The certificate of " + peerName + " has changed since it was first trusted";
+}
+
+PeerTrust CheckPeerCertificate(X509_STORE_CTX* store, const std::string& host, uint16_t port,
+                               const std::string& pinFile, std::string& digest, std::string& error) {
+    const std::string peer = PeerName(host, port);
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    digest = leaf != nullptr ? CertificateSha256Hex(leaf) : std::string();
+    if (digest.empty()) {
+        error = "The server " + peer + " sent no usable certificate";
+        return PeerTrust::kRefused;
+    }
+    if (X509_verify_cert(store) == 1) return PeerTrust::kSystem;
+    PinStore pins(pinFile);
+    PeerTrust trust = PeerTrust::kPinned;
+    switch (pins.Check(host, port, digest)) {
+        case PinStore::Result::kSame:
+            break;
+        case PinStore::Result::kUnknown:
+            trust = PeerTrust::kFirstUse;
+            break;
+        case PinStore::Result::kChanged:
+            error = ChangedCertificateMessage(peer);
+            X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
+            return PeerTrust::kRefused;
+        default:
+            error = "Cannot check the certificate of " + peer + ": " + pins.Error();
+            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+            return PeerTrust::kRefused;
+    }
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return trust;
 }
 
 }  // namespace platform::tls

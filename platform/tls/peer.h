@@ -17,4 +17,13 @@ std::string PeerName(const std::string& host, uint16_t port);
 std::string CertificateSha256Hex(X509* certificate);
 std::string ChangedCertificateMessage(const std::string& peerName);
 
+// The trust rule, for a certificate check that replaces OpenSSL's: the chain
+// (and the name set on the store's parameters) against the system store first;
+// otherwise the certificate is held to the one pinned for host and port in
+// pinFile. kFirstUse means no pin exists: the caller pins digest once the
+// handshake has finished. kRefused sets the store's error and says why in error.
+enum class PeerTrust { kRefused, kSystem, kPinned, kFirstUse };
+PeerTrust CheckPeerCertificate(X509_STORE_CTX* store, const std::string& host, uint16_t port,
+                               const std::string& pinFile, std::string& digest, std::string& error);
+
 }  // namespace platform::tls

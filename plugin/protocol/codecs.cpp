@@ -11,11 +11,6 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool Kept(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::strchr("@./\\-_:", c) != nullptr;
-}
-
 // Base64 of data into out (room for 4 * ceil(n / 3) characters); returns the count.
 size_t EncodeGroups(const uint8_t* data, size_t n, char* out, bool pad) {
     size_t k = 0;
@@ -43,23 +38,6 @@ size_t EncodeGroups(const uint8_t* data, size_t n, char* out, bool pad) {
 }
 
 }  // namespace
-
-std::string PercentEncode(const char* text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    if (text == nullptr) return out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 128 && Kept(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
 
 std::wstring PercentEncodeW(const wchar_t* text) {
     return Utf8ToWide(PercentEncode(WideToUtf8(text).c_str()));

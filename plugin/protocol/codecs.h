@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text/helpers.h"
+
 namespace protocol {
 
 // ASCII letters, digits and "@./\-_:" stay; every other byte becomes "%" and
 // two lower-case hexadecimal digits. Null gives an empty result.
-std::string PercentEncode(const char* text);
+using platform::text::PercentEncode;
 // UTF-8 of the text, percent-encoded, back to wide text.
 std::wstring PercentEncodeW(const wchar_t* text);
 

@@ -1,0 +1,31 @@
+#pragma once
+// Bytes of a downloaded file or of a file to upload.
+
+#include <cstddef>
+#include <memory>
+
+namespace nvr {
+
+class CBuffer {
+public:
+    CBuffer() = default;
+    virtual ~CBuffer() = default;
+    CBuffer(const CBuffer&) = delete;
+    CBuffer& operator=(const CBuffer&) = delete;
+
+    // Appends n bytes: 1, or 0 with the buffer unchanged when memory is short.
+    // The capacity grows at least twofold, so appending in pieces stays linear.
+    int Append(const void* bytes, int n);
+    void Clear() { length_ = 0; }
+
+    const unsigned char* Data() const { return data_.get(); }
+    int Length() const { return length_; }
+    int Capacity() const { return capacity_; }
+
+private:
+    std::unique_ptr<unsigned char[]> data_;
+    int capacity_ = 0;
+    int length_ = 0;
+};
+
+}  // namespace nvr

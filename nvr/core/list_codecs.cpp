@@ -1,0 +1,95 @@
+#include "nvr/core/list_codecs.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "nvr/core/tokens.h"
+
+namespace nvr {
+
+namespace {
+
+const char* const kActionNames[kActionCodeCount] = {"All",    "E-mail", "Notification Server",
+                                                    "Alarm1", "Alarm2", "Alarm3",
+                                                    "Alarm4", "Alarm5", "Alarm6",
+                                                    "Alarm7", "Alarm8", "Beep"};
+
+bool IsAll(const std::string& text) {
+    return EqualsNoCase(text, "All");
+}
+
+}  // namespace
+
+const char* ActionName(int code) {
+    return code >= 0 && code < kActionCodeCount ? kActionNames[code] : "";
+}
+
+void ActionCodesToText(const std::string& wire, std::string& text) {
+    text.clear();
+    CStrListA pieces;
+    pieces.Split(wire, "|");
+    std::set<int> codes;
+    for (const std::string& piece : pieces.Items()) {
+        const int code = std::atoi(piece.c_str());
+        if (code < 0 || code >= kActionCodeCount) continue;
+        if (!text.empty()) text += ", ";
+        text += kActionNames[code];
+        codes.insert(code);
+    }
+    if (codes == std::set<int>{1, 2, 11}) text = "All";
+}
+
+void ActionTextToCodes(const std::string& text, std::string& wire) {
+    wire.clear();
+    if (IsAll(text)) {
+        wire = "1|2|11|";
+        return;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(", ", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(start, end - start);
+        for (int code = 1; code < kActionCodeCount; ++code) {
+            if (EqualsNoCase(name, kActionNames[code])) {
+                wire += std::to_string(code) + "|";
+                break;
+            }
+        }
+        start = end + 2;
+    }
+}
+
+void ChannelListToText(const std::string& wire, std::string& text) {
+    text.clear();
+    CStrListA pieces;
+    if (pieces.Split(wire, "|") == kAllChannels) {
+        text = "All";
+        return;
+    }
+    for (const std::string& piece : pieces.Items()) {
+        if (!text.empty()) text += ", ";
+        text += piece;
+    }
+}
+
+void ChannelTextToList(const std::string& text, std::string& wire) {
+    wire.clear();
+    if (IsAll(text)) {
+        for (int channel = 1; channel <= kAllChannels; ++channel)
+            wire += std::to_string(channel) + "|";
+        return;
+    }
+    CStrListA pieces;
+    pieces.Split(text, ", ");
+    for (const std::string& piece : pieces.Items())
+        for (int channel = 1; channel <= kAllChannels; ++channel)
+            if (piece == std::to_string(channel)) wire += piece + "|";
+}
+
+bool IsDwellValue(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return value >= 3 && value <= 180;
+}
+
+}  // namespace nvr

@@ -1,0 +1,31 @@
+#pragma once
+// Event-action lists and record-channel lists: decimal codes each followed by
+// "|" on the wire, names or numbers joined with ", " on screen, "All" for the
+// full set.
+
+#include <string>
+
+namespace nvr {
+
+// Names by action code: 0 "All", 1 "E-mail", 2 "Notification Server",
+// 3..10 "Alarm1".."Alarm8", 11 "Beep". Codes on the wire are 1..11.
+constexpr int kActionCodeCount = 12;
+const char* ActionName(int code);
+// Channels that "All" stands for, whatever the recorder's count.
+constexpr int kAllChannels = 32;
+
+// '1|3|11|' -> 'E-mail, Alarm1, Beep'; exactly the codes 1, 2 and 11 -> "All".
+void ActionCodesToText(const std::string& wire, std::string& text);
+// "All" (any case) -> '1|2|11|'; else the names between ", " (any case) as
+// codes, in order; pieces that name no action are skipped.
+void ActionTextToCodes(const std::string& text, std::string& wire);
+// '1|2|5|' -> '1, 2, 5'; exactly 32 pieces -> "All".
+void ChannelListToText(const std::string& wire, std::string& text);
+// "All" (any case) -> the 32 numbers; else the pieces between "," and " "
+// that are 1..32 written without leading zeros, in order.
+void ChannelTextToList(const std::string& text, std::string& wire);
+
+// A dwell time in seconds: 3..180.
+bool IsDwellValue(const std::string& text);
+
+}  // namespace nvr

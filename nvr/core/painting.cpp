@@ -1,0 +1,161 @@
+#include "nvr/core/painting.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <memory>
+
+#include "nvr/core/text.h"
+
+namespace nvr {
+
+const QColor kLabelColor(220, 220, 220);
+
+namespace {
+
+struct SharedFonts {
+    QFont caption;
+    QFont regular;
+    QFont secondBold;
+    QFont small;
+};
+
+std::unique_ptr<SharedFonts> g_fonts;
+int g_fontHolders = 0;
+
+const SharedFonts& Fonts() {
+    if (!g_fonts) CreateSharedFonts();
+    return *g_fonts;
+}
+
+QString InstalledFace(const QString& face) {
+    if (QFontDatabase::hasFamily(face)) return face;
+    // Debian ships no Tahoma; fonts-wine's metric twin carries its name.
+    if (face.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DejaVu Sans");
+    return face;
+}
+
+QRect ToQRect(const Rect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+}  // namespace
+
+QFont CreateUiFont(const QString& face, int width, int height, int weight) {
+    QFont font(InstalledFace(face));
+    font.setPixelSize(height);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setStyleStrategy(QFont::PreferDefault);
+    (void)width;
+    return font;
+}
+
+void CreateSharedFonts() {
+    if (g_fontHolders++ > 0 && g_fonts) return;
+    const QString face = QStringLiteral("Tahoma");
+    g_fonts = std::make_unique<SharedFonts>(
+        SharedFonts{CreateUiFont(face, 6, 15, 600), CreateUiFont(face, 6, 15, 400),
+                    CreateUiFont(face, 6, 15, 600), CreateUiFont(face, 5, 13, 400)});
+}
+
+void DeleteSharedFonts() {
+    if (g_fontHolders > 0 && --g_fontHolders == 0) g_fonts.reset();
+}
+
+const QFont& CaptionFont() {
+    return Fonts().caption;
+}
+const QFont& RegularFont() {
+    return Fonts().regular;
+}
+const QFont& SecondBoldFont() {
+    return Fonts().secondBold;
+}
+const QFont& SmallFont() {
+    return Fonts().small;
+}
+
+QSize MeasureText(const QFont& font, const std::wstring& text) {
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height());
+}
+
+QCursor LoadHandCursor() {
+    return QCursor(Qt::PointingHandCursor);
+}
+
+void FillDC(QPainter& painter, const QColor& colour) {
+    const QPaintDevice* device = painter.device();
+    if (device == nullptr) return;
+    painter.fillRect(QRect(0, 0, device->width(), device->height()), colour);
+}
+
+void DrawBorder(QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    if (device == nullptr) return;
+    const int w = device->width();
+    const int h = device->height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    // Each edge stops one pixel short of its end point.
+    painter.drawLine(1, 1, 1, h - 2);
+    painter.drawLine(1, h - 1, w - 2, h - 1);
+    painter.drawLine(w - 1, h - 1, w - 1, 2);
+    painter.restore();
+}
+
+void DrawGroupCaption(QPainter& painter, const QColor& colour, const std::wstring& caption, Rect& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    rect.left += 10;
+    rect.right -= 20;
+    const QFont& font = CaptionFont();
+    const QSize text = MeasureText(font, caption);
+    DrawLabel(caption, painter, Rect{rect.left, rect.top, rect.right, rect.top + 20}, &font, Qt::AlignLeft);
+    const int lineY = rect.top + text.height() / 2 + 1;
+    const int lineStart = rect.left + text.width() + 10;
+    if (lineStart < rect.right) painter.fillRect(QRect(lineStart, lineY, rect.right - lineStart, 2), colour);
+    rect.top += 25;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(colour);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(ToQRect(rect)), 4, 4);
+    painter.drawPath(panel);
+    painter.restore();
+}
+
+void DrawTextRows(const QFont* font, int level, QPainter& painter, const std::wstring* texts, int count,
+                  int top, int width, int step, const QColor& colour, int flags) {
+    if (texts == nullptr) return;
+    painter.save();
+    painter.setFont(font != nullptr ? *font : RegularFont());
+    painter.setPen(colour);
+    const int left = 20 * level + 50;
+    for (int i = 0; i < count; ++i) {
+        const Rect row{left, top + i * step, left + width, top + i * step + 20};
+        painter.drawText(ToQRect(row), flags | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromStdWString(texts[i]));
+    }
+    painter.restore();
+}
+
+void DrawLabel(const std::wstring& text, QPainter& painter, const Rect& rect, const QFont* font, int flags) {
+    painter.save();
+    painter.setFont(font != nullptr ? *font : RegularFont());
+    painter.setPen(kLabelColor);
+    painter.drawText(ToQRect(rect), flags | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdWString(text));
+    painter.restore();
+}
+
+void DrawLabelA(const std::string& text, QPainter& painter, const Rect& rect, const QFont* font, int flags) {
+    DrawLabel(ToWide(text), painter, rect, font, flags);
+}
+
+}  // namespace nvr

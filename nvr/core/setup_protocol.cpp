@@ -1,0 +1,38 @@
+#include "nvr/core/setup_protocol.h"
+
+#include <cstdlib>
+
+#include "nvr/core/text.h"
+#include "nvr/core/tokens.h"
+#include "nvr/core/url_codec.h"
+
+namespace nvr {
+
+std::string BuildReadPath(int readCode) {
+    std::string path;
+    FormatStringA(path, "%s?setup_code=%d", kSetupPath, readCode);
+    return path;
+}
+
+std::string BuildLoginPath(const std::string& user, const std::string& password) {
+    std::string path;
+    FormatStringA(path, "%s?setup_code=%d&id=%s&pw=%s&level=%d", kSetupPath, kLoginCheckCode,
+                  UrlEncode(user).c_str(), UrlEncode(password).c_str(), kLoginLevel);
+    return path;
+}
+
+bool IsWriteAccepted(const std::string& reply) {
+    return EqualsNoCase(reply, "res=200");
+}
+
+int ReplyCode(const std::string& reply) {
+    const CTokenA token(reply);
+    int code = 0;
+    for (char c : token.value) {
+        if (c < '0' || c > '9' || code > 100000000) break;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+}  // namespace nvr

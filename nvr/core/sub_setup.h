@@ -1,0 +1,106 @@
+#pragma once
+// Base of every NVR setup page: the page's copy of the recorder's values as
+// two key=value tables (as loaded, and as edited) and the common cycle: load
+// (the page's LoadSetup), check and copy the controls into the edited table
+// (ApplyControls), compare (IsModified) and save (SaveSetup, one POST of the
+// edited table). A page sends only keys the recorder sent it.
+
+#include <memory>
+#include <string>
+
+#include "nvr/core/tokens.h"
+#include "platform/ui/dialog.h"
+
+namespace nvr {
+
+class CBaseMainDlg;
+
+// Language string shown for a dwell time outside 3..180.
+constexpr int kDwellValueString = 102;
+
+class CSubSetup : public ui::Dialog {
+    Q_OBJECT
+public:
+    // A hidden child page made from tpl; tables absent, write code 0, reply
+    // check off, not busy.
+    explicit CSubSetup(ui::DialogTemplate tpl);
+    ~CSubSetup() override;
+
+    // Keeps main as the page's main dialog and makes the page inside it.
+    void Create(CBaseMainDlg* main);
+    void SetMainDialog(CBaseMainDlg* main) { main_ = main; }
+    CBaseMainDlg* MainDialog() const { return main_; }
+
+    // Reads the page's code(s) and fills the controls: 1, or 0 when a read failed.
+    virtual int LoadSetup() = 0;
+    // 200 when saved (or when the page has no write code: nothing is sent),
+    // the recorder's refusal code, or -1 when the recorder was not reached.
+    virtual int SaveSetup();
+    // Checks the controls (a message and 0 on the first bad value), else
+    // copies them into the current table with SetValue and returns 1.
+    virtual int ApplyControls() = 0;
+    // 1 when a current value differs from the loaded one at the same index,
+    // without regard to case; 0 while either table is absent.
+    virtual int IsModified();
+    // "setup_code=<write code>" and "&key=<URL-encoded value>" for every
+    // token of the current table but the first.
+    virtual void BuildQuery(std::string& query);
+
+    // Splits a reply that must not replace the page's tables: 1 with list
+    // and table filled, or 0 with table null unless the first value is "200".
+    int SplitReply(const std::string& reply, CStrListA& list, std::unique_ptr<TokenTable>& table);
+    // Replaces the tables from a read reply: 1 with both tables; 0 when the
+    // first value is not "200" (the loaded table replaced, the current one
+    // absent) or when the reply has no piece (both kept).
+    int ParseReply(const std::string& reply);
+
+    const std::string& GetLoadedValue(const std::string& key) const;
+    const std::string& GetValue(const std::wstring& key) const;
+    const std::string& GetValue(const std::string& key) const;
+    // Replaces an existing key's value in the current table: 1, or 0 (nothing
+    // changed) when the key or the table is absent.
+    int SetValue(const std::wstring& key, const std::wstring& value);
+    int SetValue(const std::wstring& key, const std::string& value);
+    int SetValue(const std::string& key, const std::wstring& value);
+    int SetValue(const std::string& key, const std::string& value);
+    int ReplyCode(const std::string& reply) const;
+
+    void ActionCodesToText(const std::string& wire, std::string& text) const;
+    void ChannelListToText(const std::string& wire, std::string& text) const;
+    void ActionTextToCodes(const std::string& text, std::string& wire) const;
+    void ChannelTextToList(const std::string& text, std::string& wire) const;
+    // 1 for 3..180, else language string 102 in a message box and 0.
+    int CheckDwellValue(const std::string& text);
+
+    int WriteCode() const { return writeCode_; }
+    void SetWriteCode(int code) { writeCode_ = code; }
+    int ReplyCheck() const { return replyCheck_; }
+    void SetReplyCheck(int on) { replyCheck_ = on; }
+    // While set, the page shows the wait cursor.
+    void SetBusy(int busy);
+    int Busy() const { return busy_; }
+
+    const TokenTable* LoadedTable() const { return loaded_.get(); }
+    const TokenTable* CurrentTable() const { return current_.get(); }
+    const CStrListA& SplitList() const { return splitList_; }
+
+protected:
+    // Language string id of the main dialog's table ("" when it lacks it).
+    std::wstring LangString(int id) const;
+    // GET "/setup.php?setup_code=<code>" and ParseReply: 1, or 0 when the
+    // recorder was not reached or refused the read.
+    int ReadSetup(int readCode);
+    // Enter and Esc are not the dialog's: neither presses a button nor closes.
+    bool PreTranslateKey(QKeyEvent* event) override;
+
+private:
+    CBaseMainDlg* main_ = nullptr;
+    CStrListA splitList_;
+    std::unique_ptr<TokenTable> current_;
+    std::unique_ptr<TokenTable> loaded_;
+    int writeCode_ = 0;
+    int replyCheck_ = 0;
+    int busy_ = 0;
+};
+
+}  // namespace nvr

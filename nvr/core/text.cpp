@@ -1,0 +1,54 @@
+#include "nvr/core/text.h"
+
+#include <QComboBox>
+
+#include "platform/text/helpers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+
+namespace nvr {
+
+std::wstring ToWide(const char* text) {
+    return platform::text::AnsiToWide(text);
+}
+
+std::string ToNarrow(const wchar_t* text) {
+    return platform::text::WideToAnsi(text);
+}
+
+std::wstring Utf8ToWideText(const char* text) {
+    return platform::text::Utf8ToWide(text);
+}
+
+void FormatStringA(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    platform::text::FormatStdStringV(out, format, args);
+    va_end(args);
+}
+
+std::string GetCtrlTextA(const ui::WndBase& window, int id) {
+    return ToNarrow(GetCtrlTextW(window, id));
+}
+
+void SetCtrlTextA(const std::string& text, ui::WndBase& window, int id) {
+    window.SetDlgItemText(id, QString::fromStdWString(ToWide(text)));
+}
+
+std::wstring GetCtrlTextW(const ui::WndBase& window, int id) {
+    return window.GetDlgItemText(id).toStdWString();
+}
+
+int SelectComboStringA(QComboBox* combo, const char* text) {
+    if (combo == nullptr || text == nullptr || *text == '\0') return kComboError;
+    const QString wanted = QString::fromStdWString(ToWide(text));
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+            ui::SetCurSel(combo, i);
+            return i;
+        }
+    }
+    return kComboError;
+}
+
+}  // namespace nvr

@@ -1,0 +1,102 @@
+#include "nvr/core/tokens.h"
+
+#include <strings.h>
+
+#include "nvr/core/text.h"
+
+namespace nvr {
+
+namespace {
+
+const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+template <class Text, class IsDelimiter>
+std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter) {
+    std::vector<Text> pieces;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isDelimiter(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < text.size() && !isDelimiter(text[i]))
+            ++i;
+        if (i > start) pieces.push_back(text.substr(start, i - start));
+    }
+    return pieces;
+}
+
+}  // namespace
+
+void CTokenA::Parse(const std::string& text) {
+    if (text.empty()) return;
+    const auto runs = Runs(text, [](char c) { return c == '='; });
+    key = runs.empty() ? std::string() : runs[0];
+    value = runs.size() > 1 ? runs[1] : std::string();
+}
+
+int CStrListA::Split(const std::string& text, const char* delimiters) {
+    const std::string set = delimiters != nullptr ? delimiters : "";
+    items_ = Runs(text, [&set](char c) { return set.find(c) != std::string::npos; });
+    return Count();
+}
+
+const std::string& CStrListA::GetAt(int i) const {
+    return i >= 0 && i < Count() ? items_[i] : EmptyText();
+}
+
+int CStrListW::Split(const std::wstring& text) {
+    items_ = Runs(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    return Count();
+}
+
+const std::wstring& CStrListW::GetAt(int i) const {
+    static const std::wstring empty;
+    return i >= 0 && i < Count() ? items_[i] : empty;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list) {
+    auto table = std::make_unique<TokenTable>();
+    for (const std::string& piece : list.Items())
+        table->emplace_back(piece);
+    if (table->empty() || !EqualsNoCase((*table)[0].value, "200")) return nullptr;
+    return table;
+}
+
+const std::string& TokenTableGet(const TokenTable* table, const std::string& key) {
+    if (table == nullptr) return EmptyText();
+    for (const CTokenA& token : *table)
+        if (EqualsNoCase(token.key, key)) return token.value;
+    return EmptyText();
+}
+
+const std::string& TokenTableGet(const TokenTable* table, const std::wstring& key) {
+    return TokenTableGet(table, ToNarrow(key));
+}
+
+int TokenTableSet(TokenTable* table, const std::string& key, const std::string& value) {
+    if (table == nullptr) return 0;
+    for (CTokenA& token : *table) {
+        if (EqualsNoCase(token.key, key)) {
+            token.value = value;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TokenTableSet(TokenTable* table, const std::wstring& key, const std::string& value) {
+    return TokenTableSet(table, ToNarrow(key), value);
+}
+
+int TokenTableSet(TokenTable* table, const std::wstring& key, const std::wstring& value) {
+    return TokenTableSet(table, ToNarrow(key), ToNarrow(value));
+}
+
+}  // namespace nvr

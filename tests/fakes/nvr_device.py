@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""A simulated network video recorder, as the NVR setup plug-in talks to it.
+
+HTTP/1.0, one request per connection, answered and then closed.
+  GET  /config.txt                      the recorder's facts, key=value lines
+  GET  /setup.php?setup_code=<read>     "res=200" and the page's table, "&"-separated,
+                                        in the table's order
+  GET  /setup.php?setup_code=1000100&id=U&pw=P&level=3
+                                        log-in check: "res=200" for the account, else "res=401"
+  GET  /setup.php?setup_code=<command>  a command (first digit 2): its answer
+  POST /setup.php  setup_code=<write>&k=v...
+                                        write code = read code + 1000000: the (URL-decoded)
+                                        values replace those of the table's keys; "res=200"
+  POST /update.php, /restore.php        multipart uploads, checked byte for byte against the
+                                        one form the recorder takes; "res=200" or "res=400"
+  GET  /backup.php                      the configuration file, its name after "filename="
+                                        in the Content-Disposition header
+  GET  /system/log.txt                  the log text
+With an account set, every request needs its Basic credential (else 401, "res=401").
+
+--state FILE: JSON, read at start:
+  {"user": "admin", "password": "1234",          no "user": no authentication
+   "config": "total_ch=16\\r\\n...",
+   "tables": {"1050100": [["model", "X"], ["firmware", "1.0"]]},
+   "commands": {"2050701": "res=200"},
+   "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
+                "drop": true, "silent": true, "encoding": "gzip" | "deflate",
+                "header_padding": n, "apply": true}},
+   "encoding": "gzip" | "deflate",               every reply compressed so
+   "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},
+   "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
+An answer replaces the normal reply to that code or path: "drop" closes without a word,
+"silent" keeps the connection open and never answers, "header_padding" adds a header
+line of n characters, "apply" still lets a scripted write change the table.
+
+--record FILE: one JSON line per request, written whole before the reply: the request
+line and every header line exactly as received, the Basic user and password, the body
+(base64) and its length, a GET's query pieces in order and URL-decoded ("query"), a
+form body's pieces ("form"), and for multipart bodies the boundary, the part header
+lines, the file's length and SHA-256 and whether the form was the recorder's.
+--connections FILE: the number of connections accepted so far, rewritten on each.
+Prints "listening <port>" once bound.
+"""
+
+import argparse
+import base64
+import gzip
+import hashlib
+import json
+import os
+import sys
+import threading
+import zlib
+
+import scripted_peer
+
+MAX_HEAD = 256 * 1024
+BOUNDARY_PREFIX = "multipart/form-data; boundary="
+DEFAULT_UPLOADS = {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}
+REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found", 500: "Internal Server Error"}
+
+
+def url_decode(text):
+    """'%' and two hex digits become that byte; anything else, a stray '%' too, is copied."""
+    raw = text.encode("latin-1", "replace") if isinstance(text, str) else text
+    out = bytearray()
+    i = 0
+    hexdigits = b"0123456789abcdefABCDEF"
+    while i < len(raw):
+        if raw[i:i + 1] == b"%" and len(raw) >= i + 3 and raw[i + 1] in hexdigits and raw[i + 2] in hexdigits:
+            out.append(int(raw[i + 1:i + 3], 16))
+            i += 3
+        else:
+            out.append(raw[i])
+            i += 1
+    return out.decode("utf-8", "replace")
+
+
+def split_pairs(text):
+    """Pieces between runs of '&', each split at its first '='; values URL-decoded."""
+    pairs = []
+    for piece in text.split("&"):
+        if piece:
+            key, _, value = piece.partition("=")
+            pairs.append([key, url_decode(value)])
+    return pairs
+
+
+class Recorder:
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.Lock()
+        state = {}
+        if args.state:
+            with open(args.state, "rb") as f:
+                state = json.loads(f.read().decode("utf-8"))
+        self.user = state.get("user")
+        self.password = state.get("password", "")
+        self.config = state.get("config", "total_ch=16\r\n")
+        self.tables = {code: [list(kv) for kv in rows] for code, rows in state.get("tables", {}).items()}
+        self.commands = state.get("commands", {})
+        self.answers = state.get("answers", {})
+        self.encoding = state.get("encoding")
+        self.log = state.get("log", "")
+        self.backup = state.get("backup", {"filename": "nvr.cfg", "size": 256})
+        self.uploads = state.get("uploads", DEFAULT_UPLOADS)
+        self.connections = 0
+
+    def record(self, entry):
+        line = (json.dumps(entry) + "\n").encode("utf-8")
+        with self.lock:
+            fd = os.open(self.args.record, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o644)
+            try:
+                os.write(fd, line)
+            finally:
+                os.close(fd)
+
+    def count_connection(self):
+        with self.lock:
+            self.connections += 1
+            if self.args.connections:
+                temporary = self.args.connections + ".tmp"
+                with open(temporary, "w") as f:
+                    f.write("%d\n" % self.connections)
+                os.replace(temporary, self.args.connections)
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        if len(data) > MAX_HEAD:
+            return None
+        piece = conn.recv(65536)
+        if not piece:
+            return None
+        data += piece
+    head, _, body = data.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers.setdefault(name.strip().lower(), value.strip())
+    length = int(headers.get("content-length", "0") or "0")
+    while len(body) < length:
+        piece = conn.recv(min(1 << 20, length - len(body)))
+        if not piece:
+            break
+        body += piece
+    return lines[0], lines[1:], headers, body
+
+
+def basic_account(headers):
+    value = headers.get("authorization", "")
+    if not value.startswith("Basic "):
+        return None, None
+    try:
+        user, _, password = base64.b64decode(value[6:], validate=True).decode("utf-8").partition(":")
+    except (ValueError, UnicodeDecodeError):
+        return None, None
+    return user, password
+
+
+def check_multipart(headers, body, field):
+    """The one form the recorder takes; returns (record, error or None)."""
+    info = {"field": field}
+    content_type = headers.get("content-type", "")
+    if not content_type.startswith(BOUNDARY_PREFIX):
+        return info, "Content-Type is not multipart/form-data with a boundary: %r" % content_type
+    boundary = content_type[len(BOUNDARY_PREFIX):].encode("latin-1")
+    info["boundary"] = boundary.decode("latin-1")
+    opening = b"--" + boundary + b"\r\n"
+    closing = b"\r\n--" + boundary + b"\r\n"
+    if not body.startswith(opening):
+        return info, "the body does not start with the boundary line"
+    head_end = body.find(b"\r\n\r\n", len(opening))
+    if head_end < 0:
+        return info, "the part has no header end"
+    info["part_headers"] = body[len(opening):head_end].decode("latin-1").split("\r\n")
+    if not body.endswith(closing) or len(body) < head_end + 4 + len(closing):
+        return info, "the body does not end with CR LF, the boundary and CR LF"
+    data = body[head_end + 4:len(body) - len(closing)]
+    info["file_length"] = len(data)
+    info["file_sha256"] = hashlib.sha256(data).hexdigest()
+    wanted = ['Content-Disposition: form-data; name="%s"; filename="%s"' % (field, field), "Content-Type: text/plain"]
+    if info["part_headers"] != wanted:
+        return info, "part headers %r, want %r" % (info["part_headers"], wanted)
+    return info, None
+
+
+def pattern(size):
+    return bytes((7 * i + 3) & 0xFF for i in range(size))
+
+
+class Reply:
+    def __init__(self, body=b"", status=200, extra=()):
+        self.body = body.encode("utf-8") if isinstance(body, str) else bytes(body)
+        self.status = status
+        self.reason = REASONS.get(status, "Status")
+        self.extra = list(extra)
+        self.encoding = None
+
+
+def send(conn, reply):
+    body = reply.body
+    extra = list(reply.extra)
+    if reply.encoding == "gzip":
+        body = gzip.compress(body)
+        extra.append("Content-Encoding: gzip")
+    elif reply.encoding == "deflate":
+        body = zlib.compress(body)
+        extra.append("Content-Encoding: deflate")
+    head = "HTTP/1.0 %d %s\r\nContent-Type: text/html\r\nContent-Length: %d\r\n" % (
+        reply.status, reply.reason, len(body))
+    for line in extra:
+        head += line + "\r\n"
+    head += "Connection: close\r\n\r\n"
+    conn.sendall(head.encode("latin-1") + body)
+
+
+def setup_reply(rec, method, pairs):
+    """The reply to a "/setup.php" request and the code it was for."""
+    if not pairs or pairs[0][0].lower() != "setup_code":
+        return None, Reply("res=400")
+    code = pairs[0][1]
+    answer = rec.answers.get(code)
+    with rec.lock:
+        if code == "1000100":
+            given = {k: v for k, v in pairs}
+            ok = rec.user is None or (given.get("id") == rec.user and given.get("pw") == rec.password)
+            return code, Reply("res=200" if ok else "res=401")
+        if code in rec.tables and method == "GET":
+            rows = rec.tables[code]
+            return code, Reply("&".join(["res=200"] + ["%s=%s" % (k, v) for k, v in rows]))
+        read_code = str(int(code) - 1000000) if code.isdigit() else ""
+        if read_code in rec.tables and (answer is None or answer.get("apply")):
+            rows = rec.tables[read_code]
+            for key, value in pairs[1:]:
+                for row in rows:
+                    if row[0] == key:
+                        row[1] = value
+            return code, Reply("res=200")
+        if code in rec.commands:
+            return code, Reply(rec.commands[code])
+    return code, Reply("res=404")
+
+
+def handle(rec, conn, number):
+    request = read_request(conn)
+    if request is None:
+        return
+    request_line, header_lines, headers, body = request
+    method, _, rest = request_line.partition(" ")
+    target = rest.rsplit(" ", 1)[0]
+    path, _, query = target.partition("?")
+    user, password = basic_account(headers)
+    entry = {"connection": number, "request_line": request_line, "headers": header_lines,
+             "user": user, "password": password, "path": path,
+             "body_b64": base64.b64encode(body).decode("ascii"), "body_length": len(body)}
+    if method == "GET":
+        entry["query"] = split_pairs(query)
+    content_type = headers.get("content-type", "")
+    field = rec.uploads.get(path)
+    upload_error = None
+    if method == "POST" and field is not None:
+        entry["multipart"], upload_error = check_multipart(headers, body, field)
+        entry["multipart"]["ok"] = upload_error is None
+        if upload_error:
+            entry["multipart"]["error"] = upload_error
+    elif method == "POST" and content_type.startswith("application/x-www-form-urlencoded"):
+        entry["form"] = split_pairs(body.decode("latin-1"))
+    rec.record(entry)
+
+    if rec.user is not None and (user != rec.user or password != rec.password):
+        reply = Reply("res=401", 401, ['WWW-Authenticate: Basic realm="NVR"'])
+        reply.encoding = rec.encoding
+        send(conn, reply)
+        return
+
+    key = path
+    if path == "/setup.php":
+        key, reply = setup_reply(rec, method, entry.get("query") if method == "GET" else entry.get("form", []))
+    elif path == "/config.txt":
+        reply = Reply(rec.config)
+    elif path == "/system/log.txt":
+        reply = Reply(rec.log)
+    elif path == "/backup.php":
+        name = rec.backup.get("filename", "nvr.cfg")
+        reply = Reply(pattern(int(rec.backup.get("size", 0))), 200, ["Content-Disposition: attachment; filename=%s" % name])
+    elif field is not None:
+        reply = Reply("res=400" if upload_error else "res=200")
+    else:
+        reply = Reply("res=404", 404)
+    reply.encoding = rec.encoding
+
+    answer = rec.answers.get(key) if key is not None else None
+    if answer:
+        if answer.get("drop"):
+            return
+        if answer.get("silent"):
+            while conn.recv(4096):
+                pass
+            return
+        if "body" in answer:
+            reply.body = answer["body"].encode("utf-8")
+        if "status" in answer:
+            reply.status = int(answer["status"])
+            reply.reason = REASONS.get(reply.status, "Status")
+        if "reason" in answer:
+            reply.reason = answer["reason"]
+        if "encoding" in answer:
+            reply.encoding = answer["encoding"]
+        if answer.get("header_padding"):
+            reply.extra.append("X-Padding: " + "p" * int(answer["header_padding"]))
+    send(conn, reply)
+
+
+def serve(rec, conn, number):
+    rec.count_connection()
+    try:
+        conn.settimeout(120)
+        handle(rec, conn, number)
+    except (OSError, ValueError) as e:
+        print("connection %d: %s" % (number, e), flush=True)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--bind", default="127.0.0.1")
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--state", help="JSON file with the recorder's state")
+    p.add_argument("--record", required=True, help="file for the request records (JSON lines)")
+    p.add_argument("--connections", help="file that holds the number of connections accepted")
+    args = p.parse_args()
+    rec = Recorder(args)
+    listener = scripted_peer.listen(args.bind, args.port, backlog=64)
+    scripted_peer.serve_forever(listener, lambda sock, n: serve(rec, sock, n))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)

@@ -1,0 +1,189 @@
+// The language table: which file is chosen, how it is read, and the nine
+// files the build ships beside the program.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "nvr/core/files.h"
+#include "nvr/core/multi_lang.h"
+#include "nvr/core/sub_setup.h"
+#include "platform/text/text.h"
+#include "tests/support/process.h"
+
+namespace {
+
+// The text as the files hold it: UTF-16LE, no mark unless given.
+std::string Utf16(const std::wstring& text) {
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+std::wstring Folder(const testsupport::TempDir& dir) {
+    return platform::text::DecodeUtf8(dir.Path());
+}
+
+TEST(MultiLang, LanguageIdsAndFiles) {
+    const std::pair<const char*, int> locales[] = {
+        {"ko_KR.UTF-8", 1042}, {"ja_JP", 1041}, {"de_DE", 1031}, {"fr_CA", 1036},
+        {"es_ES", 3082},       {"it", 1040},    {"cs_CZ", 1029}, {"ru_RU", 1049},
+        {"en_GB", 1033},       {"C", 1033},     {"pt_BR", 1033},
+    };
+    for (const auto& [locale, id] : locales)
+        EXPECT_EQ(nvr::LanguageIdForLocaleName(locale), id) << locale;
+    const std::pair<int, const char*> ids[] = {
+        {1042, "KOR"}, {1041, "JAP"},   {1031, "GER"},     {1036, "FRE"}, {3082, "SPA"},
+        {1040, "ITA"}, {1029, "CZECH"}, {1049, "RUSSIAN"}, {1033, "ENG"}, {2057, "ENG"},
+    };
+    for (const auto& [id, code] : ids)
+        EXPECT_EQ(nvr::GetLanguageCode(nvr::LanguageIndexForId(id)), code) << id;
+    EXPECT_EQ(nvr::BuildLanguageFileName(2, L"/opt/app"), L"/opt/app/KOR_NVR.txt");
+    EXPECT_EQ(nvr::BuildLanguageFileName(0, L"/opt/app"), L"");
+    EXPECT_EQ(nvr::BuildLanguageFileName(10, L"/opt/app"), L"");
+}
+
+TEST(MultiLang, TheSystemLanguageElseEnglish) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.File("ENG_NVR.txt"), Utf16(L"English\r\n"));
+    nvr::CMultiLang korean;
+    ASSERT_EQ(korean.LoadLanguage(Folder(dir), nvr::LanguageIndexForId(1042)), 1);
+    EXPECT_EQ(korean.GetString(0), L"English");
+
+    testsupport::WriteFile(dir.File("KOR_NVR.txt"), Utf16(L"\ud55c\uad6d\uc5b4\r\n"));
+    nvr::CMultiLang again;
+    ASSERT_EQ(again.LoadLanguage(Folder(dir), nvr::LanguageIndexForId(1042)), 1);
+    EXPECT_EQ(again.GetString(0), L"\ud55c\uad6d\uc5b4");
+
+    testsupport::TempDir empty;
+    nvr::CMultiLang none;
+    EXPECT_EQ(none.LoadLanguage(Folder(empty), nvr::kEnglish), 0);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.GetString(0), L"");
+    testsupport::WriteFile(empty.File("ENG_NVR.txt"), "");
+    EXPECT_EQ(none.LoadLanguage(Folder(empty), nvr::kEnglish), 0);
+}
+
+TEST(MultiLang, LinesAreNonEmptyRunsAndEscapesBreakLines) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(
+        dir.File("ENG_NVR.txt"),
+        Utf16(L"zero\r\none\n\ntwo\r\rA\\r\\nB\r\n\r\nfour\\r\\n") + "x");  // odd last byte
+    nvr::CMultiLang lang;
+    ASSERT_EQ(lang.LoadLanguage(Folder(dir), nvr::kEnglish), 1);
+    EXPECT_EQ(lang.Count(), 5);
+    EXPECT_EQ(lang.GetString(2), L"two");
+    EXPECT_EQ(lang.GetString(3), L"A\r\nB");
+    EXPECT_EQ(lang.GetString(4).substr(0, 6), L"four\r\n");
+    EXPECT_EQ(lang.GetString(5), L"");
+    EXPECT_EQ(lang.GetString(-1), L"");
+    // The language never changes while the table lives.
+    EXPECT_EQ(lang.LoadLanguage(Folder(dir), nvr::kEnglish), 0);
+    EXPECT_EQ(lang.Count(), 5);
+}
+
+TEST(MultiLang, AByteOrderMarkStaysInStringZero) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.File("ENG_NVR.txt"), Utf16(L"\ufeffFirst\r\nSecond"));
+    nvr::CMultiLang lang;
+    ASSERT_EQ(lang.LoadLanguage(Folder(dir), nvr::kEnglish), 1);
+    EXPECT_EQ(lang.GetString(0), L"\ufeffFirst");
+    EXPECT_EQ(lang.GetString(1), L"Second");
+}
+
+// Ids the core and its callers use: the page base's message and the
+// strings of the dialogs, tree and log-in (later issues add theirs).
+const int kUsedIds[] = {nvr::kDwellValueString,
+                        29,
+                        32,
+                        33,
+                        43,
+                        44,
+                        45,
+                        46,
+                        47,
+                        54,
+                        55,
+                        56,
+                        57,
+                        84,
+                        93,
+                        94,
+                        116,
+                        172,
+                        217,
+                        231,
+                        235,
+                        259,
+                        260,
+                        261,
+                        262,
+                        263,
+                        264,
+                        265,
+                        266,
+                        267,
+                        268,
+                        269,
+                        270,
+                        271,
+                        272,
+                        273,
+                        274,
+                        275,
+                        277,
+                        278,
+                        279,
+                        280,
+                        281,
+                        282,
+                        283,
+                        284,
+                        363,
+                        426,
+                        446,
+                        461};
+
+TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
+    std::wstring folder;
+    ASSERT_EQ(nvr::GetExeFolder(folder), 1);
+    std::vector<std::vector<std::wstring>> languages;
+    for (int index = 1; index <= nvr::kLanguageCount; ++index) {
+        const std::wstring path = nvr::BuildLanguageFileName(index, folder);
+        SCOPED_TRACE(platform::text::EncodeUtf8(path));
+        std::ifstream in(platform::text::EncodeUtf8(path), std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_FALSE(bytes[0] == '\xff' && bytes[1] == '\xfe') << "byte-order mark";
+        // Every line break is CR LF and no line is empty.
+        const std::wstring text = platform::text::Decode(bytes, "UTF-16LE");
+        EXPECT_EQ(text.find(L"\r\n\r\n"), std::wstring::npos);
+        EXPECT_EQ(text.rfind(L"\r\n", 0), std::wstring::npos);
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(folder, index), 1);
+        EXPECT_EQ(lang.Count(), 483);
+        std::vector<std::wstring> strings;
+        for (int id = 0; id < lang.Count(); ++id)
+            strings.push_back(lang.GetString(id));
+        for (int id : kUsedIds) {
+            EXPECT_FALSE(strings[id].empty()) << id;
+            EXPECT_NE(strings[id], L"[" + std::to_wstring(id) + L"]") << id << " has no text";
+        }
+        languages.push_back(strings);
+    }
+    // Translations, not copies: most used texts differ from the English ones.
+    for (size_t language = 1; language < languages.size(); ++language) {
+        int same = 0;
+        for (int id : kUsedIds)
+            same += languages[language][id] == languages[0][id];
+        EXPECT_LT(same, 15) << nvr::GetLanguageCode(static_cast<int>(language + 1));
+    }
+}
+
+}  // namespace
