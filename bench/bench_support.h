@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -20,6 +21,9 @@ double CpuSeconds(const rusage& usage);
 double SelfCpuSeconds();
 // Peak resident memory in MiB.
 double PeakMiB(const rusage& usage);
+
+// Wall-clock seconds of run; ends the program when run fails (what names it).
+double TimedRun(const std::function<bool()>& run, const char* what);
 
 // Prints "<name>: <figures>: met|MISSED" as the last line and gives the exit
 // code: 0 met, 1 missed (unequal work counts as missed).

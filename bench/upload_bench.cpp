@@ -30,74 +30,11 @@
 
 #include <curl/curl.h>
 
-#include "bench/bench_peers.h"
 #include "bench/bench_support.h"
+#include "bench/http_sink.h"
 #include "plugin/protocol/http_request.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Reads each request's head, then exactly Content-Length bytes, and answers "res=200".
-class Sink {
-public:
-    Sink() {
-        fd_ = bench::ListenOnLoopback(port_);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~Sink() {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);
-        thread_.join();
-        close(fd_);
-    }
-    uint16_t Port() const { return port_; }
-    uint64_t LastBody() const { return lastBody_; }
-
-private:
-    void Run() {
-        std::vector<char> buffer(256 * 1024);
-        while (!stop_) {
-            const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) continue;
-            std::string head;
-            size_t headEnd = std::string::npos;
-            while (headEnd == std::string::npos) {
-                const ssize_t n = recv(c, buffer.data(), 4096, 0);
-                if (n <= 0) break;
-                head.append(buffer.data(), static_cast<size_t>(n));
-                headEnd = head.find("\r\n\r\n");
-            }
-            if (headEnd == std::string::npos) {
-                close(c);
-                continue;
-            }
-            uint64_t length = 0;
-            for (const char* name : {"Content-Length: ", "content-length: "}) {
-                const size_t at = head.find(name);
-                if (at != std::string::npos) length = std::strtoull(head.c_str() + at + 16, nullptr, 10);
-            }
-            uint64_t got = head.size() - headEnd - 4;
-            while (got < length) {
-                const ssize_t n = recv(c, buffer.data(), buffer.size(), 0);
-                if (n <= 0) break;
-                got += static_cast<uint64_t>(n);
-            }
-            lastBody_ = got;
-            static const char kReply[] =
-                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\nConnection: "
-                "close\r\n\r\nres=200";
-            send(c, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
-            close(c);
-        }
-    }
-
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<uint64_t> lastBody_{0};
-};
 
 // The simulated device, started as a child process.
 class Device {
@@ -146,15 +83,6 @@ public:
     }
     int messages = 0;
 };
-
-double Seconds(const std::function<bool()>& run) {
-    const auto start = Clock::now();
-    if (!run()) {
-        std::fprintf(stderr, "an upload failed\n");
-        std::exit(1);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 bool PostWithClient(const std::string& file, uint16_t port) {
     protocol::CHTTPRequest request;
@@ -210,8 +138,10 @@ Result Measure(const std::string& file, uint16_t port, int rounds, const std::fu
     for (int i = 0; i < rounds; ++i) {
         // Alternating, so neither client profits from a warmer page cache or sink.
         best.client =
-            std::min(best.client, Seconds([&] { return PostWithClient(file, port) && delivered(); }));
-        best.curl = std::min(best.curl, Seconds([&] { return PostWithCurl(file, port) && delivered(); }));
+            std::min(best.client,
+                     bench::TimedRun([&] { return PostWithClient(file, port) && delivered(); }, "an upload"));
+        best.curl = std::min(
+            best.curl, bench::TimedRun([&] { return PostWithCurl(file, port) && delivered(); }, "an upload"));
     }
     return best;
 }
@@ -240,7 +170,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12s %12s %8s\n", "sink", "client [s]", "libcurl [s]", "ratio");
     double ratio = 0;
     {
-        Sink sink;
+        bench::HttpSink sink;
         const uint64_t bytes = megabytes << 20;
         const Result r = Measure(file, sink.Port(), rounds, [&] { return sink.LastBody() > bytes; });
         ratio = r.client / r.curl;

@@ -16,6 +16,9 @@ public:
     // Appends n bytes: 1, or 0 with the buffer unchanged when memory is short.
     // The capacity grows at least twofold, so appending in pieces stays linear.
     int Append(const void* bytes, int n);
+    // Room for n bytes in all, so that appending up to it moves nothing:
+    // 1, or 0 with the buffer unchanged when memory is short.
+    int Reserve(int n);
     void Clear() { length_ = 0; }
 
     const unsigned char* Data() const { return data_.get(); }
@@ -23,7 +26,10 @@ public:
     int Capacity() const { return capacity_; }
 
 private:
-    std::unique_ptr<unsigned char[]> data_;
+    struct Free {
+        void operator()(unsigned char* p) const;
+    };
+    std::unique_ptr<unsigned char[], Free> data_;
     int capacity_ = 0;
     int length_ = 0;
 };

@@ -97,6 +97,20 @@ struct CHttp::Transfer {
     std::string* text = nullptr;
     CBuffer* buffer = nullptr;
     bool bufferFull = false;
+    bool reserved = false;
+    CURL* curl = nullptr;
+
+    // Room for the announced body at once: a large download is then neither
+    // copied nor its memory touched twice.
+    void ReserveAnnounced() {
+        reserved = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK ||
+            announced <= 0)
+            return;
+        if (announced <= static_cast<curl_off_t>(INT32_MAX - buffer->Length()))
+            buffer->Reserve(buffer->Length() + static_cast<int>(announced));
+    }
     TlsTrust trust;
 
     ~Transfer() { curl_slist_free_all(headers); }
@@ -134,6 +148,7 @@ struct CHttp::Transfer {
         auto* t = static_cast<Transfer*>(arg);
         const size_t n = size * count;
         if (t->buffer != nullptr) {
+            if (!t->reserved) t->ReserveAnnounced();
             if (n > static_cast<size_t>(INT32_MAX) || !t->buffer->Append(data, static_cast<int>(n))) {
                 t->bufferFull = true;
                 return 0;
@@ -187,6 +202,7 @@ void CHttp::Close() {
 
 bool CHttp::Perform(Transfer& t) {
     CURL* c = curl_;
+    t.curl = c;
     curl_easy_reset(c);
     const bool literalV6 = host_.find(':') != std::string::npos && host_.front() != '[';
     std::string url = std::string(t.secure ? "https://" : "http://") +

@@ -39,6 +39,7 @@ line and every header line exactly as received, the Basic user and password, the
 form body's pieces ("form"), and for multipart bodies the boundary, the part header
 lines, the file's length and SHA-256 and whether the form was the recorder's.
 --connections FILE: the number of connections accepted so far, rewritten on each.
+--tls-cert and --tls-key: HTTPS with that certificate.
 Prints "listening <port>" once bound.
 """
 
@@ -48,6 +49,7 @@ import gzip
 import hashlib
 import json
 import os
+import ssl
 import sys
 import threading
 import zlib
@@ -314,13 +316,17 @@ def handle(rec, conn, number):
     send(conn, reply)
 
 
-def serve(rec, conn, number):
+def serve(rec, conn, number, context):
     rec.count_connection()
     try:
         conn.settimeout(120)
+        if context is not None:
+            conn = context.wrap_socket(conn, server_side=True)
         handle(rec, conn, number)
     except (OSError, ValueError) as e:
         print("connection %d: %s" % (number, e), flush=True)
+    finally:
+        scripted_peer.close_quietly(conn)
 
 
 def main():
@@ -330,10 +336,16 @@ def main():
     p.add_argument("--state", help="JSON file with the recorder's state")
     p.add_argument("--record", required=True, help="file for the request records (JSON lines)")
     p.add_argument("--connections", help="file that holds the number of connections accepted")
+    p.add_argument("--tls-cert", help="PEM certificate: speak HTTPS")
+    p.add_argument("--tls-key")
     args = p.parse_args()
     rec = Recorder(args)
+    context = None
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
     listener = scripted_peer.listen(args.bind, args.port, backlog=64)
-    scripted_peer.serve_forever(listener, lambda sock, n: serve(rec, sock, n))
+    scripted_peer.serve_forever(listener, lambda sock, n: serve(rec, sock, n, context))
 
 
 if __name__ == "__main__":

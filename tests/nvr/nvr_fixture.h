@@ -89,11 +89,16 @@ public:
     }
     void SetAnswer(int code, const QJsonObject& answer) { SetAnswer(QString::number(code), answer); }
 
-    void Start() {
+    // extra: further arguments, such as "--tls-cert" and "--tls-key".
+    void Start(const std::vector<std::string>& extra = {}) {
         testsupport::WriteFile(dir_.File("state.json"), QJsonDocument(state).toJson().toStdString());
-        process_ = testsupport::ChildProcess({"python3", testsupport::SourcePath("tests/fakes/nvr_device.py"),
-                                              "--state", dir_.File("state.json"), "--record", RecordPath(),
-                                              "--connections", dir_.File("connections")});
+        std::vector<std::string> argv = {
+            "python3",       testsupport::SourcePath("tests/fakes/nvr_device.py"),
+            "--state",       dir_.File("state.json"),
+            "--record",      RecordPath(),
+            "--connections", dir_.File("connections")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        process_ = testsupport::ChildProcess(argv);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
             const std::string log = process_.Log();
