@@ -9,10 +9,10 @@ namespace setup {
 
 namespace {
 
-ui::DialogTemplate GroupTemplate() {
+ui::DialogTemplate GroupTemplate(int templateId) {
     using ui::Ctl;
     return ui::DialogTemplate{
-        2006,
+        templateId,
         QString(),
         185,
         90,
@@ -26,8 +26,10 @@ ui::DialogTemplate GroupTemplate() {
 
 }  // namespace
 
-CBaseTabDialog::CBaseTabDialog(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, GroupTemplate(), owner) {
+CBaseTabDialog::CBaseTabDialog(int pageId, CMainDialog* owner) : CBaseTabDialog(pageId, 2006, owner) {}
+
+CBaseTabDialog::CBaseTabDialog(int pageId, int templateId, CMainDialog* owner)
+    : CSetupInterface(pageId, GroupTemplate(templateId), owner) {
     Bind(kIdTab, ui::kSelChange, [this] { OnTabChanged(); });
 }
 

@@ -36,6 +36,8 @@ public:
     int HideSetup() override;
 
 protected:
+    // A group on its own dialog template id.
+    CBaseTabDialog(int pageId, int templateId, CMainDialog* owner);
     bool OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -13,10 +13,16 @@ namespace setup {
 
 namespace {
 
-ui::DialogTemplate MainTemplate() {
+std::wstring Wide(const QString& text) {
+    return text.toStdWString();
+}
+
+}  // namespace
+
+ui::DialogTemplate CMainDialog::WindowTemplate(int templateId, const QString& reloadLabel) {
     using ui::Ctl;
     return ui::DialogTemplate{
-        2000,
+        templateId,
         QString(),
         547,
         425,
@@ -30,20 +36,18 @@ ui::DialogTemplate MainTemplate() {
              {383, 407, 50, 14},
              ui::kHidden},
             {CMainDialog::kIdSave, Ctl::Button, QStringLiteral("Save"), {437, 407, 50, 14}},
-            {CMainDialog::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {491, 407, 50, 14}},
+            {CMainDialog::kIdCancel, Ctl::Button, reloadLabel, {491, 407, 50, 14}},
             {-1, Ctl::Static, QStringLiteral("TITLE"), {0, 0, 1, 1}, ui::kHidden},
         },
         0,
     };
 }
 
-std::wstring Wide(const QString& text) {
-    return text.toStdWString();
-}
+CMainDialog::CMainDialog(std::span<const PageClass> pages)
+    : CMainDialog(WindowTemplate(2000, QStringLiteral("Cancel")), pages) {}
 
-}  // namespace
-
-CMainDialog::CMainDialog(std::span<const PageClass> pages) : ui::Dialog(MainTemplate()), pages_(pages) {
+CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages)
+    : ui::Dialog(std::move(tpl)), pages_(pages) {
     Bind(kIdSave, ui::kClicked, [this] {
         if (current_) current_->SaveSetup();
     });

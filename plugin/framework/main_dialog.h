@@ -11,6 +11,7 @@
 #include "plugin/protocol/http_request.h"
 #include "plugin/protocol/keyed_thread_pool.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -48,6 +49,9 @@ public:
     explicit CMainDialog(std::span<const PageClass> pages);
     ~CMainDialog() override;
 
+    // The window's layout: tree, page area and buttons, with the label of the reload button.
+    static ui::DialogTemplate WindowTemplate(int templateId, const QString& reloadLabel);
+
     // ---- the host's side ----
     int SetConnection(int deviceKind, const QString& host, int port, int secondPort, const QString& user,
                       const QString& password, int https);
@@ -56,7 +60,9 @@ public:
     // Runs the window modally and tears it down when it has closed.
     int RunModal();
     // The window's end: pages and popup gone; the object stays.
-    void DestroySetupWindow();
+    virtual void DestroySetupWindow();
+    // What OpenDeviceSetupW/OpenDeviceSetupA return once the window has closed.
+    virtual int OpenResult() const { return 0; }
 
     // ---- what pages use ----
     // A POST of the query as UTF-8 when one is given (also empty), else a GET.
@@ -102,8 +108,12 @@ public:
     virtual void RunSaveFollowUp(CSetupInterface& page, QString& query, const SetupReply& reply);
     virtual QString SaveFailedText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
+    // The picture in front of every tree item.
+    virtual QIcon TreeIcon() const;
 
 protected:
+    CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages);
+
     bool OnInitDialog() override;
     // The title bar's close: the live session and the pool end with the window.
     void OnClose() override;

@@ -121,7 +121,7 @@ QTreeWidgetItem* CMainDialog::AddTreeItem(QTreeWidgetItem* parent, const QString
     items_.push_back(std::make_unique<PageItem>(PageItem{pageId, nullptr}));
     auto* item = new QTreeWidgetItem(QStringList{label});
     item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(items_.back().get()));
-    item->setIcon(0, ui::LoadIcon(QStringLiteral("pardeen"), 2002));
+    item->setIcon(0, TreeIcon());
     item->setSizeHint(0, QSize(0, 21));
     if (parent)
         parent->addChild(item);
@@ -162,6 +162,10 @@ void CMainDialog::BuildPageTree() {
     QTreeWidgetItem* first = live ? live : stream;
     tree->setCurrentItem(first);
     ShowPageById(ItemData(first));
+}
+
+QIcon CMainDialog::TreeIcon() const {
+    return ui::LoadIcon(QStringLiteral("pardeen"), 2002);
 }
 
 void CMainDialog::ClearPageTree() {

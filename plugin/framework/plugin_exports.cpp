@@ -28,6 +28,7 @@ int Open(void* handle, int deviceKind, const QString& host, int port, int second
         dialog->SetHostCallback(callback, userWord);
         dialog->SetConnection(deviceKind, host, port, secondPort, user, password, https);
         dialog->RunModal();
+        return dialog->OpenResult();
     } catch (...) {
     }
     return 0;

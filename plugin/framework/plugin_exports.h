@@ -5,7 +5,7 @@
 //
 //   CreateDeviceSetup once; SetProxyW/SetProxyA at any time before an open;
 //   OpenDeviceSetupW/OpenDeviceSetupA once per setup window (modal: returns
-//   when it has closed, always 0); DestroyDeviceSetup once at the end.
+//   when it has closed, with the build's result); DestroyDeviceSetup once at the end.
 
 #include "plugin/framework/setup_types.h"
 

@@ -13,6 +13,7 @@ subcode ter:NotAuthorized.
 With --http-digest, HTTP Digest (MD5, qop=auth) is asked for instead; a nonce
 serves --digest-nonce-uses requests, after which a right answer gets a new
 challenge marked stale=true.
+--refuse ACTION answers that action with a ter:Action fault.
 GetCapabilities for a category the device lacks is a NoSuchService fault
 (--capabilities-without-fault: the offered categories instead).
 Every request is appended to the --record file as one line (see record()).
@@ -435,6 +436,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return
             elif action != "GetSystemDateAndTime":
                 check_token(header, users, device.options.nonce_reuse)
+            if action in device.options.refuse:
+                raise SoapFault(400, "Receiver", ["ter:Action"], "The device refused %s" % action)
             if action in device.delays:
                 time.sleep(device.delays[action])
             if action == device.options.huge:
@@ -560,6 +563,8 @@ def main():
     parser.add_argument("--delay", action="append", default=[], help="ACTION=SECONDS")
     parser.add_argument("--capabilities-without-fault", action="store_true",
                         help="answer GetCapabilities for a missing category with the others")
+    parser.add_argument("--refuse", action="append", default=[],
+                        help="answer this action (after the account check) with a fault")
     parser.add_argument("--huge", help="answer this action with a 5 MiB reply")
     parser.add_argument("--no-imaging", action="store_true", help="offer no imaging service")
     parser.add_argument("--no-ptz", action="store_true", help="offer no PTZ service")

@@ -311,7 +311,9 @@ struct Prompt {
     QWidget* owner = nullptr;
 };
 
-class SetupDialogTest : public ::testing::Test, public ui::PromptHook {
+// Drives a setup window in this process: tree clicks, tabs, controls by id,
+// typing, the window's buttons, and every prompt answered through the hook.
+class SetupWindowTest : public ::testing::Test, public ui::PromptHook {
 protected:
     void SetUp() override {
         guitest::App();
@@ -324,30 +326,14 @@ protected:
         ui::SetPromptHook(nullptr);
     }
 
-    // The page classes the window can make; none by default.
-    virtual std::span<const setup::PageClass> Pages() const { return {}; }
-
-    // Starts the device and opens the setup window on it (modeless), the way the
-    // host would: 127.0.0.1, the device's port twice, its credentials.
-    // prepare runs after the connection is set and before the window opens.
-    setup::CMainDialog* Open(const DeviceSpec& spec = {},
-                             const std::function<void(setup::CMainDialog&)>& prepare = {}) {
-        device_ = std::make_unique<SimulatedDevice>(dir_, spec);
-        return OpenOn(device_->Port(), spec, prepare);
-    }
-    // Opens the window on a port without starting a device there.
-    setup::CMainDialog* OpenOn(uint16_t port, const DeviceSpec& spec = {},
-                               const std::function<void(setup::CMainDialog&)>& prepare = {}) {
-        dialog_ = std::make_unique<setup::CMainDialog>(Pages());
-        dialog_->SetConnection(2, QStringLiteral("127.0.0.1"), port, port, QString::fromStdString(spec.user),
-                               QString::fromStdString(spec.password), spec.tls ? 1 : 0);
-        if (prepare) prepare(*dialog_);
+    // Makes the window of dialog (modeless); null when it did not stay open.
+    setup::CMainDialog* Show(std::unique_ptr<setup::CMainDialog> dialog) {
+        dialog_ = std::move(dialog);
         dialog_->Create();
         return dialog_->isVisible() ? dialog_.get() : nullptr;
     }
 
     setup::CMainDialog& Dialog() { return *dialog_; }
-    SimulatedDevice& Device() { return *device_; }
     const testsupport::TempDir& Dir() const { return dir_; }
 
     // A mouse click on the tree item with that label.
@@ -425,15 +411,6 @@ protected:
         button->click();
     }
 
-    // The body of the last "app=set" POST to path; empty when none came.
-    std::string LastSet(const std::string& path) const {
-        const auto bodies = device_->Bodies(path, "app=set");
-        return bodies.empty() ? std::string() : bodies.back();
-    }
-    size_t Count(const std::string& path, const std::string& prefix = "") const {
-        return device_->Bodies(path, prefix).size();
-    }
-
     // Prompts asked so far; each is answered with the next of answers, and
     // with answer once they are used up.
     std::vector<Prompt> prompts;
@@ -470,8 +447,48 @@ private:
 
     testsupport::TempDir dir_;
     testsupport::TempDir data_;
-    std::unique_ptr<SimulatedDevice> device_;
+
+protected:
     std::unique_ptr<setup::CMainDialog> dialog_;
+};
+
+// The window of the CGI setup plug-ins on tests/fakes/cgi_device.py.
+class SetupDialogTest : public SetupWindowTest {
+protected:
+    // The page classes the window can make; none by default.
+    virtual std::span<const setup::PageClass> Pages() const { return {}; }
+
+    // Starts the device and opens the setup window on it (modeless), the way the
+    // host would: 127.0.0.1, the device's port twice, its credentials.
+    // prepare runs after the connection is set and before the window opens.
+    setup::CMainDialog* Open(const DeviceSpec& spec = {},
+                             const std::function<void(setup::CMainDialog&)>& prepare = {}) {
+        device_ = std::make_unique<SimulatedDevice>(Dir(), spec);
+        return OpenOn(device_->Port(), spec, prepare);
+    }
+    // Opens the window on a port without starting a device there.
+    setup::CMainDialog* OpenOn(uint16_t port, const DeviceSpec& spec = {},
+                               const std::function<void(setup::CMainDialog&)>& prepare = {}) {
+        auto dialog = std::make_unique<setup::CMainDialog>(Pages());
+        dialog->SetConnection(2, QStringLiteral("127.0.0.1"), port, port, QString::fromStdString(spec.user),
+                              QString::fromStdString(spec.password), spec.tls ? 1 : 0);
+        if (prepare) prepare(*dialog);
+        return Show(std::move(dialog));
+    }
+
+    SimulatedDevice& Device() { return *device_; }
+
+    // The body of the last "app=set" POST to path; empty when none came.
+    std::string LastSet(const std::string& path) const {
+        const auto bodies = device_->Bodies(path, "app=set");
+        return bodies.empty() ? std::string() : bodies.back();
+    }
+    size_t Count(const std::string& path, const std::string& prefix = "") const {
+        return device_->Bodies(path, prefix).size();
+    }
+
+private:
+    std::unique_ptr<SimulatedDevice> device_;
 };
 
 }  // namespace setuptest

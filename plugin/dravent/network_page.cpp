@@ -1,0 +1,243 @@
+#include "plugin/dravent/network_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "plugin/framework/main_dialog.h"
+
+#include <functional>
+#include <vector>
+
+namespace dravent {
+
+namespace {
+
+using Page = CSetupDeviceNetworkBasic;
+
+constexpr const char* kProtocolNames[] = {"HTTP", "HTTPS", "RTSP"};
+
+ui::ControlSpec Label(const QString& text, ui::DlgRect rect, int id = -1) {
+    return {id, ui::Ctl::Static, text, rect};
+}
+
+ui::ControlSpec Address(int id, int y) {
+    return {id, ui::Ctl::IpAddress, {}, {124, y, 100, 13}};
+}
+
+ui::DialogTemplate NetworkTemplate() {
+    using ui::Ctl;
+    std::vector<ui::ControlSpec> c = {
+        {-1, Ctl::Group, QStringLiteral("IP address"), {7, 4, 396, 98}},
+        {Page::kIdDhcp,
+         Ctl::Radio,
+         QStringLiteral("Obtain IP address via DHCP"),
+         {16, 16, 180, 10},
+         ui::kGroup},
+        {Page::kIdManual, Ctl::Radio, QStringLiteral("Use the following IP address"), {16, 30, 180, 10}},
+        {Page::kIdIpv6, Ctl::Check, QStringLiteral("Enable IPv6"), {250, 16, 100, 10}},
+        Label(QStringLiteral("IP address"), {28, 46, 90, 8}),
+        Address(Page::kIdAddress, 44),
+        Label(QStringLiteral("Subnet mask"), {28, 62, 90, 8}),
+        Address(Page::kIdMask, 60),
+        Label(QStringLiteral("Default router"), {28, 78, 90, 8}),
+        Address(Page::kIdRouter, 76),
+        {-1, Ctl::Group, QStringLiteral("DNS"), {7, 106, 396, 98}},
+        {Page::kIdDnsDhcp,
+         Ctl::Radio,
+         QStringLiteral("Obtain DNS server via DHCP"),
+         {16, 118, 180, 10},
+         ui::kGroup},
+        {Page::kIdDnsManual,
+         Ctl::Radio,
+         QStringLiteral("Use the following DNS server address"),
+         {16, 132, 200, 10}},
+        Label(QStringLiteral("Domain name"), {28, 148, 90, 8}),
+        {Page::kIdDomain, Ctl::Edit, {}, {124, 146, 160, 12}},
+        Label(QStringLiteral("Primary DNS server"), {28, 164, 90, 8}),
+        Address(Page::kIdDns1, 162),
+        Label(QStringLiteral("Secondary DNS server"), {28, 180, 90, 8}),
+        Address(Page::kIdDns2, 178),
+        {-1, Ctl::Group, QStringLiteral("Ports"), {7, 208, 396, 62}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const int y = 220 + 16 * i;
+        c.push_back(
+            Label(QString::fromLatin1(kProtocolNames[i]), {16, y + 2, 40, 8}, Page::kIdProtocolLabel[i]));
+        c.push_back({Page::kIdEnable[i], Ctl::Check, QStringLiteral("Enable"), {60, y, 50, 10}});
+        c.push_back({Page::kIdPort[i], Ctl::Edit, {}, {120, y - 1, 60, 12}, ui::kNumber});
+    }
+    c.push_back(Label(QStringLiteral("WSDL URL here"), {7, 276, 396, 10}, Page::kIdWsdl));
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 292, std::move(c)};
+}
+
+// One write of the save and what it left in the session's error text.
+struct WriteFailure {
+    QString setting;
+    int result;
+    QString detail;
+};
+
+}  // namespace
+
+std::uint32_t PrefixToMask(int prefixLength) {
+    if (prefixLength <= 0) return 0;
+    if (prefixLength >= 32) return 0xFFFFFFFFu;
+    return 0xFFFFFFFFu << (32 - prefixLength);
+}
+
+bool IsContiguousMask(std::uint32_t mask) {
+    // The bits left clear must all be the lowest ones.
+    const std::uint32_t clear = ~mask;
+    return (clear & (clear + 1)) == 0;
+}
+
+CSetupDeviceNetworkBasic::CSetupDeviceNetworkBasic(int pageId, setup::CMainDialog* owner)
+    : COnvifPage(pageId, NetworkTemplate(), owner) {
+    for (int i = 0; i < 3; ++i)
+        Bind(kIdEnable[i], ui::kClicked,
+             [this, i] { EnableDlgItem(kIdPort[i], IsDlgButtonChecked(kIdEnable[i]) != 0); });
+}
+
+QString CSetupDeviceNetworkBasic::AddressText(int id) const {
+    auto* control = Item<ui::IpAddressCtrl>(id);
+    return control ? control->Text() : QString();
+}
+
+void CSetupDeviceNetworkBasic::ShowAddress(int id, const std::string& dotted) {
+    auto* control = Item<ui::IpAddressCtrl>(id);
+    if (control && !control->SetText(FromAnsi(dotted))) control->SetAddress(0);
+}
+
+int CSetupDeviceNetworkBasic::LoadSetup() {
+    if (!IsCreated()) return 0;
+    LoadInterface();
+    LoadGateway();
+    LoadDns();
+    LoadProtocols();
+    LoadWsdl();
+    return 1;
+}
+
+void CSetupDeviceNetworkBasic::LoadInterface() {
+    _tds__GetNetworkInterfacesResponse* response = nullptr;
+    if (Onvif().GetNetworkInterfaces(response) != 0 || !response || response->NetworkInterfaces.empty())
+        return;
+    const tt__NetworkInterface& nic = response->NetworkInterfaces.front();
+    token_ = nic.token;
+    if (nic.IPv4 && nic.IPv4->Config) {
+        const tt__IPv4Configuration& config = *nic.IPv4->Config;
+        CheckRadioButton(kIdManual, kIdDhcp, config.DHCP ? kIdDhcp : kIdManual);
+        if (!config.Manual.empty()) {
+            ShowAddress(kIdAddress, config.Manual.front().Address);
+            if (auto* mask = Item<ui::IpAddressCtrl>(kIdMask))
+                mask->SetAddress(PrefixToMask(config.Manual.front().PrefixLength));
+        }
+    }
+    EnableDlgItem(kIdIpv6, nic.IPv6.has_value());
+    if (nic.IPv6) CheckDlgButton(kIdIpv6, nic.IPv6->Enabled ? 1 : 0);
+}
+
+void CSetupDeviceNetworkBasic::LoadGateway() {
+    _tds__GetNetworkDefaultGatewayResponse* response = nullptr;
+    if (Onvif().GetNetworkDefaultGateway(response) != 0 || !response) return;
+    if (!response->NetworkGateway.IPv4Address.empty())
+        ShowAddress(kIdRouter, response->NetworkGateway.IPv4Address.front());
+}
+
+void CSetupDeviceNetworkBasic::LoadDns() {
+    _tds__GetDNSResponse* response = nullptr;
+    if (Onvif().GetDNS(response) != 0 || !response) return;
+    const tt__DNSInformation& dns = response->DNSInformation;
+    CheckRadioButton(kIdDnsManual, kIdDnsDhcp, dns.FromDHCP ? kIdDnsDhcp : kIdDnsManual);
+    if (!dns.SearchDomain.empty()) SetDlgItemText(kIdDomain, FromAnsi(dns.SearchDomain.front()));
+    const std::vector<tt__IPAddress>& servers = dns.FromDHCP ? dns.DNSFromDHCP : dns.DNSManual;
+    const int ids[] = {kIdDns1, kIdDns2};
+    for (size_t i = 0; i < 2; ++i) {
+        const bool ipv4 = i < servers.size() && servers[i].Type == tt__IPType__IPv4 && servers[i].IPv4Address;
+        ShowAddress(ids[i], ipv4 ? *servers[i].IPv4Address : std::string("0.0.0.0"));
+    }
+}
+
+void CSetupDeviceNetworkBasic::LoadProtocols() {
+    for (int i = 0; i < 3; ++i) {
+        EnableDlgItem(kIdEnable[i], false);
+        EnableDlgItem(kIdPort[i], false);
+    }
+    reported_ = {};
+    _tds__GetNetworkProtocolsResponse* response = nullptr;
+    if (Onvif().GetNetworkProtocols(response) != 0 || !response) return;
+    for (const tt__NetworkProtocol& protocol : response->NetworkProtocols) {
+        const int i = protocol.Name;
+        if (i < 0 || i > 2) continue;
+        reported_[i] = true;
+        EnableDlgItem(kIdEnable[i], true);
+        CheckDlgButton(kIdEnable[i], protocol.Enabled ? 1 : 0);
+        EnableDlgItem(kIdProtocolLabel[i], true);
+        EnableDlgItem(kIdPort[i], protocol.Enabled && !protocol.Port.empty());
+        if (!protocol.Port.empty()) SetDlgItemText(kIdPort[i], QString::number(protocol.Port.front()));
+    }
+}
+
+void CSetupDeviceNetworkBasic::LoadWsdl() {
+    _tds__GetWsdlUrlResponse* response = nullptr;
+    const bool read = Onvif().GetWsdlUrl(response) == 0 && response;
+    SetDlgItemText(kIdWsdl, read ? FromAnsi(response->WsdlUrl) : QString());
+    EnableDlgItem(kIdWsdl, read);
+}
+
+bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
+    query.clear();
+    std::uint32_t mask = 0;
+    if (auto* control = Item<ui::IpAddressCtrl>(kIdMask)) control->GetAddress(&mask);
+    if (!IsContiguousMask(mask)) {
+        MessageBox(QStringLiteral("Error"), QStringLiteral("Invalid subnet mask"), QString(),
+                   ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    }
+    Owner()->ShowPopupMessage(QStringLiteral("Saving..."), 0);
+
+    COnvifManage& onvif = Onvif();
+    std::vector<WriteFailure> failures;
+    const auto write = [&](const QString& setting, const std::function<int()>& call) {
+        if (const int result = call())
+            failures.push_back({setting, result, FromAnsi(onvif.GetLastErrorText())});
+    };
+    // The interface goes last: a new address may leave the device out of reach for what follows.
+    write(QStringLiteral("Default router"),
+          [&] { return onvif.SetNetworkDefaultGateWay(ToAnsi(AddressText(kIdRouter)).c_str()); });
+    write(QStringLiteral("DNS"), [&] {
+        return onvif.SetDNS(IsDlgButtonChecked(kIdDnsDhcp) ? 1 : 0, ToAnsi(GetDlgItemText(kIdDomain)).c_str(),
+                            {ToAnsi(AddressText(kIdDns1)), ToAnsi(AddressText(kIdDns2))});
+    });
+    std::vector<tt__NetworkProtocol> protocols;
+    for (int i = 0; i < 3; ++i) {
+        if (!reported_[i]) continue;
+        tt__NetworkProtocol protocol;
+        protocol.Name = static_cast<tt__NetworkProtocolType>(i);
+        protocol.Enabled = IsDlgButtonChecked(kIdEnable[i]) != 0;
+        protocol.Port = {setup::TextToInt(GetDlgItemText(kIdPort[i]))};
+        protocols.push_back(protocol);
+    }
+    if (!protocols.empty())
+        write(QStringLiteral("Ports"), [&] { return onvif.SetNetworkProtocols(protocols); });
+    const QWidget* ipv6Box = GetDlgItem(kIdIpv6);
+    const int ipv6 = !ipv6Box || !ipv6Box->isEnabled()  ? kIPv6Unchanged
+                     : IsDlgButtonChecked(kIdIpv6) != 0 ? kIPv6Enable
+                                                        : kIPv6Disable;
+    write(QStringLiteral("IP address"), [&] {
+        return onvif.SetNetworkInterfaces(token_.c_str(), IsDlgButtonChecked(kIdDhcp) ? 1 : 0,
+                                          ToAnsi(AddressText(kIdAddress)).c_str(),
+                                          ToAnsi(AddressText(kIdMask)).c_str(), ipv6);
+    });
+    if (failures.empty()) return true;
+
+    QStringList lines;
+    for (const WriteFailure& f : failures)
+        lines << QStringLiteral("%1: %2 %3")
+                     .arg(f.setting, FromAnsi(COnvifManage::ErrorText(f.result)), f.detail);
+    MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."), lines.join(u'\n'),
+               ui::kMbOk | ui::kMbIconError);
+    return false;
+}
+
+}  // namespace dravent

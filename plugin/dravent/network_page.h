@@ -1,0 +1,63 @@
+#pragma once
+// The "Network" tab of "Device": the first interface's IPv4 settings and IPv6
+// switch, the default router, DNS, the HTTP, HTTPS and RTSP ports and the
+// WSDL address. A save writes the router, DNS and ports first and the
+// interface last (it may move the device); every result is judged, and any
+// failure is shown in one box and keeps the save from being reported.
+
+#include "plugin/dravent/onvif_page.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace dravent {
+
+// The mask whose prefixLength highest bits are set (host order).
+std::uint32_t PrefixToMask(int prefixLength);
+// From the lowest bit up, once a set bit is met every bit above it is set.
+bool IsContiguousMask(std::uint32_t mask);
+
+class CSetupDeviceNetworkBasic : public COnvifPage {
+    Q_OBJECT
+public:
+    static constexpr int kPageId = 12;
+    static constexpr int kTemplateId = 1005;
+    static constexpr int kIdDhcp = 2103;
+    static constexpr int kIdManual = 2102;
+    static constexpr int kIdAddress = 2104;
+    static constexpr int kIdMask = 2105;
+    static constexpr int kIdRouter = 2106;
+    static constexpr int kIdIpv6 = 2214;
+    static constexpr int kIdDnsDhcp = 2109;
+    static constexpr int kIdDnsManual = 2108;
+    static constexpr int kIdDomain = 2110;
+    static constexpr int kIdDns1 = 2111;
+    static constexpr int kIdDns2 = 2112;
+    // HTTP, HTTPS, RTSP: by the protocol's number.
+    static constexpr std::array<int, 3> kIdEnable = {1092, 1093, 1094};
+    static constexpr std::array<int, 3> kIdProtocolLabel = {1086, 1087, 1088};
+    static constexpr std::array<int, 3> kIdPort = {1089, 1090, 1091};
+    static constexpr int kIdWsdl = 1113;
+
+    CSetupDeviceNetworkBasic(int pageId, setup::CMainDialog* owner);
+
+    int LoadSetup() override;
+    // The writes; false when the mask is refused or a write failed.
+    bool MakeSetupQuery(QString& query) override;
+
+private:
+    void LoadInterface();
+    void LoadGateway();
+    void LoadDns();
+    void LoadProtocols();
+    void LoadWsdl();
+    QString AddressText(int id) const;
+    void ShowAddress(int id, const std::string& dotted);
+
+    std::string token_;
+    // The protocols the device reported at the last load: only those are written.
+    std::array<bool, 3> reported_{};
+};
+
+}  // namespace dravent

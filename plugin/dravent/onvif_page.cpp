@@ -1,0 +1,60 @@
+#include "plugin/dravent/onvif_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/prompts.h"
+#include "plugin/dravent/dravent_main_dialog.h"
+#include "plugin/protocol/text.h"
+
+#include <QResizeEvent>
+
+namespace dravent {
+
+std::string ToAnsi(const QString& text) {
+    return protocol::WideToAnsi(text.toStdWString());
+}
+
+QString FromAnsi(const std::string& text) {
+    return QString::fromStdWString(protocol::AnsiToWide(text));
+}
+
+COnvifPage::COnvifPage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner)
+    : setup::CSetupInterface(pageId, std::move(tpl), owner) {}
+
+int COnvifPage::SaveSetup() {
+    QString query;
+    if (!MakeSetupQuery(query)) return 0;
+    Owner()->InvokeHostCallback(0, 1, CgiPath(), query);
+    return 1;
+}
+
+COnvifManage& COnvifPage::Onvif() const {
+    return *static_cast<DraventMainDialog*>(Owner())->Onvif();
+}
+
+COnvifTabDialog::COnvifTabDialog(setup::CMainDialog* owner) : setup::CBaseTabDialog(0, kTemplateId, owner) {}
+
+int COnvifTabDialog::ShowSetup(const QRect& rect) {
+    placing_ = true;
+    const int placed = setup::CBaseTabDialog::ShowSetup(rect);
+    placing_ = false;
+    return placed;
+}
+
+void COnvifTabDialog::resizeEvent(QResizeEvent* event) {
+    setup::CBaseTabDialog::resizeEvent(event);
+    if (placing_ || !isVisible()) return;
+    setup::CSetupInterface* selected = SelectedPage();
+    for (int i = 0; i < TabCount(); ++i)
+        if (TabPage(i) && TabPage(i) != selected) TabPage(i)->HideSetup();
+    if (selected) selected->ShowSetup(PlaceholderRect());
+}
+
+void soapMessageBox(setup::CSetupInterface& page, int result) {
+    if (result == 0) return;
+    COnvifManage* onvif = static_cast<DraventMainDialog*>(page.Owner())->Onvif();
+    setup::ShowMessageBox(&page, QStringLiteral("Error"), FromAnsi(COnvifManage::ErrorText(result)),
+                          onvif ? FromAnsi(onvif->GetLastErrorText()) : QString(),
+                          ui::kMbOk | ui::kMbIconError);
+}
+
+}  // namespace dravent

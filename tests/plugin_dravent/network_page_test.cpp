@@ -1,0 +1,267 @@
+// The network page against the simulated device: what it shows, the mask
+// check, and the four writes with their order, values and failures.
+
+#include "plugin/dravent/network_page.h"
+#include "tests/plugin_dravent/dravent_fixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+using dravent::CSetupDeviceNetworkBasic;
+using draventtest::DraventDialogTest;
+using Page = CSetupDeviceNetworkBasic;
+
+class NetworkPage : public DraventDialogTest {
+protected:
+    QString Address(int id) { return Control<ui::IpAddressCtrl>(id)->Text(); }
+    void SetAddress(int id, const char* text) { ASSERT_TRUE(Control<ui::IpAddressCtrl>(id)->SetText(text)); }
+    bool Checked(int id) { return Control<QAbstractButton>(id)->isChecked(); }
+    bool Enabled(int id) { return Control<QWidget>(id)->isEnabled(); }
+    void SaveAndExpectNoPrompt() {
+        PressButton(setup::CMainDialog::kIdSave);
+        for (const auto& p : prompts)
+            ADD_FAILURE() << p.mainInstruction.toStdString() << ": " << p.content.toStdString();
+    }
+};
+
+const char* kSaves[] = {"SetNetworkDefaultGateway", "SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces"};
+
+TEST_F(NetworkPage, ShowsWhatTheDeviceReports) {
+    const struct {
+        const char* name;
+        std::string config;
+        std::vector<std::string> options;
+        bool dhcp;
+        const char* address;
+        const char* mask;
+        bool ipv6Enabled, ipv6Checked;
+        bool dnsDhcp;
+        const char* dns1;
+        const char* dns2;
+        bool reported[3], checked[3], portEnabled[3];
+        const char* ports[3];
+        const char* wsdl;
+    } cases[] = {
+        {"the usual device (second DNS entry IPv6)",
+         "",
+         {},
+         false,
+         "192.168.0.20",
+         "255.255.255.0",
+         true,
+         true,
+         false,
+         "192.168.0.2",
+         "0.0.0.0",
+         {true, true, true},
+         {true, false, true},
+         {true, false, true},
+         {"8080", "8443", "8554"},
+         "http://www.onvif.org/Documents/Specifications.aspx"},
+        {"DHCP, prefix 0, no IPv6, first DNS entry IPv6, no RTSP, no WSDL URL",
+         R"({"interfaces": [{"token": "eth1", "Enabled": true, "HwAddress": "00:1a:2b:3c:4d:5f",
+             "IPv4": {"Enabled": true, "DHCP": true, "Manual": [["10.0.0.5", 0]]}}],
+             "dns": {"FromDHCP": true, "SearchDomain": [], "DNSManual": [],
+                     "DNSFromDHCP": [{"Type": "IPv6", "IPv6Address": "fd00::9"},
+                                     {"Type": "IPv4", "IPv4Address": "10.0.0.53"}]},
+             "protocols": [{"Name": "HTTP", "Enabled": false, "Port": [80]},
+                           {"Name": "HTTPS", "Enabled": true, "Port": []}]})",
+         {"--refuse", "GetWsdlUrl"},
+         true,
+         "10.0.0.5",
+         "0.0.0.0",
+         false,
+         false,
+         true,
+         "0.0.0.0",
+         "10.0.0.53",
+         {true, true, false},
+         {false, true, false},
+         {false, false, false},
+         {"80", "", ""},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(c.config, c.options), nullptr);
+        EXPECT_EQ(Checked(Page::kIdDhcp), c.dhcp);
+        EXPECT_EQ(Checked(Page::kIdManual), !c.dhcp);
+        EXPECT_EQ(Address(Page::kIdAddress), c.address);
+        EXPECT_EQ(Address(Page::kIdMask), c.mask);
+        EXPECT_EQ(Enabled(Page::kIdIpv6), c.ipv6Enabled);
+        EXPECT_EQ(Checked(Page::kIdIpv6), c.ipv6Checked);
+        EXPECT_EQ(Address(Page::kIdRouter), "192.168.0.1");
+        EXPECT_EQ(Checked(Page::kIdDnsDhcp), c.dnsDhcp);
+        EXPECT_EQ(Address(Page::kIdDns1), c.dns1);
+        EXPECT_EQ(Address(Page::kIdDns2), c.dns2);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Enabled(Page::kIdEnable[i]), c.reported[i]);
+            EXPECT_EQ(Checked(Page::kIdEnable[i]), c.checked[i]);
+            EXPECT_EQ(Enabled(Page::kIdPort[i]), c.portEnabled[i]);
+            EXPECT_EQ(Control<QLineEdit>(Page::kIdPort[i])->text(), c.ports[i]);
+        }
+        EXPECT_EQ(Control<QLabel>(Page::kIdWsdl)->text(), c.wsdl);
+        EXPECT_EQ(Enabled(Page::kIdWsdl), *c.wsdl != 0);
+        EXPECT_TRUE(prompts.empty());
+    }
+}
+
+TEST_F(NetworkPage, AnInterfaceWithoutManualAddressLeavesTheAddressFieldsAsTheyWere) {
+    ASSERT_NE(Open(R"({"interfaces": [{"token": "eth0", "Enabled": true, "HwAddress": "00:1a:2b:3c:4d:5e",
+                       "IPv4": {"Enabled": true, "DHCP": true, "Manual": []}}]})"),
+              nullptr);
+    SetAddress(Page::kIdAddress, "10.1.1.1");
+    SetAddress(Page::kIdMask, "255.255.0.0");
+    PressButton(setup::CMainDialog::kIdCancel);
+    EXPECT_EQ(Address(Page::kIdAddress), "10.1.1.1");
+    EXPECT_EQ(Address(Page::kIdMask), "255.255.0.0");
+    EXPECT_TRUE(Checked(Page::kIdDhcp));
+
+    // Sent as they are, with DHCP on.
+    SaveAndExpectNoPrompt();
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv4"),
+              R"({"DHCP": true, "Enabled": true, "Manual": [["10.1.1.1", 16]]})");
+}
+
+TEST_F(NetworkPage, ABrokenSubnetMaskIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char* mask;
+        bool accepted;
+    } cases[] = {
+        {"255.255.255.0", true}, {"0.0.0.0", true}, {"255.0.255.0", false}, {"255.255.255.1", false}};
+    ASSERT_NE(Open(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        prompts.clear();
+        SetAddress(Page::kIdMask, c.mask);
+        const size_t mark = Mark();
+        PressButton(setup::CMainDialog::kIdSave);
+        if (c.accepted) {
+            EXPECT_TRUE(prompts.empty());
+            EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 1u);
+            continue;
+        }
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].title, "Error");
+        EXPECT_EQ(prompts[0].mainInstruction, "Invalid subnet mask");
+        EXPECT_EQ(prompts[0].content, "");
+        EXPECT_EQ(prompts[0].type, 0x30u);
+        EXPECT_TRUE(ActionsSince(mark).empty());
+    }
+}
+
+TEST_F(NetworkPage, SavesTheInterfaceLastAndReportsAnEmptyQueryToTheHost) {
+    ASSERT_NE(Open(), nullptr);
+    Control<QAbstractButton>(Page::kIdManual)->click();
+    SetAddress(Page::kIdAddress, "192.168.0.21");
+    SetAddress(Page::kIdMask, "255.255.0.0");
+    SetAddress(Page::kIdRouter, "192.168.0.254");
+    Type(Page::kIdDomain, "cams.lan");
+    SetAddress(Page::kIdDns1, "10.0.0.53");
+    SetAddress(Page::kIdDns2, "10.0.0.54");
+    Type(Page::kIdPort[0], "8081");
+    ClickControl(Page::kIdEnable[1]);  // HTTPS on: its port can be typed
+    EXPECT_TRUE(Enabled(Page::kIdPort[1]));
+    ClickControl(Page::kIdEnable[2]);  // RTSP off
+    EXPECT_FALSE(Enabled(Page::kIdPort[2]));
+    const size_t mark = Mark();
+    SaveAndExpectNoPrompt();
+
+    EXPECT_EQ(ActionsSince(mark), std::vector<std::string>(std::begin(kSaves), std::end(kSaves)));
+    EXPECT_EQ(Device().Dump("gateway"), R"({"IPv4Address": ["192.168.0.254"], "IPv6Address": []})");
+    EXPECT_EQ(
+        Device().Dump("dns"),
+        R"({"DNSFromDHCP": [], "DNSManual": [{"IPv4Address": "10.0.0.53", "Type": "IPv4"}, )"
+        R"({"IPv4Address": "10.0.0.54", "Type": "IPv4"}], "FromDHCP": false, "SearchDomain": ["cams.lan"]})");
+    EXPECT_EQ(
+        Device().Dump("protocols"),
+        R"([{"Enabled": true, "Name": "HTTP", "Port": [8081]}, {"Enabled": true, "Name": "HTTPS", "Port": [8443]}, )"
+        R"({"Enabled": false, "Name": "RTSP", "Port": [8554]}])");
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv4"),
+              R"({"DHCP": false, "Enabled": true, "Manual": [["192.168.0.21", 16]]})");
+    ASSERT_EQ(draventtest::reports.size(), 1u);
+    EXPECT_EQ(draventtest::reports[0].code, 0);
+    EXPECT_EQ(draventtest::reports[0].path, L"");
+    EXPECT_EQ(draventtest::reports[0].query, L"");
+}
+
+TEST_F(NetworkPage, PlaceholderAddressesAndUnreportedProtocolsAreNotWritten) {
+    ASSERT_NE(Open(R"({"protocols": [{"Name": "HTTP", "Enabled": true, "Port": [8080]}]})"), nullptr);
+    // RTSP was not reported: its controls stay off and it is not sent, whatever its edit holds.
+    EXPECT_FALSE(Enabled(Page::kIdEnable[2]));
+    Control<QLineEdit>(Page::kIdPort[2])->setText("");
+    SetAddress(Page::kIdRouter, "0.0.0.0");
+    SetAddress(Page::kIdDns1, "10.0.0.53");
+    SetAddress(Page::kIdDns2, "0.0.0.0");
+    SaveAndExpectNoPrompt();
+    EXPECT_EQ(Device().Dump("gateway"), R"({"IPv4Address": [], "IPv6Address": []})");
+    EXPECT_EQ(Device().Dump("dns.DNSManual"), R"([{"IPv4Address": "10.0.0.53", "Type": "IPv4"}])");
+    const std::string protocols = Device().Last("SetNetworkProtocols").body;
+    EXPECT_TRUE(onvifla::Contains(protocols, "HTTP<")) << protocols;
+    EXPECT_FALSE(onvifla::Contains(protocols, "RTSP")) << protocols;
+    EXPECT_FALSE(onvifla::Contains(protocols, "HTTPS")) << protocols;
+}
+
+TEST_F(NetworkPage, TheIpv6BoxSwitchesIpv6OnOrOffOrLeavesIt) {
+    const std::string noIpv6 =
+        R"({"interfaces": [{"token": "eth0", "Enabled": true, "HwAddress": "00:1a:2b:3c:4d:5e",
+        "IPv4": {"Enabled": true, "DHCP": false, "Manual": [["192.168.0.20", 24]]}}]})";
+    const struct {
+        const char* name;
+        std::string config;
+        bool check;
+        const char* stored;  // the interface's IPv6 after the save
+    } cases[] = {
+        {"checked", R"({"interfaces": [{"token": "eth0", "Enabled": true, "HwAddress": "x",
+            "IPv4": {"Enabled": true, "DHCP": false, "Manual": [["192.168.0.20", 24]]}, "IPv6": {"Enabled": false}}]})",
+         true, R"({"Enabled": true})"},
+        {"unchecked", "", false, R"({"Enabled": false})"},
+        {"disabled", noIpv6, false, "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(c.config), nullptr);
+        if (Checked(Page::kIdIpv6) != c.check && Enabled(Page::kIdIpv6)) ClickControl(Page::kIdIpv6);
+        SaveAndExpectNoPrompt();
+        const std::string nic = Device().Dump("interfaces.0");
+        const size_t at = nic.find("\"IPv6\": ");
+        const std::string ipv6 =
+            at == std::string::npos ? "null" : nic.substr(at + 8, nic.find('}', at) + 1 - at - 8);
+        EXPECT_EQ(ipv6, c.stored) << nic;
+    }
+}
+
+TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxAndNoSaveIsReported) {
+    const struct {
+        const char* action;
+        const char* setting;
+    } cases[] = {{"SetNetworkDefaultGateway", "Default router"},
+                 {"SetDNS", "DNS"},
+                 {"SetNetworkProtocols", "Ports"},
+                 {"SetNetworkInterfaces", "IP address"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        prompts.clear();
+        draventtest::reports.clear();
+        ASSERT_NE(Open("", {"--refuse", c.action}), nullptr);
+        const size_t mark = Mark();
+        PressButton(setup::CMainDialog::kIdSave);
+        // The other writes still went out.
+        EXPECT_EQ(ActionsSince(mark), std::vector<std::string>(std::begin(kSaves), std::end(kSaves)));
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].title, "Error");
+        EXPECT_EQ(prompts[0].type, 0x10u);
+        EXPECT_TRUE(prompts[0].content.startsWith(QString::fromLatin1(c.setting) + ": "))
+            << prompts[0].content.toStdString();
+        EXPECT_TRUE(prompts[0].content.contains(QString::fromLatin1(c.action)))
+            << prompts[0].content.toStdString();
+        EXPECT_EQ(prompts[0].content.count(u'\n'), 0);
+        EXPECT_TRUE(draventtest::reports.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The user page against the simulated device: the list, and "ADD", "EDIT"
+// and "DEL" with what the device received and kept.
+
+#include "plugin/dravent/user_page.h"
+#include "onvif/onvif_manage.h"
+#include "plugin/dravent/user_edit_dialog.h"
+#include "tests/plugin_dravent/dravent_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using dravent::OnvifUserSetup;
+using dravent::UserEditDlg;
+using draventtest::DraventDialogTest;
+
+class UserPage : public DraventDialogTest {
+protected:
+    void OpenUsers(const std::vector<std::string>& options = {}) {
+        ASSERT_NE(Open("", options), nullptr);
+        Click("User");
+        ASSERT_NE(Shown<OnvifUserSetup>(), nullptr);
+    }
+    ui::ReportList* List() { return Control<ui::ReportList>(OnvifUserSetup::kIdList); }
+    std::vector<std::pair<QString, QString>> Rows() {
+        std::vector<std::pair<QString, QString>> rows;
+        for (int i = 0; i < List()->GetItemCount(); ++i)
+            rows.emplace_back(List()->GetItemText(i, 0), List()->GetItemText(i, 1));
+        return rows;
+    }
+    void Select(const QString& name) {
+        for (int i = 0; i < List()->GetItemCount(); ++i)
+            if (List()->GetItemText(i, 0) == name) return List()->SelectRow(i);
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+    // Fills the user dialog that button opens (level row -1: left as it is) and presses OK.
+    void RunDialog(int button, const QString& name, const QString& password, int levelRow,
+                   const std::function<void(QWidget*)>& check = {}) {
+        WithModal(
+            [&](QWidget* modal) {
+                if (check) check(modal);
+                auto* nameEdit = ui::FindControlAs<QLineEdit>(modal, UserEditDlg::kIdName);
+                if (!nameEdit->isReadOnly()) SetupWindowTest::TypeInto(nameEdit, name);
+                SetupWindowTest::TypeInto(ui::FindControlAs<QLineEdit>(modal, UserEditDlg::kIdPassword),
+                                          password);
+                if (levelRow >= 0)
+                    ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel)->setCurrentIndex(levelRow);
+                ui::FindControlAs<QAbstractButton>(modal, ui::kIdOk)->click();
+            },
+            [&] { ClickControl(button); });
+    }
+};
+
+using RowList = std::vector<std::pair<QString, QString>>;
+
+TEST_F(UserPage, ListsTheUsersWithTheirLevels) {
+    OpenUsers();
+    // "Guest" is no level of the list: no text.
+    EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"visitor", ""}}));
+    EXPECT_EQ(List()->headerItem()->text(0), "Name");
+    EXPECT_EQ(List()->headerItem()->text(1), "Level");
+    // Its save changes nothing.
+    const size_t mark = Mark();
+    PressButton(setup::CMainDialog::kIdSave);
+    EXPECT_TRUE(ActionsSince(mark).empty());
+    EXPECT_TRUE(draventtest::reports.empty());
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(UserPage, AddsAUserWithItsPasswordAndLevel) {
+    OpenUsers();
+    RunDialog(OnvifUserSetup::kIdAdd, "op1", "pw1", 1, [](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "User");
+        auto* levels = ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel);
+        EXPECT_EQ(levels->count(), 5);
+        EXPECT_EQ(levels->currentText(), "Admin");
+        EXPECT_EQ(ui::FindControlAs<QLineEdit>(modal, UserEditDlg::kIdPassword)->echoMode(),
+                  QLineEdit::Password);
+    });
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Device().Dump("users.op1"), R"("pw1")");
+    EXPECT_EQ(Device().Dump("user_levels.op1"), R"("Operator")");
+    EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"visitor", ""}, {"op1", "Operator"}}));
+}
+
+TEST_F(UserPage, AnAddWithoutPasswordIsRefusedUnlessTheUserIsAnonymous) {
+    OpenUsers();
+    size_t mark = Mark();
+    RunDialog(OnvifUserSetup::kIdAdd, "open", "", -1);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction, "A password is needed");
+    EXPECT_EQ(CountSince(mark, "CreateUsers"), 0u);
+
+    prompts.clear();
+    mark = Mark();
+    RunDialog(OnvifUserSetup::kIdAdd, "guest2", "", OnvifUserSetup::kAnonymous);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(CountSince(mark, "CreateUsers"), 1u);
+    EXPECT_EQ(Device().Dump("user_levels.guest2"), R"("Anonymous")");
+
+    // An empty name adds nothing.
+    mark = Mark();
+    RunDialog(OnvifUserSetup::kIdAdd, "", "pw", 0);
+    EXPECT_EQ(CountSince(mark, "CreateUsers"), 0u);
+}
+
+TEST_F(UserPage, AnEditWithoutPasswordKeepsThePasswordAndAnUnlistedLevelGoesBackUnchanged) {
+    OpenUsers();
+    Select("admin");
+    RunDialog(OnvifUserSetup::kIdEdit, "", "", 1, [](QWidget* modal) {
+        auto* name = ui::FindControlAs<QLineEdit>(modal, UserEditDlg::kIdName);
+        EXPECT_EQ(name->text(), "admin");
+        EXPECT_TRUE(name->isReadOnly());
+        EXPECT_EQ(ui::FindControlAs<QLineEdit>(modal, UserEditDlg::kIdPassword)->text(), "");
+        EXPECT_EQ(ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel)->currentText(), "Admin");
+    });
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_FALSE(onvifla::Contains(Device().Last("SetUser").body, "Password"))
+        << Device().Last("SetUser").body;
+    EXPECT_EQ(Device().Dump("users.admin"), R"("secret")");
+    EXPECT_EQ(Device().Dump("user_levels.admin"), R"("Operator")");
+
+    // "Guest" shows no row; untouched it is sent back as the device named it.
+    Select("visitor");
+    RunDialog(OnvifUserSetup::kIdEdit, "", "newpw", -1, [](QWidget* modal) {
+        EXPECT_EQ(ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel)->currentIndex(), -1);
+    });
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Device().Dump("users.visitor"), R"("newpw")");
+    EXPECT_EQ(Device().Dump("user_levels.visitor"), R"("Guest")");
+}
+
+TEST_F(UserPage, DeletesTheSelectedUserWithoutAsking) {
+    OpenUsers();
+    Select("visitor");
+    ClickControl(OnvifUserSetup::kIdDelete);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}}));
+    EXPECT_EQ(Device().Dump("users"), R"({"admin": "secret"})");
+}
+
+TEST_F(UserPage, ARefusedChangeShowsTheDevicesReasonAndKeepsTheList) {
+    OpenUsers({"--refuse", "CreateUsers"});
+    RunDialog(OnvifUserSetup::kIdAdd, "op1", "pw1", 1);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].title, "Error");
+    EXPECT_EQ(prompts[0].type, 0x10u);
+    EXPECT_EQ(prompts[0].mainInstruction, QString::fromLatin1(COnvifManage::ErrorText(kOnvifFault)));
+    EXPECT_TRUE(prompts[0].content.contains("refused CreateUsers")) << prompts[0].content.toStdString();
+    EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"visitor", ""}}));
+}
+
+}  // namespace
