@@ -40,7 +40,8 @@ OnvifUserSetup::OnvifUserSetup(int pageId, setup::CMainDialog* owner)
 bool OnvifUserSetup::OnInitDialog() {
     COnvifPage::OnInitDialog();
     auto* list = Item<ui::ReportList>(kIdList);
-    const int half = list->viewport()->width() / 2;
+    // The window is laid out from the template already; the viewport is not yet.
+    const int half = (list->width() - 2 * list->frameWidth()) / 2;
     list->InsertColumn(0, QStringLiteral("Name"), half);
     list->InsertColumn(1, QStringLiteral("Level"), half);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
