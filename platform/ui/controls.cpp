@@ -205,7 +205,7 @@ QString IpAddressCtrl::Text() const {
         .arg(value & 0xFF);
 }
 
-bool IpAddressCtrl::SetText(const QString& dotted) {
+bool IpAddressCtrl::ParseDotted(const QString& dotted, std::uint32_t* address) {
     const QStringList parts = dotted.split(u'.');
     if (parts.size() != 4) return false;
     std::uint32_t value = 0;
@@ -215,6 +215,13 @@ bool IpAddressCtrl::SetText(const QString& dotted) {
         if (!ok || part.size() > 3 || field < 0 || field > 255) return false;
         value = (value << 8) | static_cast<std::uint32_t>(field);
     }
+    if (address) *address = value;
+    return true;
+}
+
+bool IpAddressCtrl::SetText(const QString& dotted) {
+    std::uint32_t value = 0;
+    if (!ParseDotted(dotted, &value)) return false;
     SetAddress(value);
     return true;
 }

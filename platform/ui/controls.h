@@ -76,6 +76,8 @@ public:
     QString Text() const;
     // Accepts "a.b.c.d" with fields 0..255; anything else leaves the fields and gives false.
     bool SetText(const QString& dotted);
+    // The host-order address of "a.b.c.d" with fields 0..255; false for anything else.
+    static bool ParseDotted(const QString& dotted, std::uint32_t* address);
     QLineEdit* Field(int index) const { return fields_[index]; }
 
 Q_SIGNALS:

@@ -1,6 +1,8 @@
 #include "plugin/framework/device_choice.h"
 
+#include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
+#include "plugin/framework/setup_interface.h"
 
 #include <QAbstractButton>
 #include <QVariant>
@@ -18,6 +20,20 @@ void Keep(QWidget* control, const QString& deviceValue) {
 
 QString Kept(const QWidget* control) {
     return control->property(kKeptValue).toString();
+}
+
+bool HasKept(const QWidget* control) {
+    return control->property(kKeptValue).isValid();
+}
+
+// Set by the user's edits of an address field, cleared when the device's text is shown.
+constexpr const char* kUserEdited = "corvexaUserEdited";
+
+void WatchUserEdits(ui::IpAddressCtrl* field) {
+    if (field->property(kUserEdited).isValid()) return;
+    for (int i = 0; i < 4; ++i)
+        QObject::connect(field->Field(i), &QLineEdit::textEdited, field,
+                         [field] { field->setProperty(kUserEdited, true); });
 }
 
 QString ValueOf(const QWidget* control, int selected, const ChoiceValueOf& valueOf) {
@@ -75,6 +91,40 @@ QString DeviceRadioValue(const ui::WndBase& page, int first, int last, const Cho
     if (!button) return QString();
     const int checked = page.GetCheckedRadioButton(first, last);
     return checked ? valueOf(checked) : Kept(button);
+}
+
+void ShowDeviceAddress(ui::IpAddressCtrl* field, const QString& deviceText) {
+    if (!field) return;
+    WatchUserEdits(field);
+    if (!field->SetText(deviceText)) field->ClearAddress();
+    Keep(field, deviceText);
+    field->setProperty(kUserEdited, false);
+}
+
+std::optional<QString> DeviceAddressValue(const ui::IpAddressCtrl* field) {
+    if (!field) return QString();
+    if (HasKept(field) && !field->property(kUserEdited).toBool()) return Kept(field);
+    const int filled = field->GetAddress(nullptr);
+    if (filled == 0) return QString();
+    if (filled < 4) return std::nullopt;
+    return field->Text();
+}
+
+std::optional<QStringList> DeviceAddressValues(CSetupInterface& page, std::span<const int> ids) {
+    QStringList values;
+    for (int id : ids) {
+        auto* field = page.Item<ui::IpAddressCtrl>(id);
+        const std::optional<QString> value = DeviceAddressValue(field);
+        if (!value) {
+            ShowMessageBox(&page, QStringLiteral("Message"), QString(),
+                           QStringLiteral("Enter the whole IP address, or leave the field empty."),
+                           ui::kMbOk | ui::kMbIconWarning);
+            field->setFocus();
+            return std::nullopt;
+        }
+        values << *value;
+    }
+    return values;
 }
 
 }  // namespace setup

@@ -8,18 +8,28 @@
 //
 //   load:  ShowDeviceChoice(combo, level >= 1 && level <= 3 ? level - 1 : -1, reply.Text("level"));
 //   save:  DeviceChoiceValue(combo, [](int row) { return QString::number(row + 1); })
+//
+// IPv4 address fields follow the same rule: a device text that is not a whole
+// dotted address (or no text) shows an empty field, and the field sends the
+// device's text back unchanged until the user edits it. An edited field sends
+// its dotted text, or an empty text when the user emptied it; a field left
+// partly filled is refused, so no made-up address ever reaches the device.
 
 #include "platform/ui/controls.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <span>
 
 namespace ui {
 class WndBase;
 }
 
 namespace setup {
+
+class CSetupInterface;
 
 // The value a row (or radio button id) stands for when the user picked it.
 using ChoiceValueOf = std::function<QString(int)>;
@@ -38,5 +48,16 @@ QString DeviceChoiceValue(const ui::ReportList* list, const ChoiceValueOf& value
 // or the kept device value while none is checked.
 void ShowDeviceRadio(ui::WndBase& page, int first, int last, int checkedId, const QString& deviceValue);
 QString DeviceRadioValue(const ui::WndBase& page, int first, int last, const ChoiceValueOf& valueOf);
+
+// Shows deviceText in field (empty when it is not "a.b.c.d" with fields 0..255)
+// and keeps it; the field counts as untouched until the user edits it again.
+void ShowDeviceAddress(ui::IpAddressCtrl* field, const QString& deviceText);
+// The kept device text while untouched; else the dotted text, or an empty
+// text for an emptied field. Nothing for a field the user left partly filled.
+std::optional<QString> DeviceAddressValue(const ui::IpAddressCtrl* field);
+// The values of the address fields ids of page, in order. When the user left
+// one partly filled, says so (a box owned by page), puts the focus there and
+// gives nothing: the page then sends nothing.
+std::optional<QStringList> DeviceAddressValues(CSetupInterface& page, std::span<const int> ids);
 
 }  // namespace setup

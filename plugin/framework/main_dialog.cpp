@@ -1,5 +1,6 @@
 #include "plugin/framework/main_dialog.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/popup_message.h"
 #include "streaming/marlock/marlock.h"
@@ -223,7 +224,9 @@ void CMainDialog::RunSaveFollowUp(CSetupInterface& page, QString& query, const S
             break;
         case pageid::kNetwork: {
             const SetupReply sent(Wide(query).c_str());
-            connection_.host = sent.Text("net_ip");
+            // A page that sent back a device text that is no address keeps the host it reaches.
+            if (const QString ip = sent.Text("net_ip"); ui::IpAddressCtrl::ParseDotted(ip, nullptr))
+                connection_.host = ip;
             connection_.httpPort = sent.Int("http_port");
             connection_.httpsPort = sent.Int("https_port");
             if (connection_.nat == 0) {

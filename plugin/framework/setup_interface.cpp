@@ -33,6 +33,13 @@ bool SetupReply::Has(const char* key) const {
     return map_.TryGet(QString::fromUtf8(key).toStdWString(), value) != 0;
 }
 
+QString SetQuery(const QueryPairs& pairs) {
+    QString query = QStringLiteral("app=set");
+    for (const auto& [key, value] : pairs)
+        query += u'&' + key + u'=' + value;
+    return query;
+}
+
 int TextToInt(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))

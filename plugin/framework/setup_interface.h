@@ -10,6 +10,9 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace setup {
 
 class CMainDialog;
@@ -29,6 +32,11 @@ public:
 private:
     protocol::KeyValueMap map_;
 };
+
+// Keys and values of a query, in order.
+using QueryPairs = std::vector<std::pair<QString, QString>>;
+// "app=set" followed by "&key=value" for each pair, the values as they are.
+QString SetQuery(const QueryPairs& pairs);
 
 // The leading decimal integer of text, saturated to int; 0 when there is none.
 int TextToInt(const QString& text);
@@ -74,6 +82,9 @@ public:
     // Builds the query and hands it to the host callback (code 1); sends nothing.
     virtual int ApplyAllSetup();
     virtual void OnSaveFailed(int res) {}
+
+    // "1" while check box id is ticked, else "0": its value in a query.
+    QString CheckText(int id) const { return QString::number(IsDlgButtonChecked(id) == 1 ? 1 : 0); }
 
 protected:
     // Posts "app=get" (or query) to the CGI path and parses the reply; false

@@ -55,9 +55,10 @@ bool CKeyedListPage::MakeSetupQuery(QString& query) {
         Owner()->ShowLoadFailure(*this);
         return false;
     }
-    query = QStringLiteral("app=set");
+    QueryPairs pairs;
     for (const char* key : queryKeys_)
-        query += QStringLiteral("&%1=%2").arg(QString::fromLatin1(key), KeyValue(key));
+        pairs.emplace_back(QString::fromLatin1(key), KeyValue(key));
+    query = SetQuery(pairs);
     return true;
 }
 

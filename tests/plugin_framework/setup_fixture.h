@@ -85,7 +85,7 @@ struct PageState {
     }
 };
 
-// What the simulated device holds. "{port}" in a configuration value becomes the device's port.
+// What the simulated device holds. "{port}" in a configuration or page value becomes the device's port.
 struct DeviceSpec {
     Values config = {
         {"name", "Lobby"},
@@ -212,13 +212,14 @@ public:
         const std::string tag = std::to_string(++serial);
         record_ = dir.File("device-record-" + tag);
         port_ = testsupport::FreeTcpPort();
-        std::string config;
-        for (const auto& [key, value] : spec.config) {
-            std::string v = value;
+        const auto withPort = [this](std::string v) {
             if (const size_t at = v.find("{port}"); at != std::string::npos)
                 v.replace(at, 6, std::to_string(port_));
-            config += key + "=" + v + "\n";
-        }
+            return v;
+        };
+        std::string config;
+        for (const auto& [key, value] : spec.config)
+            config += key + "=" + withPort(value) + "\n";
         const std::string configFile = dir.File("config-" + tag + ".txt");
         testsupport::WriteFile(configFile, config);
         std::string pages = "{";
@@ -227,7 +228,7 @@ public:
             pages += detail::JsonString(page.path) + ": {\"values\": {";
             for (size_t i = 0; i < page.values.size(); ++i)
                 pages += (i ? ", " : "") + detail::JsonString(page.values[i].first) + ": " +
-                         detail::JsonString(page.values[i].second);
+                         detail::JsonString(withPort(page.values[i].second));
             pages += "}, \"get_res\": " + std::to_string(page.getRes) +
                      ", \"set_res\": " + std::to_string(page.setRes) +
                      ", \"set_extra\": " + detail::JsonString(page.setExtra) +
