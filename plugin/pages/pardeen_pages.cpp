@@ -19,6 +19,11 @@
 #include "plugin/pages/setup_live_source.h"
 #include "plugin/pages/setup_system_info.h"
 #include "plugin/pages/setup_system_net_ddns.h"
+#include "plugin/pages/setup_system_net_nat.h"
+#include "plugin/pages/setup_system_net_network.h"
+#include "plugin/pages/setup_system_net_qos.h"
+#include "plugin/pages/setup_system_net_rtp.h"
+#include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "plugin/pages/setup_video.h"
 
 namespace setup {
@@ -38,7 +43,12 @@ constexpr PageClass kPages[] = {
     {CSetupEINAudioDetection::kTemplateId, &MakePage<CSetupEINAudioDetection>},
     {CSetupEINTampering::kTemplateId, &MakePage<CSetupEINTampering>},
     {CSetupEventMap::kTemplateId, &MakePage<CSetupEventMap>},
+    {CSetupSystemNetNetwork::kTemplateId, &MakePage<CSetupSystemNetNetwork>},
     {CSetupSystemNetDDNS::kTemplateId, &MakePage<CSetupSystemNetDDNS>},
+    {CSetupSystemNetRTP::kTemplateId, &MakePage<CSetupSystemNetRTP>},
+    {CSetupSystemNetQOS::kTemplateId, &MakePage<CSetupSystemNetQOS>},
+    {CSetupSystemNetNAT::kTemplateId, &MakePage<CSetupSystemNetNAT>},
+    {CSetupSystemSecIPFilter::kTemplateId, &MakePage<CSetupSystemSecIPFilter>},
     {CSetupSystemInfo::kTemplateId, &MakePage<CSetupSystemInfo>},
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},
     {CSetupDeviceRS485::kTemplateId, &MakePage<CSetupDeviceRS485>},

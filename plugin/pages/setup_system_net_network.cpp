@@ -1,0 +1,192 @@
+#include "plugin/pages/setup_system_net_network.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
+#include "plugin/framework/edit_controls.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemNetNetwork;
+using ui::Ctl;
+
+constexpr int kAddressIds[] = {Page::kIdIp, Page::kIdMask, Page::kIdGateway};
+constexpr int kDnsAddressIds[] = {Page::kIdDns, Page::kIdDns2};
+
+ui::ControlSpec Port(int id) {
+    return NumEditSpec(id, 0, 65535, ui::kNumber);
+}
+
+ui::DialogTemplate NetworkTemplate() {
+    constexpr unsigned hidden = ui::kHidden;
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {2117, Ctl::Group, QStringLiteral("IP Address Configuration")},
+            {Page::kIdDhcpIp, Ctl::Radio, QStringLiteral("Obtain IP address via DHCP")},
+            {Page::kIdFixedIp, Ctl::Radio, QStringLiteral("Use the following IP address")},
+            {-1, Ctl::Static, QStringLiteral("IP address")},
+            {Page::kIdIp, Ctl::IpAddress},
+            {-1, Ctl::Static, QStringLiteral("Subnet mask")},
+            {Page::kIdMask, Ctl::IpAddress},
+            {-1, Ctl::Static, QStringLiteral("Default router")},
+            {Page::kIdGateway, Ctl::IpAddress},
+            {2118, Ctl::Group, QStringLiteral("IPv6 Address Configuration")},
+            {Page::kIdIpv6, Ctl::Check, QStringLiteral("Enable IPv6")},
+            {-1, Ctl::Static, QStringLiteral("IPv6 address:")},
+            {Page::kIdIpv6Address, Ctl::Static, QStringLiteral("-")},
+            {2119, Ctl::Group, QStringLiteral("DNS Configuration")},
+            {Page::kIdDhcpDns, Ctl::Radio, QStringLiteral("Obtain DNS server via DHCP")},
+            {Page::kIdFixedDns, Ctl::Radio, QStringLiteral("Use the following DNS server address")},
+            {-1, Ctl::Static, QStringLiteral("Domain name")},
+            FilterEditSpec(Page::kIdDomain),
+            {-1, Ctl::Static, QStringLiteral("Primary DNS server")},
+            {Page::kIdDns, Ctl::IpAddress},
+            {-1, Ctl::Static, QStringLiteral("Secondary DNS server")},
+            {Page::kIdDns2, Ctl::IpAddress},
+            {-1, Ctl::Group, QStringLiteral("Host Name Configuration")},
+            {-1, Ctl::Static, QStringLiteral("Host name")},
+            FilterEditSpec(Page::kIdHostName, 0, CFilterEdit::Refused::QueryOnly),
+            {2120, Ctl::Group, QStringLiteral("Services")},
+            {-1, Ctl::Static, QStringLiteral("HTTP port")},
+            Port(Page::kIdHttpPort),
+            {-1, Ctl::Static, QStringLiteral("HTTPS port")},
+            Port(Page::kIdHttpsPort),
+            {-1, Ctl::Static, QStringLiteral("RTSP port")},
+            Port(Page::kIdRtspPort),
+            {2121, Ctl::Group, QStringLiteral("ARP/Ping Setting")},
+            {Page::kIdArp, Ctl::Check, QStringLiteral("Enable ARP/Ping setting")},
+            {-1, Ctl::Group, QStringLiteral("Network Traffic"), {}, hidden},
+            {Page::kIdUnlimited, Ctl::Radio, QStringLiteral("Unlimited"), {}, hidden},
+            {Page::kIdLimited, Ctl::Radio, QStringLiteral("Limited to"), {}, hidden},
+            NumEditSpec(Page::kIdBandwidth, 1, 102400, ui::kNumber | hidden),
+            {Page::kIdBandwidthUnit, Ctl::Combo, {}, {}, hidden},
+            {Page::kIdBandwidthRange, Ctl::Static, QStringLiteral("[10 ...102400]"), {}, hidden},
+        },
+    };
+}
+
+// The radio first + n for a device value n of 0 or 1; none for any other.
+void ShowPair(ui::WndBase& page, int first, const QString& deviceValue) {
+    const int n = TextToInt(deviceValue);
+    ShowDeviceRadio(page, first, first + 1, n == 0 || n == 1 ? first + n : 0, deviceValue);
+}
+
+QString PairValue(const ui::WndBase& page, int first) {
+    return DeviceRadioValue(page, first, first + 1, [first](int id) { return QString::number(id - first); });
+}
+
+}  // namespace
+
+CSetupSystemNetNetwork::CSetupSystemNetNetwork(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, NetworkTemplate(), owner) {
+    for (int id : {kIdFixedIp, kIdDhcpIp})
+        Bind(id, ui::kClicked, [this] { EnableAddressControls(); });
+    for (int id : {kIdFixedDns, kIdDhcpDns})
+        Bind(id, ui::kClicked, [this] { EnableDnsControls(); });
+    for (int id : {kIdUnlimited, kIdLimited})
+        Bind(id, ui::kClicked, [this] { EnableBandwidthControls(); });
+    Bind(kIdBandwidthUnit, ui::kSelChange, [this] { OnBandwidthUnitChanged(); });
+}
+
+bool CSetupSystemNetNetwork::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* unit = Item<QComboBox>(kIdBandwidthUnit);
+    ui::InsertString(unit, 0, QStringLiteral("Kbit/s"));
+    ui::InsertString(unit, 1, QStringLiteral("Mbit/s"));
+    return true;
+}
+
+int CSetupSystemNetNetwork::LoadSetup() {
+    SetCgiPath(QStringLiteral("/system/network.php"));
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    ShowPair(*this, kIdFixedIp, reply.Text("net_dhcp"));
+    ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdIp), reply.Text("net_ip"));
+    ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdMask), reply.Text("net_mask"));
+    ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdGateway), reply.Text("net_gateway"));
+    ShowPair(*this, kIdFixedDns, reply.Text("dns_dhcp"));
+    SetDlgItemText(kIdDomain, reply.Text("dns_domain"));
+    ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdDns), reply.Text("net_dns"));
+    ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdDns2), reply.Text("net_dns2"));
+    SetDlgItemText(kIdHttpPort, reply.Text("http_port"));
+    SetDlgItemText(kIdHttpsPort, reply.Text("https_port"));
+    SetDlgItemText(kIdRtspPort, reply.Text("rtsp_port"));
+    CheckDlgButton(kIdIpv6, reply.Int("net_ipv6") ? 1 : 0);
+    SetDlgItemText(kIdIpv6Address, reply.Text("net_ipv6addr"));
+    CheckDlgButton(kIdArp, reply.Int("net_arp") ? 1 : 0);
+    SetDlgItemText(kIdHostName, reply.Text("net_hostname"));
+    SetDlgItemText(kIdBandwidth, reply.Text("net_limit"));
+    UpdateBandwidthControls();
+    EnableAddressControls();
+    EnableDnsControls();
+    EnableBandwidthControls();
+    return 1;
+}
+
+void CSetupSystemNetNetwork::UpdateBandwidthControls() {
+    const int kbits = static_cast<int>(GetDlgItemInt(kIdBandwidth));
+    CheckRadioButton(kIdUnlimited, kIdLimited, kbits != 0 ? kIdLimited : kIdUnlimited);
+    EnableDlgItem(kIdBandwidth, true);
+    EnableDlgItem(kIdBandwidthUnit, true);
+    if (kbits == 0) return;
+    const bool inKbits = kbits % 1024 != 0;
+    ui::SetCurSel(Item<QComboBox>(kIdBandwidthUnit), inKbits ? 0 : 1);
+    SetDlgItemInt(kIdBandwidth, inKbits ? kbits : kbits / 1024);
+    OnBandwidthUnitChanged();
+}
+
+void CSetupSystemNetNetwork::OnBandwidthUnitChanged() {
+    const bool inKbits = ui::GetCurSel(Item<QComboBox>(kIdBandwidthUnit)) == 0;
+    SetDlgItemText(kIdBandwidthRange,
+                   inKbits ? QStringLiteral("[30 ...102400]") : QStringLiteral("[1 ...100]"));
+    Item<CNumEdit>(kIdBandwidth)->SetRange(inKbits ? 30 : 1, inKbits ? 102400 : 100);
+}
+
+void CSetupSystemNetNetwork::EnableAddressControls() {
+    const bool fixed = GetCheckedRadioButton(kIdFixedIp, kIdDhcpIp) == kIdFixedIp;
+    for (int id : kAddressIds)
+        EnableDlgItem(id, fixed);
+}
+
+void CSetupSystemNetNetwork::EnableDnsControls() {
+    const bool fixed = GetCheckedRadioButton(kIdFixedDns, kIdDhcpDns) == kIdFixedDns;
+    for (int id : {kIdDomain, kIdDns, kIdDns2})
+        EnableDlgItem(id, fixed);
+}
+
+void CSetupSystemNetNetwork::EnableBandwidthControls() {
+    const bool limited = GetCheckedRadioButton(kIdUnlimited, kIdLimited) != kIdUnlimited;
+    EnableDlgItem(kIdBandwidth, limited);
+    EnableDlgItem(kIdBandwidthUnit, limited);
+}
+
+bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
+    const std::optional<QStringList> ip = DeviceAddressValues(*this, kAddressIds);
+    if (!ip) return false;
+    const std::optional<QStringList> dns = DeviceAddressValues(*this, kDnsAddressIds);
+    if (!dns) return false;
+    query = SetQuery({
+        {QStringLiteral("net_dhcp"), PairValue(*this, kIdFixedIp)},
+        {QStringLiteral("net_ip"), (*ip)[0]},
+        {QStringLiteral("net_mask"), (*ip)[1]},
+        {QStringLiteral("net_gateway"), (*ip)[2]},
+        {QStringLiteral("dns_dhcp"), PairValue(*this, kIdFixedDns)},
+        {QStringLiteral("dns_domain"), GetDlgItemText(kIdDomain)},
+        {QStringLiteral("net_dns"), (*dns)[0]},
+        {QStringLiteral("net_dns2"), (*dns)[1]},
+        {QStringLiteral("http_port"), GetDlgItemText(kIdHttpPort)},
+        {QStringLiteral("https_port"), GetDlgItemText(kIdHttpsPort)},
+        {QStringLiteral("rtsp_port"), GetDlgItemText(kIdRtspPort)},
+        {QStringLiteral("net_ipv6"), CheckText(kIdIpv6)},
+        {QStringLiteral("net_arp"), CheckText(kIdArp)},
+        {QStringLiteral("net_hostname"), GetDlgItemText(kIdHostName)},
+    });
+    return true;
+}
+
+}  // namespace setup

@@ -1,0 +1,114 @@
+#include "plugin/pages/setup_system_net_qos.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/pages/keyed_lists.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemNetQOS;
+using ui::Ctl;
+
+ui::DialogTemplate QosTemplate() {
+    const QString dscpRange = QStringLiteral("[0 ...63]");
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {2139, Ctl::Group, QStringLiteral("DSCP Setting")},
+            {-1, Ctl::Static, QStringLiteral("Live stream DSCP")},
+            NumEditSpec(Page::kIdDscpStream, 0, 63, ui::kNumber),
+            {-1, Ctl::Static, dscpRange},
+            {-1, Ctl::Static, QStringLiteral("Event/Alarm DSCP")},
+            NumEditSpec(Page::kIdDscpEvent, 0, 63, ui::kNumber),
+            {-1, Ctl::Static, dscpRange},
+            {-1, Ctl::Static, QStringLiteral("Management DSCP")},
+            NumEditSpec(Page::kIdDscpManagement, 0, 63, ui::kNumber),
+            {-1, Ctl::Static, dscpRange},
+            {2145, Ctl::Group, QStringLiteral("Automatic Traffic Control")},
+            {Page::kIdTrafficControl, Ctl::Check, QStringLiteral("Enable automatic traffic control")},
+            {Page::kIdMaximumBandwidth, Ctl::Radio, QStringLiteral("Maximum bandwidth")},
+            {Page::kIdAutoFramerate, Ctl::Radio, QStringLiteral("Auto framerate control")},
+            {-1, Ctl::Static, QStringLiteral("[Kbps]")},
+            NumEditSpec(Page::kIdBandwidth, 0, 65535, ui::kNumber),
+            {-1, Ctl::Static, QStringLiteral("Control method")},
+            {Page::kIdMethod, Ctl::Combo},
+        },
+    };
+}
+
+}  // namespace
+
+CSetupSystemNetQOS::CSetupSystemNetQOS(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, QosTemplate(), owner) {
+    Bind(kIdTrafficControl, ui::kClicked, [this] {
+        EnableTrafficControls();
+        EnableLimitControls();
+    });
+    for (int id : {kIdMaximumBandwidth, kIdAutoFramerate})
+        Bind(id, ui::kClicked, [this] { EnableLimitControls(); });
+}
+
+bool CSetupSystemNetQOS::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* methods = Item<QComboBox>(kIdMethod);
+    int row = 0;
+    for (const char* method : {"Bitrate", "Framerate", "Both"})
+        ui::InsertString(methods, row++, QString::fromLatin1(method));
+    return true;
+}
+
+int CSetupSystemNetQOS::LoadSetup() {
+    SetCgiPath(QStringLiteral("/system/qos.php"));
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    SetDlgItemText(kIdDscpStream, reply.Text("dscp_stream"));
+    SetDlgItemText(kIdDscpEvent, reply.Text("dscp_event"));
+    SetDlgItemText(kIdDscpManagement, reply.Text("dscp_management"));
+    CheckDlgButton(kIdTrafficControl, reply.Int("net_ctrl_enable") ? 1 : 0);
+    CheckRadioButton(kIdMaximumBandwidth, kIdAutoFramerate,
+                     reply.Int("net_ctrl_mode") == 1 ? kIdMaximumBandwidth : kIdAutoFramerate);
+    const int method = reply.Int("control_method");
+    ShowDeviceChoice(Item<QComboBox>(kIdMethod), method >= 1 && method <= 3 ? method - 1 : -1,
+                     DeviceText(reply, "control_method"));
+    SetDlgItemText(kIdBandwidth, reply.Text("net_limit"));
+    EnableTrafficControls();
+    EnableLimitControls();
+    return 1;
+}
+
+void CSetupSystemNetQOS::EnableTrafficControls() {
+    const bool on = IsDlgButtonChecked(kIdTrafficControl) == 1;
+    for (int id : {kIdMaximumBandwidth, kIdAutoFramerate, kIdBandwidth, kIdMethod})
+        EnableDlgItem(id, on);
+}
+
+void CSetupSystemNetQOS::EnableLimitControls() {
+    const bool limited = GetCheckedRadioButton(kIdMaximumBandwidth, kIdAutoFramerate) == kIdMaximumBandwidth;
+    // With the switch off the limit controls stay as the switch left them (greyed).
+    if (limited && IsDlgButtonChecked(kIdTrafficControl) != 1) return;
+    EnableDlgItem(kIdBandwidth, limited);
+    EnableDlgItem(kIdMethod, limited);
+}
+
+bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
+    const bool limited = GetCheckedRadioButton(kIdMaximumBandwidth, kIdAutoFramerate) == kIdMaximumBandwidth;
+    query = SetQuery({
+        {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},
+        {QStringLiteral("dscp_event"), GetDlgItemText(kIdDscpEvent)},
+        {QStringLiteral("dscp_management"), GetDlgItemText(kIdDscpManagement)},
+        {QStringLiteral("net_ctrl_enable"), CheckText(kIdTrafficControl)},
+        {QStringLiteral("net_ctrl_mode"), QString::number(limited ? 1 : 2)},
+        {QStringLiteral("control_method"),
+         DeviceChoiceValue(Item<QComboBox>(kIdMethod), [](int row) { return QString::number(row + 1); })},
+        {QStringLiteral("net_limit"), GetDlgItemText(kIdBandwidth)},
+    });
+    return true;
+}
+
+}  // namespace setup

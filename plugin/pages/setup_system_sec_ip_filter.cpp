@@ -1,0 +1,114 @@
+#include "plugin/pages/setup_system_sec_ip_filter.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
+#include "plugin/pages/keyed_lists.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemSecIPFilter;
+using ui::Ctl;
+
+ui::DialogTemplate FilterTemplate() {
+    ui::DialogTemplate tpl{Page::kTemplateId};
+    tpl.controls = {
+        {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable IP filtering"), {7, 7, 200, 10}},
+        {-1, Ctl::Group, QStringLiteral("IP Filtering Setting"), {7, 22, 300, 130}},
+        {-1, Ctl::Static, QStringLiteral("Policy"), {32, 36, 60, 8}},
+        {-1, Ctl::Static, QStringLiteral("Start IP"), {100, 36, 90, 8}},
+        {-1, Ctl::Static, QStringLiteral("End IP"), {200, 36, 90, 8}},
+    };
+    for (int i = 0; i < Page::kRules; ++i) {
+        const int y = 48 + 20 * i;
+        tpl.controls.push_back({Page::kIdRule[i], Ctl::Check, {}, {15, y + 2, 12, 10}});
+        tpl.controls.push_back({Page::kIdPolicy[i], Ctl::Combo, {}, {32, y, 60, 60}});
+        tpl.controls.push_back({Page::kIdStart[i], Ctl::IpAddress, {}, {100, y, 90, 13}});
+        tpl.controls.push_back({Page::kIdEnd[i], Ctl::IpAddress, {}, {200, y, 90, 13}});
+    }
+    return tpl;
+}
+
+QString Key(int index, const char* suffix) {
+    return FormatIPFilterKey(index + 1, suffix);
+}
+
+}  // namespace
+
+CSetupSystemSecIPFilter::CSetupSystemSecIPFilter(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, FilterTemplate(), owner) {
+    Bind(kIdEnable, ui::kClicked, [this] { EnableRules(); });
+    for (int i = 0; i < kRules; ++i)
+        Bind(kIdRule[i], ui::kClicked, [this, i] { EnableRow(i); });
+}
+
+bool CSetupSystemSecIPFilter::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    for (int id : kIdPolicy) {
+        auto* policy = Item<QComboBox>(id);
+        ui::InsertString(policy, 0, QStringLiteral("Allow"));
+        ui::InsertString(policy, 1, QStringLiteral("Deny"));
+    }
+    return true;
+}
+
+int CSetupSystemSecIPFilter::LoadSetup() {
+    SetCgiPath(QStringLiteral("/system/filtering.php"));
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    CheckDlgButton(kIdEnable, reply.Int("ipfilter_enable") ? 1 : 0);
+    for (int i = 0; i < kRules; ++i) {
+        // The reply's keys of row i.
+        const auto key = [i](const char* suffix) { return Key(i, suffix).toUtf8(); };
+        CheckDlgButton(kIdRule[i], reply.Int(key("_enable").constData()) ? 1 : 0);
+        const int policy = reply.Int(key("_policy").constData());
+        ShowDeviceChoice(Item<QComboBox>(kIdPolicy[i]), policy == 0 || policy == 1 ? policy : -1,
+                         DeviceText(reply, key("_policy").constData()));
+        ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdStart[i]), reply.Text(key("_startip").constData()));
+        ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdEnd[i]), reply.Text(key("_endip").constData()));
+    }
+    EnableRules();
+    return 1;
+}
+
+void CSetupSystemSecIPFilter::EnableRules() {
+    const bool on = IsDlgButtonChecked(kIdEnable) == 1;
+    for (int i = 0; i < kRules; ++i) {
+        EnableDlgItem(kIdRule[i], on);
+        if (on)
+            EnableRow(i);
+        else
+            for (int id : {kIdPolicy[i], kIdStart[i], kIdEnd[i]})
+                EnableDlgItem(id, false);
+    }
+}
+
+void CSetupSystemSecIPFilter::EnableRow(int index) {
+    const bool on = IsDlgButtonChecked(kIdRule[index]) == 1;
+    for (int id : {kIdPolicy[index], kIdStart[index], kIdEnd[index]})
+        EnableDlgItem(id, on);
+}
+
+bool CSetupSystemSecIPFilter::MakeSetupQuery(QString& query) {
+    std::array<int, 2 * kRules> addressIds{};
+    for (int i = 0; i < kRules; ++i) {
+        addressIds[2 * i] = kIdStart[i];
+        addressIds[2 * i + 1] = kIdEnd[i];
+    }
+    const std::optional<QStringList> addresses = DeviceAddressValues(*this, addressIds);
+    if (!addresses) return false;
+    QueryPairs pairs = {{QStringLiteral("ipfilter_enable"), CheckText(kIdEnable)}};
+    for (int i = 0; i < kRules; ++i) {
+        pairs.emplace_back(Key(i, "_enable"), CheckText(kIdRule[i]));
+        pairs.emplace_back(Key(i, "_policy"), DeviceChoiceValue(Item<QComboBox>(kIdPolicy[i]), [](int row) {
+                               return QString::number(row);
+                           }));
+        pairs.emplace_back(Key(i, "_startip"), (*addresses)[2 * i]);
+        pairs.emplace_back(Key(i, "_endip"), (*addresses)[2 * i + 1]);
+    }
+    query = SetQuery(pairs);
+    return true;
+}
+
+}  // namespace setup
