@@ -33,13 +33,6 @@ bool SetupReply::Has(const char* key) const {
     return map_.TryGet(QString::fromUtf8(key).toStdWString(), value) != 0;
 }
 
-QString SetQuery(const QueryPairs& pairs) {
-    QString query = QStringLiteral("app=set");
-    for (const auto& [key, value] : pairs)
-        query += u'&' + key + u'=' + value;
-    return query;
-}
-
 int TextToInt(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
@@ -73,12 +66,23 @@ int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInst
     return ui::TaskDialog(request);
 }
 
+QString QueryPair(const QString& key, const QString& value) {
+    return u'&' + key + u'=' + value;
+}
+
 QString QueryPair(const char* key, const QString& value) {
-    return u'&' + QString::fromLatin1(key) + u'=' + value;
+    return QueryPair(QString::fromLatin1(key), value);
 }
 
 QString QueryPair(const char* key, int value) {
     return QueryPair(key, QString::number(value));
+}
+
+QString SetQuery(const QueryPairs& pairs) {
+    QString query = QStringLiteral("app=set");
+    for (const auto& [key, value] : pairs)
+        query += QueryPair(key, value);
+    return query;
 }
 
 QString FormatStreamKey(int channel, int stream, const char* suffix) {

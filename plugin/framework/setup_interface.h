@@ -33,11 +33,6 @@ private:
     protocol::KeyValueMap map_;
 };
 
-// Keys and values of a query, in order.
-using QueryPairs = std::vector<std::pair<QString, QString>>;
-// "app=set" followed by "&key=value" for each pair, the values as they are.
-QString SetQuery(const QueryPairs& pairs);
-
 // The leading decimal integer of text, saturated to int; 0 when there is none.
 int TextToInt(const QString& text);
 
@@ -49,6 +44,11 @@ int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInst
 // "&key=value" for a query, the value as it is.
 QString QueryPair(const char* key, const QString& value);
 QString QueryPair(const char* key, int value);
+QString QueryPair(const QString& key, const QString& value);
+// Keys and values of a query, in order.
+using QueryPairs = std::vector<std::pair<QString, QString>>;
+// "app=set" followed by QueryPair of each pair.
+QString SetQuery(const QueryPairs& pairs);
 
 QString FormatStreamKey(int channel, int stream, const char* suffix);
 QString FormatRegionKey(int index, const char* suffix);
