@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -53,14 +54,23 @@ inline void PrepareWebEngine() {
     if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-// Puts the real Pardeen.so into a plug-in folder as installed: the libraries it
+// Puts a real plug-in into a plug-in folder as installed: the libraries it
 // finds through its RUNPATH ($ORIGIN) beside it. False when a link fails.
-inline bool LinkRealPardeen(const std::string& programFolder, const std::string& pluginFolder) {
-    for (const char* name : {"Pardeen.so", "libMarlock.so", "libKestrow.so", "libSwivant.so"}) {
+inline bool LinkRealLibraries(const std::string& programFolder, const std::string& pluginFolder,
+                              std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         const std::string real = programFolder + "/" + name;
         if (symlink(real.c_str(), (pluginFolder + "/" + name).c_str()) != 0) return false;
     }
     return true;
+}
+inline bool LinkRealPardeen(const std::string& programFolder, const std::string& pluginFolder) {
+    return LinkRealLibraries(programFolder, pluginFolder,
+                             {"Pardeen.so", "libMarlock.so", "libKestrow.so", "libSwivant.so"});
+}
+inline bool LinkRealDravent(const std::string& programFolder, const std::string& pluginFolder) {
+    return LinkRealLibraries(programFolder, pluginFolder,
+                             {"Dravent.so", "libMarlock.so", "libKestrow.so", "libOnvifClient.so"});
 }
 
 // One of the maker's devices, connected, with a web port over HTTP.

@@ -5,6 +5,7 @@
 #include "tests/app/menu_test_support.h"
 #include "tests/doubles/grennet_api.h"
 #include "tests/doubles/quick_view_api.h"
+#include "tests/onvif/onvif_lab.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
@@ -313,6 +314,27 @@ TEST_F(PluginHost, AMissingNvrPluginOpensNothing) {
     EXPECT_NE(wide.NvrHandle(), nullptr);
     EXPECT_NE(wide.WizardHandle(), nullptr);
     EXPECT_EQ(wide.Path(), plugins_ + "/Tolvane32CH.so");
+}
+
+TEST_F(PluginHost, APardeenDeviceInTheOnvifViewOpensTheRealDraventWindow) {
+    ASSERT_TRUE(menutest::LinkRealDravent(corvexa::ProgramFolder(), plugins_));
+    onvifla::FakeDevice device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    corvexa::CreateSetupLoaders(plugins_);
+    ASSERT_NE(corvexa::SetupLoader(CVardexSetupLoader::kDravent)->Handle(), nullptr);
+
+    DeviceCommonInfo d = Device(L"Pardeen");
+    d.addresses[0] = L"127.0.0.1";
+    d.onvifServiceUrl = QString::fromStdString(device.Url()).toStdWString();
+    bool opened = false;
+    guitest::WhenModal([&](QWidget* window) {
+        opened = window->findChild<QTreeWidget*>() != nullptr;
+        window->close();
+    });
+    corvexa::OpenDeviceSetupForDevice(d, nullptr, L"admin", L"secret", 80, 80, 0, true);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(device.Last("GetDeviceInformation").tokenUser, "admin");
+    corvexa::DestroySetupLoaders();
 }
 
 TEST_F(PluginHost, TheRealPardeenPluginOpensItsSetupWindowFromTheHost) {

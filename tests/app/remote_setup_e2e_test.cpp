@@ -26,6 +26,7 @@
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/report_ctrl.h"
 #include "tests/app/menu_test_support.h"
+#include "tests/onvif/onvif_lab.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"
@@ -112,6 +113,33 @@ TEST_F(RemoteSetupE2E, RemoteSetupFromTheListOpensTheRealPardeenWindow) {
     for (const auto& r : device.Requests())
         configReads += r.method == "GET" && r.path == "/config.txt";
     EXPECT_EQ(configReads, 1);
+}
+
+TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceOpensTheRealDraventWindowOnItsServiceAddress) {
+    ASSERT_TRUE(menutest::LinkRealDravent(ProgramFolder(), plugins_));
+    onvifla::FakeDevice device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    CreateSetupLoaders(plugins_);
+
+    DeviceCommonInfo d = menutest::Maker(1, L"FC-2000", L"UnknownModel");
+    d.addresses[0] = L"127.0.0.1";
+    d.onvif = true;
+    d.onvifServiceUrl = QString::fromStdString(device.Url()).toStdWString();
+    d.SetUserName("admin");
+    d.SetPassword("secret");
+    ASSERT_TRUE(table_.Add(d));
+
+    QStringList roots;
+    guitest::WhenModal([&](QWidget* window) {
+        if (auto* tree = window->findChild<QTreeWidget*>())
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                roots << tree->topLevelItem(i)->text(0);
+        window->close();
+    });
+    RightClickChoosing(kIdRemoteSetup);
+    EXPECT_EQ(roots, QStringList({"Profile", "Video", "Image", "Audio", "Device", "User", "PTZ"}));
+    EXPECT_EQ(device.Last("GetDeviceInformation").tokenUser, "admin");
+    EXPECT_EQ(device.Last("GetNetworkInterfaces").action, "GetNetworkInterfaces");
 }
 
 TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded) {
