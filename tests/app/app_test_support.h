@@ -1,14 +1,11 @@
 #pragma once
 // Shared by the application tests: a prompt hook that records what it is
-// asked, private XDG folders, and the display number Xvfb hands back.
+// asked, and private XDG folders.
 
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QString>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -60,24 +57,6 @@ inline void SwitchDiscoveryOff(const std::string& configHome) {
     const std::string folder = configHome + "/corvexa";
     mkdir(folder.c_str(), 0700);
     std::ofstream(folder + "/profile.ini") << "[Discovery]\nEnabled=false\n";
-}
-
-// The display Xvfb names on its -displayfd descriptor within 10 s, as ":N";
-// empty when it names none. Closes fd.
-inline std::string ReadXvfbDisplay(int fd) {
-    std::string number;
-    pollfd p{fd, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[16];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    if (number.find('\n') == std::string::npos) return {};
-    return ":" + number.substr(0, number.find('\n'));
 }
 
 }  // namespace apptest

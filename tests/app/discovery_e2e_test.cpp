@@ -13,14 +13,12 @@
 #include "tests/discovery/vardex_lab.h"
 #include "tests/support/checked_devices.h"
 #include "tests/ui/gui_test.h"
+#include "tests/ui/xvfb_screen.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractItemModel>
-#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,10 +46,6 @@ using testsupport::NetnsLab;
 const std::map<QString, QString> kExpectedStatus = {{"00:C7:F2:00:00:01", " Connected"},
                                                     {"00:C7:F2:00:00:02", " Need Login"},
                                                     {"00:C7:F2:00:00:03", " Connection Failed"}};
-
-fs::path BinDir() {
-    return fs::read_symlink("/proc/self/exe").parent_path();
-}
 
 class DiscoveryE2E : public vardexlab::VardexLab {
 protected:
@@ -135,63 +129,13 @@ TEST_F(DiscoveryE2E, TheListShowsTheFoundDevicesWithTheirCheckStates) {
     }
 }
 
-// Starts Xvfb writing its screen into fbdir; returns the display name.
-std::string StartXvfb(std::unique_ptr<ChildProcess>& server, const std::string& fbdir) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    // -displayfd needs a descriptor the child inherits: 3 after the shell's redirection.
-    server = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "sh", "-c",
-        "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 -fbdir \"$0\" 3>&" +
-            std::to_string(fds[1]),
-        fbdir});
-    close(fds[1]);
-    return apptest::ReadXvfbDisplay(fds[0]);
-}
-
-// The 32-bit screen dump that Xvfb keeps in its -fbdir file (XWD format) as
-// a picture; null when the file is not such a dump.
-QImage ReadXwd(const std::string& path) {
-    const std::string data = testsupport::ReadFile(path);
-    auto word = [&](size_t offset) -> uint32_t {
-        if (offset + 4 > data.size()) return 0;
-        const auto* b = reinterpret_cast<const unsigned char*>(data.data() + offset);
-        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-    };
-    const uint32_t headerSize = word(0), width = word(16), height = word(20), byteOrder = word(28);
-    const uint32_t bitsPerPixel = word(44), bytesPerLine = word(48), colours = word(76);
-    const size_t offset = size_t(headerSize) + size_t(colours) * 12;
-    if (bitsPerPixel != 32 || byteOrder != 0 || width == 0 || width > 8192 || height > 8192 ||
-        bytesPerLine < width * 4 || offset + size_t(bytesPerLine) * height > data.size())
-        return {};
-    QImage image(reinterpret_cast<const uchar*>(data.data() + offset), int(width), int(height),
-                 int(bytesPerLine), QImage::Format_RGB32);
-    return image.copy();
-}
-
-// Saves the X server's screen next to the build's test programs, for people
-// to look at (never compared); the raw dump when it cannot be read.
-std::string SaveScreenshot(const std::string& fbdir, const std::string& name) {
-    const fs::path out = BinDir().parent_path() / "screenshots";
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    const std::string dump = fbdir + "/Xvfb_screen0";
-    const QImage image = ReadXwd(dump);
-    const fs::path png = out / (name + ".png");
-    if (!image.isNull() && image.save(QString::fromStdString(png.string()), "PNG")) return png.string();
-    const fs::path xwd = out / (name + ".xwd");
-    fs::copy_file(dump, xwd, fs::copy_options::overwrite_existing, ec);
-    return ec ? std::string() : xwd.string();
-}
-
 TEST_F(DiscoveryE2E, TheProgramFindsAndChecksTheDevicesUnderAnXServer) {
-    const std::string program = (BinDir() / "corvexa").string();
+    const std::string program = (guitest::TestBinDir() / "corvexa").string();
     ASSERT_TRUE(fs::exists(program)) << program;
     const std::string fbdir = dir_.File("fb");
     mkdir(fbdir.c_str(), 0700);
     std::unique_ptr<ChildProcess> xvfb;
-    const std::string display = StartXvfb(xvfb, fbdir);
+    const std::string display = guitest::StartXvfb(xvfb, fbdir);
     if (display.empty()) GTEST_SKIP() << "Xvfb did not start: " << (xvfb ? xvfb->Log() : "");
 
     ChildProcess corvexa({"ip", "netns", "exec", Lab().ClientNs(), "env", "QT_QPA_PLATFORM=xcb",
@@ -205,7 +149,7 @@ TEST_F(DiscoveryE2E, TheProgramFindsAndChecksTheDevicesUnderAnXServer) {
     EXPECT_TRUE(Checked());
     // Let the list draw the results before the picture is taken.
     std::this_thread::sleep_for(1500ms);
-    const std::string shot = SaveScreenshot(fbdir, "discovery_e2e");
+    const std::string shot = guitest::SaveScreenshot(fbdir, "discovery_e2e");
     EXPECT_FALSE(shot.empty());
     if (!shot.empty()) {
         EXPECT_GT(fs::file_size(shot), 0u);

@@ -3,6 +3,7 @@
 
 #include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
+#include "tests/ui/xvfb_screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -146,7 +147,7 @@ std::string StartXvfb(std::unique_ptr<Child>& server, const std::string& log) {
                                                               "-screen", "0", "1280x1024x24"},
                                      std::map<std::string, std::string>{}, log, fds[1]);
     close(fds[1]);
-    return apptest::ReadXvfbDisplay(fds[0]);
+    return guitest::ReadXvfbDisplay(fds[0]);
 }
 
 TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {

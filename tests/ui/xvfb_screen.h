@@ -1,0 +1,98 @@
+#pragma once
+// Tests that run a real program under Xvfb: start the server on a display it
+// picks itself, and save its screen as a picture for people to look at
+// (build*/screenshots/, never compared).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace guitest {
+
+// The display Xvfb names on its -displayfd descriptor within 10 s, as ":N";
+// empty when it names none. Closes fd.
+inline std::string ReadXvfbDisplay(int fd) {
+    std::string number;
+    pollfd p{fd, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[16];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (number.find('\n') == std::string::npos) return {};
+    return ":" + number.substr(0, number.find('\n'));
+}
+
+// Starts Xvfb writing its screen into fbdir; returns the display name.
+inline std::string StartXvfb(std::unique_ptr<testsupport::ChildProcess>& server, const std::string& fbdir) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    // -displayfd needs a descriptor the child inherits: 3 after the shell's redirection.
+    server = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
+        "sh", "-c",
+        "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 -fbdir \"$0\" 3>&" +
+            std::to_string(fds[1]),
+        fbdir});
+    close(fds[1]);
+    return ReadXvfbDisplay(fds[0]);
+}
+
+// The 32-bit screen dump that Xvfb keeps in its -fbdir file (XWD format) as
+// a picture; null when the file is not such a dump.
+inline QImage ReadXwd(const std::string& path) {
+    const std::string data = testsupport::ReadFile(path);
+    auto word = [&](size_t offset) -> uint32_t {
+        if (offset + 4 > data.size()) return 0;
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data() + offset);
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    };
+    const uint32_t headerSize = word(0), width = word(16), height = word(20), byteOrder = word(28);
+    const uint32_t bitsPerPixel = word(44), bytesPerLine = word(48), colours = word(76);
+    const size_t offset = size_t(headerSize) + size_t(colours) * 12;
+    if (bitsPerPixel != 32 || byteOrder != 0 || width == 0 || width > 8192 || height > 8192 ||
+        bytesPerLine < width * 4 || offset + size_t(bytesPerLine) * height > data.size())
+        return {};
+    QImage image(reinterpret_cast<const uchar*>(data.data() + offset), int(width), int(height),
+                 int(bytesPerLine), QImage::Format_RGB32);
+    return image.copy();
+}
+
+// The folder of the test programs (build*/bin).
+inline std::filesystem::path TestBinDir() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+// Saves the X server's screen as build*/screenshots/<name>.png; the raw dump
+// when it cannot be read. Returns the file written, empty on failure.
+inline std::string SaveScreenshot(const std::string& fbdir, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path out = TestBinDir().parent_path() / "screenshots";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const std::string dump = fbdir + "/Xvfb_screen0";
+    const QImage image = ReadXwd(dump);
+    const fs::path png = out / (name + ".png");
+    if (!image.isNull() && image.save(QString::fromStdString(png.string()), "PNG")) return png.string();
+    const fs::path xwd = out / (name + ".xwd");
+    fs::copy_file(dump, xwd, fs::copy_options::overwrite_existing, ec);
+    return ec ? std::string() : xwd.string();
+}
+
+}  // namespace guitest
