@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/form_encode.h"
 #include "common/http_request.h"
 #include "common/text.h"
 #include "common/thread_pool.h"
@@ -28,22 +29,6 @@ void RunCheckJob(void* argument, int) {
 
 void ReleaseCheckJob(void* argument) {
     delete static_cast<CheckJob*>(argument);
-}
-
-// Form-encodes a credential (everything but A-Z a-z 0-9 - _ . ~).
-std::string Encode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 struct Exchange {
@@ -226,7 +211,8 @@ void DeviceChecker::CheckDeviceHttp(DeviceCommonInfo r, uint32_t timeoutMs, int 
         r.checkState = !e.ok ? 2 : e.status == 200 ? 0 : e.status == 401 ? 1 : 2;
     } else if (key == L"Wistra") {
         // The account travels in the form body, never in the URL.
-        std::string body = "app=get&user=" + Encode(r.GetUserName()) + "&pwd=" + Encode(r.GetPassword());
+        std::string body = "app=get&user=" + common::FormEncode(r.GetUserName()) +
+                           "&pwd=" + common::FormEncode(r.GetPassword());
         Exchange e = Request("/admin/network.html", body, host, port, https, r, timeoutMs);
         if (!e.ok || e.status != 200) {
             r.checkState = 2;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/devices/device_checker.h"
+#include "tests/support/device_http_fake.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
@@ -33,9 +34,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds with
     return true;
 }
 
-struct Request {
-    std::string address, method, path, user, body;
-};
+using Request = testsupport::DeviceHttpRequest;
 
 class Checker : public ::testing::Test {
 protected:
@@ -51,36 +50,13 @@ protected:
     // Starts the fake with the given device list; returns the ports in order.
     std::vector<int> StartDevices(const std::string& json) {
         testsupport::WriteFile(dir_.File("devices.json"), json);
-        fake_ = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
-                                     testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
-                                     dir_.File("devices.json"), "--record", dir_.File("record.txt")});
-        EXPECT_TRUE(WaitUntil([&] { return fake_->Log().find("ready") != std::string::npos; }))
-            << fake_->Log();
         std::vector<int> ports;
-        std::istringstream lines(fake_->Log());
-        std::string word, bind;
-        int index, port;
-        while (lines >> word)
-            if (word == "device" && lines >> index >> bind >> port) ports.push_back(port);
+        fake_ = testsupport::StartDeviceHttp(dir_.File("devices.json"), dir_.File("record.txt"), {}, ports);
+        EXPECT_FALSE(ports.empty()) << fake_->Log();
         return ports;
     }
 
-    std::vector<Request> Requests() {
-        std::vector<Request> out;
-        std::istringstream lines(testsupport::ReadFile(dir_.File("record.txt")));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream w(line);
-            std::string kind, hex;
-            Request r;
-            w >> kind >> r.address >> r.method >> r.path >> r.user >> hex;
-            for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
-                r.body += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-            out.push_back(r);
-        }
-        return out;
-    }
+    std::vector<Request> Requests() { return testsupport::ReadDeviceHttpRecord(dir_.File("record.txt")); }
 
     DeviceCommonInfo Device(const std::wstring& mac, const std::wstring& key, int port,
                             const char* user = "admin", const char* password = "qwilt") {
@@ -198,13 +174,12 @@ TEST_F(Checker, HttpsOnlyDeviceWithSelfSignedCertificate) {
                                  "2", "-keyout", dir_.File("key.pem"), "-out", dir_.File("cert.pem")}),
         0);
     testsupport::WriteFile(dir_.File("devices.json"), R"([{"https": true}])");
-    fake_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
-                                 testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
-                                 dir_.File("devices.json"), "--record", dir_.File("record.txt"), "--tls-cert",
-                                 dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
-    ASSERT_TRUE(WaitUntil([&] { return fake_->Log().find("ready") != std::string::npos; })) << fake_->Log();
-    int port = std::stoi(fake_->Log().substr(fake_->Log().rfind(' ') + 1));
+    std::vector<int> ports;
+    fake_ = testsupport::StartDeviceHttp(
+        dir_.File("devices.json"), dir_.File("record.txt"),
+        {"--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")}, ports);
+    ASSERT_EQ(ports.size(), 1u) << fake_->Log();
+    const int port = ports[0];
     DeviceCommonInfo d = Device(L"00:C7:F2:00:05:01", L"Pardeen3", 0);
     d.protocolFlags = 2;
     d.httpsPort = port;

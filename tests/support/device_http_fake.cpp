@@ -1,0 +1,51 @@
+#include "tests/support/device_http_fake.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace testsupport {
+
+std::unique_ptr<ChildProcess> StartDeviceHttp(const std::string& devicesFile, const std::string& record,
+                                              const std::vector<std::string>& options,
+                                              std::vector<int>& ports) {
+    std::vector<std::string> argv{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
+                                  SourcePath("tests/fakes/device_http.py"),
+                                  "--devices",
+                                  devicesFile,
+                                  "--record",
+                                  record};
+    argv.insert(argv.end(), options.begin(), options.end());
+    auto fake = std::make_unique<ChildProcess>(argv);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fake->Log().find("ready") == std::string::npos && fake->Running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ports.clear();
+    std::istringstream lines(fake->Log());
+    std::string word, bind;
+    int index, port;
+    while (lines >> word)
+        if (word == "device" && lines >> index >> bind >> port) ports.push_back(port);
+    return fake;
+}
+
+std::vector<DeviceHttpRequest> ReadDeviceHttpRecord(const std::string& record) {
+    std::vector<DeviceHttpRequest> out;
+    std::istringstream lines(ReadFile(record));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream w(line);
+        std::string kind, hex;
+        DeviceHttpRequest r;
+        w >> kind >> r.address >> r.method >> r.path >> r.user >> hex;
+        for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
+            r.body += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace testsupport
