@@ -2,6 +2,7 @@
 // doubles of the plug-ins, the quick viewer and the multiple-device library.
 
 #include "app/shell/commands/device_menu.h"
+#include "app/shell/commands/device_menu_libraries.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,6 +218,28 @@ TEST_F(DeviceMenu, MissingLibrariesLeaveTheirEntriesDisabledAndTheirCommandsIner
     for (int id : {RS, QV, UF, VCA, CAM, PTZ, RST})
         EXPECT_TRUE(RunDeviceMenuCommand(id, id == QV ? DeviceList{two[0]} : two, context_));
     EXPECT_TRUE(Calls().empty());
+}
+
+// The library as built: each entry goes by its own entry point, and only
+// quick setup is exported so far.
+TEST_F(DeviceMenu, TheBuiltLibraryTurnsOnSeveralDeviceSetupAlone) {
+    SetHandOverLibraryFolder(ProgramFolder());
+    ASSERT_NE(Grennet().doQuickSetup, nullptr) << "libGrennet.so beside the program";
+    EXPECT_EQ(Grennet().doFirmwareUpdate, nullptr);
+    EXPECT_EQ(Grennet().doRestore, nullptr);
+    const DeviceList two{WithAllModules(Maker(1)), WithAllModules(Maker(2))};
+    std::unique_ptr<QMenu> menu = BuildDeviceMenu(MultiDeviceMenuCommands(two), two, &lang_, nullptr);
+    bool sawSetup = false;
+    for (QAction* a : menu->actions()) {
+        const int id = a->data().toInt();
+        sawSetup |= id == RS;
+        const bool upgradeOrRestore = id == UF || id == VCA || id == CAM || id == PTZ || id == RST;
+        EXPECT_EQ(a->isEnabled(), !upgradeOrRestore) << id;
+    }
+    EXPECT_TRUE(sawSetup);
+    // The entries without their entry point do nothing.
+    for (int id : {UF, VCA, CAM, PTZ, RST})
+        EXPECT_TRUE(RunDeviceMenuCommand(id, two, context_));
 }
 
 TEST_F(DeviceMenu, QuickViewAimsAtTheConfigOrTheReAimedServiceAddress) {

@@ -2,8 +2,8 @@
 // against the real Pardeen.so and a simulated device.
 
 #include "app/shell/pluginhost/plugin_host.h"
+#include "multisetup/grennet_api.h"
 #include "tests/app/menu_test_support.h"
-#include "tests/doubles/grennet_api.h"
 #include "tests/doubles/quick_view_api.h"
 #include "tests/onvif/onvif_lab.h"
 #include "tests/plugin_framework/setup_fixture.h"

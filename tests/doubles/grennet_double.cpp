@@ -1,8 +1,8 @@
 // The multiple-device library double: records each operation with every
 // element of the vector (one line per element after the call's line).
 
+#include "multisetup/grennet_api.h"
 #include "tests/doubles/double_record.h"
-#include "tests/doubles/grennet_api.h"
 
 namespace {
 

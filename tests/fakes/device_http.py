@@ -8,6 +8,9 @@ ports on loopback, or namespace addresses) and serves:
   POST /admin/network.html  "app=get&user=U&pwd=P"   res=200, or res=e for a wrong account
   GET  /admin/network.html?app=get&user=U&pwd=P      the same, as older devices take it
   GET  /setup.php?setup_code=1040100, /setup.cgi?setup_code=1040100 (NVR families, Basic)
+  POST /video/video.php, GET /system/time.php?...   res=200 (Basic)
+  POST /admin/mpeg4.html  "...&user=U&pass=P"        res=200, or 401 res=e for a wrong account
+  GET  /admin/live_source.html?app=set&live=L&user=U&pwd=P   302 to /index.html, or res=e
 Basic authentication checks the device's account ("user"/"password").
 
 --devices names a JSON list of devices:
@@ -15,6 +18,8 @@ Basic authentication checks the device's account ("user"/"password").
    "config": "model=X\\nmodel_type=PNVR\\n", "https": false,
    "mode": "normal" | "slow" | "refuse" | "error" | "silent", "delay": 1.0,
    "status": {"/system/network.php": 500}}
+  a path's status may also be "CODE:body" (e.g. "200:res=e"), a 3xx (a redirect)
+  or "silent" (never answered)
   slow waits "delay" seconds before answering, refuse closes every connection
   without an answer, error answers 500, silent reads the request and never answers.
 --generate N with --prefix A.B (and --silent-every K) adds N devices on
@@ -73,6 +78,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def redirect(self, status):
+        self.send_response(status)
+        self.send_header("Location", "/index.html")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
     def authorised(self):
         dev = self.server.device
         user, password = self.basic_user()
@@ -97,8 +108,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(500, "res=500")
         url = urllib.parse.urlsplit(self.path)
         forced = dev.get("status", {}).get(url.path)
+        if forced == "silent":
+            time.sleep(3600)
+            return
         if forced:
-            return self.reply(int(forced), "res=%d" % int(forced))
+            code, _, text = str(forced).partition(":")
+            if code.startswith("3"):
+                return self.redirect(int(code))
+            return self.reply(int(code), text or "res=%s" % code)
         if url.path == "/config.txt":
             return self.reply(200, dev.get("config", "model=%s\n" % dev.get("model", "VX-100")))
         if url.path == "/system/network.php" and self.command == "POST" and body == b"app=get":
@@ -112,6 +129,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             password = form.get("pwd", [""])[0]
             good = user == dev.get("user", "admin") and password == dev.get("password", "qwilt")
             return self.reply(200, "res=200&ip=%s" % dev["bind"] if good else "res=e")
+        if url.path in ("/video/video.php", "/system/time.php"):
+            if not self.authorised():
+                return self.reply(401, "res=401")
+            return self.reply(200, "res=200")
+        if url.path == "/admin/mpeg4.html" and self.command == "POST":
+            form = urllib.parse.parse_qs(body.decode("latin-1"), keep_blank_values=True)
+            good = (form.get("user", [""])[0] == dev.get("user", "admin") and
+                    form.get("pass", [""])[0] == dev.get("password", "qwilt"))
+            return self.reply(200 if good else 401, "res=200" if good else "res=e")
+        if url.path == "/admin/live_source.html":
+            form = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+            good = (form.get("user", [""])[0] == dev.get("user", "admin") and
+                    form.get("pwd", [""])[0] == dev.get("password", "qwilt"))
+            return self.redirect(302) if good else self.reply(200, "res=e")
         if url.path in ("/setup.php", "/setup.cgi") and url.query == "setup_code=1040100":
             if not self.authorised():
                 return self.reply(401, "res=401")

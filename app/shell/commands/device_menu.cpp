@@ -167,13 +167,14 @@ bool DeviceMenuCommandAvailable(int id, const DeviceList& selected) {
         case kIdRemoteSetup:
             // One device goes to a plug-in (or a web page); several to the multiple-device setup.
             if (selected.size() < 2 || selected.front().modelType == L"Quorrin2") return true;
-            return Grennet().Complete();
+            return Grennet().doQuickSetup != nullptr;
         case kIdUpgradeFirmware:
         case kIdVcaUpgradeFirmware:
         case kIdUpgradeCameraModule:
         case kIdUpgradePtzModule:
+            return Grennet().doFirmwareUpdate != nullptr;
         case kIdRestore:
-            return Grennet().Complete();
+            return Grennet().doRestore != nullptr;
         case kIdEmergencyUpgrade:
             return false;
         default:
@@ -286,7 +287,7 @@ void OnRemoteSetup(const DeviceList& selected, const DeviceMenuContext& context)
         return;
     }
     const GrennetLibrary& grennet = Grennet();
-    if (!grennet.Complete()) return;
+    if (!grennet.doQuickSetup) return;
     WithVector(selected, [&](const SetupDeviceInfoList& list) { grennet.doQuickSetup(list); });
 }
 
@@ -324,13 +325,13 @@ void OnQuickView(const DeviceList& selected, const DeviceMenuContext& context) {
 
 void OnUpgrade(const DeviceList& selected, UpgradeKind kind) {
     const GrennetLibrary& grennet = Grennet();
-    if (!grennet.Complete()) return;
+    if (!grennet.doFirmwareUpdate) return;
     WithVector(selected, [&](const SetupDeviceInfoList& list) { grennet.doFirmwareUpdate(list, kind); });
 }
 
 void OnRestore(const DeviceList& selected) {
     const GrennetLibrary& grennet = Grennet();
-    if (!grennet.Complete()) return;
+    if (!grennet.doRestore) return;
     WithVector(selected, [&](const SetupDeviceInfoList& list) { grennet.doRestore(list); });
 }
 

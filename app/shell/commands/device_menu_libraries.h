@@ -28,7 +28,6 @@ struct GrennetLibrary {
     ListProc doQuickSetup = nullptr;
     UpgradeProc doFirmwareUpdate = nullptr;
     ListProc doRestore = nullptr;
-    bool Complete() const { return doQuickSetup && doFirmwareUpdate && doRestore; }
 };
 
 // Where the two libraries are looked for (empty: the program's folder). Tests

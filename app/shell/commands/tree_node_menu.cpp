@@ -53,9 +53,23 @@ bool IsMaintenance(int id) {
     return id == kIdTreeRestart || id == kIdTreeReset || id == kIdTreeFactoryDefault;
 }
 
-bool NeedsGrennet(int id) {
-    return id == kIdTreeUpgradeFirmware || id == kIdTreeVcaUpgradeFirmware ||
-           id == kIdTreeUpgradeCameraModule || id == kIdTreeUpgradePtzModule || id == kIdTreeRestore;
+// Whether what runs id is there: the library's entry point for the entries that use it.
+bool EntryPointBound(int id, bool quorrin2) {
+    const GrennetLibrary& grennet = Grennet();
+    switch (id) {
+        case kIdTreeQuickSetup:
+            // This family's quick setup opens web pages rather than the library's dialogs.
+            return quorrin2 || grennet.doQuickSetup;
+        case kIdTreeUpgradeFirmware:
+        case kIdTreeVcaUpgradeFirmware:
+        case kIdTreeUpgradeCameraModule:
+        case kIdTreeUpgradePtzModule:
+            return grennet.doFirmwareUpdate != nullptr;
+        case kIdTreeRestore:
+            return grennet.doRestore != nullptr;
+        default:
+            return true;
+    }
 }
 
 QString MenuText(const CLangIni* lang, std::u16string_view key) {
@@ -77,9 +91,7 @@ std::unique_ptr<QMenu> BuildMenu(const std::vector<int>& ids, const DeviceList& 
         }
         QAction* action = target->addAction(MenuText(lang, KeyOf(id)));
         action->setData(id);
-        // Quick setup of this family opens web pages rather than the library's dialogs.
-        const bool grennet = NeedsGrennet(id) || (id == kIdTreeQuickSetup && !quorrin2);
-        action->setEnabled(!grennet || Grennet().Complete());
+        action->setEnabled(EntryPointBound(id, quorrin2));
     }
     return menu;
 }
@@ -93,7 +105,7 @@ void WithVector(const DeviceList& children, const std::function<void(const Setup
 
 void Upgrade(const DeviceList& children, UpgradeKind kind) {
     const GrennetLibrary& grennet = Grennet();
-    if (!grennet.Complete()) return;
+    if (!grennet.doFirmwareUpdate) return;
     WithVector(children, [&](const SetupDeviceInfoList& list) { grennet.doFirmwareUpdate(list, kind); });
 }
 
@@ -136,7 +148,7 @@ void RunTreeNodeCommand(int id, TreeNodeKind node, const DeviceList& children,
                 devices::MakeSetupDeviceInfoList(children, list);
                 // The program's own browser window: the account is in the address.
                 OpenWebLoginPages(list, context.parent);
-            } else if (const GrennetLibrary& grennet = Grennet(); grennet.Complete()) {
+            } else if (const GrennetLibrary& grennet = Grennet(); grennet.doQuickSetup) {
                 WithVector(children, [&](const SetupDeviceInfoList& list) { grennet.doQuickSetup(list); });
             }
             break;
@@ -162,7 +174,7 @@ void RunTreeNodeCommand(int id, TreeNodeKind node, const DeviceList& children,
             Upgrade(children, UpgradeKind::kDomeModule);
             break;
         case kIdTreeRestore:
-            if (const GrennetLibrary& grennet = Grennet(); grennet.Complete())
+            if (const GrennetLibrary& grennet = Grennet(); grennet.doRestore)
                 WithVector(children, [&](const SetupDeviceInfoList& list) { grennet.doRestore(list); });
             break;
         case kIdTreeCheckStatus:

@@ -3,7 +3,7 @@
 // modal dialogs on the caller's GUI thread and returns when they are closed;
 // the vector belongs to the caller and is valid during the call only.
 
-#include "app/devices/setup_device_info.h"
+#include "app/devices/setup_device.h"
 
 #include <vector>
 

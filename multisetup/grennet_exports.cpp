@@ -1,0 +1,13 @@
+// The entry points that libGrennet.so exports. Nothing may unwind into the
+// program: an exception ends the operation where it happened.
+
+#include "multisetup/grennet_api.h"
+#include "multisetup/operations.h"
+#include "multisetup/quick_setup_worker.h"
+
+void GrennetAPI::DoQuickSetup(const std::vector<devices::SetupDeviceInfo>& devices) {
+    try {
+        multisetup::RunQuickSetup(devices, multisetup::QuickSetupWorker);
+    } catch (...) {
+    }
+}

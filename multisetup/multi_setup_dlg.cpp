@@ -1,0 +1,231 @@
+#include "multisetup/multi_setup_dlg.h"
+
+#include "platform/ui/controls.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace multisetup {
+
+namespace {
+
+constexpr unsigned kWmStartWorker = 0x7F01;
+constexpr auto kWaitSlice = std::chrono::milliseconds(500);
+
+ui::DialogTemplate ResultTemplate() {
+    using ui::Ctl;
+    return {2000,
+            QStringLiteral("Setup Result"),
+            249,
+            186,
+            {
+                {ui::kIdOk, Ctl::Button, QStringLiteral("Close"), {134, 168, 50, 14}, ui::kDefault},
+                {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {191, 168, 50, 14}},
+                {MultiSetupDlg::kIdProgress, Ctl::Progress, QString(), {7, 37, 235, 13}},
+                {MultiSetupDlg::kIdList, Ctl::Report, QString(), {7, 56, 235, 106}},
+                {MultiSetupDlg::kIdMessage, Ctl::Static, QString(), {7, 6, 232, 21}, ui::kCenter},
+            }};
+}
+
+struct StateLook {
+    const char* text;
+    QRgb color;  // 0: the list's own
+};
+
+const StateLook kStates[] = {
+    {"Wait", 0},
+    {"Success", qRgb(0, 255, 0)},
+    {"File Uploading", qRgb(90, 174, 255)},
+    {"Device Rebooting", qRgb(90, 174, 255)},
+    {"Wrong User/Password", qRgb(255, 0, 0)},
+    {"File Uploading Fail", qRgb(255, 0, 0)},
+    {"Unknown Fail", qRgb(255, 0, 0)},
+    {"Wrong firmware for this camera", qRgb(255, 0, 0)},
+    {"Wrong backup file for this camera", qRgb(255, 0, 0)},
+    {"Invalid version", qRgb(255, 0, 0)},
+    {"Do not support upgrade", qRgb(255, 0, 0)},
+    {"Not enough space", qRgb(255, 0, 0)},
+    {"Fail", qRgb(255, 0, 0)},
+};
+
+bool KnownState(int state) {
+    return state >= 0 && state < static_cast<int>(std::size(kStates));
+}
+
+// The states a result message counts as final.
+bool FinalResult(int state) {
+    switch (state) {
+        case kSuccess:
+        case kWrongAccount:
+        case kUploadFail:
+        case kUnknownFail:
+        case kWrongFirmware:
+        case kWrongBackup:
+        case kFail:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ProgressState(int kind) {
+    switch (kind) {
+        case 0:
+            return kFileUploading;
+        case 1:
+            return kNotSupported;
+        case 2:
+            return kInvalidVersion;
+        case 3:
+            return kNoSpace;
+        default:
+            return kWait;
+    }
+}
+
+QString Message(const MultiSetupJob& job) {
+    if (!job.firmwareFile.empty())
+        return QStringLiteral(
+            "DO NOT turn off devices!\n It takes a few minutes to complete firmware upgrade!");
+    if (!job.restoreFile.empty())
+        return QStringLiteral("DO NOT turn off devices!\n It takes a few seconds to complete restoration!");
+    return QStringLiteral("Device Setup");
+}
+
+}  // namespace
+
+MultiSetupDlg::MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, MultiSetupJob& job,
+                             JobWorker worker, QWidget* parent)
+    : ui::Dialog(ResultTemplate(), parent), devices_(devices), job_(job), worker_(std::move(worker)) {
+    // No system menu: the window ends through Close only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+MultiSetupDlg::~MultiSetupDlg() {
+    // Never leave a worker running against a job that is about to go.
+    job_.cancel = true;
+    WaitForWorker();
+}
+
+QString MultiSetupDlg::StateText(int state) {
+    return KnownState(state) ? QString::fromLatin1(kStates[state].text) : QString();
+}
+
+QColor MultiSetupDlg::StateColor(int state) {
+    return KnownState(state) && kStates[state].color ? QColor(kStates[state].color) : QColor();
+}
+
+bool MultiSetupDlg::OnInitDialog() {
+    Item<QProgressBar>(kIdProgress)->setRange(0, static_cast<int>(devices_.size()));
+    Item<QProgressBar>(kIdProgress)->setValue(0);
+    EnableDlgItem(ui::kIdOk, false);
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int width = list->viewport()->width();
+    list->InsertColumn(0, QStringLiteral("IP"), width / 2);
+    list->InsertColumn(1, QStringLiteral("Result"), width - width / 2);
+    list->header()->setSectionResizeMode(QHeaderView::Fixed);
+    list->header()->setSectionsClickable(false);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    for (size_t row = 0; row < devices_.size(); ++row) {
+        list->InsertItem(static_cast<int>(row), QString::fromStdWString(devices_[row].address));
+        SetRow(row, kWait);
+    }
+    SetDlgItemText(kIdMessage, Message(job_));
+    job_.dialog = Handle();
+    // Started from the loop, so the window is on the screen first.
+    PostMessage(kWmStartWorker);
+    return true;
+}
+
+void MultiSetupDlg::StartWorker() {
+    if (!worker_ || thread_.joinable()) return;
+    running_ = true;
+    thread_ = std::thread([this] {
+        worker_(job_);
+        running_ = false;
+    });
+}
+
+void MultiSetupDlg::WaitForWorker() {
+    // Input waits; the worker's messages and the painting go on.
+    while (running_) {
+        ui::PumpWindowMessagesUntil([this] { return !running_; }, kWaitSlice);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+void MultiSetupDlg::OnOK() {
+    WaitForWorker();
+    EndDialog(ui::kIdOk);
+}
+
+void MultiSetupDlg::OnCancel() {
+    job_.cancel = true;
+    WaitForWorker();
+    EnableDlgItem(ui::kIdOk, true);
+}
+
+void MultiSetupDlg::SetRow(size_t row, int state) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int r = static_cast<int>(row);
+    list->SetItemText(r, 0, QString::fromStdWString(devices_[row].address));
+    if (!KnownState(state)) return;
+    list->SetItemText(r, 1, StateText(state));
+    const QColor color = StateColor(state);
+    if (color.isValid()) list->topLevelItem(r)->setForeground(1, color);
+}
+
+void MultiSetupDlg::CountFinished() {
+    ++done_;
+    Item<QProgressBar>(kIdProgress)->setValue(done_);
+}
+
+void MultiSetupDlg::EnableCloseWhenAllCounted() {
+    if (done_ != static_cast<int>(devices_.size())) return;
+    EnableDlgItem(ui::kIdOk, true);
+    EnableDlgItem(ui::kIdCancel, false);
+}
+
+std::intptr_t MultiSetupDlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    switch (msg) {
+        case kWmStartWorker:
+            StartWorker();
+            return 1;
+        case kWmDeviceResult:
+            return OnDeviceResult(wParam, static_cast<int>(lParam));
+        case kWmDeviceProgress:
+            return OnDeviceProgress(*reinterpret_cast<const UpgradeProgress*>(wParam));
+        default:
+            return ui::Dialog::OnMessage(msg, wParam, lParam);
+    }
+}
+
+std::intptr_t MultiSetupDlg::OnDeviceResult(size_t row, int state) {
+    if (row >= devices_.size()) return 0;
+    SetRow(row, state);
+    if (FinalResult(state)) CountFinished();
+    EnableCloseWhenAllCounted();
+    return 1;
+}
+
+std::intptr_t MultiSetupDlg::OnDeviceProgress(const UpgradeProgress& progress) {
+    if (progress.deviceIndex < 0 || static_cast<size_t>(progress.deviceIndex) >= devices_.size()) return 0;
+    const auto row = static_cast<size_t>(progress.deviceIndex);
+    int state = ProgressState(progress.kind);
+    SetRow(row, state);
+    const bool stillUploading = state == kFileUploading && progress.percent != 100;
+    if (!stillUploading) {
+        if (state == kFileUploading) state = kSuccess;
+        if (row < job_.devices.size()) job_.devices[row].runState = 2;
+        CountFinished();
+        SetRow(row, state);
+    }
+    EnableCloseWhenAllCounted();
+    return 1;
+}
+
+}  // namespace multisetup

@@ -1,0 +1,75 @@
+#pragma once
+// One running multiple-device operation: what the entry point hands to the
+// progress dialog and to the worker, and the two messages a worker sends the
+// dialog. The record lives exactly as long as the call.
+
+#include "multisetup/grennet_api.h"
+#include "platform/ui/window.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CRivoSetupAPI;
+
+namespace multisetup {
+
+using devices::SetupDeviceInfo;
+
+// wParam: the device's position in the job; lParam: its RowState. Result 1.
+constexpr unsigned kWmDeviceResult = 1125;
+// wParam: an UpgradeProgress* (valid during the call); lParam 0. Result 1.
+constexpr unsigned kWmDeviceProgress = 1124;
+
+struct UpgradeProgress {
+    int32_t kind = 0;  // 0 progress, 1 upgrade not supported, 2 invalid version, 3 not enough space
+    int32_t deviceIndex = 0;
+    int32_t percent = 0;
+};
+
+// What a device's row shows.
+enum RowState : int {
+    kWait = 0,
+    kSuccess = 1,
+    kFileUploading = 2,
+    kDeviceRebooting = 3,
+    kWrongAccount = 4,
+    kUploadFail = 5,
+    kUnknownFail = 6,
+    kWrongFirmware = 7,
+    kWrongBackup = 8,
+    kInvalidVersion = 9,
+    kNotSupported = 10,
+    kNoSpace = 11,
+    kFail = 12,
+};
+
+struct MultiSetupJob {
+    ui::WndHandle dialog;  // set by the dialog before the worker starts
+    std::atomic<bool> cancel{false};
+    std::wstring commonName;
+    std::wstring family;
+    std::vector<SetupDeviceInfo> devices;  // the job's own copy
+    std::wstring query;
+    std::wstring liveSource;
+    bool setTime = false;
+    int timeZone = 0;
+    std::wstring firmwareFile;
+    UpgradeTYPE upgradeType = UpgradeSystem;
+    std::wstring restoreFile;
+    std::mutex commandLock;                      // the command-protocol upgrade jobs
+    std::vector<CRivoSetupAPI*> commandClients;  // one per device for that family
+
+    // Reports a final or intermediate state of device index; blocks until the
+    // dialog has handled it (returns at once when the dialog is gone).
+    void SendResult(size_t index, int state) const;
+    void SendProgress(const UpgradeProgress& progress) const;
+};
+
+// The thread body that works through a job's devices.
+using JobWorker = std::function<void(MultiSetupJob&)>;
+
+}  // namespace multisetup

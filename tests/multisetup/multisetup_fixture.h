@@ -1,0 +1,163 @@
+#pragma once
+// Shared by the multiple-device tests: a script that acts on each modal window
+// as it shows, a prompt hook that records and answers, and the simulated
+// devices of tests/fakes/device_http.py on loopback with what they received.
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/window.h"
+#include "tests/support/device_http_fake.h"
+#include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/devices/setup_device.h"
+
+namespace multisetuptest {
+
+using devices::SetupDeviceInfo;
+using Clock = std::chrono::steady_clock;
+
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::seconds within = std::chrono::seconds(30)) {
+    const auto deadline = Clock::now() + within;
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Runs one step per modal window, in order: a step is called (from the event
+// loop) on the window shown at its turn until it returns true. The captions of
+// the windows seen are kept.
+class ModalScript {
+public:
+    using Step = std::function<bool(QWidget*)>;
+    ModalScript() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(10);
+    }
+    void Add(Step step) { steps_.push_back(std::move(step)); }
+    const std::vector<QString>& Seen() const { return seen_; }
+    bool Finished() const { return steps_.empty(); }
+
+private:
+    void Poll() {
+        // A step that waits (Cancel waits for the worker) runs the timers again.
+        if (busy_) return;
+        busy_ = true;
+        PollOnce();
+        busy_ = false;
+    }
+    void PollOnce() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == done_) return;
+        if (modal != current_) {
+            current_ = modal;
+            seen_.push_back(modal->windowTitle());
+        }
+        if (steps_.empty() || !steps_.front()(modal)) return;
+        steps_.pop_front();
+        done_ = modal;
+    }
+    QTimer timer_;
+    std::deque<Step> steps_;
+    std::vector<QString> seen_;
+    QPointer<QWidget> current_;
+    QPointer<QWidget> done_;
+    bool busy_ = false;
+};
+
+template <class T>
+T* Control(QWidget* window, int id) {
+    return qobject_cast<T*>(ui::FindControl(window, id));
+}
+
+// Chooses a list entry as the user does (the page hears of it).
+inline void Choose(QWidget* window, int id, int index) {
+    auto* combo = Control<QComboBox>(window, id);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+inline bool Click(QWidget* window, int id) {
+    auto* button = Control<QAbstractButton>(window, id);
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+// Boxes answer OK; file dialogs give path (cancelled while it is empty).
+class AnsweringPrompts : public ui::PromptHook {
+public:
+    AnsweringPrompts() { previous_ = ui::SetPromptHook(this); }
+    ~AnsweringPrompts() override { ui::SetPromptHook(previous_); }
+    int MessageBox(const ui::MessageBoxRequest& r) override {
+        boxes.push_back(r);
+        return ui::kIdOk;
+    }
+    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdCancel; }
+    int FileDialog(const ui::FileDialogRequest& r, QString* out) override {
+        files.push_back(r);
+        if (path.isEmpty()) return ui::kIdCancel;
+        *out = path;
+        return ui::kIdOk;
+    }
+    std::vector<ui::MessageBoxRequest> boxes;
+    std::vector<ui::FileDialogRequest> files;
+    QString path;
+
+private:
+    ui::PromptHook* previous_ = nullptr;
+};
+
+using Request = testsupport::DeviceHttpRequest;
+
+// The simulated devices on loopback.
+class FakeDevices {
+public:
+    // Starts them from a JSON list; the ports in list order.
+    std::vector<int> Start(const std::string& json) {
+        testsupport::WriteFile(dir_.File("devices.json"), json);
+        std::vector<int> ports;
+        fake_ = testsupport::StartDeviceHttp(dir_.File("devices.json"), dir_.File("record.txt"), {}, ports);
+        EXPECT_FALSE(ports.empty()) << fake_->Log();
+        return ports;
+    }
+    std::vector<Request> Requests() const {
+        return testsupport::ReadDeviceHttpRecord(dir_.File("record.txt"));
+    }
+
+private:
+    testsupport::TempDir dir_;
+    std::unique_ptr<testsupport::ChildProcess> fake_;
+};
+
+inline SetupDeviceInfo Device(const wchar_t* type, const wchar_t* name, int port = 0,
+                              const wchar_t* address = L"127.0.0.1") {
+    SetupDeviceInfo d;
+    d.modelType = type;
+    d.modelName = name;
+    d.address = address;
+    d.port = port;
+    d.user = L"admin";
+    d.password = L"qwilt";
+    return d;
+}
+
+}  // namespace multisetuptest
