@@ -1,15 +1,31 @@
 // Several devices at once through the real libGrennet.so: the list's
 // "Remote Setup" on three selected devices and the model node's "Quick Setup"
 // hand the devices over, the library's page and result window are driven as
-// a user would, and the simulated devices receive the settings.
+// a user would, and the simulated devices receive the settings. Once on
+// loopback, and once with the whole program in a network namespace, where
+// discovery finds the devices first.
 
 #include "app/shell/commands/device_menu.h"
 #include "app/shell/commands/tree_node_menu.h"
+#include "app/shell/corvexa_app.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/pluginhost/setup_loader.h"
+#include "app/shell/views/child_view.h"
+#include "app/shell/views/device_tree_view.h"
+#include "tests/app/app_test_support.h"
 #include "tests/app/menu_test_support.h"
+#include "tests/discovery/vardex_lab.h"
 #include "tests/multisetup/multisetup_fixture.h"
+#include "tests/support/checked_devices.h"
+#include "tests/support/device_http_fake.h"
+
+#include <sys/stat.h>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -94,6 +110,106 @@ TEST_F(MultiSetupE2E, QuickSetupOfAModelNodeRunsTheLibrarysQuickSetup) {
     EXPECT_EQ(script.Seen(), (std::vector<QString>{"Video Setup", "Setup Result"}));
     EXPECT_EQ(*results_, (std::vector<QString>{"Success", "Success", "Success"}));
     ExpectEveryDeviceSetOnce();
+}
+
+// Three boxes of one model on the device end of a namespace link.
+constexpr char kBoxes[] = R"([
+ {"name": "A", "mac": "00:C7:F2:00:01:01", "ip": "10.31.1.1", "http_port": "80", "video_port": "554",
+  "firmware": "2.4.1", "ssl": "0", "https_port": "443", "model": "VX-100"},
+ {"name": "B", "mac": "00:C7:F2:00:01:02", "ip": "10.31.1.3", "http_port": "80", "video_port": "554",
+  "firmware": "2.4.1", "ssl": "0", "https_port": "443", "model": "VX-100"},
+ {"name": "C", "mac": "00:C7:F2:00:01:03", "ip": "10.31.1.4", "http_port": "80", "video_port": "554",
+  "firmware": "2.4.1", "ssl": "0", "https_port": "443", "model": "VX-100"}
+])";
+constexpr char kBoxesHttp[] = R"([
+ {"bind": "10.31.1.1", "port": 80, "config": "model=VX-100\n"},
+ {"bind": "10.31.1.3", "port": 80, "config": "model=VX-100\n"},
+ {"bind": "10.31.1.4", "port": 80, "config": "model=VX-100\n"}
+])";
+
+class MultiSetupInNamespace : public vardexlab::VardexLab {
+protected:
+    void SetUp() override {
+        VardexLab::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        checkeddevices::AddDeviceLink(Lab());
+        if (HasFatalFailure()) return;
+        StartResponder("d0", kBoxes);
+        testsupport::WriteFile(dir_.File("http.json"), kBoxesHttp);
+        http_ = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python(),
+                                     testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
+                                     dir_.File("http.json"), "--record", dir_.File("http.txt")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return http_->Log().find("ready") != std::string::npos; }, 20000))
+            << http_->Log();
+        SetHandOverLibraryFolder(ProgramFolder());
+    }
+    void TearDown() override {
+        SetHandOverLibraryFolder({});
+        http_.reset();
+        VardexLab::TearDown();
+    }
+    // The video settings each box received, by address.
+    std::map<std::string, int> VideoSettings(const std::string& body) {
+        std::map<std::string, int> count;
+        for (const auto& r : testsupport::ReadDeviceHttpRecord(dir_.File("http.txt")))
+            if (r.method == "POST" && r.path == "/video/video.php" && r.body == body) ++count[r.address];
+        return count;
+    }
+
+    std::unique_ptr<testsupport::ChildProcess> http_;
+};
+
+TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
+    guitest::App();
+    apptest::UsePrivateXdgFolders(dir_);
+    CMainFrame::SetDiscoveryStarter(nullptr);
+    testsupport::NetnsLab::ClientScope scope(Lab());
+    ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
+    CCorvexaV2App app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    DeviceList found;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            found = NodeDevices(frame->TreeView()->ModelNode(L"VX-100"));
+            return found.size() == 3;
+        },
+        30000));
+
+    // The model node's Quick Setup: the Pardeen page with the video stream only.
+    const std::string videoOnly =
+        "app=set&ch=1&ch1_strm1_codec=H264MP&ch1_strm1_res=1080P&ch1_strm1_bitrate=6000"
+        "&ch1_strm1_ratecontrol=vbr&ch1_strm1_fps=30";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "model node" : "list");
+        std::vector<QString> results;
+        ModalScript script;
+        script.Add([](QWidget* w) {
+            Control<QAbstractButton>(w, 2016)->click();
+            return Click(w, ui::kIdOk);
+        });
+        script.Add([&](QWidget* w) {
+            if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
+            auto* list = Control<QTreeWidget>(w, 2022);
+            for (int r = 0; r < list->topLevelItemCount(); ++r)
+                results.push_back(list->topLevelItem(r)->text(1));
+            return Click(w, ui::kIdOk);
+        });
+        if (run == 0) {
+            RunTreeNodeCommand(kIdTreeQuickSetup, TreeNodeKind::kModel, found, DeviceCommandContext{});
+        } else {
+            DeviceMenuContext context;
+            context.command.parent = frame;
+            RunDeviceMenuCommand(kIdRemoteSetup, found, context);
+        }
+        EXPECT_EQ(script.Seen(), (std::vector<QString>{"Setup", "Setup Result"}));
+        EXPECT_EQ(results, (std::vector<QString>{"Success", "Success", "Success"}));
+        EXPECT_EQ(VideoSettings(videoOnly),
+                  (std::map<std::string, int>{
+                      {"10.31.1.1:80", run + 1}, {"10.31.1.3:80", run + 1}, {"10.31.1.4:80", run + 1}}));
+    }
+    app.ExitInstance();
 }
 
 }  // namespace
