@@ -47,27 +47,14 @@ const std::map<QString, QString> kExpectedStatus = {{"00:C7:F2:00:00:01", " Conn
                                                     {"00:C7:F2:00:00:02", " Need Login"},
                                                     {"00:C7:F2:00:00:03", " Connection Failed"}};
 
-class DiscoveryE2E : public vardexlab::VardexLab {
+class DiscoveryE2E : public checkeddevices::DeviceLab {
 protected:
     void SetUp() override {
-        VardexLab::SetUp();
+        DeviceLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        checkeddevices::AddDeviceLink(Lab());
-        if (HasFatalFailure()) return;
         for (const char* sub : {"cfg", "state", "run"})
             mkdir(dir_.File(sub).c_str(), 0700);
-        StartResponder("d0", kDevices);
-        testsupport::WriteFile(dir_.File("http.json"), kHttp);
-        http_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python(),
-                                     testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
-                                     dir_.File("http.json"), "--record", dir_.File("http.txt")});
-        ASSERT_TRUE(WaitUntil([&] { return http_->Log().find("ready") != std::string::npos; }, 10s))
-            << http_->Log();
-    }
-    void TearDown() override {
-        http_.reset();
-        VardexLab::TearDown();
+        StartDevices(kDevices, kHttp);
     }
     // True once the simulated devices were asked by a status check.
     bool Checked() {
@@ -75,8 +62,6 @@ protected:
         return record.find("REQ 10.31.1.1:80 POST /system/network.php") != std::string::npos &&
                record.find("REQ 10.31.1.3:80 ") != std::string::npos;
     }
-
-    std::unique_ptr<ChildProcess> http_;
 };
 
 // MAC -> status text of every row the list shows.

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -127,27 +128,17 @@ constexpr char kBoxesHttp[] = R"([
  {"bind": "10.31.1.4", "port": 80, "config": "model=VX-100\n"}
 ])";
 
-class MultiSetupInNamespace : public vardexlab::VardexLab {
+class MultiSetupInNamespace : public checkeddevices::DeviceLab {
 protected:
     void SetUp() override {
-        VardexLab::SetUp();
+        DeviceLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        checkeddevices::AddDeviceLink(Lab());
-        if (HasFatalFailure()) return;
-        StartResponder("d0", kBoxes);
-        testsupport::WriteFile(dir_.File("http.json"), kBoxesHttp);
-        http_ = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python(),
-                                     testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
-                                     dir_.File("http.json"), "--record", dir_.File("http.txt")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return http_->Log().find("ready") != std::string::npos; }, 20000))
-            << http_->Log();
+        StartDevices(kBoxes, kBoxesHttp);
         SetHandOverLibraryFolder(ProgramFolder());
     }
     void TearDown() override {
         SetHandOverLibraryFolder({});
-        http_.reset();
-        VardexLab::TearDown();
+        DeviceLab::TearDown();
     }
     // The video settings each box received, by address.
     std::map<std::string, int> VideoSettings(const std::string& body) {
@@ -156,8 +147,6 @@ protected:
             if (r.method == "POST" && r.path == "/video/video.php" && r.body == body) ++count[r.address];
         return count;
     }
-
-    std::unique_ptr<testsupport::ChildProcess> http_;
 };
 
 TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
@@ -172,8 +161,11 @@ TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
     DeviceList found;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            // Found, then checked: the check picks the address the program uses.
             found = NodeDevices(frame->TreeView()->ModelNode(L"VX-100"));
-            return found.size() == 3;
+            return found.size() == 3 &&
+                   std::all_of(found.begin(), found.end(),
+                               [](const DeviceCommonInfo& d) { return d.checkState == 0; });
         },
         30000));
 

@@ -30,4 +30,34 @@ inline void AddDeviceLink(testsupport::NetnsLab& lab) {
         ASSERT_TRUE(lab.IpInDevice({"addr", "add", extra, "dev", "d0"}));
 }
 
+// A lab whose device namespace answers discovery for devicesJson and serves
+// HTTP for httpJson (tests/fakes/device_http.py, recording to http.txt), on
+// the link of AddDeviceLink.
+class DeviceLab : public vardexlab::VardexLab {
+protected:
+    void SetUp() override {
+        VardexLab::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddDeviceLink(Lab());
+    }
+    void TearDown() override {
+        http_.reset();
+        VardexLab::TearDown();
+    }
+    void StartDevices(const std::string& devicesJson, const std::string& httpJson) {
+        StartResponder("d0", devicesJson);
+        testsupport::WriteFile(dir_.File("http.json"), httpJson);
+        http_ = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python(),
+                                     testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
+                                     dir_.File("http.json"), "--record", dir_.File("http.txt")});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (http_->Log().find("ready") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(http_->Log().find("ready"), std::string::npos) << http_->Log();
+    }
+
+    std::unique_ptr<testsupport::ChildProcess> http_;
+};
+
 }  // namespace checkeddevices
