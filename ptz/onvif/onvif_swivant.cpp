@@ -44,7 +44,9 @@ std::string COnvifSwivant::FolderOf(const void* address) {
 void COnvifSwivant::Load(const std::string& path) {
     // Only an absolute path: a bare name would go through the search path.
     if (path.empty() || path[0] != '/') return;
-    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module keeps process-wide HTTP state (its shared connection cache) to the end of the
+    // process, so it stays mapped after the last close.
+    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     initialize_ = Bind<InitializeFn>(module_, "InitializeOnvifLib");
     destroy_ = Bind<DestroyFn>(module_, "DestroyOnvifLib");
     open_ = Bind<OpenFn>(module_, "OpenOnvif");

@@ -54,7 +54,8 @@ TEST(OnvifExports, FlatFunctionsAreFoundByNameAndWorkOnTheirHandle) {
 TEST(OnvifExports, ThePtzModuleMovesAndStopsThroughItsFiveFunctions) {
     onvifla::FakeDevice device;
     ASSERT_TRUE(device.Ok()) << device.Error();
-    void* module = dlopen((ProgramFolder() + "/onvif.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped, as the PTZ library keeps it: the module's shared connection cache lives to the end.
+    void* module = dlopen((ProgramFolder() + "/onvif.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(module, nullptr) << dlerror();
     auto initialize = reinterpret_cast<intptr_t (*)()>(dlsym(module, "InitializeOnvifLib"));
     auto destroy = reinterpret_cast<void (*)(intptr_t)>(dlsym(module, "DestroyOnvifLib"));
