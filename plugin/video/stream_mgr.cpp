@@ -1,0 +1,210 @@
+#include "plugin/video/stream_mgr.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/ui/window.h"
+
+namespace preview {
+namespace {
+
+// Managers alive, with the number of their decode jobs running. A job finds
+// its manager here before it touches it, so a job left in a pool after its
+// manager was deleted does nothing, and deleting waits for a running one.
+std::mutex registryLock;
+std::condition_variable registryIdle;
+std::unordered_map<const CStreamMgr*, int>& Registry() {
+    static auto* managers = new std::unordered_map<const CStreamMgr*, int>;
+    return *managers;
+}
+
+std::intptr_t PackSize(int width, int height) {
+    return static_cast<std::intptr_t>((static_cast<uint32_t>(width) & 0xFFFF) |
+                                      ((static_cast<uint32_t>(height) & 0xFFFF) << 16));
+}
+
+}  // namespace
+
+// The child window: paints the renderer's view, passes sizes on and answers
+// the library's status messages with 0.
+class PreviewWindow : public ui::Wnd {
+public:
+    PreviewWindow(QWidget* parent, CStreamMgr* manager) : ui::Wnd(parent), manager_(manager) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void Detach() { manager_ = nullptr; }
+    void Attach(CStreamMgr* manager) { manager_ = manager; }
+
+protected:
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        switch (msg) {
+            case WM_LIVE_CONNECTION:
+            case WM_LIVE_CLOSED:
+                return 0;
+            case CStreamMgr::kSizeMessage:
+                if (manager_ != nullptr)
+                    manager_->ApplySize(static_cast<int16_t>(lParam & 0xFFFF),
+                                        static_cast<int16_t>((lParam >> 16) & 0xFFFF));
+                return 0;
+            case CStreamMgr::kRepaintMessage:
+                update(
+                    QRect(QPoint(static_cast<int16_t>(wParam & 0xFFFF), static_cast<int16_t>(wParam >> 16)),
+                          QPoint(static_cast<int16_t>(lParam & 0xFFFF) - 1,
+                                 static_cast<int16_t>((lParam >> 16) & 0xFFFF) - 1)));
+                return 0;
+            default:
+                return ui::Wnd::OnMessage(msg, wParam, lParam);
+        }
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (manager_ != nullptr)
+            manager_->Dispatcher().Paint(painter);
+        else
+            painter.fillRect(rect(), Qt::black);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        // A move alone never gets here; a size change does, also without a size message.
+        if (manager_ != nullptr && event->size() != event->oldSize())
+            manager_->ApplySize(event->size().width(), event->size().height());
+    }
+
+private:
+    CStreamMgr* manager_;
+};
+
+CStreamMgr::CStreamMgr(void* module, protocol::KeyedThreadPool* pool)
+    : module_(module), pool_(pool), clock_([] { return static_cast<int64_t>(std::time(nullptr)); }) {
+    std::lock_guard guard(registryLock);
+    Registry()[this] = 0;
+}
+
+CStreamMgr::~CStreamMgr() {
+    {
+        std::unique_lock lock(registryLock);
+        registryIdle.wait(lock, [this] { return Registry()[this] == 0; });
+        Registry().erase(this);
+    }
+    if (window_ != nullptr) window_->Detach();
+    FlushQueue();
+}
+
+QWidget* CStreamMgr::Create(int slotCount, unsigned style, int left, int top, int right, int bottom,
+                            void* module, QWidget* parent) {
+    module_ = module;
+    slotCount_ = slotCount;
+    if (window_ != nullptr) return nullptr;
+    auto* window = new PreviewWindow(parent, nullptr);
+    window->setGeometry(left, top, right - left, bottom - top);
+    window_ = window;
+    width_ = right - left;
+    height_ = bottom - top;
+    const ui::WndHandle handle = window->Handle();
+    dispatcher_.Renderer().SetRepaintRequest([handle](const Rect& r) {
+        handle.Post(kRepaintMessage, static_cast<std::uintptr_t>(PackSize(r.left, r.top)),
+                    PackSize(std::min(r.right, 0x7FFF), std::min(r.bottom, 0x7FFF)));
+    });
+    const QSize client = window->size();
+    dispatcher_.CreateSlots(slotCount, client.width(), client.height());
+    dispatcher_.SetViewSize(client.width(), client.height());
+    window->Attach(this);
+    if (style & kWsVisible) window->show();
+    return window;
+}
+
+QWidget* CStreamMgr::Window() const {
+    return window_.data();
+}
+
+void CStreamMgr::ApplySize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    dispatcher_.SetViewSize(width, height);
+}
+
+void CStreamMgr::OnStreamFrame(const LiveFrameInfo* frame) {
+    if (frame == nullptr) return;
+    QueuedFrame entry;
+    entry.info = *frame;
+    const int length = frame->data != nullptr ? std::max(frame->length, 0) : 0;
+    entry.info.length = length;
+    entry.payload = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
+    if (length > 0) std::memcpy(entry.payload.get(), frame->data, static_cast<size_t>(length));
+    entry.info.data = entry.payload.get();
+    entry.info.codecConfig = nullptr;  // the library's bytes end with this call
+    entry.info.codecConfigLength = 0;
+    {
+        std::lock_guard guard(queueLock_);
+        queue_.push_back(std::move(entry));
+    }
+    // A refused post leaves the frame queued for a later job.
+    if (pool_ != nullptr) pool_->Post(&CStreamMgr::DecodeJob, this, 0, 0);
+}
+
+void CStreamMgr::DecodeJob(void* argument) {
+    auto* manager = static_cast<CStreamMgr*>(argument);
+    {
+        std::lock_guard guard(registryLock);
+        const auto found = Registry().find(manager);
+        if (found == Registry().end()) return;
+        ++found->second;
+    }
+    manager->DecodeNextFrame();
+    {
+        std::lock_guard guard(registryLock);
+        --Registry()[manager];
+    }
+    registryIdle.notify_all();
+}
+
+void CStreamMgr::DecodeNextFrame() {
+    QueuedFrame entry;
+    {
+        std::lock_guard guard(queueLock_);
+        if (queue_.empty()) return;
+        entry = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    if (clock_() > entry.info.captureSeconds + kStaleSeconds) {
+        entry.payload.reset();
+        FlushQueue();
+        dispatcher_.RequestKeyFrame();
+        return;
+    }
+    if (width_ <= 0 || height_ <= 0) return;
+    dispatcher_.DispatchFrame(&entry.info);
+    if (++frameCount_ % kYieldEvery == 0) std::this_thread::yield();
+}
+
+void CStreamMgr::FlushQueue() {
+    std::lock_guard guard(queueLock_);
+    queue_.clear();
+    if (pool_ != nullptr) pool_->RemoveJobs(0, 0);
+}
+
+size_t CStreamMgr::QueuedFrames() {
+    std::lock_guard guard(queueLock_);
+    return queue_.size();
+}
+
+void CStreamMgr::WaitForRunningJob() {
+    std::unique_lock lock(registryLock);
+    registryIdle.wait(lock, [this] { return Registry()[this] == 0; });
+}
+
+void CStreamMgr::ResetStream() {
+    if (pool_ != nullptr) pool_->ClearAll();
+    FlushQueue();
+    WaitForRunningJob();
+    dispatcher_.ResetSlots();
+    if (window_ != nullptr) window_->SendMessage(kSizeMessage, kSizeRestored, PackSize(width_, height_));
+}
+
+}  // namespace preview

@@ -1,0 +1,95 @@
+#pragma once
+// The live picture inside a setup page. One object per page with a preview:
+// the receiver a page hands to libMarlock, a frame queue that decouples the
+// library's delivery thread from decoding, the owner of the frame dispatcher,
+// and the child window the pictures are painted in.
+//
+// Frames are copied and queued on the delivery thread; each frame posts one
+// decode job (key 0, tag 0) to the setup dialog's pool, so every preview of a
+// setup window is decoded by the same worker, one frame at a time.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "plugin/protocol/keyed_thread_pool.h"
+#include "plugin/video/frame_dispatcher.h"
+#include "streaming/marlock/marlock.h"
+
+namespace preview {
+
+class PreviewWindow;
+
+constexpr unsigned kWsChild = 0x40000000;
+constexpr unsigned kWsVisible = 0x10000000;
+
+class CStreamMgr : public _IStreamReceiver2 {
+public:
+    // Window messages the preview answers.
+    static constexpr unsigned kSizeMessage = 0x0005;  // lParam: width low word, height high word
+    static constexpr unsigned kSizeRestored = 0;
+    static constexpr unsigned kRepaintMessage = 1024 + 480;  // a cell drawn by the worker
+    // Frames whose delivery second is more than this behind now are dropped with the queue.
+    static constexpr int64_t kStaleSeconds = 2;
+    static constexpr int kYieldEvery = 30;
+
+    using Clock = std::function<int64_t()>;  // seconds since 1970
+
+    CStreamMgr(void* module, protocol::KeyedThreadPool* pool);
+    virtual ~CStreamMgr();
+    CStreamMgr(const CStreamMgr&) = delete;
+    CStreamMgr& operator=(const CStreamMgr&) = delete;
+
+    // Makes the child window of parent at the rectangle, the slots and the
+    // view; null on failure.
+    QWidget* Create(int slotCount, unsigned style, int left, int top, int right, int bottom, void* module,
+                    QWidget* parent);
+    QWidget* Window() const;
+
+    // Drops the queued frames and jobs, waits for the running decode job of
+    // this manager, blanks the slots and applies the size again.
+    void ResetStream();
+    void OnStreamFrame(const LiveFrameInfo* frame) override;
+    void OnStreamStatus(int, int, int, int) override {}
+    // The body of one decode job: takes the oldest queued frame.
+    void DecodeNextFrame();
+    void FlushQueue();
+
+    FrameDispatcher& Dispatcher() { return dispatcher_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int FrameCount() const { return frameCount_; }
+    size_t QueuedFrames();
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // Applies a new view size (GUI thread).
+    void ApplySize(int width, int height);
+
+private:
+    struct QueuedFrame {
+        LiveFrameInfo info;
+        std::unique_ptr<uint8_t[]> payload;
+    };
+    static void DecodeJob(void* argument);
+    void WaitForRunningJob();
+
+    FrameDispatcher dispatcher_;
+    void* module_;
+    std::mutex queueLock_;
+    std::deque<QueuedFrame> queue_;
+    std::atomic<int> width_{0};
+    std::atomic<int> height_{0};
+    int slotCount_ = 0;
+    protocol::KeyedThreadPool* pool_;
+    std::atomic<int> frameCount_{0};  // counted by the decoding worker
+    Clock clock_;
+    QPointer<PreviewWindow> window_;
+};
+
+}  // namespace preview
