@@ -205,7 +205,7 @@ int VideoRenderer::DrawPicture(int slot, const uint8_t* picture, int width, int 
     Rect cell;
     {
         std::lock_guard guard(s.lock);
-        if (!s.placed) return -1;
+        if (!s.placed || s.cell.IsEmpty()) return -1;
         cell = s.cell;
         if (s.surfaceFormat != *pixelFormat) s.pictureWidth = s.pictureHeight = 0;
         if (s.pictureWidth != width || s.pictureHeight != height) {
