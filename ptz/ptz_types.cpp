@@ -1,6 +1,24 @@
 #include "ptz/ptz_types.h"
 
-_connect_info::_connect_info() = default;
+_connect_info::_connect_info()
+    : host(nullptr),
+      port(7000),
+      user(nullptr),
+      password(nullptr),
+      channel(1),
+      cgi_path(nullptr),
+      protocol_id(PTZ_VENTORA_II),
+      dome_address(1),
+      baud_rate(9600),
+      data_bits(8),
+      parity(0),
+      stop_bits(1),
+      onvif_address(nullptr),
+      onvif_profile(nullptr),
+      proxy_host(nullptr),
+      proxy_port(0),
+      proxy_user(nullptr),
+      proxy_password(nullptr) {}
 
 CPTZInterface::CPTZInterface() : keepTime_(0) {}
 

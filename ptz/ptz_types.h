@@ -2,10 +2,15 @@
 // The types that the Swivant library, its callers and the setup plug-ins
 // share: the base of every PTZ connection object, the record that opens a
 // back-end, the protocol ids, the action codes and the request method.
-// Only the numbers of the enumerations are a contract.
+// Only the numbers of the enumerations are a contract. The enumerations and
+// the record are plain C, for the flat C functions (ptz/flat/swivant_flat.h).
 
+#ifdef __cplusplus
 #include <atomic>
 #include <cstdint>
+#else
+#include <stdint.h>
+#endif
 
 enum EnumPtzProtocolID {
     PTZ_VENTORA_II = 0,
@@ -70,30 +75,43 @@ enum EnumPtzAction {
 // GET appends the query to the CGI path; POST sends it as the body.
 enum _HTTP_METHOD { HTTP_GET = 0, HTTP_POST = 1 };
 
-// What opens a back-end. Texts belong to the caller and are copied during the
-// call; null means absent.
-struct _connect_info {
-    const char* host = nullptr;  // the device, or the encoder whose serial bridge reaches the dome
-    uint16_t port = 7000;
-    const char* user = nullptr;
-    const char* password = nullptr;
-    uint32_t channel = 1;
-    const char* cgi_path = nullptr;
-    EnumPtzProtocolID protocol_id = PTZ_VENTORA_II;
-    int dome_address = 1;
-    int baud_rate = 9600;
-    int data_bits = 8;
-    int parity = 0;
-    int stop_bits = 1;
-    const char* onvif_address = nullptr;
-    const char* onvif_profile = nullptr;
-    const char* proxy_host = nullptr;  // absent: a direct connection
-    uint16_t proxy_port = 0;
-    const char* proxy_user = nullptr;
-    const char* proxy_password = nullptr;
+#ifndef __cplusplus
+typedef enum EnumPtzProtocolID EnumPtzProtocolID;
+typedef enum EnumPtzAction EnumPtzAction;
+typedef enum _HTTP_METHOD _HTTP_METHOD;
+typedef struct _connect_info _connect_info;
+#endif
 
+// What opens a back-end. Texts belong to the caller and are copied during the
+// call; null means absent. The C++ constructor sets port 7000, channel 1,
+// protocol 0, dome address 1, 9600 8 0 1, proxy port 0 and no texts; a C
+// caller fills every field.
+struct _connect_info {
+    const char* host;  // the device, or the encoder whose serial bridge reaches the dome
+    uint16_t port;
+    const char* user;
+    const char* password;
+    uint32_t channel;
+    const char* cgi_path;
+    EnumPtzProtocolID protocol_id;
+    int dome_address;
+    int baud_rate;
+    int data_bits;
+    int parity;
+    int stop_bits;
+    const char* onvif_address;
+    const char* onvif_profile;
+    const char* proxy_host;  // absent: a direct connection
+    uint16_t proxy_port;
+    const char* proxy_user;
+    const char* proxy_password;
+
+#ifdef __cplusplus
     _connect_info();
+#endif
 };
+
+#ifdef __cplusplus
 
 // Base of every PTZ connection object, here and in the setup plug-ins, which
 // take its constructor from this library: keep its layout (the table of
@@ -120,3 +138,5 @@ private:
     // Written by the owner's thread, read by a keep-alive thread.
     std::atomic<int64_t> keepTime_;
 };
+
+#endif  // __cplusplus

@@ -10,7 +10,7 @@ namespace ptz::http {
 KeepAliveRegistry& LibraryKeepAliveRegistry();
 }  // namespace ptz::http
 
-class CSwivant2 : public ptz::http::HttpPtzClient {
+class CSwivant2 final : public ptz::http::HttpPtzClient {
 public:
     static constexpr char kUserAgent[] = "Vardex PTZ2";
 

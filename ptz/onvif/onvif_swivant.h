@@ -9,7 +9,7 @@
 
 #include "ptz/ptz_types.h"
 
-class COnvifSwivant : public CPTZInterface {
+class COnvifSwivant final : public CPTZInterface {
 public:
     static constexpr char kModuleName[] = "onvif.so";
 

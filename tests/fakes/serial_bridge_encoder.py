@@ -8,7 +8,8 @@ as one line "<code> <payload as hex>" ("-" for an empty payload). The payload
 of a serial-data frame (105) is written to --serial, a pseudo-terminal that
 stands for the encoder's RS-485 line. When such a payload equals
 --position-request, the dome's answer --position goes back as a serial-data
-frame in two writes: its first 5 bytes, then the rest. Bytes that are not a
+frame in two writes: its first --position-split bytes (5 unless given), then
+the rest; with --position-split 0 in one write. Bytes that are not a
 frame are recorded as "junk <hex>" and the connection is closed.
 Prints "listening <port>" once bound.
 """
@@ -34,6 +35,7 @@ def parse_args():
     p.add_argument("--serial", default="")
     p.add_argument("--position-request", default="")
     p.add_argument("--position", default="")
+    p.add_argument("--position-split", type=int, default=5)
     return p.parse_args()
 
 
@@ -85,9 +87,13 @@ def serve(sock, n, args, line):
             line.write(payload)
             if request is not None and payload == request:
                 answer = frame(SERIAL_DATA, bytes.fromhex(args.position))
-                sock.sendall(answer[:5])
+                split = args.position_split
+                if split <= 0:
+                    sock.sendall(answer)
+                    continue
+                sock.sendall(answer[:split])
                 time.sleep(0.1)
-                sock.sendall(answer[5:])
+                sock.sendall(answer[split:])
 
 
 def main():

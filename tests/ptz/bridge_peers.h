@@ -87,6 +87,7 @@ public:
         const SerialLine* line = nullptr;
         std::string positionRequest;  // hex
         std::string position;         // hex
+        int positionSplit = 5;        // bytes of the first write; 0: one write
     };
     Encoder(const TempDir& dir, const Options& o) : record_(dir.File("encoder")) {
         EXPECT_EQ(mkdir(record_.c_str(), 0700), 0);
@@ -94,7 +95,8 @@ public:
             Python(), testsupport::SourcePath("tests/fakes/serial_bridge_encoder.py"), "--record", record_};
         if (o.line) argv.insert(argv.end(), {"--serial", o.line->Encoder()});
         if (!o.positionRequest.empty())
-            argv.insert(argv.end(), {"--position-request", o.positionRequest, "--position", o.position});
+            argv.insert(argv.end(), {"--position-request", o.positionRequest, "--position", o.position,
+                                     "--position-split", std::to_string(o.positionSplit)});
         child_ = ChildProcess(argv);
         const std::string port = WaitForLine(child_, "listening ");
         EXPECT_FALSE(port.empty()) << child_.Log();
@@ -112,6 +114,15 @@ private:
     std::string record_;
     ChildProcess child_;
     uint16_t port_ = 0;
+};
+
+// The encoder with its serial line read by the Pelco checker.
+struct EncoderWithDome {
+    explicit EncoderWithDome(const TempDir& dir)
+        : line(dir), checker(dir, line), encoder(dir, Encoder::Options{&line, "", "", 5}) {}
+    SerialLine line;
+    PelcoChecker checker;
+    Encoder encoder;
 };
 
 }  // namespace ptz_test

@@ -26,20 +26,16 @@ struct Step {
 std::vector<std::string> SendOverTheLine(int protocolId, int address, const std::vector<Step>& steps,
                                          void (*prepare)(ptz::script::PtzCommandBuilder&) = nullptr) {
     TempDir dir;
-    SerialLine line(dir);
-    PelcoChecker checker(dir, line);
-    Encoder::Options o;
-    o.line = &line;
-    Encoder encoder(dir, o);
+    EncoderWithDome lab(dir);
     PtzProtocolDescriptor descriptor(protocolId);
     auto& builder = descriptor.Builder();
     EXPECT_EQ(builder.LoadScript(descriptor), 0);
     builder.SetAddress(address);
     if (prepare) prepare(builder);
-    EXPECT_EQ(builder.Connect("127.0.0.1", encoder.Port()), 0) << encoder.Log();
+    EXPECT_EQ(builder.Connect("127.0.0.1", lab.encoder.Port()), 0) << lab.encoder.Log();
     for (const auto& step : steps)
         EXPECT_EQ(builder.DoCommand(step.command), 0) << step.command;
-    return checker.Messages(steps.size());
+    return lab.checker.Messages(steps.size());
 }
 
 std::vector<std::string> Expected(const std::string& prefix, const std::vector<Step>& steps) {
