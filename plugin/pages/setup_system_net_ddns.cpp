@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/option_tables.h"
@@ -81,19 +82,17 @@ int CSetupSystemNetDDNS::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     CheckDlgButton(kIdEnable, reply.Int("net_ddns") ? 1 : 0);
-    SelectOptionValue(Item<QComboBox>(kIdServer), reply.Text("ddns_server"));
+    ShowDeviceOption(Item<QComboBox>(kIdServer), reply.Text("ddns_server"));
     SetDlgItemText(kIdHost, reply.Text("ddns_host"));
     SetDlgItemText(kIdUser, reply.Text("ddns_user"));
     SetDlgItemText(kIdPassword, reply.Text("ddns_pwd"));
     SetDlgItemText(kIdConfirm, reply.Text("ddns_pwd"));
     auto* intervals = Item<QComboBox>(kIdInterval);
-    const int seconds = reply.Int("ddns_interval");
-    for (int i = 0; i < intervals->count(); ++i) {
-        if (ui::GetItemData(intervals, i) == seconds) {
-            ui::SetCurSel(intervals, i);
-            break;
-        }
-    }
+    const QString seconds = reply.Text("ddns_interval");
+    int row = -1;
+    for (int i = 0; i < intervals->count() && row < 0; ++i)
+        if (QString::number(ui::GetItemData(intervals, i)) == seconds) row = i;
+    ShowDeviceChoice(intervals, row, seconds);
     CheckDlgButton(kIdLocal, reply.Int("ddns_local") ? 1 : 0);
     SetDlgItemText(kIdResult, reply.Text("ddns_result"));
     OnEnableClicked();
@@ -107,7 +106,7 @@ void CSetupSystemNetDDNS::OnEnableClicked() {
 }
 
 bool CSetupSystemNetDDNS::MakeSetupQuery(QString& query) {
-    const QString server = SelectedOptionValue(Item<QComboBox>(kIdServer));
+    const QString server = DeviceOptionValue(Item<QComboBox>(kIdServer));
     const QString password = GetDlgItemText(kIdPassword);
     if (password != GetDlgItemText(kIdConfirm)) {
         MessageBox(QStringLiteral("Message"), QString(),
@@ -116,7 +115,8 @@ bool CSetupSystemNetDDNS::MakeSetupQuery(QString& query) {
         return false;
     }
     auto* intervals = Item<QComboBox>(kIdInterval);
-    const auto seconds = ui::GetItemData(intervals, ui::GetCurSel(intervals));
+    const QString seconds = DeviceChoiceValue(
+        intervals, [intervals](int row) { return QString::number(ui::GetItemData(intervals, row)); });
     query = QStringLiteral("app=set&net_ddns=%1&ddns_server=%2&ddns_host=%3&ddns_user=%4&ddns_pwd=%5")
                 .arg(QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0), server,
                      GetDlgItemText(kIdHost), GetDlgItemText(kIdUser), password) +

@@ -96,17 +96,25 @@ TEST_F(DdnsPage, EachShowingReadsTheDeviceOnce) {
     EXPECT_EQ(Count(kPath, "app=get"), 3u);
 }
 
-TEST_F(DdnsPage, UnknownServerAndIntervalKeepTheEarlierSelection) {
+TEST_F(DdnsPage, UnknownServerAndIntervalShowNoRowAndGoBackUnchanged) {
     Values values = Registered();
     setuptest::SetValue(values, "ddns_server", "members.unknown.org");
     setuptest::SetValue(values, "ddns_interval", "7200");
     ASSERT_NE(OpenDdns(values), nullptr);
-    EXPECT_EQ(Combo(Page::kIdServer)->currentIndex(), 0);
-    EXPECT_EQ(Combo(Page::kIdInterval)->currentIndex(), 0);
+    EXPECT_EQ(Combo(Page::kIdServer)->currentIndex(), -1);
+    EXPECT_EQ(Combo(Page::kIdInterval)->currentIndex(), -1);
+    Save();
+    EXPECT_EQ(LastSet(kPath),
+              "app=set&net_ddns=1&ddns_server=members.unknown.org&ddns_host=gate.example.net&ddns_user=owner"
+              "&ddns_pwd=s3cret&ddns_interval=7200&ddns_local=1");
+
+    // A row the user picks replaces the device's value.
+    ui::SetCurSel(Combo(Page::kIdServer), 0);
+    ui::SetCurSel(Combo(Page::kIdInterval), 1);
     Save();
     EXPECT_EQ(LastSet(kPath),
               "app=set&net_ddns=1&ddns_server=ddns.zelvo.net&ddns_host=gate.example.net&ddns_user=owner"
-              "&ddns_pwd=s3cret&ddns_interval=600&ddns_local=1");
+              "&ddns_pwd=s3cret&ddns_interval=1800&ddns_local=1");
 }
 
 TEST_F(DdnsPage, TheSwitchEnablesTheOtherInputsWhichAreAlwaysSent) {
