@@ -247,3 +247,14 @@ TEST(SwivantScript, APositionNeedsAWholeReplyOfSixBytesOrMore) {
         }
     }
 }
+
+TEST(SwivantIds, DeviceProtocolNumbersGiveTheirIds) {
+    const std::pair<int, EnumPtzProtocolID> numbers[] = {
+        {1, PTZ_VENTORA_IIE}, {2, PTZ_PELCO_D},      {3, PTZ_PELCO_P},       {4, PTZ_PHILIPS},
+        {5, PTZ_ULTRA_IV},    {6, PTZ_SAMSUNG},      {7, PTZ_TARVO},         {900, PTZ_HTTP},
+        {901, PTZ_HTTP},      {902, PTZ_HTTP},       {999, PTZ_HTTPS},       {0, PTZ_VENTORA_II},
+        {8, PTZ_VENTORA_II},  {998, PTZ_VENTORA_II}, {1000, PTZ_VENTORA_II}, {-1, PTZ_VENTORA_II},
+    };
+    for (const auto& [number, id] : numbers)
+        EXPECT_EQ(CSwivant::GetEnumPtzProtocolID(number), id) << number;
+}
