@@ -79,6 +79,7 @@ public:
             c = std::make_unique<SessionCount>();
     }
     void OnStreamNotify(Live5NotifyInfo* info) override {
+        if (info->kind == 1 && info->value == 0) opened.fetch_add(1);
         if (info->kind == 2 && !closing.load() && !Done(info->sessionIndex)) {
             errors.fetch_add(1);
             std::fprintf(stderr, "session %d: error %d\n", info->sessionIndex, info->value);
@@ -125,6 +126,7 @@ public:
                      static_cast<long long>(lost), errors.load());
     }
     std::atomic<int> errors{0};
+    std::atomic<int> opened{0};  // sessions whose set-up succeeded
     std::atomic<bool> closing{false};
 
 private:
@@ -138,14 +140,15 @@ int ReceiveWithKestrow(const std::string& url, int streams, int64_t frames, cons
     if (service.Start(streams, 0) != 1) return 1;
     const auto start = Clock::now();
     CountingReceiver receiver(streams, frames, start);
-    int opened = 0;
+    // Every connect call returns at once; the sessions set up side by side.
     for (int i = 0; i < streams; ++i) {
         Live5ConnectInfo info{};
         info.sessionIndex = i;
         info.url = url.c_str();
         info.protocol = transport == "udp" ? 100 : 101;
         info.receiver = &receiver;
-        opened += service.OpenSession(info) == 1 ? 1 : 0;
+        info.overlappedConnect = 1;
+        service.OpenSession(info);
     }
     // Like the anchors, each session closes once it has its frames.
     std::vector<bool> closed(static_cast<size_t>(streams), false);
@@ -163,7 +166,7 @@ int ReceiveWithKestrow(const std::string& url, int streams, int64_t frames, cons
     for (int i = 0; i < streams; ++i)
         service.Disconnect(i);
     service.Stop();
-    receiver.Print(opened);
+    receiver.Print(receiver.opened.load());
     return 0;
 }
 

@@ -21,6 +21,7 @@
 namespace Live5 {
 
 thread_local CClient* CClient::runningReceive_ = nullptr;
+thread_local bool CClient::onIoThread_ = false;
 
 namespace {
 
@@ -135,6 +136,12 @@ int CClient::Connect(const AddressRecord& address, int overlapped) {
     gateKeptByClose_ = false;
     ended_.store(false);
     closing_.store(false);
+    setUpPending_.store(false);
+    setUpDone_.store(false);
+    {
+        std::lock_guard<std::mutex> setUpGuard(setUpLock_);
+        setUpOutcome_ = 0;
+    }
     targets_.assign(1, address);
     targets_.insert(targets_.end(), fallbacks_.begin(), fallbacks_.end());
     targetIndex_ = 0;
@@ -267,6 +274,8 @@ int CClient::Close() {
     closed_.store(true);
     if (!HasSocket()) return 0;
     if (closing_.exchange(true)) {
+        // The other closer may be waiting for a handler that waits for this thread.
+        if (onIoThread_) return 0;
         while (HasSocket())
             std::this_thread::yield();
         return 0;
@@ -275,6 +284,11 @@ int CClient::Close() {
         // Called from inside our own receive handler: the gate is ours already
         // and the dispatcher must keep it.
         gateKeptByClose_ = true;
+    } else if (onIoThread_) {
+        // Taken only when free: a handler running elsewhere finds the socket
+        // closed when it returns, and ends the connection itself.
+        int expected = 0;
+        receiveGate_.compare_exchange_strong(expected, 1);
     } else {
         TakeReceiveGate();
     }
@@ -403,6 +417,43 @@ void CClient::TakeReceiveGate() {
         expected = 0;
         std::this_thread::yield();
     }
+}
+
+bool CClient::WaitSetUp() {
+    std::unique_lock<std::mutex> guard(setUpLock_);
+    setUpWake_.wait(guard, [this] { return setUpOutcome_ != 0; });
+    return setUpOutcome_ > 0;
+}
+
+void CClient::EndSetUp(bool succeeded) {
+    setUpPending_.store(false);
+    {
+        std::lock_guard<std::mutex> guard(setUpLock_);
+        if (setUpOutcome_ == 0) setUpOutcome_ = succeeded ? 1 : -1;
+    }
+    setUpWake_.notify_all();
+}
+
+void CClient::BeginAsyncSetUp() {
+    setUpDone_.store(false);
+    setUpPending_.store(true);
+}
+
+bool CClient::UsesProxy() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    return !proxyText_.empty();
+}
+
+void CClient::ShutdownSocket() {
+    std::lock_guard<std::mutex> guard(socketMutex_);
+    if (socket_) ::shutdown(fd_, SHUT_RDWR);
+}
+
+int CClient::ReconnectForNextTarget() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    if (closed_.load() || proxyAddresses_.empty() || !NextTarget()) return -1;
+    CloseSocket();
+    return ConnectOverlapped(proxyAddresses_[proxyIndex_]);
 }
 
 int CClient::SetProxy(const char* host, int port, const char* user, const char* password) {
@@ -683,7 +734,7 @@ int CClient::ProxyConnect() {
     }
 }
 
-int CClient::ProxyConnectOnce(Clock::time_point deadline) {
+std::string CClient::ConnectRequest() {
     std::string remote, user, password;
     {
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
@@ -702,10 +753,19 @@ int CClient::ProxyConnectOnce(Clock::time_point deadline) {
                             "CONNECT %s HTTP/1.0\r\nUser-Agent: %s\r\nProxy-Connection: Keep-Alive\r\n"
                             "Content-Length: 0\r\nPragma: no-cache\r\n%s\r\n",
                             remote.c_str(), userAgent_.c_str(), authorization.c_str());
+    return request;
+}
+
+bool CClient::ProxyAccepted(const std::string& head) {
+    return StatusOf(head) == 200;
+}
+
+int CClient::ProxyConnectOnce(Clock::time_point deadline) {
+    const std::string request = ConnectRequest();
     if (SendAll(request.data(), static_cast<uint32_t>(request.size())) != 0) return -1;
     std::string head;
     if (ReceiveHead(head, RemainingMs(deadline)) != 0) return -1;
-    return StatusOf(head) == 200 ? 0 : -1;
+    return ProxyAccepted(head) ? 0 : -1;
 }
 
 int CClient::TunnelGet() {

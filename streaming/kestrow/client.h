@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,6 +60,10 @@ public:
     static constexpr int kProxyReplyTimeoutMs = 20000;
     static constexpr int kDefaultSendTimeoutMs = 30000;
     static constexpr int kConnectLostError = 6;
+    // OnConnected: the set-up goes on through completions (SetUpFinished ends it).
+    static constexpr int kSetUpPending = 1;
+    // OnReceive: a connect to the next address is outstanding instead of a receive.
+    static constexpr int kReconnecting = 2;
 
     CClient(int sessionIndex, CIOService* service, CClient* parent, _IStreamReceiver5* receiver);
     virtual ~CClient();
@@ -72,7 +77,9 @@ public:
     // The other addresses of the name Connect is given, for its next calls.
     void SetFallbackAddresses(std::vector<AddressRecord> addresses);
     // Waits for a running receive handler, then closes the socket; the connection
-    // stays closed (a later Connect starts a new one). Always 0.
+    // stays closed (a later Connect starts a new one). On an I/O thread it never
+    // waits (the handler may be waiting for that thread): a running handler then
+    // finds the socket closed when it returns. Always 0.
     virtual int Close();
     // 0 stored, -1 no proxy (none given or it did not resolve). Each of the
     // proxy's addresses is tried in turn.
@@ -103,6 +110,9 @@ public:
     int TunnelGet();
     std::string GetReceiveContextId();
     void TakeReceiveGate();
+    // Waits until a set-up that went on through completions has ended; true
+    // when it succeeded. For a caller that opened the session blocking.
+    bool WaitSetUp();
 
     // Takes over a bound UDP socket (the RTP and RTCP sub-channels) with a
     // receive context of contextSize bytes; PostReceive then starts receiving.
@@ -159,6 +169,24 @@ protected:
     // The address of the current connection (the one reached, or being
     // tried); family 0 before the first Connect.
     AddressRecord Target();
+    // A set-up driven by completions begins (OnConnected then returns
+    // kSetUpPending): until SetUpFinished, an end of the connection is reported
+    // as a failed connect. SetUpFinished is called from the receive handler;
+    // the service marks the slot connected when the handler returns.
+    void BeginAsyncSetUp();
+    void SetUpFinished() { setUpDone_.store(true); }
+    // Through a proxy: the CONNECT request naming the current target, and
+    // whether a reply head opens the tunnel (a status of exactly 200).
+    bool UsesProxy();
+    std::string ConnectRequest();
+    static bool ProxyAccepted(const std::string& head);
+    // After a refused CONNECT: a new overlapped connect to the proxy for the
+    // next target address. 0 issued (OnReceive then returns kReconnecting), -1
+    // none left.
+    int ReconnectForNextTarget();
+    // Ends the connection from outside its receive handler without closing it:
+    // the outstanding receive then completes and reports the end.
+    void ShutdownSocket();
 
     std::recursive_mutex clientLock_;
     Live5FrameInfo frame_{};
@@ -222,6 +250,15 @@ private:
     std::atomic<bool> closing_{false};
     bool gateKeptByClose_ = false;                 // Close ran inside this client's own receive handler
     static thread_local CClient* runningReceive_;  // whose OnReceive this thread is in
+    static thread_local bool onIoThread_;          // this thread is one of the service's workers
+    // Ends the set-up as the service sees it: the waiter of WaitSetUp learns it.
+    void EndSetUp(bool succeeded);
+    std::atomic<bool> setUpPending_{false};
+    std::atomic<bool> setUpDone_{false};
+    bool quietConnectEnd_ = false;  // the opener learns a failed set-up from its result
+    std::mutex setUpLock_;
+    std::condition_variable setUpWake_;
+    int setUpOutcome_ = 0;  // 0 going on, 1 succeeded, -1 failed
     int proxySet_ = 0;
     std::vector<AddressRecord> proxyAddresses_;
     std::string proxyText_;

@@ -153,6 +153,7 @@ void CIOService::Stop() {
 
 void CIOService::WorkerLoop() {
     platform::SetThreadName("kestrow-io");
+    CClient::onIoThread_ = true;
     for (;;) {
         try {
             io_.run();
@@ -281,6 +282,9 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
         return;
     }
     client->receiveGate_.store(0);
+    if (result == CClient::kReconnecting) return;  // the connect's completion takes over
+    // Outside the gate: a Disconnect may hold the slot's lock while it waits for the gate.
+    if (client->setUpDone_.exchange(false)) MarkConnected(index, client);
     if (result != 0 || QueueReceive(*client, context) != 0) EndConnection(index, client, context);
 }
 
@@ -310,7 +314,9 @@ void CIOService::CompleteConnect(const std::shared_ptr<CClient>& client,
     } catch (...) {
         result = -1;
     }
-    if (result != 0) {
+    if (result == CClient::kSetUpPending) {
+        // Still connecting: the set-up goes on through the receive completions.
+    } else if (result != 0) {
         EndConnect(index, client, context, 1);
     } else if (slot && slot->client == client) {
         slot->connected.store(1);
@@ -318,8 +324,27 @@ void CIOService::CompleteConnect(const std::shared_ptr<CClient>& client,
     }
 }
 
+void CIOService::MarkConnected(int index, const std::shared_ptr<CClient>& client) {
+    if (CIOClient* slot = Slot(index)) {
+        std::lock_guard<std::recursive_mutex> guard(slot->lock);
+        if (slot->client == client) {
+            slot->connected.store(1);
+            slot->connecting.store(0);
+        }
+    }
+    client->EndSetUp(true);
+}
+
 void CIOService::EndConnection(int index, const std::shared_ptr<CClient>& client,
                                const std::shared_ptr<COverlapped>& context) {
+    // A set-up that ends before it succeeded is a failed connect (2 when it was
+    // closed); its connection goes at once.
+    if (client->setUpPending_.load()) {
+        const int value = client->HasSocket() ? 1 : 2;
+        client->Close();
+        EndConnect(index, client, context, value);
+        return;
+    }
     if (!client->TryEnd()) return;
     try {
         client->OnError(client->LastError());
@@ -332,10 +357,11 @@ void CIOService::EndConnect(int index, const std::shared_ptr<CClient>& client,
                             const std::shared_ptr<COverlapped>& context, int value) {
     if (!client->TryEnd()) return;
     try {
-        client->Notify(client->ConnectNotifyKind(), value);
+        client->Notify(client->quietConnectEnd_ ? 0 : client->ConnectNotifyKind(), value);
     } catch (...) {
     }
     Retire(index, client, context);
+    client->EndSetUp(false);
 }
 
 void CIOService::Retire(int index, const std::shared_ptr<CClient>& client,
@@ -410,31 +436,17 @@ std::shared_ptr<CClient> CIOService::MakeClient(const Live5ConnectInfo& info) {
     return client;
 }
 
-int CIOService::OpenSession(Live5ConnectInfo info) {
-    CIOClient* slot = Slot(info.sessionIndex);
-    if (!slot || info.url == nullptr) return 0;
-    Disconnect(info.sessionIndex);
-    std::lock_guard<std::recursive_mutex> guard(slot->lock);
+std::shared_ptr<CClient> CIOService::PrepareClient(const Live5ConnectInfo& info, AddressRecord& first) {
     int port = info.port;
     StreamUrlParts url;
     ParseStreamUrl(info.url, port, url);
-    if (url.host.empty() || port <= 0 || port > 65535) return 0;
+    if (url.host.empty() || port <= 0 || port > 65535) return nullptr;
     std::vector<platform::net::Address> addresses;
     if (platform::net::ResolveAll(url.host.c_str(), static_cast<uint16_t>(port), addresses) != 0 ||
         addresses.empty())
-        return 0;
+        return nullptr;
     std::shared_ptr<CClient> client = MakeClient(info);
-    if (!client) return 0;
-    std::shared_ptr<CClient> previous = std::move(slot->client);
-    slot->client = client;
-    previous.reset();
-
-    // The name's other addresses are tried in turn when the first cannot be reached.
-    std::vector<AddressRecord> fallbacks;
-    for (size_t i = 1; i < addresses.size(); ++i)
-        fallbacks.push_back(RecordOf(addresses[i]));
-    client->SetFallbackAddresses(std::move(fallbacks));
-    const AddressRecord record = RecordOf(addresses.front());
+    if (!client) return nullptr;
     if (ProxyCode(info.protocol)) {
         if (info.useProxy) {
             client->SetProxy(info.proxyHost, info.proxyPort & 0xFFFF, info.proxyUser, info.proxyPassword);
@@ -442,18 +454,48 @@ int CIOService::OpenSession(Live5ConnectInfo info) {
             client->SetProxy(nullptr, 0, nullptr, nullptr);
         }
     }
+    // The name's other addresses are tried in turn when the first cannot be reached.
+    std::vector<AddressRecord> fallbacks;
+    for (size_t i = 1; i < addresses.size(); ++i)
+        fallbacks.push_back(RecordOf(addresses[i]));
+    client->SetFallbackAddresses(std::move(fallbacks));
+    first = RecordOf(addresses.front());
+    return client;
+}
+
+int CIOService::OpenSession(Live5ConnectInfo info) {
+    CIOClient* slot = Slot(info.sessionIndex);
+    if (!slot || info.url == nullptr) return 0;
+    Disconnect(info.sessionIndex);
+    // Names (the device's and the proxy's) are looked up before the slot's lock
+    // is taken: a slow resolver holds up no one else.
+    AddressRecord record;
+    std::shared_ptr<CClient> client = PrepareClient(info, record);
+    if (!client) return 0;
+    const bool blocking = info.overlappedConnect == 0;
+    // A blocking opener learns a failed set-up from the result, not from a notification.
+    client->quietConnectEnd_ = blocking;
+    std::unique_lock<std::recursive_mutex> guard(slot->lock);
+    std::shared_ptr<CClient> previous = std::move(slot->client);
+    slot->client = client;
+    previous.reset();
+
     int result = 0;
-    if (info.overlappedConnect) {
+    bool pending = false;
+    if (!blocking) {
         slot->connecting.store(1);
         if (client->Connect(record, 1) == 0) result = 1;
     } else if (client->Connect(record, 0) == 0) {
+        slot->connecting.store(1);
         int started;
         try {
             started = client->OnConnected();
         } catch (...) {
             started = -1;
         }
-        if (started != 0) {
+        if (started == CClient::kSetUpPending) {
+            pending = true;
+        } else if (started != 0) {
             client->Close();
         } else {
             slot->connecting.store(0);
@@ -461,8 +503,12 @@ int CIOService::OpenSession(Live5ConnectInfo info) {
             result = 1;
         }
     }
-    if (result == 0) slot->connecting.store(0);
-    return result;
+    if (!pending) {
+        if (result == 0) slot->connecting.store(0);
+        return result;
+    }
+    guard.unlock();
+    return client->WaitSetUp() ? 1 : 0;
 }
 
 // ---- watchdog

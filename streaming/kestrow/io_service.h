@@ -77,6 +77,7 @@ public:
         int receiveTimeoutEventLoss = 10;
         int keepAlive = 10;
         int keepAliveEventLoss = 5;
+        int setUpStepMs = 10000;  // an unanswered step of a set-up driven by completions ends it
     };
     // Makes the stream client for a connect record's protocol code; null when
     // the code has no client.
@@ -92,6 +93,10 @@ public:
 
     int Start(int maxSessions, int workerThreads);
     void Stop();
+    // Looks the names up, then connects in the slot. Overlapped: returns 1 once
+    // the connect is issued; the set-up follows on the workers. Blocking: returns
+    // 1 once the session is set up (the caller's thread waits, with the slot's
+    // lock released, for a set-up that runs through completions).
     int OpenSession(Live5ConnectInfo info);
     void Disconnect(int index);
     void PostNotify(int index, _IStreamReceiver5* receiver, int value, int kind, void* stream);
@@ -117,6 +122,7 @@ public:
 
     // Both only before Start.
     void SetTiming(const Timing& timing) { timing_ = timing; }
+    const Timing& GetTiming() const { return timing_; }
     void SetClientMaker(ClientMaker maker) { maker_ = std::move(maker); }
     void SetReceiverKeeper(ReceiverKeeper keeper) { keeper_ = std::move(keeper); }
     std::shared_ptr<void> KeepReceiver(const _IStreamReceiver5* receiver) const {
@@ -128,6 +134,11 @@ private:
     struct IoDone;
 
     std::shared_ptr<CClient> MakeClient(const Live5ConnectInfo& info);
+    // The client for the record, with its addresses and proxy resolved; null
+    // when the record names no reachable target or no client.
+    std::shared_ptr<CClient> PrepareClient(const Live5ConnectInfo& info, AddressRecord& first);
+    // A set-up that ran through completions has succeeded.
+    void MarkConnected(int index, const std::shared_ptr<CClient>& client);
     void WorkerLoop();
     void WatchdogLoop();
     void NotifyLoop();

@@ -107,6 +107,31 @@ void ParseRtpInfo(SdpSession& sdp, const std::string& value) {
 
 }  // namespace
 
+int64_t HeadContentLength(const uint8_t* head, size_t length) {
+    static constexpr char kName[] = "Content-length";
+    static constexpr size_t kNameLength = sizeof kName - 1;
+    size_t at = 0;
+    while (at < length) {
+        size_t end = at;
+        while (end < length && head[end] != '\r' && head[end] != '\n')
+            ++end;
+        if (end - at >= kNameLength &&
+            strncasecmp(reinterpret_cast<const char*>(head + at), kName, kNameLength) == 0) {
+            int64_t value = 0;
+            size_t i = at + kNameLength;
+            while (i < end && (head[i] < '0' || head[i] > '9'))
+                ++i;
+            for (; i < end && head[i] >= '0' && head[i] <= '9'; ++i)
+                if (value < (int64_t{1} << 40)) value = value * 10 + (head[i] - '0');
+            return value;
+        }
+        at = end;
+        while (at < length && (head[at] == '\r' || head[at] == '\n'))
+            ++at;
+    }
+    return 0;
+}
+
 CRTSPMessageLayer::CRTSPMessageLayer() = default;
 CRTSPMessageLayer::~CRTSPMessageLayer() = default;
 

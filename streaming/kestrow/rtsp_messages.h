@@ -13,6 +13,9 @@
 
 namespace Live5::RTSP {
 
+// The Content-length of a header block (0 without one); saturates at 2^40.
+int64_t HeadContentLength(const uint8_t* head, size_t length);
+
 // What ParseReply can tell about one message besides its answer.
 struct MessageInfo {
     int32_t length = 0;  // header block with the blank line, plus Content-length

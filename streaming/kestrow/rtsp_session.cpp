@@ -26,39 +26,6 @@ int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-bool BeginsNoCase(const uint8_t* text, size_t length, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    return length >= n && strncasecmp(reinterpret_cast<const char*>(text), prefix, n) == 0;
-}
-
-// The Content-length of a header block (0 without one).
-int64_t ContentLength(const uint8_t* head, size_t length) {
-    size_t at = 0;
-    while (at < length) {
-        size_t end = at;
-        while (end < length && head[end] != '\r' && head[end] != '\n')
-            ++end;
-        if (BeginsNoCase(head + at, end - at, "Content-length")) {
-            int64_t value = 0;
-            size_t i = at + 14;
-            while (i < end && (head[i] < '0' || head[i] > '9'))
-                ++i;
-            for (; i < end && head[i] >= '0' && head[i] <= '9'; ++i)
-                if (value < (int64_t{1} << 40)) value = value * 10 + (head[i] - '0');
-            return value;
-        }
-        at = end;
-        while (at < length && (head[at] == '\r' || head[at] == '\n'))
-            ++at;
-    }
-    return 0;
-}
-
-uint32_t RandomWord() {
-    thread_local std::mt19937 engine{std::random_device{}()};
-    return engine();
-}
-
 }  // namespace
 
 CRTSPClient::CRTSPClient(int sessionIndex, CIOService* service, _IStreamReceiver5* receiver)
@@ -134,100 +101,7 @@ void CRTSPClient::SetRelayData(const RelayData* record) {
     m_relayId = record->id;
 }
 
-// ---- set-up
-
-int CRTSPClient::OnConnected() {
-    std::lock_guard<std::recursive_mutex> guard(requestLock_);
-    int result;
-    try {
-        result = SetUp();
-    } catch (...) {
-        result = -1;
-    }
-    if (result != 0) Close();
-    return result;
-}
-
-int CRTSPClient::SetUp() {
-    if (ProxyConnect() != 0) return -1;
-    SetSendTimeout(kSetupTimeoutMs);
-    if (m_relayId != 0 && SendRelayGreeting() != 0) return -1;
-    if (m_transportMode == 2) {
-        if (OpenTunnelGet() != 0 || OpenTunnelPost() != 0) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (SendOptions() != 0) return -1;
-    if (SendDescribe() != 0) return -1;
-    ParseSdp(reinterpret_cast<const char*>(m_body.GetReadPtr()), m_sdp);
-    if (m_sdp.media.empty()) return -1;
-
-    bool multicast = false;
-    int port = 0;
-    in_addr group{};
-    const SdpMedia& first = *m_sdp.media.front();
-    if (inet_pton(AF_INET, first.connectionAddress.c_str(), &group) == 1 &&
-        (ntohl(group.s_addr) >> 28) == 0xE) {
-        multicast = true;
-        port = first.port;
-    }
-
-    std::shared_ptr<CRTP> rtp;
-    if (m_transportMode != 0) {
-        rtp = std::make_shared<CRTP>(SessionIndex(), Service(), this, Receiver());
-        auto rtcp = std::make_shared<CRTCP>(SessionIndex(), Service(), this, Receiver());
-        rtp->m_checkSsrc.store(0);
-        std::lock_guard<std::recursive_mutex> guard(clientLock_);
-        m_rtpReceiver = rtp;
-        m_rtcpReceiver = rtcp;
-        rtpRef_ = rtp.get();
-        rtcpRef_ = rtcp.get();
-    } else {
-        if (OpenUdpReceivers(port, multicast, first.connectionAddress) != 0) {
-            Notify(0, 0);
-            return -1;
-        }
-        std::lock_guard<std::recursive_mutex> guard(clientLock_);
-        rtp = m_rtpReceiver;
-    }
-    for (auto& media : m_sdp.media) {
-        media->multicast = multicast ? 1 : 0;
-        media->port = port;
-    }
-    if (m_transportMode == 1) m_interleaved = 1;
-
-    for (auto& media : m_sdp.media) {
-        int result = SendSetup(*media, port);
-        if (result != 0) return result;
-        if (m_interleaved && media->ssrc == 0) media->ssrc = static_cast<uint32_t>(Now()) + RandomWord();
-        if (!media->sendOnly) {
-            if (media->type == "video") rtp->m_videoSsrc.store(media->ssrc);
-            if (media->type == "audio") rtp->m_audioSsrc.store(media->ssrc);
-        }
-        if (m_transportMode == 0 && !multicast && media->serverPort != 0) {
-            std::lock_guard<std::recursive_mutex> guard(clientLock_);
-            if (m_rtpReceiver) m_rtpReceiver->AddDatagramSourcePort(media->serverPort);
-            if (m_rtcpReceiver)
-                m_rtcpReceiver->AddDatagramSourcePort(static_cast<uint16_t>(media->serverPort + 1));
-        }
-    }
-    int played = SendPlay();
-    if (played != 0) {
-        Notify(0, 0);
-        return played;
-    }
-    if (m_transportMode == 0) {
-        for (auto& media : m_sdp.media)
-            if (media->type == "video" && !media->sendOnly)
-                rtp->m_expectedSequence.store(static_cast<uint16_t>(media->rtpInfoSequence - 1));
-    }
-
-    streaming_.store(true);
-    EnableOverlappedSend();
-    if (PostReceive() != 0) return -1;
-    Service()->PostNotify(SessionIndex(), Receiver(), 0, 1, nullptr);
-    SetReceiveWatch(1);
-    return 0;
-}
+// ---- set-up (the steps are in rtsp_setup.cpp)
 
 int CRTSPClient::OpenUdpReceivers(int& port, bool multicast, const std::string& group) {
     std::lock_guard<std::recursive_mutex> guard(clientLock_);
@@ -302,15 +176,8 @@ int CRTSPClient::SendRelayGreeting() {
     put(72, m_relayText);
     std::memcpy(record + 88, &m_relayId, 4);
     record[92] = static_cast<uint8_t>(m_relayValue & 0xFF);
-    if (SendAll(record, sizeof record) != 0) return -1;
-    uint8_t answer[128];
-    uint32_t have = 0;
-    while (have < sizeof answer) {
-        int n = ReceiveSome(answer + have, static_cast<uint32_t>(sizeof answer - have), kSetupTimeoutMs);
-        if (n <= 0) return -1;
-        have += static_cast<uint32_t>(n);
-    }
-    return 0;
+    // The 128-byte answer is taken by the set-up step (kRelayAnswer bytes).
+    return SendRaw(record, sizeof record);
 }
 
 // ---- sending
@@ -334,15 +201,15 @@ int CRTSPClient::SendRequest(const void* data, uint32_t length) {
         }
     }
     CClient& channel = post ? static_cast<CClient&>(*post) : static_cast<CClient&>(*this);
-    return Service()->SendBytes(channel, bytes, count, streaming_.load() ? 1 : 0);
+    return Service()->SendBytes(channel, bytes, count, 1);
 }
 
 int CRTSPClient::SendRequestText(const void* data, uint32_t length) {
     return SendRequest(data, length);
 }
 
-int CRTSPClient::ReceiveControl(void* data, uint32_t length) {
-    return ReceiveSome(data, length, kSetupTimeoutMs);
+int CRTSPClient::ReceiveControl(void*, uint32_t) {
+    return -1;  // never read blocking: replies arrive through OnReceive
 }
 
 int64_t CRTSPClient::GetLastSendTime() {
@@ -373,7 +240,14 @@ int CRTSPClient::OnReceive(const uint8_t* data, uint32_t length, int) {
         rtpFeed_ = m_interleaved ? m_rtpReceiver : nullptr;
         rtcpFeed_ = m_interleaved ? m_rtcpReceiver : nullptr;
     }
-    int result = 0;
+    int result = settingUp_.load() ? ContinueSetUp() : kTook;
+    if (result != kTook || settingUp_.load()) {
+        // Failed, reconnecting, or still waiting for the next reply.
+        rtpFeed_.reset();
+        rtcpFeed_.reset();
+        return result == kWait || result == kTook ? 0 : result;
+    }
+    result = 0;
     while (m_streamBuffer->GetLength() > 3) {
         int step = ParseStreamStep();
         if (step < 0) {
@@ -395,7 +269,7 @@ int CRTSPClient::ParseStreamStep() {
         int end = HeadEnd(p, n);
         if (end < 0) return 0;
         const uint32_t head = static_cast<uint32_t>(end) + 4;
-        int64_t body = ContentLength(p, static_cast<size_t>(end));
+        int64_t body = HeadContentLength(p, static_cast<size_t>(end));
         if (body > 0) {
             if (static_cast<int64_t>(n - head) < body) return 0;
             DeliverReplyBody(p + head, static_cast<int32_t>(body));

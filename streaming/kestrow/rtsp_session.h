@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include <asio/steady_timer.hpp>
+
 #include "streaming/kestrow/byte_buffer.h"
 #include "streaming/kestrow/client.h"
 #include "streaming/kestrow/rtp.h"
@@ -92,6 +94,9 @@ public:
     std::string TunnelPath() const;
     // A fresh 19-character x-sessioncookie.
     static std::string MakeSessionCookie();
+    // The tunnel's POST half is connected (through the proxy, when there is
+    // one): the set-up goes on. 0, or -1 (the session is closed).
+    int OnPostChannelReady(COverHTTP& post);
 
     int32_t m_transportMode = 0;
     int32_t m_overHttp = 0;
@@ -109,14 +114,52 @@ public:
 protected:
     int SendRequestText(const void* data, uint32_t length) override;
     int ReceiveControl(void* data, uint32_t length) override;
-    bool SendsOverlapped() const override { return streaming_.load(); }
+    // Sends are queued from the first request on; every reply comes through OnReceive.
+    bool SendsOverlapped() const override { return true; }
     void BuildReplayHeaders() override;
 
 private:
-    int SetUp();
+    // The set-up, one step per request; each step's reply arrives through
+    // OnReceive (the POST half's readiness and the pause through their own
+    // completions). rtsp_setup.cpp.
+    enum class Step {
+        kNone,
+        kProxy,
+        kRelay,
+        kTunnelGet,
+        kTunnelPost,
+        kTunnelPause,
+        kOptions,
+        kDescribe,
+        kSetup,
+        kPlay,
+        kDone
+    };
+    static constexpr int kWait = 0;
+    static constexpr int kTook = 1;
+    static constexpr int kFailed = -1;
+    int BeginSetUp();
+    Step StepAfter(Step step);
+    int StartStep(Step step);
+    int Advance() { return StartStep(StepAfter(step_)); }
+    // Takes what the current step waits for from the stream buffer: kTook,
+    // kWait, kFailed, or kReconnecting.
+    int TakeStepReply();
+    int TakeProxyReply();
+    int TakeRtspReply();
+    int AfterReply(int parsed);
+    int AfterDescribe();
+    int AfterSetup();
+    int FinishSetUp();
+    // Runs the steps that the bytes buffered so far complete.
+    int ContinueSetUp();
+    void ArmStepTimer(int ms);
+    void OnStepTimer(uint64_t generation);
     int OpenUdpReceivers(int& port, bool multicast, const std::string& group);
     int OpenTunnelGet();
+    // Issues the POST half's connect; StartTunnelPost sends its head once it is ready.
     int OpenTunnelPost();
+    int StartTunnelPost(COverHTTP& post);
     int SendRelayGreeting();
     // One step of the stream data path: 1 consumed something, 0 wait for more, -1 fail.
     int ParseStreamStep();
@@ -147,6 +190,15 @@ private:
     std::atomic<int64_t> lastSend_;
     std::atomic<bool> streaming_{false};
     std::atomic<bool> teardownSent_{false};
+
+    // Set-up state, under requestLock_.
+    std::atomic<bool> settingUp_{false};
+    Step step_ = Step::kNone;
+    int authAttempt_ = 0;
+    size_t setupMedia_ = 0;
+    int mediaPort_ = 0;  // the client port pair over UDP, or the multicast group's port
+    std::unique_ptr<asio::steady_timer> stepTimer_;
+    uint64_t timerGeneration_ = 0;
 
     std::string proxyHost_;
     int proxyPort_ = 0;

@@ -21,8 +21,8 @@ void PutLe32(uint8_t* at, uint32_t value) {
 
 }  // namespace
 
-COverHTTP::COverHTTP(int sessionIndex, CIOService* service, CClient* parent, _IStreamReceiver5* receiver)
-    : CSubChannel(sessionIndex, service, parent, receiver) {}
+COverHTTP::COverHTTP(int sessionIndex, CIOService* service, CRTSPClient* session, _IStreamReceiver5* receiver)
+    : CSubChannel(sessionIndex, service, session, receiver), session_(session) {}
 
 std::string CRTSPClient::MakeSessionCookie() {
     // The counter keeps two cookies of the same microsecond apart.
@@ -78,22 +78,32 @@ int CRTSPClient::OpenTunnelPost() {
         proxyPassword = proxyPassword_;
     }
     auto post = std::make_shared<COverHTTP>(SessionIndex(), Service(), this, Receiver());
-    post->SetSendTimeout(kSetupTimeoutMs);
-    post->SetConnectTimeout(kSetupTimeoutMs);
     if (!proxyHost.empty()) {
         StreamUrlParts parts;
         int port = proxyPort;
         if (ParseStreamUrl(proxyHost.c_str(), port, parts) == 1)
             post->SetProxy(parts.host.c_str(), port, proxyUser.c_str(), proxyPassword.c_str());
     }
-    if (post->Connect(target, 0) != 0 || post->OnConnected() != 0) {
-        post->Close();
-        return -1;
-    }
     {
+        // Known before its connect completes, so that its end finds the session.
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         m_postChannel = post;
-        m_postSocket = post->NativeSocket();
+        postRef_ = post.get();
+        m_channelCount = 1;
+    }
+    if (post->Connect(target, 1) == 0) return 0;  // OnPostChannelReady goes on
+    // Nothing is outstanding on it: nothing will detach it.
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    m_postChannel.reset();
+    postRef_ = nullptr;
+    m_channelCount = 0;
+    return -1;
+}
+
+int CRTSPClient::StartTunnelPost(COverHTTP& post) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(clientLock_);
+        m_postSocket = post.NativeSocket();
     }
     std::string text;
     common::FormatStdString(text,
@@ -103,33 +113,32 @@ int CRTSPClient::OpenTunnelPost() {
                             "Expires: Sun, 9 Jan 1972 00:00:00 GMT\r\n\r\n",
                             TunnelPath().c_str(), m_authorizationLine.c_str(), m_rtspUserAgent.c_str(),
                             m_sessionCookie.c_str());
-    int sent = SendRequest(text.data(), static_cast<uint32_t>(text.size()));
-    auto release = [&] {
-        post->Close();
-        std::lock_guard<std::recursive_mutex> guard(clientLock_);
-        m_postChannel.reset();
-        postRef_ = nullptr;
-        m_postSocket = -1;
-        m_channelCount = 0;
-        m_interleaved = 0;
-        m_overHttp = 0;
-    };
-    if (sent != 0) {
-        release();
-        return sent;
-    }
+    if (SendRequest(text.data(), static_cast<uint32_t>(text.size())) != 0) return -1;
+    // From now on requests leave Base64-encoded on the POST half. Under the client
+    // lock, where the session's receive handler reads it.
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
     m_interleaved = 1;
     m_overHttp = 1;
-    {
-        std::lock_guard<std::recursive_mutex> guard(clientLock_);
-        postRef_ = post.get();
-        m_channelCount = 1;
-    }
-    if (post->PostReceive() != 0) {
-        release();
-        return -1;
-    }
     return 0;
+}
+
+int COverHTTP::OnConnected() {
+    const bool proxy = UsesProxy();
+    awaitingProxy_ = proxy;  // before the receive is posted that reads it
+    if (PostReceive() != 0) return -1;
+    if (!proxy) return session_->OnPostChannelReady(*this);
+    const std::string request = ConnectRequest();
+    return SendRaw(request.data(), static_cast<uint32_t>(request.size()));
+}
+
+int COverHTTP::OnReceive(const uint8_t* data, uint32_t length, int) {
+    if (!awaitingProxy_) return 0;  // what the device sends on this half is ignored
+    proxyHead_.append(reinterpret_cast<const char*>(data), length);
+    const size_t end = proxyHead_.find("\r\n\r\n");
+    if (end == std::string::npos) return proxyHead_.size() < kMaxHead ? 0 : -1;
+    awaitingProxy_ = false;
+    if (end + 4 > kMaxHead || !ProxyAccepted(proxyHead_)) return -1;
+    return session_->OnPostChannelReady(*this);
 }
 
 }  // namespace Live5::RTSP

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <asio/post.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -222,6 +224,36 @@ TEST_F(KestrowService, CloseWaitsForARunningReceiveHandler) {
     int receives = probe->receives;
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(probe->receives, receives);
+}
+
+TEST_F(KestrowService, ACloseOnAnIoThreadDoesNotWaitForAHandlerRunningElsewhere) {
+    // A handler may itself wait for what that thread holds (a sub-channel
+    // closing its session while the session's handler closes the sub-channel):
+    // the close returns at once, and the handler ends the connection when it returns.
+    Start();
+    Peer peer({"--mode", "trickle", "--interval-ms", "50"});
+    std::atomic<bool> inHandler{false};
+    std::atomic<bool> release{false};
+    probe->duringReceive = [&] {
+        inHandler = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    };
+    ASSERT_EQ(service.OpenSession(ConnectInfo(0, UrlFor(peer.Port()), &receiver)), 1);
+    ASSERT_TRUE(WaitUntil([&] { return inHandler.load(); }));
+    std::shared_ptr<Live5::CClient> client = SlotClient(0);
+    ASSERT_TRUE(client);
+    std::atomic<bool> closed{false};
+    asio::post(service.Io(), [client, &closed] {
+        client->Close();
+        closed = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return closed.load(); }, 20s));
+    EXPECT_EQ(probe->inReceive, 1);  // the handler is still running
+    release = true;
+    EXPECT_TRUE(WaitUntil([&] { return closed.load() && probe->errors == 1 && SlotEmpty(0); }, 20s));
+    EXPECT_EQ(probe->closedCalls, 1);
+    EXPECT_FALSE(client->HasSocket());
 }
 
 TEST_F(KestrowService, AFailingHandlerEndsItsConnection) {

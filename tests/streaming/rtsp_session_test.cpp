@@ -6,10 +6,12 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/rtsp_session.h"
 #include "streaming/kestrow/sdp.h"
+#include "tests/streaming/kestrow_support.h"
 #include "tests/streaming/rtsp_support.h"
 
 namespace {
@@ -134,6 +136,87 @@ TEST(RtspSession, KeepAliveOptionsCarryTheSession) {
     EXPECT_EQ(options[1].find("session= "), std::string::npos) << options[1];
     EXPECT_TRUE(recorder.Frames(Live5::RTSP::kCodecH264) > 0);
     EXPECT_TRUE(service.Slot(0)->connected.load());
+}
+
+TEST(RtspSession, ManySessionsOpenTogetherAndEveryOneStreams) {
+    // Connect calls that return at once, so the set-ups run side by side, over
+    // each transport; the silence watchdog runs throughout and must close none
+    // before its PLAY was answered. The limits are generous: the server and the
+    // machine may be slow, which is not what this checks.
+    constexpr int kSessions = 24;
+    PythonPeer server = GstServer();
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < kSessions; ++i)
+        recorders.push_back(std::make_unique<Recorder>());
+    Live5::CIOService service;
+    Live5::CIOService::Timing timing;
+    timing.tickMs = 100;
+    timing.checkEvery = 2;
+    timing.receiveTimeout = 10;
+    timing.setUpStepMs = 60000;
+    service.SetTiming(timing);
+    ASSERT_EQ(service.Start(kSessions, 4), 1);
+    const std::string url = Url(server.Port(), "/h264");
+    // The server prepares its shared pipeline for the first client and
+    // answers no one meanwhile; the others then join it.
+    ASSERT_EQ(service.OpenSession(ConnectRecord(0, url, 101, recorders[0].get())), 1) << server.Log();
+    for (int i = 1; i < kSessions; ++i) {
+        Live5ConnectInfo info = ConnectRecord(i, url, 100 + i % 3, recorders[i].get());
+        info.overlappedConnect = 1;
+        ASSERT_EQ(service.OpenSession(info), 1) << i;
+    }
+    auto everyOneHas = [&](int frames) {
+        for (auto& r : recorders)
+            if (r->Frames(Live5::RTSP::kCodecH264) < frames) return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return everyOneHas(25); }, 120s)) << server.Log();
+    for (int i = 0; i < kSessions; ++i) {
+        SCOPED_TRACE(i);
+        std::string notes;
+        for (auto& note : recorders[i]->Notes())
+            notes += " " + std::to_string(note.first) + "/" + std::to_string(note.second);
+        EXPECT_TRUE(recorders[i]->Noted(1, 0))
+            << "notes:" << notes << " frames " << recorders[i]->Frames(Live5::RTSP::kCodecH264);
+        for (auto& note : recorders[i]->Notes()) {
+            if (note.first == 1) break;  // set up: what follows is not this test's concern
+            EXPECT_NE(note.first, 2) << "closed before its PLAY was answered, with " << note.second;
+        }
+        EXPECT_EQ(service.Slot(i)->connected.load(), 1);
+    }
+    EXPECT_EQ(server.Count("REQ PLAY"), static_cast<size_t>(kSessions));
+    service.Stop();  // returns: no close waits on a handler that waits on it
+}
+
+TEST(RtspSession, ASetUpStepWithoutAnAnswerEndsTheSession) {
+    // The device answers OPTIONS and then nothing: the session must end as a
+    // failed connect, reported to an overlapped opener and returned to a blocking one.
+    for (int overlapped : {0, 1}) {
+        SCOPED_TRACE(overlapped ? "overlapped" : "blocking");
+        peertest::RecordingPeer device("tests/fakes/rtsp_device.py", {"--silent-after", "2"});
+        Recorder recorder;
+        Live5::CIOService service;
+        Live5::CIOService::Timing timing;
+        timing.setUpStepMs = 500;
+        service.SetTiming(timing);
+        ASSERT_EQ(service.Start(1, 2), 1);
+        const std::string url = Url(device.Port(), "/stream");
+        Live5ConnectInfo info = ConnectRecord(0, url, 101, &recorder);
+        info.overlappedConnect = overlapped;
+        EXPECT_EQ(service.OpenSession(info), overlapped) << device.Log();
+        EXPECT_TRUE(WaitUntil([&] { return kestrowtest::SlotClient(service, 0) == nullptr; }, 20s));
+        EXPECT_EQ(service.Slot(0)->connecting.load(), 0);
+        EXPECT_EQ(service.Slot(0)->connected.load(), 0);
+        EXPECT_NE(device.Received(1).find("DESCRIBE "), std::string::npos) << device.Received(1);
+        if (overlapped) {
+            EXPECT_TRUE(WaitUntil([&] { return recorder.Noted(1, 1); }, 20s));
+        }
+        service.Stop();
+        EXPECT_FALSE(recorder.Noted(1, 0));
+        if (!overlapped) {
+            EXPECT_TRUE(recorder.Notes().empty());
+        }
+    }
 }
 
 TEST(RtspSession, RtspsIsRefusedNotPlayedInClear) {
