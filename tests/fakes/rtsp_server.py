@@ -18,6 +18,7 @@ Prints "listening <port>" once bound, and one line per request it handles:
   --width, --height, --fps, --bitrate (kbit/s)   size of the H.264 mounts
   --pattern NAME                                 videotestsrc pattern of the H.264 mounts
   --multicast GROUP                              an address pool for multicast clients
+  --own-media                                    every client gets a pipeline of its own
   --mcast-iface NAME                             interface multicast leaves on
 """
 
@@ -71,6 +72,7 @@ def parse_args():
     p.add_argument("--with-mpeg4", action="store_true")
     p.add_argument("--clip", default="")
     p.add_argument("--multicast", default="")
+    p.add_argument("--own-media", action="store_true")
     p.add_argument("--mcast-iface", default="")
     return p.parse_args()
 
@@ -176,8 +178,10 @@ def main():
             continue
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( " + line + " )")
-        # One encoder for every client (the benchmark's sixteen sessions).
-        factory.set_shared(path not in ("/mpeg4", "/clip"))
+        # One encoder for every client by default. Many clients joining one
+        # shared media at once can abort the server (gst_rtsp_media_get_rates),
+        # so tests that open many sessions together ask for a media per client.
+        factory.set_shared(not args.own_media and path not in ("/mpeg4", "/clip"))
         if permissions is not None:
             factory.set_permissions(permissions)
         if pool is not None:

@@ -144,7 +144,7 @@ TEST(RtspSession, ManySessionsOpenTogetherAndEveryOneStreams) {
     // before its PLAY was answered. The limits are generous: the server and the
     // machine may be slow, which is not what this checks.
     constexpr int kSessions = 24;
-    PythonPeer server = GstServer();
+    PythonPeer server = GstServer({"--own-media"});
     std::vector<std::unique_ptr<Recorder>> recorders;
     for (int i = 0; i < kSessions; ++i)
         recorders.push_back(std::make_unique<Recorder>());
@@ -157,8 +157,8 @@ TEST(RtspSession, ManySessionsOpenTogetherAndEveryOneStreams) {
     service.SetTiming(timing);
     ASSERT_EQ(service.Start(kSessions, 4), 1);
     const std::string url = Url(server.Port(), "/h264");
-    // The server prepares its shared pipeline for the first client and
-    // answers no one meanwhile; the others then join it.
+    // One blocking open first: the server is known to answer before the rest
+    // arrive together.
     ASSERT_EQ(service.OpenSession(ConnectRecord(0, url, 101, recorders[0].get())), 1) << server.Log();
     for (int i = 1; i < kSessions; ++i) {
         Live5ConnectInfo info = ConnectRecord(i, url, 100 + i % 3, recorders[i].get());
