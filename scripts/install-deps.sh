@@ -17,6 +17,8 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-webengine-dev xvfb libxlsxwriter-dev
   # Glyphs for every shipped language: Latin and Cyrillic; Japanese and Korean.
   fonts-dejavu-core fonts-noto-cjk
+  # Liberation Sans: the metric twin of the face the NVR page tree names.
+  fonts-liberation2
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg libjpeg-turbo-progs
   gstreamer1.0-rtsp python3-gi gir1.2-gst-rtsp-server-1.0

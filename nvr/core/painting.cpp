@@ -36,6 +36,10 @@ QString InstalledFace(const QString& face) {
     // Debian ships no Tahoma; fonts-wine's metric twin carries its name.
     if (face.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("DejaVu Sans");
+    // Liberation Sans keeps Arial's metrics.
+    if (face.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0 &&
+        QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        return QStringLiteral("Liberation Sans");
     return face;
 }
 

@@ -27,7 +27,8 @@ struct Rect {
 
 // A font of that face, pixel height and weight (400 regular, 600 semi-bold);
 // "Tahoma" is DejaVu Sans where no face of that name (such as fonts-wine's
-// metric twin) is installed. Qt fonts take no average width: width only documents the
+// metric twin) is installed; "Arial" is its metric twin Liberation Sans where
+// that is installed. Qt fonts take no average width: width only documents the
 // face the pages were laid out for.
 QFont CreateUiFont(const QString& face, int width, int height, int weight);
 // The four shared fonts, made by the main dialog and the wizard (counted, so

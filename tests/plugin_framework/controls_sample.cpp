@@ -6,16 +6,11 @@
 
 #include "plugin/framework/cell_list.h"
 #include "plugin/framework/image_button.h"
+#include "tests/ui/sample_window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QThread>
-#include <QWindow>
-
-#include <fstream>
 
 namespace {
 
@@ -76,22 +71,13 @@ int main(int argc, char** argv) {
     setup::CXListCtrl* grid = AddGrid(&window);
     window.resize(640, 110 + grid->height() + 20);
     window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 30000) {
-        app.processEvents();
-        QThread::msleep(10);
-    }
+    guitest::WaitUntilExposed(window);
 
     auto* hovered = window.findChildren<setup::CXButton*>().front();
     SendMouse(hovered, QEvent::MouseMove, {13, 13}, Qt::NoButton);
     const QRect cell = grid->visualRect(grid->model()->index(2, 3));
     SendMouse(grid->viewport(), QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
     SendMouse(grid->viewport(), QEvent::MouseButtonRelease, cell.center(), Qt::LeftButton);
-    window.repaint();
-    app.processEvents();
-    // A round trip: everything drawn before it has reached the screen.
-    if (QScreen* screen = window.screen()) screen->grabWindow(0, 0, 0, 1, 1);
-    std::ofstream(argv[1]) << "shown\n";
+    guitest::MarkShown(window, argv[1]);
     return app.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -93,6 +95,60 @@ inline std::string SaveScreenshot(const std::string& fbdir, const std::string& n
     const fs::path xwd = out / (name + ".xwd");
     fs::copy_file(dump, xwd, fs::copy_options::overwrite_existing, ec);
     return ec ? std::string() : xwd.string();
+}
+
+// What a sample program showed under Xvfb.
+struct SampleShot {
+    bool skipped = false;  // no Xvfb here
+    std::string problem;   // why there is no picture
+    std::string file;      // the screenshot saved
+    QImage screen;
+};
+
+// Runs build*/bin/<sample> under a new Xvfb with the name of a file to write
+// once its window is on the screen (tests/ui/sample_window.h), then saves the
+// screen as build*/screenshots/<name>.png.
+inline SampleShot ShowSampleUnderXvfb(const std::string& sample, const std::string& name) {
+    namespace fs = std::filesystem;
+    SampleShot shot;
+    const std::string program = (TestBinDir() / sample).string();
+    if (!fs::exists(program)) {
+        shot.problem = "no " + program;
+        return shot;
+    }
+    testsupport::TempDir dir;
+    const std::string fbdir = dir.File("fb");
+    mkdir(fbdir.c_str(), 0700);
+    std::unique_ptr<testsupport::ChildProcess> xvfb;
+    const std::string display = StartXvfb(xvfb, fbdir);
+    if (display.empty()) {
+        shot.skipped = true;
+        shot.problem = "Xvfb did not start: " + (xvfb ? xvfb->Log() : std::string());
+        return shot;
+    }
+    const std::string shown = dir.File("shown");
+    testsupport::ChildProcess window({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, program, shown});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(shown) && window.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!fs::exists(shown)) {
+        shot.problem = "the window did not show: " + window.Log();
+        return shot;
+    }
+    shot.file = SaveScreenshot(fbdir, name);
+    shot.screen = QImage(QString::fromStdString(shot.file));
+    if (shot.screen.isNull()) shot.problem = "no picture in " + shot.file;
+    window.Stop();
+    return shot;
+}
+
+// Pixels of exactly that colour.
+inline int CountColour(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
 }
 
 }  // namespace guitest

@@ -1,0 +1,69 @@
+#include "nvr/controls/text_button.h"
+
+#include <QPainter>
+
+#include "nvr/core/painting.h"
+
+namespace nvr {
+
+void CBaseTextButton::SetTexts(const std::wstring& normal, const std::wstring& hover,
+                               const std::wstring& pressed) {
+    texts_ = {normal, hover, pressed};
+    RepaintText();
+}
+
+void CBaseTextButton::SetText(const std::wstring& text, QColor normal, QColor hover, QColor pressed,
+                              QColor disabled, QColor state16, QColor state32) {
+    colors_ = {normal, hover, pressed, disabled, state16, state32};
+    SetTexts(text, text, text);
+}
+
+void CBaseTextButton::SetFontSpec(int width, int height, int weight, const QString& face, int) {
+    specWidth_ = width;
+    specHeight_ = height;
+    specWeight_ = weight;
+    specFace_ = face;
+    RepaintText();
+}
+
+void CBaseTextButton::SetFont(const QFont* font) {
+    font_ = font != nullptr ? std::optional<QFont>(*font) : std::nullopt;
+    RepaintText();
+}
+
+QFont CBaseTextButton::TextFont() const {
+    if (font_) return *font_;
+    // Height 0 asks for the face's usual size, weight 0 for its regular weight.
+    QFont font = CreateUiFont(specFace_, specWidth_, specHeight_ > 0 ? specHeight_ : 13,
+                              specWeight_ > 0 ? specWeight_ : 400);
+    if (specHeight_ <= 0) font.setPointSizeF(QFont().pointSizeF());
+    return font;
+}
+
+std::wstring CBaseTextButton::TextOf(int state) const {
+    if (state == kStatePressed) return texts_[2];
+    if (state == kStateHover) return texts_[1];
+    return texts_[0];
+}
+
+QColor CBaseTextButton::ColorOf(int state) const {
+    const int index = ButtonStateIndex(state);
+    return colors_[static_cast<size_t>(index < 0 ? 0 : index)];
+}
+
+void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) const {
+    if (texts_[0].empty()) return;
+    const QFont font = TextFont();
+    const QString text = QString::fromStdWString(GetText());
+    const QSize size = MeasureText(font, GetText());
+    QRect box(client.left() + (client.width() - size.width()) / 2,
+              client.top() + (client.height() - size.height()) / 2, size.width(), size.height());
+    box.adjust(-2, -2, 2, 2);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(GetTextColor());
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+}  // namespace nvr

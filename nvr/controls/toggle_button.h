@@ -1,0 +1,28 @@
+#pragma once
+// CTButton: an image button that every press turns on or off; it shows the
+// pressed image while on and posts the new value as the command's high word.
+
+#include "nvr/controls/image_button.h"
+
+namespace nvr {
+
+class CTButton : public CIButton {
+    Q_OBJECT
+public:
+    explicit CTButton(QWidget* parent = nullptr) : CIButton(parent) {}
+
+    bool IsToggled() const { return toggled_; }
+    // Sets the value without a command (a page showing a loaded value).
+    void SetToggled(bool on);
+
+protected:
+    void OnButtonDown() override;
+    void OnButtonUp() override {}
+    void OnHover() override;
+    void OnMouseLeave() override;
+
+private:
+    bool toggled_ = false;
+};
+
+}  // namespace nvr

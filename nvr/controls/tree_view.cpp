@@ -1,0 +1,112 @@
+#include "nvr/controls/tree_view.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "nvr/core/painting.h"
+
+namespace nvr {
+
+namespace {
+
+class TreeItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TreeItemDelegate(CTreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!tree_->CustomDraw()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The standard item without its selection: the selected look is ours.
+        QStyleOptionViewItem standard(option);
+        standard.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, standard, index);
+        tree_->DrawItem(*painter, option.rect, index, option.state & QStyle::State_Selected);
+    }
+
+private:
+    CTreeView* tree_;
+};
+
+QFont FontOf(const TreeFontSpec& spec) {
+    return CreateUiFont(spec.face, spec.width, spec.height > 0 ? spec.height : 13,
+                        spec.weight > 0 ? spec.weight : 400);
+}
+
+}  // namespace
+
+CTreeView::CTreeView(QWidget* parent)
+    : QTreeWidget(parent),
+      styleHighlight_(palette().color(QPalette::Active, QPalette::Highlight)),
+      styleInactiveHighlight_(palette().color(QPalette::Inactive, QPalette::Highlight)) {
+    setHeaderHidden(true);
+    setItemDelegate(new TreeItemDelegate(this));
+}
+
+void CTreeView::SetCustomDraw(bool on) {
+    customDraw_ = on;
+    ApplyHighlight();
+}
+
+void CTreeView::SetNormalBkColor(const QColor& colour) {
+    normalBk_ = colour;
+    ApplyHighlight();
+}
+
+void CTreeView::ApplyHighlight() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Active, QPalette::Highlight, customDraw_ ? normalBk_ : styleHighlight_);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     customDraw_ ? normalBk_ : styleInactiveHighlight_);
+    setPalette(palette);
+    viewport()->update();
+}
+
+void CTreeView::SetTextColor(const QColor& colour) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, colour);
+    setPalette(palette);
+}
+
+void CTreeView::SetBkColor(const QColor& colour) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+}
+
+QFont CTreeView::ItemFont(const QModelIndex& index) const {
+    const bool child = index.parent().isValid();
+    if (child && childFont_.inUse) return FontOf(childFont_);
+    if (!child && topFont_.inUse) return FontOf(topFont_);
+    return font();
+}
+
+void CTreeView::DrawItem(QPainter& painter, const QRect& rect, const QModelIndex& index,
+                         bool selected) const {
+    const QFont font = ItemFont(index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int textWidth = MeasureText(font, text.toStdWString()).width();
+    const int left = rect.left();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(normalBk_);
+    painter.setBrush(normalBk_);
+    painter.drawRect(QRect(left, rect.top(), textWidth + 57, rect.height()).adjusted(0, 0, -1, -1));
+    painter.setPen(normalText_);
+    const QRect textRect(left, rect.top(), textWidth + 57, rect.height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    if (selected) {
+        painter.setPen(selectionFrame_);
+        painter.setBrush(selectedBk_);
+        painter.drawRect(QRect(left, rect.top(), textWidth + 7, rect.height()).adjusted(0, 0, -1, -1));
+        painter.setPen(selectedText_);
+        painter.drawText(textRect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         text);
+    }
+    painter.restore();
+}
+
+}  // namespace nvr
