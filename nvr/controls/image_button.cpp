@@ -18,7 +18,6 @@ int ButtonStateIndex(int state) {
 
 CIButton::CIButton(QWidget* parent) : ui::Wnd(parent) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_Hover, false);
 }
 
 void CIButton::SetStrip(int imageId, int frames) {

@@ -54,7 +54,7 @@ Button* AddButton(QWidget* parent, QPoint at, std::array<int, 6> images, int sta
     return button;
 }
 
-void AddButtons(QWidget* window) {
+void AddButtons(QWidget* window, CColorButton& colours) {
     const int states[] = {kStateNormal, kStateHover, kStatePressed, kStateDisabled};
     for (int i = 0; i < 4; ++i) {
         // OK, Cancel and Apply of the main dialog.
@@ -83,11 +83,10 @@ void AddButtons(QWidget* window) {
     auto* box = new QCheckBox(QStringLiteral("Use DHCP"), window);
     box->move(450, 125);
     box->setChecked(true);
-    auto* colours = new CColorButton;
-    colours->Attach(box);
-    colours->SetBkColor(QColor(100, 100, 100));
-    colours->SetTextColor(kText);
-    colours->FitToText();
+    colours.Attach(box);
+    colours.SetBkColor(QColor(100, 100, 100));
+    colours.SetTextColor(kText);
+    colours.FitToText();
 }
 
 void AddTree(QWidget* window, QRect at, bool custom) {
@@ -147,7 +146,8 @@ int main(int argc, char** argv) {
     strip->SetTitle(L"Recorder setup");
     strip->SetTitleColor(kTitleColor);
     strip->show();
-    AddButtons(&window);
+    CColorButton colours;
+    AddButtons(&window, colours);
     AddTree(&window, {20, 170, 200, 330}, true);
     AddTree(&window, {230, 170, 200, 330}, false);
     AddPopupStrip(&window);
