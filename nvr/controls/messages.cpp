@@ -15,4 +15,10 @@ bool PostCommandToParent(const QWidget* control, int id, int code) {
     return PostToParent(control, kWmCommand, MakeWParam(id, code), 0);
 }
 
+bool RouteCommand(ui::WndBase& parent, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg != kWmCommand || lParam != 0) return false;
+    parent.SendCommand(LoWord(wParam), ui::kClicked);
+    return true;
+}
+
 }  // namespace nvr

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace ui {
+class WndBase;
+}
+
 namespace nvr {
 
 // A command from a control; the parent's OnMessage takes it apart with LoWord and HiWord.
@@ -30,5 +34,11 @@ constexpr int HiWord(std::uintptr_t value) {
 bool PostCommandToParent(const QWidget* control, int id, int code);
 // Posts msg to the parent of control; false when the parent is no window of ours.
 bool PostToParent(const QWidget* control, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+
+// For a parent's OnMessage: a control's command (kWmCommand, lParam 0) runs
+// the parent's OnCommand(id, ui::kClicked) whatever its high word, so a page
+// binds the plain id; a handler that needs the high word reads the message
+// itself. True when msg was such a command.
+bool RouteCommand(ui::WndBase& parent, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
 
 }  // namespace nvr

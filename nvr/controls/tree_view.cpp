@@ -1,7 +1,9 @@
 #include "nvr/controls/tree_view.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "nvr/core/painting.h"
 
@@ -107,6 +109,22 @@ void CTreeView::DrawItem(QPainter& painter, const QRect& rect, const QModelIndex
                          text);
     }
     painter.restore();
+}
+
+bool CTreeView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect rect = visualRect(index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QFont font = customDraw_ ? ItemFont(index) : this->font();
+    // The label's text starts a few pixels into its rectangle; count them as cut off too.
+    const int needed = MeasureText(font, text.toStdWString()).width() + 3;
+    if (index.isValid() && rect.left() + needed > viewport()->width())
+        QToolTip::showText(help->globalPos(), text, viewport(), rect);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 }  // namespace nvr

@@ -3,6 +3,7 @@
 // drawing on, every item is drawn again over the standard one, in the font of
 // its level, on a flat background, and the selected item in a framed box;
 // with it off the tree draws itself in the colours given to the control.
+// Either way a label the tree cuts off shows whole in a tooltip.
 
 #include <QColor>
 #include <QString>
@@ -44,6 +45,11 @@ public:
     QFont ItemFont(const QModelIndex& index) const;
     // The item drawn over what the standard drawing left in rect.
     void DrawItem(QPainter& painter, const QRect& rect, const QModelIndex& index, bool selected) const;
+
+protected:
+    // A label cut off by the tree's right edge shows whole in a tooltip, which
+    // Qt keeps above every other window.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // Custom drawn, the row's own selection highlight disappears into the background.

@@ -11,10 +11,12 @@
 #include "nvr/controls/color_button.h"
 #include "nvr/controls/group_button.h"
 #include "nvr/controls/image_button.h"
+#include "nvr/controls/messages.h"
 #include "nvr/controls/surfaces.h"
 #include "nvr/controls/text_button.h"
 #include "nvr/controls/toggle_button.h"
 #include "nvr/core/painting.h"
+#include "platform/ui/dialog.h"
 #include "tests/nvr/controls_fixture.h"
 
 namespace {
@@ -304,6 +306,39 @@ TEST_F(ButtonsTest, ColorButtonTakesItsColoursAndFitsItsText) {
     EXPECT_TRUE(byId.SubclassDlgItem(1102, *parent));
     EXPECT_EQ(byId.Button(), box);
     EXPECT_FALSE(byId.SubclassDlgItem(4242, *parent));
+}
+
+// A page that hands its controls' commands to OnCommand.
+class RoutingPage : public ui::Dialog {
+public:
+    explicit RoutingPage(QWidget* parent)
+        : ui::Dialog(ui::DialogTemplate{1, QString(), 0, 0, {}, ui::kChildDialog}, parent) {}
+
+protected:
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return RouteCommand(*this, msg, wParam, lParam) ? 0 : ui::Dialog::OnMessage(msg, wParam, lParam);
+    }
+};
+
+TEST_F(ButtonsTest, APageSeesThePlainCommandIdWhateverTheHighWord) {
+    for (bool pressNotify : {false, true}) {
+        SCOPED_TRACE(pressNotify ? "with press notification" : "release only");
+        RoutingPage page(parent);
+        page.Create();
+        page.setGeometry(0, 0, 300, 200);
+        page.show();
+        int clicks = 0;
+        page.Bind(kId, ui::kClicked, [&] { ++clicks; });
+        auto* button = new CTextButton(&page);
+        button->SetStateImages({1028, 1028, 1029, kNoImage, kNoImage, kNoImage});
+        button->Create(&page, kId, kAt);
+        button->FitToBitmap();
+        button->SetPressNotify(pressNotify);
+        Run(button, {Act::MoveIn, Act::PressIn, Act::ReleaseIn});
+        EXPECT_TRUE(PumpUntil([&] { return clicks == (pressNotify ? 2 : 1); }));
+        EXPECT_TRUE(parent->posted.empty()) << "nothing beyond the page";
+        Move(parent, kOutside);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <memory>
 
@@ -146,6 +148,29 @@ TEST_F(TreeViewTest, WithoutCustomDrawingItIsAStandardTreeInTheControlsColours) 
     const QColor inactive = tree->palette().color(QPalette::Inactive, QPalette::Highlight);
     const QImage selected = Row(tree.get(), network->child(0));
     EXPECT_GT(nvrtest::CountColor(selected, highlight) + nvrtest::CountColor(selected, inactive), 50);
+}
+
+TEST_F(TreeViewTest, ALabelTheTreeCutsOffShowsWholeInATooltip) {
+    for (bool custom : {true, false}) {
+        SCOPED_TRACE(custom ? "custom drawn" : "standard");
+        std::unique_ptr<CTreeView> tree = MakeTree(custom);
+        QTreeWidgetItem* network = tree->topLevelItem(0);
+        const QString longLabel = QStringLiteral("Notification Server and everything about it");
+        network->child(1)->setText(0, longLabel);
+        auto ask = [&](QTreeWidgetItem* item) {
+            // Qt hides a tooltip a moment after it is told to.
+            QToolTip::hideText();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 20000));
+            const QPoint at = tree->visualItemRect(item).center();
+            QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        EXPECT_EQ(ask(network->child(1)), longLabel);
+        EXPECT_EQ(ask(network->child(0)), QString()) << "a label that fits";
+        EXPECT_EQ(ask(network), QString());
+        QToolTip::hideText();
+    }
 }
 
 }  // namespace
