@@ -7,15 +7,6 @@ namespace setup {
 
 namespace {
 
-constexpr OptionRow kDdnsServers[] = {
-    {u"ddns.zelvo.net", u"ddns.zelvo.net"},
-    {u"dyn.zelvo.com", u"dyn.zelvo.com"},
-};
-
-constexpr OptionRow kOemDdnsServers[] = {
-    {u"ddns.tolek.net", u"ddns.tolek.net"},
-};
-
 const OptionRow* RowOf(const QComboBox* list, int index) {
     if (index < 0) return nullptr;
     return reinterpret_cast<const OptionRow*>(static_cast<std::intptr_t>(ui::GetItemData(list, index)));
@@ -32,19 +23,37 @@ int FindOptionValue(const QComboBox* list, const QString& value) {
 
 }  // namespace
 
-OptionTable DdnsServerOptions() {
-    return kDdnsServers;
-}
-
-OptionTable OemDdnsServerOptions() {
-    return kOemDdnsServers;
-}
-
 void FillOptionList(QComboBox* list, OptionTable table) {
+    FillOptionList(list, table, [](const OptionRow&) { return true; });
+}
+
+void FillOptionList(QComboBox* list, OptionTable table, const std::function<bool(const OptionRow&)>& keep) {
     if (!list) return;
     int index = 0;
     for (const OptionRow& row : table)
-        ui::InsertString(list, index++, row.label.toString(), reinterpret_cast<std::intptr_t>(&row));
+        if (keep(row))
+            ui::InsertString(list, index++, row.label.toString(), reinterpret_cast<std::intptr_t>(&row));
+}
+
+void FillCodecOptions(QComboBox* list, OptionTable table, const QString& codecs) {
+    FillOptionList(list, table, [&codecs](const OptionRow& row) { return codecs.contains(row.value); });
+}
+
+void FillListedOptions(QComboBox* list, OptionTable table, const QString& words) {
+    const QStringList listed = words.split(u'|');
+    FillOptionList(list, table, [&listed](const OptionRow& row) { return listed.contains(row.value); });
+}
+
+void FillOptionsFrom(QComboBox* list, OptionTable table, const QString& label) {
+    bool reached = false;
+    FillOptionList(list, table,
+                   [&](const OptionRow& row) { return reached = reached || row.label == label; });
+}
+
+void FillOptionsLabelled(QComboBox* list, OptionTable table, const QStringList& labels) {
+    if (!list) return;
+    for (int i = 0; i < labels.size() && i < static_cast<int>(table.size()); ++i)
+        ui::InsertString(list, i, labels[i], reinterpret_cast<std::intptr_t>(&table[i]));
 }
 
 void AddOptionRow(QComboBox* list, const OptionRow& row) {

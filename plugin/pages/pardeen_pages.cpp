@@ -15,6 +15,10 @@
 #include "plugin/pages/setup_ein_pir.h"
 #include "plugin/pages/setup_ein_tampering.h"
 #include "plugin/pages/setup_ein_video_loss.h"
+#include "plugin/pages/setup_eout_actions.h"
+#include "plugin/pages/setup_eout_ftp.h"
+#include "plugin/pages/setup_eout_http.h"
+#include "plugin/pages/setup_eout_smtp.h"
 #include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_live_source.h"
 #include "plugin/pages/setup_system_info.h"
@@ -43,6 +47,14 @@ constexpr PageClass kPages[] = {
     {CSetupEINAudioDetection::kTemplateId, &MakePage<CSetupEINAudioDetection>},
     {CSetupEINTampering::kTemplateId, &MakePage<CSetupEINTampering>},
     {CSetupEventMap::kTemplateId, &MakePage<CSetupEventMap>},
+    {CSetupEOutSMTP::kTemplateId, &MakePage<CSetupEOutSMTP>},
+    {CSetupEOutFTP::kTemplateId, &MakePage<CSetupEOutFTP>},
+    {CSetupEOutHTTP::kTemplateId, &MakePage<CSetupEOutHTTP>},
+    {CSetupEOutAlarmOut::kTemplateId, &MakePage<CSetupEOutAlarmOut>},
+    {CSetupEOutPTZ::kTemplateId, &MakePage<CSetupEOutPTZ>},
+    {CSetupEOutEventPush::kTemplateId, &MakePage<CSetupEOutEventPush>},
+    {CSetupEOutLight::kTemplateId, &MakePage<CSetupEOutLight>},
+    {CSetupEOutEventNotification::kTemplateId, &MakePage<CSetupEOutEventNotification>},
     {CSetupSystemNetNetwork::kTemplateId, &MakePage<CSetupSystemNetNetwork>},
     {CSetupSystemNetDDNS::kTemplateId, &MakePage<CSetupSystemNetDDNS>},
     {CSetupSystemNetRTP::kTemplateId, &MakePage<CSetupSystemNetRTP>},

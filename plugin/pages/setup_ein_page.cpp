@@ -8,7 +8,7 @@ CSetupEINPage::CSetupEINPage(int pageId, ui::DialogTemplate tpl, CMainDialog* ow
                              std::vector<EnableRule> rules)
     : CSetupInterface(pageId, std::move(tpl), owner), path_(std::move(path)), rules_(std::move(rules)) {
     for (const EnableRule& rule : rules_)
-        Bind(rule.box, ui::kClicked, [this, &rule] { ApplyRule(rule); });
+        Bind(rule.box, ui::kClicked, [this] { ApplyRules(); });
 }
 
 int CSetupEINPage::LoadSetup() {
@@ -16,8 +16,7 @@ int CSetupEINPage::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     Fill(reply);
-    for (const EnableRule& rule : rules_)
-        ApplyRule(rule);
+    ApplyRules();
     return 1;
 }
 
@@ -29,10 +28,15 @@ int CSetupEINPage::Checked(int id) const {
     return IsDlgButtonChecked(id) == 1 ? 1 : 0;
 }
 
-void CSetupEINPage::ApplyRule(const EnableRule& rule) {
-    const bool on = Checked(rule.box) == 1;
-    for (int id : rule.dependents)
-        EnableDlgItem(id, on);
+void CSetupEINPage::ApplyRules() {
+    for (const EnableRule& rule : rules_) {
+        // A greyed box greys its dependents too, so a box that depends on an
+        // earlier one passes that state on.
+        const QWidget* box = GetDlgItem(rule.box);
+        const bool on = Checked(rule.box) == 1 && box && !box->testAttribute(Qt::WA_Disabled);
+        for (int id : rule.dependents)
+            EnableDlgItem(id, on);
+    }
 }
 
 std::vector<ui::ControlSpec> DwellTimeRows(int editId, int minimum, int labelId, int hintId) {

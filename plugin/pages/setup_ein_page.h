@@ -1,5 +1,5 @@
 #pragma once
-// What the event-input tabs share: one "app=get" load, the "Enable" boxes that
+// What the event tabs share: one "app=get" load, the "Enable" boxes that
 // switch their dependent controls (which keep their values and are still
 // sent), and the dwell-time rows.
 
@@ -20,8 +20,9 @@ public:
     CSetupEINPage(int pageId, ui::DialogTemplate tpl, CMainDialog* owner, QString path,
                   std::vector<EnableRule> rules);
 
-    // Loads the page's path, fills the controls (Fill), then applies every
-    // enable rule as if its box had just been clicked.
+    // Loads the page's path, fills the controls (Fill), then applies the
+    // enable rules in order, as after a click of any of their boxes. A box
+    // that an earlier rule greys counts as unticked.
     int LoadSetup() final;
 
 protected:
@@ -31,7 +32,7 @@ protected:
     int Checked(int id) const;
 
 private:
-    void ApplyRule(const EnableRule& rule);
+    void ApplyRules();
 
     QString path_;
     std::vector<EnableRule> rules_;

@@ -1,0 +1,129 @@
+#include "plugin/pages/setup_eout_smtp.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/pages/setup_eout_test_send.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupEOutSMTP;
+
+// Addresses go into the query as typed: they refuse what would split it.
+ui::ControlSpec AddressSpec(int id) {
+    return FilterEditSpec(id, 0, CFilterEdit::Refused::QueryOnly);
+}
+
+ui::DialogTemplate SmtpTemplate() {
+    using ui::Ctl;
+    std::vector<ui::ControlSpec> controls = {
+        {2069, Ctl::Group, QStringLiteral("SMTP(E-Mail) Setting")},
+        {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable SMTP")},
+        {-1, Ctl::Static, QStringLiteral("Sender")},
+        AddressSpec(Page::kIdSender),
+        {-1, Ctl::Static, QStringLiteral("Interval")},
+        NumEditSpec(Page::kIdInterval, 1, 86400),
+        {-1, Ctl::Static, QStringLiteral("[1 ...86400] sec")},
+        {-1, Ctl::Static, QStringLiteral("Aggregate events")},
+        NumEditSpec(Page::kIdLimit, 1, 50),
+        {-1, Ctl::Static, QStringLiteral("[1 ...50] ea")},
+        {Page::kIdUseServer, Ctl::Check, QStringLiteral("Use mail server")},
+        {-1, Ctl::Static, QStringLiteral("Mail Server")},
+        FilterEditSpec(Page::kIdServer),
+        {-1, Ctl::Static, QStringLiteral("Port")},
+        NumEditSpec(Page::kIdPort, 1, 65535),
+        {Page::kIdAuth, Ctl::Check, QStringLiteral("Use(SMTP) authentication")},
+        {-1, Ctl::Static, QStringLiteral("User name")},
+        FilterEditSpec(Page::kIdUser),
+        {-1, Ctl::Static, QStringLiteral("Password")},
+        FilterEditSpec(Page::kIdPassword, ui::kPassword),
+        {-1, Ctl::Static, QStringLiteral("Login method")},
+        {Page::kIdAuthType, Ctl::Combo},
+    };
+    for (int id : Page::kIdReceivers) {
+        controls.push_back({-1, Ctl::Static, QStringLiteral("Receiver")});
+        controls.push_back(AddressSpec(id));
+    }
+    controls.push_back({2076, Ctl::Group, QStringLiteral("SMTP(E-Mail) Test")});
+    controls.push_back({-1, Ctl::Static, QStringLiteral("Receiver")});
+    controls.push_back(AddressSpec(Page::kIdTestReceiver));
+    controls.push_back({Page::kIdTest, Ctl::Button, QStringLiteral("Test")});
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 0, 0, std::move(controls)};
+}
+
+// "Enable SMTP" rules the mail settings and "Use mail server", which rules the
+// server and "Use(SMTP) authentication", which rules the login.
+std::vector<CSetupEINPage::EnableRule> SmtpRules() {
+    std::vector<int> mail = {Page::kIdSender, Page::kIdInterval, Page::kIdLimit, Page::kIdUseServer};
+    mail.insert(mail.end(), std::begin(Page::kIdReceivers), std::end(Page::kIdReceivers));
+    return {{Page::kIdEnable, mail},
+            {Page::kIdUseServer, {Page::kIdServer, Page::kIdPort, Page::kIdAuth}},
+            {Page::kIdAuth, {Page::kIdUser, Page::kIdPassword, Page::kIdAuthType}}};
+}
+
+QByteArray ReceiverKey(int n) {
+    return "smtp_receiver_list" + QByteArray::number(n);
+}
+
+}  // namespace
+
+CSetupEOutSMTP::CSetupEOutSMTP(int pageId, CMainDialog* owner)
+    : CSetupEINPage(pageId, SmtpTemplate(), owner, QStringLiteral("/event/smtp.php"), SmtpRules()) {
+    Bind(kIdTest, ui::kClicked, [this] { OnTest(); });
+}
+
+bool CSetupEOutSMTP::OnInitDialog() {
+    CSetupEINPage::OnInitDialog();
+    auto* methods = Item<QComboBox>(kIdAuthType);
+    ui::AddString(methods, QStringLiteral("AUTH LOGIN"));
+    ui::AddString(methods, QStringLiteral("AUTH PLAIN"));
+    return true;
+}
+
+void CSetupEOutSMTP::Fill(const SetupReply& reply) {
+    CheckFrom(kIdEnable, reply, "smtp_enable");
+    CheckFrom(kIdAuth, reply, "smtp_auth_enable");
+    SetDlgItemText(kIdServer, reply.Text("smtp_server"));
+    SetDlgItemText(kIdPort, reply.Text("smtp_server_port"));
+    SetDlgItemText(kIdUser, reply.Text("smtp_user"));
+    SetDlgItemText(kIdPassword, reply.Text("smtp_pass"));
+    SetDlgItemText(kIdInterval, reply.Text("smtp_interval"));
+    SetDlgItemText(kIdLimit, reply.Text("smtp_limit"));
+    // The method is shown only: it is not saved.
+    const int method = reply.Int("smtp_auth_type");
+    ui::SetCurSel(Item<QComboBox>(kIdAuthType), method == 0 || method == 1 ? method : -1);
+    CheckFrom(kIdUseServer, reply, "smtp_use_server");
+    SetDlgItemText(kIdSender, reply.Text("smtp_sender"));
+    for (int n = 1; n <= 8; ++n)
+        SetDlgItemText(kIdReceivers[n - 1], reply.Text(ReceiverKey(n).constData()));
+}
+
+QString CSetupEOutSMTP::ServerPairs() const {
+    return QueryPair("smtp_server", GetDlgItemText(kIdServer)) +
+           QueryPair("smtp_server_port", TextToInt(GetDlgItemText(kIdPort))) +
+           QueryPair("smtp_use_server", Checked(kIdUseServer)) +
+           QueryPair("smtp_sender", GetDlgItemText(kIdSender)) +
+           QueryPair("smtp_interval", TextToInt(GetDlgItemText(kIdInterval))) +
+           QueryPair("smtp_limit", TextToInt(GetDlgItemText(kIdLimit))) +
+           QueryPair("smtp_auth_enable", Checked(kIdAuth)) + QueryPair("smtp_user", GetDlgItemText(kIdUser)) +
+           QueryPair("smtp_pass", GetDlgItemText(kIdPassword));
+}
+
+bool CSetupEOutSMTP::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set") + QueryPair("smtp_enable", Checked(kIdEnable)) + ServerPairs();
+    for (int n = 1; n <= 8; ++n)
+        query += QueryPair(ReceiverKey(n).constData(), GetDlgItemText(kIdReceivers[n - 1]));
+    return true;
+}
+
+void CSetupEOutSMTP::OnTest() {
+    // The test mail goes out whether or not mail is enabled.
+    RunActionTest(*this, {QStringLiteral("Test SMTP(E-Mail)"),
+                          QStringLiteral("Sending test E-Mail is need time about 60 seconds."),
+                          QStringLiteral("app=set&method=test&smtp_enable=1") + ServerPairs() +
+                              QueryPair("smtp_receiver", GetDlgItemText(kIdTestReceiver)),
+                          70000});
+}
+
+}  // namespace setup
