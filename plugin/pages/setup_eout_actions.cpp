@@ -106,16 +106,16 @@ CSetupEOutEventPush::CSetupEOutEventPush(int pageId, CMainDialog* owner)
           ActionTemplate(kTemplateId, {{-1, Ctl::Group, QStringLiteral("Event Push Setting")},
                                        {kIdEnable, Ctl::Check, QStringLiteral("Enable event push")},
                                        {-1, Ctl::Static, QStringLiteral("Pre-event")},
-                                       NumEditSpec(kIdPreTime, 0, 65535),
+                                       NumEditSpec(kIdPreTime, 0, 65535, ui::kNumber),
                                        {-1, Ctl::Static, QStringLiteral("[0... 10] sec")},
                                        {-1, Ctl::Static, QStringLiteral("Post-event")},
-                                       NumEditSpec(kIdPostTime, 0, 65535),
+                                       NumEditSpec(kIdPostTime, 0, 65535, ui::kNumber),
                                        {-1, Ctl::Static, QStringLiteral("[0... 60] sec")},
                                        {2072, Ctl::Group, QStringLiteral("Event Push Server Setting")},
                                        {-1, Ctl::Static, QStringLiteral("URL")},
                                        FilterEditSpec(kIdServer),
                                        {-1, Ctl::Static, QStringLiteral("Port")},
-                                       NumEditSpec(kIdPort, 0, 65535),
+                                       NumEditSpec(kIdPort, 0, 65535, ui::kNumber),
                                        {-1, Ctl::Static, QStringLiteral("User name")},
                                        FilterEditSpec(kIdUser),
                                        {-1, Ctl::Static, QStringLiteral("Password")},
@@ -182,7 +182,7 @@ CSetupEOutEventNotification::CSetupEOutEventNotification(int pageId, CMainDialog
                                        {kIdEnable, Ctl::Check, QStringLiteral("Enable")},
                                        {-1, Ctl::Static, QStringLiteral("Notification server URL")},
                                        {kIdUrl, Ctl::Edit},
-                                       NumEditSpec(kIdPort, 0, 65535)}),
+                                       NumEditSpec(kIdPort, 0, 65535, ui::kNumber)}),
           owner, QStringLiteral("event/notification.php"), {{kIdEnable, {kIdUrl, kIdPort}}}) {}
 
 void CSetupEOutEventNotification::Fill(const SetupReply& reply) {

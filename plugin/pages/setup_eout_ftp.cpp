@@ -23,7 +23,7 @@ ui::DialogTemplate FtpTemplate() {
             {-1, Ctl::Static, QStringLiteral("Server")},
             FilterEditSpec(Page::kIdServer),
             {-1, Ctl::Static, QStringLiteral("Port")},
-            NumEditSpec(Page::kIdPort, 1, 65535),
+            NumEditSpec(Page::kIdPort, 1, 65535, ui::kNumber),
             {Page::kIdPassive, Ctl::Check, QStringLiteral("Passive mode")},
             {-1, Ctl::Static, QStringLiteral("Remote directory")},
             FilterEditSpec(Page::kIdPath),

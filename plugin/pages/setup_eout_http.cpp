@@ -22,7 +22,7 @@ ui::DialogTemplate HttpTemplate() {
             {-1, Ctl::Static, QStringLiteral("URL")},
             FilterEditSpec(Page::kIdUrl),
             {-1, Ctl::Static, QStringLiteral("Port")},
-            NumEditSpec(Page::kIdPort, 0, 65535),
+            NumEditSpec(Page::kIdPort, 0, 65535, ui::kNumber),
             {-1, Ctl::Static, QStringLiteral("User name")},
             FilterEditSpec(Page::kIdUser),
             {-1, Ctl::Static, QStringLiteral("Password")},

@@ -198,7 +198,7 @@ TEST_F(EventOutPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
          "event/notification.php",
          {{"event_noti_enable", "1"},
           {"event_noti_server", "http://n.example.net/x"},
-          {"event_noti_port", "80"}},
+          {"event_noti_port", " 80 "}},
          {{Notification::kIdUrl, true}, {Notification::kIdPort, true}},
          {{Notification::kIdUrl, " a b?c "}, {Notification::kIdPort, " 8080 "}},
          {},
@@ -412,6 +412,8 @@ TEST_F(EventOutPages, AlarmOutWithoutATypeHidesTheListAndStillSendsNc) {
 }
 
 TEST_F(EventOutPages, FreeTextFieldsRefuseWhatWouldSplitTheirQuery) {
+    const Values kPushOn = {{"event_push_enable", "1"}};
+    const Values kNotificationOn = {{"event_noti_enable", "1"}};
     const struct {
         QString tab;
         std::string path;
@@ -430,6 +432,14 @@ TEST_F(EventOutPages, FreeTextFieldsRefuseWhatWouldSplitTheirQuery) {
         {"FTP && JPEG", "/event/ftp.php", kFtp, Ftp::kIdPrefix, QString::fromUtf8("d\u00e9|"),
          QString::fromUtf8("d\u00e9")},
         {"HTTP Server", "/event/http_server.php", kHttp, Http::kIdMessage, "a&b", "ab"},
+        // Numbers that go out as typed take digits only.
+        {"FTP && JPEG", "/event/ftp.php", kFtp, Ftp::kIdPort, "2&1=%+ x", "21"},
+        {"HTTP Server", "/event/http_server.php", kHttp, Http::kIdPort, "8&0=8%0+", "8080"},
+        {"Event Push", "event/event_push.php", kPushOn, Push::kIdPort, "4&x=4%3+", "443"},
+        {"Event Push", "event/event_push.php", kPushOn, Push::kIdPreTime, "1&0", "10"},
+        {"Event Push", "event/event_push.php", kPushOn, Push::kIdPostTime, "6=0", "60"},
+        {"Event Notification", "event/notification.php", kNotificationOn, Notification::kIdPort, " 9&0=9%0+ ",
+         "9090"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab.toStdString() + " " + std::to_string(c.id));
