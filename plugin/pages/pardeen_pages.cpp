@@ -18,6 +18,7 @@
 #include "plugin/pages/setup_eout_actions.h"
 #include "plugin/pages/setup_eout_ftp.h"
 #include "plugin/pages/setup_eout_http.h"
+#include "plugin/pages/setup_eout_record.h"
 #include "plugin/pages/setup_eout_smtp.h"
 #include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_live_source.h"
@@ -52,6 +53,7 @@ constexpr PageClass kPages[] = {
     {CSetupEOutHTTP::kTemplateId, &MakePage<CSetupEOutHTTP>},
     {CSetupEOutAlarmOut::kTemplateId, &MakePage<CSetupEOutAlarmOut>},
     {CSetupEOutPTZ::kTemplateId, &MakePage<CSetupEOutPTZ>},
+    {CSetupEOutRecord::kTemplateId, &MakePage<CSetupEOutRecord>},
     {CSetupEOutEventPush::kTemplateId, &MakePage<CSetupEOutEventPush>},
     {CSetupEOutLight::kTemplateId, &MakePage<CSetupEOutLight>},
     {CSetupEOutEventNotification::kTemplateId, &MakePage<CSetupEOutEventNotification>},

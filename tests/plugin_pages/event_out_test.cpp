@@ -6,7 +6,7 @@
 #include "plugin/pages/setup_eout_ftp.h"
 #include "plugin/pages/setup_eout_http.h"
 #include "plugin/pages/setup_eout_smtp.h"
-#include "tests/plugin_pages/pages_fixture.h"
+#include "tests/plugin_pages/event_out_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +86,7 @@ const std::vector<std::string> kFtpKeys = {
     "ftp_pass",        "ftp_path",    "ftp_anonymous", "jpg_pre_timeout", "jpg_pre_fps",
     "jpg_pst_timeout", "jpg_pst_fps", "jpg_base_name", "jpg_suffix_name"};
 
-class EventOutPages : public setuptest::PardeenPageTest {
+class EventOutPages : public setuptest::EventOutTest {
 protected:
     // Opens the event-output group on tab with page holding values.
     setup::CSetupInterface* OpenTab(const QString& tab, const std::string& path, const Values& values,
@@ -95,13 +95,9 @@ protected:
         spec.Set("options", kAllOutputs);
         setuptest::PageState& page = spec.Page(path, values);
         if (script) script(page);
-        if (!Open(spec)) return nullptr;
-        Click("Event Out");
-        SelectTab(tab);
-        return Shown();
+        return OpenTabOf(tab, spec);
     }
-    int Selected(int id) { return Control<QComboBox>(id)->currentIndex(); }
-    bool Enabled(int id) { return Control(id)->isEnabled(); }
+    int Selected(int id) { return SelectedRow(id); }
     // The time-out of the request each prompt came after, read when it was asked.
     std::vector<int> timeouts;
     int TaskDialog(const ui::TaskDialogRequest& r) override {
