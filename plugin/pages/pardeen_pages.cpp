@@ -16,6 +16,7 @@
 #include "plugin/pages/setup_ein_tampering.h"
 #include "plugin/pages/setup_ein_video_loss.h"
 #include "plugin/pages/setup_eout_actions.h"
+#include "plugin/pages/setup_eout_boost.h"
 #include "plugin/pages/setup_eout_ftp.h"
 #include "plugin/pages/setup_eout_http.h"
 #include "plugin/pages/setup_eout_record.h"
@@ -57,6 +58,7 @@ constexpr PageClass kPages[] = {
     {CSetupEOutEventPush::kTemplateId, &MakePage<CSetupEOutEventPush>},
     {CSetupEOutLight::kTemplateId, &MakePage<CSetupEOutLight>},
     {CSetupEOutEventNotification::kTemplateId, &MakePage<CSetupEOutEventNotification>},
+    {CSetupEOutBoost::kTemplateId, &MakePage<CSetupEOutBoost>},
     {CSetupSystemNetNetwork::kTemplateId, &MakePage<CSetupSystemNetNetwork>},
     {CSetupSystemNetDDNS::kTemplateId, &MakePage<CSetupSystemNetDDNS>},
     {CSetupSystemNetRTP::kTemplateId, &MakePage<CSetupSystemNetRTP>},

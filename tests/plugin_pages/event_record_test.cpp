@@ -19,6 +19,7 @@ namespace {
 using setuptest::DeviceReply;
 using setuptest::DeviceSpec;
 using setuptest::Values;
+using setuptest::With;
 using Page = setup::CSetupEOutRecord;
 
 const Values kRecord = {{"record_enable", "1"},
@@ -54,12 +55,6 @@ const std::vector<std::string> kSaveKeys = {
     "record_enable",   "record_overwrite", "record_continuous",  "record_stream", "record_audio",
     "record_pre_time", "record_post_time", "record_device_type", "record_id",     "record_passwd",
     "record_path",     "record_size",      "record_address"};
-
-Values With(Values values, const Values& changes) {
-    for (const auto& [key, value] : changes)
-        setuptest::SetValue(values, key, value);
-    return values;
-}
 
 // "app=set" and the save's keys with their values in values.
 std::string SaveBody(const Values& values) {
