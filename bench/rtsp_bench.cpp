@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_support.h"
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/live5_types.h"
@@ -51,13 +52,6 @@ constexpr double kFirstFrameGoalMs = 1000;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // ---- Our side, in a process of its own (rtsp_bench --receive URL STREAMS FRAMES tcp|udp) ----
@@ -172,77 +166,6 @@ int ReceiveWithKestrow(const std::string& url, int streams, int64_t frames, cons
 
 // ---- The runs, side by side ----
 
-// Starts args with stdin from /dev/null, stdout to a pipe (when out is given,
-// else /dev/null) and stderr to a file.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile, int* out) {
-    int fds[2] = {-1, -1};
-    if (out != nullptr && pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out != nullptr) {
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (out != nullptr) {
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-        } else {
-            *out = fds[0];
-        }
-    }
-    return rc == 0 ? pid : -1;
-}
-
-// One receiver's run: what it printed, its resource use, and whether it ended by itself in time.
-struct Run {
-    std::string output;
-    rusage usage{};
-    bool finished = false;
-};
-
-Run RunChild(const std::vector<std::string>& args, const std::string& logFile, int timeoutSeconds) {
-    Run run;
-    int out = -1;
-    const pid_t pid = Spawn(args, logFile, &out);
-    if (pid <= 0) return run;
-    fcntl(out, F_SETFL, O_NONBLOCK);
-    const auto until = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    int status = 0;
-    for (;;) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(out, buffer, sizeof buffer)) > 0)
-            run.output.append(buffer, static_cast<size_t>(n));
-        if (wait4(pid, &status, WNOHANG, &run.usage) == pid) {
-            run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            break;
-        }
-        if (Clock::now() > until) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &run.usage);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out, buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, static_cast<size_t>(n));
-    close(out);
-    return run;
-}
-
 struct Side {
     std::string name;
     int64_t frames = -1;
@@ -253,7 +176,7 @@ struct Side {
     bool finished = false;
 };
 
-void ParseReceived(const Run& run, Side& side) {
+void ParseReceived(const bench::Run& run, Side& side) {
     const size_t at = run.output.find("received ");
     if (at == std::string::npos) return;
     std::istringstream words(run.output.substr(at + 9));
@@ -264,7 +187,7 @@ void ParseReceived(const Run& run, Side& side) {
 
 Side Measure(const std::string& name, const std::vector<std::string>& args, const std::string& logFile,
              int timeoutSeconds) {
-    const Run run = RunChild(args, logFile, timeoutSeconds);
+    const bench::Run run = bench::RunChild(args, logFile, timeoutSeconds);
     Side side;
     side.name = name;
     side.finished = run.finished;
@@ -289,7 +212,7 @@ Side MeasureGstreamer(const std::string& url, int streams, int64_t frames, const
                  "fps-update-interval=1000"})
             args.push_back(word);
     }
-    const Run run = RunChild(args, logFile, timeoutSeconds);
+    const bench::Run run = bench::RunChild(args, logFile, timeoutSeconds);
     Side side;
     side.name = "gst-launch (one process)";
     side.cpu = bench::CpuSeconds(run.usage);
@@ -356,22 +279,23 @@ std::string Clip(int seconds, int kbits) {
     if (std::filesystem::exists(path)) return path;
     const std::string part = path + ".part" + std::to_string(getpid()) + ".mp4";
     const std::string rate = std::to_string(kbits) + "k";
-    const Run made = RunChild({"ffmpeg",     "-nostdin",
-                               "-v",         "error",
-                               "-f",         "lavfi",
-                               "-i",         "testsrc2=size=1920x1080:rate=" + std::to_string(kFps),
-                               "-t",         std::to_string(seconds),
-                               "-c:v",       "libx264",
-                               "-preset",    "ultrafast",
-                               "-tune",      "zerolatency",
-                               "-profile:v", "baseline",
-                               "-g",         std::to_string(kFps),
-                               "-b:v",       rate,
-                               "-maxrate",   rate,
-                               "-bufsize",   rate,
-                               "-pix_fmt",   "yuv420p",
-                               "-y",         part},
-                              "/dev/null", 600);
+    const bench::Run made =
+        bench::RunChild({"ffmpeg",     "-nostdin",
+                         "-v",         "error",
+                         "-f",         "lavfi",
+                         "-i",         "testsrc2=size=1920x1080:rate=" + std::to_string(kFps),
+                         "-t",         std::to_string(seconds),
+                         "-c:v",       "libx264",
+                         "-preset",    "ultrafast",
+                         "-tune",      "zerolatency",
+                         "-profile:v", "baseline",
+                         "-g",         std::to_string(kFps),
+                         "-b:v",       rate,
+                         "-maxrate",   rate,
+                         "-bufsize",   rate,
+                         "-pix_fmt",   "yuv420p",
+                         "-y",         part},
+                        "/dev/null", 600);
     if (!made.finished) return {};
     std::filesystem::rename(part, path);
     return path;
@@ -403,24 +327,11 @@ int main(int argc, char** argv) {
     // Ten seconds more than any receiver takes, so that no stream ends early.
     const std::string clip = Clip(seconds + 10, kbits);
     if (clip.empty()) return bench::Verdict("rtsp_bench", "ffmpeg could not make the clip", false);
-    int serverOut = -1;
-    const pid_t server =
-        Spawn({bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"), "--clip", clip},
-              folder + "/server.log", &serverOut);
-    FILE* serverLines = server > 0 ? fdopen(serverOut, "r") : nullptr;
-    char line[512];
-    int port = 0;
-    if (serverLines == nullptr || std::fgets(line, sizeof line, serverLines) == nullptr ||
-        std::sscanf(line, "listening %d", &port) != 1) {
-        std::fprintf(stderr, "%s", ReadText(folder + "/server.log").c_str());
-        return bench::Verdict("rtsp_bench", "the RTSP server did not start", false);
-    }
-    // Its request lines must not fill the pipe.
-    std::thread drain([serverLines] {
-        char text[512];
-        while (std::fgets(text, sizeof text, serverLines) != nullptr) {
-        }
-    });
+    const bench::ListeningPeer server(
+        {bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"), "--clip", clip},
+        folder + "/server.log");
+    const int port = server.Port();
+    if (port == 0) return bench::Verdict("rtsp_bench", "the RTSP server did not start", false);
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/clip";
     const int timeout = seconds + 60;
 
@@ -458,10 +369,6 @@ int main(int argc, char** argv) {
             summary += part;
         }
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    drain.join();
-    std::fclose(serverLines);
     std::printf("  logs in %s\n", folder.c_str());
 
     char figures[512];

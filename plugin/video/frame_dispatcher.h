@@ -84,7 +84,7 @@ public:
     // ---- the view, for the window and the pages ----
     void SetViewSize(int width, int height) { renderer_.SetViewSize(width, height); }
     void SetLayout(int mode);
-    void Paint(QPainter& painter) { renderer_.Paint(painter); }
+    int Paint(QPainter& painter) { return renderer_.Paint(painter); }
     void SetAspectMode(int slot, int on) { renderer_.SetAspectMode(slot, on); }
     int GetAspectMode(int slot) const { return renderer_.GetAspectMode(slot); }
     void SetRegionOverlay(int slot, int kind, int capacity) {

@@ -60,13 +60,14 @@ void Arrow(QPainter& painter, const Rect& line) {
 
 }  // namespace
 
-void VideoRenderer::Paint(QPainter& painter) {
-    if (viewWidth_ <= 0 || viewHeight_ <= 0) return;
+int VideoRenderer::Paint(QPainter& painter) {
+    if (viewWidth_ <= 0 || viewHeight_ <= 0) return 0;
     painter.fillRect(QRect(0, 0, viewWidth_, viewHeight_), Qt::black);
+    int pictures = 0;
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         SyncPictureSize(i);
         if (slots_[static_cast<size_t>(i)]->cell.Width() > 0)
-            PaintSlotPicture(painter, *slots_[static_cast<size_t>(i)]);
+            pictures += PaintSlotPicture(painter, *slots_[static_cast<size_t>(i)]) ? 1 : 0;
     }
     PaintGrid(painter);
     QFont font(QStringLiteral("Arial"));
@@ -75,16 +76,18 @@ void VideoRenderer::Paint(QPainter& painter) {
     for (auto& slot : slots_)
         if (slot->cell.Width() > 0) PaintSlotOverlays(painter, *slot);
     PaintEditorOverlays(painter);
+    return pictures;
 }
 
-void VideoRenderer::PaintSlotPicture(QPainter& painter, RenderSlot& s) {
+bool VideoRenderer::PaintSlotPicture(QPainter& painter, RenderSlot& s) {
     std::lock_guard guard(s.lock);
     painter.fillRect(ToQRect(s.cell), Qt::black);
-    if (s.picture.isNull()) return;
+    if (s.picture.isNull()) return false;
     const Rect source = s.zoomOn ? s.zoomRect : Rect{0, 0, s.pictureWidth, s.pictureHeight};
     const Rect target = s.aspectOn && !s.aspectRect.IsEmpty() ? s.aspectRect : s.cell;
     painter.drawImage(ToQRect(target), s.picture, ToQRect(source));
     if (s.pipOn) painter.drawImage(ToQRect(s.pipRect), s.picture);
+    return true;
 }
 
 void VideoRenderer::PaintGrid(QPainter& painter) const {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -25,9 +26,10 @@ std::unordered_map<const CStreamMgr*, int>& Registry() {
     return *managers;
 }
 
-std::intptr_t PackSize(int width, int height) {
-    return static_cast<std::intptr_t>((static_cast<uint32_t>(width) & 0xFFFF) |
-                                      ((static_cast<uint32_t>(height) & 0xFFFF) << 16));
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -66,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (manager_ != nullptr)
-            manager_->Dispatcher().Paint(painter);
+            manager_->NotePaint(manager_->Dispatcher().Paint(painter));
         else
             painter.fillRect(rect(), Qt::black);
     }
@@ -140,6 +142,8 @@ void CStreamMgr::OnStreamFrame(const LiveFrameInfo* frame) {
     entry.info.data = entry.payload.get();
     entry.info.codecConfig = nullptr;  // the library's bytes end with this call
     entry.info.codecConfigLength = 0;
+    entry.arrivalNs = SteadyNs();
+    ++framesReceived_;
     {
         std::lock_guard guard(queueLock_);
         queue_.push_back(std::move(entry));
@@ -179,7 +183,9 @@ void CStreamMgr::DecodeNextFrame() {
         return;
     }
     if (width_ <= 0 || height_ <= 0) return;
+    const uint64_t drawn = dispatcher_.Renderer().PicturesDrawn();
     dispatcher_.DispatchFrame(&entry.info);
+    if (dispatcher_.Renderer().PicturesDrawn() != drawn) drawnArrivalNs_ = entry.arrivalNs;
     if (++frameCount_ % kYieldEvery == 0) std::this_thread::yield();
 }
 
@@ -187,6 +193,16 @@ void CStreamMgr::FlushQueue() {
     std::lock_guard guard(queueLock_);
     queue_.clear();
     if (pool_ != nullptr) pool_->RemoveJobs(0, 0);
+}
+
+void CStreamMgr::NotePaint(int pictures) {
+    const uint64_t drawn = dispatcher_.Renderer().PicturesDrawn();
+    if (pictures == 0 || drawn == paintedDrawn_) return;
+    paintedDrawn_ = drawn;
+    ++picturesPainted_;
+    constexpr size_t kKept = 1 << 16;
+    if (deliveryToPaintMs_.size() < kKept)
+        deliveryToPaintMs_.push_back(static_cast<double>(SteadyNs() - drawnArrivalNs_) / 1e6);
 }
 
 size_t CStreamMgr::QueuedFrames() {

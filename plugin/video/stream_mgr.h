@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "plugin/protocol/keyed_thread_pool.h"
 #include "plugin/video/frame_dispatcher.h"
@@ -40,6 +41,12 @@ public:
     static constexpr int kYieldEvery = 30;
 
     using Clock = std::function<int64_t()>;  // seconds since 1970
+
+    // lParam of the size message.
+    static std::intptr_t PackSize(int width, int height) {
+        return static_cast<std::intptr_t>((static_cast<uint32_t>(width) & 0xFFFF) |
+                                          ((static_cast<uint32_t>(height) & 0xFFFF) << 16));
+    }
 
     CStreamMgr(void* module, protocol::KeyedThreadPool* pool);
     virtual ~CStreamMgr();
@@ -66,15 +73,28 @@ public:
     int Height() const { return height_; }
     int FrameCount() const { return frameCount_; }
     size_t QueuedFrames();
+    // The right-click menu set of the editor (0: none).
+    void SetMenuMode(int set) { menuMode_ = set; }
+    int MenuMode() const { return menuMode_; }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // Applies a new view size (GUI thread).
     void ApplySize(int width, int height);
 
+    // Figures for the benchmark and the tests: frames the library delivered,
+    // paints that showed a new picture, and for each of those the
+    // milliseconds from the arrival of the frame behind it to the paint.
+    int FramesReceived() const { return framesReceived_; }
+    int PicturesPainted() const { return picturesPainted_; }
+    const std::vector<double>& DeliveryToPaintMs() const { return deliveryToPaintMs_; }
+    // The window painted that many pictures (GUI thread).
+    void NotePaint(int pictures);
+
 private:
     struct QueuedFrame {
         LiveFrameInfo info;
         std::unique_ptr<uint8_t[]> payload;
+        int64_t arrivalNs = 0;  // steady clock
     };
     static void DecodeJob(void* argument);
     void WaitForRunningJob();
@@ -89,6 +109,13 @@ private:
     protocol::KeyedThreadPool* pool_;
     std::atomic<int> frameCount_{0};  // counted by the decoding worker
     Clock clock_;
+    int menuMode_ = 0;
+    std::atomic<int> framesReceived_{0};
+    std::atomic<int64_t> drawnArrivalNs_{0};  // arrival of the frame behind the latest picture
+    // GUI thread.
+    int picturesPainted_ = 0;
+    uint64_t paintedDrawn_ = 0;
+    std::vector<double> deliveryToPaintMs_;
     QPointer<PreviewWindow> window_;
 };
 

@@ -237,6 +237,7 @@ int VideoRenderer::DrawPicture(int slot, const uint8_t* picture, int width, int 
             return -3;
         }
     }
+    ++picturesDrawn_;
     if (repaint_) repaint_(cell);
     return 0;
 }

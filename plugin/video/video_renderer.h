@@ -119,8 +119,10 @@ public:
     void RedrawSlot(int slot);
     void ClearSlot(int slot);
     void ClearAllSlots();
-    // Paints the view: pictures, grid and overlays. GUI thread.
-    void Paint(QPainter& painter);
+    // Paints the view: pictures, grid and overlays; returns the number of pictures. GUI thread.
+    int Paint(QPainter& painter);
+    // Pictures copied in so far (any thread).
+    uint64_t PicturesDrawn() const { return picturesDrawn_; }
 
     int HitTestSlot(int x, int y) const;
     int HitTestAndSelect(int x, int y);
@@ -217,7 +219,7 @@ private:
     Rect BaseRect(const RenderSlot& s) const { return s.aspectOn ? s.aspectRect : s.cell; }
     void FitMarkerHeight(const RenderSlot& s, Rect& marker) const;
     bool RegionUsable(int slot, int region) const;
-    void PaintSlotPicture(QPainter& painter, RenderSlot& s);
+    bool PaintSlotPicture(QPainter& painter, RenderSlot& s);
     void PaintGrid(QPainter& painter) const;
     void PaintSlotOverlays(QPainter& painter, RenderSlot& s);
     void PaintEditorOverlays(QPainter& painter);
@@ -235,6 +237,7 @@ private:
     int selected_ = 0;
     int multiLayout_ = 0;
     int running_ = 0;
+    std::atomic<uint64_t> picturesDrawn_{0};
 
     int shapeOn_ = 0;
     int shapeType_ = 3000;

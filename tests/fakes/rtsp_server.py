@@ -2,7 +2,8 @@
 """GStreamer's RTSP server (python3-gi) as the camera for the RTSP session tests.
 
 Mounts (all test sources, live):
-  /1/stream1, /h264   H.264 video (RTP payload type 96), each access unit led by a delimiter
+  /1/stream1, /h264   H.264 video (RTP payload type 96), each access unit led by a delimiter;
+                      with --stream1 mjpeg or mpeg4, /1/stream1 serves that instead
   /h264-noaud         the same without access-unit delimiters
   /mpeg4              MPEG-4 part 2 video (96), with --with-mpeg4: a clip ffmpeg makes at start
   /mjpeg              JPEG video (26)
@@ -17,6 +18,7 @@ Prints "listening <port>" once bound, and one line per request it handles:
   --auth none|basic|digest, --user, --password   authentication of every mount
   --width, --height, --fps, --bitrate (kbit/s)   size of the H.264 mounts
   --pattern NAME                                 videotestsrc pattern of the H.264 mounts
+  --stream1 h264|mjpeg|mpeg4                     what /1/stream1 serves (the setup pages' fixed address)
   --multicast GROUP                              an address pool for multicast clients
   --own-media                                    every client gets a pipeline of its own
   --mcast-iface NAME                             interface multicast leaves on
@@ -70,6 +72,7 @@ def parse_args():
     p.add_argument("--bitrate", type=int, default=512)
     p.add_argument("--pattern", default="ball")
     p.add_argument("--with-mpeg4", action="store_true")
+    p.add_argument("--stream1", choices=["h264", "mjpeg", "mpeg4"], default="h264")
     p.add_argument("--clip", default="")
     p.add_argument("--multicast", default="")
     p.add_argument("--own-media", action="store_true")
@@ -169,8 +172,15 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="rtsp-server-")
     atexit.register(shutil.rmtree, folder, True)
-    mpeg4_file = make_mpeg4(folder) if args.with_mpeg4 else ""
+    mpeg4_file = make_mpeg4(folder) if args.with_mpeg4 or args.stream1 == "mpeg4" else ""
     lines = launch_lines(args, mpeg4_file)
+    if args.stream1 == "mjpeg":
+        lines["/1/stream1"] = (
+            "videotestsrc is-live=1 pattern=%s ! video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 ! "
+            "jpegenc quality=60 ! rtpjpegpay pt=26 name=pay0" % (args.pattern, args.width, args.height, args.fps)
+        )
+    elif args.stream1 == "mpeg4":
+        lines["/1/stream1"] = lines["/mpeg4"]
     if args.clip:
         lines["/clip"] = clip_line(args.clip)
     for path, line in lines.items():
@@ -181,7 +191,9 @@ def main():
         # One encoder for every client by default. Many clients joining one
         # shared media at once can abort the server (gst_rtsp_media_get_rates),
         # so tests that open many sessions together ask for a media per client.
-        factory.set_shared(not args.own_media and path not in ("/mpeg4", "/clip"))
+        # A file plays from its start for each client.
+        from_file = path in ("/mpeg4", "/clip") or (path == "/1/stream1" and args.stream1 == "mpeg4")
+        factory.set_shared(not args.own_media and not from_file)
         if permissions is not None:
             factory.set_permissions(permissions)
         if pool is not None:

@@ -36,10 +36,12 @@ inline std::string OptionsOf(int codec) {
     }
 }
 
-// Clips are made once per test program.
+// Clips are made once per test program; their folder goes at its end.
 inline const videotest::Clip& ClipOf(ClipSpec spec) {
-    static auto* dir = new testsupport::TempDir;
-    static auto* clips = new std::map<std::string, videotest::Clip>;
+    static testsupport::TempDir folder;
+    static std::map<std::string, videotest::Clip> made;
+    testsupport::TempDir* dir = &folder;
+    auto* clips = &made;
     const std::string name = std::to_string(spec.codec) + "-" + std::to_string(spec.width) + "x" +
                              std::to_string(spec.height) +
                              (spec.codec == 0   ? ".m4v"

@@ -1,0 +1,47 @@
+#pragma once
+// The peers a benchmark runs beside itself: child processes with their
+// output, resource use and exit, and the text of their log files.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+// Starts args with stdin from /dev/null, stdout to a pipe (when out is given,
+// else /dev/null) and stderr to a file; -1 when it cannot start.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile, int* out);
+
+// One child's run: what it printed, its resource use, and whether it ended by itself (exit 0) in time.
+struct Run {
+    std::string output;
+    rusage usage{};
+    bool finished = false;
+};
+// Runs args to its end, killing it after timeoutSeconds.
+Run RunChild(const std::vector<std::string>& args, const std::string& logFile, int timeoutSeconds);
+
+std::string ReadText(const std::string& path);
+
+// A server that prints "listening <port>" as its first line (the simulated
+// peers of tests/fakes); its later lines are read away so they never fill the pipe.
+class ListeningPeer {
+public:
+    ListeningPeer(const std::vector<std::string>& args, const std::string& logFile);
+    ~ListeningPeer();  // ends it (SIGTERM) and waits
+    ListeningPeer(const ListeningPeer&) = delete;
+    ListeningPeer& operator=(const ListeningPeer&) = delete;
+    int Port() const { return port_; }  // 0: it did not start
+
+private:
+    pid_t pid_ = -1;
+    FILE* lines_ = nullptr;
+    int port_ = 0;
+    std::thread drain_;
+};
+
+}  // namespace bench

@@ -1,0 +1,157 @@
+#include "plugin/framework/live_preview.h"
+
+#include <cstring>
+#include <string>
+
+#include "plugin/framework/live_window_target.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/setup_interface.h"
+
+namespace setup {
+namespace {
+
+const LiveCalls kLibraryCalls;
+const LiveCalls* liveCalls = &kLibraryCalls;
+
+// The narrow texts of one connect record, alive during the call.
+struct RecordTexts {
+    std::string url, user, password, proxyHost, proxyUser, proxyPassword;
+};
+
+}  // namespace
+
+void SetLiveCalls(const LiveCalls* calls) {
+    liveCalls = calls != nullptr ? calls : &kLibraryCalls;
+}
+
+LivePreview::LivePreview(CSetupInterface& page, PreviewStyle style) : page_(page), style_(style) {
+    std::memset(key_, '0', sizeof key_);
+}
+
+LivePreview::~LivePreview() {
+    Destroy();
+}
+
+void LivePreview::Create() {
+    if (manager_) return;
+    QRect area;
+    if (const QWidget* placeholder = page_.GetDlgItem(kIdPreviewArea))
+        area = QRect(placeholder->mapTo(&page_, QPoint(0, 0)), placeholder->size());
+    manager_ = std::make_unique<preview::CStreamMgr>(nullptr, &page_.Owner()->WorkerPool());
+    manager_->Create(1, preview::kWsChild | preview::kWsVisible, area.left(), area.top(),
+                     area.left() + area.width(), area.top() + area.height(), nullptr, &page_);
+    preview::FrameDispatcher& dispatcher = manager_->Dispatcher();
+    dispatcher.SetLayout(0);
+    dispatcher.SetViewSize(area.width(), area.height());
+    manager_->SetMenuMode(style_.menuSet);
+    if (style_.motionPage) dispatcher.SetRegionOverlay(style_.channel - 1, 1, 16);
+    if (QWidget* window = manager_->Window())
+        if (auto* wnd = dynamic_cast<ui::WndBase*>(window))
+            wnd->SendMessage(preview::CStreamMgr::kSizeMessage, preview::CStreamMgr::kSizeRestored,
+                             preview::CStreamMgr::PackSize(area.width(), area.height()));
+    key_[6] = static_cast<uint8_t>(style_.channel);
+    key_[7] = static_cast<uint8_t>(style_.stream);
+    dispatcher.BindStreamKey(style_.channel - 1, 0, key_);
+}
+
+void LivePreview::ResetAtLoad() {
+    if (manager_ && style_.resetAtLoad) manager_->Dispatcher().ResetSlot(style_.channel - 1, 1);
+}
+
+int LivePreview::Show(int baseResult) {
+    const bool ex = style_.connect == PreviewStyle::Connect::kEx;
+    if (baseResult == 0 || !manager_) return ex ? 1 : baseResult;
+    const DeviceConnection& connection = page_.Owner()->Connection();
+    RecordTexts texts;
+    texts.user = connection.user.toStdString();
+    texts.password = connection.password.toStdString();
+    texts.url = QStringLiteral("%1/%2/stream%3")
+                    .arg(connection.host)
+                    .arg(style_.channel)
+                    .arg(style_.stream)
+                    .toStdString();
+    LiveWindowTarget window(page_.Handle());
+
+    LiveConnectInfo info{};
+    info.channel = style_.channel - 1;
+    info.url = texts.url.c_str();
+    info.port = connection.secondPort;
+    info.streamType = 3;
+    info.receiver = manager_.get();
+    info.user = texts.user.c_str();
+    info.password = texts.password.c_str();
+    info.overlappedConnect = ex ? 1 : 0;
+    info.window = &window;
+    info.threadId = 0;
+    std::memcpy(info.streamKey, key_, sizeof info.streamKey);
+
+    preview::FrameDispatcher& dispatcher = manager_->Dispatcher();
+    dispatcher.SetSlotOptions(0, 1, 1);
+    if (style_.aspect) dispatcher.SetAspectMode(0, 1);
+
+    if (ex) {
+        liveCalls->connectEx(page_.Owner()->LiveSession(), &info);
+        return 1;
+    }
+    if (!connection.proxyHost.isEmpty()) {
+        texts.proxyHost = connection.proxyHost.toStdString();
+        texts.proxyUser = connection.proxyUser.toStdString();
+        texts.proxyPassword = connection.proxyPassword.toStdString();
+        info.proxyHost = texts.proxyHost.c_str();
+        info.proxyPort = connection.proxyPort;
+        info.proxyUser = texts.proxyUser.c_str();
+        info.proxyPassword = texts.proxyPassword.c_str();
+    }
+    Connect(info);
+    if (style_.motionPage) {
+        if (preview::ChannelSlot* slot = dispatcher.GetSlot(static_cast<unsigned>(style_.channel - 1))) {
+            slot->eventChannel = style_.channel;
+            slot->eventStream = style_.stream;
+        }
+        texts.url = QStringLiteral("%1/stream/event_stream.php?ch=%2&strm=%3&motion=1")
+                        .arg(connection.host)
+                        .arg(style_.channel)
+                        .arg(style_.stream)
+                        .toStdString();
+        info.channel = style_.channel;
+        info.url = texts.url.c_str();
+        info.port = connection.httpPort;
+        info.streamType = 5;
+        info.window = nullptr;
+        Connect(info);
+    }
+    return baseResult;
+}
+
+int LivePreview::Connect(LiveConnectInfo& info) const {
+    const auto first = liveCalls->now();
+    int result = 0;
+    for (int attempt = 0; attempt < kConnectAttempts && result != 1; ++attempt) {
+        if (attempt > 0 && liveCalls->now() - first >= kConnectBudget) break;
+        result = liveCalls->connectEx2(page_.Owner()->LiveSession(), &info);
+    }
+    return result;
+}
+
+void LivePreview::Hide() {
+    // Disconnected first, so no frame arrives between the reset and the disconnect.
+    Disconnect();
+    if (manager_) manager_->ResetStream();
+}
+
+void LivePreview::Disconnect() {
+    void* session = page_.Owner()->LiveSession();
+    liveCalls->disconnect(session, style_.channel - 1);
+    if (style_.motionPage) liveCalls->disconnect(session, style_.channel);
+}
+
+void LivePreview::Destroy() {
+    if (!manager_) return;
+    // Every channel that delivers into the manager ends before it goes.
+    Disconnect();
+    manager_->ResetStream();
+    delete manager_->Window();
+    manager_.reset();
+}
+
+}  // namespace setup

@@ -1,0 +1,79 @@
+#pragma once
+// The live picture of a setup page: every page with a preview owns one
+// LivePreview and calls it from its own OnInitDialog, LoadSetup, ShowSetup and
+// HideSetup. It lays a stream manager over the page's control 2002, binds the
+// page's stream key to slot 0, connects the channel each time the page is
+// shown and disconnects it each time it is hidden; destroying it disconnects,
+// resets and deletes the manager.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "plugin/video/stream_mgr.h"
+#include "streaming/marlock/marlock.h"
+
+namespace setup {
+
+class CSetupInterface;
+
+// What differs between the pages with a preview.
+struct PreviewStyle {
+    enum class Connect { kEx, kEx2 };
+    Connect connect = Connect::kEx2;
+    int menuSet = 1;          // the preview's right-click menu (0: none)
+    bool aspect = false;      // the picture keeps its aspect ratio
+    bool resetAtLoad = true;  // a load blanks the slot until the next key frame
+    bool motionPage = false;  // a second connection brings the event text
+    int channel = 1;
+    int stream = 1;  // the Ostrel dome pages use stream 0
+};
+
+// The Live_ calls of the previews; tests put a recording double in their place.
+struct LiveCalls {
+    int (*connectEx)(void* handle, const LiveConnectInfo* info) = &Live_ConnectEx;
+    int (*connectEx2)(void* handle, const LiveConnectInfo* info) = &Live_ConnectEx2;
+    void (*disconnect)(void* handle, int channel) = &Live_Disconnect;
+    std::chrono::steady_clock::time_point (*now)() = &std::chrono::steady_clock::now;
+};
+// Null restores the library's own calls.
+void SetLiveCalls(const LiveCalls* calls);
+
+class LivePreview {
+public:
+    static constexpr int kIdPreviewArea = 2002;
+    static constexpr int kConnectAttempts = 5;
+    // No attempt starts once this much has passed since the channel's first:
+    // each attempt may wait out the library's connect or reply time-out.
+    static constexpr std::chrono::seconds kConnectBudget{30};
+
+    LivePreview(CSetupInterface& page, PreviewStyle style);
+    ~LivePreview();
+    LivePreview(const LivePreview&) = delete;
+    LivePreview& operator=(const LivePreview&) = delete;
+
+    // OnInitDialog, after the page's own controls.
+    void Create();
+    // LoadSetup, where the page's load says.
+    void ResetAtLoad();
+    // ShowSetup, with the result of the base ShowSetup; returns the page's result.
+    int Show(int baseResult);
+    // HideSetup, after the base HideSetup.
+    void Hide();
+
+    preview::CStreamMgr* Manager() const { return manager_.get(); }
+    const uint8_t* Key() const { return key_; }
+    const PreviewStyle& Style() const { return style_; }
+
+private:
+    int Connect(LiveConnectInfo& info) const;
+    void Disconnect();
+    void Destroy();
+
+    CSetupInterface& page_;
+    PreviewStyle style_;
+    std::unique_ptr<preview::CStreamMgr> manager_;
+    uint8_t key_[24];
+};
+
+}  // namespace setup

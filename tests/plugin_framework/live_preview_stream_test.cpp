@@ -1,0 +1,144 @@
+// The live-picture convention end to end: the real libMarlock against
+// GStreamer's RTSP server through the RTSP-over-HTTP tunnel (also through
+// tinyproxy), and the motion page's event stream from the multipart peer.
+#include "tests/plugin_framework/preview_page.h"
+#include "tests/plugin_framework/setup_fixture.h"
+#include "tests/streaming/peer_support.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using peertest::PythonPeer;
+using setup::PreviewStyle;
+using setuptest::PreviewPage;
+
+// Waits with the window's events flowing; false after 30 s.
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class LivePreviewStream : public setuptest::SetupDialogTest {
+protected:
+    std::span<const setup::PageClass> Pages() const override { return setuptest::kPreviewPages; }
+
+    static PythonPeer RtspServer(const std::string& stream1) {
+        return PythonPeer("tests/fakes/rtsp_server.py", {"--auth", "basic", "--user", "admin", "--password",
+                                                         "1234", "--pattern", "smpte", "--stream1", stream1});
+    }
+    PreviewPage* OpenPage(PreviewStyle style, uint16_t streamPort,
+                          const std::function<void(setup::CMainDialog&)>& beforeShow = {}) {
+        setuptest::PreviewPageStyle() = style;
+        if (!Open(setuptest::DeviceSpec{},
+                  [&](setup::CMainDialog& d) { d.Connection().secondPort = streamPort; }))
+            return nullptr;
+        if (beforeShow) beforeShow(Dialog());
+        Click("Information");
+        return Shown<PreviewPage>();
+    }
+    // Most of the preview window shows the picture (the test pattern has no large black area).
+    static bool PictureShown(PreviewPage& page) {
+        const QImage shown = page.preview.Manager()->Window()->grab().toImage();
+        int lit = 0, all = 0;
+        for (int y = 4; y < shown.height() - 4; y += 4)
+            for (int x = 4; x < shown.width() - 4; x += 4, ++all)
+                lit += (shown.pixel(x, y) & 0xFFFFFF) != 0;
+        return all > 0 && lit * 2 > all;
+    }
+    static bool SlotBlank(PreviewPage& page) {
+        auto* slot = page.preview.Manager()->Dispatcher().Renderer().Slot(0);
+        std::lock_guard guard(slot->lock);
+        return slot->picture.isNull();
+    }
+};
+
+TEST_F(LivePreviewStream, EachCodecShowsAndHidingAndShowingReconnects) {
+    for (const char* kind : {"h264", "mjpeg", "mpeg4"}) {
+        SCOPED_TRACE(kind);
+        PythonPeer server = RtspServer(kind);
+        ASSERT_NE(server.Port(), 0);
+        PreviewPage* page = OpenPage(PreviewStyle{}, server.Port());
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return PictureShown(*page); })) << server.Log();
+
+        page->HideSetup();
+        EXPECT_TRUE(SlotBlank(*page));
+        EXPECT_FALSE(PictureShown(*page));
+        page->ShowSetup(page->geometry());
+        // The decoder was closed by the reset: only a key frame brings the picture back.
+        EXPECT_TRUE(PumpUntil([&] { return PictureShown(*page); })) << server.Log();
+        EXPECT_EQ(server.Lines("REQ PLAY").size(), 2u) << server.Log();
+        Dialog().DestroySetupWindow();
+    }
+}
+
+TEST_F(LivePreviewStream, AnEx2PageGoesThroughTheProxy) {
+    PythonPeer server = RtspServer("h264");
+    ASSERT_NE(server.Port(), 0);
+    peertest::Tinyproxy proxy;
+    ASSERT_TRUE(proxy.Ready()) << proxy.Log();
+    PreviewPage* page = OpenPage(PreviewStyle{}, server.Port(), [&](setup::CMainDialog& d) {
+        d.Connection().proxyHost = QStringLiteral("127.0.0.1");
+        d.Connection().proxyPort = proxy.Port();
+    });
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return PictureShown(*page); })) << server.Log() << proxy.Log();
+    EXPECT_EQ(proxy.Connects(server.Port()), 2) << proxy.Log();
+}
+
+TEST_F(LivePreviewStream, TheMotionPageDrawsTheEventBoxesOfTheEventStream) {
+    const std::string text =
+        "motion=1\r\nch1_strm1_motion_width=44\r\nch1_strm1_motion_height=30\r\n"
+        "ch1_strm1_rgn1_left=4\r\nch1_strm1_rgn1_top=3\r\nch1_strm1_rgn1_right=20\r\nch1_strm1_rgn1_bottom="
+        "15\r\n";
+    const std::string part =
+        "--myboundary\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
+        "\r\n\r\n" + text + "\r\n";
+    std::string head =
+        "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=myboundary\r\n\r\n" + part;
+    std::string json = "[{\"text\": \"";
+    for (char c : head)
+        json += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    json += "\"}]";
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.File("script.json"), json);
+    PythonPeer events("tests/fakes/multipart_server.py",
+                      {"--record", dir.Path(), "--script", dir.File("script.json")});
+    ASSERT_NE(events.Port(), 0);
+    PythonPeer server = RtspServer("h264");
+    ASSERT_NE(server.Port(), 0);
+
+    PreviewStyle motion;
+    motion.motionPage = true;
+    PreviewPage* page = OpenPage(motion, server.Port(),
+                                 [&](setup::CMainDialog& d) { d.Connection().httpPort = events.Port(); });
+    ASSERT_NE(page, nullptr);
+    auto& renderer = page->preview.Manager()->Dispatcher().Renderer();
+    preview::Rect base;
+    ASSERT_EQ(renderer.GetRegionBase(0, &base), 1);
+    const int sx = base.Width() / 44, sy = base.Height() / 30;
+    const preview::Rect expected{4 * sx, 3 * sy, 20 * sx, 15 * sy};
+    EXPECT_TRUE(PumpUntil([&] { return renderer.EventBoxes(0)[0] == expected; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        const QImage shown = page->preview.Manager()->Window()->grab().toImage();
+        return (shown.pixel(expected.left + expected.Width() / 2, expected.top) & 0xFFFFFF) == 0xFF0000u &&
+               (shown.pixel(expected.left, expected.top + expected.Height() / 2) & 0xFFFFFF) == 0xFF0000u;
+    }));
+    const std::string request = testsupport::ReadFile(dir.File("conn-1.bin"));
+    EXPECT_NE(request.find("/stream/event_stream.php?ch=1&strm=1&motion=1 HTTP/1.1\r\n"), std::string::npos)
+        << request;
+}
+
+}  // namespace
