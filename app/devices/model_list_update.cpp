@@ -104,17 +104,6 @@ UpdateServer LoadUpdateServer(const std::string& path) {
     return server;
 }
 
-std::string UserModelListPath() {
-    return corvexa::DataDir() + "/ModelList.xml";
-}
-
-std::string InstalledModelListPath() {
-    const std::string user = UserModelListPath();
-    struct stat info {};
-    if (stat(user.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return user;
-    return corvexa::FindDataFile("ModelList.xml");
-}
-
 bool IsModelListDocument(const std::string& text, bool* notXml) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());

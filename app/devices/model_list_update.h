@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "app/devices/model_list_path.h"
+
 namespace devices {
 
 enum class ModelListUpdateResult {
@@ -35,11 +37,6 @@ struct UpdateServer {
 std::string UpdateSettingsPath();
 // The file's values over the defaults (HTTPS to the maker's update host).
 UpdateServer LoadUpdateServer(const std::string& path = UpdateSettingsPath());
-
-// The user's copy: "$XDG_DATA_HOME/corvexa/ModelList.xml" (or ~/.local/share/...).
-std::string UserModelListPath();
-// The list the program should read: the user's copy when there is one, else the one shipped.
-std::string InstalledModelListPath();
 
 // True when text is an XML document whose root element is exactly "VardexModel".
 // notXml (may be null) tells a text that does not parse from one with another root.

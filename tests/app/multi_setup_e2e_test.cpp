@@ -14,6 +14,7 @@
 #include "app/shell/views/device_tree_view.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/menu_test_support.h"
+#include "tests/app/program_in_lab.h"
 #include "tests/discovery/vardex_lab.h"
 #include "tests/multisetup/multisetup_fixture.h"
 #include "tests/support/checked_devices.h"
@@ -128,17 +129,12 @@ constexpr char kBoxesHttp[] = R"([
  {"bind": "10.31.1.4", "port": 80, "config": "model=VX-100\n"}
 ])";
 
-class MultiSetupInNamespace : public checkeddevices::DeviceLab {
+class MultiSetupInNamespace : public apptest::ProgramInLab {
 protected:
     void SetUp() override {
-        DeviceLab::SetUp();
+        ProgramInLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        StartDevices(kBoxes, kBoxesHttp);
-        SetHandOverLibraryFolder(ProgramFolder());
-    }
-    void TearDown() override {
-        SetHandOverLibraryFolder({});
-        DeviceLab::TearDown();
+        StartLab(kBoxes, kBoxesHttp);
     }
     // The video settings each box received, by address.
     std::map<std::string, int> VideoSettings(const std::string& body) {
@@ -150,24 +146,12 @@ protected:
 };
 
 TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
-    guitest::App();
-    apptest::UsePrivateXdgFolders(dir_);
-    CMainFrame::SetDiscoveryStarter(nullptr);
-    testsupport::NetnsLab::ClientScope scope(Lab());
-    ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
-    CCorvexaV2App app;
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    DeviceList found;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            // Found, then checked: the check picks the address the program uses.
-            found = NodeDevices(frame->TreeView()->ModelNode(L"VX-100"));
-            return found.size() == 3 &&
-                   std::all_of(found.begin(), found.end(),
-                               [](const DeviceCommonInfo& d) { return d.checkState == 0; });
-        },
-        30000));
+    std::unique_ptr<testsupport::NetnsLab::ClientScope> scope;
+    std::unique_ptr<CCorvexaV2App> app;
+    ASSERT_TRUE(StartProgram(scope, app));
+    CMainFrame* frame = app->MainFrame();
+    const DeviceList found = WaitForCheckedDevices(frame, L"VX-100", 3);
+    ASSERT_EQ(found.size(), 3u);
 
     // The model node's Quick Setup: the Pardeen page with the video stream only.
     const std::string videoOnly =
@@ -201,7 +185,7 @@ TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
                   (std::map<std::string, int>{
                       {"10.31.1.1:80", run + 1}, {"10.31.1.3:80", run + 1}, {"10.31.1.4:80", run + 1}}));
     }
-    app.ExitInstance();
+    app->ExitInstance();
 }
 
 }  // namespace

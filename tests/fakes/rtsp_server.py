@@ -17,7 +17,9 @@ Prints "listening <port>" once bound, and one line per request it handles:
 
   --auth none|basic|digest, --user, --password   authentication of every mount
   --width, --height, --fps, --bitrate (kbit/s)   size of the H.264 mounts
-  --pattern NAME                                 videotestsrc pattern of the H.264 mounts
+  --pattern NAME                                 videotestsrc pattern of the H.264 and JPEG mounts;
+                                                 a plain colour (red, green, blue, white, black)
+                                                 also colours the MPEG-4 clip
   --stream1 h264|mjpeg|mpeg4                     what /1/stream1 serves (the setup pages' fixed address)
   --multicast GROUP                              an address pool for multicast clients
   --own-media                                    every client gets a pipeline of its own
@@ -89,12 +91,16 @@ def video_h264(args, aud=True):
     )
 
 
-def make_mpeg4(folder):
+COLOURS = ("red", "green", "blue", "white", "black")
+
+
+def make_mpeg4(folder, pattern):
     # GStreamer's MPEG-4 encoder fails on the restarted time stamps of a served
     # pipeline, so the clip is made once by ffmpeg and played from a file.
     path = os.path.join(folder, "clip.mp4")
+    source = "color=c=%s:" % pattern if pattern in COLOURS else "testsrc="
     subprocess.run(
-        ["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "10",
+        ["ffmpeg", "-v", "error", "-f", "lavfi", "-i", source + "size=320x240:rate=25", "-t", "10",
          "-c:v", "mpeg4", "-g", "25", "-q:v", "5", "-y", path],
         check=True,
     )
@@ -106,7 +112,8 @@ def clip_line(path):
 
 
 def launch_lines(args, mpeg4_file):
-    small = "videotestsrc is-live=1 pattern=ball ! video/x-raw,format=I420,width=320,height=240,framerate=25/1"
+    small = ("videotestsrc is-live=1 pattern=%s ! video/x-raw,format=I420,width=320,height=240,framerate=25/1"
+             % args.pattern)
     audio = (
         "audiotestsrc is-live=1 wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
         "rtppcmupay pt=0 name=%s"
@@ -172,7 +179,7 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="rtsp-server-")
     atexit.register(shutil.rmtree, folder, True)
-    mpeg4_file = make_mpeg4(folder) if args.with_mpeg4 or args.stream1 == "mpeg4" else ""
+    mpeg4_file = make_mpeg4(folder, args.pattern) if args.with_mpeg4 or args.stream1 == "mpeg4" else ""
     lines = launch_lines(args, mpeg4_file)
     if args.stream1 == "mjpeg":
         lines["/1/stream1"] = (

@@ -105,10 +105,11 @@ struct SampleShot {
     QImage screen;
 };
 
-// Runs build*/bin/<sample> under a new Xvfb with the name of a file to write
-// once its window is on the screen (tests/ui/sample_window.h), then saves the
-// screen as build*/screenshots/<name>.png.
-inline SampleShot ShowSampleUnderXvfb(const std::string& sample, const std::string& name) {
+// Runs build*/bin/<sample> under a new Xvfb with args and then the name of a
+// file to write once its window is on the screen (tests/ui/sample_window.h),
+// then saves the screen as build*/screenshots/<name>.png.
+inline SampleShot ShowSampleUnderXvfb(const std::string& sample, const std::string& name,
+                                      const std::vector<std::string>& args = {}) {
     namespace fs = std::filesystem;
     SampleShot shot;
     const std::string program = (TestBinDir() / sample).string();
@@ -127,7 +128,10 @@ inline SampleShot ShowSampleUnderXvfb(const std::string& sample, const std::stri
         return shot;
     }
     const std::string shown = dir.File("shown");
-    testsupport::ChildProcess window({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, program, shown});
+    std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(shown);
+    testsupport::ChildProcess window(argv);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!fs::exists(shown) && window.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,0 +1,228 @@
+#include "viewer/quick_viewer.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "app/devices/model_list_path.h"
+#include "common/http_request.h"
+#include "common/text.h"
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "viewer/config_text.h"
+#include "viewer/onvif_streams.h"
+#include "viewer/url_split.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr uint32_t kConfigTimeoutMs = 5000;
+constexpr int kOnvifTimeoutSeconds = 10;
+constexpr const char* kCaption = "Viewer";
+
+ui::DialogTemplate ViewerTemplate() {
+    using ui::Ctl;
+    ui::DialogTemplate t;
+    t.id = 1000;
+    t.caption = kCaption;
+    t.cx = 225;
+    t.cy = 180;
+    t.style = ui::kResizable;
+    t.controls = {
+        {QuickViewer::kIdVideoArea, Ctl::Static, {}, {7, 7, 211, 149}, ui::kHidden},
+        {QuickViewer::kIdTransport, Ctl::Combo, {}, {7, 161, 50, 12}},
+        {QuickViewer::kIdStreams, Ctl::Combo, {}, {61, 161, 103, 12}},
+        {QuickViewer::kIdPlayStop, Ctl::Button, "Stop", {168, 160, 50, 14}},
+    };
+    return t;
+}
+
+QString Text(const std::string& narrow) {
+    return QString::fromStdWString(common::AnsiToWide(narrow));
+}
+
+}  // namespace
+
+bool IsQuickViewMode(int mode) {
+    return mode == kQuickViewConfig || mode == kQuickViewOnvif || mode == kQuickViewUriList;
+}
+
+QuickViewer::QuickViewer(QuickViewSettings settings, const LiveApi& live, SecondsClock clock)
+    : ui::Dialog(ViewerTemplate()),
+      settings_(std::move(settings)),
+      live_(live),
+      clock_(std::move(clock)),
+      onvif_(std::make_unique<COnvifManage>(kOnvifTimeoutSeconds)) {
+    UrlParts parts;
+    SplitUrl(settings_.address, parts);
+    deviceHost_ = parts.host;
+    handle_ = live_.initialize(2, 1);
+    Bind(kIdPlayStop, ui::kClicked, [this] { OnPlayStop(); });
+    Bind(kIdStreams, ui::kSelChange, [this] { ConnectSelected(); });
+    Bind(kIdTransport, ui::kSelChange, [this] { LoadOnvifStreams(); });
+}
+
+QuickViewer::~QuickViewer() {
+    if (view_ != nullptr) view_->Shutdown();
+    if (handle_ != nullptr) live_.destroy(handle_);
+    onvif_.reset();
+}
+
+bool QuickViewer::OnInitDialog() {
+    view_ = new LiveView(this, live_, clock_);
+    view_->setGeometry(MapDialogRect(ViewerTemplate().controls[0].rect));
+    view_->show();
+    switch (settings_.mode) {
+        case kQuickViewConfig:
+            EnableDlgItem(kIdTransport, false);
+            LoadConfigStreams();
+            break;
+        case kQuickViewOnvif:
+            OpenOnvif();
+            break;
+        default:
+            ShowStreams(ListGivenStreams(settings_.givenUris));
+            break;
+    }
+    return true;
+}
+
+void QuickViewer::LoadConfigStreams() {
+    models_.SetPath(common::AnsiToWide(devices::FindModelList(common::WideToAnsi(settings_.modelListFile))));
+    models_.Load();
+    UrlParts device;
+    SplitUrl(settings_.address, device);
+    if (device.host.empty()) return;
+    setWindowTitle(Text(device.host));
+    common::CHTTPRequest request;
+    const ProxySettings& proxy = settings_.proxy;
+    if (!proxy.host.empty())
+        request.SetProxy(proxy.host.c_str(), static_cast<uint16_t>(proxy.port), proxy.user.c_str(),
+                         proxy.password.c_str());
+    if (!request.ExecuteRequest("/config.txt", nullptr, device.host.c_str(), device.port, 0,
+                                common::CHTTPRequest::kGet, settings_.user.c_str(),
+                                settings_.password.c_str(), device.secure, kConfigTimeoutMs))
+        return;
+    const std::string body(request.Body().Text(), request.Body().Length());
+    ConfigListing listing = ListConfigStreams(ConfigText(body), models_, device.host, device.port);
+    if (listing.onvif) {
+        settings_.address = listing.onvifAddress;
+        EnableDlgItem(kIdTransport, true);
+        OpenOnvif();
+        return;
+    }
+    ShowStreams(std::move(listing.streams));
+}
+
+void QuickViewer::OpenOnvif() {
+    const ProxySettings& proxy = settings_.proxy;
+    onvif_->Open(settings_.address.c_str(), settings_.user.c_str(), settings_.password.c_str(),
+                 proxy.host.c_str(), static_cast<unsigned short>(proxy.port), proxy.user.c_str(),
+                 proxy.password.c_str());
+    setWindowTitle(Text(settings_.address));
+    _trt__GetProfilesResponse* profiles = nullptr;
+    if (int code = onvif_->GetProfiles(profiles); code != 0) {
+        ShowOnvifError(code);
+        return;
+    }
+    auto* transport = Item<QComboBox>(kIdTransport);
+    transport->clear();
+    ui::AddString(transport, "UDP", tt__TransportProtocol__UDP);
+    ui::AddString(transport, "TCP", tt__TransportProtocol__TCP);
+    const int http = ui::AddString(transport, "HTTP", tt__TransportProtocol__HTTP);
+    ui::SetCurSel(transport, http);
+    LoadOnvifStreams();
+}
+
+void QuickViewer::LoadOnvifStreams() {
+    auto* transport = Item<QComboBox>(kIdTransport);
+    const int protocol = static_cast<int>(ui::GetItemData(transport, ui::GetCurSel(transport)));
+    if (protocol < 0) return;
+    std::vector<StreamChoice> streams;
+    if (!ListOnvifStreams(
+            *onvif_, protocol, deviceHost_, [this](int code) { ShowOnvifError(code); }, streams))
+        return;
+    ShowStreams(std::move(streams));
+}
+
+void QuickViewer::ShowStreams(std::vector<StreamChoice> streams) {
+    streams_ = std::move(streams);
+    auto* list = Item<QComboBox>(kIdStreams);
+    list->clear();
+    for (size_t i = 0; i < streams_.size(); ++i)
+        ui::AddString(list, Text(streams_[i].text), static_cast<int64_t>(i));
+    if (streams_.empty()) return;
+    ui::SetCurSel(list, 0);
+    ConnectSelected();
+}
+
+void QuickViewer::ConnectSelected() {
+    const int row = ui::GetCurSel(Item<QComboBox>(kIdStreams));
+    if (!playing_ || row < 0 || static_cast<size_t>(row) >= streams_.size()) return;
+    const StreamChoice& stream = streams_[static_cast<size_t>(row)];
+    view_->Connect(handle_, stream.uri, settings_.user, settings_.password, stream.transport,
+                   settings_.proxy);
+}
+
+void QuickViewer::OnPlayStop() {
+    playing_ = !playing_;
+    if (!playing_) {
+        live_.disconnect(handle_, 0);
+        SetDlgItemText(kIdPlayStop, "Play");
+        return;
+    }
+    SetDlgItemText(kIdPlayStop, "Stop");
+    ConnectSelected();
+}
+
+void QuickViewer::ShowOnvifError(int code) {
+    ui::TaskDialogRequest request;
+    request.owner = this;
+    request.title = kCaption;
+    request.mainInstruction = QString::fromUtf8(COnvifManage::ErrorText(code));
+    request.content = QString::fromUtf8(onvif_->GetLastErrorText());
+    request.type = ui::kMbIconError;
+    ui::TaskDialog(request);
+}
+
+void QuickViewer::showEvent(QShowEvent* event) {
+    ui::Dialog::showEvent(event);
+    if (!baseSize_.isEmpty()) return;
+    baseSize_ = size();
+    for (int id : {kIdTransport, kIdStreams, kIdPlayStop})
+        if (QWidget* control = GetDlgItem(id)) basePlaces_.emplace_back(control, control->geometry());
+    basePlaces_.emplace_back(view_, view_->geometry());
+}
+
+void QuickViewer::resizeEvent(QResizeEvent* event) {
+    ui::Dialog::resizeEvent(event);
+    FollowSize();
+}
+
+// The video stretches both ways; the transport choice keeps to the bottom
+// left, the stream list stretches along the bottom, the button keeps to the
+// bottom right.
+void QuickViewer::FollowSize() {
+    if (baseSize_.isEmpty()) return;
+    const int dx = width() - baseSize_.width();
+    const int dy = height() - baseSize_.height();
+    for (const auto& [control, base] : basePlaces_) {
+        QRect place = base;
+        const int id = ui::ControlId(control);
+        if (control == view_) {
+            place.setSize(QSize(std::max(0, base.width() + dx), std::max(0, base.height() + dy)));
+        } else if (id == kIdTransport) {
+            place.translate(0, dy);
+        } else if (id == kIdStreams) {
+            place.translate(0, dy);
+            place.setWidth(std::max(0, base.width() + dx));
+        } else {
+            place.translate(dx, dy);
+        }
+        control->setGeometry(place);
+    }
+}
+
+}  // namespace viewer

@@ -1,0 +1,100 @@
+#include "viewer/stream_lists.h"
+
+#include "app/devices/model_list_db.h"
+#include "common/text.h"
+#include "viewer/config_text.h"
+#include "viewer/url_split.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr size_t kMostGivenStreams = 8;
+
+std::string HttpUri(const std::string& host, int port, const std::string& path) {
+    return "http://" + HostForUrl(host) + ":" + std::to_string(port) + path;
+}
+
+void ListModelStreams(const ConfigText& config, const devices::ModelListDB& models, const std::wstring& type,
+                      const std::string& host, uint16_t port, std::vector<StreamChoice>& out) {
+    const devices::CameraEntry* camera = models.FindCamera(common::AnsiToWide(config.Get("model")));
+    if (camera == nullptr) return;
+    const bool rtspOnly = type == L"Wistra";
+    const bool recorder = type == L"Quorrin";
+    const size_t channels = static_cast<size_t>(config.GetInt("total_ch"));
+    const std::string rtsp = "rtsp://" + HostForUrl(host) + ":" +
+                             std::to_string(static_cast<uint16_t>(config.GetInt("rtsp_port")));
+    for (const devices::ChannelStreams& channel : camera->modelType.streams) {
+        for (const devices::StreamEntry& stream : channel.streams) {
+            StreamChoice choice;
+            choice.text = common::WideToAnsi(stream.name.c_str());
+            choice.uri = rtspOnly ? rtsp : HttpUri(host, port, common::WideToAnsi(stream.text.c_str()));
+            out.push_back(std::move(choice));
+        }
+        if (recorder && out.size() >= channels) return;
+    }
+}
+
+// Every entry starts from the device's host: only a bracketed IPv6 host in a
+// value replaces it, and for that entry alone.
+void ListNumberedStreams(const ConfigText& config, const std::string& host, std::vector<StreamChoice>& out) {
+    const int channels = config.GetInt("total_ch");
+    const int streams = config.GetInt("total_strm");
+    for (int c = 1; c <= channels; ++c) {
+        for (int s = 1; s <= streams; ++s) {
+            UrlParts parts;
+            parts.port = 80;
+            const std::string key = "ch" + std::to_string(c) + "_strm" + std::to_string(s) + "_uri";
+            if (config.Has(key)) SplitUrl(config.Get(key), parts);
+            StreamChoice choice;
+            choice.text = "Stream " + std::to_string(s);
+            choice.uri = HttpUri(parts.ipv6 ? parts.host : host, parts.port, parts.path);
+            out.push_back(std::move(choice));
+        }
+    }
+}
+
+}  // namespace
+
+ConfigListing ListConfigStreams(const ConfigText& config, const devices::ModelListDB& models,
+                                const std::string& host, uint16_t port) {
+    ConfigListing listing;
+    if (!config.Has("model")) {
+        listing.onvif = true;
+        listing.onvifAddress = config.Has("onvif_service_uri") ? config.Get("onvif_service_uri")
+                                                               : HttpUri(host, port, "/onvif/device_service");
+        return listing;
+    }
+    const std::wstring type = models.GetModelType(common::AnsiToWide(config.Get("model")));
+    if (!type.empty()) {
+        ListModelStreams(config, models, type, host, port, listing.streams);
+    } else {
+        ListNumberedStreams(config, host, listing.streams);
+    }
+    return listing;
+}
+
+std::vector<StreamChoice> ListGivenStreams(const std::vector<std::string>& uris) {
+    std::vector<StreamChoice> out;
+    for (size_t i = 0; i < uris.size() && out.size() < kMostGivenStreams; ++i) {
+        StreamChoice choice;
+        choice.text = uris[i];
+        choice.uri = uris[i];
+        choice.transport = kTransportTcp;
+        out.push_back(std::move(choice));
+    }
+    return out;
+}
+
+std::string AimAtHost(const std::string& uri, const std::string& deviceHost) {
+    UrlParts parts;
+    SplitUrl(uri, parts);
+    if (parts.host == deviceHost) return uri;
+    std::string out = uri.compare(0, 4, "http") == 0 ? (parts.secure ? "https://" : "http://") : "rtsp://";
+    out += HostForUrl(deviceHost) + ":" + std::to_string(parts.port);
+    out += parts.path;
+    if (!parts.query.empty()) out += "?" + parts.query;
+    return out;
+}
+
+}  // namespace viewer
