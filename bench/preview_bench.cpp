@@ -6,7 +6,7 @@
 // makes (Live_ConnectEx2, option 0) on a session of libMarlock.
 //
 // First frame: `runs` times from the connect to the first picture painted in
-// the window; ffmpeg (-frames:v 1) and gst-launch (fakesink num-buffers=1)
+// the window; ffmpeg (-frames:v 1) and gst-launch (rtsph://, fakesink num-buffers=1)
 // timed from process start to exit. Goal: median at most the faster peer's
 // median + 100 ms, worst at most the faster peer's worst + one key-frame
 // interval.
@@ -143,7 +143,8 @@ Figures FirstFrames(QWidget& page, protocol::KeyedThreadPool& pool, void* sessio
         timed({"ffmpeg", "-nostdin", "-v", "error", "-rtsp_transport", "http", "-i", url, "-frames:v", "1",
                "-f", "null", "-"},
               f.ffmpeg);
-        timed({"gst-launch-1.0", "-q", "rtspsrc", "location=" + url, "protocols=http", "!", "decodebin", "!",
+        // rtsph:// is rtspsrc's RTSP-over-HTTP tunnel ("protocols=http" alone finds no protocol).
+        timed({"gst-launch-1.0", "-q", "rtspsrc", "location=rtsph" + url.substr(4), "!", "decodebin", "!",
                "fakesink", "num-buffers=1", "sync=false"},
               f.gst);
     }
