@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -113,6 +114,35 @@ ListeningPeer::~ListeningPeer() {
     }
     if (drain_.joinable()) drain_.join();
     if (lines_ != nullptr) std::fclose(lines_);
+}
+
+std::string MakeClip(const std::string& name, int seconds, int fps, int kbits) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              (name + "-clip-" + std::to_string(seconds) + "s-" + std::to_string(fps) +
+                               "fps-" + std::to_string(kbits) + "k.mp4"))
+                                 .string();
+    if (std::filesystem::exists(path)) return path;
+    const std::string part = path + ".part" + std::to_string(getpid()) + ".mp4";
+    const std::string rate = std::to_string(kbits) + "k";
+    const Run made = RunChild({"ffmpeg",     "-nostdin",
+                               "-v",         "error",
+                               "-f",         "lavfi",
+                               "-i",         "testsrc2=size=1920x1080:rate=" + std::to_string(fps),
+                               "-t",         std::to_string(seconds),
+                               "-c:v",       "libx264",
+                               "-preset",    "ultrafast",
+                               "-tune",      "zerolatency",
+                               "-profile:v", "baseline",
+                               "-g",         std::to_string(fps),
+                               "-b:v",       rate,
+                               "-maxrate",   rate,
+                               "-bufsize",   rate,
+                               "-pix_fmt",   "yuv420p",
+                               "-y",         part},
+                              "/dev/null", 600);
+    if (!made.finished) return {};
+    std::filesystem::rename(part, path);
+    return path;
 }
 
 }  // namespace bench

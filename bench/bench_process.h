@@ -27,6 +27,11 @@ Run RunChild(const std::vector<std::string>& args, const std::string& logFile, i
 
 std::string ReadText(const std::string& path);
 
+// A 1080p H.264 clip of testsrc2 (baseline, a key frame every second) at fps
+// and kbit/s, made once per length and rate and kept in the temporary folder
+// as "<name>-clip-...mp4"; empty when ffmpeg fails.
+std::string MakeClip(const std::string& name, int seconds, int fps, int kbits);
+
 // A server that prints "listening <port>" as its first line (the simulated
 // peers of tests/fakes); its later lines are read away so they never fill the pipe.
 class ListeningPeer {

@@ -270,37 +270,6 @@ std::string ExecutableFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-// The clip, made once per length and rate and kept in the temporary folder.
-std::string Clip(int seconds, int kbits) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("rtsp_bench-clip-" + std::to_string(seconds) + "s-" + std::to_string(kbits) + "k.mp4"))
-            .string();
-    if (std::filesystem::exists(path)) return path;
-    const std::string part = path + ".part" + std::to_string(getpid()) + ".mp4";
-    const std::string rate = std::to_string(kbits) + "k";
-    const bench::Run made =
-        bench::RunChild({"ffmpeg",     "-nostdin",
-                         "-v",         "error",
-                         "-f",         "lavfi",
-                         "-i",         "testsrc2=size=1920x1080:rate=" + std::to_string(kFps),
-                         "-t",         std::to_string(seconds),
-                         "-c:v",       "libx264",
-                         "-preset",    "ultrafast",
-                         "-tune",      "zerolatency",
-                         "-profile:v", "baseline",
-                         "-g",         std::to_string(kFps),
-                         "-b:v",       rate,
-                         "-maxrate",   rate,
-                         "-bufsize",   rate,
-                         "-pix_fmt",   "yuv420p",
-                         "-y",         part},
-                        "/dev/null", 600);
-    if (!made.finished) return {};
-    std::filesystem::rename(part, path);
-    return path;
-}
-
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
     std::istringstream in(text);
@@ -325,7 +294,7 @@ int main(int argc, char** argv) {
     const std::string folder = folderTemplate;
 
     // Ten seconds more than any receiver takes, so that no stream ends early.
-    const std::string clip = Clip(seconds + 10, kbits);
+    const std::string clip = bench::MakeClip("rtsp_bench", seconds + 10, kFps, kbits);
     if (clip.empty()) return bench::Verdict("rtsp_bench", "ffmpeg could not make the clip", false);
     const bench::ListeningPeer server(
         {bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"), "--clip", clip},
