@@ -134,7 +134,7 @@ private:
     void OpenList(CTableCell& cell);
     void PostClick(const CTableCell& cell);
     void EditNextCell();
-    void OnListSelection(int index);
+    void OnListSelection();
     bool OnEditorKey(int key);
     void AssignItems(CTableCell& cell, std::vector<std::wstring> items, int index);
 

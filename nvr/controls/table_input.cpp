@@ -88,14 +88,13 @@ void CTable::PostClick(const CTableCell& cell) {
     PostToParent(this, kWmCommand, MakeWParam(cell.row, cell.column), tableId_);
 }
 
-void CTable::OnListSelection(int index) {
+void CTable::OnListSelection() {
     if (filling_ || listCell_ == nullptr) return;
     const CTableCell& cell = *listCell_;
     if (!cell.tag.empty() && cell.callback)
         cell.callback(cell.row, cell.column, list_, cell.userData, cell.tag);
     else if (cell.callback2)
         cell.callback2(cell.row, cell.column, list_, cell.userData);
-    (void)index;
 }
 
 void CTable::mousePressEvent(QMouseEvent* event) {

@@ -32,6 +32,10 @@ CTextLV::CTextLV(QWidget* parent) : ui::ReportList(parent) {
     connect(header(), &QHeaderView::sectionClicked, this, &CTextLV::OnHeaderClicked);
 }
 
+CTextLV::~CTextLV() {
+    delete dragImage_;  // a window of its own while a drag runs
+}
+
 void CTextLV::SwapRows(int first, int second) {
     if (first == second || first < 0 || second < 0) return;
     QTreeWidgetItem* a = topLevelItem(first);
@@ -92,26 +96,24 @@ void CTextLV::mouseMoveEvent(QMouseEvent* event) {
     }
     if ((event->buttons() & Qt::LeftButton) != 0 && pressRow_ >= 0 &&
         (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
-        BeginDrag(at);
+        BeginDrag();
         MoveDragImage(event->globalPosition().toPoint());
         return;
     }
     ui::ReportList::mouseMoveEvent(event);
 }
 
-void CTextLV::BeginDrag(QPoint viewportPoint) {
+void CTextLV::BeginDrag() {
     draggedItem_ = pressRow_;
     dragging_ = true;
-    const QRect row =
-        visualItemRect(topLevelItem(draggedItem_))
-            .united(QRect(0, visualItemRect(topLevelItem(draggedItem_)).top(), viewport()->width(), 1));
+    const QRect item = visualItemRect(topLevelItem(draggedItem_));
+    const QRect row(0, item.top(), viewport()->width(), item.height());
     hotSpot_ = pressAt_ - row.topLeft();
     dragImage_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     dragImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
     dragImage_->setPixmap(viewport()->grab(row));
     dragImage_->setWindowOpacity(0.7);
     dragImage_->show();
-    (void)viewportPoint;
 }
 
 void CTextLV::MoveDragImage(QPoint globalPoint) {

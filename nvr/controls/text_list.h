@@ -32,6 +32,7 @@ class CTextLV : public ui::ReportList {
     Q_OBJECT
 public:
     explicit CTextLV(QWidget* parent = nullptr);
+    ~CTextLV() override;
 
     // Texts of every column but the first change places; nothing for equal rows or a negative second.
     void SwapRows(int first, int second);
@@ -57,7 +58,7 @@ protected:
 
 private:
     int RowAt(QPoint viewportPoint) const;
-    void BeginDrag(QPoint viewportPoint);
+    void BeginDrag();
     void MoveDragImage(QPoint globalPoint);
     void EndDrag(QPoint viewportPoint);
     void OnHeaderClicked(int column);
