@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,7 +57,50 @@ bool OnlyDigitsRefused(char32_t code) {
 
 }  // namespace
 
-Dialog::Dialog(DialogTemplate tpl, QWidget* parent) : Wnd(parent, FlagsFor(tpl)), tpl_(std::move(tpl)) {
+// Watches the dialog and every window inside it, and hands their mouse button
+// presses and releases to PreTranslateMouse first. A window is watched once it
+// is polished (before it is first shown, so before any click can reach it),
+// when the filters its own class installs are in place: the one installed last
+// runs first, so a scroll area's viewport filter cannot take a press unseen.
+class DialogMouseWatch : public QObject {
+public:
+    explicit DialogMouseWatch(Dialog* dialog) : dialog_(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ChildPolished:
+                Watch(static_cast<QChildEvent*>(event)->child());
+                return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease: {
+                auto* target = static_cast<QWidget*>(watched);
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (target != dialog_ && !dialog_->isAncestorOf(target)) return false;  // moved elsewhere
+                // Passed on by a child that ignored it: the child's turn was the one that counted.
+                if (target->childAt(mouse->position().toPoint())) return false;
+                return dialog_->PreTranslateMouse(target, mouse);
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    void Watch(QObject* child) {
+        if (!child->isWidgetType()) return;
+        child->installEventFilter(this);
+        for (QWidget* inside : child->findChildren<QWidget*>())
+            inside->installEventFilter(this);
+    }
+
+    Dialog* dialog_;
+};
+
+Dialog::Dialog(DialogTemplate tpl, QWidget* parent)
+    : Wnd(parent, FlagsFor(tpl)),
+      tpl_(std::move(tpl)),
+      mouseWatch_(std::make_unique<DialogMouseWatch>(this)) {
     for (const ControlSpec& spec : tpl_.controls)
         if (spec.kind == Ctl::Button && (spec.style & kDefault)) defaultId_ = spec.id;
 }
@@ -380,6 +424,15 @@ void Dialog::EndDialog(int result) {
         DestroyWindow();
     else
         hide();
+}
+
+void Dialog::RemoveSystemMenu() {
+    if (!isWindow()) return;
+    const bool shown = isVisible();
+    // Without CustomizeWindowHint Qt puts a dialog's title bar buttons back.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                   ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    if (shown) show();
 }
 
 void Dialog::DestroyWindow() {

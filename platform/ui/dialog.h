@@ -6,10 +6,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
 class QEventLoop;
+class QMouseEvent;
 
 namespace ui {
 
@@ -107,6 +109,9 @@ public:
     void DestroyWindow();
     // For modeless windows that nobody keeps a pointer to.
     void SetAutoDelete(bool on) { autoDelete_ = on; }
+    // Takes the system menu, and with it the close button, off the title bar
+    // of a shown or hidden window.
+    void RemoveSystemMenu();
 
     // Adds one control to the window (also after it is made).
     QWidget* CreateControl(const ControlSpec& spec);
@@ -123,6 +128,11 @@ protected:
     // Sees each key press that reaches the dialog (one its focused control did
     // not take) before Enter and Escape are handled; true swallows it.
     virtual bool PreTranslateKey(QKeyEvent*) { return false; }
+    // Sees each mouse button press and release on the dialog or on any window
+    // inside it before target (the window it was sent to) handles it; true
+    // swallows it. A press that target ignores and passes on to its parents is
+    // not seen again.
+    virtual bool PreTranslateMouse(QWidget* /*target*/, QMouseEvent*) { return false; }
 
     // Buttons 1 and 2 run OnOK and OnCancel unless bound otherwise.
     bool OnCommand(int id, int code) override;
@@ -133,6 +143,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class DialogMouseWatch;
     void Build();
     void BuildLayout();
     QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
@@ -145,6 +156,7 @@ private:
     QButtonGroup* radioGroup_ = nullptr;
     std::vector<QButtonGroup*> radioGroups_;
     std::vector<QPointer<QWidget>> made_;
+    std::unique_ptr<QObject> mouseWatch_;  // calls PreTranslateMouse
     bool madeLayout_ = false;
     bool lastWasRadio_ = false;
     bool created_ = false;

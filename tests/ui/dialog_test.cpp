@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,9 @@ public:
     std::function<bool(TestDialog&)> init;
     bool swallowEscape = false;
     bool ignoreOk = false;
+    // Mouse buttons seen before the controls: the target's id (0: the dialog, -2: no id) and the event type.
+    std::vector<std::pair<int, QEvent::Type>> mice;
+    bool swallowMouse = false;
 
     int Count(int id, int code) const {
         return static_cast<int>(std::count(notes.begin(), notes.end(), Note{id, code}));
@@ -51,6 +55,13 @@ protected:
     }
     void OnOK() override {
         if (!ignoreOk) ui::Dialog::OnOK();
+    }
+    bool PreTranslateMouse(QWidget* target, QMouseEvent* event) override {
+        int id = target == this ? 0 : ui::ControlId(target);
+        for (QWidget* w = target; id == -1 && w && w != this; w = w->parentWidget())
+            id = ui::ControlId(w);  // a control's inner window (a list's viewport) counts as the control
+        mice.emplace_back(id == -1 ? -2 : id, event->type());
+        return swallowMouse;
     }
 };
 
@@ -201,6 +212,57 @@ TEST_F(DialogTest, ChildDialogSitsHiddenInsideItsParentUntilShown) {
     EXPECT_EQ(parent.GetDlgItem(1002), nullptr) << "a page's controls belong to the page";
     child->show();
     EXPECT_TRUE(child->GetDlgItem(1002)->isVisible());
+}
+
+TEST_F(DialogTest, MouseButtonsAreSeenOnceBeforeTheControlTakesThem) {
+    using Type = QEvent::Type;
+    const Type press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease;
+    ui::DialogTemplate tpl = Account();
+    tpl.controls.push_back({2000, Ctl::List, QString(), {7, 70, 100, 40}});
+    tpl.cy = 115;
+    const struct {
+        const char* where;
+        int id;  // the control clicked; 0 the dialog's own background; 3000 one added later
+        bool swallow;
+        std::vector<std::pair<int, Type>> seen;
+        bool okClicked;
+    } cases[] = {
+        {"push button", ui::kIdOk, false, {{ui::kIdOk, press}, {ui::kIdOk, release}}, true},
+        {"swallowed by the dialog", ui::kIdOk, true, {{ui::kIdOk, press}, {ui::kIdOk, release}}, false},
+        // The label ignores the press, which goes on to the dialog: still seen once.
+        {"label", 1025, false, {{1025, press}, {1025, release}}, false},
+        {"list (its viewport)", 2000, false, {{2000, press}, {2000, release}}, false},
+        {"dialog background", 0, false, {{0, press}, {0, release}}, false},
+        {"control added after creation", 3000, false, {{3000, press}, {3000, release}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TestDialog dlg(tpl);
+        dlg.Create();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.CreateControl({3000, Ctl::Button, QString(), {110, 70, 10, 10}});
+        dlg.swallowMouse = c.swallow;
+        QWidget* target = c.id == 0 ? &dlg : dlg.GetDlgItem(c.id);
+        if (auto* list = qobject_cast<QListWidget*>(target)) target = list->viewport();
+        const QPoint at = c.id == 0 ? QPoint(dlg.width() - 3, dlg.height() - 3) : target->rect().center();
+        ASSERT_EQ(dlg.childAt(target->mapTo(&dlg, at)), c.id == 0 ? nullptr : target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        EXPECT_EQ(dlg.mice, c.seen);
+        EXPECT_EQ(dlg.Count(ui::kIdOk, ui::kClicked), c.okClicked ? 1 : 0);
+    }
+}
+
+TEST_F(DialogTest, SystemMenuRemovedAtRunTimeTakesTheCloseButtonAlong) {
+    TestDialog dlg(Account());
+    dlg.Create();
+    ASSERT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    dlg.RemoveSystemMenu();
+    EXPECT_TRUE(dlg.isVisible()) << "a shown window stays shown";
+    EXPECT_TRUE(dlg.isWindow());
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowTitleHint);
+    EXPECT_EQ(dlg.windowTitle(), "Account");
 }
 
 TEST_F(DialogTest, TableWithoutPositionsIsLaidOutInRowsGroupsAndAButtonRow) {
