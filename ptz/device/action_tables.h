@@ -2,8 +2,7 @@
 // What each PTZ action becomes on each back-end: a script command number, an
 // HTTP CGI query, or an ONVIF move, zoom or stop.
 
-#include <optional>
-#include <string>
+#include "ptz/http/http_queries.h"
 
 namespace ptz::device {
 
@@ -13,13 +12,9 @@ int ScriptCommandFor(int action);
 // The stop command that ends a running command.
 int StopCommandFor(int lastCommand);
 
-// The values a query carries.
-struct QueryValues {
-    unsigned int channel;
-    int panSpeed, tiltSpeed, value;
-};
-// The CGI query of an action, or none (28 and any value outside 0 to 42).
-std::optional<std::string> HttpQueryFor(int action, const QueryValues& values);
+// The CGI query of an action (ptz/http/http_queries.h).
+using ptz::http::HttpQueryFor;
+using ptz::http::QueryValues;
 
 // An ONVIF call: a move (pan, tilt), a zoom, a stop, or nothing.
 struct OnvifCall {

@@ -1,0 +1,122 @@
+#include "plugin/ptz_remote/setup_ptz_remocon.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/protocol/text.h"
+#include "plugin/ptz_remote/setup_ptz_control.h"
+#include "plugin/ptz_remote/setup_ptz_menu.h"
+#include "ptz/http/http_queries.h"
+#include "ptz/ptz_types.h"
+
+#include <algorithm>
+
+namespace setup {
+
+namespace {
+
+ui::DialogTemplate RemoteTemplate() {
+    return {CSetupPTZRemocon::kTemplateId,
+            QStringLiteral("PTZ Control"),
+            215,
+            329,
+            {{CSetupPTZRemocon::kIdTab, ui::Ctl::Tab, QString(), {4, 4, 207, 321}}}};
+}
+
+// Texts reach the device in the configured legacy encoding.
+std::string Legacy(const QString& text) {
+    return protocol::WideToAnsi(text.toStdWString());
+}
+
+// The device's query of action; the remote has none for the shortcut and smart-focus actions (40 to 42).
+std::string RemoteQuery(int action, const ptz::http::QueryValues& values) {
+    if (action >= PTZ_SHORTCUT_ON) return {};
+    return ptz::http::HttpQueryFor(action, values).value_or(std::string());
+}
+
+// A tab's page: inside the tab control, below the tabs, hidden until chosen.
+template <class Page>
+Page* MakePage(CSetupPTZRemocon* remote, ui::TabCtrl* tabs) {
+    auto* page = new Page(remote, tabs);
+    page->Create();
+    const QRect area = tabs->rect();
+    const int top = std::max(23, tabs->tabRect(0).bottom() + 2);
+    page->setGeometry(3, top, area.width() - 6, area.height() - top - 4);
+    return page;
+}
+
+}  // namespace
+
+CSetupPTZRemocon::CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent)
+    : ui::Dialog(RemoteTemplate(), parent) {
+    if (owner) owner_ = owner->Handle();
+    Bind(kIdTab, ui::kSelChange, [this] { ShowSelectedPage(); });
+}
+
+CSetupPTZRemocon::~CSetupPTZRemocon() {
+    // The client first: deleting it takes it off the keep-alive thread.
+    if (client_) client_->Disconnect();
+    client_.reset();
+    delete control_;
+    delete menu_;
+}
+
+ui::TabCtrl* CSetupPTZRemocon::Tabs() const {
+    return Item<ui::TabCtrl>(kIdTab);
+}
+
+bool CSetupPTZRemocon::OnInitDialog() {
+    ui::TabCtrl* tabs = Tabs();
+    tabs->setExpanding(false);
+    tabs->insertTab(0, QStringLiteral("Control"));
+    tabs->setTabData(0, CSetupPTZControl::kTemplateId);
+    tabs->insertTab(1, QStringLiteral("Menu"));
+    tabs->setTabData(1, CSetupPTZMenu::kTemplateId);
+    client_ = std::make_unique<CSwivantIV>();
+    control_ = MakePage<CSetupPTZControl>(this, tabs);
+    menu_ = MakePage<CSetupPTZMenu>(this, tabs);
+    tabs->setCurrentIndex(0);
+    ShowSelectedPage();
+    return true;
+}
+
+void CSetupPTZRemocon::ShowSelectedPage() {
+    const int chosen = Tabs()->tabData(Tabs()->currentIndex()).toInt();
+    control_->setVisible(chosen == CSetupPTZControl::kTemplateId);
+    menu_->setVisible(chosen == CSetupPTZMenu::kTemplateId);
+}
+
+int CSetupPTZRemocon::Connect(RemoconConnectInfo info) {
+    if (!client_) return 1;
+    const std::string host = Legacy(info.host);
+    const std::string proxyHost = Legacy(info.proxyHost);
+    const std::string proxyUser = Legacy(info.proxyUser);
+    const std::string proxyPassword = Legacy(info.proxyPassword);
+    const bool proxyAccount = !proxyUser.empty() && !proxyPassword.empty();
+    const int connected = client_->Connect(host.c_str(), static_cast<uint16_t>(info.port), info.https ? 1 : 0,
+                                           proxyHost.c_str(), static_cast<uint16_t>(info.proxyPort),
+                                           proxyAccount ? proxyUser.c_str() : nullptr,
+                                           proxyAccount ? proxyPassword.c_str() : nullptr);
+    if (!connected) {
+        client_->Disconnect();
+        return 1;
+    }
+    if (client_->IsConnected())
+        client_->SetBaseUrl(kCgiPath, Legacy(info.user).c_str(), Legacy(info.password).c_str());
+    if (info.fixedWindow) RemoveSystemMenu();
+    return 0;
+}
+
+int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tiltSpeed) {
+    panSpeed_ = panSpeed;
+    tiltSpeed_ = tiltSpeed;
+    if ((action == PTZ_UP || action == PTZ_DOWN) && value > 0) panSpeed_ = value;
+    if ((action == PTZ_LEFT || action == PTZ_RIGHT) && value > 0) tiltSpeed_ = value;
+    const std::string query =
+        RemoteQuery(action, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
+    if (query.empty()) return 0;
+    const int result = client_ ? client_->DoPtzControl(query.c_str(), HTTP_GET) : -1;
+    // Only a preset the device took joins the owner's list.
+    if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);
+    return result;
+}
+
+}  // namespace setup

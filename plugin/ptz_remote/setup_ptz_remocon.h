@@ -1,0 +1,75 @@
+#pragma once
+// The PTZ remote: a small modeless "PTZ Control" window with a "Control" and
+// a "Menu" tab that drives a dome through the device's "/ptz/control.php" on
+// one kept-alive connection. Dome pages and the analytics page open it beside
+// themselves, show it for the user or keep it hidden and call DoPtzControl.
+
+#include "platform/ui/dialog.h"
+#include "plugin/ptz/swivant_iv.h"
+
+#include <memory>
+
+namespace ui {
+class TabCtrl;
+}
+
+namespace setup {
+
+class CSetupPTZControl;
+class CSetupPTZMenu;
+
+// What a page hands to the remote to connect it.
+struct RemoconConnectInfo {
+    QString host;
+    QString user;
+    QString password;
+    int port = 0;         // low 16 bits used: the HTTP port, or the HTTPS port with https
+    int fixedWindow = 0;  // non-zero: a connected remote loses its system menu and close button
+    QString proxyHost;    // empty: none
+    int proxyPort = 0;    // low 16 bits used
+    QString proxyUser;    // the proxy is given an account only when user and password are both set
+    QString proxyPassword;
+    int https = 0;  // non-zero: TLS, with the trust rule of every device connection
+};
+
+class CSetupPTZRemocon : public ui::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 2064;
+    static constexpr int kIdTab = 2500;
+    // To the owner after the device took a preset: wParam 0, lParam the preset number.
+    static constexpr unsigned kWmPresetSaved = 1324;
+    static constexpr char kCgiPath[] = "/ptz/control.php";
+
+    // owner receives kWmPresetSaved (none: nobody); parent is the window the remote stands beside.
+    CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent);
+    ~CSetupPTZRemocon() override;
+
+    // 0 when connected, 1 when not (the connection is then closed, and every command gives -1).
+    int Connect(RemoconConnectInfo info);
+    // Sends the query of action on channel 1 as a GET; the client's result (0 on a complete 2xx reply,
+    // -1 otherwise), or 0 for an action without a query. Pan and tilt are kept for the query; for
+    // up and down a value above 0 replaces the pan speed, for left and right the tilt speed.
+    int DoPtzControl(int action, int value, int panSpeed, int tiltSpeed);
+
+    CSwivantIV* Client() const { return client_.get(); }
+    ui::TabCtrl* Tabs() const;
+    CSetupPTZControl* ControlPage() const { return control_; }
+    CSetupPTZMenu* MenuPage() const { return menu_; }
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void ShowSelectedPage();
+
+    ui::WndHandle owner_;
+    CSetupPTZControl* control_ = nullptr;
+    CSetupPTZMenu* menu_ = nullptr;
+    int panSpeed_ = 0;
+    int tiltSpeed_ = 0;
+    const int channel_ = 1;
+    std::unique_ptr<CSwivantIV> client_;
+};
+
+}  // namespace setup
