@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/radio_pair.h"
 
 namespace setup {
 
@@ -70,16 +71,6 @@ ui::DialogTemplate NetworkTemplate() {
     };
 }
 
-// The radio first + n for a device value n of 0 or 1; none for any other.
-void ShowPair(ui::WndBase& page, int first, const QString& deviceValue) {
-    const int n = TextToInt(deviceValue);
-    ShowDeviceRadio(page, first, first + 1, n == 0 || n == 1 ? first + n : 0, deviceValue);
-}
-
-QString PairValue(const ui::WndBase& page, int first) {
-    return DeviceRadioValue(page, first, first + 1, [first](int id) { return QString::number(id - first); });
-}
-
 }  // namespace
 
 CSetupSystemNetNetwork::CSetupSystemNetNetwork(int pageId, CMainDialog* owner)
@@ -105,11 +96,11 @@ int CSetupSystemNetNetwork::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/network.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    ShowPair(*this, kIdFixedIp, reply.Text("net_dhcp"));
+    ShowDeviceRadioPair(*this, kIdFixedIp, reply.Text("net_dhcp"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdIp), reply.Text("net_ip"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdMask), reply.Text("net_mask"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdGateway), reply.Text("net_gateway"));
-    ShowPair(*this, kIdFixedDns, reply.Text("dns_dhcp"));
+    ShowDeviceRadioPair(*this, kIdFixedDns, reply.Text("dns_dhcp"));
     SetDlgItemText(kIdDomain, reply.Text("dns_domain"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdDns), reply.Text("net_dns"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdDns2), reply.Text("net_dns2"));
@@ -171,11 +162,11 @@ bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
     const std::optional<QStringList> dns = DeviceAddressValues(*this, kDnsAddressIds);
     if (!dns) return false;
     query = SetQuery({
-        {QStringLiteral("net_dhcp"), PairValue(*this, kIdFixedIp)},
+        {QStringLiteral("net_dhcp"), DeviceRadioPairValue(*this, kIdFixedIp)},
         {QStringLiteral("net_ip"), (*ip)[0]},
         {QStringLiteral("net_mask"), (*ip)[1]},
         {QStringLiteral("net_gateway"), (*ip)[2]},
-        {QStringLiteral("dns_dhcp"), PairValue(*this, kIdFixedDns)},
+        {QStringLiteral("dns_dhcp"), DeviceRadioPairValue(*this, kIdFixedDns)},
         {QStringLiteral("dns_domain"), GetDlgItemText(kIdDomain)},
         {QStringLiteral("net_dns"), (*dns)[0]},
         {QStringLiteral("net_dns2"), (*dns)[1]},
