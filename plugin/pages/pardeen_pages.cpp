@@ -27,8 +27,11 @@
 #include "plugin/pages/setup_system_net_ddns.h"
 #include "plugin/pages/setup_system_net_nat.h"
 #include "plugin/pages/setup_system_net_network.h"
+#include "plugin/pages/setup_system_net_push.h"
 #include "plugin/pages/setup_system_net_qos.h"
 #include "plugin/pages/setup_system_net_rtp.h"
+#include "plugin/pages/setup_system_net_services.h"
+#include "plugin/pages/setup_system_net_wireless.h"
 #include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "plugin/pages/setup_video.h"
 
@@ -64,6 +67,12 @@ constexpr PageClass kPages[] = {
     {CSetupSystemNetRTP::kTemplateId, &MakePage<CSetupSystemNetRTP>},
     {CSetupSystemNetQOS::kTemplateId, &MakePage<CSetupSystemNetQOS>},
     {CSetupSystemNetNAT::kTemplateId, &MakePage<CSetupSystemNetNAT>},
+    {CSetupSystemNetUPNP::kTemplateId, &MakePage<CSetupSystemNetUPNP>},
+    {CSetupSystemNetZeroConf::kTemplateId, &MakePage<CSetupSystemNetZeroConf>},
+    {CSetupSystemNetBonjour::kTemplateId, &MakePage<CSetupSystemNetBonjour>},
+    {CSetupSystemNetLivePush::kTemplateId, &MakePage<CSetupSystemNetLivePush>},
+    {CSetupSystemNetHolePunching::kTemplateId, &MakePage<CSetupSystemNetHolePunching>},
+    {CSetupSystemNetWireless::kTemplateId, &MakePage<CSetupSystemNetWireless>},
     {CSetupSystemSecIPFilter::kTemplateId, &MakePage<CSetupSystemSecIPFilter>},
     {CSetupSystemInfo::kTemplateId, &MakePage<CSetupSystemInfo>},
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},

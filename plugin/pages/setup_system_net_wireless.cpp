@@ -1,0 +1,101 @@
+#include "plugin/pages/setup_system_net_wireless.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/radio_pair.h"
+#include "plugin/pages/wireless_list.h"
+
+#include <array>
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemNetWireless;
+using ui::Ctl;
+
+constexpr std::array<int, 4> kAddressIds = {Page::kIdIp, Page::kIdMask, Page::kIdGateway, Page::kIdDns};
+constexpr const char* kAddressKeys[] = {"wireless_ip", "wireless_mask", "wireless_gateway", "wireless_dns"};
+
+ui::DialogTemplate WirelessTemplate() {
+    std::vector<ui::ControlSpec> controls = {
+        {Page::kIdGroup, Ctl::Group, QStringLiteral("IP Address Configuration"), {7, 4, 406, 92}},
+        {Page::kIdDhcp,
+         Ctl::Radio,
+         QStringLiteral("Obtain IP address via DHCP"),
+         {15, 16, 160, 10},
+         ui::kGroup},
+        {Page::kIdFixed, Ctl::Radio, QStringLiteral("Use the following IP address"), {15, 28, 160, 10}},
+        {Page::kIdScan, Ctl::Button, QStringLiteral("SCAN"), {350, 16, 50, 14}},
+    };
+    const char* labels[] = {"IP address", "Subnet mask", "Default router", "DNS server"};
+    for (int i = 0; i < 4; ++i) {
+        const int y = 42 + 12 * i;
+        controls.push_back({-1, Ctl::Static, QString::fromLatin1(labels[i]), {30, y + 2, 70, 9}});
+        controls.push_back({kAddressIds[i], Ctl::IpAddress, {}, {110, y, 100, 11}});
+    }
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 420, 350, std::move(controls)};
+}
+
+}  // namespace
+
+CSetupSystemNetWireless::CSetupSystemNetWireless(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, WirelessTemplate(), owner) {
+    for (int id : {kIdFixed, kIdDhcp})
+        Bind(id, ui::kClicked, [this] { EnableAddressControls(); });
+    Bind(kIdScan, ui::kClicked, [this] { OnScanClicked(); });
+}
+
+bool CSetupSystemNetWireless::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    panel_ = new CWirelessPanel(this);
+    panel_->Create();
+    const QRect group = GetDlgItem(kIdGroup)->geometry();
+    panel_->move(group.left(), group.bottom() + 1 + 10);
+    panel_->show();
+    return true;
+}
+
+int CSetupSystemNetWireless::LoadSetup() {
+    panel_->ClearRows();
+    SetCgiPath(QStringLiteral("/system/wireless.php"));
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    ShowDeviceRadioPair(*this, kIdFixed, reply.Text("wireless_dhcp"));
+    for (size_t i = 0; i < kAddressIds.size(); ++i)
+        ShowDeviceAddress(Item<ui::IpAddressCtrl>(kAddressIds[i]), reply.Text(kAddressKeys[i]));
+    EnableAddressControls();
+
+    SetCgiPath(QStringLiteral("/system/wireless_setup.php"));
+    SetupReply networks;
+    if (!LoadReply(networks)) return 0;
+    int index = 0;
+    for (const QString& entry : SplitWirelessList(networks.Text("wireless_ap_list")))
+        panel_->AddNetworkRow(index++, entry);
+    return 1;
+}
+
+void CSetupSystemNetWireless::EnableAddressControls() {
+    const bool fixed = GetCheckedRadioButton(kIdFixed, kIdDhcp) == kIdFixed;
+    for (int id : kAddressIds)
+        EnableDlgItem(id, fixed);
+}
+
+void CSetupSystemNetWireless::OnScanClicked() {
+    panel_->ClearRows();
+    Owner()->ShowPopupMessage(QStringLiteral("ReLoading..."), 3);
+    LoadSetup();
+}
+
+bool CSetupSystemNetWireless::MakeSetupQuery(QString& query) {
+    const std::optional<QStringList> addresses = DeviceAddressValues(*this, kAddressIds);
+    if (!addresses) return false;
+    QueryPairs pairs = {{QStringLiteral("wireless_dhcp"), DeviceRadioPairValue(*this, kIdFixed)}};
+    for (size_t i = 0; i < kAddressIds.size(); ++i)
+        pairs.emplace_back(QString::fromLatin1(kAddressKeys[i]), (*addresses)[static_cast<int>(i)]);
+    query = SetQuery(pairs);
+    return true;
+}
+
+}  // namespace setup
