@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace bench {
 
@@ -47,6 +48,15 @@ double TimedRun(const std::function<bool()>& run, const char* what) {
         std::exit(1);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void WritePatternFile(const std::string& path, size_t megabytes) {
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
+    std::ofstream out(path, std::ios::binary);
+    for (size_t i = 0; i < megabytes; ++i)
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 int Verdict(const char* name, const std::string& figures, bool met) {

@@ -4,8 +4,10 @@
 
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -24,6 +26,9 @@ double PeakMiB(const rusage& usage);
 
 // Wall-clock seconds of run; ends the program when run fails (what names it).
 double TimedRun(const std::function<bool()>& run, const char* what);
+
+// Writes a file of megabytes MiB of a byte pattern (the upload benchmarks' file).
+void WritePatternFile(const std::string& path, size_t megabytes);
 
 // Prints "<name>: <figures>: met|MISSED" as the last line and gives the exit
 // code: 0 met, 1 missed (unequal work counts as missed).

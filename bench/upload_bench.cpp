@@ -22,58 +22,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <curl/curl.h>
 
+#include "bench/bench_process.h"
 #include "bench/bench_support.h"
 #include "bench/http_sink.h"
 #include "plugin/protocol/http_request.h"
 
 namespace {
-
-// The simulated device, started as a child process.
-class Device {
-public:
-    explicit Device(const std::string& record) {
-        int out[2];
-        if (pipe(out) != 0) std::exit(1);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            const std::string script = bench::Fixture("tests/fakes/cgi_device.py");
-            const std::string python = bench::Python();
-            execlp(python.c_str(), python.c_str(), script.c_str(), "--record", record.c_str(), "--no-digest",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
-        if (line.rfind("listening ", 0) != 0) {
-            std::fprintf(stderr, "the simulated device did not start\n");
-            std::exit(1);
-        }
-        port_ = static_cast<uint16_t>(std::atoi(line.c_str() + 10));
-    }
-    ~Device() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    uint16_t Port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
-};
 
 class CountingWindow : public protocol::IMessageTarget {
 public:
@@ -157,14 +117,7 @@ int main(int argc, char** argv) {
     const auto dir = std::filesystem::temp_directory_path() / ("upload_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "firmware.bin").string();
-    {
-        std::vector<char> block(1 << 20);
-        for (size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
-        std::ofstream out(file, std::ios::binary);
-        for (size_t i = 0; i < megabytes; ++i)
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
-    }
+    bench::WritePatternFile(file, megabytes);
 
     std::printf("upload of %zu MB, best of %d rounds\n", megabytes, rounds);
     std::printf("%-28s %12s %12s %8s\n", "sink", "client [s]", "libcurl [s]", "ratio");
@@ -178,8 +131,11 @@ int main(int argc, char** argv) {
                     r.client / r.curl);
     }
     {
-        Device device((dir / "record").string());
-        const Result r = Measure(file, device.Port(), rounds, [] { return true; });
+        const bench::ListeningPeer device({bench::Python(), bench::Fixture("tests/fakes/cgi_device.py"),
+                                           "--record", (dir / "record").string(), "--no-digest"},
+                                          (dir / "device.log").string());
+        if (device.Port() == 0) return 1;
+        const Result r = Measure(file, static_cast<uint16_t>(device.Port()), rounds, [] { return true; });
         std::printf("%-28s %12.3f %12.3f %8.2f\n", "simulated device (Python)", r.client, r.curl,
                     r.client / r.curl);
     }

@@ -16,10 +16,12 @@ One request per connection, answered and then closed (Connection: close):
 "set_extra": "k=v&...", "replies": [...]}}. values replace the page's state (replied
 in this order); a get_res or set_res other than 200 answers "res=<n>" alone (a refused
 set stores nothing); set_extra is appended to the reply of an accepted set.
-replies script answers: {"match": prefix of the body (of the URL query for a GET),
-"status": n (200), "body": text, "headers": [extra header lines], "close": true to close
-without replying}. For each request to the path the first unused reply whose match
-fits answers it, and is used up; the state is left alone. Requests that no reply fits
+replies script answers: {"match": prefix of the body (of the URL query for a GET or an
+upload), "status": n (200), "body": text, "body_hex": bytes in hex (in place of body),
+"headers": [extra header lines], "close": true to close without replying, "hold": a file
+path: the answer waits until that file exists, 120 s at most}. For each request to the path the first
+unused reply whose match fits answers it, and is used up; the state is left alone. An
+upload is parsed and recorded before its scripted answer. Requests that no reply fits
 get the state's answer.
 Every request needs Basic credentials when --user is given (401 and "res=401" otherwise).
 The query of a POST is its body; of a GET the URL's query.
@@ -41,6 +43,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 
 import scripted_peer
@@ -224,6 +227,23 @@ def pattern(size):
     return table * whole + table[:part]
 
 
+def answer_scripted(device, conn, path, query):
+    """Answers with the first scripted reply of path that fits query; False when none does."""
+    scripted = device.take_reply(path, query)
+    if scripted is None:
+        return False
+    hold = scripted.get("hold")
+    deadline = time.monotonic() + 120
+    while hold and not os.path.exists(hold) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    if not scripted.get("close"):
+        body = scripted.get("body", "")
+        if "body_hex" in scripted:
+            body = bytes.fromhex(scripted["body_hex"])
+        reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []))
+    return True
+
+
 def handle(device, conn):
     head, rest = read_head(conn)
     if head is None:
@@ -252,16 +272,13 @@ def handle(device, conn):
             reply(conn, 401, "res=401", extra=['WWW-Authenticate: Basic realm="device"'])
             return
 
+    content_type = headers.get("content-type", "")
+    multipart = content_type.startswith("multipart/form-data")
     query = bytes(body).decode("utf-8", "replace") if method == "POST" and body else url_query
-    scripted = device.take_reply(path, query)
-    if scripted is not None:
-        if not scripted.get("close"):
-            reply(conn, int(scripted.get("status", 200)), scripted.get("body", ""),
-                  extra=scripted.get("headers", []))
+    if not multipart and answer_scripted(device, conn, path, query):
         return
 
-    content_type = headers.get("content-type", "")
-    if content_type.startswith("multipart/form-data"):
+    if multipart:
         upload = {"path": path, "content_length": length}
         try:
             match = re.fullmatch(r"multipart/form-data; boundary=(\S+)", content_type)
@@ -273,7 +290,8 @@ def handle(device, conn):
             upload["ok"] = False
             upload["error"] = str(e)
         device.record("uploads.jsonl", upload)
-        reply(conn, 200, "res=200" if upload["ok"] else "res=400")
+        if not answer_scripted(device, conn, path, url_query):
+            reply(conn, 200, "res=200" if upload["ok"] else "res=400")
         return
 
     if path == "/config.txt":

@@ -62,11 +62,21 @@ inline void SetValue(Values& values, const std::string& key, const std::string& 
 
 // A scripted answer of the device to one request of its page.
 struct DeviceReply {
-    std::string match;  // a prefix of the body (of the URL query for a GET); empty matches any
+    DeviceReply(std::string match, int status, std::string body, std::vector<std::string> headers = {},
+                bool close = false, std::string hold = {})
+        : match(std::move(match)),
+          status(status),
+          body(std::move(body)),
+          headers(std::move(headers)),
+          close(close),
+          hold(std::move(hold)) {}
+
+    std::string match;  // a prefix of the body (of the URL query for a GET or an upload); empty matches any
     int status = 200;
     std::string body;
     std::vector<std::string> headers;  // extra header lines, "Name: value"
     bool close = false;                // close the connection without a reply
+    std::string hold;                  // a file path: the answer waits until that file exists
 };
 
 struct PageState {
@@ -80,7 +90,7 @@ struct PageState {
     std::vector<DeviceReply> replies;
 
     PageState& Reply(const std::string& match, const std::string& body, int status = 200) {
-        replies.push_back({match, status, body, {}, false});
+        replies.emplace_back(match, status, body);
         return *this;
     }
 };
@@ -128,6 +138,18 @@ struct Request {
     std::string method, path, body, target;
 };
 
+// One part of a multipart upload as the device parsed it.
+struct UploadPart {
+    std::string name, filename, sha256;
+    uint64_t size = 0;
+};
+// One multipart upload: ok when every byte parsed as a device would, else the fault found.
+struct Upload {
+    std::string path, error;
+    bool ok = false;
+    std::vector<UploadPart> parts;
+};
+
 namespace detail {
 
 inline std::string JsonString(const std::string& text) {
@@ -147,6 +169,16 @@ inline std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+inline std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
 inline std::string JsonReplies(const std::vector<DeviceReply>& replies) {
     std::string out = "[";
     for (const DeviceReply& r : replies) {
@@ -155,8 +187,8 @@ inline std::string JsonReplies(const std::vector<DeviceReply>& replies) {
         for (const std::string& h : r.headers)
             headers += (headers.size() > 1 ? ", " : "") + JsonString(h);
         out += "{\"match\": " + JsonString(r.match) + ", \"status\": " + std::to_string(r.status) +
-               ", \"body\": " + JsonString(r.body) + ", \"headers\": " + headers +
-               "], \"close\": " + (r.close ? "true" : "false") + "}";
+               ", \"body_hex\": " + JsonString(Hex(r.body)) + ", \"headers\": " + headers +
+               "], \"close\": " + (r.close ? "true" : "false") + ", \"hold\": " + JsonString(r.hold) + "}";
     }
     return out + "]";
 }
@@ -260,17 +292,33 @@ public:
 
     std::vector<Request> Requests() const {
         std::vector<Request> requests;
-        const std::string text = testsupport::ReadFile(record_ + "/requests.jsonl");
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
+        for (const std::string& line :
+             protocol_test::SplitLines(testsupport::ReadFile(record_ + "/requests.jsonl")))
             requests.push_back({detail::JsonField(line, "method"), detail::JsonField(line, "path"),
                                 detail::JsonField(line, "body"), detail::JsonField(line, "target")});
-            start = end + 1;
-        }
         return requests;
+    }
+
+    std::vector<Upload> Uploads() const {
+        std::vector<Upload> uploads;
+        for (const std::string& line :
+             protocol_test::SplitLines(testsupport::ReadFile(record_ + "/uploads.jsonl"))) {
+            Upload upload{detail::JsonField(line, "path"),
+                          detail::JsonField(line, "error"),
+                          line.find("\"ok\": true") != std::string::npos,
+                          {}};
+            const size_t parts = line.find("\"parts\": [");
+            for (size_t at = line.find('{', parts); parts != std::string::npos && at != std::string::npos;
+                 at = line.find('{', at + 1)) {
+                const std::string part = line.substr(at, line.find('}', at) - at);
+                const size_t size = part.find("\"size\": ");
+                upload.parts.push_back({detail::JsonField(part, "name"), detail::JsonField(part, "filename"),
+                                        detail::JsonField(part, "sha256"),
+                                        size == std::string::npos ? 0 : std::stoull(part.substr(size + 8))});
+            }
+            uploads.push_back(std::move(upload));
+        }
+        return uploads;
     }
 
     // The bodies of the POSTs to path that start with prefix, in order.

@@ -2,6 +2,7 @@
 // The peers the plug-in protocol tests talk to: the simulated CGI device, the
 // scripted HTTP peer, tinyproxy, and a self-signed certificate for TLS peers.
 
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,41 @@ using testsupport::ChildProcess;
 using testsupport::TempDir;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// The lines of text, without their line feeds.
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// size bytes of a pattern that does not repeat at any power of two; seed makes files differ.
+inline std::string Pattern(size_t size, unsigned seed) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + seed + i / 977) & 0xFF);
+    return data;
+}
+
+// The SHA-256 of data in lower-case hex, as the simulated devices record uploads.
+inline std::string Sha256(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(data.data(), data.size(), digest, &n, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < n; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
 
 inline std::string Python() {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
@@ -94,16 +130,7 @@ public:
     std::string Log() const { return child_.Log(); }
     // Lines of the device's records (requests.jsonl, uploads.jsonl).
     std::vector<std::string> Records(const std::string& name) const {
-        std::vector<std::string> lines;
-        const std::string text = WaitForFile(record_ + "/" + name, 500ms);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
+        return SplitLines(WaitForFile(record_ + "/" + name, 500ms));
     }
 
 private:

@@ -1,0 +1,135 @@
+#include "plugin/framework/upload_dialog.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/protocol/http_request.h"
+
+#include <QProgressBar>
+
+#include <cstdio>
+#include <string>
+
+namespace setup {
+
+namespace {
+
+ui::DialogTemplate UploadTemplate() {
+    return ui::DialogTemplate{
+        CUploadDialog::kTemplateId,
+        QStringLiteral("Uploading..."),
+        211,
+        23,
+        {{CUploadDialog::kIdProgress, ui::Ctl::Progress, {}, {7, 7, 197, 9}}},
+    };
+}
+
+// The post's progress target: each message waits until the dialog's thread has handled it.
+class WindowTarget : public protocol::IMessageTarget {
+public:
+    explicit WindowTarget(ui::WndHandle window) : window_(std::move(window)) {}
+    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+        return window_.Send(message, wParam, lParam);
+    }
+
+private:
+    ui::WndHandle window_;
+};
+
+}  // namespace
+
+bool FileOpensForReading(const QString& path) {
+    FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+QString ReadableUploadPath(const QString& typed) {
+    const QString path = typed.trimmed();
+    return !path.isEmpty() && FileOpensForReading(path) ? path : QString();
+}
+
+CUploadDialog::CUploadDialog(QWidget* parent) : ui::Dialog(UploadTemplate(), parent) {}
+
+CUploadDialog::~CUploadDialog() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void CUploadDialog::AddFile(const QString& fieldName, const QString& path) {
+    files.push_back({fieldName, path});
+}
+
+void CUploadDialog::SetConnection(const DeviceConnection& connection) {
+    host = connection.host;
+    port = connection.activePort;
+    https = connection.https;
+    user = connection.user;
+    password = connection.password;
+    proxyHost = connection.proxyHost;
+    proxyPort = connection.proxyPort;
+    proxyUser = connection.proxyUser;
+    proxyPassword = connection.proxyPassword;
+}
+
+int CUploadDialog::DoModal() {
+    workerDone_ = false;
+    const int result = ui::Dialog::DoModal();
+    // The run ends on the worker's last message; keep messages flowing until it has returned from it.
+    ui::PumpWindowMessagesUntil([this] { return workerDone_.load(); });
+    if (worker_.joinable()) worker_.join();
+    return result;
+}
+
+bool CUploadDialog::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    worker_ = std::thread([this] { RunWorker(); });
+    return true;
+}
+
+std::intptr_t CUploadDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    switch (msg) {
+        case protocol::CHTTPRequest::kUploadProgressMessage:
+            Item<QProgressBar>(kIdProgress)->setValue(static_cast<int>(wParam));
+            return 0;
+        case kCommandMessage:
+            if (wParam == ui::kIdOk) EndDialog(ui::kIdOk);
+            return 0;
+        case kCloseMessage:
+            EndDialog(ui::kIdCancel);
+            return 0;
+        default:
+            return ui::Dialog::OnMessage(msg, wParam, lParam);
+    }
+}
+
+void CUploadDialog::RunWorker() {
+    const int result = UploadFiles();
+    if (result == 0)
+        Handle().Send(kCommandMessage, ui::kIdOk);
+    else
+        Handle().Send(kCloseMessage);
+    workerDone_ = true;
+}
+
+int CUploadDialog::UploadFiles() {
+    protocol::CHTTPRequest client;
+    client.ClearFormParts();
+    int added = 0;
+    for (const UploadFileEntry& entry : files) {
+        if (!FileOpensForReading(entry.path)) continue;
+        const std::wstring name = entry.fieldName.toStdWString(), path = entry.path.toStdWString();
+        if (client.AddFormPart(name.c_str(), path.c_str(), 0) == 1) ++added;
+    }
+    if (added == 0) return -1;
+    client.SetProxyW(proxyHost.toStdWString().c_str(), static_cast<uint16_t>(proxyPort),
+                     proxyUser.toStdWString().c_str(), proxyPassword.toStdWString().c_str());
+    WindowTarget target(Handle());
+    if (client.PostMultipart(&target, host.toStdWString().c_str(), cgiPath.toStdWString().c_str(),
+                             static_cast<uint16_t>(port), user.toStdWString().c_str(),
+                             password.toStdWString().c_str(), https) != 1)
+        return -1;
+    replyText = QString::fromWCharArray(client.GetReplyText());
+    status = client.GetStatusCode();
+    return 0;
+}
+
+}  // namespace setup

@@ -1,0 +1,218 @@
+// The upload window against the simulated device: what reaches the device for
+// each file size, skipped files and the progress of each file, error pages,
+// the proxy, failures, and a run that Escape, Enter and the close box cannot end.
+
+#include "plugin/framework/upload_dialog.h"
+#include "tests/plugin_framework/setup_fixture.h"
+
+#include <QKeyEvent>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using setuptest::DeviceSpec;
+using setuptest::SimulatedDevice;
+using setuptest::Upload;
+
+// Keeps every progress position the dialog was sent.
+class RecordingUploadDialog : public setup::CUploadDialog {
+public:
+    std::vector<int> progress;
+
+protected:
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        if (msg == protocol::CHTTPRequest::kUploadProgressMessage)
+            progress.push_back(static_cast<int>(wParam));
+        return CUploadDialog::OnMessage(msg, wParam, lParam);
+    }
+};
+
+class UploadDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { guitest::App(); }
+
+    SimulatedDevice& StartDevice(const DeviceSpec& spec = {}) {
+        device_ = std::make_unique<SimulatedDevice>(dir_, spec);
+        return *device_;
+    }
+    // A dialog aimed at the device's firmware path with its credentials.
+    void Aim(setup::CUploadDialog& dialog, const DeviceSpec& spec = {}) {
+        dialog.host = QStringLiteral("127.0.0.1");
+        dialog.port = device_->Port();
+        dialog.cgiPath = QStringLiteral("/system/update.php?app=set");
+        dialog.user = QString::fromStdString(spec.user);
+        dialog.password = QString::fromStdString(spec.password);
+    }
+    QString MakeFile(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_.File(name);
+        testsupport::WriteFile(path, bytes);
+        return QString::fromStdString(path);
+    }
+
+    testsupport::TempDir dir_;
+    std::unique_ptr<SimulatedDevice> device_;
+};
+
+TEST_F(UploadDialogTest, SendsEachFileSizeWholeUnderItsBaseName) {
+    StartDevice();
+    const size_t sizes[] = {0, 1, 10239, 10240, 3 * 1024 * 1024};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const std::string bytes = protocol_test::Pattern(sizes[i], static_cast<unsigned>(i));
+        RecordingUploadDialog dialog;
+        Aim(dialog);
+        dialog.AddFile(QStringLiteral("fimage"), MakeFile("image-" + std::to_string(i) + ".img", bytes));
+        EXPECT_EQ(dialog.DoModal(), ui::kIdOk) << device_->Log();
+        EXPECT_FALSE(dialog.WorkerRunning());
+        EXPECT_EQ(dialog.replyText, "res=200");
+        EXPECT_EQ(dialog.status, 200);
+        ASSERT_FALSE(dialog.progress.empty());
+        EXPECT_EQ(dialog.progress.back(), 100);
+        EXPECT_EQ(dialog.Item<QProgressBar>(setup::CUploadDialog::kIdProgress)->value(), 100);
+
+        const std::vector<Upload> uploads = device_->Uploads();
+        ASSERT_EQ(uploads.size(), i + 1);
+        const Upload& upload = uploads.back();
+        EXPECT_TRUE(upload.ok) << upload.error;
+        EXPECT_EQ(upload.path, "/system/update.php");
+        ASSERT_EQ(upload.parts.size(), 1u);
+        EXPECT_EQ(upload.parts[0].name, "fimage");
+        EXPECT_EQ(upload.parts[0].filename, "image-" + std::to_string(i) + ".img");
+        EXPECT_EQ(upload.parts[0].size, sizes[i]);
+        EXPECT_EQ(upload.parts[0].sha256, protocol_test::Sha256(bytes));
+    }
+    EXPECT_EQ(device_->Requests().back().target, "/system/update.php?app=set");
+}
+
+TEST_F(UploadDialogTest, SkipsAFileThatDoesNotOpenAndRestartsTheBarForEachFile) {
+    StartDevice();
+    const std::string one = protocol_test::Pattern(300000, 1), two = protocol_test::Pattern(200000, 2);
+    RecordingUploadDialog dialog;
+    Aim(dialog);
+    dialog.AddFile(QStringLiteral("missing"), QString::fromStdString(dir_.File("missing.bin")));
+    dialog.AddFile(QStringLiteral("one"), MakeFile("one.bin", one));
+    dialog.AddFile(QStringLiteral("two"), MakeFile("two.bin", two));
+    ASSERT_EQ(dialog.DoModal(), ui::kIdOk) << device_->Log();
+
+    const std::vector<Upload> uploads = device_->Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(uploads[0].parts.size(), 2u);
+    EXPECT_EQ(uploads[0].parts[0].name, "one");
+    EXPECT_EQ(uploads[0].parts[0].sha256, protocol_test::Sha256(one));
+    EXPECT_EQ(uploads[0].parts[1].name, "two");
+    EXPECT_EQ(uploads[0].parts[1].sha256, protocol_test::Sha256(two));
+
+    // Two runs from low to 100, one per file sent.
+    const std::vector<int>& p = dialog.progress;
+    const auto firstFull = std::find(p.begin(), p.end(), 100);
+    ASSERT_NE(firstFull, p.end());
+    const std::vector<int> first(p.begin(), firstFull + 1), second(firstFull + 1, p.end());
+    for (const std::vector<int>* run : {&first, &second}) {
+        ASSERT_GE(run->size(), 2u);
+        EXPECT_LT(run->front(), 100);
+        EXPECT_EQ(run->back(), 100);
+        EXPECT_TRUE(std::is_sorted(run->begin(), run->end()));
+    }
+}
+
+TEST_F(UploadDialogTest, NothingReadableOrNoDeviceEndsAsCancelled) {
+    StartDevice();
+    {
+        setup::CUploadDialog dialog;
+        Aim(dialog);
+        dialog.AddFile(QStringLiteral("fimage"), QString::fromStdString(dir_.File("absent.img")));
+        dialog.AddFile(QStringLiteral("fimage"), QString::fromStdString(dir_.Path()));  // a folder
+        EXPECT_EQ(dialog.DoModal(), ui::kIdCancel);
+        EXPECT_FALSE(dialog.WorkerRunning());
+    }
+    {
+        setup::CUploadDialog dialog;  // no file at all
+        Aim(dialog);
+        EXPECT_EQ(dialog.DoModal(), ui::kIdCancel);
+    }
+    EXPECT_TRUE(device_->Requests().empty());
+
+    setup::CUploadDialog refused;
+    Aim(refused);
+    refused.port = testsupport::FreeTcpPort();  // nobody listens
+    refused.AddFile(QStringLiteral("fimage"), MakeFile("a.img", "abc"));
+    EXPECT_EQ(refused.DoModal(), ui::kIdCancel);
+    EXPECT_TRUE(refused.replyText.isEmpty());
+}
+
+TEST_F(UploadDialogTest, AnErrorPageStillCompletesWithThePageAndItsStatus) {
+    DeviceSpec spec;
+    spec.Page("/system/update.php").Reply("app=set", "<html><body>flash error</body></html>", 500);
+    StartDevice(spec);
+    setup::CUploadDialog dialog;
+    Aim(dialog, spec);
+    dialog.AddFile(QStringLiteral("fimage"), MakeFile("a.img", protocol_test::Pattern(5000, 3)));
+    EXPECT_EQ(dialog.DoModal(), ui::kIdOk);
+    EXPECT_EQ(dialog.replyText, "<html><body>flash error</body></html>");
+    EXPECT_EQ(dialog.status, 500);
+    ASSERT_EQ(device_->Uploads().size(), 1u);  // parsed and recorded before the scripted answer
+    EXPECT_TRUE(device_->Uploads()[0].ok);
+}
+
+TEST_F(UploadDialogTest, GoesThroughTheProxyWithItsAccount) {
+    DeviceSpec spec;
+    StartDevice(spec);
+    protocol_test::Tinyproxy proxy(dir_, {device_->Port()}, "puser ppass");
+    const std::string bytes = protocol_test::Pattern(70000, 4);
+    for (const char* password : {"wrong", "ppass"}) {
+        SCOPED_TRACE(password);
+        setup::CUploadDialog dialog;
+        Aim(dialog, spec);
+        dialog.proxyHost = QStringLiteral("127.0.0.1");
+        dialog.proxyPort = proxy.Port();
+        dialog.proxyUser = QStringLiteral("puser");
+        dialog.proxyPassword = QString::fromLatin1(password);
+        dialog.AddFile(QStringLiteral("fimage"), MakeFile("a.img", bytes));
+        EXPECT_EQ(dialog.DoModal(), std::string(password) == "ppass" ? ui::kIdOk : ui::kIdCancel)
+            << proxy.Log();
+    }
+    const std::vector<Upload> uploads = device_->Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].parts[0].sha256, protocol_test::Sha256(bytes));
+    EXPECT_NE(proxy.Log().find("CONNECT 127.0.0.1:" + std::to_string(device_->Port())), std::string::npos)
+        << proxy.Log();
+}
+
+TEST_F(UploadDialogTest, EscapeEnterAndTheCloseBoxDoNotEndARun) {
+    const std::string release = dir_.File("release");
+    DeviceSpec spec;
+    setuptest::DeviceReply held{"app=set", 200, "res=200", {}, false, release};
+    spec.Page("/system/update.php").replies.push_back(held);
+    StartDevice(spec);
+    setup::CUploadDialog dialog;
+    Aim(dialog, spec);
+    dialog.AddFile(QStringLiteral("fimage"), MakeFile("a.img", protocol_test::Pattern(40000, 5)));
+
+    bool stillOpen = false;
+    guitest::WhenModal([&](QWidget* modal) {
+        // The whole file is at the device, which holds its answer back.
+        ASSERT_TRUE(ui::PumpWindowMessagesUntil([&] { return !device_->Uploads().empty(); },
+                                                std::chrono::seconds(20)));
+        for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(modal, &press);
+        }
+        modal->close();
+        QApplication::processEvents();
+        stillOpen = modal->isVisible();
+        testsupport::WriteFile(release, "");
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::kIdOk);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(dialog.WorkerRunning());
+    EXPECT_EQ(dialog.replyText, "res=200");
+}
+
+}  // namespace
