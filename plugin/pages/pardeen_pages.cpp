@@ -16,6 +16,7 @@
 #include "plugin/pages/setup_ein_tampering.h"
 #include "plugin/pages/setup_ein_video_loss.h"
 #include "plugin/pages/setup_eout_actions.h"
+#include "plugin/pages/setup_eout_audio_alert.h"
 #include "plugin/pages/setup_eout_boost.h"
 #include "plugin/pages/setup_eout_ftp.h"
 #include "plugin/pages/setup_eout_http.h"
@@ -51,6 +52,7 @@ constexpr PageClass kPages[] = {
     {CSetupEINPIR::kTemplateId, &MakePage<CSetupEINPIR>},
     {CSetupEINAudioDetection::kTemplateId, &MakePage<CSetupEINAudioDetection>},
     {CSetupEINTampering::kTemplateId, &MakePage<CSetupEINTampering>},
+    {CSetupEOutAudioAlert::kTemplateId, &MakePage<CSetupEOutAudioAlert>},
     {CSetupEventMap::kTemplateId, &MakePage<CSetupEventMap>},
     {CSetupEOutSMTP::kTemplateId, &MakePage<CSetupEOutSMTP>},
     {CSetupEOutFTP::kTemplateId, &MakePage<CSetupEOutFTP>},

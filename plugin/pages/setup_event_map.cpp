@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/pages/report_grid.h"
 #include "plugin/pages/setup_event_map_pop.h"
 
 namespace setup {
@@ -54,11 +55,7 @@ bool CSetupEventMap::OnInitDialog() {
     list->InsertColumn(0, QStringLiteral("Event Name"), 100);
     list->InsertColumn(1, QStringLiteral("Event In"), 200);
     list->InsertColumn(2, QStringLiteral("Event Out"), 200);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Grid lines between the cells.
-    list->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
+    ShowAsGrid(*list);
     return true;
 }
 
