@@ -25,6 +25,7 @@
 #include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_live_source.h"
 #include "plugin/pages/setup_system_info.h"
+#include "plugin/pages/setup_system_maintenance.h"
 #include "plugin/pages/setup_system_net_ddns.h"
 #include "plugin/pages/setup_system_net_nat.h"
 #include "plugin/pages/setup_system_net_network.h"
@@ -77,6 +78,7 @@ constexpr PageClass kPages[] = {
     {CSetupSystemNetWireless::kTemplateId, &MakePage<CSetupSystemNetWireless>},
     {CSetupSystemSecIPFilter::kTemplateId, &MakePage<CSetupSystemSecIPFilter>},
     {CSetupSystemInfo::kTemplateId, &MakePage<CSetupSystemInfo>},
+    {CSetupSystemMaintenance::kTemplateId, &MakePage<CSetupSystemMaintenance>},
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},
     {CSetupDeviceRS485::kTemplateId, &MakePage<CSetupDeviceRS485>},
     {CSetupDomeOSD::kTemplateId, &MakePage<CSetupDomeOSD>},

@@ -1,0 +1,210 @@
+#include "plugin/pages/setup_system_maintenance.h"
+
+#include "platform/ui/prompts.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/upload_dialog.h"
+#include "plugin/protocol/http_request.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemMaintenance;
+
+const QString kMessage = QStringLiteral("Message");
+const QString kRestartWait = QStringLiteral("Restarting server will take about 60 seconds.");
+constexpr unsigned kQuestion = ui::kMbYesNo | ui::kMbIconInformation;  // 68
+constexpr unsigned kInformation = ui::kMbOk | ui::kMbIconInformation;  // 64
+constexpr unsigned kError = ui::kMbOk | ui::kMbIconError;              // 16
+
+ui::DialogTemplate MaintenanceTemplate() {
+    using ui::Ctl;
+    const auto label = [](const char* text, int x, int y, int cx) {
+        return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {x, y, cx, 8}};
+    };
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {2156, Ctl::Group, QStringLiteral("Maintenance Server"), {7, 7, 412, 80}},
+            {Page::kIdRestart, Ctl::Button, QStringLiteral("Restart"), {15, 20, 60, 14}},
+            label("Restart the network camera.", 85, 23, 300),
+            {Page::kIdReset, Ctl::Button, QStringLiteral("Reset"), {15, 42, 60, 14}},
+            label("Reset all parameters, except the IP parameters.", 85, 45, 300),
+            {Page::kIdDefault, Ctl::Button, QStringLiteral("Default"), {15, 64, 60, 14}},
+            label("Reset all parameters to the factory settings.", 85, 67, 300),
+            {2157, Ctl::Group, QStringLiteral("Update Server"), {7, 93, 412, 52}},
+            label("Upgrade the Network Camera with the new Firmware.", 15, 106, 300),
+            {Page::kIdFirmwarePath, Ctl::Edit, {}, {15, 123, 270, 12}},
+            {Page::kIdFirmwareFind, Ctl::Button, QStringLiteral("Find..."), {292, 122, 55, 14}},
+            {Page::kIdUpgrade, Ctl::Button, QStringLiteral("Upgrade"), {354, 122, 55, 14}},
+            {2158, Ctl::Group, QStringLiteral("Backup"), {7, 151, 412, 40}},
+            label("Save all parameters and user-defined script to a backup file.", 15, 168, 270),
+            {Page::kIdBackup, Ctl::Button, QStringLiteral("Backup"), {354, 165, 55, 14}},
+            {2159, Ctl::Group, QStringLiteral("Restore"), {7, 197, 412, 52}},
+            label("Use a saved backup file to return the to a previous configuration", 15, 210, 300),
+            {Page::kIdBackupPath, Ctl::Edit, {}, {15, 227, 270, 12}},
+            {Page::kIdBackupFind, Ctl::Button, QStringLiteral("Find..."), {292, 226, 55, 14}},
+            {Page::kIdRestore, Ctl::Button, QStringLiteral("Restore"), {354, 226, 55, 14}},
+        },
+    };
+}
+
+bool IsControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+}  // namespace
+
+struct CSetupSystemMaintenance::DeviceCommand {
+    QString question;  // main instruction of the question
+    QString content;
+    QString path;
+    QString done;  // main instruction after the device accepted
+};
+
+std::optional<BackupName> BackupNameFromHeaders(const QString& headers) {
+    static const QString kMarker = QStringLiteral("filename=");
+    const qsizetype at = headers.indexOf(kMarker);
+    if (at < 0) return std::nullopt;
+    QString name = headers.mid(at + kMarker.size());
+    const qsizetype end = name.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end >= 0) name.truncate(end);
+    name.removeIf(IsControl);
+    name = name.mid(name.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return BackupName{name, dot < 0 ? QString() : name.mid(dot)};
+}
+
+CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, MaintenanceTemplate(), owner) {
+    static const DeviceCommand kRestart{
+        QStringLiteral("Restart"),
+        QStringLiteral(
+            "Restarting server will take about 30 seconds.\nAre you sure that you want to restart?"),
+        QStringLiteral("/system/restart.php"), QStringLiteral("Restart is successful.")};
+    static const DeviceCommand kReset{
+        QStringLiteral("Reset"),
+        QStringLiteral("This will restore all server settings, except the IP "
+                       "address, to their default value.\nAre you sure that you "
+                       "want to continue?"),
+        QStringLiteral("/system/reset.php"), QStringLiteral("Restore is successful.")};
+    static const DeviceCommand kDefault{
+        QStringLiteral("Default"),
+        QStringLiteral("This will restore all server settings to their default value.\nAre you sure that you "
+                       "want to continue?"),
+        QStringLiteral("/system/default.php"), QStringLiteral("Default is successful.")};
+    Bind(kIdRestart, ui::kClicked, [this] { RunCommand(kRestart); });
+    Bind(kIdReset, ui::kClicked, [this] { RunCommand(kReset); });
+    Bind(kIdDefault, ui::kClicked, [this] { RunCommand(kDefault); });
+    Bind(kIdFirmwareFind, ui::kClicked, [this] {
+        OnFind(kIdFirmwarePath,
+               QStringLiteral("Firmware files (*.cab;*.img)|*.cab;*.img|All files (*.*)|*.*|"));
+    });
+    Bind(kIdBackupFind, ui::kClicked, [this] {
+        OnFind(kIdBackupPath, QStringLiteral("Backup files (*.tar)|*.tar|All files (*.*)|*.*|"));
+    });
+    Bind(kIdUpgrade, ui::kClicked, [this] { OnUpgrade(); });
+    Bind(kIdBackup, ui::kClicked, [this] { OnBackup(); });
+    Bind(kIdRestore, ui::kClicked, [this] { OnRestore(); });
+}
+
+void CSetupSystemMaintenance::RunCommand(const DeviceCommand& command) {
+    if (MessageBox(kMessage, command.question, command.content, kQuestion) != ui::kIdYes) return;
+    // The device answers before it restarts: its status is the verdict, "res" is not read.
+    if (!Owner()->SendRequest(command.path, QStringLiteral("app=set"), CMainDialog::kRequestTimeoutMs))
+        return;
+    if (Owner()->Client().GetStatusCode() != 200) return;
+    AnnounceRestart(kMessage, command.done, kRestartWait);
+}
+
+void CSetupSystemMaintenance::AnnounceRestart(const QString& title, const QString& mainInstruction,
+                                              const QString& content) {
+    MessageBox(title, mainInstruction, content, kInformation);
+    Owner()->SendMessage(CMainDialog::kCloseMessage);
+}
+
+void CSetupSystemMaintenance::OnFind(int edit, const QString& filter) {
+    ui::FileDialogRequest request;
+    request.owner = this;
+    request.filter = filter;
+    request.flags = ui::kOfnFileMustExist | ui::kOfnPathMustExist | ui::kOfnHideReadOnly;
+    QString path;
+    if (ui::FileDialog(request, &path) == ui::kIdOk) SetDlgItemText(edit, path);
+}
+
+bool CSetupSystemMaintenance::Upload(CUploadDialog& upload, int edit, const QString& cgiPath,
+                                     const QString& field, int* result) {
+    const QString file = ReadableUploadPath(GetDlgItemText(edit));
+    if (file.isEmpty()) return false;
+    upload.SetConnection(Owner()->Connection());
+    upload.cgiPath = cgiPath;
+    upload.AddFile(field, file);
+    *result = upload.DoModal();
+    return true;
+}
+
+void CSetupSystemMaintenance::OnUpgrade() {
+    CUploadDialog upload(this);
+    int result = 0;
+    if (!Upload(upload, kIdFirmwarePath, QStringLiteral("/system/update.php?app=set"),
+                QStringLiteral("fimage"), &result))
+        return;
+    // A completed post is not yet an accepted image: the device says so with status 200.
+    if (result != ui::kIdOk || upload.status != 200) return;
+    AnnounceRestart(QStringLiteral("Firmware Update"),
+                    QStringLiteral("To upload the firmware is successful."),
+                    QStringLiteral("Do not turn the power off during flash upgrade.\nThe unit restarts "
+                                   "automatically after the upgrade has finished(3-4 minutes)."));
+}
+
+void CSetupSystemMaintenance::OnRestore() {
+    CUploadDialog upload(this);
+    int result = 0;
+    if (!Upload(upload, kIdBackupPath, QStringLiteral("/system/restore.cgi?app=set"),
+                QStringLiteral("backupsaveformfile"), &result))
+        return;
+    const SetupReply reply(upload.replyText.toStdWString().c_str());
+    const bool accepted =
+        result == ui::kIdOk && upload.status == 200 && (!reply.Has("res") || reply.Int("res") == 200);
+    const QString title = QStringLiteral("Backup Restore");
+    if (accepted)
+        MessageBox(title, QStringLiteral("Backup restore is successful."), QString(), kInformation);
+    else
+        MessageBox(title, QStringLiteral("Backup restore is failed."), QString(), kError);
+}
+
+void CSetupSystemMaintenance::OnBackup() {
+    if (!Owner()->SendRequest(QStringLiteral("/system/backup.cgi"), std::nullopt,
+                              CMainDialog::kRequestTimeoutMs))
+        return;
+    protocol::CHTTPRequest& client = Owner()->Client();
+    if (client.GetStatusCode() != 200) return;
+    const std::optional<BackupName> proposed =
+        BackupNameFromHeaders(QString::fromWCharArray(client.GetReplyHeadersW()));
+    if (!proposed) return;
+    ui::FileDialogRequest request;
+    request.owner = this;
+    request.save = true;
+    request.filter = QStringLiteral("backup files (*%1)|*%1|").arg(proposed->extension);
+    request.defaultExt = proposed->extension.mid(1);
+    request.fileName = proposed->name;
+    request.flags = ui::kOfnHideReadOnly | ui::kOfnOverwritePrompt;
+    QString path;
+    if (ui::FileDialog(request, &path) != ui::kIdOk) return;
+    // Written beside the target and renamed over it at the end: a failure leaves no partial file.
+    QSaveFile file(path);
+    const qint64 length = client.GetReplyLength();
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(client.GetReplyData(), length) == length && file.commit();
+    if (!saved)
+        MessageBox(QStringLiteral("Backup"), QStringLiteral("Can not save the backup file."), QString(),
+                   kError);
+}
+
+}  // namespace setup

@@ -1,0 +1,57 @@
+#pragma once
+// "Maintenance" under "System": restart, reset and factory default of the
+// device, a firmware upgrade from a file, a configuration backup saved to a
+// file, and the restore of such a backup. Nothing to load or save: each
+// button is one request or one upload.
+
+#include "plugin/framework/setup_interface.h"
+
+#include <optional>
+
+namespace setup {
+
+class CUploadDialog;
+
+// What the save dialog proposes for a backup: the name and its extension (with its dot).
+struct BackupName {
+    QString name;
+    QString extension;
+};
+
+// The name after the first "filename=" of a reply's header block, up to the
+// line end: only its last path component, without control characters, so that
+// a device cannot steer the save dialog out of its folder. Quotes stay. None
+// without "filename=".
+std::optional<BackupName> BackupNameFromHeaders(const QString& headers);
+
+class CSetupSystemMaintenance : public CSetupInterface {
+public:
+    static constexpr int kTemplateId = 2031;
+    static constexpr int kIdRestart = 2146;
+    static constexpr int kIdReset = 2147;
+    static constexpr int kIdDefault = 2148;
+    static constexpr int kIdFirmwarePath = 2149;
+    static constexpr int kIdFirmwareFind = 2150;
+    static constexpr int kIdUpgrade = 2151;
+    static constexpr int kIdBackup = 2152;
+    static constexpr int kIdBackupPath = 2153;
+    static constexpr int kIdBackupFind = 2154;
+    static constexpr int kIdRestore = 2155;
+
+    CSetupSystemMaintenance(int pageId, CMainDialog* owner);
+
+private:
+    struct DeviceCommand;
+    void RunCommand(const DeviceCommand& command);
+    void OnFind(int edit, const QString& filter);
+    void OnUpgrade();
+    void OnBackup();
+    void OnRestore();
+    // Runs upload with the file of edit sent to cgiPath as field: false when that file is not readable
+    // (nothing is sent), else true with the upload's result in *result.
+    bool Upload(CUploadDialog& upload, int edit, const QString& cgiPath, const QString& field, int* result);
+    // Tells the user, and closes the window: the device restarts.
+    void AnnounceRestart(const QString& title, const QString& mainInstruction, const QString& content);
+};
+
+}  // namespace setup
