@@ -62,6 +62,7 @@ inline void SetValue(Values& values, const std::string& key, const std::string& 
 
 // A scripted answer of the device to one request of its page.
 struct DeviceReply {
+    DeviceReply() = default;
     DeviceReply(std::string match, int status, std::string body, std::vector<std::string> headers = {},
                 bool close = false, std::string hold = {})
         : match(std::move(match)),
