@@ -244,7 +244,19 @@ public:
         static int serial = 0;
         const std::string tag = std::to_string(++serial);
         record_ = dir.File("device-record-" + tag);
-        port_ = testsupport::FreeTcpPort();
+        // Another test may take the free port before the device binds it: then the device tries another.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port_ = testsupport::FreeTcpPort();
+            if (Start(dir, spec, tag)) return;
+        }
+        ADD_FAILURE() << "the simulated device could not listen\n" << child_.Log();
+    }
+
+    uint16_t Port() const { return port_; }
+
+private:
+    // Writes the device's files for port_ and starts it; whether it listens there.
+    bool Start(const testsupport::TempDir& dir, const DeviceSpec& spec, const std::string& tag) {
         const auto withPort = [this](std::string v) {
             if (const size_t at = v.find("{port}"); at != std::string::npos)
                 v.replace(at, 6, std::to_string(port_));
@@ -283,11 +295,10 @@ public:
         if (!spec.user.empty()) argv.insert(argv.end(), {"--user", spec.user, "--password", spec.password});
         if (spec.tls) argv.insert(argv.end(), {"--tls-cert", spec.tls->cert, "--tls-key", spec.tls->key});
         child_ = testsupport::ChildProcess(argv);
-        const std::string port = protocol_test::WaitForLine(child_, "listening ");
-        EXPECT_EQ(port, std::to_string(port_)) << child_.Log();
+        return protocol_test::WaitForLine(child_, "listening ") == std::to_string(port_);
     }
 
-    uint16_t Port() const { return port_; }
+public:
     std::string Log() const { return child_.Log(); }
     void Stop() { child_.Stop(); }
 
