@@ -310,7 +310,7 @@ int VideoRenderer::SetRegionInfo(int slot, int region, const RegionInfo* info) {
     RegionOverlay& r = Slot(slot)->regions[static_cast<size_t>(region)];
     r.id = info->id;
     r.type = info->type;
-    r.label = info->name;
+    r.label = QString::fromStdWString(info->name);
     r.threshold = info->threshold;
     r.sensitivity = info->sensitivity;
     r.time = info->time;
@@ -323,7 +323,7 @@ int VideoRenderer::GetRegionInfo(int slot, int region, RegionInfo* info) const {
     const RegionOverlay& r = Slot(slot)->regions[static_cast<size_t>(region)];
     info->id = r.id;
     info->type = r.type;
-    info->name = r.label;
+    info->name = r.label.toStdWString();
     info->threshold = r.threshold;
     info->sensitivity = r.sensitivity;
     info->time = r.time;

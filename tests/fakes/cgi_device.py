@@ -16,6 +16,18 @@ One request per connection, answered and then closed (Connection: close):
 "set_extra": "k=v&...", "replies": [...]}}. values replace the page's state (replied
 in this order); a get_res or set_res other than 200 answers "res=<n>" alone (a refused
 set stores nothing); set_extra is appended to the reply of an accepted set.
+The region pages "/video/masking.php" (masks: masking_count, masking<n>_id, _name, _left,
+_top, _right, _bottom) and "/event/motion.php" (motion regions: md_rgn_count,
+md_rgn<n>_id, _name, _type, _thre, _sen, _time, _rgntype, _left, _top, _right, _bottom)
+keep their regions in that state and take "app=set&method=...":
+  create  masking_name=..&masking_left=.. (md_rgn_...): appended with the next free id (one
+          more than the highest); a region's threshold, sensitivity and time default to 10, 50
+          and 1, its rgntype to "grid"; the answer is "res=200" and the stored region as
+          masking_id=..&masking_name=.. (md_rgn_id=..)
+  modify  masking_id=N with the fields to change; the same answer
+  delete  masking_id=N; "res=200"
+  save    the regions are replaced by those sent
+  an id that no region has answers "res=404".
 replies script answers: {"match": prefix of the body (of the URL query for a GET or an
 upload), "status": n (200), "body": text, "body_hex": bytes in hex (in place of body),
 "headers": [extra header lines], "close": true to close without replying, "hold": a file
@@ -208,6 +220,72 @@ def parse_multipart(body, boundary, digest):
         pos = after + 2
 
 
+REGION_PAGES = {
+    "/video/masking.php": ("masking", ("name", "left", "top", "right", "bottom")),
+    "/event/motion.php": ("md_rgn", ("name", "type", "thre", "sen", "time", "rgntype",
+                                     "left", "top", "right", "bottom")),
+}
+NEW_REGION = {"thre": "10", "sen": "50", "time": "1", "rgntype": "grid"}
+
+
+def region_keys(page, prefix):
+    return [k for k in page if re.fullmatch(re.escape(prefix) + r"\d+_\w+", k)]
+
+
+def stored_regions(page, prefix, fields):
+    try:
+        count = int(page.get(prefix + "_count", "0"))
+    except ValueError:
+        count = 0
+    return [{f: page.get("%s%d_%s" % (prefix, n, f), "") for f in ("id",) + fields}
+            for n in range(1, count + 1)]
+
+
+def store_regions(page, prefix, fields, regions):
+    for key in region_keys(page, prefix):
+        del page[key]
+    page[prefix + "_count"] = str(len(regions))
+    for n, region in enumerate(regions, 1):
+        for f in ("id",) + fields:
+            page["%s%d_%s" % (prefix, n, f)] = region[f]
+
+
+def region_method(page, path, params, fields_sent):
+    """Answers a region page's create, modify, delete or save; None for other sets."""
+    prefix, fields = REGION_PAGES[path]
+    method = params.get("method")
+    if method == "save":
+        for key in region_keys(page, prefix):
+            del page[key]
+        for key, value in fields_sent:
+            if key not in ("app", "ch", "method"):
+                page[key] = value
+        return "res=200"
+    if method not in ("create", "modify", "delete"):
+        return None
+    regions = stored_regions(page, prefix, fields)
+    if method == "create":
+        ids = [int(r["id"]) for r in regions if r["id"].isdigit()]
+        region = {f: params.get(prefix + "_" + f, NEW_REGION.get(f, "0")) for f in fields}
+        region["id"] = str(max(ids, default=0) + 1)
+        regions.append(region)
+    else:
+        found = [r for r in regions if r["id"] == params.get(prefix + "_id")]
+        if not found:
+            return "res=404"
+        region = found[0]
+        if method == "delete":
+            regions.remove(region)
+        else:
+            for f in fields:
+                if prefix + "_" + f in params:
+                    region[f] = params[prefix + "_" + f]
+    store_regions(page, prefix, fields, regions)
+    if method == "delete":
+        return "res=200"
+    return "&".join(["res=200"] + ["%s_%s=%s" % (prefix, f, region[f]) for f in ("id",) + fields])
+
+
 def reply(conn, status, body, content_type="text/plain", extra=()):
     reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found",
                500: "Internal Server Error"}
@@ -337,9 +415,12 @@ def handle(device, conn):
                     text = "&".join(["res=200"] + ["%s=%s" % kv for kv in page.items()])
             elif app == "set":
                 res = int(answer.get("set_res", 200))
+                text = None
                 if res != 200:
                     text = "res=%d" % res
-                else:
+                elif path in REGION_PAGES:
+                    text = region_method(page, path, params, fields)
+                if text is None:
                     for key, value in fields:
                         if key != "app":
                             page[key] = value

@@ -110,6 +110,7 @@ public:
         const Certificate* tls = nullptr;
         std::string bind = "127.0.0.1";
         bool digest = true;
+        std::string pages = {};  // the --pages JSON text (page states and scripted replies); empty: none
     };
 
     CgiDevice(const TempDir& dir, const Options& o) : record_(dir.File("device-record")) {
@@ -119,6 +120,11 @@ public:
         if (!o.user.empty()) argv.insert(argv.end(), {"--user", o.user, "--password", o.password});
         if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
         if (!o.digest) argv.push_back("--no-digest");
+        if (!o.pages.empty()) {
+            const std::string pages = dir.File("device-pages.json");
+            testsupport::WriteFile(pages, o.pages);
+            argv.insert(argv.end(), {"--pages", pages});
+        }
         child_ = ChildProcess(argv);
         const std::string port = WaitForLine(child_, "listening ");
         EXPECT_FALSE(port.empty()) << child_.Log();

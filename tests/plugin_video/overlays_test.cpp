@@ -21,7 +21,7 @@ protected:
         preview::RegionInfo info;
         info.id = index + 1;
         info.type = type;
-        info.name = label;
+        info.name = label.toStdWString();
         Renderer().SetRegionInfo(0, index, &info);
         Renderer().SetRegionRect(0, index, 1, &r);
     }

@@ -36,11 +36,11 @@ void AddOverlays(preview::VideoRenderer& r) {
     const preview::Rect gate{60, 60, 260, 200}, door{300, 80, 420, 220};
     preview::RegionInfo info;
     info.type = 1;
-    info.name = QStringLiteral("Gate");
+    info.name = L"Gate";
     r.SetRegionInfo(0, 0, &info);
     r.SetRegionRect(0, 0, 1, &gate);
     info.type = 2;
-    info.name = QStringLiteral("Door");
+    info.name = L"Door";
     r.SetRegionInfo(0, 1, &info);
     r.SetRegionRect(0, 1, 1, &door);
     r.SelectRegion(0, 0);
