@@ -536,6 +536,7 @@ bool CMainFrame::OnCommand(int id, int code) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    ui::TakeOverEvent(event);
     // F5 refreshes wherever the focus is in this window; the key then goes on.
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -68,6 +68,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        TakeOverEvent(event);
         switch (event->type()) {
             case QEvent::ChildPolished:
                 Watch(static_cast<QChildEvent*>(event)->child());

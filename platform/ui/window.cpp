@@ -24,6 +24,30 @@
 #include <condition_variable>
 #include <mutex>
 
+// Qt's event queue is not built with ThreadSanitizer, so the hand-over of a
+// posted message from the poster to the GUI thread is declared to it here:
+// the poster releases the event, whoever takes it (a window's event handler,
+// an event filter of ours, or the destructor) acquires it. Acquiring an event
+// nobody released does nothing.
+#if defined(__SANITIZE_THREAD__)
+#define CORVEXA_TSAN_ANNOTATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVEXA_TSAN_ANNOTATIONS 1
+#endif
+#endif
+#if defined(CORVEXA_TSAN_ANNOTATIONS)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+// Qt guards its posted-event list with a lock of its own that the sanitizer
+// cannot see, so the list's copying inside postEvent looks like a race with
+// the GUI thread's handling of the list. Only reports with a poster's frame on
+// a stack are left out; the sanitizer names the two functions that post.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:ui::WndHandle::PostShared\nrace:ui::WndHandle::Send\n";
+}
+#endif
+
 namespace ui {
 
 namespace detail {
@@ -73,6 +97,7 @@ public:
           payload(std::move(p)),
           send(std::move(s)) {}
     ~MessageEvent() override {
+        TakeOverEvent(this);
         if (send) send->Complete(0);
     }
 
@@ -82,6 +107,13 @@ public:
     std::shared_ptr<void> payload;
     std::shared_ptr<detail::SendState> send;
 };
+
+void PostMessageEvent(QWidget* target, MessageEvent* event) {
+#if defined(CORVEXA_TSAN_ANNOTATIONS)
+    __tsan_release(event);
+#endif
+    QCoreApplication::postEvent(target, event);
+}
 
 // Wakes PumpWindowMessagesUntil when a message is posted.
 std::mutex pumpMu;
@@ -129,6 +161,14 @@ void SetButtonChecked(QAbstractButton* button, Qt::CheckState state) {
 
 }  // namespace
 
+void TakeOverEvent(QEvent* event) {
+#if defined(CORVEXA_TSAN_ANNOTATIONS)
+    __tsan_acquire(event);
+#else
+    (void)event;
+#endif
+}
+
 // ---- WndHandle ----
 
 bool WndHandle::IsWindow() const {
@@ -153,8 +193,7 @@ bool WndHandle::PostShared(unsigned msg, std::uintptr_t wParam, std::intptr_t lP
     {
         std::lock_guard<std::mutex> lock(anchor_->mu);
         if (!anchor_->widget) return false;
-        QCoreApplication::postEvent(anchor_->widget,
-                                    new MessageEvent(msg, wParam, lParam, std::move(payload), nullptr));
+        PostMessageEvent(anchor_->widget, new MessageEvent(msg, wParam, lParam, std::move(payload), nullptr));
     }
     WakePumps();
     return true;
@@ -171,7 +210,7 @@ std::intptr_t WndHandle::Send(unsigned msg, std::uintptr_t wParam, std::intptr_t
             lock.unlock();
             return wnd->OnMessage(msg, wParam, lParam);
         }
-        QCoreApplication::postEvent(anchor_->widget, new MessageEvent(msg, wParam, lParam, nullptr, state));
+        PostMessageEvent(anchor_->widget, new MessageEvent(msg, wParam, lParam, nullptr, state));
     }
     WakePumps();
     std::unique_lock<std::mutex> wait(state->mu);
@@ -260,6 +299,7 @@ bool WndBase::OnCommand(int id, int code) {
 }
 
 bool WndBase::DispatchEvent(QEvent* event) {
+    TakeOverEvent(event);
     if (event->type() == MessageEventType()) {
         auto* message = static_cast<MessageEvent*>(event);
         const std::intptr_t result = OnMessage(message->msg, message->wParam, message->lParam);

@@ -52,6 +52,11 @@ struct Anchor;
 struct SendState;
 }  // namespace detail
 
+// Our code that sees a window's events before its handler (event filters)
+// calls this first: under ThreadSanitizer it declares that a message posted
+// by another thread now belongs to this one. Otherwise it does nothing.
+void TakeOverEvent(QEvent* event);
+
 // Thread-safe reference to a window, valid after the window is destroyed.
 class WndHandle {
 public:
