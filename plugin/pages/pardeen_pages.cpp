@@ -5,8 +5,10 @@
 #include "plugin/pages/setup_dome_home.h"
 #include "plugin/pages/setup_dome_motor.h"
 #include "plugin/pages/setup_dome_osd.h"
+#include "plugin/pages/setup_dome_preset.h"
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
+#include "plugin/pages/setup_dome_tour.h"
 #include "plugin/pages/setup_ein_alarm_in.h"
 #include "plugin/pages/setup_ein_audio_detection.h"
 #include "plugin/pages/setup_ein_manual_trigger.h"
@@ -81,6 +83,8 @@ constexpr PageClass kPages[] = {
     {CSetupSystemMaintenance::kTemplateId, &MakePage<CSetupSystemMaintenance>},
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},
     {CSetupDeviceRS485::kTemplateId, &MakePage<CSetupDeviceRS485>},
+    {CSetupDomePreset::kTemplateId, &MakePage<CSetupDomePreset>},
+    {CSetupDomeTour::kTemplateId, &MakePage<CSetupDomeTour>},
     {CSetupDomeOSD::kTemplateId, &MakePage<CSetupDomeOSD>},
     {CSetupDomeHome::kTemplateId, &MakePage<CSetupDomeHome>},
     {CSetupDomeMotor::kTemplateId, &MakePage<CSetupDomeMotor>},

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/pages/dome_step_kinds.h"
 
 #include <array>
 #include <optional>
@@ -59,19 +60,11 @@ ui::DialogTemplate HomeTemplate() {
     return tpl;
 }
 
-// What the device calls the list of each kind, and the method that asks for it.
-struct Kind {
-    const char* method;
-    const char* listKey;
-};
-constexpr Kind kKinds[] = {{"get_preset", "preset_list"},
-                           {"get_pattern", "pattern_list"},
-                           {"get_tour", "tour_list"},
-                           {"get_autoscan", "auto_scan_list"}};
+using Kind = DomeStepKind;
 
 // The kind a function list's position stands for; null for "None" and for no selection.
 const Kind* KindOf(int position) {
-    return position >= 1 && position <= 4 ? &kKinds[position - 1] : nullptr;
+    return position >= 1 && position <= 4 ? &kDomeStepKinds[position - 1] : nullptr;
 }
 
 // The device's list text of a kind (empty without a kind); nothing when the

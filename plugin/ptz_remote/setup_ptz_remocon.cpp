@@ -45,6 +45,12 @@ Page* MakePage(CSetupPTZRemocon* remote, ui::TabCtrl* tabs) {
 
 }  // namespace
 
+RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& c, int fixedWindow) {
+    return {c.host,          c.user,         c.password,  c.https ? c.httpsPort : c.httpPort,
+            fixedWindow,     c.proxyHost,    c.proxyPort, c.proxyUser,
+            c.proxyPassword, c.https ? 1 : 0};
+}
+
 CSetupPTZRemocon::CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent)
     : ui::Dialog(RemoteTemplate(), parent) {
     if (owner) owner_ = owner->Handle();

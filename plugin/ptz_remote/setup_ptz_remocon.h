@@ -5,6 +5,7 @@
 // themselves, show it for the user or keep it hidden and call DoPtzControl.
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/setup_types.h"
 #include "plugin/ptz/swivant_iv.h"
 
 #include <memory>
@@ -31,6 +32,9 @@ struct RemoconConnectInfo {
     QString proxyPassword;
     int https = 0;  // non-zero: TLS, with the trust rule of every device connection
 };
+
+// The setup window's device and proxy, on the HTTPS port with TLS when the window talks HTTPS.
+RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& connection, int fixedWindow);
 
 class CSetupPTZRemocon : public ui::Dialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A simulated HTTP CGI device, as the setup plug-ins talk to it.
 
-One request per connection, answered and then closed (Connection: close):
+One request per connection, answered and then closed (Connection: close; but see the PTZ CGI below):
   GET  /config.txt                 the configuration text, one key=value per line (CR LF)
   *.php with app=get               "res=200" and the page's settings, "&"-separated
   *.php with app=set&k=v...        stores the (percent-decoded) values of the page; "res=200"
@@ -13,9 +13,9 @@ One request per connection, answered and then closed (Connection: close):
   /charset.php?cs=utf-8|euc-kr|utf-16|none
                                    "res=200&name=<Korean text>" in that charset, named in Content-Type
 --pages FILE: JSON {path: {"values": {key: value, ...}, "get_res": n, "set_res": n,
-"set_extra": "k=v&...", "replies": [...]}}. values replace the page's state (replied
-in this order); a get_res or set_res other than 200 answers "res=<n>" alone (a refused
-set stores nothing); set_extra is appended to the reply of an accepted set.
+"set_extra": "k=v&...", "replies": [...], "methods": {...}}}. values replace the page's
+state (replied in this order); a get_res or set_res other than 200 answers "res=<n>" alone
+(a refused set stores nothing); set_extra is appended to the reply of an accepted set.
 The region pages "/video/masking.php" (masks: masking_count, masking<n>_id, _name, _left,
 _top, _right, _bottom) and "/event/motion.php" (motion regions: md_rgn_count,
 md_rgn<n>_id, _name, _type, _thre, _sen, _time, _rgntype, _left, _top, _right, _bottom)
@@ -28,6 +28,11 @@ keep their regions in that state and take "app=set&method=...":
   delete  masking_id=N; "res=200"
   save    the regions are replaced by those sent
   an id that no region has answers "res=404".
+Elsewhere a request that names a "method" is an action: it never changes the page's state.
+methods answers them (on any page) by the method's name, every time: {"body": text}
+replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
+replying. An action that methods does not name gets the state's answer for "app=get" and
+"res=200" for "app=set".
 replies script answers: {"match": prefix of the body (of the URL query for a GET or an
 upload), "status": n (200), "body": text, "body_hex": bytes in hex (in place of body),
 "headers": [extra header lines], "close": true to close without replying, "hold": a file
@@ -35,6 +40,8 @@ path: the answer waits until that file exists, 120 s at most}. For each request 
 unused reply whose match fits answers it, and is used up; the state is left alone. An
 upload is parsed and recorded before its scripted answer. Requests that no reply fits
 get the state's answer.
+The dome's PTZ CGI "/ptz/control.php" keeps its connection open for the next request and
+answers "res=200" (a scripted reply can refuse or close instead).
 Every request needs Basic credentials when --user is given (401 and "res=401" otherwise).
 The query of a POST is its body; of a GET the URL's query.
 
@@ -60,6 +67,7 @@ import urllib.parse
 
 import scripted_peer
 
+PTZ_CONTROL = "/ptz/control.php"
 MAX_HEAD = 64 * 1024
 SMALL_BODY = 64 * 1024
 KOREAN = "\uce74\uba54\ub77c \uc124\uc815"  # "camera settings"
@@ -88,6 +96,7 @@ class Device:
         self.pages = {k: dict(v) for k, v in DEFAULT_PAGES.items()}
         self.answers = {}
         self.replies = {}
+        self.methods = {}
         if args.pages:
             with open(args.pages, "rb") as f:
                 for path, page in json.loads(f.read().decode("utf-8")).items():
@@ -95,6 +104,7 @@ class Device:
                         self.pages[path] = dict(page["values"])
                     self.answers[path] = page
                     self.replies[path] = list(page.get("replies", []))
+                    self.methods[path] = dict(page.get("methods", {}))
         self.config = DEFAULT_CONFIG
         if args.config:
             with open(args.config, "rb") as f:
@@ -286,7 +296,7 @@ def region_method(page, path, params, fields_sent):
     return "&".join(["res=200"] + ["%s_%s=%s" % (prefix, f, region[f]) for f in ("id",) + fields])
 
 
-def reply(conn, status, body, content_type="text/plain", extra=()):
+def reply(conn, status, body, content_type="text/plain", extra=(), keep=False):
     reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found",
                500: "Internal Server Error"}
     if isinstance(body, str):
@@ -295,7 +305,7 @@ def reply(conn, status, body, content_type="text/plain", extra=()):
         status, reasons.get(status, "Status"), content_type, len(body))
     for line in extra:
         head += line + "\r\n"
-    head += "Connection: close\r\n\r\n"
+    head += "\r\n" if keep else "Connection: close\r\n\r\n"
     conn.sendall(head.encode("latin-1") + bytes(body))
 
 
@@ -305,7 +315,7 @@ def pattern(size):
     return table * whole + table[:part]
 
 
-def answer_scripted(device, conn, path, query):
+def answer_scripted(device, conn, path, query, keep=False):
     """Answers with the first scripted reply of path that fits query; False when none does."""
     scripted = device.take_reply(path, query)
     if scripted is None:
@@ -318,26 +328,49 @@ def answer_scripted(device, conn, path, query):
         body = scripted.get("body", "")
         if "body_hex" in scripted:
             body = bytes.fromhex(scripted["body_hex"])
-        reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []))
+        reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []), keep=keep)
     return True
 
 
+def state_answer(page, answer):
+    """The answer of "app=get": the page's state, or its refusal."""
+    res = int(answer.get("get_res", 200))
+    if res != 200:
+        return "res=%d" % res
+    return "&".join(["res=200"] + ["%s=%s" % kv for kv in page.items()])
+
+
+def action_answer(device, path, app, method):
+    """The answer to an action of path, which leaves the state alone; None: close without one."""
+    rule = device.methods.get(path, {}).get(method)
+    if rule is not None:
+        if rule.get("close"):
+            return None
+        if "body" in rule:
+            return rule["body"]
+        return "res=%d" % int(rule.get("res", 200))
+    if app == "get":
+        return state_answer(device.pages.setdefault(path, {}), device.answers.get(path, {}))
+    return "res=200" if app == "set" else "res=400"
+
+
 def handle(device, conn):
+    """Answers one request; True when the connection stays open for another."""
     head, rest = read_head(conn)
     if head is None:
-        return
+        return False
     method, target, _, headers = parse_head(head)
     path, _, url_query = target.partition("?")
     length = int(headers.get("content-length", "0"))
     if length > device.args.max_body:
         reply(conn, 400, "res=400")
-        return
+        return False
     body = read_exactly(conn, rest, length)
     entry = {"method": method, "path": path, "target": target, "head": head.decode("latin-1")}
     if body is None:
         entry["error"] = "the body ended before its Content-Length"
         device.record("requests.jsonl", entry)
-        return
+        return False
     entry["body_length"] = len(body)
     if len(body) <= SMALL_BODY:
         entry["body"] = bytes(body).decode("latin-1")
@@ -348,13 +381,17 @@ def handle(device, conn):
         expected = "Basic " + base64.b64encode(("%s:%s" % (args.user, args.password)).encode()).decode()
         if headers.get("authorization") != expected:
             reply(conn, 401, "res=401", extra=['WWW-Authenticate: Basic realm="device"'])
-            return
+            return False
 
     content_type = headers.get("content-type", "")
     multipart = content_type.startswith("multipart/form-data")
     query = bytes(body).decode("utf-8", "replace") if method == "POST" and body else url_query
-    if not multipart and answer_scripted(device, conn, path, query):
-        return
+    keep = path == PTZ_CONTROL and not multipart
+    if not multipart and answer_scripted(device, conn, path, query, keep):
+        return keep
+    if keep:
+        reply(conn, 200, "res=200", keep=True)
+        return True
 
     if multipart:
         upload = {"path": path, "content_length": length}
@@ -407,12 +444,13 @@ def handle(device, conn):
             page = device.pages.setdefault(path, {})
             answer = device.answers.get(path, {})
             app = params.get("app")
-            if app == "get":
-                res = int(answer.get("get_res", 200))
-                if res != 200:
-                    text = "res=%d" % res
-                else:
-                    text = "&".join(["res=200"] + ["%s=%s" % kv for kv in page.items()])
+            method = params.get("method")
+            if method is not None and (method in device.methods.get(path, {}) or path not in REGION_PAGES):
+                text = action_answer(device, path, app, method)
+                if text is None:
+                    return False
+            elif app == "get":
+                text = state_answer(page, answer)
             elif app == "set":
                 res = int(answer.get("set_res", 200))
                 text = None
@@ -440,7 +478,8 @@ def serve(device, sock, context):
         sock.settimeout(30)
         if context is not None:
             conn = context.wrap_socket(sock, server_side=True)
-        handle(device, conn)
+        while handle(device, conn):
+            pass
     except (OSError, ssl.SSLError, ValueError) as e:
         print("connection error: %s" % e, flush=True)
     finally:

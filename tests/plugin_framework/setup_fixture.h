@@ -80,6 +80,14 @@ struct DeviceReply {
     std::string hold;                  // a file path: the answer waits until that file exists
 };
 
+// How the device answers an action (a request naming a "method") every time.
+struct MethodAnswer {
+    std::string method;
+    std::string body;  // the reply text; with res other than 200: "res=<res>" alone
+    int res = 200;
+    bool close = false;  // close the connection without a reply
+};
+
 struct PageState {
     std::string path;
     Values values;
@@ -89,9 +97,24 @@ struct PageState {
     // Tried in order for each request of the page: the first unused one whose
     // match fits answers it, once. Requests no reply fits get the state's answer.
     std::vector<DeviceReply> replies;
+    // Actions never change the state; one not named here gets the state's answer
+    // to "app=get", or "res=200" to "app=set".
+    std::vector<MethodAnswer> methods;
 
     PageState& Reply(const std::string& match, const std::string& body, int status = 200) {
         replies.emplace_back(match, status, body);
+        return *this;
+    }
+    PageState& Method(const std::string& method, const std::string& body) {
+        methods.push_back({method, body});
+        return *this;
+    }
+    PageState& MethodRes(const std::string& method, int res) {
+        methods.push_back({method, {}, res});
+        return *this;
+    }
+    PageState& MethodCloses(const std::string& method) {
+        methods.push_back({method, {}, 200, true});
         return *this;
     }
 };
@@ -128,7 +151,7 @@ struct DeviceSpec {
         return *this;
     }
     PageState& Page(const std::string& path, Values values = {}) {
-        pages.push_back(PageState{path, std::move(values), 200, 200, {}, {}});
+        pages.push_back(PageState{path, std::move(values), 200, 200, {}, {}, {}});
         return pages.back();
     }
 };
@@ -192,6 +215,21 @@ inline std::string JsonReplies(const std::vector<DeviceReply>& replies) {
                "], \"close\": " + (r.close ? "true" : "false") + ", \"hold\": " + JsonString(r.hold) + "}";
     }
     return out + "]";
+}
+
+inline std::string JsonMethods(const std::vector<MethodAnswer>& methods) {
+    std::string out = "{";
+    for (const MethodAnswer& m : methods) {
+        if (out.size() > 1) out += ", ";
+        out += JsonString(m.method) + ": ";
+        if (m.close)
+            out += "{\"close\": true}";
+        else if (m.res != 200)
+            out += "{\"res\": " + std::to_string(m.res) + "}";
+        else
+            out += "{\"body\": " + JsonString(m.body) + "}";
+    }
+    return out + "}";
 }
 
 // The string field key of a flat JSON object as the fake writes it (ASCII, \u00XX for
@@ -277,7 +315,8 @@ private:
             pages += "}, \"get_res\": " + std::to_string(page.getRes) +
                      ", \"set_res\": " + std::to_string(page.setRes) +
                      ", \"set_extra\": " + detail::JsonString(page.setExtra) +
-                     ", \"replies\": " + detail::JsonReplies(page.replies) + "}";
+                     ", \"replies\": " + detail::JsonReplies(page.replies) +
+                     ", \"methods\": " + detail::JsonMethods(page.methods) + "}";
         }
         const std::string pagesFile = dir.File("pages-" + tag + ".json");
         testsupport::WriteFile(pagesFile, pages + "}");

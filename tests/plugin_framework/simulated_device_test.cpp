@@ -33,15 +33,38 @@ TEST_F(SimulatedDeviceTest, ScriptedRepliesAnswerMatchingRequestsInOrderOnceEach
         std::string reply;
     } steps[] = {
         {"app=get", "res=200&event_list=first"},
-        {"app=set&method=add", "res=200"},         // no reply fits: the state's answer (and it stores)
+        {"app=set&method=add", "res=200"},         // no reply fits: an action's answer (it stores nothing)
         {"app=get", "res=200&event_list=second"},  // the remove reply waits for its own request
         {"app=set&method=remove&event_in_id=3", "res=500"},
-        {"app=get", "res=200&event_list=state&method=add"},  // all used up
+        {"app=get", "res=200&event_list=state"},  // all used up
         {"app=set&method=remove", "res=200"},
     };
     for (const auto& s : steps)
         EXPECT_EQ(Ask("/event/map.php", s.query), s.reply) << s.query->toStdString();
     EXPECT_EQ(Device().Requests().size(), 1u + std::size(steps)) << "the configuration read, then these";
+}
+
+TEST_F(SimulatedDeviceTest, ActionsAnswerByTheirMethodEveryTimeAndLeaveTheStateAlone) {
+    DeviceSpec spec;
+    spec.Page("/ptz/preset.php", {{"preset_list", "1,2"}})
+        .Method("get_num", "res=200&preset_number=2")
+        .MethodRes("delete", 500)
+        .MethodCloses("broken");
+    ASSERT_TRUE(Open(spec));
+    const struct {
+        QString query;
+        std::string reply;
+    } steps[] = {
+        {"app=get&method=get_num&preset_number=2", "res=200&preset_number=2"},
+        {"app=get&method=get_num&preset_number=7", "res=200&preset_number=2"},
+        {"app=set&method=delete&preset_number=1", "res=500"},
+        {"app=set&method=broken&preset_list=", ""},
+        {"app=set&method=other&preset_list=9", "res=200"},
+        {"app=get&method=other", "res=200&preset_list=1,2"},
+        {"app=get", "res=200&preset_list=1,2"},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(Ask("/ptz/preset.php", s.query), s.reply) << s.query.toStdString();
 }
 
 TEST_F(SimulatedDeviceTest, RepliesCarryTheirStatusAndHeadersOrCloseTheConnection) {

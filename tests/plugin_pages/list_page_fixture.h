@@ -57,7 +57,9 @@ protected:
         return Shown<Page>();
     }
 
-    QComboBox* Combo(int id) const { return Control<QComboBox>(id); }
+    // A control of the shown page; a page made of panels looks in them too.
+    virtual QWidget* Find(int id) const { return Control(id); }
+    QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(Find(id)); }
     // The selected row's position (-1: none); Rows(id) lists the texts.
     int Selected(int id) const { return Combo(id)->currentIndex(); }
     // The user picks row: it is selected and reported as chosen.

@@ -5,8 +5,11 @@
 #include "plugin/pages/setup_dome_home.h"
 #include "plugin/pages/setup_dome_motor.h"
 #include "plugin/pages/setup_dome_osd.h"
+#include "plugin/pages/setup_dome_preset.h"
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
+#include "plugin/pages/setup_dome_tour.h"
+#include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_pages/list_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ using setuptest::DeviceSpec;
 
 class PtzDomeGroups : public setuptest::ListPageTest {
 protected:
+    doubles::LiveCallsRecorder live_;  // the pages with a picture
     std::string TabText() const {
         std::string text;
         for (int i = 0; i < Group()->TabCount(); ++i)
@@ -60,22 +64,21 @@ TEST_F(PtzDomeGroups, TabsComeInTheirOrder) {
     Click("Dome Configuration");
     ASSERT_NE(Group(), nullptr);
     // The tabs whose pages this build has, in the group's order.
-    EXPECT_EQ(TabText(), "OSD,Home,Motor,RS485,System Menu");
+    EXPECT_EQ(TabText(), "Preset,Tour,OSD,Home,Motor,RS485,System Menu");
     const struct {
         int pageId;
         int templateId;
-    } tabs[] = {{77, setup::CSetupDomeOSD::kTemplateId},
-                {78, setup::CSetupDomeHome::kTemplateId},
-                {79, setup::CSetupDomeMotor::kTemplateId},
-                {80, setup::CSetupDomeRS485::kTemplateId},
+    } tabs[] = {{74, setup::CSetupDomePreset::kTemplateId}, {75, setup::CSetupDomeTour::kTemplateId},
+                {77, setup::CSetupDomeOSD::kTemplateId},    {78, setup::CSetupDomeHome::kTemplateId},
+                {79, setup::CSetupDomeMotor::kTemplateId},  {80, setup::CSetupDomeRS485::kTemplateId},
                 {81, setup::CSetupDomeSysMenu::kTemplateId}};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(tabs)); ++i) {
         EXPECT_EQ(Group()->TabPage(i)->PageId(), tabs[i].pageId) << i;
         EXPECT_EQ(Group()->TabPage(i)->Template().id, tabs[i].templateId) << i;
     }
     // The first tab is shown and read at once.
     EXPECT_EQ(Shown(), Group()->TabPage(0));
-    EXPECT_EQ(Count("/ptz/osd.php", "app=get"), 1u);
+    EXPECT_EQ(Count("/ptz/preset.php", "app=get"), 1u);
 }
 
 }  // namespace

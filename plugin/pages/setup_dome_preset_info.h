@@ -1,0 +1,67 @@
+#pragma once
+// The "Preset Setting" panel of the dome preset page: the preset numbers with
+// the title, dwell time and focus of the chosen one, and the bridge to the PTZ
+// remote. Choosing a number moves the dome there and tells the page (1325); a
+// preset the remote saved joins the list; "Preset Delete" removes one.
+
+#include "platform/ui/dialog.h"
+
+#include <QString>
+
+class QComboBox;
+
+namespace setup {
+
+class CSetupInterface;
+class CSetupPTZRemocon;
+
+// The first entry whose text is exactly text; -1 when none is.
+int FindExactEntry(const QComboBox* list, const QString& text);
+
+class CSetupDomePresetInfo : public ui::Dialog {
+public:
+    static constexpr int kTemplateId = 3500;
+    static constexpr int kIdPresetList = 2201;
+    static constexpr int kIdTitle = 2529;
+    static constexpr int kIdDwell = 2530;
+    static constexpr int kIdFocus = 2202;
+    static constexpr int kIdPresetSetup = 2534;
+    static constexpr int kIdPresetDelete = 2292;
+    static constexpr int kIdAeSetup = 2293;
+    static constexpr int kIdFrame = 2545;
+    // To the page: wParam 0, lParam the preset number (0: none).
+    static constexpr unsigned kWmPresetSelected = 1325;
+    static constexpr int kRemoteWidth = 260;
+    static constexpr int kRemoteHeight = 480;
+
+    // page owns the connection and receives kWmPresetSelected; parent holds the panel.
+    CSetupDomePresetInfo(CSetupInterface* page, QWidget* parent);
+    ~CSetupDomePresetInfo() override;
+
+    // The list, title, dwell, focus and delete together; "Preset Setup" stays usable.
+    void EnableControls(bool enable);
+    // Hides, destroys and forgets the remote, when there is one.
+    void CloseRemocon();
+    CSetupPTZRemocon* Remote() const { return remote_; }
+
+    void OnSelchangePresetNumber();
+    void OnPresetSetup();
+    void OnPresetDelete();
+    // A preset the remote saved: selected, or appended and selected; -1 when nothing is selected.
+    int OnPresetSaved(int number);
+
+protected:
+    bool OnInitDialog() override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+private:
+    QComboBox* PresetList() const;
+    // The remote, made and connected (hidden) when there is none yet.
+    CSetupPTZRemocon* EnsureRemote();
+    std::intptr_t TellPage(int number);
+
+    CSetupInterface* page_;
+    CSetupPTZRemocon* remote_ = nullptr;
+};
+
+}  // namespace setup
