@@ -10,10 +10,28 @@
 
 namespace setup {
 
-namespace {
+QString ConfigText::Value(const char* key) const {
+    QString text = reply_.Text(key);
+    if (text.endsWith(u'\r')) text.chop(1);
+    return text;
+}
 
-// The host as the device would see it: a name is resolved to its first IPv4
-// address; anything else (or a name that does not resolve) stays as given.
+void ReadIdentity(const ConfigText& text, DeviceConfig& config) {
+    config.name = text.Value("name");
+    config.model = text.Value("model");
+    config.mac = text.Value("mac");
+    config.ipv4 = text.Value("ipv4");
+    config.ipv6 = text.Value("ipv6");
+    config.firmware = text.Value("firmware");
+    config.customer = text.Value("customer");
+    config.modelCustomer = text.Value("model_customer");
+    config.options = text.Options();
+    config.httpsMode = TextToInt(text.Value("https_mode"));
+    config.optionSet.clear();
+    for (const QString& word : config.options.split(u' '))
+        config.optionSet.insert(word);
+}
+
 QString ResolvedHost(const QString& host) {
     if (host.isEmpty()) return host;
     const char16_t first = host[0].unicode();
@@ -31,47 +49,40 @@ QString ResolvedHost(const QString& host) {
     return ok ? QString::fromLatin1(text) : host;
 }
 
-}  // namespace
+std::optional<ConfigText> CMainDialog::ReadConfigText() {
+    if (!SendRequest(QStringLiteral("/config.txt"), std::nullopt, kRequestTimeoutMs)) return std::nullopt;
+    return ConfigText(ReplyText());
+}
 
-bool CMainDialog::LoadDeviceConfig() {
-    if (!SendRequest(QStringLiteral("/config.txt"), std::nullopt, kRequestTimeoutMs)) return false;
-    const SetupReply reply(ReplyText(), L'=', L'\n');
-    // Lines may end in CR LF: a value never keeps the CR.
-    auto value = [&reply](const char* key) {
-        QString text = reply.Text(key);
-        if (text.endsWith(u'\r')) text.chop(1);
-        return text;
-    };
-
-    DeviceConfig config;
-    config.name = value("name");
-    config.model = value("model");
-    config.mac = value("mac");
-    config.ipv4 = value("ipv4");
-    config.ipv6 = value("ipv6");
-    config.firmware = value("firmware");
-    config.customer = value("customer");
-    config.modelCustomer = value("model_customer");
-    config.options = reply.Text("options").remove(u'\r');
-    config.httpsMode = TextToInt(value("https_mode"));
-    config.tvMode = value("tv_mode");
-    config.input = value("input");
-    config.totalStreams = TextToInt(value("total_strm"));
-    const QString modelType = value("model_type");
-    for (const QString& word : config.options.split(u' ')) {
-        config.optionSet.insert(word);
-    }
-
-    connection_.nat = ResolvedHost(connection_.host) != config.ipv4 ? 1 : 0;
+void CMainDialog::SetServicePorts(const ConfigText& text, const QString& ipv4) {
+    connection_.nat = ResolvedHost(connection_.host) != ipv4 ? 1 : 0;
     if (connection_.nat) {
         connection_.httpPort = connection_.activePort;
         connection_.httpsPort = connection_.activePort;
         connection_.rtspPort = connection_.secondPort;
     } else {
-        connection_.httpPort = TextToInt(value("http_port"));
-        connection_.httpsPort = TextToInt(value("https_port"));
-        connection_.rtspPort = TextToInt(value("rtsp_port"));
+        connection_.httpPort = TextToInt(text.Value("http_port"));
+        connection_.httpsPort = TextToInt(text.Value("https_port"));
+        connection_.rtspPort = TextToInt(text.Value("rtsp_port"));
     }
+}
+
+void CMainDialog::StoreConfig(DeviceConfig config) {
+    config_ = std::move(config);
+    setWindowTitle(QStringLiteral("[%1] - %2").arg(config_.modelCustomer, config_.name));
+}
+
+bool CMainDialog::LoadDeviceConfig() {
+    const std::optional<ConfigText> text = ReadConfigText();
+    if (!text) return false;
+
+    DeviceConfig config;
+    ReadIdentity(*text, config);
+    config.tvMode = text->Value("tv_mode");
+    config.input = text->Value("input");
+    config.totalStreams = TextToInt(text->Value("total_strm"));
+    const QString modelType = text->Value("model_type");
+    SetServicePorts(*text, config.ipv4);
 
     for (const ModelTableEntry& row : ModelTable()) {
         if (config.model.compare(QString::fromWCharArray(row.model), Qt::CaseInsensitive) == 0) {
@@ -89,9 +100,8 @@ bool CMainDialog::LoadDeviceConfig() {
             if (config.modelType == u"T3") config.modelFamily = 2;
         }
     }
-    config.snd1Codec = value("snd1_codec");
-    config_ = std::move(config);
-    setWindowTitle(QStringLiteral("[%1] - %2").arg(config_.modelCustomer, config_.name));
+    config.snd1Codec = text->Value("snd1_codec");
+    StoreConfig(std::move(config));
     return true;
 }
 

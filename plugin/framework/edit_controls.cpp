@@ -1,6 +1,6 @@
 #include "plugin/framework/edit_controls.h"
 
-#include "plugin/framework/setup_interface.h"
+#include "plugin/framework/main_dialog.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,16 +10,21 @@ namespace setup {
 
 namespace {
 
-using RefusedTest = std::function<bool(char32_t)>;
-
 bool IsNotDigit(char32_t code) {
     return code >= 0x20 && (code < U'0' || code > U'9');
 }
 
-// Filters every user edit of edit (typed, pasted, dropped): of what the edit
-// inserted, the refused characters are dropped, and no more are kept than fit
-// within limit() characters (0: no limit). Text the page sets may hold anything.
-void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> limit) {
+// The Pardeen build's pages trim the text and read a leading letter as 0; the other builds only clamp.
+bool UsesLetterRule(const QWidget* edit) {
+    for (const QWidget* window = edit->parentWidget(); window; window = window->parentWidget())
+        if (const auto* owner = qobject_cast<const CMainDialog*>(window))
+            return owner->Build() == PluginBuild::Pardeen;
+    return true;
+}
+
+}  // namespace
+
+void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> limit, TextShape shape) {
     auto known = std::make_shared<QString>(edit->text());
     // textEdited comes before textChanged: known still holds the text before the edit.
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, known] { *known = edit->text(); });
@@ -37,13 +42,12 @@ void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> l
             if (!refused(code)) kept += QString::fromUcs4(&code, 1);
         const qsizetype room = limit() > 0 ? std::max<qsizetype>(0, limit() - prefix - suffix) : kept.size();
         if (kept.size() > room) kept.truncate(room);
+        if (shape) kept = shape(kept);
         if (kept == inserted) return;
         edit->setText(edited.left(prefix) + kept + edited.right(suffix));
         edit->setCursorPosition(static_cast<int>(prefix + kept.size()));
     });
 }
-
-}  // namespace
 
 // ---- CNumEdit ----
 
@@ -60,7 +64,7 @@ void CNumEdit::SetRange(int minimum, int maximum) {
 
 void CNumEdit::Correct() {
     QString text = this->text();
-    if (!rangeOnly_) {
+    if (!rangeOnly_ && UsesLetterRule(this)) {
         text = text.trimmed();
         const char16_t first = text.isEmpty() ? 0 : text[0].unicode();
         if ((first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z'))

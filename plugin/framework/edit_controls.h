@@ -7,6 +7,7 @@
 #include "platform/ui/dialog.h"
 
 #include <array>
+#include <functional>
 
 namespace setup {
 
@@ -25,9 +26,10 @@ public:
     void SetDigitsOnly();
 
 protected:
-    // On focus loss: blanks trimmed; a text starting with an ASCII letter
-    // becomes "0"; a value below the minimum becomes the minimum, above the
-    // maximum the maximum; anything else stays exactly as typed.
+    // On focus loss: a value below the minimum becomes the minimum, above the
+    // maximum the maximum; anything else stays exactly as typed. In a window
+    // of the Pardeen build the blanks are trimmed first and a text starting
+    // with an ASCII letter becomes "0".
     void Correct() override;
 
 private:
@@ -62,6 +64,14 @@ private:
     bool refuseWide_ = false;
     int typingLimit_ = 0;
 };
+
+// Filters every user edit of edit (typed, pasted, dropped): of what the edit
+// inserted, the refused characters are dropped, no more are kept than fit
+// within limit() characters (0: no limit), and shape (when given) rewrites
+// what is kept. Text the page sets may hold anything.
+using RefusedTest = std::function<bool(char32_t)>;
+using TextShape = std::function<QString(const QString&)>;
+void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> limit, TextShape shape = {});
 
 // Template entries that make these controls. A NumEditSpec with ui::kNumber
 // accepts digits only (SetDigitsOnly).

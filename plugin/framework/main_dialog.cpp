@@ -193,6 +193,10 @@ void CMainDialog::ShowPopupMessage(const QString& text, int seconds) {
     popup_->ShowFor(seconds);
 }
 
+void CMainDialog::HidePopupMessage() {
+    if (popup_ && popup_->IsShown()) popup_->HideNow();
+}
+
 void CMainDialog::InvokeHostCallback(int code, int, const QString& path, const QString& query) {
     if (!callback_) return;
     const std::wstring widePath = Wide(path);
@@ -216,48 +220,50 @@ std::optional<int> CMainDialog::SaveShortcut(const CSetupInterface& page, const 
     return std::nullopt;
 }
 
+SaveFollowUpIds CMainDialog::FollowUpIds() const {
+    return {{pageid::kDateTime, pageid::kZeroConf}, pageid::kNetwork, pageid::kHttps, pageid::kLiveSource};
+}
+
 void CMainDialog::RunSaveFollowUp(CSetupInterface& page, QString& query, const SetupReply& reply) {
-    switch (page.PageId()) {
-        case pageid::kDateTime:
-        case pageid::kZeroConf:
-            page.LoadSetup();
-            break;
-        case pageid::kNetwork: {
-            const SetupReply sent(Wide(query).c_str());
-            // A page that sent back a device text that is no address keeps the host it reaches.
-            if (const QString ip = sent.Text("net_ip"); ui::IpAddressCtrl::ParseDotted(ip, nullptr))
-                connection_.host = ip;
-            connection_.httpPort = sent.Int("http_port");
-            connection_.httpsPort = sent.Int("https_port");
-            if (connection_.nat == 0) {
-                connection_.activePort = connection_.https ? connection_.httpsPort : connection_.httpPort;
-                connection_.secondPort = connection_.httpPort;
-            }
-            // The device needs a moment to take the new address.
-            QThread::msleep(3000);
-            break;
-        }
-        case pageid::kHttps: {
-            const SetupReply sent(Wide(query).c_str());
-            if (connection_.nat == 0) UseHttps(sent.Int("https_mode") == 1 ? 1 : 0);
-            query += QStringLiteral("&rtsp_port=%1&http_port=%2&https_port=%3")
-                         .arg(connection_.rtspPort)
-                         .arg(connection_.httpPort)
-                         .arg(connection_.httpsPort);
-            QThread::msleep(3000);
-            break;
-        }
-        case pageid::kLiveSource:
-            if (reply.Int("reboot") == 1) {
-                ShowMessageBox(&page, QStringLiteral("Message"), QStringLiteral("Video mode is changed."),
-                               QStringLiteral("Restarting server will take about 40 seconds."),
-                               ui::kMbOk | ui::kMbIconInformation);
-                SendMessage(kCloseMessage);
-            }
-            break;
-        default:
-            break;
+    const SaveFollowUpIds ids = FollowUpIds();
+    const int id = page.PageId();
+    if (id == ids.reload[0] || id == ids.reload[1]) {
+        page.LoadSetup();
+    } else if (id == ids.network) {
+        TakeNetworkSave(query);
+    } else if (id == ids.https) {
+        TakeHttpsSave(query);
+    } else if (id == ids.liveSource && reply.Int("reboot") == 1) {
+        ShowMessageBox(&page, QStringLiteral("Message"), QStringLiteral("Video mode is changed."),
+                       QStringLiteral("Restarting server will take about 40 seconds."),
+                       ui::kMbOk | ui::kMbIconInformation);
+        SendMessage(kCloseMessage);
     }
+}
+
+void CMainDialog::TakeNetworkSave(const QString& query) {
+    const SetupReply sent(Wide(query).c_str());
+    // A page that sent back a device text that is no address keeps the host it reaches.
+    if (const QString ip = sent.Text("net_ip"); ui::IpAddressCtrl::ParseDotted(ip, nullptr))
+        connection_.host = ip;
+    connection_.httpPort = sent.Int("http_port");
+    connection_.httpsPort = sent.Int("https_port");
+    if (connection_.nat == 0) {
+        connection_.activePort = connection_.https ? connection_.httpsPort : connection_.httpPort;
+        connection_.secondPort = connection_.httpPort;
+    }
+    // The device needs a moment to take the new address.
+    QThread::msleep(3000);
+}
+
+void CMainDialog::TakeHttpsSave(QString& query) {
+    const SetupReply sent(Wide(query).c_str());
+    if (connection_.nat == 0) UseHttps(sent.Int("https_mode") == 1 ? 1 : 0);
+    query += QStringLiteral("&rtsp_port=%1&http_port=%2&https_port=%3")
+                 .arg(connection_.rtspPort)
+                 .arg(connection_.httpPort)
+                 .arg(connection_.httpsPort);
+    QThread::msleep(3000);
 }
 
 QString CMainDialog::SaveFailedText() const {

@@ -6,6 +6,7 @@
 // window: one object serves any number of successive opens.
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/config_text.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/framework/setup_types.h"
 #include "plugin/protocol/http_request.h"
@@ -63,6 +64,8 @@ public:
     virtual void DestroySetupWindow();
     // What OpenDeviceSetupW/OpenDeviceSetupA return once the window has closed.
     virtual int OpenResult() const { return 0; }
+    // The plug-in this window belongs to.
+    virtual PluginBuild Build() const { return PluginBuild::Pardeen; }
 
     // ---- what pages use ----
     // A POST of the query as UTF-8 when one is given (also empty), else a GET.
@@ -75,6 +78,8 @@ public:
     // 1: TLS on the https port; 0: plain on the http port.
     void UseHttps(int on);
     void ShowPopupMessage(const QString& text, int seconds);
+    // Hides the popup now when it is shown.
+    void HidePopupMessage();
     void InvokeHostCallback(int code, int result, const QString& path, const QString& query);
     DeviceConnection& Connection() { return connection_; }
     const DeviceConnection& Connection() const { return connection_; }
@@ -104,8 +109,9 @@ public:
     virtual bool HidesSaveButtons(int effectiveId) const;
     // Decides a save before anything is sent; empty to go on.
     virtual std::optional<int> SaveShortcut(const CSetupInterface& page, const QString& query) const;
-    // After a save the device accepted (res 200); may extend the query the host gets.
+    // After a save the device accepted (res 200), by FollowUpIds(); may extend the query the host gets.
     virtual void RunSaveFollowUp(CSetupInterface& page, QString& query, const SetupReply& reply);
+    virtual SaveFollowUpIds FollowUpIds() const;
     virtual QString SaveFailedText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
     // The picture in front of every tree item.
@@ -118,6 +124,20 @@ protected:
     // The title bar's close: the live session and the pool end with the window.
     void OnClose() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // Steps of reading "/config.txt" that every build shares.
+    // The text, or nothing when the request failed.
+    std::optional<ConfigText> ReadConfigText();
+    // The NAT flag (the host, resolved, differs from the device's ipv4) and the service ports.
+    void SetServicePorts(const ConfigText& text, const QString& ipv4);
+    // Keeps config and titles the window after the device.
+    void StoreConfig(DeviceConfig config);
+
+    // Save follow-ups every build runs under its own page ids.
+    // The network page: host and ports from the query sent; waits for the device.
+    void TakeNetworkSave(const QString& query);
+    // The HTTPS page: TLS by the query's "https_mode"; the ports go with the host's query.
+    void TakeHttpsSave(QString& query);
 
     // Appends an item with its page id under parent (null: a root).
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& label, int pageId);

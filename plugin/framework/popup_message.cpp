@@ -42,6 +42,11 @@ void CPopupMessage::ShowFor(int seconds) {
     hideTime_ = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
 }
 
+void CPopupMessage::HideNow() {
+    shown_ = 0;
+    hide();
+}
+
 void CPopupMessage::SetText(const QString& text) {
     text_ = text;
     update();
@@ -49,10 +54,7 @@ void CPopupMessage::SetText(const QString& text) {
 
 void CPopupMessage::OnTimer(int id) {
     if (id != kTimerId) return;
-    if (shown_ && static_cast<std::int64_t>(std::time(nullptr)) > hideTime_) {
-        shown_ = 0;
-        hide();
-    }
+    if (shown_ && static_cast<std::int64_t>(std::time(nullptr)) > hideTime_) HideNow();
 }
 
 void CPopupMessage::paintEvent(QPaintEvent*) {

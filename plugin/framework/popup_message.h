@@ -25,6 +25,8 @@ public:
     bool CreatePopup(const QRect& rect, QWidget* owner);
     // Shows the popup over its owner now, painted, for at least seconds.
     void ShowFor(int seconds);
+    // Hides the popup without waiting for its timer.
+    void HideNow();
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
     bool IsShown() const { return shown_ != 0; }

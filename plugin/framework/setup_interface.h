@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,10 @@ public:
     virtual int ApplyAllSetup();
     virtual void OnSaveFailed(int res) {}
 
+    // When the page was last loaded from the device, in whole seconds (0: never).
+    void SetLastLoadTime(std::int64_t seconds) { lastLoadTime_ = seconds; }
+    std::int64_t LastLoadTime() const { return lastLoadTime_; }
+
     // "1" while check box id is ticked, else "0": its value in a query.
     QString CheckText(int id) const { return QString::number(IsDlgButtonChecked(id) == 1 ? 1 : 0); }
 
@@ -108,6 +113,7 @@ private:
     CMainDialog* owner_;
     int pageId_;
     QString cgiPath_;
+    std::int64_t lastLoadTime_ = 0;
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

@@ -55,14 +55,26 @@ struct DeviceConfig {
     int httpsMode = 0;
     int totalStreams = 0;
     QString snd1Codec;
-    QString modelType;        // first two characters of "model_type"
-    QString modelTypeSuffix;  // its last character
+    QString modelType;         // first two characters of "model_type"
+    QString modelTypeSuffix;   // its last character (Ostrel: the last three of a longer value)
+    int secondGeneration = 0;  // Ostrel: 1 for the second-generation image pages
 };
+
+// Which plug-in a window belongs to: shared pages pick their build's tables by it.
+enum class PluginBuild { Pardeen, Ostrel, Wistra };
 
 // The data of one tree item; the item owns its page.
 struct PageItem {
     int pageId = 0;
     CSetupInterface* page = nullptr;
+};
+
+// The pages whose accepted save needs more than the host callback, by page id (-1: none).
+struct SaveFollowUpIds {
+    int reload[2];   // read again
+    int network;     // host and ports move to what was sent
+    int https;       // TLS by what was sent; the host learns the ports
+    int liveSource;  // a reply with "reboot=1" closes the window
 };
 
 // Ids the framework itself acts on.

@@ -16,29 +16,6 @@ class PageTree : public setuptest::SetupDialogTest {
 protected:
     std::span<const setup::PageClass> Pages() const override { return pages_; }
 
-    // "Root[Child,Child] Root ...", with "+" after an expanded root.
-    std::string TreeText() {
-        std::string text;
-        QTreeWidget* tree = Dialog().Tree();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* root = tree->topLevelItem(i);
-            if (!text.empty()) text += " ";
-            text += root->text(0).toStdString();
-            if (root->isExpanded()) text += "+";
-            if (root->childCount() == 0) continue;
-            text += "[";
-            for (int j = 0; j < root->childCount(); ++j)
-                text += (j ? "," : "") + root->child(j)->text(0).toStdString();
-            text += "]";
-        }
-        return text;
-    }
-    static std::string TabText(const CBaseTabDialog* group) {
-        std::string text;
-        for (int i = 0; i < group->TabCount(); ++i)
-            text += (i ? "," : "") + group->TabTitle(i).toStdString();
-        return text;
-    }
     ProbePage* Probe() const { return Shown<ProbePage>(); }
 
     std::span<const setup::PageClass> pages_ = setuptest::kProbePages;

@@ -2,6 +2,7 @@
 // bound by name, and its setup window run modally through the exports.
 
 #include "plugin/framework/plugin_exports.h"
+#include "tests/plugin_framework/plugin_module.h"
 #include "tests/plugin_framework/setup_fixture.h"
 
 #include <dlfcn.h>
@@ -22,13 +23,6 @@ namespace {
 
 using setuptest::DeviceSpec;
 using setuptest::SimulatedDevice;
-
-std::string ProgramFolder() {
-    char path[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return text.substr(0, text.rfind('/'));
-}
 
 struct Call {
     int code;
@@ -58,33 +52,13 @@ QAbstractButton* FindButton(QWidget* root, const QString& text) {
     return nullptr;
 }
 
-class PardeenModule : public ::testing::Test {
+class PardeenModule : public setuptest::PluginModuleTest {
 protected:
+    PardeenModule() : PluginModuleTest("Pardeen.so") {}
     void SetUp() override {
-        guitest::App();
+        PluginModuleTest::SetUp();
         calls.clear();
-        library_ = dlopen((ProgramFolder() + "/Pardeen.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        create_ = reinterpret_cast<CreateDeviceSetupFn>(dlsym(library_, "CreateDeviceSetup"));
-        destroy_ = reinterpret_cast<DestroyDeviceSetupFn>(dlsym(library_, "DestroyDeviceSetup"));
-        openW_ = reinterpret_cast<OpenDeviceSetupWFn>(dlsym(library_, "OpenDeviceSetupW"));
-        openA_ = reinterpret_cast<OpenDeviceSetupAFn>(dlsym(library_, "OpenDeviceSetupA"));
-        proxyW_ = reinterpret_cast<SetProxyWFn>(dlsym(library_, "SetProxyW"));
-        proxyA_ = reinterpret_cast<SetProxyAFn>(dlsym(library_, "SetProxyA"));
-        ASSERT_TRUE(create_ && destroy_ && openW_ && openA_ && proxyW_ && proxyA_);
     }
-    void TearDown() override {
-        if (library_) dlclose(library_);
-    }
-
-    testsupport::TempDir dir_;
-    void* library_ = nullptr;
-    CreateDeviceSetupFn create_ = nullptr;
-    DestroyDeviceSetupFn destroy_ = nullptr;
-    OpenDeviceSetupWFn openW_ = nullptr;
-    OpenDeviceSetupAFn openA_ = nullptr;
-    SetProxyWFn proxyW_ = nullptr;
-    SetProxyAFn proxyA_ = nullptr;
 };
 
 TEST_F(PardeenModule, ExportsOnlyTheSixSetupFunctions) {

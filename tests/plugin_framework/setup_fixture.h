@@ -448,6 +448,30 @@ protected:
     setup::CBaseTabDialog* Group() const {
         return dynamic_cast<setup::CBaseTabDialog*>(dialog_->CurrentPage());
     }
+    // The tree as "Root[Child,Child] Root ...", with "+" after an expanded root.
+    std::string TreeText() const {
+        std::string text;
+        QTreeWidget* tree = dialog_->Tree();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* root = tree->topLevelItem(i);
+            if (!text.empty()) text += " ";
+            text += root->text(0).toStdString();
+            if (root->isExpanded()) text += "+";
+            if (root->childCount() == 0) continue;
+            text += "[";
+            for (int j = 0; j < root->childCount(); ++j)
+                text += (j ? "," : "") + root->child(j)->text(0).toStdString();
+            text += "]";
+        }
+        return text;
+    }
+    // A group's tab titles, "First,Second,...".
+    static std::string TabText(const setup::CBaseTabDialog* group) {
+        std::string text;
+        for (int i = 0; group && i < group->TabCount(); ++i)
+            text += (i ? "," : "") + group->TabTitle(i).toStdString();
+        return text;
+    }
     // A mouse click on the tab with that title in the group shown.
     void SelectTab(const QString& title) {
         setup::CBaseTabDialog* group = Group();
@@ -557,6 +581,10 @@ class SetupDialogTest : public SetupWindowTest {
 protected:
     // The page classes the window can make; none by default.
     virtual std::span<const setup::PageClass> Pages() const { return {}; }
+    // The window of the build under test; the framework's own with Pages() by default.
+    virtual std::unique_ptr<setup::CMainDialog> MakeDialog() const {
+        return std::make_unique<setup::CMainDialog>(Pages());
+    }
 
     // Starts the device and opens the setup window on it (modeless), the way the
     // host would: 127.0.0.1, the device's port twice, its credentials.
@@ -569,7 +597,7 @@ protected:
     // Opens the window on a port without starting a device there.
     setup::CMainDialog* OpenOn(uint16_t port, const DeviceSpec& spec = {},
                                const std::function<void(setup::CMainDialog&)>& prepare = {}) {
-        auto dialog = std::make_unique<setup::CMainDialog>(Pages());
+        std::unique_ptr<setup::CMainDialog> dialog = MakeDialog();
         dialog->SetConnection(2, QStringLiteral("127.0.0.1"), port, port, QString::fromStdString(spec.user),
                               QString::fromStdString(spec.password), spec.tls ? 1 : 0);
         if (prepare) prepare(*dialog);
