@@ -68,6 +68,9 @@ inline bool LinkRealPardeen(const std::string& programFolder, const std::string&
     return LinkRealLibraries(programFolder, pluginFolder,
                              {"Pardeen.so", "libMarlock.so", "libKestrow.so", "libSwivant.so"});
 }
+inline bool LinkRealOstrel(const std::string& programFolder, const std::string& pluginFolder) {
+    return LinkRealLibraries(programFolder, pluginFolder, {"Ostrel.so", "libMarlock.so", "libKestrow.so"});
+}
 inline bool LinkRealDravent(const std::string& programFolder, const std::string& pluginFolder) {
     return LinkRealLibraries(programFolder, pluginFolder,
                              {"Dravent.so", "libMarlock.so", "libKestrow.so", "libOnvifClient.so"});

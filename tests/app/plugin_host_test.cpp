@@ -7,6 +7,7 @@
 #include "tests/doubles/quick_view_api.h"
 #include "tests/onvif/onvif_lab.h"
 #include "tests/plugin_framework/setup_fixture.h"
+#include "tests/plugin_ostrel/ostrel_spec.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
@@ -363,6 +364,46 @@ TEST_F(PluginHost, TheRealPardeenPluginOpensItsSetupWindowFromTheHost) {
 
     corvexa::DestroySetupLoaders();
     EXPECT_FALSE(Loaded(plugins_ + "/Pardeen.so"));
+}
+
+TEST_F(PluginHost, AnOstrelDeviceOpensTheRealOstrelWindowAndInTheOnvifViewDravent) {
+    ASSERT_TRUE(menutest::LinkRealLibraries(
+        corvexa::ProgramFolder(), plugins_,
+        {"Ostrel.so", "Dravent.so", "libMarlock.so", "libKestrow.so", "libOnvifClient.so"}));
+    setuptest::SimulatedDevice device(dir_, setuptest::OstrelSpec());
+    onvifla::FakeDevice onvif;
+    ASSERT_TRUE(onvif.Ok()) << onvif.Error();
+    corvexa::CreateSetupLoaders(plugins_);
+    ASSERT_NE(corvexa::SetupLoader(CVardexSetupLoader::kOstrel)->Handle(), nullptr);
+
+    DeviceCommonInfo d = Device(L"Ostrel");
+    d.addresses[0] = L"127.0.0.1";
+    d.onvifServiceUrl = QString::fromStdString(onvif.Url()).toStdWString();
+    QStringList roots;
+    QString title;
+    guitest::WhenModal([&](QWidget* window) {
+        title = window->windowTitle();
+        if (auto* tree = window->findChild<QTreeWidget*>())
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                roots << tree->topLevelItem(i)->text(0);
+        window->close();
+    });
+    corvexa::OpenDeviceSetupForDevice(d, nullptr, L"admin", L"1234", device.Port(), device.Port(), 0, false);
+    EXPECT_EQ(title, QStringLiteral("[VD-2000Z] - Dock"));
+    EXPECT_EQ(roots, QStringList({"Live View", "Video / Image", "Audio", "Event", "System"}));
+
+    roots.clear();
+    guitest::WhenModal([&](QWidget* window) {
+        if (auto* tree = window->findChild<QTreeWidget*>())
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                roots << tree->topLevelItem(i)->text(0);
+        window->close();
+    });
+    corvexa::OpenDeviceSetupForDevice(d, nullptr, L"admin", L"secret", 80, 80, 0, true);
+    EXPECT_EQ(roots.value(0), QStringLiteral("Profile"));
+    EXPECT_EQ(onvif.Last("GetDeviceInformation").tokenUser, "admin");
+    corvexa::DestroySetupLoaders();
+    EXPECT_FALSE(Loaded(plugins_ + "/Ostrel.so"));
 }
 
 // The doubles that later stand in for the viewer and the multiple-device

@@ -28,6 +28,7 @@
 #include "tests/app/menu_test_support.h"
 #include "tests/onvif/onvif_lab.h"
 #include "tests/plugin_framework/setup_fixture.h"
+#include "tests/plugin_ostrel/ostrel_spec.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
@@ -109,6 +110,33 @@ TEST_F(RemoteSetupE2E, RemoteSetupFromTheListOpensTheRealPardeenWindow) {
     EXPECT_EQ(offered.front(), kIdRemoteSetup);
     EXPECT_EQ(title, QStringLiteral("[QN-2200Z] - Lobby"));
     EXPECT_GT(treeItems, 0);
+    int configReads = 0;
+    for (const auto& r : device.Requests())
+        configReads += r.method == "GET" && r.path == "/config.txt";
+    EXPECT_EQ(configReads, 1);
+}
+
+TEST_F(RemoteSetupE2E, RemoteSetupFromTheListOpensTheRealOstrelWindow) {
+    ASSERT_TRUE(menutest::LinkRealOstrel(ProgramFolder(), plugins_));
+    setuptest::SimulatedDevice device(dir_, setuptest::OstrelSpec());
+    CreateSetupLoaders(plugins_);
+
+    DeviceCommonInfo d = menutest::Maker(1, L"VD-2000", L"Ostrel");
+    d.addresses[0] = L"127.0.0.1";
+    d.httpPort = device.Port();
+    d.SetPassword("1234");
+    ASSERT_TRUE(table_.Add(d));
+
+    QString title, current;
+    guitest::WhenModal([&](QWidget* window) {
+        title = window->windowTitle();
+        if (auto* tree = window->findChild<QTreeWidget*>(); tree && tree->currentItem())
+            current = tree->currentItem()->text(0);
+        window->close();
+    });
+    RightClickChoosing(kIdRemoteSetup);
+    EXPECT_EQ(title, QStringLiteral("[VD-2000Z] - Dock"));
+    EXPECT_EQ(current, QStringLiteral("Live View"));
     int configReads = 0;
     for (const auto& r : device.Requests())
         configReads += r.method == "GET" && r.path == "/config.txt";
