@@ -66,4 +66,17 @@ void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) con
     painter.restore();
 }
 
+CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
+                            const std::wstring& text) {
+    auto* button = new CTextButton(parent);
+    button->SetStateImages({images[0], images[1], images[2], kNoImage, kNoImage, kNoImage});
+    button->Create(parent, id, at);
+    button->FitToBitmap();
+    button->SetText(text, kButtonTextColor, kButtonHoverColor, kButtonTextColor, QColor(0, 0, 0),
+                    QColor(0, 0, 0), QColor(0, 0, 0));
+    button->SetFont(&RegularFont());
+    button->SetHandCursor();
+    return button;
+}
+
 }  // namespace nvr

@@ -81,4 +81,15 @@ public:
     explicit CTextGButton(QWidget* parent = nullptr) : TextOver<CGButton>(parent) {}
 };
 
+// Text colours of the windows' text buttons: normal, hover, pressed.
+inline const QColor kButtonTextColor{220, 220, 220};
+inline const QColor kButtonHoverColor{0, 144, 255};
+
+// A text button of the NVR windows as a visible child of parent at the point:
+// those images for normal, hover and pressed (none for the other states),
+// sized to its image, the text in the button colours and the regular shared
+// font, and the hand cursor.
+CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
+                            const std::wstring& text);
+
 }  // namespace nvr

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nvr/controls/surfaces.h"
+#include "nvr/core/recorder_facts.h"
 
 class QPainter;
 
@@ -20,7 +21,6 @@ namespace nvr {
 class CIButton;
 
 inline constexpr int kTitleBackgroundId = 1003;
-inline constexpr int kDefaultLogoId = 1004;
 inline constexpr int kCloseButtonId = 4;
 inline constexpr int kCloseNormalImage = 1009;
 inline constexpr int kCloseHoverImage = 1074;

@@ -2,10 +2,18 @@
 
 #include "nvr/core/http.h"
 #include "nvr/core/painting.h"
+#include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
+#include "platform/ui/prompts.h"
 
 namespace nvr {
+
+namespace {
+
+constexpr int kLoginRefusedString = 29;
+
+}  // namespace
 
 CBaseMainDlg::CBaseMainDlg(ui::DialogTemplate tpl, QWidget* parent) : ui::Dialog(std::move(tpl), parent) {
     CreateSharedFonts();
@@ -22,6 +30,63 @@ void CBaseMainDlg::SetRecorder(const std::string& host, int port, const std::str
     user_ = user;
     password_ = password;
     credential_ = Base64EncodeText(user + ":" + password);
+}
+
+int CBaseMainDlg::Open(const std::string& host, int port, const std::string& user,
+                       const std::string& password, SetupHostCallback callback, int context) {
+    SetRecorder(host, port, user, password);
+    SetHostCallback(callback, context);
+    lang_.Load(std::wstring());
+    DoModal();
+    return 1;
+}
+
+void CBaseMainDlg::SetHostCallback(SetupHostCallback callback, int context) {
+    callback_ = callback;
+    context_ = context;
+}
+
+int CBaseMainDlg::CallHost(int code, const std::string& value1, const std::string* value2,
+                           const std::string* value3) {
+    if (callback_ == nullptr) return 1;
+    const auto text = [](const std::string* value) {
+        return value != nullptr ? reinterpret_cast<std::intptr_t>(value->c_str()) : std::intptr_t{0};
+    };
+    return callback_(code, text(&value1), text(value2), text(value3), 0, context_);
+}
+
+int CBaseMainDlg::Relogin() {
+    std::wstring user;
+    std::wstring password;
+    for (;;) {
+        if (AskLogin(user, password) != ui::kIdOk) return 0;
+        const std::string narrowUser = ToNarrow(user);
+        const std::string narrowPassword = ToNarrow(password);
+        if (CheckLogin(narrowUser, narrowPassword)) {
+            SetRecorder(host_, port_, narrowUser, narrowPassword);
+            return 1;
+        }
+        ShowMessage(kLoginRefusedString, ui::kMbOk);
+    }
+}
+
+int CBaseMainDlg::CheckLogin(const std::string& user, const std::string& password) {
+    // The typed account only; an empty user name sends no credential.
+    std::string credential;
+    MakeBasicCredential(user, password, credential);
+    std::string rawHeaders;
+    std::string reply;
+    if (!Request(credential, BuildLoginPath(user, password).c_str(), nullptr, &rawHeaders, &reply, 1, 0))
+        return 0;
+    return IsLoginAccepted(rawHeaders, reply) ? 1 : 0;
+}
+
+int CBaseMainDlg::AskLogin(std::wstring&, std::wstring&) {
+    return ui::kIdCancel;
+}
+
+void CBaseMainDlg::ShowMessage(int stringId, unsigned type) {
+    ui::MessageBox(this, QString::fromStdWString(GetString(stringId)), QString(), type);
 }
 
 int CBaseMainDlg::HttpToBufferW(const std::wstring& path, const std::wstring& body, std::string* rawHeaders,
@@ -44,9 +109,14 @@ int CBaseMainDlg::HttpRequestW(const std::wstring& path, const std::wstring& bod
 
 int CBaseMainDlg::HttpRequest(const char* path, const char* body, std::string* rawHeaders, std::string* reply,
                               int read, int secure) {
+    return Request(credential_, path, body, rawHeaders, reply, read, secure);
+}
+
+int CBaseMainDlg::Request(const std::string& credential, const char* path, const char* body,
+                          std::string* rawHeaders, std::string* reply, int read, int secure) {
     CHttp http;
     if (!http.Connect(host_.c_str(), port_)) return 0;
-    return http.Request(secure, path, FormatRequestHeaders(credential_).c_str(), body, rawHeaders, reply,
+    return http.Request(secure, path, FormatRequestHeaders(credential).c_str(), body, rawHeaders, reply,
                         read);
 }
 

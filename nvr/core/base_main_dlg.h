@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/buffer.h"
 #include "nvr/core/multi_lang.h"
 #include "platform/ui/dialog.h"
@@ -29,8 +30,26 @@ public:
     const CMultiLang& Lang() const { return lang_; }
     std::wstring GetString(int id) const { return lang_.GetString(id); }
 
+    // Keeps the recorder, account, callback and context, loads the language
+    // table from the program's folder and runs the dialog modally: 1 once it
+    // has closed.
+    virtual int Open(const std::string& host, int port, const std::string& user, const std::string& password,
+                     SetupHostCallback callback, int context);
+    void SetHostCallback(SetupHostCallback callback, int context);
+    bool HasHostCallback() const { return callback_ != nullptr; }
+    // Tells the host (texts living for the call only, the fourth value 0);
+    // the host's answer, or 1 without a callback.
+    int CallHost(int code, const std::string& value1, const std::string* value2 = nullptr,
+                 const std::string* value3 = nullptr);
+
     // 1 when the dialog may close.
     virtual int QueryLeave() { return 1; }
+
+    // After the recorder refused the credential: asks for an account until
+    // the recorder takes one (1: it is now the dialog's) or the user cancels (0).
+    int Relogin();
+    // The log-in check with that account in its own header: 1 when accepted.
+    int CheckLogin(const std::string& user, const std::string& password);
 
     // One request each through its own CHttp: 0 when the recorder
     // cannot be reached. The wide forms always POST (a missing body is empty).
@@ -52,12 +71,24 @@ public:
     int channelCount = 16;
 
 protected:
+    // Asks for a user name and password, showing the values given: 1 (OK)
+    // with both filled, or 2 (cancel). Windows that can re-login show the
+    // log-in popup; the base cannot.
+    virtual int AskLogin(std::wstring& user, std::wstring& password);
+    void ShowMessage(int stringId, unsigned type);
+
     std::string host_;
     int port_ = 0;
     std::string user_;
     std::string password_;
     std::string credential_;
+    SetupHostCallback callback_ = nullptr;
+    int context_ = 0;
     CMultiLang lang_;
+
+private:
+    int Request(const std::string& credential, const char* path, const char* body, std::string* rawHeaders,
+                std::string* reply, int read, int secure);
 };
 
 }  // namespace nvr

@@ -21,6 +21,12 @@ std::string BuildLoginPath(const std::string& user, const std::string& password)
     return path;
 }
 
+bool IsLoginAccepted(const std::string& rawHeaders, const std::string& reply) {
+    CStrListA pieces;
+    if (pieces.Split(reply, "&") > 0) return TokenTableFromList(pieces) != nullptr;
+    return rawHeaders.find("200 OK\r\n") != std::string::npos;
+}
+
 bool IsWriteAccepted(const std::string& reply) {
     return EqualsNoCase(reply, "res=200");
 }

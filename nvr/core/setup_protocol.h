@@ -24,6 +24,11 @@ std::string BuildReadPath(int readCode);
 // URL-encoded, so that neither can add keys of its own.
 std::string BuildLoginPath(const std::string& user, const std::string& password);
 
+// The log-in check's verdict: by the body's first value ("200", any case)
+// when the body has a token; by the status line ("200 OK") only when it is
+// empty, so a "res=401" sent with status 200 is a refusal.
+bool IsLoginAccepted(const std::string& rawHeaders, const std::string& reply);
+
 // The whole reply is "res=200" (any case): a checked write was taken.
 bool IsWriteAccepted(const std::string& reply);
 // The reply parsed as one token, its value's leading digits as a number (0

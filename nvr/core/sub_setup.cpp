@@ -171,9 +171,13 @@ int CSubSetup::ReadSetup(int readCode) {
     return read && ParseReply(reply) ? 1 : 0;
 }
 
-bool CSubSetup::PreTranslateKey(QKeyEvent* event) {
+bool IsEnterOrEscape(const QKeyEvent* event) {
     const int key = event->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+bool CSubSetup::PreTranslateKey(QKeyEvent* event) {
+    return IsEnterOrEscape(event);
 }
 
 }  // namespace nvr

@@ -15,6 +15,10 @@ namespace nvr {
 
 class CBaseMainDlg;
 
+// Enter or Esc: keys that neither the pages nor the main windows hand to the
+// dialog's own key handling, so neither presses a button nor closes anything.
+bool IsEnterOrEscape(const QKeyEvent* event);
+
 // Language string shown for a dwell time outside 3..180.
 constexpr int kDwellValueString = 102;
 

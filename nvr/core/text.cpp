@@ -51,4 +51,10 @@ int SelectComboStringA(QComboBox* combo, const char* text) {
     return kComboError;
 }
 
+std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value) {
+    const size_t at = text.find(L"%s");
+    if (at == std::wstring::npos) return text;
+    return text.substr(0, at) + value + text.substr(at + 2);
+}
+
 }  // namespace nvr

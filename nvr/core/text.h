@@ -29,6 +29,11 @@ std::wstring Utf8ToWideText(const char* text);
 // printf-style into out, never cut.
 void FormatStringA(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A language string with its one "%s" replaced by value as plain text, so
+// that neither the string nor the value acts as a format; a string without
+// the placeholder stays as it is.
+std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value);
+
 // The text of control id of the window, in the legacy encoding, and back.
 std::string GetCtrlTextA(const ui::WndBase& window, int id);
 void SetCtrlTextA(const std::string& text, ui::WndBase& window, int id);

@@ -56,6 +56,27 @@ TEST(SetupProtocol, PathsOfReadsAndOfTheLoginCheck) {
               "/setup.php?setup_code=1000100&id=x%26level%3d1&pw=p&level=3");
 }
 
+TEST(SetupProtocol, TheLogInCheckIsJudgedByTheBodyAndByTheStatusOnlyWhenItIsEmpty) {
+    const std::string ok = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    const std::string refused = "HTTP/1.0 401 Unauthorized\r\n\r\n";
+    const struct {
+        const std::string& headers;
+        const char* body;
+        bool accepted;
+    } cases[] = {
+        {ok, "res=200", true},
+        {refused, "RES=200", true},
+        {ok, "res=401", false},
+        {ok, "res=200x", false},
+        {ok, "", true},
+        {refused, "", false},
+        {ok, "&&res=200&a=1", true},
+        {ok, "=", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nvr::IsLoginAccepted(c.headers, c.body), c.accepted) << c.body << " / " << c.headers;
+}
+
 TEST(SetupProtocol, WriteRepliesAndTheirCodes) {
     const struct {
         const char* reply;

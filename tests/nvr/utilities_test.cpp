@@ -36,6 +36,13 @@ TEST(Text, ConversionsUseTheLegacyEncoding) {
     EXPECT_EQ(out.size(), 302u);
 }
 
+TEST(Text, APlaceholderTakesTheValueAsPlainText) {
+    EXPECT_EQ(nvr::FillPlaceholder(L"Found: %s disks", L"5"), L"Found: 5 disks");
+    EXPECT_EQ(nvr::FillPlaceholder(L"%s", L"%n%s%d"), L"%n%s%d");
+    EXPECT_EQ(nvr::FillPlaceholder(L"%s and %s", L"a"), L"a and %s");
+    EXPECT_EQ(nvr::FillPlaceholder(L"No value", L"5"), L"No value");
+}
+
 TEST(Text, SelectComboStringPicksTheFirstRowBeginningWithTheText) {
     guitest::App();
     QComboBox combo;

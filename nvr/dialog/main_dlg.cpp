@@ -1,0 +1,273 @@
+#include "nvr/dialog/main_dlg.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "nvr/controls/dlg_title_bar.h"
+#include "nvr/controls/image_button.h"
+#include "nvr/controls/messages.h"
+#include "nvr/controls/tree_view.h"
+#include "nvr/core/dialog_units.h"
+#include "nvr/core/setup_protocol.h"
+#include "nvr/core/sub_setup.h"
+#include "nvr/dialog/setup_pages.h"
+#include "nvr/popups/login_popup.h"
+#include "platform/ui/prompts.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr int kTitleString = 284;
+constexpr int kLeaveChangedString = 93;
+constexpr int kSaveFailedString = 94;
+constexpr int kLoadFailedString = 116;
+constexpr int kLoginTitleString = 84;
+constexpr int kTitleStripHeight = 23;
+constexpr int kTopLevelRows = 6;
+const QRect kPageArea(QPoint(260, 42), QPoint(984, 620));
+const QColor kDialogBackground(20, 20, 20);
+const QColor kPanelColor(83, 83, 83);
+
+struct DialogButton {
+    int id;
+    int x;
+    std::array<int, 6> images;
+};
+constexpr DialogButton kDialogButtons[] = {
+    {ui::kIdOk, 605, {1017, 1062, 1018, kNoImage, kNoImage, kNoImage}},
+    {ui::kIdCancel, 745, {1019, 1063, 1020, kNoImage, kNoImage, kNoImage}},
+    {CPCNVR::kApplyId, 885, {1021, 1064, 1022, kNoImage, kNoImage, kNoImage}},
+};
+constexpr int kDialogButtonY = 640;
+
+ui::DialogTemplate MainTemplate() {
+    return ui::DialogTemplate{CPCNVR::kTemplateId, QString(), 674, 421, {}, 0};
+}
+
+TreeFontSpec TreeFont(int width, int weight) {
+    return TreeFontSpec{true, width, 15, weight, QStringLiteral("Arial"), 0};
+}
+
+}  // namespace
+
+CPCNVR::CPCNVR() : CBaseMainDlg(MainTemplate()) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(TemplateX(674), TemplateY(421));
+}
+
+CPCNVR::~CPCNVR() {
+    running_ = false;
+}
+
+int CPCNVR::Open(const std::string& host, int port, const std::string& user, const std::string& password,
+                 SetupHostCallback callback, int context) {
+    SetRecorder(host, port, user, password);
+    std::string rawHeaders;
+    std::string config;
+    if (HttpRequest("/config.txt", nullptr, &rawHeaders, &config, 1, 0)) facts_ = ReadRecorderFacts(config);
+    logoBitmapId = facts_.logoBitmapId;
+    archiveFlag = facts_.archive;
+    unmountButtonFlag = facts_.unmountButton;
+    channelCount = facts_.channelCount;
+    running_ = true;
+    const int result = CBaseMainDlg::Open(host, port, user, password, callback, context);
+    running_ = false;
+    return result;
+}
+
+bool CPCNVR::OnInitDialog() {
+    setWindowTitle(QString::fromStdWString(GetString(kTitleString)));
+    rows_ = MakePageTreeRows();
+    TranslateRows(rows_, Lang());
+    MakeTitleStrip();
+    MakePages();
+    ApplyRecorderFacts(rows_, facts_, Lang());
+    MakeTree();
+    MakeButtons();
+    return false;
+}
+
+void CPCNVR::MakeTitleStrip() {
+    titleStrip_ = new CDlgTitleBar(this);
+    titleStrip_->Create(logoBitmapId, CDlgTitleBar::kTemplateId, this);
+    titleStrip_->setGeometry(0, 0, width(), kTitleStripHeight);
+    titleStrip_->SetTitle(GetString(kTitleString));
+    titleStrip_->SetTitleColor(kTitleColor);
+    titleStrip_->show();
+}
+
+void CPCNVR::MakePages() {
+    for (int kind : kPageCreationOrder) {
+        CSubSetup* page = MakeSetupPage(kind, facts_).release();
+        page->Create(this);
+        page->setGeometry(kPageArea);
+        pages_[kind] = page;
+    }
+    pages_[kPageCreationOrder.front()]->show();
+    for (PageTreeRow& row : rows_) {
+        const auto page = pages_.find(row.kind);
+        row.page = page != pages_.end() ? page->second : nullptr;
+    }
+}
+
+void CPCNVR::MakeTree() {
+    tree_ = new CTreeView(this);
+    ui::SetControlId(tree_, kTreeId);
+    tree_->setGeometry(TemplateRect(12, 25, 138, 357));
+    tree_->setHeaderHidden(true);
+    const QColor text(220, 220, 220);
+    tree_->SetSelectedTextColor(text);
+    tree_->SetSelectedBkColor(QColor(71, 88, 108));
+    tree_->SetSelectionFrameColor(QColor(129, 139, 151));
+    tree_->SetNormalTextColor(text);
+    tree_->SetNormalBkColor(kPanelColor);
+    tree_->SetTopLevelFont(TreeFont(6, 600));
+    tree_->SetChildFont(TreeFont(5, 400));
+    tree_->SetTextColor(text);
+    tree_->SetBkColor(kPanelColor);
+    tree_->SetCustomDraw(true);
+    InsertTreeRows(tree_, rows_, 0, kTopLevelRows, nullptr);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CPCNVR::OnPageSelected);
+    tree_->show();
+}
+
+void CPCNVR::MakeButtons() {
+    for (const DialogButton& spec : kDialogButtons) {
+        auto* button = new CIButton(this);
+        button->SetStateImages(spec.images);
+        button->Create(this, spec.id, QPoint(spec.x, kDialogButtonY));
+        button->FitToBitmap();
+    }
+}
+
+void CPCNVR::OnPageSelected() {
+    if (guard_) return;
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    if (selected.isEmpty()) return;
+    QTreeWidgetItem* item = selected.front();
+    int row = RowOfItem(item);
+    // A section stands for its first page.
+    if (rows_[row].page == nullptr && item->childCount() > 0) {
+        item = item->child(0);
+        row = RowOfItem(item);
+        guard_ = true;
+        tree_->setCurrentItem(item);
+        guard_ = false;
+    }
+    if (rows_[row].page == nullptr) return;
+    CSubSetup* current = CurrentPage();
+    if (current != nullptr && !current->ApplyControls()) return SelectCurrentRow();
+    // The same page under another row neither reloads nor asks.
+    if (rows_[row].page == current) return;
+    if (current != nullptr && current->IsModified() && !ConfirmLeave()) return SelectCurrentRow();
+    if (!rows_[row].page->LoadSetup()) ShowMessage(kLoadFailedString, ui::kMbOk);
+    ShowRow(row);
+}
+
+void CPCNVR::ShowRow(int row) {
+    for (const auto& [kind, page] : pages_)
+        if (page != rows_[row].page) page->hide();
+    rows_[row].page->show();
+    currentRow_ = row;
+}
+
+void CPCNVR::SelectCurrentRow() {
+    if (currentRow_ < 0) return;
+    guard_ = true;
+    tree_->setCurrentItem(rows_[currentRow_].item);
+    guard_ = false;
+}
+
+CSubSetup* CPCNVR::CurrentPage() const {
+    return currentRow_ >= 0 ? rows_[currentRow_].page : nullptr;
+}
+
+bool CPCNVR::ConfirmLeave() {
+    return ui::MessageBox(this, QString::fromStdWString(GetString(kLeaveChangedString)), QString(),
+                          ui::kMbYesNo) == ui::kIdYes;
+}
+
+void CPCNVR::Apply() {
+    CSubSetup* page = CurrentPage();
+    if (page == nullptr || !page->ApplyControls()) return;
+    // A page without a write code has nothing the recorder stores: nothing
+    // is sent, so there is nothing to tell the host.
+    if (page->WriteCode() == 0) return;
+    const int result = page->SaveSetup();
+    if (result == kReplyOk) {
+        if (!HasHostCallback()) return;
+        std::string query;
+        page->BuildQuery(query);
+        if (CallHost(2, std::string(kSetupPath) + "?" + query) == 0) EndDialog(ui::kIdOk);
+    } else if (result == kReplyRefused) {
+        if (Relogin()) CallHost(1, user_, &password_, &credential_);
+    } else {
+        ShowMessage(kSaveFailedString, ui::kMbOk);
+    }
+}
+
+void CPCNVR::OnOK() {
+    Apply();
+    EndDialog(ui::kIdOk);
+}
+
+void CPCNVR::OnCancel() {
+    EndDialog(ui::kIdCancel);
+}
+
+void CPCNVR::OnTitleClose() {
+    CSubSetup* page = CurrentPage();
+    if (page != nullptr && page->ApplyControls() && page->IsModified() && !ConfirmLeave()) return;
+    EndDialog(ui::kIdCancel);
+}
+
+int CPCNVR::QueryLeave() {
+    // After the modal run the window and its tree are gone for the user.
+    if (!running_ || tree_ == nullptr) return 1;
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    if (selected.isEmpty()) return 1;
+    CSubSetup* current = CurrentPage();
+    if (current != nullptr && !current->ApplyControls()) return 0;
+    if (rows_[RowOfItem(selected.front())].page == nullptr) return 1;
+    if (current != nullptr && current->IsModified() && !ConfirmLeave()) return 0;
+    return 1;
+}
+
+bool CPCNVR::PreTranslateKey(QKeyEvent* event) {
+    return IsEnterOrEscape(event);
+}
+
+std::intptr_t CPCNVR::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg == kWmTitleBarClose) {
+        OnTitleClose();
+        return 0;
+    }
+    if (msg == kWmCommand && LoWord(wParam) == kApplyId) {
+        Apply();
+        return 0;
+    }
+    if (RouteCommand(*this, msg, wParam, lParam)) return 0;
+    return CBaseMainDlg::OnMessage(msg, wParam, lParam);
+}
+
+int CPCNVR::AskLogin(std::wstring& user, std::wstring& password) {
+    CLogin popup(Lang());
+    return popup.RunModal(logoBitmapId, GetString(kLoginTitleString), user, password, this);
+}
+
+void CPCNVR::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kDialogBackground);
+    if (tree_ == nullptr) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kPanelColor);
+    const QRect treePanel = tree_->geometry().adjusted(-10, -10, 10, 10);
+    const QRect pagePanel(QPoint(treePanel.right() + 11, treePanel.top()),
+                          QPoint(width() - 11, treePanel.bottom()));
+    painter.drawRoundedRect(treePanel, 10, 10);
+    painter.drawRoundedRect(pagePanel, 10, 10);
+}
+
+}  // namespace nvr

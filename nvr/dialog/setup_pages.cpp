@@ -1,0 +1,43 @@
+#include "nvr/dialog/setup_pages.h"
+
+#include "nvr/dialog/page_tree.h"
+#include "nvr/pages/empty_page.h"
+#include "nvr/pages/sys_info.h"
+#include "nvr/pages/sys_maintenance.h"
+
+namespace nvr {
+
+namespace {
+
+PageMaker pageMakerOverride = nullptr;
+
+}  // namespace
+
+const std::array<int, 35> kPageCreationOrder = {
+    kPageInternet,     kPageIntranet,   kPageWireless,      kPageEasyInstall,  kPageCameraRegistration,
+    kPageCameraStatus, kPageNvrUpgrade, kPageBackupRestore, kPageStorage,      kPageRecord,
+    kPageArchive,      kPageUser,       kPageDateTime,      kPageInformation,  kPageMaintenance,
+    kPageLog,          kPageService,    kPageIpFiltering,   kPageSmtp,         kPageNotificationServer,
+    kPageUpnp,         kPageZeroconf,   kPageBonjour,       kPageNatTraversal, kPageQos,
+    kPageDdns,         kPageAlarm,      kPageNvrAlarm,      kPageMotion,       kPageVideoLoss,
+    kPageEventSystem,  kPageTextIn,     kPageTextInOsd,     kPageEventLog,     kPageEmpty,
+};
+
+std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts&) {
+    if (pageMakerOverride != nullptr)
+        if (std::unique_ptr<CSubSetup> page = pageMakerOverride(kind)) return page;
+    switch (kind) {
+        case kPageInformation:
+            return std::make_unique<CSysInfo>();
+        case kPageMaintenance:
+            return std::make_unique<CSysMaintenance>();
+        default:
+            return std::make_unique<CEmptyPage>();
+    }
+}
+
+void SetPageMakerOverride(PageMaker maker) {
+    pageMakerOverride = maker;
+}
+
+}  // namespace nvr

@@ -1,0 +1,116 @@
+// "Remote Setup..." of a recorder record (key "Quorrin") end to end: the
+// host loads the real NVR plug-in from the program's folder for the one use,
+// its window reads the simulated recorder's facts with the record's account,
+// Cancel closes it and the library is unloaded afterwards.
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/shell/pluginhost/plugin_host.h"
+#include "tests/nvr/nvr_fixture.h"
+#include "tests/ui/gui_test.h"
+
+namespace {
+
+bool NvrModuleLoaded(const std::string& name) {
+    void* module = dlopen((corvexa::ProgramFolder() + "/" + name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module) dlclose(module);
+    return module != nullptr;
+}
+
+// Acts on the next shown modal window from inside its loop (20 s at most).
+void WhenNvrWindowShows(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool shown =
+            modal && modal->isVisible() && modal->windowHandle() && modal->windowHandle()->isExposed();
+        const bool late = std::chrono::steady_clock::now() - started > std::chrono::seconds(20);
+        if (!shown && !late) return;
+        timer->stop();
+        timer->deleteLater();
+        if (shown) act(modal);
+    });
+    timer->start(10);
+}
+
+// The window's own Cancel button (control 2), clicked.
+void PressCancel(QWidget* window) {
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant id = child->property("corvexaCtrlId");
+        if (!id.isValid() || id.toInt() != 2) continue;
+        const QPoint at = child->mapTo(window, child->rect().center());
+        QTest::mouseMove(window->windowHandle(), at);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    ADD_FAILURE() << "no Cancel button";
+}
+
+struct RecorderModel {
+    const wchar_t* model;
+    const char* loaded;
+    const char* other;
+};
+
+TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
+    guitest::App();
+    const RecorderModel models[] = {{L"QV-7101", "Tolvane.so", "Tolvane32CH.so"},
+                                    {L"QV-8016", "Tolvane32CH.so", "Tolvane.so"}};
+    for (const RecorderModel& m : models) {
+        SCOPED_TRACE(m.loaded);
+        nvrtest::NvrRecorder recorder;
+        recorder.SetAccount("admin", "p|w");
+        recorder.state["config"] = "network_port=1\r\n";
+        recorder.Start();
+
+        devices::DeviceCommonInfo record;
+        record.modelName = m.model;
+        record.modelType = L"Quorrin";
+        record.addresses = {L"127.0.0.1", L"", L""};
+        record.activeAddressIndex = 0;
+        record.httpPort = recorder.Port();
+        record.httpsPort = 1;
+        record.protocolFlags = 1;
+        record.SetUserName("admin");
+        record.SetPassword("p|w");
+
+        bool sawWindow = false;
+        WhenNvrWindowShows([&](QWidget* window) {
+            sawWindow = true;
+            EXPECT_TRUE(NvrModuleLoaded(m.loaded));
+            EXPECT_FALSE(NvrModuleLoaded(m.other));
+            auto* tree = window->findChild<QTreeWidget*>();
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(tree->topLevelItem(0)->text(0), "Basic Configuration");
+            // network_port=1: no Intranet row under Network.
+            EXPECT_TRUE(tree->findItems("Intranet", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+            PressCancel(window);
+        });
+        corvexa::OpenDeviceSetupForDevice(record, nullptr, L"", L"", 80, 80, 0, false);
+        EXPECT_TRUE(sawWindow);
+        EXPECT_FALSE(NvrModuleLoaded(m.loaded));
+
+        const auto requests = recorder.Requests();
+        ASSERT_EQ(requests.size(), 1u);  // Cancel sends nothing
+        EXPECT_EQ(requests[0].path, "/config.txt");
+        EXPECT_EQ(requests[0].user, std::optional<std::string>("admin"));
+        EXPECT_EQ(requests[0].password, std::optional<std::string>("p|w"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#pragma once
+// NvrPageTest: the NVR plug-in opened in-process through its exports
+// (TolvaneProbe.so, the plug-in's test build) on the offscreen platform
+// against the simulated recorder. A test sets up the recorder, runs the setup
+// window with a script (a row chosen, controls edited by id, Apply pressed)
+// and asserts the bytes the recorder received, what the host callback was
+// told and every message box the prompt hook answered.
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/pluginhost/plugin_entry_points.h"
+#include "nvr/core/files.h"
+#include "nvr/core/multi_lang.h"
+#include "platform/text/text.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/window.h"
+#include "tests/nvr/nvr_fixture.h"
+
+namespace nvrtest {
+
+inline constexpr char kNvrUser[] = "admin";
+inline constexpr char kNvrPassword[] = "1234";
+
+// One call of the host callback, its texts copied during the call.
+struct HostCall {
+    int code = 0;
+    std::string value1, value2, value3;
+    bool value2Null = true, value3Null = true;
+    int extra = 0;
+    int context = 0;
+};
+
+struct Prompt {
+    QString text;
+    unsigned type = 0;
+};
+
+inline std::string ProgramFolderUtf8() {
+    std::wstring folder;
+    nvr::GetExeFolder(folder);
+    return platform::text::EncodeUtf8(folder);
+}
+
+// The control with that id among root's descendants (any class), or null.
+template <class T = QWidget>
+T* FindCtrl(QWidget* root, int id) {
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        const QVariant value = widget->property("corvexaCtrlId");
+        if (value.isValid() && value.toInt() == id) return qobject_cast<T*>(widget);
+    }
+    return nullptr;
+}
+
+// A click in the middle of button, and the command it posts delivered. The
+// events go to the button itself: a window the platform is still activating
+// must not take them.
+inline void ClickWidget(QWidget* button) {
+    const QPoint at = button->rect().center();
+    QTest::mouseMove(button, at);
+    QTest::mousePress(button, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+    QCoreApplication::sendPostedEvents();
+}
+
+// A click on the control with that id under root.
+inline void ClickCtrl(QWidget* root, int id) {
+    QWidget* button = root != nullptr ? FindCtrl(root, id) : nullptr;
+    ASSERT_NE(button, nullptr) << "no control " << id;
+    ClickWidget(button);
+}
+
+// Calls act from the event loop with the first shown modal window that is
+// not notThis; fails the test when none shows within 20 s.
+inline void WhenModalOtherThan(QWidget* notThis, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [timer, notThis, act, started] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool late = std::chrono::steady_clock::now() - started > std::chrono::seconds(20);
+        // Input reaches a window only once the platform has exposed it.
+        const bool ready = modal != nullptr && modal != notThis && modal->isVisible() &&
+                           modal->windowHandle() != nullptr && modal->windowHandle()->isExposed();
+        if (!ready && !late) return;
+        timer->stop();
+        timer->deleteLater();
+        if (late)
+            ADD_FAILURE() << "no modal window showed";
+        else
+            act(modal);
+    });
+    timer->start(10);
+}
+
+class NvrPageTest : public NvrTest, private ui::PromptHook {
+protected:
+    void SetUp() override {
+        NvrTest::SetUp();
+        hostCalls().clear();
+        hostAnswer() = 1;
+        module_ = dlopen((ProgramFolderUtf8() + "/testing/TolvaneProbe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module_, nullptr) << dlerror();
+        create = Bind<KwmCreateProc>("KWM_Create");
+        destroy = Bind<KwmDeleteProc>("KWM_Delete");
+        open = Bind<KwmOpenProc>("KWM_Open");
+        close = Bind<KwmCloseProc>("KWM_Close");
+        wizCreate = Bind<KwmCreateProc>("KWM_WizCreate");
+        wizDelete = Bind<KwmDeleteProc>("KWM_WizDelete");
+        wizOpen = Bind<KwmOpenProc>("KWM_WizOpen");
+        wizClose = Bind<KwmCloseProc>("KWM_WizClose");
+        useProbePage = Bind<void (*)(int)>("NvrTest_UseProbePage");
+        alarmOutputs = Bind<int (*)()>("NvrTest_AlarmOutputs");
+        setPromptHook_ = Bind<void (*)(ui::PromptHook*)>("NvrTest_SetPromptHook");
+        ASSERT_TRUE(create && destroy && open && close && wizCreate && wizDelete && wizOpen && wizClose &&
+                    useProbePage && alarmOutputs && setPromptHook_);
+        setPromptHook_(this);
+        lang_.LoadLanguage(platform::text::DecodeUtf8(ProgramFolderUtf8()), nvr::kEnglish);
+        recorder.SetAccount(kNvrUser, kNvrPassword);
+    }
+    void TearDown() override {
+        if (module_ != nullptr) {
+            setPromptHook_(nullptr);
+            useProbePage(0);
+            // What the plug-in handed to deleteLater goes before its code does.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dlclose(module_);
+        }
+        NvrTest::TearDown();
+    }
+
+    // KWM_Create(3) and KWM_Open against the recorder with that account: the
+    // script runs inside the window's modal loop once it shows, and Cancel
+    // closes the window if the script left it open (closedByFixture);
+    // KWM_Delete follows.
+    // Returns KWM_Open's result.
+    int RunSetup(const std::function<void(QWidget*)>& script, const std::string& user = kNvrUser,
+                 const std::string& password = kNvrPassword, int context = 7) {
+        return RunSetupOn(recorder, script, user, password, context);
+    }
+    int RunSetupOn(NvrRecorder& device, const std::function<void(QWidget*)>& script,
+                   const std::string& user = kNvrUser, const std::string& password = kNvrPassword,
+                   int context = 7) {
+        void* handle = create(3);
+        EXPECT_NE(handle, nullptr);
+        closedByFixture = false;
+        WhenModalOtherThan(nullptr, [this, script](QWidget* window) {
+            script(window);
+            // A window the script ended leaves its loop before this runs.
+            QTimer::singleShot(0, window, [this, window] {
+                closedByFixture = true;
+                PressDialogButton(window, 2);
+            });
+        });
+        const std::string host = device.Host();
+        const int result = open(handle, host.c_str(), device.Port(), user.c_str(), password.c_str(),
+                                &RecordHostCall, context);
+        EXPECT_EQ(destroy(handle), 1);
+        return result;
+    }
+
+    // Selects the nth row (from 0) with that label, as a click would.
+    static void Choose(QWidget* window, const QString& label, int nth = 0) {
+        QTreeWidgetItem* item = Row(window, label, nth);
+        ASSERT_NE(item, nullptr) << label.toStdString();
+        item->treeWidget()->setCurrentItem(item);
+    }
+    static QTreeWidgetItem* Row(QWidget* window, const QString& label, int nth = 0) {
+        auto* tree = window->findChild<QTreeWidget*>();
+        const QList<QTreeWidgetItem*> found = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        return nth < found.size() ? found[nth] : nullptr;
+    }
+    // "Section/Page" for every row in tree order.
+    static QStringList RowPaths(QWidget* window) {
+        QStringList paths;
+        auto* tree = window->findChild<QTreeWidget*>();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* section = tree->topLevelItem(i);
+            paths << section->text(0);
+            for (int j = 0; j < section->childCount(); ++j)
+                paths << section->text(0) + "/" + section->child(j)->text(0);
+        }
+        return paths;
+    }
+    static QString SelectedRow(QWidget* window) {
+        const auto selected = window->findChild<QTreeWidget*>()->selectedItems();
+        return selected.isEmpty() ? QString() : selected.front()->text(0);
+    }
+    // The page now shown in the window.
+    static QWidget* ShownPage(QWidget* window) {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry() == QRect(260, 42, 725, 579)) return child;
+        return nullptr;
+    }
+    // The window's own OK (1), Cancel (2) or Apply (3), clicked.
+    static void PressDialogButton(QWidget* window, int id) {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->property("corvexaCtrlId").toInt() == id && child->property("corvexaCtrlId").isValid())
+                return ClickWidget(child);
+        ADD_FAILURE() << "no dialog button " << id;
+    }
+    // A click on the control with that id under root.
+    static void Press(QWidget* root, int id) { ClickCtrl(root, id); }
+    static void Type(QWidget* root, int id, const QString& text) {
+        auto* edit = FindCtrl<QLineEdit>(root, id);
+        ASSERT_NE(edit, nullptr) << "no edit " << id;
+        edit->setText(text);
+    }
+    // An English language string, as the plug-in shows it.
+    QString Text(int id) const { return QString::fromStdWString(lang_.GetString(id)); }
+    QStringList PromptTexts() const {
+        QStringList texts;
+        for (const Prompt& prompt : prompts)
+            texts << prompt.text;
+        return texts;
+    }
+
+    static std::vector<HostCall>& hostCalls() {
+        static std::vector<HostCall> calls;
+        return calls;
+    }
+    static int& hostAnswer() {
+        static int answer = 1;
+        return answer;
+    }
+
+    // The window was still open after the script, and the fixture pressed Cancel.
+    bool closedByFixture = false;
+    // Every message box asked, and the answers to give (the first button when none is left).
+    std::vector<Prompt> prompts;
+    std::deque<int> answers;
+
+    KwmCreateProc create = nullptr;
+    KwmDeleteProc destroy = nullptr;
+    KwmOpenProc open = nullptr;
+    KwmCloseProc close = nullptr;
+    KwmCreateProc wizCreate = nullptr;
+    KwmDeleteProc wizDelete = nullptr;
+    KwmOpenProc wizOpen = nullptr;
+    KwmCloseProc wizClose = nullptr;
+    void (*useProbePage)(int) = nullptr;
+    int (*alarmOutputs)() = nullptr;
+
+private:
+    template <class F>
+    F Bind(const char* name) {
+        return reinterpret_cast<F>(dlsym(module_, name));
+    }
+    static int RecordHostCall(int code, std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, int extra,
+                              int context) {
+        const auto text = [](std::intptr_t v) {
+            return v != 0 ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+        };
+        hostCalls().push_back(HostCall{code, text(v1), text(v2), text(v3), v2 == 0, v3 == 0, extra, context});
+        return hostAnswer();
+    }
+    int MessageBox(const ui::MessageBoxRequest& request) override {
+        prompts.push_back(Prompt{request.text, request.type});
+        if (!answers.empty()) {
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return ui::MessageBoxButtons(request.type).front().id;
+    }
+    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdOk; }
+    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+
+    void* module_ = nullptr;
+    void (*setPromptHook_)(ui::PromptHook*) = nullptr;
+    nvr::CMultiLang lang_;
+};
+
+}  // namespace nvrtest

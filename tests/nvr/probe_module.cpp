@@ -1,0 +1,68 @@
+// Built into TolvaneProbe.so, the test build of the NVR plug-in: the prompt
+// hook set inside the module (it carries its own window layer), a probe page
+// with a write code that a test puts under a tree row, and the alarm-output
+// count the current main handle reports.
+
+#include <QLineEdit>
+
+#include "nvr/core/setup_protocol.h"
+#include "nvr/core/text.h"
+#include "nvr/dialog/session.h"
+#include "nvr/dialog/setup_pages.h"
+#include "platform/ui/prompts.h"
+#include "tests/nvr/probe_page.h"
+
+namespace {
+
+int probeKind = 0;
+
+// One edit bound to the key "name"; the text "bad" is refused.
+class ProbePage : public nvr::CSubSetup {
+public:
+    ProbePage() : nvr::CSubSetup(ui::DialogTemplate{1104, QString(), 483, 356, {}, 0}) {
+        SetWriteCode(nvrprobe::kReadCode + nvr::kWriteCodeOffset);
+        SetReplyCheck(1);
+    }
+    int LoadSetup() override {
+        if (!ReadSetup(nvrprobe::kReadCode)) return 0;
+        nvr::SetCtrlTextA(GetValue(std::string("name")), *this, nvrprobe::kEditId);
+        return 1;
+    }
+    int ApplyControls() override {
+        const std::string text = nvr::GetCtrlTextA(*this, nvrprobe::kEditId);
+        if (text == nvrprobe::kRefusedText) {
+            ui::MessageBox(this, QString::fromLatin1(nvrprobe::kRefusalMessage), QString(), ui::kMbOk);
+            return 0;
+        }
+        SetValue("name", text);
+        return 1;
+    }
+
+protected:
+    bool OnInitDialog() override {
+        auto* edit = new QLineEdit(this);
+        edit->setGeometry(20, 20, 200, 22);
+        AttachControl(edit, nvrprobe::kEditId);
+        return false;
+    }
+};
+
+std::unique_ptr<nvr::CSubSetup> MakeProbePage(int kind) {
+    if (kind != probeKind) return nullptr;
+    return std::make_unique<ProbePage>();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void NvrTest_SetPromptHook(ui::PromptHook* hook) {
+    ui::SetPromptHook(hook);
+}
+
+extern "C" __attribute__((visibility("default"))) void NvrTest_UseProbePage(int kind) {
+    probeKind = kind;
+    nvr::SetPageMakerOverride(kind != 0 ? &MakeProbePage : nullptr);
+}
+
+extern "C" __attribute__((visibility("default"))) int NvrTest_AlarmOutputs() {
+    return nvr::CurrentAlarmOutputCount();
+}

@@ -1,0 +1,314 @@
+// The NVR setup window through the plug-in's exports: the rows the
+// recorder's facts choose, the page cycle, Apply and what the host is told,
+// and the log-in popup after a refused credential.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "nvr/core/url_codec.h"
+#include "tests/nvr/nvr_page_fixture.h"
+#include "tests/nvr/probe_page.h"
+
+namespace {
+
+using nvrtest::FindCtrl;
+using nvrtest::NvrPageTest;
+using nvrtest::NvrRecorder;
+using nvrtest::WhenModalOtherThan;
+
+constexpr int kDateTimeKind = 36;  // the row that shows the probe page
+const QString kProbeRow = QStringLiteral("Date / Time");
+constexpr int kInfoReadCode = 1050100;
+
+struct RowsCase {
+    const char* name;
+    const char* config;  // nullptr: "/config.txt" cannot be read
+    QStringList present;
+    QStringList absent;
+};
+
+class NvrSetupDialog : public NvrPageTest {
+protected:
+    void StartWithProbe(const char* name = "Lobby") {
+        useProbePage(kDateTimeKind);
+        recorder.SetTable(nvrprobe::kReadCode, {{"name", name}, {"mode", "1"}});
+        recorder.SetTable(kInfoReadCode, {{"model", "QV-7101"}, {"firmware", "2.1"}});
+        recorder.Start();
+    }
+};
+
+TEST_F(NvrSetupDialog, TheRecordersFactsChooseTheRows) {
+    const RowsCase cases[] = {
+        {"one LAN port",
+         "network_port=1\r\n",
+         {"Basic Configuration/Information"},
+         {"Basic Configuration/Intranet", "Network/Intranet", "Network/Wireless",
+          "Basic Configuration/Wireless"}},
+        {"two LAN ports",
+         "network_port=2\r\n",
+         {"Basic Configuration/Intranet", "Network/Intranet"},
+         {"Network/Wireless", "Basic Configuration/Wireless"}},
+        {"two LAN ports and wireless",
+         "network_port=2\r\noptions=wireless\r\n",
+         {"Basic Configuration/Wireless", "Network/Wireless"},
+         {"Network/Intranet", "Basic Configuration/Intranet"}},
+        {"four alarm inputs", "alarm_in=4\r\n", {"Event/Camera Alarm", "Event/NVR Alarm"}, {"Event/Alarm"}},
+        {"no alarm inputs count as two",
+         "alarm_in=0\r\n",
+         {"Event/Alarm"},
+         {"Event/NVR Alarm", "Event/Camera Alarm"}},
+        {"unreadable config text",
+         nullptr,
+         {"Network/Intranet", "Event/Alarm"},
+         {"Network/Wireless", "Event/NVR Alarm"}},
+    };
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        if (c.config != nullptr)
+            device.state["config"] = QString::fromLatin1(c.config);
+        else
+            device.SetAnswer(QStringLiteral("/config.txt"), QJsonObject{{"drop", true}});
+        device.Start();
+        QStringList rows;
+        EXPECT_EQ(RunSetupOn(device, [&rows](QWidget* window) { rows = RowPaths(window); }), 1);
+        for (const QString& row : c.present)
+            EXPECT_TRUE(rows.contains(row)) << row.toStdString();
+        for (const QString& row : c.absent)
+            EXPECT_FALSE(rows.contains(row)) << row.toStdString();
+        // The Archive rows never show; the six sections always do.
+        EXPECT_FALSE(rows.contains("Record/Archive"));
+        for (const char* section : {"Basic Configuration", "Camera", "Record", "Event", "Network", "System"})
+            EXPECT_TRUE(rows.contains(section)) << section;
+        EXPECT_TRUE(prompts.empty());
+        // The facts come with the account the host gave.
+        const auto requests = device.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].path, "/config.txt");
+        EXPECT_EQ(requests[0].user, std::optional<std::string>(nvrtest::kNvrUser));
+        EXPECT_EQ(requests[0].password, std::optional<std::string>(nvrtest::kNvrPassword));
+    }
+}
+
+TEST_F(NvrSetupDialog, ASectionShowsItsFirstPageAndASharedPageIsNotLoadedAgain) {
+    StartWithProbe();
+    EXPECT_EQ(RunSetup([this](QWidget* window) {
+                  Choose(window, "Basic Configuration");
+                  EXPECT_EQ(SelectedRow(window), "Information");
+                  auto* model = FindCtrl<QLineEdit>(window, 1012);
+                  ASSERT_NE(model, nullptr);
+                  EXPECT_TRUE(model->isVisible());
+                  EXPECT_TRUE(model->isReadOnly());
+                  EXPECT_EQ(model->text(), "QV-7101");
+                  EXPECT_EQ(FindCtrl<QLineEdit>(window, 1013)->text(), "2.1");
+                  // The same page under System: no second read, no question.
+                  Choose(window, "Information", 1);
+                  EXPECT_EQ(recorder.Reads(kInfoReadCode).size(), 1u);
+                  // Apply on a page without a write code sends nothing and tells nobody.
+                  PressDialogButton(window, 3);
+                  // Enter and Esc do not close the window.
+                  QTest::keyClick(window, Qt::Key_Escape);
+                  QTest::keyClick(window, Qt::Key_Return);
+                  EXPECT_TRUE(window->isVisible());
+              }),
+              1);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(hostCalls().empty());
+    for (const auto& request : recorder.Requests())
+        EXPECT_EQ(request.requestLine.rfind("GET ", 0), 0u) << request.requestLine;
+}
+
+TEST_F(NvrSetupDialog, AFailedLoadSaysSoAndShowsThePageAnyway) {
+    recorder.SetAnswer(kInfoReadCode, QJsonObject{{"body", "res=500"}});
+    recorder.Start();
+    RunSetup([](QWidget* window) {
+        Choose(window, "Information");
+        EXPECT_TRUE(FindCtrl(window, 1012)->isVisible());
+        EXPECT_EQ(SelectedRow(window), "Information");
+    });
+    EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
+}
+
+TEST_F(NvrSetupDialog, ApplySendsThePageAndTellsTheHostTheQuery) {
+    StartWithProbe();
+    RunSetup([](QWidget* window) {
+        Choose(window, kProbeRow);
+        EXPECT_EQ(FindCtrl<QLineEdit>(window, nvrprobe::kEditId)->text(), "Lobby");
+        Type(window, nvrprobe::kEditId, "Gate 2&x=1");
+        PressDialogButton(window, 3);
+        EXPECT_TRUE(window->isVisible());
+    });
+    const auto write = recorder.LastWrite(nvrprobe::kWriteCode);
+    ASSERT_TRUE(write.has_value());
+    EXPECT_EQ(write->body, "setup_code=2077700&name=Gate%202%26x%3d1&mode=1");
+    ASSERT_EQ(hostCalls().size(), 1u);
+    const nvrtest::HostCall& call = hostCalls()[0];
+    EXPECT_EQ(call.code, 2);
+    EXPECT_EQ(call.value1, "/setup.php?setup_code=2077700&name=Gate%202%26x%3d1&mode=1");
+    EXPECT_TRUE(call.value2Null && call.value3Null);
+    EXPECT_EQ(call.extra, 0);
+    EXPECT_EQ(call.context, 7);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(NvrSetupDialog, AHostAnsweringZeroClosesTheWindowAfterTheSave) {
+    StartWithProbe();
+    hostAnswer() = 0;
+    EXPECT_EQ(RunSetup([](QWidget* window) {
+                  Choose(window, kProbeRow);
+                  Type(window, nvrprobe::kEditId, "Dock");
+                  PressDialogButton(window, 3);
+              }),
+              1);
+    EXPECT_FALSE(closedByFixture);
+    ASSERT_EQ(hostCalls().size(), 1u);
+    EXPECT_EQ(hostCalls()[0].code, 2);
+}
+
+TEST_F(NvrSetupDialog, LeavingAPageNeedsItsCheckAndAYesForChanges) {
+    StartWithProbe();
+    answers = {ui::kIdOk, ui::kIdNo, ui::kIdYes};
+    RunSetup([this](QWidget* window) {
+        Choose(window, kProbeRow);
+        // A value the page refuses keeps it.
+        Type(window, nvrprobe::kEditId, nvrprobe::kRefusedText);
+        Choose(window, "Information");
+        EXPECT_EQ(SelectedRow(window), kProbeRow);
+        EXPECT_TRUE(recorder.Reads(kInfoReadCode).empty());
+        // A change: No keeps the page, Yes leaves it.
+        Type(window, nvrprobe::kEditId, "Changed");
+        Choose(window, "Information");
+        EXPECT_EQ(SelectedRow(window), kProbeRow);
+        EXPECT_TRUE(FindCtrl(window, nvrprobe::kEditId)->isVisible());
+        Choose(window, "Information");
+        EXPECT_EQ(SelectedRow(window), "Information");
+        EXPECT_TRUE(FindCtrl(window, 1012)->isVisible());
+    });
+    EXPECT_EQ(PromptTexts(), (QStringList{nvrprobe::kRefusalMessage, Text(93), Text(93)}));
+    EXPECT_EQ(prompts[1].type & 0x0F, unsigned(ui::kMbYesNo));
+    EXPECT_FALSE(recorder.LastWrite(nvrprobe::kWriteCode).has_value());
+}
+
+TEST_F(NvrSetupDialog, ARefusedSaveSaysSoAndOkClosesWhateverTheSaveGave) {
+    recorder.SetAnswer(nvrprobe::kWriteCode, QJsonObject{{"body", "res=500"}});
+    StartWithProbe();
+    RunSetup([](QWidget* window) {
+        Choose(window, kProbeRow);
+        Type(window, nvrprobe::kEditId, "Dock");
+        PressDialogButton(window, 3);
+        PressDialogButton(window, 1);
+    });
+    EXPECT_FALSE(closedByFixture);
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(94), Text(94)}));
+    EXPECT_EQ(recorder.Requests().size(), 4u);  // config, read, two writes
+    EXPECT_TRUE(hostCalls().empty());
+}
+
+TEST_F(NvrSetupDialog, TheStripsCloseButtonAsksAboutChangesAndCancelDoesNot) {
+    StartWithProbe();
+    answers = {ui::kIdNo, ui::kIdYes};
+    RunSetup([](QWidget* window) {
+        Choose(window, kProbeRow);
+        Type(window, nvrprobe::kEditId, "Changed");
+        Press(window, 4);  // the strip's close button: No stays
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(SelectedRow(window), kProbeRow);
+        Press(window, 4);  // Yes closes
+        QCoreApplication::sendPostedEvents();
+    });
+    EXPECT_FALSE(closedByFixture);
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(93), Text(93)}));
+
+    // Cancel asks nothing, however changed the page is.
+    prompts.clear();
+    RunSetup([](QWidget* window) {
+        Choose(window, kProbeRow);
+        Type(window, nvrprobe::kEditId, "Changed again");
+        PressDialogButton(window, 2);
+    });
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_FALSE(recorder.LastWrite(nvrprobe::kWriteCode).has_value());
+}
+
+TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccount) {
+    useProbePage(kDateTimeKind);
+    recorder.SetAccount("operator", "pa&ss");
+    recorder.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}});
+    recorder.SetTable(kInfoReadCode, {{"model", "QV-7101"}, {"firmware", "2.1"}});
+    recorder.Start();
+    QStringList shownAtSecondAsk;
+    RunSetup([&](QWidget* window) {
+        Choose(window, kProbeRow);  // refused as well: the page shows empty
+        Type(window, nvrprobe::kEditId, "Dock");
+        WhenModalOtherThan(window, [&, window](QWidget* popup) {
+            EXPECT_FALSE(window->isEnabled());
+            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2000)->text(), "");
+            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2001)->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2000)->maxLength(), 31);
+            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2001)->maxLength(), 32);
+            Type(popup, 2000, "operator");
+            Type(popup, 2001, "wrong");
+            Press(popup, 3000);
+            // Only now: a click may let the event loop run while this popup is still up.
+            WhenModalOtherThan(window, [&](QWidget* again) {
+                shownAtSecondAsk << FindCtrl<QLineEdit>(again, 2000)->text()
+                                 << FindCtrl<QLineEdit>(again, 2001)->text();
+                Type(again, 2001, "pa&ss");
+                QTest::keyClick(FindCtrl(again, 2001), Qt::Key_Return);  // Enter is OK
+            });
+        });
+        PressDialogButton(window, 3);
+        EXPECT_TRUE(window->isEnabled());
+        Choose(window, "Information");
+        EXPECT_EQ(FindCtrl<QLineEdit>(window, 1012)->text(), "QV-7101");
+    });
+    EXPECT_EQ(shownAtSecondAsk, (QStringList{"operator", "wrong"}));
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(29)}));
+    ASSERT_EQ(hostCalls().size(), 1u);
+    const nvrtest::HostCall& call = hostCalls()[0];
+    EXPECT_EQ(call.code, 1);
+    EXPECT_EQ(call.value1, "operator");
+    EXPECT_EQ(call.value2, "pa&ss");
+    EXPECT_EQ(call.value3, nvr::Base64EncodeText("operator:pa&ss"));
+    EXPECT_EQ(call.extra, 0);
+    EXPECT_EQ(call.context, 7);
+
+    std::vector<nvrtest::RecordedRequest> checks;
+    for (const auto& request : recorder.Requests())
+        if (!request.query.empty() && request.query[0].second == "1000100") checks.push_back(request);
+    ASSERT_EQ(checks.size(), 2u);
+    // Each check carries the typed account, the password URL-encoded in the query.
+    EXPECT_NE(checks[1].requestLine.find("id=operator&pw=pa%26ss&level=3"), std::string::npos);
+    EXPECT_EQ(checks[0].password, std::optional<std::string>("wrong"));
+    EXPECT_EQ(checks[1].password, std::optional<std::string>("pa&ss"));
+    // The page is not saved again; the next request carries the new account.
+    EXPECT_EQ(recorder.Reads(nvrprobe::kReadCode).size(), 1u);
+    const auto info = recorder.Reads(kInfoReadCode);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].user, std::optional<std::string>("operator"));
+    EXPECT_EQ(info[0].password, std::optional<std::string>("pa&ss"));
+    int writes = 0;
+    for (const auto& request : recorder.Requests())
+        writes += request.requestLine.rfind("POST ", 0) == 0;
+    EXPECT_EQ(writes, 1);
+}
+
+TEST_F(NvrSetupDialog, CancellingTheLogInPopupLeavesThePageUnsavedSilently) {
+    useProbePage(kDateTimeKind);
+    recorder.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}});
+    recorder.SetAnswer(nvrprobe::kWriteCode, QJsonObject{{"body", "res=401"}});
+    recorder.Start();
+    RunSetup([](QWidget* window) {
+        Choose(window, kProbeRow);
+        Type(window, nvrprobe::kEditId, "Dock");
+        WhenModalOtherThan(window, [](QWidget* popup) { Press(popup, 3001); });
+        PressDialogButton(window, 3);
+        EXPECT_TRUE(window->isVisible());
+    });
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(hostCalls().empty());
+}
+
+}  // namespace
