@@ -9,6 +9,7 @@
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
 #include "plugin/pages/setup_dome_tour.h"
+#include "plugin/pages/setup_dome_view_angle.h"
 #include "plugin/pages/setup_ein_alarm_in.h"
 #include "plugin/pages/setup_ein_audio_detection.h"
 #include "plugin/pages/setup_ein_manual_trigger.h"
@@ -85,6 +86,7 @@ constexpr PageClass kPages[] = {
     {CSetupDeviceRS485::kTemplateId, &MakePage<CSetupDeviceRS485>},
     {CSetupDomePreset::kTemplateId, &MakePage<CSetupDomePreset>},
     {CSetupDomeTour::kTemplateId, &MakePage<CSetupDomeTour>},
+    {CSetupDomeViewAngle::kTemplateId, &MakePage<CSetupDomeViewAngle>},
     {CSetupDomeOSD::kTemplateId, &MakePage<CSetupDomeOSD>},
     {CSetupDomeHome::kTemplateId, &MakePage<CSetupDomeHome>},
     {CSetupDomeMotor::kTemplateId, &MakePage<CSetupDomeMotor>},

@@ -22,11 +22,11 @@ ui::DialogTemplate PresetTemplate() {
     using ui::Ctl;
     return {Page::kTemplateId,
             QString(),
-            442,
+            420,
             398,
-            {{-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 434, 206}},
-             {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 422, 190}},
-             {Page::kIdTabs, Ctl::Tab, QString(), {4, 212, 434, 182}}}};
+            {{-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 206}},
+             {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 190}},
+             {Page::kIdTabs, Ctl::Tab, QString(), {4, 212, 410, 182}}}};
 }
 
 PreviewStyle PresetPreview() {

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/pages/dome_remote.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "ptz/ptz_types.h"
 
@@ -78,20 +79,11 @@ void CSetupDomePresetInfo::EnableControls(bool enable) {
 }
 
 void CSetupDomePresetInfo::CloseRemocon() {
-    if (!remote_) return;
-    remote_->hide();
-    remote_->DestroyWindow();
-    delete remote_;
-    remote_ = nullptr;
+    CloseDomeRemote(remote_);
 }
 
 CSetupPTZRemocon* CSetupDomePresetInfo::EnsureRemote() {
-    if (remote_) return remote_;
-    remote_ = new CSetupPTZRemocon(this, page_);
-    remote_->Create();
-    remote_->hide();
-    // A remote that could not connect stays usable; its moves then fail.
-    remote_->Connect(RemoteConnectInfo(page_->Owner()->Connection(), 0));
+    if (!remote_) remote_ = OpenDomeRemote(this, *page_, 0);
     return remote_;
 }
 
@@ -108,16 +100,7 @@ void CSetupDomePresetInfo::OnSelchangePresetNumber() {
 }
 
 void CSetupDomePresetInfo::OnPresetSetup() {
-    CSetupPTZRemocon* remote = EnsureRemote();
-    if (remote->isVisible()) {
-        remote->hide();
-        return;
-    }
-    const QPoint topRight = page_->mapToGlobal(QPoint(page_->width(), 0));
-    remote->setFixedSize(kRemoteWidth, kRemoteHeight);
-    remote->move(topRight);
-    remote->show();
-    remote->raise();
+    ToggleDomeRemote(remote_, this, *page_);
 }
 
 void CSetupDomePresetInfo::OnPresetDelete() {

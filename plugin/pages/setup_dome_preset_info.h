@@ -31,8 +31,6 @@ public:
     static constexpr int kIdFrame = 2545;
     // To the page: wParam 0, lParam the preset number (0: none).
     static constexpr unsigned kWmPresetSelected = 1325;
-    static constexpr int kRemoteWidth = 260;
-    static constexpr int kRemoteHeight = 480;
 
     // page owns the connection and receives kWmPresetSelected; parent holds the panel.
     CSetupDomePresetInfo(CSetupInterface* page, QWidget* parent);

@@ -5,6 +5,7 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/pages/dome_remote.h"
 #include "plugin/pages/dome_step_kinds.h"
 #include "plugin/pages/keyed_lists.h"
 #include "plugin/pages/tour_steps.h"
@@ -42,12 +43,12 @@ ui::DialogTemplate TourTemplate() {
     return {
         Page::kTemplateId,
         QString(),
-        442,
+        420,
         398,
         {
-            {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 434, 160}},
-            {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 422, 144}},
-            {2630, Ctl::Group, QStringLiteral("Tour Setting"), {4, 166, 434, 56}},
+            {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 160}},
+            {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 144}},
+            {2630, Ctl::Group, QStringLiteral("Tour Setting"), {4, 166, 410, 56}},
             label("* Tour Number", 12, 176),
             list(Page::kIdTourNumber, 70, 176, 50),
             {Page::kIdDelete, Ctl::Button, QStringLiteral("Tour List Delete"), {126, 175, 70, 14}},
@@ -61,22 +62,22 @@ ui::DialogTemplate TourTemplate() {
             label("* Speed", 12, 204),
             list(Page::kIdSpeed, 70, 204, 50),
             {-1, Ctl::Static, QStringLiteral("[Step]"), {124, 206, 30, 10}},
-            label("* Scan Type", 280, 176),
-            list(Page::kIdScanType, 340, 176, 80),
-            label("* Event Enable", 280, 190),
-            list(Page::kIdEventEnable, 340, 190, 80),
-            {-1, Ctl::Static, QStringLiteral("* Tour List"), {280, 206, 56, 10}, ui::kHidden},
-            {Page::kIdTabs, Ctl::Tab, QString(), {4, 226, 434, 168}},
-            Placed(XListCtrlSpec(Page::kIdGrid, ui::kNoHeader), {6, 240, 430, 152}),
+            label("* Scan Type", 250, 176),
+            list(Page::kIdScanType, 310, 176, 80),
+            label("* Event Enable", 250, 190),
+            list(Page::kIdEventEnable, 310, 190, 80),
+            {-1, Ctl::Static, QStringLiteral("* Tour List"), {250, 206, 56, 10}, ui::kHidden},
+            {Page::kIdTabs, Ctl::Tab, QString(), {4, 226, 410, 168}},
+            Placed(XListCtrlSpec(Page::kIdGrid, ui::kNoHeader), {6, 240, 406, 152}),
             {Page::kIdKindLabel, Ctl::Static, QStringLiteral("* Kind"), {12, kEditorTop + 2, 30, 10}},
-            list(Page::kIdKind, 44, kEditorTop, 70),
-            {Page::kIdLine, Ctl::Picture, QString(), {120, kEditorTop - 4, 1, 40}},
-            list(Page::kIdPresetValues, 128, kEditorTop, 70),
-            list(Page::kIdPatternValues, 204, kEditorTop, 70),
-            list(Page::kIdTourValues, 280, kEditorTop, 70),
-            list(Page::kIdAutoScanValues, 356, kEditorTop, 70),
-            {Page::kIdSet, Ctl::Button, QStringLiteral("Set"), {280, kEditorTop + 24, 60, 14}},
-            {Page::kIdClear, Ctl::Button, QStringLiteral("Setting Clear"), {346, kEditorTop + 24, 80, 14}},
+            list(Page::kIdKind, 40, kEditorTop, 64),
+            {Page::kIdLine, Ctl::Picture, QString(), {110, kEditorTop - 4, 1, 40}},
+            list(Page::kIdPresetValues, 116, kEditorTop, 66),
+            list(Page::kIdPatternValues, 188, kEditorTop, 66),
+            list(Page::kIdTourValues, 260, kEditorTop, 66),
+            list(Page::kIdAutoScanValues, 332, kEditorTop, 66),
+            {Page::kIdSet, Ctl::Button, QStringLiteral("Set"), {260, kEditorTop + 24, 60, 14}},
+            {Page::kIdClear, Ctl::Button, QStringLiteral("Setting Clear"), {326, kEditorTop + 24, 72, 14}},
         }};
 }
 
@@ -184,13 +185,7 @@ int CSetupDomeTour::HideSetup() {
 }
 
 std::optional<SetupReply> CSetupDomeTour::Ask(const QString& query) {
-    CMainDialog& owner = *Owner();
-    // A connection closed without a reply leaves no text.
-    if (!owner.SendRequest(kPath, query, CMainDialog::kRequestTimeoutMs) || !*owner.ReplyText())
-        return std::nullopt;
-    SetupReply reply(owner.ReplyText());
-    if (reply.Has("res") && reply.Int("res") != 200) return std::nullopt;
-    return reply;
+    return AcceptedReply(*Owner(), kPath, query);
 }
 
 int CSetupDomeTour::LoadSetup() {

@@ -2,6 +2,7 @@
 // remote and the exposure panel, on the simulated device (its "/ptz/control.php"
 // answers the remote) with the previews' Live_ calls recorded.
 
+#include "plugin/pages/dome_remote.h"
 #include "plugin/pages/setup_dome_preset.h"
 #include "plugin/pages/setup_dome_preset_ae.h"
 #include "plugin/pages/setup_dome_preset_info.h"
@@ -350,7 +351,7 @@ TEST_F(DomePresetPage, APresetSavedOnTheRemoteJoinsTheListOnlyWhenTheDeviceTookI
     ASSERT_NE(remote, nullptr);
     EXPECT_TRUE(remote->isVisible());
     EXPECT_EQ(remote->pos(), page->mapToGlobal(QPoint(page->width(), 0)));
-    EXPECT_EQ(remote->size(), QSize(Info::kRemoteWidth, Info::kRemoteHeight));
+    EXPECT_EQ(remote->size(), QSize(setup::kDomeRemoteWidth, setup::kDomeRemoteHeight));
     EXPECT_EQ(remote->Client()->IsConnected(), 1);
 
     EXPECT_EQ(remote->DoPtzControl(PTZ_PRESET_SAVE, 5, 0, 0), 0);

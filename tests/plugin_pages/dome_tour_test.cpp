@@ -110,7 +110,7 @@ TEST_F(DomeTourPage, StepsFillTheGridRowByRowAndGoBackAsTheyCame) {
     ASSERT_EQ(live_.connects.size(), 2u);
     EXPECT_EQ(live_.connects[1].function, "Live_ConnectEx2");
     EXPECT_EQ(live_.connects[1].url, "127.0.0.1/1/stream1");
-    EXPECT_EQ(live_.disconnects, std::vector<int>{0});
+    EXPECT_EQ(live_.order.back(), "connect 0") << "no other page disconnects the channel after it";
     EXPECT_EQ(page->Preview().Manager()->MenuMode(), 1);
     Save();
     EXPECT_EQ(

@@ -9,6 +9,7 @@
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
 #include "plugin/pages/setup_dome_tour.h"
+#include "plugin/pages/setup_dome_view_angle.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_pages/list_page_fixture.h"
 
@@ -64,14 +65,14 @@ TEST_F(PtzDomeGroups, TabsComeInTheirOrder) {
     Click("Dome Configuration");
     ASSERT_NE(Group(), nullptr);
     // The tabs whose pages this build has, in the group's order.
-    EXPECT_EQ(TabText(), "Preset,Tour,OSD,Home,Motor,RS485,System Menu");
+    EXPECT_EQ(TabText(), "Preset,Tour,OSD,Home,Motor,RS485,View Angle,System Menu");
     const struct {
         int pageId;
         int templateId;
-    } tabs[] = {{74, setup::CSetupDomePreset::kTemplateId}, {75, setup::CSetupDomeTour::kTemplateId},
-                {77, setup::CSetupDomeOSD::kTemplateId},    {78, setup::CSetupDomeHome::kTemplateId},
-                {79, setup::CSetupDomeMotor::kTemplateId},  {80, setup::CSetupDomeRS485::kTemplateId},
-                {81, setup::CSetupDomeSysMenu::kTemplateId}};
+    } tabs[] = {{74, setup::CSetupDomePreset::kTemplateId},    {75, setup::CSetupDomeTour::kTemplateId},
+                {77, setup::CSetupDomeOSD::kTemplateId},       {78, setup::CSetupDomeHome::kTemplateId},
+                {79, setup::CSetupDomeMotor::kTemplateId},     {80, setup::CSetupDomeRS485::kTemplateId},
+                {81, setup::CSetupDomeViewAngle::kTemplateId}, {81, setup::CSetupDomeSysMenu::kTemplateId}};
     for (int i = 0; i < static_cast<int>(std::size(tabs)); ++i) {
         EXPECT_EQ(Group()->TabPage(i)->PageId(), tabs[i].pageId) << i;
         EXPECT_EQ(Group()->TabPage(i)->Template().id, tabs[i].templateId) << i;

@@ -1,0 +1,32 @@
+#pragma once
+// What the dome pages share around the PTZ remote they open beside them, and
+// the rule for applying the replies of their action requests.
+
+#include "plugin/framework/setup_interface.h"
+
+#include <optional>
+
+namespace setup {
+
+class CSetupPTZRemocon;
+
+inline constexpr int kDomeRemoteWidth = 260;
+inline constexpr int kDomeRemoteHeight = 480;
+
+// A remote owned by page's window (owner, when given, receives 1324), made
+// hidden and connected with the window's device and proxy; a remote that could
+// not connect stays usable and its commands fail.
+CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow);
+// Places remote with its top-left at page's top-right, 260 x 480, raises and shows it.
+void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page);
+// The setup buttons: opens the remote when there is none, hides a shown one,
+// and shows a hidden one beside page.
+void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page);
+// Hides, destroys and forgets remote, when there is one.
+void CloseDomeRemote(CSetupPTZRemocon*& remote);
+
+// The reply to query at path: none when the request failed, nothing came back,
+// or the reply has a "res" other than 200. Pages apply an action's reply only then.
+std::optional<SetupReply> AcceptedReply(CMainDialog& owner, const QString& path, const QString& query);
+
+}  // namespace setup
