@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/popup_menu.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -497,8 +498,7 @@ bool FrameWnd::event(QEvent* event) {
 }
 
 QAction* FrameWnd::AddCommand(QMenu* menu, int id, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setData(id);
+    QAction* action = AddMenuCommand(menu, id, text);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id, kClicked); });
     return action;
 }

@@ -110,6 +110,14 @@ int VideoRenderer::SetRegionPictureRect(int slot, int region, const Rect* rect) 
     return 1;
 }
 
+int VideoRenderer::SetRegionRects(int slot, int region, const Rect& view, const Rect& picture) {
+    if (!RegionUsable(slot, region) || (Slot(slot)->regionMask & (1 << region)) == 0) return 0;
+    RegionOverlay& r = Slot(slot)->regions[static_cast<size_t>(region)];
+    r.viewRect = view;
+    r.pictureRect = picture;
+    return 1;
+}
+
 int VideoRenderer::MoveRegion(int slot, int region, int dx, int dy) {
     if (!RegionUsable(slot, region)) return 0;
     RenderSlot& s = *Slot(slot);

@@ -1,5 +1,7 @@
 #include "plugin/video/stream_mgr.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -40,6 +42,9 @@ class PreviewWindow : public ui::Wnd {
 public:
     PreviewWindow(QWidget* parent, CStreamMgr* manager) : ui::Wnd(parent), manager_(manager) {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Moves without a button set the editor's cursors.
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
     }
     void Detach() { manager_ = nullptr; }
     void Attach(CStreamMgr* manager) { manager_ = manager; }
@@ -65,12 +70,41 @@ protected:
                 return ui::Wnd::OnMessage(msg, wParam, lParam);
         }
     }
+    bool OnCommand(int id, int code) override {
+        if (manager_ != nullptr && code == ui::kClicked && manager_->Editor().OnCommand(id)) return true;
+        return ui::Wnd::OnCommand(id, code);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (manager_ != nullptr)
-            manager_->NotePaint(manager_->Dispatcher().Paint(painter));
-        else
+        if (manager_ == nullptr) {
             painter.fillRect(rect(), Qt::black);
+            return;
+        }
+        manager_->NotePaint(manager_->Dispatcher().Paint(painter));
+        manager_->Editor().Rules().PaintGuides(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (manager_ != nullptr && event->button() == Qt::LeftButton)
+            manager_->Editor().ButtonDown(event->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (manager_ != nullptr)
+            manager_->Editor().MouseMove(event->position().toPoint(),
+                                         (event->buttons() & Qt::LeftButton) != 0);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (manager_ == nullptr) return;
+        if (event->button() == Qt::LeftButton) manager_->Editor().ButtonUp(event->position().toPoint());
+        if (event->button() == Qt::RightButton) manager_->Editor().RightButtonUp(event->position().toPoint());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (manager_ != nullptr && event->button() == Qt::LeftButton)
+            manager_->Editor().DoubleClick(event->position().toPoint());
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (manager_ != nullptr && event->key() == Qt::Key_Control)
+            manager_->Editor().KeyDown(RuleEditor::kCtrlKey);
+        ui::Wnd::keyPressEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override {
         // A move alone never gets here; a size change does, also without a size message.
@@ -95,6 +129,7 @@ CStreamMgr::~CStreamMgr() {
         Registry().erase(this);
     }
     if (window_ != nullptr) window_->Detach();
+    editor_.Attach(nullptr);
     FlushQueue();
 }
 
@@ -117,6 +152,7 @@ QWidget* CStreamMgr::Create(int slotCount, unsigned style, int left, int top, in
     dispatcher_.CreateSlots(slotCount, client.width(), client.height());
     dispatcher_.SetViewSize(client.width(), client.height());
     window->Attach(this);
+    editor_.Attach(window);
     if (style & kWsVisible) window->show();
     return window;
 }

@@ -21,6 +21,7 @@
 
 #include "plugin/protocol/keyed_thread_pool.h"
 #include "plugin/video/frame_dispatcher.h"
+#include "plugin/video/stream_editor.h"
 #include "streaming/marlock/marlock.h"
 
 namespace preview {
@@ -73,9 +74,51 @@ public:
     int Height() const { return height_; }
     int FrameCount() const { return frameCount_; }
     size_t QueuedFrames();
-    // The right-click menu set of the editor (0: none).
-    void SetMenuMode(int set) { menuMode_ = set; }
-    int MenuMode() const { return menuMode_; }
+    // ---- the editor (GUI thread; stream_editor.h) ----
+    // The right-click menu set (0: none; 1 until a page chooses); 8 and above are ignored.
+    void SetMenuMode(int set) { editor_.SetMenuMode(set); }
+    int MenuMode() const { return editor_.MenuMode(); }
+    StreamEditor& Editor() { return editor_; }
+    // Regions and masks.
+    void SetEditMode(int enable, int keep, int kind, int columns, int rows) {
+        editor_.SetEditMode(enable, keep, kind, columns, rows);
+    }
+    void SetRegionLimits(int maxRegions, int maxMasks) {
+        editor_.Regions().SetRegionLimits(maxRegions, maxMasks);
+    }
+    int AddRegion(int slot, const RegionInfo& region) { return editor_.Regions().AddRegion(slot, region); }
+    int SelectRegion(int slot, int id) { return editor_.Regions().SelectRegion(slot, id); }
+    void SetRegionName(int slot, int id, const QString& name) {
+        editor_.Regions().SetRegionName(slot, id, name);
+    }
+    void SetMotionPage(MotionRegionPage* page) { editor_.Regions().SetMotionPage(page); }
+    void SetMaskPage(PrivacyMaskPage* page) { editor_.Regions().SetMaskPage(page); }
+    int BuildRegionGrid() { return editor_.Regions().BuildRegionGrid(); }
+    int ViewRectToCells(const Rect& view, Rect* cells) const {
+        return editor_.Context().grid.ViewRectToCells(view, cells);
+    }
+    int CellsToViewRect(const Rect& cells, Rect* view) const {
+        return editor_.Context().grid.CellsToViewRect(cells, view);
+    }
+    // Analytics rules and spot cells.
+    void SetAnalyticPage(AnalyticRulePage* page) { editor_.Rules().SetAnalyticPage(page); }
+    void SetRuleType(int type) { editor_.Rules().SetRuleType(type); }
+    void StartRuleEdit(int type, int on) { editor_.Rules().StartRuleEdit(type, on); }
+    void LoadMotionCells(int type, const uint8_t* cells) { editor_.Rules().LoadMotionCells(type, cells); }
+    void SetRuleShape(int type, int left, int top, int right, int bottom) {
+        editor_.Rules().SetRuleShape(type, left, top, right, bottom);
+    }
+    void ShowSizeGuide(int step) { editor_.Rules().ShowSizeGuide(step); }
+    void HideSizeGuide() { editor_.Rules().HideSizeGuide(); }
+    void SendRule(int type) { editor_.Rules().SendRule(type); }
+    static bool HitTestRuleLine(QPoint start, QPoint end, QPoint point, int width) {
+        return RuleEditor::HitTestRuleLine(start, end, point, width);
+    }
+    void BuildSpotGrid() { editor_.Rules().BuildSpotGrid(); }
+    void EnableSpotGrid(int on) { editor_.Rules().EnableSpotGrid(on); }
+    void SelectSpotCell(int column, int row) { editor_.Rules().SelectSpotCell(column, row); }
+    void SelectSpotCellAt(int x, int y) { editor_.Rules().SelectSpotCellAt(x, y); }
+    int GetSpotCell(int* column, int* row) const { return editor_.Rules().GetSpotCell(column, row); }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // Applies a new view size (GUI thread).
@@ -100,6 +143,7 @@ private:
     void WaitForRunningJob();
 
     FrameDispatcher dispatcher_;
+    StreamEditor editor_{dispatcher_};
     void* module_;
     std::mutex queueLock_;
     std::deque<QueuedFrame> queue_;
@@ -109,7 +153,6 @@ private:
     protocol::KeyedThreadPool* pool_;
     std::atomic<int> frameCount_{0};  // counted by the decoding worker
     Clock clock_;
-    int menuMode_ = 0;
     std::atomic<int> framesReceived_{0};
     std::atomic<int64_t> drawnArrivalNs_{0};  // arrival of the frame behind the latest picture
     // GUI thread.

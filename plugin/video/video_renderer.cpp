@@ -244,6 +244,7 @@ int VideoRenderer::DrawPicture(int slot, const uint8_t* picture, int width, int 
 
 int VideoRenderer::Present(const Rect* rect) {
     if (viewWidth_ <= 0 || viewHeight_ <= 0 || !running_) return 0;
+    ++presents_;
     if (repaint_) repaint_(rect != nullptr ? *rect : Rect{0, 0, viewWidth_, viewHeight_});
     return 1;
 }

@@ -116,6 +116,8 @@ public:
     int DrawPicture(int slot, const uint8_t* picture, int width, int height, int* pixelFormat);
     // Asks for a repaint of rect (null: the whole view); 0 when there is no view.
     int Present(const Rect* rect);
+    // Presents asked for so far (any thread): what was drawn straight on the window lasts until the next.
+    uint64_t Presents() const { return presents_; }
     void RedrawSlot(int slot);
     void ClearSlot(int slot);
     void ClearAllSlots();
@@ -155,6 +157,8 @@ public:
     int GetRegionViewRect(int slot, int region, Rect* rect) const;
     int GetRegionPictureRect(int slot, int region, Rect* rect) const;
     int SetRegionPictureRect(int slot, int region, const Rect* rect);
+    // Both rectangles as they were read before (an editor's undo); the overlay must be in use.
+    int SetRegionRects(int slot, int region, const Rect& view, const Rect& picture);
     int MoveRegion(int slot, int region, int dx, int dy);
     int ResizeRegion(int slot, int region, int handle, int dx, int dy, int keepAspect);
     int HitTestRegion(int slot, int x, int y, int region, int* hit);
@@ -238,6 +242,7 @@ private:
     int multiLayout_ = 0;
     int running_ = 0;
     std::atomic<uint64_t> picturesDrawn_{0};
+    std::atomic<uint64_t> presents_{0};
 
     int shapeOn_ = 0;
     int shapeType_ = 3000;

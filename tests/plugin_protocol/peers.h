@@ -138,6 +138,25 @@ public:
     std::vector<std::string> Records(const std::string& name) const {
         return SplitLines(WaitForFile(record_ + "/" + name, 500ms));
     }
+    // The bodies of the requests received, in order.
+    std::vector<std::string> Bodies() const {
+        std::vector<std::string> bodies;
+        for (const std::string& record : Records("requests.jsonl"))
+            bodies.push_back(BodyOf(record));
+        return bodies;
+    }
+    // The "body" field of one record line (ASCII bodies; JSON escapes undone for quotes and backslashes).
+    static std::string BodyOf(const std::string& record) {
+        const std::string marker = "\"body\": \"";
+        const size_t at = record.find(marker);
+        if (at == std::string::npos) return {};
+        std::string body;
+        for (size_t i = at + marker.size(); i < record.size() && record[i] != '"'; ++i) {
+            if (record[i] == '\\') ++i;
+            if (i < record.size()) body += record[i];
+        }
+        return body;
+    }
 
 private:
     std::string record_;

@@ -144,19 +144,6 @@ TEST(VardexVmd, RoiReaderAddressesTheStream) {
     EXPECT_EQ(vmd.Roi().bottom, 70);
 }
 
-// The body of the n-th recorded request.
-std::string BodyOf(const std::string& record) {
-    const std::string marker = "\"body\": \"";
-    const size_t at = record.find(marker);
-    if (at == std::string::npos) return {};
-    std::string body;
-    for (size_t i = at + marker.size(); i < record.size() && record[i] != '"'; ++i) {
-        if (record[i] == '\\') ++i;
-        body += record[i];
-    }
-    return body;
-}
-
 class VardexVmdDevice : public ::testing::Test {
 protected:
     CgiDevice& Start(const std::string& pages) {
@@ -167,12 +154,7 @@ protected:
                     L"/video/masking.php?app=get&ch=1");
         return *device_;
     }
-    std::vector<std::string> Bodies() const {
-        std::vector<std::string> bodies;
-        for (const std::string& record : device_->Records("requests.jsonl"))
-            bodies.push_back(BodyOf(record));
-        return bodies;
-    }
+    std::vector<std::string> Bodies() const { return device_->Bodies(); }
 
     TempDir dir_;
     std::unique_ptr<CgiDevice> device_;
