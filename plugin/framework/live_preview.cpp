@@ -32,7 +32,7 @@ LivePreview::~LivePreview() {
     Destroy();
 }
 
-void LivePreview::Create() {
+void LivePreview::Create(const std::function<void(preview::CStreamMgr&)>& prepare) {
     if (manager_) return;
     QRect area;
     if (const QWidget* placeholder = page_.GetDlgItem(kIdPreviewArea))
@@ -44,6 +44,7 @@ void LivePreview::Create() {
     dispatcher.SetLayout(0);
     dispatcher.SetViewSize(area.width(), area.height());
     manager_->SetMenuMode(style_.menuSet);
+    if (prepare) prepare(*manager_);
     if (style_.motionPage) dispatcher.SetRegionOverlay(style_.channel - 1, 1, 16);
     if (QWidget* window = manager_->Window())
         if (auto* wnd = dynamic_cast<ui::WndBase*>(window))

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "plugin/video/stream_mgr.h"
@@ -52,8 +53,9 @@ public:
     LivePreview(const LivePreview&) = delete;
     LivePreview& operator=(const LivePreview&) = delete;
 
-    // OnInitDialog, after the page's own controls.
-    void Create();
+    // OnInitDialog, after the page's own controls. prepare, when given, sees the
+    // manager before its first size message (an editing page names itself there).
+    void Create(const std::function<void(preview::CStreamMgr&)>& prepare = {});
     // LoadSetup, where the page's load says.
     void ResetAtLoad();
     // ShowSetup, with the result of the base ShowSetup; returns the page's result.

@@ -39,6 +39,7 @@
 #include "plugin/pages/setup_system_net_wireless.h"
 #include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "plugin/pages/setup_video.h"
+#include "plugin/pages/setup_video_privacy_mask.h"
 
 namespace setup {
 
@@ -46,6 +47,7 @@ namespace {
 
 constexpr PageClass kPages[] = {
     {CSetupVideo::kTemplateId, &CSetupVideo::Make},
+    {CSetupVideoPrivacyMask::kTemplateId, &CSetupVideoPrivacyMask::Make},
     {CSetupAudio::kTemplateId, &CSetupAudio::Make},
     {CSetupLiveSource::kTemplateId, &MakePage<CSetupLiveSource>},
     {CSetupEINOnBoot::kTemplateId, &MakePage<CSetupEINOnBoot>},

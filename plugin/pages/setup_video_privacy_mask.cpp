@@ -1,0 +1,241 @@
+#include "plugin/pages/setup_video_privacy_mask.h"
+
+#include <QLabel>
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/pages/report_grid.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupVideoPrivacyMask;
+using Info = CSetupVideoPrivacyMaskInfo;
+
+const QString kMaskPath = QStringLiteral("/video/masking.php");
+
+ui::DialogTemplate MaskTemplate() {
+    using ui::Ctl;
+    ui::ControlSpec area{LivePreview::kIdPreviewArea, Ctl::Custom};
+    area.make = [](QWidget* parent) {
+        auto* placeholder = new QLabel(parent);
+        placeholder->setFixedSize(Page::kViewWidth, Page::kViewHeight);
+        return placeholder;
+    };
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {-1, Ctl::Group, QStringLiteral("View")},
+            area,
+            {Page::kIdGroup, Ctl::Group, QStringLiteral("Privacy Masking Setting")},
+            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable privacy masking")},
+            {Page::kIdList, Ctl::Report},
+        },
+    };
+}
+
+ui::DialogTemplate InfoTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{Info::kTemplateId,
+                              QStringLiteral("Privacy Masking"),
+                              200,
+                              62,
+                              {{-1, Ctl::Static, QStringLiteral("Name :"), {7, 10, 40, 8}},
+                               Placed(FilterEditSpec(Info::kIdName), {50, 8, 140, 12}),
+                               {ui::kIdOk, Ctl::Button, QStringLiteral("OK"), {86, 38, 50, 14}},
+                               {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {140, 38, 50, 14}}}};
+}
+
+PreviewStyle MaskPreviewStyle() {
+    PreviewStyle style;
+    style.menuSet = 5;
+    return style;
+}
+
+// The authority of a URL: an IPv6 address goes in brackets.
+QString UrlHost(const QString& host) {
+    return host.contains(u':') && !host.startsWith(u'[') ? QStringLiteral("[%1]").arg(host) : host;
+}
+
+}  // namespace
+
+CSetupVideoPrivacyMask::CSetupVideoPrivacyMask(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, MaskTemplate(), owner), preview_(*this, MaskPreviewStyle()) {
+    Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
+    Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
+}
+
+CSetupVideoPrivacyMask::~CSetupVideoPrivacyMask() {
+    // The rows go before the preview, which disconnects, resets and goes with its member.
+    ClearMasks();
+}
+
+CSetupInterface* CSetupVideoPrivacyMask::Make(int pageId, CMainDialog* owner) {
+    auto* page = new CSetupVideoPrivacyMask(pageId, owner);
+    page->SetChannelStream(1, 1);
+    page->Create();
+    return page;
+}
+
+void CSetupVideoPrivacyMask::SetChannelStream(int channel, int stream) {
+    channel_ = channel;
+    stream_ = stream;
+}
+
+bool CSetupVideoPrivacyMask::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->InsertColumn(0, QStringLiteral("ID"), 50);
+    list->InsertColumn(1, QStringLiteral("Name"), 300);
+    ShowAsGrid(*list);
+
+    preview_.Create([this](preview::CStreamMgr& manager) { manager.SetMaskPage(this); });
+    if (preview::CStreamMgr* manager = preview_.Manager())
+        manager->Dispatcher().SetRegionOverlay(channel_ - 1, 1, kMaxMasks);
+
+    const DeviceConnection& c = Owner()->Connection();
+    vmd_.SetCredentials(c.user.toStdWString(), c.password.toStdWString());
+    if (!c.proxyHost.isEmpty())
+        vmd_.SetProxy(c.proxyHost.toStdWString(), c.proxyPort, c.proxyUser.toStdWString(),
+                      c.proxyPassword.toStdWString());
+    const QString url = QStringLiteral("%1://%2:%3%4?app=get&ch=%5")
+                            .arg(c.https ? QStringLiteral("https") : QStringLiteral("http"), UrlHost(c.host))
+                            .arg(c.activePort)
+                            .arg(kMaskPath)
+                            .arg(channel_);
+    vmd_.SetUrl(url.toStdWString());
+    return true;
+}
+
+void CSetupVideoPrivacyMask::ClearMasks() {
+    masks_.clear();
+    if (auto* list = Item<ui::ReportList>(kIdList)) list->DeleteAllItems();
+}
+
+int CSetupVideoPrivacyMask::LoadSetup() {
+    SetCgiPath(kMaskPath);
+    ClearMasks();
+    if (!vmd_.LoadMasks()) return 0;
+    preview::CStreamMgr* manager = preview_.Manager();
+    const protocol::CVardexVMD::MaskSettings& settings = vmd_.Masks();
+    if (manager != nullptr) {
+        manager->Dispatcher().ResetSlot(channel_ - 1, 1);
+        manager->Dispatcher().SetCoordinateSpace(channel_ - 1, 1, settings.maxWidth, settings.maxHeight);
+        manager->SetEditMode(1, 8, 3, settings.maxWidth, settings.maxHeight);
+    }
+    CheckDlgButton(kIdEnable, settings.enable ? 1 : 0);
+    for (const preview::RegionInfo& mask : vmd_.Regions()) {
+        if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
+        AddMask(mask);
+    }
+    return 1;
+}
+
+bool CSetupVideoPrivacyMask::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set&method=save&ch=%1&masking_enable=%2&masking_count=%3")
+                .arg(channel_)
+                .arg(IsDlgButtonChecked(kIdEnable) ? 1 : 0)
+                .arg(masks_.size());
+    // Names go as they are: the rename dialog refuses what would split the query.
+    for (size_t row = 0; row < masks_.size(); ++row) {
+        const preview::RegionInfo& m = masks_[row];
+        const int n = static_cast<int>(row) + 1;
+        const auto pair = [&](const char* suffix, const QString& value) {
+            query += QLatin1Char('&') + FormatMaskingKey(n, suffix) + QLatin1Char('=') + value;
+        };
+        pair("_id", QString::number(m.id));
+        pair("_name", QString::fromStdWString(m.name));
+        pair("_left", QString::number(m.left));
+        pair("_top", QString::number(m.top));
+        pair("_right", QString::number(m.right));
+        pair("_bottom", QString::number(m.bottom));
+    }
+    return true;
+}
+
+int CSetupVideoPrivacyMask::ShowSetup(const QRect& rect) {
+    return preview_.Show(CSetupInterface::ShowSetup(rect));
+}
+
+int CSetupVideoPrivacyMask::HideSetup() {
+    const int result = CSetupInterface::HideSetup();
+    preview_.Hide();
+    return result;
+}
+
+int CSetupVideoPrivacyMask::RowOf(int id) const {
+    for (size_t row = 0; row < masks_.size(); ++row)
+        if (masks_[row].id == id) return static_cast<int>(row);
+    return -1;
+}
+
+void CSetupVideoPrivacyMask::AddMask(const preview::RegionInfo& mask) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int row = list->InsertItem(list->GetItemCount(), QString::number(mask.id));
+    list->SetItemText(row, 1, QString::fromStdWString(mask.name));
+    masks_.push_back(mask);
+}
+
+void CSetupVideoPrivacyMask::UpdateMask(const preview::RegionInfo& mask) {
+    if (const int row = RowOf(mask.id); row >= 0) masks_[static_cast<size_t>(row)] = mask;
+}
+
+void CSetupVideoPrivacyMask::RemoveMask(int id) {
+    const int row = RowOf(id);
+    if (row < 0) return;
+    masks_.erase(masks_.begin() + row);
+    Item<ui::ReportList>(kIdList)->DeleteItem(row);
+}
+
+void CSetupVideoPrivacyMask::SelectMask(int id) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int row = RowOf(id);
+    QSignalBlocker quiet(list);  // the picture chose it already
+    list->clearSelection();
+    if (row < 0) return;
+    list->SelectRow(row);
+    list->scrollToItem(list->topLevelItem(row));
+}
+
+void CSetupVideoPrivacyMask::OnSelectionChanged() {
+    const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
+    if (rows.empty() || static_cast<size_t>(rows.front()) >= masks_.size() || preview_.Manager() == nullptr)
+        return;
+    preview_.Manager()->SelectRegion(channel_ - 1, masks_[static_cast<size_t>(rows.front())].id);
+}
+
+void CSetupVideoPrivacyMask::OnDoubleClick() {
+    const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
+    if (rows.empty() || static_cast<size_t>(rows.front()) >= masks_.size()) return;
+    const int row = rows.front();
+    preview::RegionInfo& mask = masks_[static_cast<size_t>(row)];
+    CSetupVideoPrivacyMaskInfo dialog(QString::fromStdWString(mask.name), this);
+    if (dialog.DoModal() != ui::kIdOk) return;
+    if (preview_.Manager() != nullptr)
+        preview_.Manager()->SetRegionName(channel_ - 1, mask.id, dialog.Name());
+    mask.name = dialog.Name().toStdWString();
+    Item<ui::ReportList>(kIdList)->SetItemText(row, 1, dialog.Name());
+}
+
+CSetupVideoPrivacyMaskInfo::CSetupVideoPrivacyMaskInfo(const QString& name, QWidget* parent)
+    : ui::Dialog(InfoTemplate(), parent), name_(name) {}
+
+bool CSetupVideoPrivacyMaskInfo::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    SetDlgItemText(kIdName, name_);
+    return true;
+}
+
+void CSetupVideoPrivacyMaskInfo::OnOK() {
+    const QString name = GetDlgItemText(kIdName).trimmed();
+    if (name.isEmpty()) return;  // stays open
+    name_ = name;
+    EndDialog(ui::kIdOk);
+}
+
+}  // namespace setup
