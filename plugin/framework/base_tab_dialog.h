@@ -17,6 +17,8 @@ public:
     static constexpr int kIdPlaceholder = 2002;
 
     CBaseTabDialog(int pageId, CMainDialog* owner);
+    // A group on its own dialog template id (the builds differ).
+    CBaseTabDialog(int pageId, int templateId, CMainDialog* owner);
     ~CBaseTabDialog() override;
 
     // Adds a tab at the end; the group becomes the page's parent. Returns its index.
@@ -36,8 +38,6 @@ public:
     int HideSetup() override;
 
 protected:
-    // A group on its own dialog template id.
-    CBaseTabDialog(int pageId, int templateId, CMainDialog* owner);
     bool OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
 

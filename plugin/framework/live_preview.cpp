@@ -24,6 +24,10 @@ void SetLiveCalls(const LiveCalls* calls) {
     liveCalls = calls != nullptr ? calls : &kLibraryCalls;
 }
 
+void DisconnectLiveChannel(void* handle, int channel) {
+    liveCalls->disconnect(handle, channel);
+}
+
 LivePreview::LivePreview(CSetupInterface& page, PreviewStyle style) : page_(page), style_(style) {
     std::memset(key_, '0', sizeof key_);
 }

@@ -39,6 +39,8 @@ struct LiveCalls {
 };
 // Null restores the library's own calls.
 void SetLiveCalls(const LiveCalls* calls);
+// Live_Disconnect through the calls in place (the window's close-down uses it too).
+void DisconnectLiveChannel(void* handle, int channel);
 
 class LivePreview {
 public:

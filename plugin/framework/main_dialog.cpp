@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "plugin/framework/live_preview.h"
 #include "plugin/framework/popup_message.h"
 #include "streaming/marlock/marlock.h"
 
@@ -116,6 +117,8 @@ bool CMainDialog::OnInitDialog() {
     const QSize client = size();
     const QRect popupRect(client.width() / 2 - 150, client.height() / 2 - 50, 280, 80);
     popup_ = new CPopupMessage;
+    const auto [pictureModule, pictureId] = PopupPicture();
+    popup_->SetPicture(pictureModule, pictureId);
     if (popup_->CreatePopup(popupRect, this)) {
         popup_->show();
     } else {
@@ -142,14 +145,18 @@ bool CMainDialog::OnInitDialog() {
 void CMainDialog::EndLiveSession() {
     if (!liveSession_) return;
     for (int channel = 0; channel < 8; ++channel)
-        Live_Disconnect(liveSession_, channel);
+        DisconnectLiveChannel(liveSession_, channel);
     Live_Destroy(liveSession_);
     liveSession_ = nullptr;
 }
 
-void CMainDialog::OnClose() {
+void CMainDialog::EndLiveSessionAndWorkers() {
     EndLiveSession();
     if (pool_.IsStarted()) pool_.Stop();
+}
+
+void CMainDialog::OnClose() {
+    EndLiveSessionAndWorkers();
     ui::Dialog::OnClose();
 }
 
@@ -268,6 +275,18 @@ void CMainDialog::TakeHttpsSave(QString& query) {
 
 QString CMainDialog::SaveFailedText() const {
     return QStringLiteral("Saving failed. Try again please.");
+}
+
+bool CMainDialog::ReplyAccepted(const SetupReply& reply) const {
+    return reply.Int("res") == 200;
+}
+
+int CMainDialog::SaveFailureCode(const SetupReply& reply) const {
+    return reply.Int("res");
+}
+
+std::pair<QString, int> CMainDialog::PopupPicture() const {
+    return {QStringLiteral("pardeen"), 2042};
 }
 
 void CMainDialog::ShowLoadFailure(CSetupInterface& page) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QTreeWidget;
@@ -114,8 +115,14 @@ public:
     virtual SaveFollowUpIds FollowUpIds() const;
     virtual QString SaveFailedText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
+    // Whether a reply to a page's load or save says the device took the request (res 200).
+    virtual bool ReplyAccepted(const SetupReply& reply) const;
+    // What a page's OnSaveFailed gets for a reply that was not accepted (its res).
+    virtual int SaveFailureCode(const SetupReply& reply) const;
     // The picture in front of every tree item.
     virtual QIcon TreeIcon() const;
+    // The popup's picture: the module of the artwork and the bitmap id.
+    virtual std::pair<QString, int> PopupPicture() const;
 
 protected:
     CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages);
@@ -138,6 +145,9 @@ protected:
     void TakeNetworkSave(const QString& query);
     // The HTTPS page: TLS by the query's "https_mode"; the ports go with the host's query.
     void TakeHttpsSave(QString& query);
+
+    // Ends the live session (every channel disconnected) and stops the workers.
+    void EndLiveSessionAndWorkers();
 
     // Appends an item with its page id under parent (null: a root).
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& label, int pageId);

@@ -9,11 +9,8 @@
 
 namespace setup {
 
-namespace {
-constexpr int kPictureId = 2042;
-}
-
-CPopupMessage::CPopupMessage() : text_(QStringLiteral("Loading...")) {}
+CPopupMessage::CPopupMessage()
+    : text_(QStringLiteral("Loading...")), pictureModule_(QStringLiteral("pardeen")), pictureId_(2042) {}
 
 CPopupMessage::~CPopupMessage() {
     KillTimer(kTimerId);
@@ -52,13 +49,20 @@ void CPopupMessage::SetText(const QString& text) {
     update();
 }
 
+void CPopupMessage::SetPicture(const QString& module, int id) {
+    pictureModule_ = module;
+    pictureId_ = id;
+    picture_ = QPixmap();
+    update();
+}
+
 void CPopupMessage::OnTimer(int id) {
     if (id != kTimerId) return;
     if (shown_ && static_cast<std::int64_t>(std::time(nullptr)) > hideTime_) HideNow();
 }
 
 void CPopupMessage::paintEvent(QPaintEvent*) {
-    if (picture_.isNull()) picture_ = ui::LoadPixmap(QStringLiteral("pardeen"), kPictureId);
+    if (picture_.isNull()) picture_ = ui::LoadPixmap(pictureModule_, pictureId_);
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.setPen(palette().color(QPalette::Mid));

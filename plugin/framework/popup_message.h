@@ -28,6 +28,8 @@ public:
     // Hides the popup without waiting for its timer.
     void HideNow();
     void SetText(const QString& text);
+    // The picture drawn left of the text: bitmap id of a module's artwork.
+    void SetPicture(const QString& module, int id);
     const QString& Text() const { return text_; }
     bool IsShown() const { return shown_ != 0; }
     std::int64_t HideTime() const { return hideTime_; }
@@ -38,6 +40,8 @@ protected:
 
 private:
     QString text_;
+    QString pictureModule_;
+    int pictureId_;
     QPixmap picture_;
     int shown_ = 0;
     std::int64_t hideTime_ = 0;

@@ -152,7 +152,7 @@ bool CSetupInterface::LoadReply(SetupReply& reply) {
 bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
     if (!owner_->SendRequest(cgiPath_, query, CMainDialog::kRequestTimeoutMs)) return false;
     reply.Parse(owner_->ReplyText());
-    return reply.Int("res") == 200;
+    return owner_->ReplyAccepted(reply);
 }
 
 int CSetupInterface::SaveSetup() {
@@ -168,11 +168,10 @@ int CSetupInterface::SaveSetup() {
         return 0;
     }
     const SetupReply reply(owner_->ReplyText());
-    const int res = reply.Int("res");
-    if (res != 200) {
+    if (!owner_->ReplyAccepted(reply)) {
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
         LoadSetup();
-        OnSaveFailed(res);
+        OnSaveFailed(owner_->SaveFailureCode(reply));
         return sent;
     }
     owner_->RunSaveFollowUp(*this, query, reply);

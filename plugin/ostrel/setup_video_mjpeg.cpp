@@ -3,8 +3,8 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/ostrel/stream_tables.h"
-#include "plugin/pages/number_lists.h"
 
 namespace ostrel {
 

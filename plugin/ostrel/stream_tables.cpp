@@ -4,7 +4,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
 #include "plugin/framework/device_choice.h"
-#include "plugin/pages/number_lists.h"
+#include "plugin/framework/number_lists.h"
 
 namespace ostrel {
 

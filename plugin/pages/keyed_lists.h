@@ -3,8 +3,8 @@
 // other fields): their template rows, loading them from a reply, and the
 // query they send.
 
+#include "plugin/framework/number_lists.h"
 #include "plugin/framework/setup_interface.h"
-#include "plugin/pages/number_lists.h"
 
 #include <QStringList>
 

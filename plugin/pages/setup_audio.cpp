@@ -2,8 +2,8 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/framework/option_tables.h"
-#include "plugin/pages/number_lists.h"
 
 #include <QGroupBox>
 #include <QLayout>

@@ -3,7 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/main_dialog.h"
-#include "plugin/pages/number_lists.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/pages/setup_dome_preset_ae.h"
 #include "plugin/pages/setup_dome_preset_info.h"
 

@@ -4,8 +4,8 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/pages/keyed_lists.h"
-#include "plugin/pages/number_lists.h"
 
 namespace setup {
 

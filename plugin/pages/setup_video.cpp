@@ -4,7 +4,7 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
-#include "plugin/pages/number_lists.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/pages/video_lists.h"
 
 namespace setup {

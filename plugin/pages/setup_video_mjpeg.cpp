@@ -2,8 +2,8 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/framework/option_tables.h"
-#include "plugin/pages/number_lists.h"
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -1,9 +1,9 @@
 #include "plugin/pages/video_lists.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/number_lists.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/framework/setup_types.h"
-#include "plugin/pages/number_lists.h"
 
 #include <set>
 

@@ -42,6 +42,13 @@ upload is parsed and recorded before its scripted answer. Requests that no reply
 get the state's answer.
 The dome's PTZ CGI "/ptz/control.php" keeps its connection open for the next request and
 answers "res=200" (a scripted reply can refuse or close instead).
+--dialect wistra: the encoders' pages. Any "/admin/*.html" POST is a page: "app=get" answers
+"res=s" and the page's values joined with "&"; "app=set" stores its pairs as written (split
+at "&" and the first "=", no percent or "+" decoding; app, user, pwd and ch not kept) and
+answers "res=s". A page's state is per "ch" value: the --pages key "/admin/x.html?ch=2" holds
+channel 2's values, requests without "ch" use the path's own. "get_res_text"/"set_res_text"
+replace "s" (null leaves "res" out; a set answered with another text than "s" stores nothing).
+"/admin/loadmac.cgi" answers the --loadmac text (404 without one).
 Every request needs Basic credentials when --user is given (401 and "res=401" otherwise).
 The query of a POST is its body; of a GET the URL's query.
 
@@ -439,6 +446,15 @@ def handle(device, conn):
         out += b"0\r\n\r\n"
         conn.sendall(bytes(out))
         return
+    if args.dialect == "wistra" and path == "/admin/loadmac.cgi":
+        if args.loadmac is None:
+            reply(conn, 404, "res=404")
+        else:
+            reply(conn, 200, args.loadmac)
+        return
+    if args.dialect == "wistra" and path.startswith("/admin/") and path.endswith(".html"):
+        reply(conn, 200, wistra_page(device, path, query))
+        return
     if path.endswith(".php"):
         with device.lock:
             page = device.pages.setdefault(path, {})
@@ -472,6 +488,40 @@ def handle(device, conn):
     reply(conn, 404, "res=404")
 
 
+def wistra_pairs(query):
+    """The pairs of a query as written: split at "&" and the first "=", nothing decoded."""
+    pairs = []
+    for piece in query.split("&"):
+        if piece:
+            key, _, value = piece.partition("=")
+            pairs.append((key, value))
+    return pairs
+
+
+def wistra_page(device, path, query):
+    """The reply of a Wistra page to an "app=get" or "app=set" query."""
+    pairs = wistra_pairs(query)
+    params = dict(pairs)
+    key = path + ("?ch=" + params["ch"] if "ch" in params else "")
+    answer = device.answers.get(path, {})
+    with device.lock:
+        page = device.pages.setdefault(key, {})
+        app = params.get("app")
+        if app == "get":
+            res = answer.get("get_res_text", "s")
+            items = ["%s=%s" % kv for kv in page.items()]
+        elif app == "set":
+            res = answer.get("set_res_text", "s")
+            if res == "s":
+                for k, v in pairs:
+                    if k not in ("app", "user", "pwd", "ch"):
+                        page[k] = v
+            items = []
+        else:
+            res, items = "e", []
+    return "&".join((["res=" + res] if res is not None else []) + items)
+
+
 def serve(device, sock, context):
     conn = sock
     try:
@@ -497,6 +547,8 @@ def main():
     p.add_argument("--pages", help="JSON file with page states and answers")
     p.add_argument("--tls-cert")
     p.add_argument("--tls-key")
+    p.add_argument("--dialect", choices=["wistra"], help="the encoders' page dialect")
+    p.add_argument("--loadmac", help="the Wistra dialect's /admin/loadmac.cgi text")
     p.add_argument("--max-body", type=int, default=256 * 1024 * 1024)
     p.add_argument("--no-digest", dest="digest", action="store_false",
                    help="do not hash uploaded files (benchmarks)")

@@ -28,6 +28,7 @@
 
 #include <netdb.h>
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -100,6 +102,10 @@ struct PageState {
     // Actions never change the state; one not named here gets the state's answer
     // to "app=get", or "res=200" to "app=set".
     std::vector<MethodAnswer> methods;
+    // The Wistra dialect's res texts of the get and set answers; none leaves "res" out.
+    // A set answered with another text than "s" stores nothing.
+    std::optional<std::string> getResText = "s";
+    std::optional<std::string> setResText = "s";
 
     PageState& Reply(const std::string& match, const std::string& body, int status = 200) {
         replies.emplace_back(match, status, body);
@@ -145,6 +151,11 @@ struct DeviceSpec {
     std::string user = "admin";  // empty: the device asks for none
     std::string password = "1234";
     const Certificate* tls = nullptr;
+    // "wistra": "/admin/*.html" pages answer "res=s", keep their pairs as written and
+    // hold a state per "ch" (a page path "/admin/x.html?ch=2" gives channel 2's values).
+    std::string dialect;
+    // The Wistra dialect's "/admin/loadmac.cgi" text; none: the device has no such path (404).
+    std::optional<std::string> loadmac;
 
     DeviceSpec& Set(const std::string& key, const std::string& value) {
         SetValue(config, key, value);
@@ -312,8 +323,13 @@ private:
             for (size_t i = 0; i < page.values.size(); ++i)
                 pages += (i ? ", " : "") + detail::JsonString(page.values[i].first) + ": " +
                          detail::JsonString(withPort(page.values[i].second));
+            const auto resText = [](const std::optional<std::string>& text) {
+                return text ? detail::JsonString(*text) : std::string("null");
+            };
             pages += "}, \"get_res\": " + std::to_string(page.getRes) +
                      ", \"set_res\": " + std::to_string(page.setRes) +
+                     ", \"get_res_text\": " + resText(page.getResText) +
+                     ", \"set_res_text\": " + resText(page.setResText) +
                      ", \"set_extra\": " + detail::JsonString(page.setExtra) +
                      ", \"replies\": " + detail::JsonReplies(page.replies) +
                      ", \"methods\": " + detail::JsonMethods(page.methods) + "}";
@@ -333,6 +349,8 @@ private:
                                          pagesFile};
         if (!spec.user.empty()) argv.insert(argv.end(), {"--user", spec.user, "--password", spec.password});
         if (spec.tls) argv.insert(argv.end(), {"--tls-cert", spec.tls->cert, "--tls-key", spec.tls->key});
+        if (!spec.dialect.empty()) argv.insert(argv.end(), {"--dialect", spec.dialect});
+        if (spec.loadmac) argv.insert(argv.end(), {"--loadmac", *spec.loadmac});
         child_ = testsupport::ChildProcess(argv);
         return protocol_test::WaitForLine(child_, "listening ") == std::to_string(port_);
     }
@@ -402,6 +420,15 @@ inline bool LocalhostIsIpv4() {
 inline void ReachAsLocalhost(setup::CMainDialog& d) {
     const setup::DeviceConnection c = d.Connection();
     d.SetConnection(c.deviceKind, "localhost", c.activePort, c.secondPort, c.user, c.password, c.https);
+}
+
+// The texts of the root items of the first tree in window, in order.
+inline QStringList TreeRoots(const QWidget* window) {
+    QStringList roots;
+    if (auto* tree = window->findChild<QTreeWidget*>())
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            roots << tree->topLevelItem(i)->text(0);
+    return roots;
 }
 
 // A prompt as the window asked it.
@@ -520,6 +547,31 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->FireTimer(id)) << "timer " << id << " is not running";
     }
+    // The shown texts of a drop-down list of the shown page, in order.
+    QStringList Rows(int id) const { return RowsOf(Control<QComboBox>(id)); }
+    // The shown text of the selected row; empty when none is selected.
+    QString Selected(int id) const { return SelectedOf(Control<QComboBox>(id)); }
+    // Picks the row with that text as the user would (the page is told).
+    void Pick(int id, const QString& text) { PickIn(Control<QComboBox>(id), text); }
+
+    // The same for a list of any page.
+    static QStringList RowsOf(const QComboBox* combo) {
+        QStringList rows;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            rows << combo->itemText(i);
+        return rows;
+    }
+    static QString SelectedOf(const QComboBox* combo) {
+        return combo && combo->currentIndex() >= 0 ? combo->currentText() : QString();
+    }
+    static void PickIn(QComboBox* combo, const QString& text) {
+        ASSERT_NE(combo, nullptr);
+        const int row = combo->findText(text, Qt::MatchExactly);
+        ASSERT_GE(row, 0) << "no row " << text.toStdString();
+        combo->setCurrentIndex(row);
+        Q_EMIT combo->activated(row);
+    }
+
     void ClickControl(int id) {
         auto* button = Control<QAbstractButton>(id);
         ASSERT_NE(button, nullptr) << "no button " << id;
@@ -581,10 +633,12 @@ class SetupDialogTest : public SetupWindowTest {
 protected:
     // The page classes the window can make; none by default.
     virtual std::span<const setup::PageClass> Pages() const { return {}; }
-    // The window of the build under test; the framework's own with Pages() by default.
+    // The window the tests open: the framework's own with Pages() by default.
     virtual std::unique_ptr<setup::CMainDialog> MakeDialog() const {
         return std::make_unique<setup::CMainDialog>(Pages());
     }
+    // The second port the window is given; 0: the device's port.
+    int secondPort = 0;
 
     // Starts the device and opens the setup window on it (modeless), the way the
     // host would: 127.0.0.1, the device's port twice, its credentials.
@@ -598,8 +652,9 @@ protected:
     setup::CMainDialog* OpenOn(uint16_t port, const DeviceSpec& spec = {},
                                const std::function<void(setup::CMainDialog&)>& prepare = {}) {
         std::unique_ptr<setup::CMainDialog> dialog = MakeDialog();
-        dialog->SetConnection(2, QStringLiteral("127.0.0.1"), port, port, QString::fromStdString(spec.user),
-                              QString::fromStdString(spec.password), spec.tls ? 1 : 0);
+        dialog->SetConnection(2, QStringLiteral("127.0.0.1"), port, secondPort ? secondPort : port,
+                              QString::fromStdString(spec.user), QString::fromStdString(spec.password),
+                              spec.tls ? 1 : 0);
         if (prepare) prepare(*dialog);
         return Show(std::move(dialog));
     }

@@ -1,4 +1,4 @@
-#include "plugin/pages/number_lists.h"
+#include "plugin/framework/number_lists.h"
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"

@@ -1,0 +1,63 @@
+#include "plugin/wistra/wistra_pages.h"
+
+#include "plugin/wistra/setup_sys_date_time.h"
+#include "plugin/wistra/setup_video.h"
+#include "plugin/wistra/setup_video_ae_awb.h"
+#include "plugin/wistra/wistra_main_dialog.h"
+
+namespace wistra {
+
+namespace {
+
+constexpr int kNone = CWistraPage::kNoChannel;
+
+const std::vector<WistraPageRow>& FactoryTable() {
+    static const std::vector<WistraPageRow> table = {
+        {treeid::kVideo,
+         true,
+         {
+             {Models::kEMir2, nullptr, "Basic", &ConstructPage<CSetupVideoEMIR2>, 3, kNone},
+             // The caption keeps the doubled ampersand of the tab control.
+             {Models::kEMir2, nullptr, "AE && AWB", &ConstructPage<CSetupVideoEMIR2AEAWB>, 4, kNone},
+             {Models::kOrdinary, nullptr, "Basic", &ConstructPage<CSetupVideo>, 2, kNone},
+         }},
+        {treeid::kDateTime,
+         false,
+         {{Models::kAll, nullptr, "", &ConstructPage<CSetupSysDateTime>, 14, kNone}}},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::span<const WistraPageRow> WistraPages() {
+    return FactoryTable();
+}
+
+bool TabApplies(const WistraTab& tab, const CMainDialog& dialog) {
+    if (tab.option && !dialog.OptionsContain(QString::fromLatin1(tab.option))) return false;
+    const bool eMir2 = dialog.ModelIs(QStringLiteral("eMIR2")) || dialog.ModelIs(QStringLiteral("e-MIR2"));
+    const bool fourChannel = dialog.ModelIs(QStringLiteral("eSorn4CH"));
+    switch (tab.models) {
+        case Models::kAll:
+            return true;
+        case Models::kEMir2:
+            return eMir2;
+        case Models::kFourChannel:
+            return fourChannel;
+        case Models::kNotFourChannel:
+            return !fourChannel;
+        case Models::kOrdinary:
+            return !eMir2 && !fourChannel;
+    }
+    return false;
+}
+
+CWistraPage* MakeWistraPage(const WistraTab& tab, CMainDialog& dialog) {
+    CWistraPage* page = tab.make(tab.pageId, &dialog);
+    page->SetChannel(tab.channel);
+    page->Create();
+    return page;
+}
+
+}  // namespace wistra
