@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -102,6 +103,11 @@ bool SetZeroLinger(int fd) {
     option.l_onoff = 1;
     option.l_linger = 0;
     return setsockopt(fd, SOL_SOCKET, SO_LINGER, &option, sizeof option) == 0;
+}
+
+bool SetNoDelay(int fd) {
+    const int on = 1;
+    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
 }
 
 bool SetTimeouts(int fd, uint32_t receiveMs, uint32_t sendMs) {

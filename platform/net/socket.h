@@ -66,6 +66,9 @@ private:
 
 // Closing the socket then resets the connection instead of lingering in TIME_WAIT.
 bool SetZeroLinger(int fd);
+// Small writes go out at once instead of waiting for the peer's acknowledgement
+// of the one before; with a zero linger, a held write would die in the reset.
+bool SetNoDelay(int fd);
 // SO_RCVTIMEO / SO_SNDTIMEO in milliseconds; 0 means wait without limit.
 bool SetTimeouts(int fd, uint32_t receiveMs, uint32_t sendMs);
 bool SetBlocking(int fd, bool blocking);

@@ -64,6 +64,8 @@ int SerialBridgeClient::Connect(const char* host, uint16_t port) {
     platform::net::Socket s;
     if (!s.Open(address)) return -1;
     platform::net::SetZeroLinger(s.Fd());
+    // Release, end and close leave right before the reset: none may be held back.
+    platform::net::SetNoDelay(s.Fd());
     if (platform::net::Connect(s.Fd(), address, 0) != 0) return -1;
     platform::net::SetTimeouts(s.Fd(), 0, kSendTimeoutMs);
     {

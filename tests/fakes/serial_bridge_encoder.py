@@ -11,6 +11,8 @@ stands for the encoder's RS-485 line. When such a payload equals
 frame in two writes: its first --position-split bytes (5 unless given), then
 the rest; with --position-split 0 in one write. Bytes that are not a
 frame are recorded as "junk <hex>" and the connection is closed.
+With --delay-acks the encoder acknowledges late, as a busy device does, so a
+client whose small frames wait for acknowledgements holds them back.
 Prints "listening <port>" once bound.
 """
 
@@ -36,6 +38,7 @@ def parse_args():
     p.add_argument("--position-request", default="")
     p.add_argument("--position", default="")
     p.add_argument("--position-split", type=int, default=5)
+    p.add_argument("--delay-acks", action="store_true")
     return p.parse_args()
 
 
@@ -51,12 +54,15 @@ class SerialLine:
             os.write(self.fd, data)
 
 
-def read_exact(sock, n):
+def read_exact(sock, n, delay_acks=False):
     data = b""
     while len(data) < n:
         piece = sock.recv(n - len(data))
         if not piece:
             return None
+        if delay_acks:
+            # Linux turns quick acknowledgement back on by itself: keep it off.
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 0)
         data += piece
     return data
 
@@ -66,18 +72,20 @@ def frame(code, payload):
 
 
 def serve(sock, n, args, line):
+    if args.delay_acks:
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 0)
     path = os.path.join(args.record, "conn-%d.frames" % n)
     request = bytes.fromhex(args.position_request) if args.position_request else None
     with open(path, "a", buffering=1) as record:
         while True:
-            header = read_exact(sock, 12)
+            header = read_exact(sock, 12, args.delay_acks)
             if header is None:
                 return
             if header[:4] != MARK:
                 record.write("junk %s\n" % header.hex())
                 return
             code, length = struct.unpack("<II", header[4:])
-            payload = read_exact(sock, length) if length else b""
+            payload = read_exact(sock, length, args.delay_acks) if length else b""
             if payload is None:
                 record.write("cut %d\n" % code)
                 return

@@ -88,6 +88,7 @@ public:
         std::string positionRequest;  // hex
         std::string position;         // hex
         int positionSplit = 5;        // bytes of the first write; 0: one write
+        bool delayAcks = false;       // acknowledges late, as a busy device does
     };
     Encoder(const TempDir& dir, const Options& o) : record_(dir.File("encoder")) {
         EXPECT_EQ(mkdir(record_.c_str(), 0700), 0);
@@ -97,6 +98,7 @@ public:
         if (!o.positionRequest.empty())
             argv.insert(argv.end(), {"--position-request", o.positionRequest, "--position", o.position,
                                      "--position-split", std::to_string(o.positionSplit)});
+        if (o.delayAcks) argv.push_back("--delay-acks");
         child_ = ChildProcess(argv);
         const std::string port = WaitForLine(child_, "listening ");
         EXPECT_FALSE(port.empty()) << child_.Log();

@@ -3,7 +3,9 @@
 // the frames and tear-downs on the bridge, speeds, menu speeds, the dome's
 // own settings and position replies.
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -105,6 +107,27 @@ TEST(SwivantScript, ActionResultsAndWhichOnesCloseTheDevice) {
         EXPECT_EQ(frames.size(), expected);
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.back(), c.lastFrame);
+    }
+}
+
+// Release, end and close go out together right before the socket is reset: none
+// may wait for the acknowledgement of the frame before it.
+TEST(SwivantScript, ClosingFramesReachAnEncoderThatAcknowledgesLate) {
+    TempDir dir;
+    Encoder::Options options;
+    options.delayAcks = true;
+    Encoder encoder(dir, options);
+    for (int connection = 1; connection <= 3; ++connection) {
+        SCOPED_TRACE(connection);
+        CSwivant ptz;
+        ASSERT_EQ(ptz.InitializePtz("127.0.0.1", encoder.Port(), PTZ_PELCO_D, 1, 9600, 8, 0, 1), 1);
+        EXPECT_EQ(ptz.DoPtzControl(PTZ_UP, 0, 0), 0);
+        // A pause as between two clicks: the encoder has read everything and holds its acknowledgement.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ptz.DoPtzControl(PTZ_MENU_ALARM, 0, 0), -1);  // no command: the device closes
+        EXPECT_THAT(encoder.Frames(6, connection),
+                    ElementsAre(kOpen, kSetup9600, kPelcoUp, kRelease, kEnd, kClose))
+            << encoder.Log();
     }
 }
 
