@@ -2,6 +2,7 @@
 
 #include "onvif/onvif_manage.h"
 #include "platform/ui/resources.h"
+#include "plugin/dravent/audio_page.h"
 #include "plugin/dravent/network_page.h"
 #include "plugin/dravent/onvif_page.h"
 #include "plugin/dravent/user_page.h"
@@ -26,14 +27,17 @@ enum TreeId {
 
 struct PageKind {
     int effectiveId;
+    int pageId;
     const char* tabTitle;
     setup::PageCreator create;
 };
 
 // The page classes this build has; the other tree items make no page yet.
 constexpr PageKind kPageKinds[] = {
-    {CSetupDeviceNetworkBasic::kPageId, "Network", &setup::MakePage<CSetupDeviceNetworkBasic>},
-    {OnvifUserSetup::kPageId, "Basic", &setup::MakePage<OnvifUserSetup>},
+    {kAudio, OnvifAudioSetup::kPageId, "Basic", &setup::MakePage<OnvifAudioSetup>},
+    {CSetupDeviceNetworkBasic::kPageId, CSetupDeviceNetworkBasic::kPageId, "Network",
+     &setup::MakePage<CSetupDeviceNetworkBasic>},
+    {kUser, OnvifUserSetup::kPageId, "Basic", &setup::MakePage<OnvifUserSetup>},
 };
 
 }  // namespace
@@ -89,7 +93,7 @@ setup::CSetupInterface* DraventMainDialog::CreatePageFor(int effectiveId) {
         if (kind.effectiveId != effectiveId) continue;
         auto* host = new COnvifTabDialog(this);
         host->Create();
-        host->AddTabPage(QString::fromLatin1(kind.tabTitle), kind.create(effectiveId, this));
+        host->AddTabPage(QString::fromLatin1(kind.tabTitle), kind.create(kind.pageId, this));
         return host;
     }
     return nullptr;

@@ -27,6 +27,7 @@ public:
     bool CheckConnection();
 
     // Opens the session on the connection's service address (and proxy) and checks it.
+    setup::PluginBuild Build() const override { return setup::PluginBuild::Dravent; }
     bool LoadDeviceConfig() override;
     void BuildPageTree() override;
     int EffectivePageId(int pageId) const override;

@@ -5,6 +5,7 @@
 #include "plugin/dravent/dravent_main_dialog.h"
 #include "plugin/protocol/text.h"
 
+#include <QComboBox>
 #include <QResizeEvent>
 
 namespace dravent {
@@ -15,6 +16,27 @@ std::string ToAnsi(const QString& text) {
 
 QString FromAnsi(const std::string& text) {
     return QString::fromStdWString(protocol::AnsiToWide(text));
+}
+
+int AddTokenRow(QComboBox* combo, const QString& text, const std::string& token) {
+    // Bytes, so a token in the legacy encoding comes back as it was.
+    combo->addItem(text, QByteArray::fromStdString(token));
+    return combo->count() - 1;
+}
+
+std::string RowToken(const QComboBox* combo, int row) {
+    if (row < 0 || row >= combo->count()) return {};
+    return combo->itemData(row).toByteArray().toStdString();
+}
+
+std::string SelectedToken(const QComboBox* combo) {
+    return RowToken(combo, combo->currentIndex());
+}
+
+int FindTokenRow(const QComboBox* combo, const std::string& token) {
+    for (int row = 0; row < combo->count(); ++row)
+        if (combo->itemData(row).isValid() && RowToken(combo, row) == token) return row;
+    return -1;
 }
 
 COnvifPage::COnvifPage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner)
@@ -29,6 +51,11 @@ int COnvifPage::SaveSetup() {
 
 COnvifManage& COnvifPage::Onvif() const {
     return *static_cast<DraventMainDialog*>(Owner())->Onvif();
+}
+
+void COnvifPage::ShowUpdateResult(bool success, const QString& detail) {
+    MessageBox(QStringLiteral("Message"),
+               success ? QStringLiteral("Update Success") : QStringLiteral("Update Fail"), detail, ui::kMbOk);
 }
 
 COnvifTabDialog::COnvifTabDialog(setup::CMainDialog* owner) : setup::CBaseTabDialog(0, kTemplateId, owner) {}

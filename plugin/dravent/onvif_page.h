@@ -9,12 +9,22 @@
 #include <string>
 
 class COnvifManage;
+class QComboBox;
 
 namespace dravent {
 
 // Texts cross the ONVIF session in the legacy encoding.
 std::string ToAnsi(const QString& text);
 QString FromAnsi(const std::string& text);
+
+// Rows of a drop-down list that stand for a token (or URI) of the session:
+// the text shown, the token as the row's data.
+int AddTokenRow(QComboBox* combo, const QString& text, const std::string& token);
+// The row's token; empty for a bad row or a row without one.
+std::string RowToken(const QComboBox* combo, int row);
+std::string SelectedToken(const QComboBox* combo);
+// The first row whose token is token; -1 when none is.
+int FindTokenRow(const QComboBox* combo, const std::string& token);
 
 class DraventMainDialog;
 
@@ -30,6 +40,9 @@ public:
 protected:
     // The window's ONVIF session.
     COnvifManage& Onvif() const;
+    // The end of a page's write: "Update Success" or "Update Fail" (with
+    // detail, when given) in a box with one OK button.
+    void ShowUpdateResult(bool success, const QString& detail = QString());
 };
 
 // Template 1004. Its own load reads nothing; a size change shows, so reloads,

@@ -61,7 +61,7 @@ struct DeviceConfig {
 };
 
 // Which plug-in a window belongs to: shared pages pick their build's tables by it.
-enum class PluginBuild { Pardeen, Ostrel, Wistra };
+enum class PluginBuild { Pardeen, Ostrel, Wistra, Dravent };
 
 // The data of one tree item; the item owns its page.
 struct PageItem {

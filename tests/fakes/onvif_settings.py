@@ -396,15 +396,17 @@ class Settings:
                 if name not in received:
                     raise invalid("ConfigModify", "%s is missing" % name)
             one_of(received["Encoding"], ENCODINGS[kind], "Encoding")
+            kept = self.state["configurations"][kind][token]
             if kind == "VideoEncoder":
-                self.check_video(received)
+                self.check_video(received, kept)
             else:
-                self.check_audio(received)
+                self.check_audio(received, kept)
             received.pop("UseCount")
             self.state["configurations"][kind][token] = received
         return ""
 
-    def check_video(self, c):
+    def check_video(self, c, kept):
+        """As check_audio: the resolution and encoder profile the configuration holds stay accepted."""
         options = self.state["video_encoder_options"]
         if "Resolution" not in c or "Quality" not in c:
             raise invalid("ConfigModify", "Resolution and Quality are required")
@@ -413,7 +415,9 @@ class Settings:
         if codec is None:
             return  # the device's own later codecs take what they had
         resolution = {"Width": int(c["Resolution"]["Width"]), "Height": int(c["Resolution"]["Height"])}
-        if resolution not in codec["ResolutionsAvailable"]:
+        held = kept.get("Resolution") or {}
+        if resolution not in codec["ResolutionsAvailable"] and resolution != {
+                "Width": int(held.get("Width", -1)), "Height": int(held.get("Height", -1))}:
             raise invalid("ConfigModify", "Resolution %s is not offered" % resolution)
         rate = c.get("RateControl")
         if rate is not None:
@@ -426,15 +430,22 @@ class Settings:
             in_range(part["GovLength"], codec.get("GovLengthRange"), "GovLength")
             profile_key = "Mpeg4Profile" if c["Encoding"] == "MPEG4" else "H264Profile"
             supported = codec.get("Mpeg4ProfilesSupported" if c["Encoding"] == "MPEG4" else "H264ProfilesSupported")
-            one_of(part.get(profile_key), supported, profile_key)
+            if part.get(profile_key) != (kept.get(c["Encoding"]) or {}).get(profile_key):
+                one_of(part.get(profile_key), supported, profile_key)
 
-    def check_audio(self, c):
+    def check_audio(self, c, kept):
+        """A value the configuration already holds stays accepted, offered or not."""
+        def same(name):
+            return str(c.get(name)) == str(kept.get(name))
         for option in self.state["audio_encoder_options"]:
             if option["Encoding"] == c["Encoding"]:
-                one_of(int(c.get("Bitrate", -1)), option["BitrateList"]["Items"], "Bitrate")
-                one_of(int(c.get("SampleRate", -1)), option["SampleRateList"]["Items"], "SampleRate")
+                for name in ("Bitrate", "SampleRate"):
+                    offered = option.get(name + "List")
+                    if offered is not None and not same(name):
+                        one_of(int(c.get(name, -1)), offered["Items"], name)
                 return
-        raise invalid("ConfigModify", "Encoding %s is not offered" % c["Encoding"])
+        if not (same("Encoding") and same("Bitrate") and same("SampleRate")):
+            raise invalid("ConfigModify", "Encoding %s is not offered" % c["Encoding"])
 
     # ---- imaging ----
 

@@ -72,6 +72,15 @@ protected:
         return static_cast<size_t>(std::count(actions.begin(), actions.end(), action));
     }
 
+    // Presses "Save" and gives the main text of the one box it showed (empty,
+    // and a failure, when it showed none or more).
+    QString SaveResult() {
+        prompts.clear();
+        Save();
+        EXPECT_EQ(prompts.size(), 1u);
+        return prompts.size() == 1 ? prompts[0].mainInstruction : QString();
+    }
+
     // Runs act on the next modal window (a page's dialog) while click opens it.
     void WithModal(const std::function<void(QWidget*)>& act, const std::function<void()>& click) {
         bool seen = false;

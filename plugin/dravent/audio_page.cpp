@@ -1,0 +1,155 @@
+#include "plugin/dravent/audio_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+
+#include <QComboBox>
+
+namespace dravent {
+
+namespace {
+
+using Page = OnvifAudioSetup;
+
+constexpr const char* kAudioCodecTexts[] = {"G711", "G726", "AAC"};
+
+ui::DialogTemplate AudioTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        410,
+        120,
+        {
+            {-1, Ctl::Static, QStringLiteral("Media Profile"), {10, 12, 80, 8}},
+            {Page::kIdProfile, Ctl::Combo, {}, {100, 10, 150, 100}},
+            {Page::kIdCodecLabel, Ctl::Static, QStringLiteral("Codec"), {10, 32, 80, 8}},
+            {Page::kIdCodec, Ctl::Combo, {}, {100, 30, 150, 100}},
+            {Page::kIdBitrateLabel, Ctl::Static, QStringLiteral("Bit Rate"), {10, 52, 80, 8}},
+            {Page::kIdBitrate, Ctl::Combo, {}, {100, 50, 150, 100}},
+            {Page::kIdBitrateUnit, Ctl::Static, QStringLiteral("[bps]"), {256, 52, 40, 8}},
+            {Page::kIdSampleRateLabel, Ctl::Static, QStringLiteral("Sample Rate"), {10, 72, 80, 8}},
+            {Page::kIdSampleRate, Ctl::Combo, {}, {100, 70, 150, 100}},
+            {Page::kIdSampleRateUnit, Ctl::Static, QStringLiteral("Hz"), {256, 72, 40, 8}},
+        },
+    };
+}
+
+}  // namespace
+
+OnvifAudioSetup::OnvifAudioSetup(int pageId, setup::CMainDialog* owner)
+    : CProfileChoicePage(pageId, AudioTemplate(), owner) {
+    Bind(kIdCodec, ui::kSelChange, [this] { OnCodecChanged(); });
+}
+
+void OnvifAudioSetup::Forget() {
+    configuration_.reset();
+    options_.reset();
+}
+
+void OnvifAudioSetup::EnableCodec(bool on) {
+    EnableDlgItem(kIdCodec, on);
+    EnableDlgItem(kIdCodecLabel, on);
+}
+
+void OnvifAudioSetup::EnableBitrate(bool on) {
+    for (int id : {kIdBitrate, kIdBitrateLabel, kIdBitrateUnit})
+        EnableDlgItem(id, on);
+}
+
+void OnvifAudioSetup::EnableSampleRate(bool on) {
+    for (int id : {kIdSampleRate, kIdSampleRateLabel, kIdSampleRateUnit})
+        EnableDlgItem(id, on);
+}
+
+void OnvifAudioSetup::ShowNoProfile() {
+    EnableCodec(false);
+    EnableBitrate(false);
+    EnableSampleRate(false);
+}
+
+void OnvifAudioSetup::ShowProfile(const tt__Profile& profile) {
+    configuration_ = profile.AudioEncoderConfiguration;
+    const tt__AudioEncoderConfiguration& configuration = *configuration_;
+    _trt__GetAudioEncoderConfigurationOptionsResponse* response = nullptr;
+    if (Onvif().GetAudioEncoderConfigurationOptions(configuration.token.c_str(), profile.token.c_str(),
+                                                    response) != 0 ||
+        !response) {
+        ShowNoProfile();
+        return;
+    }
+    options_ = response->Options;
+    EnableCodec(true);
+    auto* codecs = Item<QComboBox>(kIdCodec);
+    codecs->clear();
+    int selected = -1;
+    for (const tt__AudioEncoderConfigurationOption& option : options_->Options) {
+        if (option.Encoding < 0 || option.Encoding > 2) continue;
+        const int row =
+            ui::AddString(codecs, QString::fromLatin1(kAudioCodecTexts[option.Encoding]), option.Encoding);
+        if (option.Encoding == configuration.Encoding) selected = row;
+    }
+    ui::SetCurSel(codecs, selected);
+    OnCodecChanged();
+}
+
+int OnvifAudioSetup::Codec() const {
+    const auto* codecs = Item<QComboBox>(kIdCodec);
+    return codecs->currentIndex() < 0 ? -1
+                                      : static_cast<int>(ui::GetItemData(codecs, codecs->currentIndex()));
+}
+
+void OnvifAudioSetup::FillRates(int id, const std::vector<int>& items, int current) {
+    auto* list = Item<QComboBox>(id);
+    list->clear();
+    for (int item : items)
+        ui::AddString(list, QString::number(item), item);
+    const bool changed = Codec() != configuration_->Encoding;
+    int row = changed && list->count() > 0 ? 0 : -1;
+    for (int i = 0; !changed && i < list->count(); ++i)
+        if (ui::GetItemData(list, i) == current) row = i;
+    ui::SetCurSel(list, row);
+}
+
+void OnvifAudioSetup::OnCodecChanged() {
+    if (!options_ || !configuration_) return;
+    const int codec = Codec();
+    const tt__AudioEncoderConfigurationOption* option = nullptr;
+    for (const tt__AudioEncoderConfigurationOption& candidate : options_->Options)
+        if (codec >= 0 && candidate.Encoding == codec) {
+            option = &candidate;
+            break;
+        }
+    if (!option) {
+        EnableBitrate(false);
+        EnableSampleRate(false);
+        return;
+    }
+    // Without bit rates the old rows stay, greyed, and the sample rates keep their state.
+    if (!option->BitrateList) {
+        EnableBitrate(false);
+        return;
+    }
+    EnableBitrate(true);
+    FillRates(kIdBitrate, option->BitrateList->Items, configuration_->Bitrate);
+    EnableSampleRate(option->SampleRateList.has_value());
+    if (option->SampleRateList)
+        FillRates(kIdSampleRate, option->SampleRateList->Items, configuration_->SampleRate);
+}
+
+int OnvifAudioSetup::SaveSetup() {
+    if (!configuration_) return COnvifPage::SaveSetup();
+    tt__AudioEncoderConfiguration configuration = *configuration_;
+    // A list without a row, or greyed, sends what the device gave.
+    const auto chosen = [this](int id, int loaded) {
+        const auto* list = Item<QComboBox>(id);
+        if (!list->isEnabled() || list->currentIndex() < 0) return loaded;
+        return static_cast<int>(ui::GetItemData(list, list->currentIndex()));
+    };
+    configuration.Encoding = static_cast<tt__AudioEncoding>(chosen(kIdCodec, configuration.Encoding));
+    configuration.Bitrate = chosen(kIdBitrate, configuration.Bitrate);
+    configuration.SampleRate = chosen(kIdSampleRate, configuration.SampleRate);
+    return FinishSave(Onvif().SetAudioEncoderConfiguration(configuration) == 0);
+}
+
+}  // namespace dravent

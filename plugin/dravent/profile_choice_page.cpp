@@ -1,0 +1,65 @@
+#include "plugin/dravent/profile_choice_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+
+#include <QComboBox>
+
+namespace dravent {
+
+CProfileChoicePage::CProfileChoicePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner)
+    : COnvifPage(pageId, std::move(tpl), owner) {
+    Bind(kIdProfile, ui::kSelChange, [this] { OnProfileChanged(); });
+}
+
+int CProfileChoicePage::LoadSetup() {
+    Forget();
+    _trt__GetProfilesResponse* response = nullptr;
+    Onvif().GetProfiles(response);
+    if (!response) {
+        ShowNoProfile();
+        return 0;
+    }
+    auto* list = Item<QComboBox>(kIdProfile);
+    const std::string chosen = SelectedToken(list);
+    list->clear();
+    for (const tt__Profile& profile : response->Profiles)
+        if (HasPart(profile)) AddTokenRow(list, FromAnsi(profile.Name), profile.token);
+    if (list->count() == 0) {
+        ShowNoProfile();
+        return 0;
+    }
+    const int row = chosen.empty() ? -1 : FindTokenRow(list, chosen);
+    ui::SetCurSel(list, row < 0 ? 0 : row);
+    OnProfileChanged();
+    return 1;
+}
+
+std::optional<tt__Profile> CProfileChoicePage::ReadChosenProfile() {
+    const std::string token = SelectedToken(Item<QComboBox>(kIdProfile));
+    _trt__GetProfilesResponse* response = nullptr;
+    if (Onvif().GetProfiles(response) != 0 || !response) return std::nullopt;
+    for (const tt__Profile& profile : response->Profiles)
+        if (profile.token == token) {
+            if (!HasPart(profile)) return std::nullopt;
+            return profile;
+        }
+    return std::nullopt;
+}
+
+void CProfileChoicePage::OnProfileChanged() {
+    if (Item<QComboBox>(kIdProfile)->currentIndex() < 0) return;
+    Forget();
+    if (const std::optional<tt__Profile> profile = ReadChosenProfile())
+        ShowProfile(*profile);
+    else
+        ShowNoProfile();
+}
+
+int CProfileChoicePage::FinishSave(bool success) {
+    ShowUpdateResult(success);
+    LoadSetup();
+    return success ? COnvifPage::SaveSetup() : 0;
+}
+
+}  // namespace dravent

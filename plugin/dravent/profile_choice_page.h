@@ -1,0 +1,49 @@
+#pragma once
+// The base of the pages that edit one media profile's part (video encoder,
+// video source, audio encoder): the profile list 1024, its load and the
+// profile chosen. Each page copies what it loads into values of its own,
+// edits them and hands them to the matching Set.
+
+#include "plugin/dravent/onvif_page.h"
+
+#include "onvif/onvif_types.h"
+
+#include <optional>
+
+namespace dravent {
+
+class CProfileChoicePage : public COnvifPage {
+    Q_OBJECT
+public:
+    static constexpr int kIdProfile = 1024;
+
+    // Forgets the page's values, lists the profiles that have the page's part
+    // (keeping the chosen one by token, else the first) and shows the chosen
+    // one. 0 when the profiles cannot be read or none has the part.
+    int LoadSetup() override;
+    // Reads the profiles again and shows the one chosen in the list.
+    void OnProfileChanged();
+    // The tab host hides the page with itself.
+    int HideSetup() override { return 1; }
+
+protected:
+    CProfileChoicePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner);
+
+    virtual bool HasPart(const tt__Profile& profile) const = 0;
+    // Drops the profile, configuration and options the page holds.
+    virtual void Forget() = 0;
+    // Fills the page for the chosen profile, which has the part.
+    virtual void ShowProfile(const tt__Profile& profile) = 0;
+    // The list is empty, the profiles cannot be read or the chosen one is gone.
+    virtual void ShowNoProfile() {}
+
+    // "Update Success" or "Update Fail", then a new load; then, after
+    // success only, the host's report. The report's result, 0 after a failure.
+    int FinishSave(bool success);
+
+private:
+    // The chosen profile as the device has it now.
+    std::optional<tt__Profile> ReadChosenProfile();
+};
+
+}  // namespace dravent

@@ -1,0 +1,137 @@
+// The audio page against the simulated device: the lists of the chosen
+// profile's encoder, codec changes, and what a save leaves on the device,
+// also for values the device's options do not offer.
+
+#include "plugin/dravent/audio_page.h"
+#include "tests/plugin_dravent/dravent_fixture.h"
+
+#include <QComboBox>
+
+namespace audio_page_test {
+
+using dravent::OnvifAudioSetup;
+using draventtest::DraventDialogTest;
+
+// prof0 uses aec0 (G711, 64, 8); this adds prof1 with aec1 (AAC, 128, 48).
+const char* const kTwoAudioProfiles = R"({"profiles": {
+    "prof0": {"fixed": true, "Name": "Main", "VideoSource": "vsc0", "VideoEncoder": "vec0", "AudioEncoder": "aec0"},
+    "prof1": {"Name": "Sub", "VideoEncoder": "vec1", "AudioEncoder": "aec1"},
+    "prof2": {"Name": "No audio", "VideoEncoder": "vec1"}}})";
+
+class AudioPage : public DraventDialogTest {
+protected:
+    void OpenAudio(const std::string& config = "") {
+        ASSERT_NE(Open(config), nullptr);
+        Click("Audio");
+        ASSERT_NE(Shown<OnvifAudioSetup>(), nullptr);
+    }
+    bool Enabled(int id) { return Control<QWidget>(id)->isEnabled(); }
+    // Codec, bit rate and sample rate as shown ("" for no selection).
+    std::vector<QString> Shows() {
+        return {Selected(OnvifAudioSetup::kIdCodec), Selected(OnvifAudioSetup::kIdBitrate),
+                Selected(OnvifAudioSetup::kIdSampleRate)};
+    }
+    std::string Kept(const std::string& token, const char* member) {
+        return Device().Dump("configurations.AudioEncoder." + token + "." + member);
+    }
+    // Encoding, bit rate and sample rate as the device keeps them.
+    std::vector<std::string> KeptRates(const std::string& token) {
+        return {Kept(token, "Encoding"), Kept(token, "Bitrate"), Kept(token, "SampleRate")};
+    }
+};
+
+TEST_F(AudioPage, ListsTheProfilesWithAnAudioEncoderAndSavesTheShownValues) {
+    OpenAudio(kTwoAudioProfiles);
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdProfile), QStringList({"Main", "Sub"}));
+    EXPECT_EQ(Selected(OnvifAudioSetup::kIdProfile), "Main");
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdCodec), QStringList({"G711", "G726", "AAC"}));
+    EXPECT_EQ(Shows(), (std::vector<QString>{"G711", "64", "8"}));
+    for (int id : {OnvifAudioSetup::kIdCodec, OnvifAudioSetup::kIdCodecLabel, OnvifAudioSetup::kIdBitrate,
+                   OnvifAudioSetup::kIdBitrateUnit, OnvifAudioSetup::kIdSampleRate,
+                   OnvifAudioSetup::kIdSampleRateUnit})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_TRUE(prompts.empty());
+
+    Pick(OnvifAudioSetup::kIdProfile, "Sub");
+    EXPECT_EQ(Shows(), (std::vector<QString>{"AAC", "128", "48"}));
+    Pick(OnvifAudioSetup::kIdBitrate, "64");
+    const size_t mark = Mark();
+    Save();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Update Success");
+    EXPECT_EQ(prompts[0].type, 0u);
+    EXPECT_EQ(ActionsSince(mark),
+              (std::vector<std::string>{"SetAudioEncoderConfiguration", "GetProfiles", "GetProfiles",
+                                        "GetAudioEncoderConfigurationOptions"}));
+    EXPECT_EQ(Kept("aec1", "Bitrate"), R"("64")");
+    EXPECT_EQ(Kept("aec1", "SampleRate"), R"("48")");
+    EXPECT_EQ(Kept("aec1", "SessionTimeout"), R"("PT30S")");
+    // The reload keeps the chosen profile; the save is reported to the host.
+    EXPECT_EQ(Selected(OnvifAudioSetup::kIdProfile), "Sub");
+    EXPECT_EQ(Shows(), (std::vector<QString>{"AAC", "64", "48"}));
+    ASSERT_EQ(draventtest::reports.size(), 1u);
+    EXPECT_EQ(draventtest::reports[0].code, 0);
+}
+
+TEST_F(AudioPage, ACodecChangeShowsItsFirstRatesAndTheDevicesCodecItsOwn) {
+    OpenAudio(kTwoAudioProfiles);
+    Pick(OnvifAudioSetup::kIdProfile, "Sub");
+    Pick(OnvifAudioSetup::kIdCodec, "G726");
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdBitrate), QStringList({"16", "24", "32", "40"}));
+    EXPECT_EQ(Shows(), (std::vector<QString>{"G726", "16", "8"}));
+    Pick(OnvifAudioSetup::kIdCodec, "AAC");
+    EXPECT_EQ(Shows(), (std::vector<QString>{"AAC", "128", "48"}));
+
+    Pick(OnvifAudioSetup::kIdCodec, "G726");
+    Pick(OnvifAudioSetup::kIdBitrate, "32");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    EXPECT_EQ(KeptRates("aec1"), (std::vector<std::string>{R"("G726")", R"("32")", R"("8")"}));
+}
+
+TEST_F(AudioPage, ACodecWithoutBitRatesGreysTheOldRowsAndSendsTheLoadedBitRate) {
+    OpenAudio(R"({"audio_encoder_options": [
+        {"Encoding": "G711", "BitrateList": {"Items": [64]}, "SampleRateList": {"Items": [8]}},
+        {"Encoding": "G726", "SampleRateList": {"Items": [16]}}]})");
+    Pick(OnvifAudioSetup::kIdCodec, "G726");
+    EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdBitrate));
+    EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdBitrateLabel));
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdBitrate), QStringList({"64"}));
+    // The sample rates stay as they were.
+    EXPECT_TRUE(Enabled(OnvifAudioSetup::kIdSampleRate));
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdSampleRate), QStringList({"8"}));
+    EXPECT_EQ(SaveResult(), "Update Success");
+    EXPECT_EQ(KeptRates("aec0"), (std::vector<std::string>{R"("G726")", R"("64")", R"("8")"}));
+}
+
+TEST_F(AudioPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndGoesBackAsLoaded) {
+    OpenAudio(R"({"audio_encoder_options": [
+        {"Encoding": "G726", "BitrateList": {"Items": [16, 24]}, "SampleRateList": {"Items": [8]}},
+        {"Encoding": "AAC", "BitrateList": {"Items": [32]}, "SampleRateList": {"Items": [16]}}]})");
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdCodec), QStringList({"G726", "AAC"}));
+    EXPECT_EQ(Selected(OnvifAudioSetup::kIdCodec), "");
+    EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdBitrate));
+    EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdSampleRate));
+    EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdSampleRateUnit));
+    EXPECT_EQ(SaveResult(), "Update Success");
+    const std::string body = Device().Last("SetAudioEncoderConfiguration").body;
+    for (const char* element : {"<tt:Encoding>G711</tt:Encoding>", "<tt:Bitrate>64</tt:Bitrate>",
+                                "<tt:SampleRate>8</tt:SampleRate>"})
+        EXPECT_TRUE(onvifla::Contains(body, element)) << element << " in " << body;
+}
+
+TEST_F(AudioPage, ADeviceWithoutAudioEncodersCannotBeLoadedAndGreysTheGroups) {
+    OpenAudio(R"({"profiles": {"prof1": {"Name": "Sub", "VideoEncoder": "vec1"}}})");
+    EXPECT_EQ(Rows(OnvifAudioSetup::kIdProfile), QStringList());
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+    for (int id : {OnvifAudioSetup::kIdCodec, OnvifAudioSetup::kIdBitrate, OnvifAudioSetup::kIdSampleRate})
+        EXPECT_FALSE(Enabled(id)) << id;
+    // Nothing to write: only the host hears of the save.
+    prompts.clear();
+    const size_t mark = Mark();
+    Save();
+    EXPECT_TRUE(ActionsSince(mark).empty());
+    EXPECT_TRUE(prompts.empty());
+}
+
+}  // namespace audio_page_test
