@@ -5,6 +5,7 @@
 #include "plugin/dravent/audio_page.h"
 #include "plugin/dravent/network_page.h"
 #include "plugin/dravent/onvif_page.h"
+#include "plugin/dravent/ptz_page.h"
 #include "plugin/dravent/user_page.h"
 
 #include <QTreeWidget>
@@ -38,6 +39,7 @@ constexpr PageKind kPageKinds[] = {
     {CSetupDeviceNetworkBasic::kPageId, CSetupDeviceNetworkBasic::kPageId, "Network",
      &setup::MakePage<CSetupDeviceNetworkBasic>},
     {kUser, OnvifUserSetup::kPageId, "Basic", &setup::MakePage<OnvifUserSetup>},
+    {kPtz, OnvifPTZSetup::kPageId, "Basic", &setup::MakePage<OnvifPTZSetup>},
 };
 
 }  // namespace
