@@ -7,6 +7,7 @@
 #include "plugin/dravent/onvif_page.h"
 #include "plugin/dravent/ptz_page.h"
 #include "plugin/dravent/user_page.h"
+#include "plugin/dravent/video_page.h"
 
 #include <QTreeWidget>
 
@@ -35,6 +36,7 @@ struct PageKind {
 
 // The page classes this build has; the other tree items make no page yet.
 constexpr PageKind kPageKinds[] = {
+    {kVideo, OnvifVideoSetup::kPageId, "Basic", &setup::MakePage<OnvifVideoSetup>},
     {kAudio, OnvifAudioSetup::kPageId, "Basic", &setup::MakePage<OnvifAudioSetup>},
     {CSetupDeviceNetworkBasic::kPageId, CSetupDeviceNetworkBasic::kPageId, "Network",
      &setup::MakePage<CSetupDeviceNetworkBasic>},

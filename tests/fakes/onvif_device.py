@@ -229,7 +229,13 @@ class Device:
         self.state.update(default_settings())
         if options.config:
             with open(options.config) as f:
-                self.state.update(json.load(f))
+                for key, value in json.load(f).items():
+                    # "a.b.c" replaces only that part of the state.
+                    *path, last = key.split(".")
+                    place = self.state
+                    for name in path:
+                        place = place[name]
+                    place[last] = value
         self.delays = {}
         for item in options.delay:
             action, seconds = item.split("=")
@@ -550,7 +556,8 @@ def main():
     parser.add_argument("--bind", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=-1, help="serve SOAP at this port (0: any)")
     parser.add_argument("--record", required=True)
-    parser.add_argument("--config", help="JSON that replaces parts of the device's state")
+    parser.add_argument("--config", help="JSON that replaces parts of the device's state (a key \"a.b\": "
+                                         "only that part)")
     parser.add_argument("--clock-offset", type=float, default=0)
     parser.add_argument("--utc-missing", action="store_true", help="tell only the local time")
     parser.add_argument("--http-digest", action="store_true")

@@ -75,9 +75,21 @@ TEST_F(DraventDialogTest, TheTreeOpensOnTheNetworkPageAndEachItemKeepsItsOwnPage
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(Dialog().Popup()->Text(), "Loading...");
 
-    // Items whose pages this build lacks leave the page shown before.
-    Click("Video");
-    EXPECT_EQ(Shown(), first);
+    // Every other item opens its own page in a "Basic" tab.
+    const struct {
+        const char* label;
+        int pageId;
+    } items[] = {{"Video", 4}, {"Audio", 8}, {"User", 16}, {"PTZ", 18}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.label);
+        Click(item.label);
+        ASSERT_NE(Shown(), nullptr);
+        EXPECT_EQ(Shown()->PageId(), item.pageId);
+        EXPECT_EQ(Group()->TabTitle(0), "Basic");
+        EXPECT_TRUE(Shown()->isVisible());
+        EXPECT_FALSE(first->isVisible());
+    }
+    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(DraventDialogTest, ResizingTheTabHostAndResetEachReloadThePageOnce) {

@@ -80,10 +80,10 @@ TEST_F(PtzPage, PickingAConfigurationShowsItsSpacesDefaultsAndSpeeds) {
 }
 
 TEST_F(PtzPage, ADefaultThatNoDescriptionHasShowsNoRow) {
-    ASSERT_NE(Open(R"({"ptz_nodes": [{"@token": "node0"}], "configurations": {"PTZ": {"ptz0": {
+    ASSERT_NE(Open(R"({"ptz_nodes": [{"@token": "node0"}], "configurations.PTZ.ptz0": {
         "@token": "ptz0", "Name": "Lens", "UseCount": 0, "NodeToken": "elsewhere",
         "DefaultAbsoluteZoomPositionSpace": "urn:other",
-        "DefaultPTZSpeed": {"Zoom": {"@x": 0.25, "@space": "urn:other"}}}}}})"),
+        "DefaultPTZSpeed": {"Zoom": {"@x": 0.25, "@space": "urn:other"}}}})"),
               nullptr);
     Click("PTZ");
     Pick(OnvifPTZSetup::kIdConfiguration, "ptz0");

@@ -1,0 +1,265 @@
+#include "plugin/dravent/video_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+
+#include <QComboBox>
+
+namespace dravent {
+
+namespace {
+
+using Page = OnvifVideoSetup;
+
+ui::DialogTemplate VideoTemplate() {
+    using setup::NumEditSpec;
+    using setup::Placed;
+    using ui::Ctl;
+    const auto label = [](const char* text, int y) {
+        return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {10, y + 2, 90, 8}};
+    };
+    const auto range = [](int id, int y) {
+        return ui::ControlSpec{id, Ctl::Static, {}, {170, y + 2, 100, 8}};
+    };
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        410,
+        190,
+        {
+            label("Media Profile", 10),
+            {Page::kIdProfile, Ctl::Combo, {}, {105, 10, 160, 100}},
+            label("Codec", 28),
+            {Page::kIdCodec, Ctl::Combo, {}, {105, 28, 160, 100}},
+            label("Resolution", 46),
+            {Page::kIdResolution, Ctl::Combo, {}, {105, 46, 160, 100}},
+            label("Quality", 64),
+            Placed(NumEditSpec(Page::kIdQuality, 0, 65535), {105, 64, 60, 12}),
+            range(Page::kIdQualityRange, 64),
+            label("Frame Rate", 82),
+            Placed(NumEditSpec(Page::kIdFrameRate, 0, 65535), {105, 82, 60, 12}),
+            range(Page::kIdFrameRateRange, 82),
+            label("Bit Rate", 100),
+            {Page::kIdBitrate, Ctl::Edit, {}, {105, 100, 60, 12}, ui::kReadOnly},
+            label("Encoding Interval", 118),
+            Placed(NumEditSpec(Page::kIdInterval, 0, 65535), {105, 118, 60, 12}),
+            range(Page::kIdIntervalRange, 118),
+            label("Encoder Profile", 136),
+            {Page::kIdEncoderProfile, Ctl::Combo, {}, {105, 136, 160, 100}},
+            label("GOV Size", 154),
+            Placed(NumEditSpec(Page::kIdGov, 0, 65535), {105, 154, 60, 12}),
+            range(Page::kIdGovRange, 154),
+        },
+    };
+}
+
+constexpr const char* kMpeg4ProfileTexts[] = {"MPEG4 SP", "MPEG4 ASP"};
+constexpr const char* kH264ProfileTexts[] = {"H264 Baseline", "H264 Main", "H264 Extended", "H264 High"};
+
+// A resolution as one row's data.
+std::int64_t ResolutionData(const tt__VideoResolution& r) {
+    return (static_cast<std::int64_t>(r.Width) << 32) | static_cast<std::uint32_t>(r.Height);
+}
+
+tt__VideoResolution DataResolution(std::int64_t data) {
+    return {static_cast<int>(data >> 32), static_cast<int>(static_cast<std::uint32_t>(data))};
+}
+
+// The encoder profiles a codec's options offer, with their texts.
+std::vector<std::pair<int, const char*>> OfferedProfiles(int codec, const tt__VideoCodecOptions& options) {
+    std::vector<std::pair<int, const char*>> offered;
+    if (codec == tt__VideoEncoding__MPEG4) {
+        for (tt__Mpeg4Profile p : static_cast<const tt__Mpeg4Options&>(options).Mpeg4ProfilesSupported)
+            if (p >= 0 && p < 2) offered.emplace_back(p, kMpeg4ProfileTexts[p]);
+    } else if (codec == tt__VideoEncoding__H264) {
+        for (tt__H264Profile p : static_cast<const tt__H264Options&>(options).H264ProfilesSupported)
+            if (p >= 0 && p < 4) offered.emplace_back(p, kH264ProfileTexts[p]);
+    }
+    return offered;
+}
+
+int SelectedData(const QComboBox* combo, int none) {
+    return combo->currentIndex() < 0 ? none : static_cast<int>(ui::GetItemData(combo, combo->currentIndex()));
+}
+
+}  // namespace
+
+OnvifVideoSetup::OnvifVideoSetup(int pageId, setup::CMainDialog* owner)
+    : CProfileChoicePage(pageId, VideoTemplate(), owner) {
+    Bind(kIdCodec, ui::kSelChange, [this] { OnCodecChanged(); });
+}
+
+void OnvifVideoSetup::Forget() {
+    configuration_.reset();
+    options_.reset();
+}
+
+void OnvifVideoSetup::ShowProfile(const tt__Profile& profile) {
+    const tt__VideoEncoderConfiguration& configuration = *profile.VideoEncoderConfiguration;
+    _trt__GetVideoEncoderConfigurationOptionsResponse* response = nullptr;
+    if (Onvif().GetVideoEncoderConfigurationOptions(configuration.token.c_str(), profile.token.c_str(),
+                                                    response) != 0 ||
+        !response)
+        return;
+    configuration_ = configuration;
+    options_ = response->Options;
+    auto* codecs = Item<QComboBox>(kIdCodec);
+    codecs->clear();
+    int selected = -1;
+    const auto offer = [&](bool offered, const char* text, int codec) {
+        if (!offered) return;
+        const int row = ui::AddString(codecs, QString::fromLatin1(text), codec);
+        if (codec == configuration.Encoding) selected = row;
+    };
+    offer(options_->H264.has_value(), "H264", tt__VideoEncoding__H264);
+    offer(options_->MPEG4.has_value(), "MPEG4", tt__VideoEncoding__MPEG4);
+    offer(options_->JPEG.has_value(), "MJPEG", tt__VideoEncoding__JPEG);
+    ui::SetCurSel(codecs, selected);
+    OnCodecChanged();
+}
+
+int OnvifVideoSetup::Codec() const {
+    return SelectedData(Item<QComboBox>(kIdCodec), -1);
+}
+
+const tt__VideoCodecOptions* OnvifVideoSetup::CodecOptions(int codec) const {
+    if (!options_) return nullptr;
+    switch (codec) {
+        case tt__VideoEncoding__JPEG:
+            return options_->JPEG ? &*options_->JPEG : nullptr;
+        case tt__VideoEncoding__MPEG4:
+            return options_->MPEG4 ? &*options_->MPEG4 : nullptr;
+        case tt__VideoEncoding__H264:
+            return options_->H264 ? &*options_->H264 : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+void OnvifVideoSetup::OnCodecChanged() {
+    const int codec = Codec();
+    const tt__VideoCodecOptions* options = CodecOptions(codec);
+    if (!configuration_ || !options) return;
+    const tt__VideoEncoderConfiguration& c = *configuration_;
+    const bool changed = codec != c.Encoding;
+    const bool jpeg = codec == tt__VideoEncoding__JPEG;
+    EnableDlgItem(kIdEncoderProfile, !jpeg);
+    EnableDlgItem(kIdGov, !jpeg);
+    FillResolutions(*options, changed);
+    // No value (a changed codec, a member the device lacks): the range's minimum.
+    using Shown = std::optional<int>;
+    const Shown none;
+    ShowRange(kIdQuality, kIdQualityRange, "[%d...%d]", options_->QualityRange,
+              changed ? none : Shown(static_cast<int>(c.Quality)), true);
+    ShowRange(kIdFrameRate, kIdFrameRateRange, "[%d...%d fps]", options->FrameRateRange,
+              changed || !c.RateControl ? none : Shown(c.RateControl->FrameRateLimit), true);
+    SetDlgItemText(kIdBitrate, c.RateControl ? QString::number(c.RateControl->BitrateLimit) : QString());
+    if (!jpeg) {
+        FillEncoderProfiles(codec, *options, changed);
+        Shown gov;
+        if (codec == tt__VideoEncoding__MPEG4 && c.MPEG4) gov = c.MPEG4->GovLength;
+        if (codec == tt__VideoEncoding__H264 && c.H264) gov = c.H264->GovLength;
+        ShowRange(kIdGov, kIdGovRange, "[%d...%d]", options->GovLengthRange, changed ? none : gov, false);
+    }
+    ShowRange(kIdInterval, kIdIntervalRange, "[%d...%d]", options->EncodingIntervalRange,
+              changed || !c.RateControl ? none : Shown(c.RateControl->EncodingInterval), false);
+}
+
+void OnvifVideoSetup::ShowRange(int edit, int label, const char* format,
+                                const std::optional<tt__IntRange>& range, std::optional<int> value,
+                                bool clampShown) {
+    EnableDlgItem(edit, range.has_value());
+    if (!range) return;
+    SetDlgItemText(label, QString::asprintf(format, range->Min, range->Max));
+    const int shown = value.value_or(range->Min);
+    auto* number = Item<setup::CNumEdit>(edit);
+    if (!clampShown) number->SetRange(range->Min, range->Max);
+    SetDlgItemInt(edit, shown);
+    if (clampShown) number->SetRange(range->Min, range->Max);
+}
+
+void OnvifVideoSetup::FillResolutions(const tt__VideoCodecOptions& options, bool changed) {
+    auto* list = Item<QComboBox>(kIdResolution);
+    list->clear();
+    const std::optional<tt__VideoResolution>& current = configuration_->Resolution;
+    list->setEnabled(current.has_value());
+    if (!current) return;
+    int selected = changed && !options.ResolutionsAvailable.empty() ? 0 : -1;
+    for (const tt__VideoResolution& r : options.ResolutionsAvailable) {
+        const int row =
+            ui::AddString(list, QString::asprintf("%d x %d", r.Width, r.Height), ResolutionData(r));
+        if (!changed && r.Width == current->Width && r.Height == current->Height) selected = row;
+    }
+    ui::SetCurSel(list, selected);
+}
+
+void OnvifVideoSetup::FillEncoderProfiles(int codec, const tt__VideoCodecOptions& options, bool changed) {
+    auto* list = Item<QComboBox>(kIdEncoderProfile);
+    list->clear();
+    const tt__VideoEncoderConfiguration& c = *configuration_;
+    std::optional<int> current;
+    if (codec == tt__VideoEncoding__MPEG4 && c.MPEG4) current = c.MPEG4->Mpeg4Profile;
+    if (codec == tt__VideoEncoding__H264 && c.H264) current = c.H264->H264Profile;
+    int selected = -1;
+    for (const auto& [value, text] : OfferedProfiles(codec, options)) {
+        const int row = ui::AddString(list, QString::fromLatin1(text), value);
+        if (!changed && current && *current == value) selected = row;
+    }
+    if ((changed || !current) && list->count() > 0) selected = 0;
+    ui::SetCurSel(list, selected);
+}
+
+bool OnvifVideoSetup::SwitchCodec(tt__VideoEncoderConfiguration& c, int codec) {
+    if (codec == tt__VideoEncoding__JPEG) {
+        c.H264.reset();
+        c.MPEG4.reset();
+    } else if (codec == tt__VideoEncoding__MPEG4) {
+        tt__Mpeg4Configuration* part = nullptr;
+        if (!c.MPEG4 && (Onvif().AllocMPEG4Configuration(part) != 0 || !part)) return false;
+        if (!c.MPEG4) c.MPEG4 = *part;
+        c.H264.reset();
+    } else {
+        tt__H264Configuration* part = nullptr;
+        if (Onvif().AllocH264Configuration(part) != 0 || !part) return false;
+        c.H264 = *part;
+        c.MPEG4.reset();
+    }
+    c.Encoding = static_cast<tt__VideoEncoding>(codec);
+    c.EncodingText.clear();
+    return true;
+}
+
+void OnvifVideoSetup::TakeControls(tt__VideoEncoderConfiguration& c, int codec) const {
+    const auto* resolutions = Item<QComboBox>(kIdResolution);
+    if (c.Resolution && resolutions->currentIndex() >= 0)
+        c.Resolution = DataResolution(ui::GetItemData(resolutions, resolutions->currentIndex()));
+    // A greyed edit shows nothing of the device's: its member stays as loaded.
+    const auto filled = [this](int id) { return GetDlgItem(id)->isEnabled(); };
+    if (filled(kIdQuality)) c.Quality = static_cast<float>(GetDlgItemInt(kIdQuality));
+    if (c.RateControl && filled(kIdFrameRate)) c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
+    if (c.RateControl && filled(kIdInterval)) c.RateControl->EncodingInterval = GetDlgItemInt(kIdInterval);
+    const int profile = SelectedData(Item<QComboBox>(kIdEncoderProfile), -1);
+    const bool gov = filled(kIdGov);
+    if (codec == tt__VideoEncoding__MPEG4 && c.MPEG4) {
+        if (profile >= 0) c.MPEG4->Mpeg4Profile = static_cast<tt__Mpeg4Profile>(profile);
+        if (gov) c.MPEG4->GovLength = GetDlgItemInt(kIdGov);
+    }
+    if (codec == tt__VideoEncoding__H264 && c.H264) {
+        if (profile >= 0) c.H264->H264Profile = static_cast<tt__H264Profile>(profile);
+        if (gov) c.H264->GovLength = GetDlgItemInt(kIdGov);
+    }
+}
+
+int OnvifVideoSetup::SaveSetup() {
+    if (!configuration_ || !options_) return 0;
+    const int codec = Codec();
+    // No codec chosen (the device's is not offered): nothing can be written.
+    if (codec < tt__VideoEncoding__JPEG || codec > tt__VideoEncoding__H264) return FinishSave(false);
+    tt__VideoEncoderConfiguration c = *configuration_;
+    if (codec != c.Encoding && !SwitchCodec(c, codec)) return FinishSave(false);
+    TakeControls(c, codec);
+    return FinishSave(Onvif().SetVideoEncoderConfiguration(c) == 0);
+}
+
+}  // namespace dravent

@@ -1,0 +1,176 @@
+// The video page against the simulated device: the encoder's values within
+// its options' ranges, codec switches, values the options do not offer, and
+// what a save leaves on the device.
+
+#include "plugin/dravent/video_page.h"
+#include "tests/plugin_dravent/dravent_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace video_page_test {
+
+using dravent::OnvifVideoSetup;
+using draventtest::DraventDialogTest;
+using Page = OnvifVideoSetup;
+
+class VideoPage : public DraventDialogTest {
+protected:
+    void OpenVideo(const std::string& config = "") {
+        ASSERT_NE(Open(config), nullptr);
+        Click("Video");
+        ASSERT_NE(Shown<OnvifVideoSetup>(), nullptr);
+    }
+    QString Text(int id) { return Control<QWidget>(id)->property("text").toString(); }
+    // Codec, resolution, quality, frame rate, bit rate, interval, encoder profile, GOV, and the ranges.
+    std::vector<QString> Shows() {
+        std::vector<QString> shown;
+        for (int id : {Page::kIdCodec, Page::kIdResolution, Page::kIdEncoderProfile})
+            shown.push_back(Selected(id));
+        for (int id :
+             {Page::kIdQuality, Page::kIdQualityRange, Page::kIdFrameRate, Page::kIdFrameRateRange,
+              Page::kIdBitrate, Page::kIdInterval, Page::kIdIntervalRange, Page::kIdGov, Page::kIdGovRange})
+            shown.push_back(Text(id));
+        return shown;
+    }
+    std::string Kept(const std::string& token) {
+        return Device().Dump("configurations.VideoEncoder." + token);
+    }
+    void ExpectKept(const std::string& token, const std::vector<std::string>& parts) {
+        const std::string kept = Kept(token);
+        for (const std::string& part : parts)
+            EXPECT_TRUE(onvifla::Contains(kept, part)) << part << " in " << kept;
+    }
+};
+
+using ShownValues = std::vector<QString>;
+const ShownValues kDeviceH264 = {"H264", "1920 x 1080", "H264 High", "4",  "[0...10]", "25", "[1...30 fps]",
+                                 "4096", "1",           "[1...4]",   "50", "[1...150]"};
+
+TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) {
+    OpenVideo();
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Rows(Page::kIdProfile), QStringList({"Main", "Sub", "Newer codec"}));
+    EXPECT_EQ(Rows(Page::kIdCodec), QStringList({"H264", "MPEG4", "MJPEG"}));
+    EXPECT_EQ(Rows(Page::kIdResolution), QStringList({"1920 x 1080", "1280 x 720"}));
+    EXPECT_EQ(Rows(Page::kIdEncoderProfile), QStringList({"H264 Baseline", "H264 Main", "H264 High"}));
+    EXPECT_EQ(Shows(), kDeviceH264);
+
+    Pick(Page::kIdCodec, "MPEG4");
+    EXPECT_EQ(Rows(Page::kIdEncoderProfile), QStringList({"MPEG4 SP", "MPEG4 ASP"}));
+    EXPECT_EQ(Shows(), (ShownValues{"MPEG4", "704 x 576", "MPEG4 SP", "0", "[0...10]", "1", "[1...25 fps]",
+                                    "4096", "1", "[1...5]", "1", "[1...60]"}));
+    Pick(Page::kIdCodec, "H264");
+    EXPECT_EQ(Shows(), kDeviceH264);
+    Pick(Page::kIdCodec, "MJPEG");
+    EXPECT_FALSE(Control<QWidget>(Page::kIdGov)->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(Page::kIdEncoderProfile)->isEnabled());
+    EXPECT_EQ(Selected(Page::kIdResolution), "1920 x 1080");
+
+    // To MPEG-4 with a GOV of its own: a new part, the H.264 part gone, the rest as it was.
+    Pick(Page::kIdCodec, "MPEG4");
+    Type(Page::kIdGov, "30");
+    Pick(Page::kIdEncoderProfile, "MPEG4 ASP");
+    const size_t mark = Mark();
+    EXPECT_EQ(SaveResult(), "Update Success");
+    EXPECT_EQ(ActionsSince(mark),
+              (std::vector<std::string>{"SetVideoEncoderConfiguration", "GetProfiles", "GetProfiles",
+                                        "GetVideoEncoderConfigurationOptions"}));
+    const std::string body = Device().Last("SetVideoEncoderConfiguration").body;
+    EXPECT_TRUE(
+        onvifla::Contains(body,
+                          "<tt:Encoding>MPEG4</tt:Encoding><tt:Resolution><tt:Width>704</tt:Width>"
+                          "<tt:Height>576</tt:Height></tt:Resolution><tt:Quality>0</tt:Quality>"
+                          "<tt:RateControl><tt:FrameRateLimit>1</tt:FrameRateLimit><tt:EncodingInterval>"
+                          "1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit>"
+                          "</tt:RateControl><tt:MPEG4><tt:GovLength>30</tt:GovLength><tt:Mpeg4Profile>"
+                          "ASP</tt:Mpeg4Profile></tt:MPEG4><tt:Multicast>"))
+        << body;
+    EXPECT_FALSE(onvifla::Contains(body, "H264")) << body;
+    ExpectKept("vec0", {"urn:example:vendor", "\"SessionTimeout\": \"PT60S\""});
+    // Reloaded after the box; the host hears of the save.
+    EXPECT_EQ(Selected(Page::kIdCodec), "MPEG4");
+    EXPECT_EQ(Text(Page::kIdGov), "30");
+    ASSERT_EQ(draventtest::reports.size(), 1u);
+}
+
+TEST_F(VideoPage, ValuesTheOptionsDoNotOfferShowNoRowAndGoBackUnchanged) {
+    const struct {
+        const char* name;
+        const char* profile;
+        const char* config;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"JPEG resolution",
+         "Sub",
+         R"({"configurations.VideoEncoder.vec1": {"@token": "vec1",
+            "Name": "VE1", "UseCount": 0, "Encoding": "JPEG", "Resolution": {"Width": 800, "Height": 600},
+            "Quality": "3", "RateControl": {"FrameRateLimit": 10, "EncodingInterval": 2, "BitrateLimit": 512},
+            "Multicast": {"Address": {"Type": "IPv4", "IPv4Address": "0.0.0.0"}, "Port": 0, "TTL": 0,
+            "AutoStart": false}, "SessionTimeout": "PT60S"}})",
+         {"\"Width\": \"800\"", "\"Height\": \"600\"", "\"EncodingInterval\": \"2\""}},
+        {"H.264 resolution and profile",
+         "Main",
+         R"({"configurations.VideoEncoder.vec0": {"@token": "vec0",
+            "Name": "VE0", "UseCount": 0, "Encoding": "H264", "Resolution": {"Width": 1600, "Height": 900},
+            "Quality": "4", "RateControl": {"FrameRateLimit": 25, "EncodingInterval": 1, "BitrateLimit": 4096},
+            "H264": {"GovLength": 50, "H264Profile": "Extended"},
+            "Multicast": {"Address": {"Type": "IPv4", "IPv4Address": "0.0.0.0"}, "Port": 0, "TTL": 0,
+            "AutoStart": false}, "SessionTimeout": "PT60S"}})",
+         {"\"Width\": \"1600\"", "\"Height\": \"900\"", "\"H264Profile\": \"Extended\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenVideo(c.config);
+        Pick(Page::kIdProfile, c.profile);
+        EXPECT_EQ(Selected(Page::kIdResolution), "");
+        // JPEG has no encoder profile: that list is greyed.
+        const auto* profiles = Control<QComboBox>(Page::kIdEncoderProfile);
+        EXPECT_TRUE(!profiles->isEnabled() || profiles->currentIndex() < 0);
+        EXPECT_EQ(SaveResult(), "Update Success");
+        ExpectKept(c.profile == std::string("Sub") ? "vec1" : "vec0", c.kept);
+    }
+}
+
+TEST_F(VideoPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndSendsNothing) {
+    OpenVideo();
+    const ShownValues before = Shows();
+    Pick(Page::kIdProfile, "Newer codec");
+    EXPECT_EQ(Selected(Page::kIdCodec), "");
+    // The other controls keep what they showed.
+    EXPECT_EQ(Shows(), (ShownValues{"", "1920 x 1080", "H264 High", "4", "[0...10]", "25", "[1...30 fps]",
+                                    "4096", "1", "[1...4]", "50", "[1...150]"}));
+    const std::string kept = Kept("vec2");
+    const size_t mark = Mark();
+    EXPECT_EQ(SaveResult(), "Update Fail");
+    EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
+    EXPECT_EQ(Kept("vec2"), kept);
+    EXPECT_TRUE(draventtest::reports.empty());
+    EXPECT_EQ(before[0], "H264");
+}
+
+TEST_F(VideoPage, TypedValuesAreReadAsIntegersAndARefusedSaveShowsTheDevicesValuesAgain) {
+    OpenVideo();
+    // A text without digits reads as 0 (no letter rule here).
+    Pick(Page::kIdResolution, "1280 x 720");
+    Type(Page::kIdQuality, "x");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {"\"Quality\": \"0\"", "\"Width\": \"1280\""});
+
+    OpenVideo(R"({"video_encoder_options": {"QualityRange": {"Min": 1, "Max": 10},
+        "H264": {"ResolutionsAvailable": [{"Width": 1920, "Height": 1080}], "FrameRateRange": {"Min": 1, "Max": 30},
+                 "H264ProfilesSupported": ["High"]}}})");
+    EXPECT_EQ(Rows(Page::kIdCodec), QStringList({"H264"}));
+    // Without GOV and interval ranges those edits are greyed and their members go back as loaded.
+    EXPECT_FALSE(Control<QWidget>(Page::kIdGov)->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(Page::kIdInterval)->isEnabled());
+    // Typed, the edit has not lost the focus yet: 0 goes out and the device refuses it.
+    Type(Page::kIdFrameRate, "0");
+    draventtest::reports.clear();
+    EXPECT_EQ(SaveResult(), "Update Fail");
+    EXPECT_TRUE(draventtest::reports.empty());
+    EXPECT_EQ(Text(Page::kIdFrameRate), "25");
+    ExpectKept("vec0", {"\"FrameRateLimit\": 25"});
+}
+
+}  // namespace video_page_test
