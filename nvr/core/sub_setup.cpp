@@ -146,8 +146,16 @@ void CSubSetup::ChannelTextToList(const std::string& text, std::string& wire) co
 
 int CSubSetup::CheckDwellValue(const std::string& text) {
     if (IsDwellValue(text)) return 1;
-    ui::MessageBox(this, QString::fromStdWString(LangString(kDwellValueString)), QString(), ui::kMbOk);
+    Tell(kDwellValueString);
     return 0;
+}
+
+void CSubSetup::Tell(int stringId) {
+    TellText(LangString(stringId));
+}
+
+void CSubSetup::TellText(const std::wstring& text) {
+    ui::MessageBox(this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
 
 void CSubSetup::SetBusy(int busy) {

@@ -88,9 +88,13 @@ public:
     const TokenTable* CurrentTable() const { return current_.get(); }
     const CStrListA& SplitList() const { return splitList_; }
 
-protected:
     // Language string id of the main dialog's table ("" when it lacks it).
     std::wstring LangString(int id) const;
+
+protected:
+    // An OK message box with language string id, or with text.
+    void Tell(int stringId);
+    void TellText(const std::wstring& text);
     // GET "/setup.php?setup_code=<code>" and ParseReply: 1, or 0 when the
     // recorder was not reached or refused the read.
     int ReadSetup(int readCode);

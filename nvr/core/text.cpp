@@ -51,6 +51,18 @@ int SelectComboStringA(QComboBox* combo, const char* text) {
     return kComboError;
 }
 
+bool GetComboTextA(const QComboBox* combo, int position, std::string& out) {
+    out.clear();
+    if (combo == nullptr || position < 0 || position >= combo->count()) return false;
+    out = ToNarrow(combo->itemText(position).toStdWString());
+    return true;
+}
+
+int InsertComboStringA(const char* text, QComboBox* combo, int position) {
+    if (combo == nullptr) return kComboError;
+    return ui::InsertString(combo, position, QString::fromStdWString(ToWide(text)));
+}
+
 std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value) {
     const size_t at = text.find(L"%s");
     if (at == std::wstring::npos) return text;

@@ -45,5 +45,10 @@ constexpr int kComboError = -1;
 // to case, and returns its index; kComboError, with the selection unchanged,
 // when none does or the text is empty.
 int SelectComboStringA(QComboBox* combo, const char* text);
+// The text of row position in the legacy encoding; false (out emptied) for a bad row.
+bool GetComboTextA(const QComboBox* combo, int position, std::string& out);
+// Inserts text at position (-1 or past the end: last) and returns the new
+// row's index; kComboError without a combo.
+int InsertComboStringA(const char* text, QComboBox* combo, int position);
 
 }  // namespace nvr

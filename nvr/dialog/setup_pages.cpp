@@ -1,6 +1,8 @@
 #include "nvr/dialog/setup_pages.h"
 
 #include "nvr/dialog/page_tree.h"
+#include "nvr/pages/basic_network.h"
+#include "nvr/pages/basic_wireless.h"
 #include "nvr/pages/empty_page.h"
 #include "nvr/pages/sys_info.h"
 #include "nvr/pages/sys_maintenance.h"
@@ -27,6 +29,12 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts&) {
     if (pageMakerOverride != nullptr)
         if (std::unique_ptr<CSubSetup> page = pageMakerOverride(kind)) return page;
     switch (kind) {
+        case kPageInternet:
+            return std::make_unique<CBasicNetwork>();
+        case kPageIntranet:
+            return std::make_unique<CBasicIntranet>();
+        case kPageWireless:
+            return std::make_unique<CBasicWireless>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:

@@ -76,12 +76,7 @@ void CSysMaintenance::RunCommand(int command) {
     if (!SplitReply(reply, items, answer)) return Tell(kCommandFailedString);
     if (command == 2) return Tell(kCommandDoneString);
     if (answer->size() < 2) return Tell(kCommandResultlessString);
-    const std::wstring text = FillPlaceholder(LangString(kCommandResultString), ToWide((*answer)[1].value));
-    ui::MessageBox(this, QString::fromStdWString(text), QString(), ui::kMbOk);
-}
-
-void CSysMaintenance::Tell(int stringId) {
-    ui::MessageBox(this, QString::fromStdWString(LangString(stringId)), QString(), ui::kMbOk);
+    TellText(FillPlaceholder(LangString(kCommandResultString), ToWide((*answer)[1].value)));
 }
 
 void CSysMaintenance::paintEvent(QPaintEvent*) {

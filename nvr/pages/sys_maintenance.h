@@ -27,7 +27,6 @@ protected:
 private:
     // Asks, sends command (1..3) and shows the recorder's answer.
     void RunCommand(int command);
-    void Tell(int stringId);
 };
 
 }  // namespace nvr

@@ -97,12 +97,12 @@ TEST_F(NvrSetupDialog, ASectionShowsItsFirstPageAndASharedPageIsNotLoadedAgain) 
     EXPECT_EQ(RunSetup([this](QWidget* window) {
                   Choose(window, "Basic Configuration");
                   EXPECT_EQ(SelectedRow(window), "Information");
-                  auto* model = FindCtrl<QLineEdit>(window, 1012);
+                  auto* model = FindCtrl<QLineEdit>(ShownPage(window), 1012);
                   ASSERT_NE(model, nullptr);
                   EXPECT_TRUE(model->isVisible());
                   EXPECT_TRUE(model->isReadOnly());
                   EXPECT_EQ(model->text(), "QV-7101");
-                  EXPECT_EQ(FindCtrl<QLineEdit>(window, 1013)->text(), "2.1");
+                  EXPECT_EQ(FindCtrl<QLineEdit>(ShownPage(window), 1013)->text(), "2.1");
                   // The same page under System: no second read, no question.
                   Choose(window, "Information", 1);
                   EXPECT_EQ(recorder.Reads(kInfoReadCode).size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(NvrSetupDialog, AFailedLoadSaysSoAndShowsThePageAnyway) {
     recorder.Start();
     RunSetup([](QWidget* window) {
         Choose(window, "Information");
-        EXPECT_TRUE(FindCtrl(window, 1012)->isVisible());
+        EXPECT_TRUE(FindCtrl(ShownPage(window), 1012)->isVisible());
         EXPECT_EQ(SelectedRow(window), "Information");
     });
     EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
@@ -184,7 +184,7 @@ TEST_F(NvrSetupDialog, LeavingAPageNeedsItsCheckAndAYesForChanges) {
         EXPECT_TRUE(FindCtrl(window, nvrprobe::kEditId)->isVisible());
         Choose(window, "Information");
         EXPECT_EQ(SelectedRow(window), "Information");
-        EXPECT_TRUE(FindCtrl(window, 1012)->isVisible());
+        EXPECT_TRUE(FindCtrl(ShownPage(window), 1012)->isVisible());
     });
     EXPECT_EQ(PromptTexts(), (QStringList{nvrprobe::kRefusalMessage, Text(93), Text(93)}));
     EXPECT_EQ(prompts[1].type & 0x0F, unsigned(ui::kMbYesNo));
@@ -262,7 +262,7 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
         PressDialogButton(window, 3);
         EXPECT_TRUE(window->isEnabled());
         Choose(window, "Information");
-        EXPECT_EQ(FindCtrl<QLineEdit>(window, 1012)->text(), "QV-7101");
+        EXPECT_EQ(FindCtrl<QLineEdit>(ShownPage(window), 1012)->text(), "QV-7101");
     });
     EXPECT_EQ(shownAtSecondAsk, (QStringList{"operator", "wrong"}));
     EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(29)}));

@@ -1,0 +1,323 @@
+// The Internet, Intranet and Wireless pages against the simulated recorder:
+// what each load shows, what Apply refuses and the exact body each save
+// sends (keys the page does not write go back in reply order).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/nvr/network_page_helpers.h"
+
+namespace basic_network_pages_test {
+
+using nvrtest::Body;
+using nvrtest::NvrPageTest;
+using nvrtest::NvrRecorder;
+using nvrtest::Pairs;
+using nvrtest::With;
+
+constexpr int kInternetRead = 1040100;
+constexpr int kIntranetRead = 1040200;
+constexpr int kWirelessRead = 1040201;
+constexpr char kWirelessConfig[] = "network_port=2\r\noptions=WIRELESS\r\n";
+
+struct PageCase {
+    const char* name;
+    Pairs table;
+    std::function<void(QWidget* page)> script;           // before Apply
+    QStringList told;                                    // every message box
+    std::optional<Pairs> sent;                           // nullopt: nothing written
+    std::function<void(QWidget* page)> after = nullptr;  // after Apply, window still open
+};
+
+class NvrBasicNetworkPages : public NvrPageTest {
+protected:
+    // Loads the page under row, runs the case's script, presses Apply and
+    // checks what was told and written.
+    void RunCase(const PageCase& c, int readCode, const QString& row, const char* config = nullptr) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        if (config != nullptr) device.state["config"] = QString::fromLatin1(config);
+        device.SetTable(readCode, c.table);
+        device.Start();
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, row);
+            c.script(ShownPage(window));
+            PressDialogButton(window, 3);
+            if (c.after) c.after(ShownPage(window));
+        });
+        EXPECT_EQ(PromptTexts(), c.told);
+        const auto write = device.LastWrite(readCode + 1000000);
+        if (!c.sent) {
+            EXPECT_FALSE(write.has_value());
+            return;
+        }
+        ASSERT_TRUE(write.has_value());
+        EXPECT_EQ(write->body, Body(readCode + 1000000, *c.sent));
+    }
+};
+
+const Pairs kInternetTable = {
+    {"net_dhcp", "1"},      {"net_ip", "192.168.0.20"},     {"net_mask", "255.255.255.0"},
+    {"model", "QV"},        {"net_gateway", "192.168.0.1"}, {"dns_dhcp", "0"},
+    {"net_dns", "8.8.8.8"}, {"net_dns2", "8.8.4.4"}};
+
+TEST_F(NvrBasicNetworkPages, InternetWritesTheAddressesOnlyWhenFixed) {
+    using nvrtest::AddressText;
+    using nvrtest::Enabled;
+    using nvrtest::TypeAddress;
+    const PageCase cases[] = {
+        {"by DHCP: the loaded addresses shown disabled and sent back with the flag",
+         kInternetTable,
+         [](QWidget* page) {
+             EXPECT_TRUE(nvrtest::Checked(page, 1013));
+             EXPECT_FALSE(nvrtest::Checked(page, 1014));
+             for (int id : {1022, 1023, 1025})
+                 EXPECT_FALSE(Enabled(page, id)) << id;
+             EXPECT_EQ(AddressText(page, 1022), "192.168.0.20");
+             EXPECT_EQ(AddressText(page, 1025), "192.168.0.1");
+             EXPECT_TRUE(nvrtest::Checked(page, 1016));
+             EXPECT_TRUE(Enabled(page, 1033) && Enabled(page, 1036));
+         },
+         {},
+         kInternetTable},
+        {"fixed: the typed addresses go out",
+         With(kInternetTable, {{"net_dhcp", "0"}}),
+         [](QWidget* page) {
+             EXPECT_TRUE(Enabled(page, 1022));
+             TypeAddress(page, 1022, "10.1.2.3");
+             TypeAddress(page, 1036, "1.1.1.1");
+         },
+         {},
+         With(kInternetTable, {{"net_dhcp", "0"}, {"net_ip", "10.1.2.3"}, {"net_dns2", "1.1.1.1"}})},
+        {"switched to DHCP: an address typed before is not written",
+         With(kInternetTable, {{"net_dhcp", "0"}, {"dns_dhcp", "1"}}),
+         [](QWidget* page) {
+             TypeAddress(page, 1022, "10.1.2.3");
+             Press(page, 1013);
+             EXPECT_FALSE(Enabled(page, 1022));
+             Press(page, 1016);
+             EXPECT_TRUE(Enabled(page, 1033));
+             TypeAddress(page, 1033, "9.9.9.9");
+         },
+         {},
+         With(kInternetTable, {{"net_dhcp", "1"}, {"dns_dhcp", "0"}, {"net_dns", "9.9.9.9"}})},
+        {"an address the control cannot show goes back as the recorder wrote it",
+         With(kInternetTable, {{"net_dhcp", "0"}, {"net_gateway", ""}, {"net_dns", "010.0.0.1"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(AddressText(page, 1025), "...");
+             EXPECT_EQ(AddressText(page, 1033), "10.0.0.1");
+         },
+         {},
+         With(kInternetTable, {{"net_dhcp", "0"}, {"net_gateway", ""}, {"net_dns", "010.0.0.1"}})},
+        {"an emptied address is sent empty",
+         With(kInternetTable, {{"net_dhcp", "0"}}),
+         [](QWidget* page) { TypeAddress(page, 1025, "..."); },
+         {},
+         With(kInternetTable, {{"net_dhcp", "0"}, {"net_gateway", ""}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kInternetRead, "Internet");
+}
+
+TEST_F(NvrBasicNetworkPages, IntranetHasOneAddressGroupAndNoGateway) {
+    const Pairs table = {{"net_dhcp", "0"}, {"net_ip", "172.16.0.2"}, {"net_mask", "255.255.0.0"}};
+    const PageCase cases[] = {
+        {"fixed address typed",
+         table,
+         [](QWidget* page) {
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1031)->isVisible());
+             EXPECT_TRUE(nvrtest::Checked(page, 1018));
+             nvrtest::TypeAddress(page, 1027, "172.16.0.9");
+         },
+         {},
+         With(table, {{"net_ip", "172.16.0.9"}})},
+        {"DHCP chosen",
+         table,
+         [](QWidget* page) {
+             Press(page, 1017);
+             EXPECT_FALSE(nvrtest::Enabled(page, 1027) || nvrtest::Enabled(page, 1029));
+         },
+         {},
+         With(table, {{"net_dhcp", "1"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kIntranetRead, "Intranet");
+}
+
+const Pairs kWirelessTable = {
+    {"wireless_enable", "1"},      {"wireless_ip", "10.10.0.1"}, {"wireless_mask", "255.255.255.0"},
+    {"wireless_ssid", "corvexa"},  {"wireless_band", "1"},       {"wireless_channel", "6"},
+    {"wireless_auth_type", "3"},   {"wireless_enc_type", "4"},   {"wireless_key", "secret123"},
+    {"wireless_dhcp_server", "1"},
+};
+
+const QStringList kBand1Channels = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+const QStringList kBand2Channels = {"36", "40", "44", "48"};
+
+TEST_F(NvrBasicNetworkPages, WirelessListsShowOnlyWhatTheyHoldAndKeepTheRest) {
+    using nvrtest::ListChoice;
+    using nvrtest::ListRows;
+    const PageCase cases[] = {
+        {"WPA2PSK with TKIP/AES loaded and sent back unchanged",
+         kWirelessTable,
+         [](QWidget* page) {
+             EXPECT_EQ(ListRows(page, 1106), QStringList{"2.4GHz"});
+             EXPECT_EQ(ListChoice(page, 1106), "2.4GHz");
+             EXPECT_EQ(ListRows(page, 1107), kBand1Channels);
+             EXPECT_EQ(ListChoice(page, 1107), "6");
+             EXPECT_EQ(ListChoice(page, 1108), "WPA2PSK");
+             EXPECT_EQ(ListRows(page, 1109), (QStringList{"AES", "TKIP/AES"}));
+             EXPECT_EQ(ListChoice(page, 1109), "TKIP/AES");
+             EXPECT_TRUE(nvrtest::Enabled(page, 1013));
+             EXPECT_EQ(nvrtest::FindCtrl<QLineEdit>(page, 1013)->echoMode(), QLineEdit::Password);
+             EXPECT_TRUE(nvrtest::Checked(page, 1102) && nvrtest::Checked(page, 1105));
+         },
+         {},
+         kWirelessTable},
+        {"channel 13 in band 1: the band-1 channels, none selected, 13 sent back",
+         With(kWirelessTable, {{"wireless_channel", "13"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(ListRows(page, 1107), kBand1Channels);
+             EXPECT_EQ(ListChoice(page, 1107), "");
+         },
+         {},
+         With(kWirelessTable, {{"wireless_channel", "13"}})},
+        {"band 2 channel 149: no band row, the 5 GHz channels, none selected",
+         With(kWirelessTable, {{"wireless_band", "2"}, {"wireless_channel", "149"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(ListChoice(page, 1106), "");
+             EXPECT_EQ(ListRows(page, 1107), kBand2Channels);
+             EXPECT_EQ(ListChoice(page, 1107), "");
+         },
+         {},
+         With(kWirelessTable, {{"wireless_band", "2"}, {"wireless_channel", "149"}})},
+        {"band 2 channel 40 selected; picking 44 sends it with band 2 kept",
+         With(kWirelessTable, {{"wireless_band", "2"}, {"wireless_channel", "40"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(ListChoice(page, 1107), "40");
+             nvrtest::Pick(page, 1107, 2);
+         },
+         {},
+         With(kWirelessTable, {{"wireless_band", "2"}, {"wireless_channel", "44"}})},
+        {"band 0: band-1 channels, band sent back as 0",
+         With(kWirelessTable, {{"wireless_band", "0"}, {"wireless_channel", "3"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(ListChoice(page, 1106), "");
+             EXPECT_EQ(ListChoice(page, 1107), "3");
+         },
+         {},
+         With(kWirelessTable, {{"wireless_band", "0"}, {"wireless_channel", "3"}})},
+        {"choosing the band refills the channels and selects 1",
+         With(kWirelessTable, {{"wireless_band", "2"}, {"wireless_channel", "149"}}),
+         [](QWidget* page) {
+             nvrtest::Pick(page, 1106, 0);
+             EXPECT_EQ(ListRows(page, 1107), kBand1Channels);
+             EXPECT_EQ(ListChoice(page, 1107), "1");
+         },
+         {},
+         With(kWirelessTable, {{"wireless_band", "1"}, {"wireless_channel", "1"}})},
+        {"authentication 0: no row, encryption None, key disabled, all sent back",
+         With(kWirelessTable, {{"wireless_auth_type", "0"}, {"wireless_enc_type", "1"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(ListChoice(page, 1108), "");
+             EXPECT_EQ(ListRows(page, 1109), QStringList{"None"});
+             EXPECT_EQ(ListChoice(page, 1109), "None");
+             EXPECT_FALSE(nvrtest::Enabled(page, 1013));
+         },
+         {},
+         With(kWirelessTable, {{"wireless_auth_type", "0"}, {"wireless_enc_type", "1"}})},
+        {"encryption 2 under WPA2PSK: no row, sent back as 2",
+         With(kWirelessTable, {{"wireless_enc_type", "2"}}),
+         [](QWidget* page) { EXPECT_EQ(ListChoice(page, 1109), ""); },
+         {},
+         With(kWirelessTable, {{"wireless_enc_type", "2"}})},
+        {"OPEN empties the key whatever was typed",
+         With(kWirelessTable, {{"wireless_auth_type", "1"}, {"wireless_enc_type", "1"}}),
+         [](QWidget* page) {
+             EXPECT_FALSE(nvrtest::Enabled(page, 1013));
+             Type(page, 1013, "short");
+         },
+         {},
+         With(kWirelessTable,
+              {{"wireless_auth_type", "1"}, {"wireless_enc_type", "1"}, {"wireless_key", ""}})},
+        {"choosing OPEN: encryption None (1) and an empty key",
+         kWirelessTable,
+         [](QWidget* page) {
+             nvrtest::Pick(page, 1108, 0);
+             EXPECT_EQ(ListRows(page, 1109), QStringList{"None"});
+             EXPECT_EQ(ListChoice(page, 1109), "None");
+             EXPECT_FALSE(nvrtest::Enabled(page, 1013));
+         },
+         {},
+         With(kWirelessTable,
+              {{"wireless_auth_type", "1"}, {"wireless_enc_type", "1"}, {"wireless_key", ""}})},
+        {"choosing WPAPSK: AES selected",
+         kWirelessTable,
+         [](QWidget* page) { nvrtest::Pick(page, 1108, 1); },
+         {},
+         With(kWirelessTable, {{"wireless_auth_type", "2"}, {"wireless_enc_type", "3"}})},
+        {"a 63-character key is taken",
+         kWirelessTable,
+         [](QWidget* page) { Type(page, 1013, QString(63, u'k')); },
+         {},
+         With(kWirelessTable, {{"wireless_key", std::string(63, 'k')}})},
+        {"switched off: every control but the check box disabled at load",
+         With(kWirelessTable, {{"wireless_enable", "0"}}),
+         [](QWidget* page) {
+             for (int id : {1103, 1104, 1012, 1106, 1107, 1108, 1109, 1013, 1105})
+                 EXPECT_FALSE(nvrtest::Enabled(page, id)) << id;
+             Press(page, 1102);
+             for (int id : {1103, 1104, 1012, 1106, 1107, 1108, 1109, 1013, 1105})
+                 EXPECT_TRUE(nvrtest::Enabled(page, id)) << id;
+         },
+         {},
+         kWirelessTable},
+        {"typed SSID and address",
+         kWirelessTable,
+         [](QWidget* page) {
+             Type(page, 1012, "lab");
+             nvrtest::TypeAddress(page, 1103, "10.10.0.2");
+             Press(page, 1105);
+         },
+         {},
+         With(kWirelessTable,
+              {{"wireless_ssid", "lab"}, {"wireless_ip", "10.10.0.2"}, {"wireless_dhcp_server", "0"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
+}
+
+TEST_F(NvrBasicNetworkPages, WirelessRefusesAKeyOutsideEightToSixtyThree) {
+    struct KeyCase {
+        const char* name;
+        QString key;
+        int auth;  // row of the authentication list
+        bool emptyKeyString;
+    };
+    const KeyCase cases[] = {
+        {"seven characters under WPA2PSK", "1234567", 2, false},
+        {"64 characters under WPAPSK", QString(64, u'x'), 1, false},
+        {"empty under WPAPSK / WPA2PSK", "", 3, true},
+    };
+    for (const KeyCase& k : cases) {
+        const QString told = k.emptyKeyString ? Text(436) : QString("The length of password 8 to 63.");
+        const PageCase c{k.name,
+                         kWirelessTable,
+                         [&k](QWidget* page) {
+                             nvrtest::Pick(page, 1108, k.auth);
+                             Type(page, 1013, k.key);
+                         },
+                         {told},
+                         std::nullopt,
+                         [](QWidget* page) {
+                             EXPECT_EQ(page->window()->focusWidget(), nvrtest::FindCtrl(page, 1013));
+                             EXPECT_EQ(page->window()->isVisible(), true);
+                         }};
+        RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
+    }
+}
+
+}  // namespace basic_network_pages_test
