@@ -5,6 +5,7 @@
 #include "plugin/dravent/audio_page.h"
 #include "plugin/dravent/network_page.h"
 #include "plugin/dravent/onvif_page.h"
+#include "plugin/dravent/profile_page.h"
 #include "plugin/dravent/ptz_page.h"
 #include "plugin/dravent/user_page.h"
 #include "plugin/dravent/video_page.h"
@@ -36,6 +37,7 @@ struct PageKind {
 
 // The page classes this build has; the other tree items make no page yet.
 constexpr PageKind kPageKinds[] = {
+    {kProfile, OnvifProfileSetup::kPageId, "Basic", &setup::MakePage<OnvifProfileSetup>},
     {kVideo, OnvifVideoSetup::kPageId, "Basic", &setup::MakePage<OnvifVideoSetup>},
     {kAudio, OnvifAudioSetup::kPageId, "Basic", &setup::MakePage<OnvifAudioSetup>},
     {CSetupDeviceNetworkBasic::kPageId, CSetupDeviceNetworkBasic::kPageId, "Network",

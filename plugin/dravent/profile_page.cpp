@@ -1,0 +1,277 @@
+#include "plugin/dravent/profile_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+#include "plugin/dravent/add_profile_dialog.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace dravent {
+
+namespace {
+
+using Page = OnvifProfileSetup;
+
+ui::DialogTemplate ProfileTemplate() {
+    using ui::Ctl;
+    std::vector<ui::ControlSpec> c = {
+        {Page::kIdList, Ctl::Report, {}, {7, 7, 200, 200}},
+        {Page::kIdAdd, Ctl::Button, QStringLiteral("ADD"), {7, 212, 50, 14}},
+        {Page::kIdDelete, Ctl::Button, QStringLiteral("DEL"), {62, 212, 50, 14}},
+    };
+    const char* captions[] = {"Video Source", "Video Encoder",   "Audio Source", "Audio Encoder",
+                              "PTZ",          "Video Analytics", "Metadata"};
+    const int ids[] = {1114, 1115, 1116, 1117, 1118, Page::kIdVideoAnalytics, Page::kIdMetadata};
+    for (int i = 0; i < 7; ++i) {
+        const int y = 7 + 30 * i;
+        c.push_back({-1, Ctl::Static, QString::fromLatin1(captions[i]), {215, y, 180, 8}});
+        c.push_back({ids[i], Ctl::Combo, {}, {215, y + 10, 190, 100}, i >= kKindCount ? ui::kDisabled : 0u});
+    }
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 232, std::move(c)};
+}
+
+using AddCall = int (COnvifManage::*)(const char*, const char*);
+using RemoveCall = int (COnvifManage::*)(const char*);
+
+struct KindCalls {
+    const char* add;
+    AddCall addCall;
+    const char* remove;
+    RemoveCall removeCall;
+};
+
+// By ProfileKind.
+const KindCalls kKindCalls[kKindCount] = {
+    {"AddVideoSourceConfiguration", &COnvifManage::AddVideoSourceConfiguration,
+     "RemoveVideoSourceConfiguration", &COnvifManage::RemoveVideoSourceConfiguration},
+    {"AddVideoEncoderConfiguration", &COnvifManage::AddVideoEncoderConfiguration,
+     "RemoveVideoEncoderConfiguration", &COnvifManage::RemoveVideoEncoderConfiguration},
+    {"AddAudioSourceConfiguration", &COnvifManage::AddAudioSourceConfiguration,
+     "RemoveAudioSourceConfiguration", &COnvifManage::RemoveAudioSourceConfiguration},
+    {"AddAudioEncoderConfiguration", &COnvifManage::AddAudioEncoderConfiguration,
+     "RemoveAudioEncoderConfiguration", &COnvifManage::RemoveAudioEncoderConfiguration},
+    {"AddPTZConfiguration", &COnvifManage::AddPTZConfiguration, "RemovePTZConfiguration",
+     &COnvifManage::RemovePTZConfiguration},
+};
+
+template <class Configuration>
+const std::string& TokenOf(const std::optional<Configuration>& c) {
+    static const std::string kNone;
+    return c ? c->token : kNone;
+}
+
+ProfileEntry EntryOf(const tt__Profile& p) {
+    ProfileEntry e{
+        p.Name, p.token, {}, TokenOf(p.VideoAnalyticsConfiguration), TokenOf(p.MetadataConfiguration)};
+    e.bound = {TokenOf(p.VideoSourceConfiguration), TokenOf(p.VideoEncoderConfiguration),
+               TokenOf(p.AudioSourceConfiguration), TokenOf(p.AudioEncoderConfiguration),
+               TokenOf(p.PTZConfiguration)};
+    return e;
+}
+
+// "None", then one row per configuration ("token, name, UseCount:n"), from a
+// response that may be missing; none chosen.
+template <class Response, class Configuration>
+void FillConfigurations(QComboBox* list, const Response* response,
+                        std::vector<Configuration> Response::*configurations) {
+    list->clear();
+    list->addItem(QStringLiteral("None"));
+    if (response)
+        for (const Configuration& c : response->*configurations)
+            AddTokenRow(list,
+                        QStringLiteral("%1, %2, UseCount:%3")
+                            .arg(FromAnsi(c.token), FromAnsi(c.Name))
+                            .arg(c.UseCount),
+                        c.token);
+    ui::SetCurSel(list, -1);
+}
+
+// One failed call of a save: the row, the call and what the session said.
+QString FailureText(const std::string& row, const char* call, int result, const char* detail) {
+    return QStringLiteral("%1: %2: %3 %4")
+        .arg(FromAnsi(row), QString::fromLatin1(call), FromAnsi(COnvifManage::ErrorText(result)),
+             FromAnsi(detail))
+        .trimmed();
+}
+
+}  // namespace
+
+OnvifProfileSetup::OnvifProfileSetup(int pageId, setup::CMainDialog* owner)
+    : COnvifPage(pageId, ProfileTemplate(), owner) {
+    Bind(kIdAdd, ui::kClicked, [this] { OnAddProfile(); });
+    Bind(kIdDelete, ui::kClicked, [this] { OnDeleteProfile(); });
+    Bind(kIdList, ui::kSelChange, [this] { OnProfileSelected(); });
+    for (int kind = 0; kind < kKindPtz; ++kind)
+        Bind(kIdKind[kind], ui::kSelChange,
+             [this, kind] { OnConfigurationChosen(static_cast<ProfileKind>(kind)); });
+}
+
+bool OnvifProfileSetup::OnInitDialog() {
+    COnvifPage::OnInitDialog();
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int half = (list->width() - 2 * list->frameWidth()) / 2;
+    list->InsertColumn(0, QStringLiteral("Name"), half);
+    list->InsertColumn(1, QStringLiteral("Token"), half);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return true;
+}
+
+int OnvifProfileSetup::LoadSetup() {
+    _trt__GetProfilesResponse* response = nullptr;
+    if (int result = Onvif().GetProfiles(response); result != 0 || !response) {
+        soapMessageBox(*this, result);
+        return 0;
+    }
+    auto* list = Item<ui::ReportList>(kIdList);
+    {
+        const QSignalBlocker quiet(list);
+        list->DeleteAllItems();
+    }
+    entries_.clear();
+    for (const tt__Profile& profile : response->Profiles)
+        AddRow(EntryOf(profile));
+    FillConfigurationLists();
+    if (!entries_.empty()) SelectRow(0);
+    return 1;
+}
+
+void OnvifProfileSetup::FillConfigurationLists() {
+    COnvifManage& onvif = Onvif();
+    _trt__GetVideoSourceConfigurationsResponse* videoSources = nullptr;
+    onvif.GetVideoSourceConfigurations(videoSources);
+    FillConfigurations(Item<QComboBox>(kIdKind[kKindVideoSource]), videoSources,
+                       &_trt__GetVideoSourceConfigurationsResponse::Configurations);
+    _trt__GetVideoEncoderConfigurationsResponse* videoEncoders = nullptr;
+    onvif.GetVideoEncoderConfigurations(videoEncoders);
+    FillConfigurations(Item<QComboBox>(kIdKind[kKindVideoEncoder]), videoEncoders,
+                       &_trt__GetVideoEncoderConfigurationsResponse::Configurations);
+    _trt__GetAudioSourceConfigurationsResponse* audioSources = nullptr;
+    onvif.GetAudioSourceConfigurations(audioSources);
+    FillConfigurations(Item<QComboBox>(kIdKind[kKindAudioSource]), audioSources,
+                       &_trt__GetAudioSourceConfigurationsResponse::Configurations);
+    _trt__GetAudioEncoderConfigurationsResponse* audioEncoders = nullptr;
+    onvif.GetAudioEncoderConfigurations(audioEncoders);
+    FillConfigurations(Item<QComboBox>(kIdKind[kKindAudioEncoder]), audioEncoders,
+                       &_trt__GetAudioEncoderConfigurationsResponse::Configurations);
+    _tptz__GetConfigurationsResponse* ptz = nullptr;
+    onvif.PTZ_GetConfigurations(ptz);
+    FillConfigurations(Item<QComboBox>(kIdKind[kKindPtz]), ptz,
+                       &_tptz__GetConfigurationsResponse::PTZConfiguration);
+}
+
+void OnvifProfileSetup::AddRow(const ProfileEntry& entry) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const QSignalBlocker quiet(list);
+    const int row = list->InsertItem(list->GetItemCount(), FromAnsi(entry.name));
+    list->SetItemText(row, 1, FromAnsi(entry.token));
+    entries_.push_back(entry);
+}
+
+void OnvifProfileSetup::SelectRow(int row) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->clearSelection();
+    list->SelectRow(row);
+    list->setCurrentItem(list->topLevelItem(row));
+}
+
+int OnvifProfileSetup::SelectedRow() const {
+    const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
+    return rows.empty() || rows.front() >= static_cast<int>(entries_.size()) ? -1 : rows.front();
+}
+
+void OnvifProfileSetup::OnProfileSelected() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    // The PTZ list does not follow the profile.
+    for (int kind = 0; kind < kKindPtz; ++kind) {
+        auto* list = Item<QComboBox>(kIdKind[kind]);
+        const std::string& token = entries_[row].bound[kind];
+        const int found = token.empty() ? -1 : FindTokenRow(list, token);
+        ui::SetCurSel(list, found < 0 ? 0 : found);
+    }
+}
+
+void OnvifProfileSetup::OnConfigurationChosen(ProfileKind kind) {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    // "None" unbinds that kind.
+    entries_[row].bound[kind] = SelectedToken(Item<QComboBox>(kIdKind[kind]));
+}
+
+void OnvifProfileSetup::OnAddProfile() {
+    AddProfileDlg dialog(nullptr);
+    if (dialog.DoModal() != ui::kIdOk || dialog.Name().isEmpty()) return;
+    const std::string name = ToAnsi(dialog.Name());
+    auto* list = Item<ui::ReportList>(kIdList);
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemText(row, 0) == dialog.Name()) return;
+    AddRow(ProfileEntry{name, ToAnsi(dialog.Token()), {}, {}, {}});
+    SelectRow(static_cast<int>(entries_.size()) - 1);
+}
+
+void OnvifProfileSetup::OnDeleteProfile() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    auto* list = Item<ui::ReportList>(kIdList);
+    entries_.erase(entries_.begin() + row);
+    {
+        const QSignalBlocker quiet(list);
+        list->DeleteItem(row);
+    }
+    if (!entries_.empty()) SelectRow(0);
+}
+
+void OnvifProfileSetup::BindConfigurations(const ProfileEntry& entry, const std::string& profile, bool known,
+                                           QStringList& failures) {
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        const KindCalls& calls = kKindCalls[kind];
+        const std::string& token = entry.bound[kind];
+        if (token.empty() && !known) continue;
+        const int result = token.empty() ? (Onvif().*calls.removeCall)(profile.c_str())
+                                         : (Onvif().*calls.addCall)(profile.c_str(), token.c_str());
+        if (result != 0)
+            failures << FailureText(entry.name, token.empty() ? calls.remove : calls.add, result,
+                                    Onvif().GetLastErrorText());
+    }
+}
+
+int OnvifProfileSetup::SaveSetup() {
+    _trt__GetProfilesResponse* response = nullptr;
+    if (int result = Onvif().GetProfiles(response); result != 0 || !response) {
+        soapMessageBox(*this, result);
+        return 0;
+    }
+    // The device's profiles that no row has kept yet.
+    std::vector<const tt__Profile*> unlisted;
+    for (const tt__Profile& profile : response->Profiles)
+        unlisted.push_back(&profile);
+    QStringList failures;
+    for (const ProfileEntry& entry : entries_) {
+        const auto known = std::find_if(unlisted.begin(), unlisted.end(),
+                                        [&](const tt__Profile* p) { return p->token == entry.token; });
+        if (known != unlisted.end()) {
+            unlisted.erase(known);
+            BindConfigurations(entry, entry.token, true, failures);
+            continue;
+        }
+        _trt__CreateProfileResponse* created = nullptr;
+        if (int result = Onvif().CreateProfile(entry.name.c_str(), entry.token.c_str(), created);
+            result != 0 || !created) {
+            failures << FailureText(entry.name, "CreateProfile", result, Onvif().GetLastErrorText());
+            continue;
+        }
+        // The device may give the profile a token of its own.
+        BindConfigurations(entry, created->Profile.token, false, failures);
+    }
+    for (const tt__Profile* profile : unlisted)
+        if (int result = Onvif().DeleteProfile(profile->token.c_str()); result != 0)
+            failures << FailureText(profile->Name, "DeleteProfile", result, Onvif().GetLastErrorText());
+    ShowUpdateResult(failures.isEmpty(), failures.join(QLatin1Char('\n')));
+    LoadSetup();
+    return 1;
+}
+
+}  // namespace dravent
