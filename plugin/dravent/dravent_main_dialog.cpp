@@ -3,6 +3,7 @@
 #include "onvif/onvif_manage.h"
 #include "platform/ui/resources.h"
 #include "plugin/dravent/audio_page.h"
+#include "plugin/dravent/imaging_page.h"
 #include "plugin/dravent/network_page.h"
 #include "plugin/dravent/onvif_page.h"
 #include "plugin/dravent/profile_page.h"
@@ -35,10 +36,11 @@ struct PageKind {
     setup::PageCreator create;
 };
 
-// The page classes this build has; the other tree items make no page yet.
+// The page class of each tree item.
 constexpr PageKind kPageKinds[] = {
     {kProfile, OnvifProfileSetup::kPageId, "Basic", &setup::MakePage<OnvifProfileSetup>},
     {kVideo, OnvifVideoSetup::kPageId, "Basic", &setup::MakePage<OnvifVideoSetup>},
+    {kImage, OnvifImageSetup::kPageId, "Basic", &setup::MakePage<OnvifImageSetup>},
     {kAudio, OnvifAudioSetup::kPageId, "Basic", &setup::MakePage<OnvifAudioSetup>},
     {CSetupDeviceNetworkBasic::kPageId, CSetupDeviceNetworkBasic::kPageId, "Network",
      &setup::MakePage<CSetupDeviceNetworkBasic>},

@@ -79,7 +79,7 @@ TEST_F(DraventDialogTest, TheTreeOpensOnTheNetworkPageAndEachItemKeepsItsOwnPage
     const struct {
         const char* label;
         int pageId;
-    } items[] = {{"Profile", 17}, {"Video", 4}, {"Audio", 8}, {"User", 16}, {"PTZ", 18}};
+    } items[] = {{"Profile", 17}, {"Video", 4}, {"Image", 9}, {"Audio", 8}, {"User", 16}, {"PTZ", 18}};
     for (const auto& item : items) {
         SCOPED_TRACE(item.label);
         Click(item.label);

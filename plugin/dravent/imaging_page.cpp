@@ -1,0 +1,345 @@
+#include "plugin/dravent/imaging_page.h"
+
+#include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
+#include "plugin/dravent/float_edit.h"
+
+#include <QComboBox>
+
+#include <span>
+#include <vector>
+
+namespace dravent {
+
+namespace {
+
+using Page = OnvifImageSetup;
+using Field = OnvifImageSetup::Field;
+
+constexpr const char* kAutoManualTexts[] = {"Auto", "Manual"};
+constexpr const char* kIrCutFilterTexts[] = {"On", "Off", "Auto"};
+constexpr const char* kOffOnTexts[] = {"Off", "On"};
+constexpr const char* kPriorityTexts[] = {"Low Noise", "Framerate"};
+
+// Builds the template row by row in two columns.
+class ImagingLayout {
+public:
+    std::vector<ui::ControlSpec> controls;
+
+    void Column(int x) {
+        x_ = x;
+        y_ = 4;
+    }
+    void Caption(const char* text) {
+        controls.push_back({-1, ui::Ctl::Static, QString::fromLatin1(text), {x_, y_ + 2, 200, 8}});
+        y_ += 12;
+    }
+    void Number(const char* text, Field field) {
+        Label(text);
+        controls.push_back(FloatEditSpec(field.edit, {x_ + 70, y_, 50, 12}));
+        controls.push_back({field.label, ui::Ctl::Static, {}, {x_ + 124, y_ + 2, 76, 8}});
+        y_ += 14;
+    }
+    void Choice(const char* text, int id) {
+        Label(text);
+        controls.push_back({id, ui::Ctl::Combo, {}, {x_ + 70, y_, 80, 100}});
+        y_ += 14;
+    }
+    void Window(const std::array<int, 4>& ids) {
+        Label("Window");
+        for (int i = 0; i < 4; ++i)
+            controls.push_back(FloatEditSpec(ids[i], {x_ + 70 + 32 * i, y_, 30, 12}));
+        y_ += 14;
+    }
+
+private:
+    void Label(const char* text) {
+        controls.push_back({-1, ui::Ctl::Static, QString::fromLatin1(text), {x_ + 6, y_ + 2, 62, 8}});
+    }
+    int x_ = 0;
+    int y_ = 0;
+};
+
+ui::DialogTemplate ImagingTemplate() {
+    ImagingLayout l;
+    l.Column(4);
+    l.Caption("Media Profile");
+    l.controls.push_back({Page::kIdProfile, ui::Ctl::Combo, {}, {74, 16, 126, 100}});
+    l.Caption("");
+    l.Number("Brightness", Page::kBrightness);
+    l.Number("Color Saturation", Page::kColorSaturation);
+    l.Number("Constrast", Page::kContrast);
+    l.Number("Sharpness", Page::kSharpness);
+    l.Caption("White Balance");
+    l.Choice("Mode", Page::kIdWhiteBalanceMode);
+    l.Number("Cb Gain", Page::kCbGain);
+    l.Number("Cr Gain", Page::kCrGain);
+    l.Caption("Ir Cut Filter");
+    l.Choice("Mode", Page::kIdIrCutFilter);
+    l.Caption("Wide Dynamic Range");
+    l.Choice("Mode", Page::kIdWdrMode);
+    l.Number("Level", Page::kWdrLevel);
+    l.Column(208);
+    l.Caption("Focus");
+    l.Choice("Mode", Page::kIdFocusMode);
+    l.Number("Speed", Page::kFocusSpeed);
+    l.Number("Near Limit", Page::kNearLimit);
+    l.Number("Far Limit", Page::kFarLimit);
+    l.Caption("Exposure");
+    l.Choice("Mode", Page::kIdExposureMode);
+    l.Choice("Priority", Page::kIdExposurePriority);
+    l.Window(Page::kIdWindow);
+    const char* names[] = {"Min Exp. Time", "Max Exp. Time", "Min Gain", "Max Gain", "Min Iris",
+                           "Max Iris",      "Exposure Time", "Gain",     "Iris"};
+    for (size_t i = 0; i < Page::kExposureValues.size(); ++i)
+        l.Number(names[i], Page::kExposureValues[i]);
+    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 330, std::move(l.controls)};
+}
+
+std::vector<int> FieldIds(std::initializer_list<Field> fields) {
+    std::vector<int> ids;
+    for (const Field& f : fields)
+        ids.insert(ids.end(), {f.edit, f.label});
+    return ids;
+}
+
+// The controls of each group, by Group.
+std::vector<int> GroupIds(Page::Group group) {
+    switch (group) {
+        case Page::kGroupBrightness:
+            return FieldIds({Page::kBrightness});
+        case Page::kGroupColorSaturation:
+            return FieldIds({Page::kColorSaturation});
+        case Page::kGroupContrast:
+            return FieldIds({Page::kContrast});
+        case Page::kGroupSharpness:
+            return FieldIds({Page::kSharpness});
+        case Page::kGroupWhiteBalance: {
+            std::vector<int> ids = FieldIds({Page::kCbGain, Page::kCrGain});
+            ids.push_back(Page::kIdWhiteBalanceMode);
+            return ids;
+        }
+        case Page::kGroupFocus: {
+            std::vector<int> ids = FieldIds({Page::kFocusSpeed, Page::kNearLimit, Page::kFarLimit});
+            ids.push_back(Page::kIdFocusMode);
+            return ids;
+        }
+        case Page::kGroupIrCutFilter:
+            return {Page::kIdIrCutFilter};
+        case Page::kGroupWideDynamicRange:
+            return {Page::kIdWdrMode, Page::kWdrLevel.edit, Page::kWdrLevel.label};
+        default: {
+            std::vector<int> ids = {Page::kIdExposureMode, Page::kIdExposurePriority};
+            ids.insert(ids.end(), Page::kIdWindow.begin(), Page::kIdWindow.end());
+            for (const Field& f : Page::kExposureValues)
+                ids.insert(ids.end(), {f.edit, f.label});
+            return ids;
+        }
+    }
+}
+
+// One row per offered value that has a text, in the options' order; the
+// current value's row chosen, none when it is not offered.
+template <class Value>
+void ShowChoice(QComboBox* list, const std::vector<Value>& offered, std::span<const char* const> texts,
+                int current) {
+    list->clear();
+    int selected = -1;
+    for (Value value : offered) {
+        if (value < 0 || static_cast<size_t>(value) >= texts.size()) continue;
+        const int row = ui::AddString(list, QString::fromLatin1(texts[value]), value);
+        if (value == current) selected = row;
+    }
+    ui::SetCurSel(list, selected);
+}
+
+// The chosen row's value into member; without a row it stays as loaded.
+template <class Value>
+void TakeChoice(const QComboBox* list, Value& member) {
+    if (list->currentIndex() >= 0) member = static_cast<Value>(ui::GetItemData(list, list->currentIndex()));
+}
+
+// MinExposureTime ... Iris, in the order of kExposureValues.
+constexpr std::optional<float> tt__Exposure20::*kExposureMembers[] = {&tt__Exposure20::MinExposureTime,
+                                                                      &tt__Exposure20::MaxExposureTime,
+                                                                      &tt__Exposure20::MinGain,
+                                                                      &tt__Exposure20::MaxGain,
+                                                                      &tt__Exposure20::MinIris,
+                                                                      &tt__Exposure20::MaxIris,
+                                                                      &tt__Exposure20::ExposureTime,
+                                                                      &tt__Exposure20::Gain,
+                                                                      &tt__Exposure20::Iris};
+constexpr std::optional<tt__FloatRange> tt__ExposureOptions20::*kExposureRanges[] = {
+    &tt__ExposureOptions20::MinExposureTime,
+    &tt__ExposureOptions20::MaxExposureTime,
+    &tt__ExposureOptions20::MinGain,
+    &tt__ExposureOptions20::MaxGain,
+    &tt__ExposureOptions20::MinIris,
+    &tt__ExposureOptions20::MaxIris,
+    &tt__ExposureOptions20::ExposureTime,
+    &tt__ExposureOptions20::Gain,
+    &tt__ExposureOptions20::Iris};
+
+// The four single values: their settings member and options range, by Group.
+struct SingleValue {
+    Field field;
+    std::optional<float> tt__ImagingSettings20::*setting;
+    std::optional<tt__FloatRange> tt__ImagingOptions20::*range;
+};
+constexpr SingleValue kSingleValues[] = {
+    {Page::kBrightness, &tt__ImagingSettings20::Brightness, &tt__ImagingOptions20::Brightness},
+    {Page::kColorSaturation, &tt__ImagingSettings20::ColorSaturation, &tt__ImagingOptions20::ColorSaturation},
+    {Page::kContrast, &tt__ImagingSettings20::Contrast, &tt__ImagingOptions20::Contrast},
+    {Page::kSharpness, &tt__ImagingSettings20::Sharpness, &tt__ImagingOptions20::Sharpness},
+};
+
+}  // namespace
+
+OnvifImageSetup::OnvifImageSetup(int pageId, setup::CMainDialog* owner)
+    : CProfileChoicePage(pageId, ImagingTemplate(), owner) {}
+
+void OnvifImageSetup::Forget() {
+    source_.clear();
+    settings_.reset();
+    options_.reset();
+}
+
+void OnvifImageSetup::ShowGroup(Group group, bool shown) {
+    for (int id : GroupIds(group))
+        EnableDlgItem(id, shown);
+    shown_[group] = shown;
+}
+
+void OnvifImageSetup::ShowFloat(Field field, const tt__FloatRange& range, const std::optional<float>& value) {
+    SetDlgItemText(field.label, QString::asprintf("[%.3f...%.3f]", range.Min, range.Max));
+    auto* edit = Item<CFloatEdit>(field.edit);
+    edit->SetRange(range.Min, range.Max);
+    if (value) edit->SetValue(*value);
+}
+
+void OnvifImageSetup::TakeFloat(Field field, std::optional<float>& member) const {
+    if (member) member = Item<CFloatEdit>(field.edit)->Value();
+}
+
+void OnvifImageSetup::ShowProfile(const tt__Profile& profile) {
+    const std::string& source = profile.VideoSourceConfiguration->SourceToken;
+    _timg__GetImagingSettingsResponse* settings = nullptr;
+    if (Onvif().GetImagingSettings(source.c_str(), settings) != 0 || !settings) return;
+    _timg__GetOptionsResponse* options = nullptr;
+    if (Onvif().GetOptions(source.c_str(), options) != 0 || !options) return;
+    source_ = source;
+    settings_ = settings->ImagingSettings;
+    options_ = options->ImagingOptions;
+    for (int group = kGroupBrightness; group <= kGroupSharpness; ++group) {
+        const SingleValue& single = kSingleValues[group];
+        const std::optional<float>& value = (*settings_).*single.setting;
+        const std::optional<tt__FloatRange>& range = (*options_).*single.range;
+        if (value && range) ShowFloat(single.field, *range, value);
+        ShowGroup(static_cast<Group>(group), value && range);
+    }
+    ShowGroup(kGroupWhiteBalance, ShowWhiteBalance());
+    ShowGroup(kGroupFocus, ShowFocus());
+    ShowGroup(kGroupIrCutFilter, ShowIrCutFilter());
+    ShowGroup(kGroupWideDynamicRange, ShowWideDynamicRange());
+    ShowGroup(kGroupExposure, ShowExposure());
+}
+
+bool OnvifImageSetup::ShowWhiteBalance() {
+    const auto& options = options_->WhiteBalance;
+    if (!settings_->WhiteBalance || !options || !options->YrGain || !options->YbGain) return false;
+    const tt__WhiteBalance20& wb = *settings_->WhiteBalance;
+    ShowChoice(Item<QComboBox>(kIdWhiteBalanceMode), options->Mode, kAutoManualTexts, wb.Mode);
+    ShowFloat(kCbGain, *options->YbGain, wb.CbGain);
+    ShowFloat(kCrGain, *options->YrGain, wb.CrGain);
+    return true;
+}
+
+bool OnvifImageSetup::ShowFocus() {
+    const auto& options = options_->Focus;
+    if (!settings_->Focus || !options || !options->DefaultSpeed || !options->NearLimit || !options->FarLimit)
+        return false;
+    const tt__FocusConfiguration20& focus = *settings_->Focus;
+    ShowChoice(Item<QComboBox>(kIdFocusMode), options->AutoFocusModes, kAutoManualTexts, focus.AutoFocusMode);
+    ShowFloat(kFocusSpeed, *options->DefaultSpeed, focus.DefaultSpeed);
+    ShowFloat(kNearLimit, *options->NearLimit, focus.NearLimit);
+    ShowFloat(kFarLimit, *options->FarLimit, focus.FarLimit);
+    return true;
+}
+
+bool OnvifImageSetup::ShowIrCutFilter() {
+    if (!settings_->IrCutFilter || options_->IrCutFilterModes.empty()) return false;
+    ShowChoice(Item<QComboBox>(kIdIrCutFilter), options_->IrCutFilterModes, kIrCutFilterTexts,
+               *settings_->IrCutFilter);
+    return true;
+}
+
+bool OnvifImageSetup::ShowWideDynamicRange() {
+    const auto& options = options_->WideDynamicRange;
+    if (!settings_->WideDynamicRange || !options || !options->Level) return false;
+    const tt__WideDynamicRange20& wdr = *settings_->WideDynamicRange;
+    ShowChoice(Item<QComboBox>(kIdWdrMode), options->Mode, kOffOnTexts, wdr.Mode);
+    ShowFloat(kWdrLevel, *options->Level, wdr.Level);
+    return true;
+}
+
+bool OnvifImageSetup::ShowExposure() {
+    const auto& options = options_->Exposure;
+    if (!settings_->Exposure || !settings_->Exposure->Window || !options) return false;
+    for (auto range : kExposureRanges)
+        if (!((*options).*range)) return false;
+    const tt__Exposure20& exposure = *settings_->Exposure;
+    ShowChoice(Item<QComboBox>(kIdExposureMode), options->Mode, kAutoManualTexts, exposure.Mode);
+    if (exposure.Priority)
+        ShowChoice(Item<QComboBox>(kIdExposurePriority), options->Priority, kPriorityTexts,
+                   *exposure.Priority);
+    const tt__Rectangle& w = *exposure.Window;
+    const std::optional<float> edges[] = {w.bottom, w.top, w.right, w.left};
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = Item<CFloatEdit>(kIdWindow[i]);
+        edit->SetUnbounded();
+        if (w.bottom && w.top && w.right && w.left) edit->SetValue(*edges[i]);
+    }
+    for (size_t i = 0; i < kExposureValues.size(); ++i)
+        ShowFloat(kExposureValues[i], *((*options).*kExposureRanges[i]), exposure.*kExposureMembers[i]);
+    return true;
+}
+
+void OnvifImageSetup::TakeExposure(tt__Exposure20& exposure) const {
+    TakeChoice(Item<QComboBox>(kIdExposureMode), exposure.Mode);
+    if (exposure.Priority) TakeChoice(Item<QComboBox>(kIdExposurePriority), *exposure.Priority);
+    // The window goes back whole, as the edits hold it.
+    tt__Rectangle& w = *exposure.Window;
+    std::optional<float>* edges[] = {&w.bottom, &w.top, &w.right, &w.left};
+    for (int i = 0; i < 4; ++i)
+        *edges[i] = Item<CFloatEdit>(kIdWindow[i])->Value();
+    for (size_t i = 0; i < kExposureValues.size(); ++i)
+        TakeFloat(kExposureValues[i], exposure.*kExposureMembers[i]);
+}
+
+int OnvifImageSetup::SaveSetup() {
+    if (!settings_ || !options_) return 0;
+    tt__ImagingSettings20 s = *settings_;
+    for (int group = kGroupBrightness; group <= kGroupSharpness; ++group)
+        if (shown_[group])
+            s.*kSingleValues[group].setting = Item<CFloatEdit>(kSingleValues[group].field.edit)->Value();
+    if (shown_[kGroupWhiteBalance]) {
+        TakeChoice(Item<QComboBox>(kIdWhiteBalanceMode), s.WhiteBalance->Mode);
+        TakeFloat(kCbGain, s.WhiteBalance->CbGain);
+        TakeFloat(kCrGain, s.WhiteBalance->CrGain);
+    }
+    if (shown_[kGroupFocus]) {
+        TakeChoice(Item<QComboBox>(kIdFocusMode), s.Focus->AutoFocusMode);
+        TakeFloat(kFocusSpeed, s.Focus->DefaultSpeed);
+        TakeFloat(kNearLimit, s.Focus->NearLimit);
+        TakeFloat(kFarLimit, s.Focus->FarLimit);
+    }
+    if (shown_[kGroupIrCutFilter]) TakeChoice(Item<QComboBox>(kIdIrCutFilter), *s.IrCutFilter);
+    if (shown_[kGroupWideDynamicRange]) {
+        TakeChoice(Item<QComboBox>(kIdWdrMode), s.WideDynamicRange->Mode);
+        TakeFloat(kWdrLevel, s.WideDynamicRange->Level);
+    }
+    if (shown_[kGroupExposure]) TakeExposure(*s.Exposure);
+    return FinishSave(Onvif().SetImagingSettings(source_.c_str(), s) == 0);
+}
+
+}  // namespace dravent
