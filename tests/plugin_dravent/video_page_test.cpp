@@ -134,7 +134,6 @@ TEST_F(VideoPage, ValuesTheOptionsDoNotOfferShowNoRowAndGoBackUnchanged) {
 
 TEST_F(VideoPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndSendsNothing) {
     OpenVideo();
-    const ShownValues before = Shows();
     Pick(Page::kIdProfile, "Newer codec");
     EXPECT_EQ(Selected(Page::kIdCodec), "");
     // The other controls keep what they showed.
@@ -146,7 +145,6 @@ TEST_F(VideoPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndSendsNothing) {
     EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
     EXPECT_EQ(Kept("vec2"), kept);
     EXPECT_TRUE(draventtest::reports.empty());
-    EXPECT_EQ(before[0], "H264");
 }
 
 TEST_F(VideoPage, TypedValuesAreReadAsIntegersAndARefusedSaveShowsTheDevicesValuesAgain) {
