@@ -185,12 +185,12 @@ int OnvifProfileSetup::SelectedRow() const {
 void OnvifProfileSetup::OnProfileSelected() {
     const int row = SelectedRow();
     if (row < 0) return;
-    // The PTZ list does not follow the profile.
+    // The PTZ list does not follow the profile. A bound configuration the list
+    // lacks shows no row; the row keeps it until the user picks one.
     for (int kind = 0; kind < kKindPtz; ++kind) {
         auto* list = Item<QComboBox>(kIdKind[kind]);
         const std::string& token = entries_[row].bound[kind];
-        const int found = token.empty() ? -1 : FindTokenRow(list, token);
-        ui::SetCurSel(list, found < 0 ? 0 : found);
+        ui::SetCurSel(list, token.empty() ? 0 : FindTokenRow(list, token));
     }
 }
 

@@ -122,6 +122,19 @@ TEST_F(ProfilePage, AnUnchangedSaveRebindsEveryProfileAsItIsAndSucceeds) {
     EXPECT_TRUE(draventtest::reports.empty());
 }
 
+TEST_F(ProfilePage, ABindingTheConfigurationListLacksShowsNoRowAndStaysBound) {
+    OpenProfiles({"--refuse", "GetVideoEncoderConfigurations"});
+    EXPECT_EQ(Rows(kVideoEncoderList), QStringList({"None"}));
+    EXPECT_EQ(Bound(),
+              QStringList({"vsc0, VS0, UseCount:2", "", "asc0, AS0, UseCount:1", "aec0, AE0, UseCount:1"}));
+    const std::string before = Device().Dump("profiles");
+    const size_t mark = Mark();
+    EXPECT_EQ(SaveResult(), "Update Success");
+    EXPECT_EQ(CountSince(mark, "AddVideoEncoderConfiguration"), 3u);
+    EXPECT_EQ(CountSince(mark, "RemoveVideoEncoderConfiguration"), 0u);
+    EXPECT_EQ(Device().Dump("profiles"), before);
+}
+
 TEST_F(ProfilePage, AddsDeletesAndRebindsProfilesAndANewOneKeepsTheDevicesToken) {
     OpenProfiles();
     // An empty name, and a name the list has, add nothing.
