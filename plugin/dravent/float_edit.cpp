@@ -4,13 +4,15 @@
 
 namespace dravent {
 
-CFloatEdit::CFloatEdit(QWidget* parent) : QLineEdit(parent) {
+CFloatEdit::CFloatEdit(QWidget* parent)
+    : QLineEdit(parent), validator_(new QRegularExpressionValidator(this)) {
+    setValidator(validator_);
     AdmitMinus(false);
 }
 
 void CFloatEdit::AdmitMinus(bool minus) {
     const QString digits = QStringLiteral("\\d{0,9}(\\.\\d{0,4})?");
-    setValidator(new QRegularExpressionValidator(QRegularExpression(minus ? "-?" + digits : digits), this));
+    validator_->setRegularExpression(QRegularExpression(minus ? "-?" + digits : digits));
 }
 
 void CFloatEdit::SetRange(float minimum, float maximum) {

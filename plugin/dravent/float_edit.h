@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+class QRegularExpressionValidator;
+
 namespace dravent {
 
 class CFloatEdit : public QLineEdit {
@@ -31,6 +33,7 @@ protected:
 private:
     void AdmitMinus(bool minus);
 
+    QRegularExpressionValidator* validator_;
     bool bounded_ = false;
     float minimum_ = 0;
     float maximum_ = 0;
