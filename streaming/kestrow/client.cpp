@@ -280,6 +280,12 @@ int CClient::Close() {
             std::this_thread::yield();
         return 0;
     }
+    // Another closer may have ended between the first look and here: the socket
+    // is gone and its gate taken for good, so there is nothing to wait for.
+    if (!HasSocket()) {
+        closing_.store(false);
+        return 0;
+    }
     if (runningReceive_ == this) {
         // Called from inside our own receive handler: the gate is ours already
         // and the dispatcher must keep it.
