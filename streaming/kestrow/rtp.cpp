@@ -348,7 +348,7 @@ void CRTP::HandleMpeg4(const RTPPacket& p, SdpMedia&) {
 bool CRTP::AppendH264Payload(const uint8_t* payload, int32_t length) {
     const int n = H264::NalTypeOf(payload[0]);
     if (n >= H264::kNalSlice && n <= H264::kNalLastSingle) {
-        if (AppendFrame(kStartCode, 4)) AppendFrame(payload, static_cast<uint32_t>(length));
+        AppendH264Nal(payload, static_cast<uint32_t>(length));
         return true;
     }
     if (n == H264::kNalStapA) {
@@ -362,15 +362,30 @@ bool CRTP::AppendH264Payload(const uint8_t* payload, int32_t length) {
     return false;
 }
 
+bool CRTP::AppendH264Nal(const uint8_t* nal, uint32_t length) {
+    const int n = H264::NalTypeOf(nal[0]);
+    if (n == H264::kNalSps || n == H264::kNalPps) {
+        std::vector<uint8_t>& last = n == H264::kNalSps ? m_lastSps : m_lastPps;
+        const bool same = last.size() == length && std::memcmp(last.data(), nal, length) == 0;
+        // Repeated between the slices of one picture (payloaders that send them
+        // before every IDR slice), it would split the picture for a decoder.
+        if (same && m_unitHasSlice) return true;
+        if (!same) last.assign(nal, nal + length);
+    }
+    if (n == H264::kNalSlice || n == H264::kNalIdrSlice) m_unitHasSlice = true;
+    return AppendFrame(kStartCode, 4) && AppendFrame(nal, length);
+}
+
 void CRTP::AppendStapA(const uint8_t* units, int32_t remaining) {
-    m_frameBuffer.ConsumeFront(ByteBuffer::kAll);
+    // Before the picture's first slice it begins the unit afresh; after one it
+    // is part of the picture.
+    if (!m_unitHasSlice) m_frameBuffer.ConsumeFront(ByteBuffer::kAll);
     while (remaining > 2) {
         int32_t size = Be16(units);
         remaining -= 2;
         if (size > remaining) break;
         // An empty unit has nothing to carry.
-        if (size > 0 && !(AppendFrame(kStartCode, 4) && AppendFrame(units + 2, static_cast<uint32_t>(size))))
-            break;
+        if (size > 0 && !AppendH264Nal(units + 2, static_cast<uint32_t>(size))) break;
         remaining -= size;
         units += 2 + size;
     }
@@ -382,6 +397,8 @@ void CRTP::AppendFuA(const uint8_t* payload, int32_t length) {
     if (payload[1] & kStartBit) {
         // The unit's own header: F and NRI of the indicator, the type of the FU header.
         uint8_t header = static_cast<uint8_t>((payload[0] & 0xE0) | (payload[1] & 0x1F));
+        const int n = H264::NalTypeOf(header);
+        if (n == H264::kNalSlice || n == H264::kNalIdrSlice) m_unitHasSlice = true;
         if (!(AppendFrame(kStartCode, 4) && AppendFrame(&header, 1))) return;
     }
     AppendFrame(payload + 2, static_cast<uint32_t>(length - 2));
@@ -417,10 +434,21 @@ void CRTP::HandleH264(const RTPPacket& p, SdpMedia& media) {
     const int n = H264::NalTypeOf(payload[0]);
     if (n == H264::kNalSps)
         ReadH264Size(payload + 1, static_cast<size_t>(p.payloadLength - 1), media.config[0]);
+    // The slices of one picture share its time stamp: a new one ends a picture
+    // whose marker never came.
+    if (m_assembling && m_unitHasSlice && p.timestamp != m_unitTimestamp && m_frameBuffer.GetLength() > 0) {
+        m_frameMedia.rtpTimestamp = m_unitTimestamp;
+        FinishH264AccessUnit(m_unitLastNal, media);
+        m_frameMedia.rtpTimestamp = p.timestamp;
+    }
     if (!m_assembling) {
         m_frameBuffer.ConsumeFront(ByteBuffer::kAll);
         m_assembling = 1;
     }
+    // An empty buffer begins a unit (also after a loss emptied it).
+    if (m_frameBuffer.GetLength() == 0) m_unitHasSlice = false;
+    m_unitTimestamp = p.timestamp;
+    m_unitLastNal = n;
     bool handled = AppendH264Payload(payload, p.payloadLength);
     if (!handled && n == H264::kNalNone && m_frameBuffer.GetLength() == 0)
         AppendFrame(payload, static_cast<uint32_t>(p.payloadLength));

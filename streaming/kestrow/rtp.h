@@ -111,6 +111,10 @@ private:
     // Start code + one RTP payload in Annex B form; false when the NAL type is
     // not one this receiver takes.
     bool AppendH264Payload(const uint8_t* payload, int32_t length);
+    // One whole NAL unit behind a start code; an SPS or PPS equal to the last
+    // one is left out after a slice of the same picture. False when the frame
+    // was dropped.
+    bool AppendH264Nal(const uint8_t* nal, uint32_t length);
     void AppendStapA(const uint8_t* units, int32_t remaining);
     void AppendFuA(const uint8_t* payload, int32_t length);
     // Picture size from an SPS (after its NAL header); a changed size is
@@ -135,6 +139,13 @@ private:
     std::unique_ptr<SpsScratch> m_spsSeen;
     std::vector<std::pair<uint32_t, uint32_t>> m_auHeaders;
     int32_t m_lastH264Type = 0;
+    // The H.264 unit being assembled: its time stamp, the NAL type of its last
+    // packet, whether it holds a slice; the last SPS and PPS of the stream.
+    uint32_t m_unitTimestamp = 0;
+    int m_unitLastNal = 0;
+    bool m_unitHasSlice = false;
+    std::vector<uint8_t> m_lastSps;
+    std::vector<uint8_t> m_lastPps;
     Live5MediaFrame m_frameMedia{};
     Live5MediaDescription m_videoDescription{};
     Live5MediaDescription m_audioDescription{};

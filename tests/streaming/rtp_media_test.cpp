@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,8 +103,7 @@ const char kVideo[] =
 
 TEST_F(KestrowRtpUdp, H264FromX264) {
     Open("m=video 0 RTP/AVP 96\na=rtpmap:96 H264/90000\n", 1000);
-    // One slice per picture: the payloader repeats SPS and PPS before every IDR
-    // slice, which would split a sliced key frame for a decoder.
+    // One slice per picture (sliced pictures have tests of their own).
     Send(std::string(kVideo) +
          " ! x264enc tune=zerolatency sliced-threads=false key-int-max=15 ! rtph264pay pt=96 "
          "config-interval=-1"
@@ -125,6 +125,92 @@ TEST_F(KestrowRtpUdp, H264FromX264) {
     EXPECT_EQ(probe.width, 320);
     EXPECT_EQ(probe.height, 240);
     EXPECT_EQ(recorder.Records()[0].description.firstValue, 320);
+}
+
+// The slices of an access unit (their first_mb_in_slice values), and the
+// parameter sets that follow its first slice.
+struct SlicedUnit {
+    std::vector<uint32_t> firstMacroblocks;
+    int parameterSetsAfterSlice = 0;
+};
+
+uint32_t ReadFirstMacroblock(const uint8_t* afterHeader, size_t length) {
+    // ue(v): leading zero bits, a one, then as many bits again.
+    size_t bit = 0;
+    auto next = [&] { return bit < length * 8 ? (afterHeader[bit / 8] >> (7 - bit % 8)) & 1 : 1; };
+    int zeros = 0;
+    while (next() == 0 && zeros < 32) {
+        ++zeros;
+        ++bit;
+    }
+    ++bit;
+    uint32_t value = 0;
+    for (int i = 0; i < zeros; ++i, ++bit)
+        value = value << 1 | static_cast<uint32_t>(next());
+    return (1u << zeros) - 1 + value;
+}
+
+SlicedUnit SlicesOf(const Bytes& unit) {
+    SlicedUnit out;
+    for (size_t at = 0; at + 3 < unit.size(); ++at) {
+        if (unit[at] != 0 || unit[at + 1] != 0 || unit[at + 2] != 1) continue;
+        const size_t header = at + 3;
+        const int type = unit[header] & 0x1F;
+        if (type == 1 || type == 5)
+            out.firstMacroblocks.push_back(ReadFirstMacroblock(&unit[header + 1], unit.size() - header - 1));
+        if ((type == 7 || type == 8) && !out.firstMacroblocks.empty()) ++out.parameterSetsAfterSlice;
+        at = header;
+    }
+    return out;
+}
+
+// Four slices per picture, key frames every 15: whatever way the payloader
+// packs them, every record holds one whole picture.
+class KestrowRtpSlices : public KestrowRtpUdp {
+protected:
+    std::vector<Record> Pictures() {
+        std::vector<Record> pictures;
+        for (auto& r : recorder.Frames())
+            if (r.frame.frameType != 3 && r.frame.frameType != 4) pictures.push_back(r);
+        return pictures;
+    }
+    void ExpectWholeSlicedPictures(const std::string& payloader);
+};
+
+void KestrowRtpSlices::ExpectWholeSlicedPictures(const std::string& payloader) {
+    Open("m=video 0 RTP/AVP 96\na=rtpmap:96 H264/90000\n", 1000);
+    const char kSliced[] =
+        " ! x264enc tune=zerolatency sliced-threads=false key-int-max=15 option-string=slices=4";
+    Send(std::string(kVideo) + kSliced + " ! " + payloader + " pt=96 config-interval=-1 seqnum-offset=1000");
+    WaitUntil([&] { return Pictures().size() >= 30; }, 20s);
+    const std::vector<Record> pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 30u);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        SlicedUnit unit = SlicesOf(pictures[i].data);
+        ASSERT_EQ(unit.firstMacroblocks.size(), 4u);
+        EXPECT_EQ(unit.firstMacroblocks.front(), 0u);
+        EXPECT_TRUE(std::is_sorted(unit.firstMacroblocks.begin(), unit.firstMacroblocks.end()));
+        // A parameter set between the slices would start a new picture for a decoder.
+        EXPECT_EQ(unit.parameterSetsAfterSlice, 0);
+        if (i > 0) {
+            EXPECT_NE(pictures[i].frame.rtpTimestamp, pictures[i - 1].frame.rtpTimestamp);
+        }
+    }
+    EXPECT_EQ(pictures.front().frame.frameType, 12);
+    std::string path = WriteFrames("sliced.h264");
+    EXPECT_EQ(DecodeErrors(path), "");
+    EXPECT_EQ(ProbeVideo(path).frames, 30);
+}
+
+TEST_F(KestrowRtpSlices, OfOnePictureArriveAsOneRecord) {
+    // Single NAL units and fragments; SPS and PPS repeated before every IDR slice.
+    ExpectWholeSlicedPictures("rtph264pay");
+}
+
+TEST_F(KestrowRtpSlices, AfterAggregatedParameterSetsArriveAsOneRecord) {
+    // SPS and PPS travel with each IDR slice in an aggregation packet (STAP-A).
+    ExpectWholeSlicedPictures("rtph264pay aggregate-mode=zero-latency");
 }
 
 TEST_F(KestrowRtpUdp, JpegFromJpegenc) {

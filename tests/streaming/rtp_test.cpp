@@ -527,6 +527,28 @@ TEST_F(KestrowRtp, FrameWithoutMarkerIsCappedDroppedAndResynchronised) {
     EXPECT_LT(recorder.Frames().back().data.size(), 100u);
 }
 
+TEST_F(KestrowRtp, H264PictureWhoseMarkerNeverCameEndsAtTheNextTimeStamp) {
+    Describe(ReadText("h264_stap.sdp"));
+    rtp->m_expectedSequence = 0;
+    // Two slices of an IDR picture without a marker, then a P picture (two
+    // slices, marked) at the next time stamp.
+    const Bytes idr0 = {0x65, 0x88, 0x84}, idr1 = {0x65, 0x40, 0x84};
+    const Bytes p0 = {0x41, 0x9a, 0x10}, p1 = {0x41, 0x40, 0x10};
+    Feed(*rtp, {Packet(96, 1, false, idr0, 0x1234, 3000), Packet(96, 2, false, idr1, 0x1234, 3000),
+                Packet(96, 3, false, p0, 0x1234, 6000), Packet(96, 4, true, p1, 0x1234, 6000)});
+    std::vector<Record> pictures;
+    for (auto& r : recorder.Frames())
+        if (r.frame.frameType != 3 && r.frame.frameType != 4) pictures.push_back(r);
+    ASSERT_EQ(pictures.size(), 2u);
+    const Bytes whole0 = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0, 0, 0, 1, 0x65, 0x40, 0x84};
+    const Bytes whole1 = {0, 0, 0, 1, 0x41, 0x9a, 0x10, 0, 0, 0, 1, 0x41, 0x40, 0x10};
+    EXPECT_EQ(pictures[0].data, whole0);
+    EXPECT_EQ(pictures[0].frame.rtpTimestamp, 3000u);
+    EXPECT_EQ(pictures[0].frame.frameType, 12);
+    EXPECT_EQ(pictures[1].data, whole1);
+    EXPECT_EQ(pictures[1].frame.rtpTimestamp, 6000u);
+}
+
 TEST_F(KestrowRtp, MetadataIsDeliveredPacketByPacket) {
     Describe("m=application 0 RTP/AVP 107\r\na=rtpmap:107 vnd.onvif.metadata/90000\r\n");
     Bytes xml = {'<', 'x', '/', '>'};
