@@ -9,28 +9,28 @@ namespace dravent {
 
 namespace {
 
-using Page = OnvifAudioSetup;
+using AudioPage = OnvifAudioSetup;
 
 constexpr const char* kAudioCodecTexts[] = {"G711", "G726", "AAC"};
 
 ui::DialogTemplate AudioTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        AudioPage::kTemplateId,
         QString(),
         410,
         120,
         {
             {-1, Ctl::Static, QStringLiteral("Media Profile"), {10, 12, 80, 8}},
-            {Page::kIdProfile, Ctl::Combo, {}, {100, 10, 150, 100}},
-            {Page::kIdCodecLabel, Ctl::Static, QStringLiteral("Codec"), {10, 32, 80, 8}},
-            {Page::kIdCodec, Ctl::Combo, {}, {100, 30, 150, 100}},
-            {Page::kIdBitrateLabel, Ctl::Static, QStringLiteral("Bit Rate"), {10, 52, 80, 8}},
-            {Page::kIdBitrate, Ctl::Combo, {}, {100, 50, 150, 100}},
-            {Page::kIdBitrateUnit, Ctl::Static, QStringLiteral("[bps]"), {256, 52, 40, 8}},
-            {Page::kIdSampleRateLabel, Ctl::Static, QStringLiteral("Sample Rate"), {10, 72, 80, 8}},
-            {Page::kIdSampleRate, Ctl::Combo, {}, {100, 70, 150, 100}},
-            {Page::kIdSampleRateUnit, Ctl::Static, QStringLiteral("Hz"), {256, 72, 40, 8}},
+            {AudioPage::kIdProfile, Ctl::Combo, {}, {100, 10, 150, 100}},
+            {AudioPage::kIdCodecLabel, Ctl::Static, QStringLiteral("Codec"), {10, 32, 80, 8}},
+            {AudioPage::kIdCodec, Ctl::Combo, {}, {100, 30, 150, 100}},
+            {AudioPage::kIdBitrateLabel, Ctl::Static, QStringLiteral("Bit Rate"), {10, 52, 80, 8}},
+            {AudioPage::kIdBitrate, Ctl::Combo, {}, {100, 50, 150, 100}},
+            {AudioPage::kIdBitrateUnit, Ctl::Static, QStringLiteral("[bps]"), {256, 52, 40, 8}},
+            {AudioPage::kIdSampleRateLabel, Ctl::Static, QStringLiteral("Sample Rate"), {10, 72, 80, 8}},
+            {AudioPage::kIdSampleRate, Ctl::Combo, {}, {100, 70, 150, 100}},
+            {AudioPage::kIdSampleRateUnit, Ctl::Static, QStringLiteral("Hz"), {256, 72, 40, 8}},
         },
     };
 }

@@ -13,8 +13,8 @@ namespace dravent {
 
 namespace {
 
-using Page = OnvifImageSetup;
-using Field = OnvifImageSetup::Field;
+using ImagePage = OnvifImageSetup;
+using ImagingField = OnvifImageSetup::Field;
 
 constexpr const char* kAutoManualTexts[] = {"Auto", "Manual"};
 constexpr const char* kIrCutFilterTexts[] = {"On", "Off", "Auto"};
@@ -34,7 +34,7 @@ public:
         controls.push_back({-1, ui::Ctl::Static, QString::fromLatin1(text), {x_, y_ + 2, 200, 8}});
         y_ += 12;
     }
-    void Number(const char* text, Field field) {
+    void Number(const char* text, ImagingField field) {
         Label(text);
         controls.push_back(FloatEditSpec(field.edit, {x_ + 70, y_, 50, 12}));
         controls.push_back({field.label, ui::Ctl::Static, {}, {x_ + 124, y_ + 2, 76, 8}});
@@ -64,74 +64,75 @@ ui::DialogTemplate ImagingTemplate() {
     ImagingLayout l;
     l.Column(4);
     l.Caption("Media Profile");
-    l.controls.push_back({Page::kIdProfile, ui::Ctl::Combo, {}, {74, 16, 126, 100}});
+    l.controls.push_back({ImagePage::kIdProfile, ui::Ctl::Combo, {}, {74, 16, 126, 100}});
     l.Caption("");
-    l.Number("Brightness", Page::kBrightness);
-    l.Number("Color Saturation", Page::kColorSaturation);
-    l.Number("Constrast", Page::kContrast);
-    l.Number("Sharpness", Page::kSharpness);
+    l.Number("Brightness", ImagePage::kBrightness);
+    l.Number("Color Saturation", ImagePage::kColorSaturation);
+    l.Number("Constrast", ImagePage::kContrast);
+    l.Number("Sharpness", ImagePage::kSharpness);
     l.Caption("White Balance");
-    l.Choice("Mode", Page::kIdWhiteBalanceMode);
-    l.Number("Cb Gain", Page::kCbGain);
-    l.Number("Cr Gain", Page::kCrGain);
+    l.Choice("Mode", ImagePage::kIdWhiteBalanceMode);
+    l.Number("Cb Gain", ImagePage::kCbGain);
+    l.Number("Cr Gain", ImagePage::kCrGain);
     l.Caption("Ir Cut Filter");
-    l.Choice("Mode", Page::kIdIrCutFilter);
+    l.Choice("Mode", ImagePage::kIdIrCutFilter);
     l.Caption("Wide Dynamic Range");
-    l.Choice("Mode", Page::kIdWdrMode);
-    l.Number("Level", Page::kWdrLevel);
+    l.Choice("Mode", ImagePage::kIdWdrMode);
+    l.Number("Level", ImagePage::kWdrLevel);
     l.Column(208);
     l.Caption("Focus");
-    l.Choice("Mode", Page::kIdFocusMode);
-    l.Number("Speed", Page::kFocusSpeed);
-    l.Number("Near Limit", Page::kNearLimit);
-    l.Number("Far Limit", Page::kFarLimit);
+    l.Choice("Mode", ImagePage::kIdFocusMode);
+    l.Number("Speed", ImagePage::kFocusSpeed);
+    l.Number("Near Limit", ImagePage::kNearLimit);
+    l.Number("Far Limit", ImagePage::kFarLimit);
     l.Caption("Exposure");
-    l.Choice("Mode", Page::kIdExposureMode);
-    l.Choice("Priority", Page::kIdExposurePriority);
-    l.Window(Page::kIdWindow);
+    l.Choice("Mode", ImagePage::kIdExposureMode);
+    l.Choice("Priority", ImagePage::kIdExposurePriority);
+    l.Window(ImagePage::kIdWindow);
     const char* names[] = {"Min Exp. Time", "Max Exp. Time", "Min Gain", "Max Gain", "Min Iris",
                            "Max Iris",      "Exposure Time", "Gain",     "Iris"};
-    for (size_t i = 0; i < Page::kExposureValues.size(); ++i)
-        l.Number(names[i], Page::kExposureValues[i]);
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 330, std::move(l.controls)};
+    for (size_t i = 0; i < ImagePage::kExposureValues.size(); ++i)
+        l.Number(names[i], ImagePage::kExposureValues[i]);
+    return ui::DialogTemplate{ImagePage::kTemplateId, QString(), 410, 330, std::move(l.controls)};
 }
 
-std::vector<int> FieldIds(std::initializer_list<Field> fields) {
+std::vector<int> FieldIds(std::initializer_list<ImagingField> fields) {
     std::vector<int> ids;
-    for (const Field& f : fields)
+    for (const ImagingField& f : fields)
         ids.insert(ids.end(), {f.edit, f.label});
     return ids;
 }
 
 // The controls of each group, by Group.
-std::vector<int> GroupIds(Page::Group group) {
+std::vector<int> GroupIds(ImagePage::Group group) {
     switch (group) {
-        case Page::kGroupBrightness:
-            return FieldIds({Page::kBrightness});
-        case Page::kGroupColorSaturation:
-            return FieldIds({Page::kColorSaturation});
-        case Page::kGroupContrast:
-            return FieldIds({Page::kContrast});
-        case Page::kGroupSharpness:
-            return FieldIds({Page::kSharpness});
-        case Page::kGroupWhiteBalance: {
-            std::vector<int> ids = FieldIds({Page::kCbGain, Page::kCrGain});
-            ids.push_back(Page::kIdWhiteBalanceMode);
+        case ImagePage::kGroupBrightness:
+            return FieldIds({ImagePage::kBrightness});
+        case ImagePage::kGroupColorSaturation:
+            return FieldIds({ImagePage::kColorSaturation});
+        case ImagePage::kGroupContrast:
+            return FieldIds({ImagePage::kContrast});
+        case ImagePage::kGroupSharpness:
+            return FieldIds({ImagePage::kSharpness});
+        case ImagePage::kGroupWhiteBalance: {
+            std::vector<int> ids = FieldIds({ImagePage::kCbGain, ImagePage::kCrGain});
+            ids.push_back(ImagePage::kIdWhiteBalanceMode);
             return ids;
         }
-        case Page::kGroupFocus: {
-            std::vector<int> ids = FieldIds({Page::kFocusSpeed, Page::kNearLimit, Page::kFarLimit});
-            ids.push_back(Page::kIdFocusMode);
+        case ImagePage::kGroupFocus: {
+            std::vector<int> ids =
+                FieldIds({ImagePage::kFocusSpeed, ImagePage::kNearLimit, ImagePage::kFarLimit});
+            ids.push_back(ImagePage::kIdFocusMode);
             return ids;
         }
-        case Page::kGroupIrCutFilter:
-            return {Page::kIdIrCutFilter};
-        case Page::kGroupWideDynamicRange:
-            return {Page::kIdWdrMode, Page::kWdrLevel.edit, Page::kWdrLevel.label};
+        case ImagePage::kGroupIrCutFilter:
+            return {ImagePage::kIdIrCutFilter};
+        case ImagePage::kGroupWideDynamicRange:
+            return {ImagePage::kIdWdrMode, ImagePage::kWdrLevel.edit, ImagePage::kWdrLevel.label};
         default: {
-            std::vector<int> ids = {Page::kIdExposureMode, Page::kIdExposurePriority};
-            ids.insert(ids.end(), Page::kIdWindow.begin(), Page::kIdWindow.end());
-            for (const Field& f : Page::kExposureValues)
+            std::vector<int> ids = {ImagePage::kIdExposureMode, ImagePage::kIdExposurePriority};
+            ids.insert(ids.end(), ImagePage::kIdWindow.begin(), ImagePage::kIdWindow.end());
+            for (const ImagingField& f : ImagePage::kExposureValues)
                 ids.insert(ids.end(), {f.edit, f.label});
             return ids;
         }
@@ -141,8 +142,8 @@ std::vector<int> GroupIds(Page::Group group) {
 // One row per offered value that has a text, in the options' order; the
 // current value's row chosen, none when it is not offered.
 template <class Value>
-void ShowChoice(QComboBox* list, const std::vector<Value>& offered, std::span<const char* const> texts,
-                int current) {
+void ShowImagingChoice(QComboBox* list, const std::vector<Value>& offered, std::span<const char* const> texts,
+                       int current) {
     list->clear();
     int selected = -1;
     for (Value value : offered) {
@@ -155,7 +156,7 @@ void ShowChoice(QComboBox* list, const std::vector<Value>& offered, std::span<co
 
 // The chosen row's value into member; without a row it stays as loaded.
 template <class Value>
-void TakeChoice(const QComboBox* list, Value& member) {
+void TakeImagingChoice(const QComboBox* list, Value& member) {
     if (list->currentIndex() >= 0) member = static_cast<Value>(ui::GetItemData(list, list->currentIndex()));
 }
 
@@ -182,15 +183,16 @@ constexpr std::optional<tt__FloatRange> tt__ExposureOptions20::*kExposureRanges[
 
 // The four single values: their settings member and options range, by Group.
 struct SingleValue {
-    Field field;
+    ImagingField field;
     std::optional<float> tt__ImagingSettings20::*setting;
     std::optional<tt__FloatRange> tt__ImagingOptions20::*range;
 };
 constexpr SingleValue kSingleValues[] = {
-    {Page::kBrightness, &tt__ImagingSettings20::Brightness, &tt__ImagingOptions20::Brightness},
-    {Page::kColorSaturation, &tt__ImagingSettings20::ColorSaturation, &tt__ImagingOptions20::ColorSaturation},
-    {Page::kContrast, &tt__ImagingSettings20::Contrast, &tt__ImagingOptions20::Contrast},
-    {Page::kSharpness, &tt__ImagingSettings20::Sharpness, &tt__ImagingOptions20::Sharpness},
+    {ImagePage::kBrightness, &tt__ImagingSettings20::Brightness, &tt__ImagingOptions20::Brightness},
+    {ImagePage::kColorSaturation, &tt__ImagingSettings20::ColorSaturation,
+     &tt__ImagingOptions20::ColorSaturation},
+    {ImagePage::kContrast, &tt__ImagingSettings20::Contrast, &tt__ImagingOptions20::Contrast},
+    {ImagePage::kSharpness, &tt__ImagingSettings20::Sharpness, &tt__ImagingOptions20::Sharpness},
 };
 
 }  // namespace
@@ -248,7 +250,7 @@ bool OnvifImageSetup::ShowWhiteBalance() {
     const auto& options = options_->WhiteBalance;
     if (!settings_->WhiteBalance || !options || !options->YrGain || !options->YbGain) return false;
     const tt__WhiteBalance20& wb = *settings_->WhiteBalance;
-    ShowChoice(Item<QComboBox>(kIdWhiteBalanceMode), options->Mode, kAutoManualTexts, wb.Mode);
+    ShowImagingChoice(Item<QComboBox>(kIdWhiteBalanceMode), options->Mode, kAutoManualTexts, wb.Mode);
     ShowFloat(kCbGain, *options->YbGain, wb.CbGain);
     ShowFloat(kCrGain, *options->YrGain, wb.CrGain);
     return true;
@@ -259,7 +261,8 @@ bool OnvifImageSetup::ShowFocus() {
     if (!settings_->Focus || !options || !options->DefaultSpeed || !options->NearLimit || !options->FarLimit)
         return false;
     const tt__FocusConfiguration20& focus = *settings_->Focus;
-    ShowChoice(Item<QComboBox>(kIdFocusMode), options->AutoFocusModes, kAutoManualTexts, focus.AutoFocusMode);
+    ShowImagingChoice(Item<QComboBox>(kIdFocusMode), options->AutoFocusModes, kAutoManualTexts,
+                      focus.AutoFocusMode);
     ShowFloat(kFocusSpeed, *options->DefaultSpeed, focus.DefaultSpeed);
     ShowFloat(kNearLimit, *options->NearLimit, focus.NearLimit);
     ShowFloat(kFarLimit, *options->FarLimit, focus.FarLimit);
@@ -268,8 +271,8 @@ bool OnvifImageSetup::ShowFocus() {
 
 bool OnvifImageSetup::ShowIrCutFilter() {
     if (!settings_->IrCutFilter || options_->IrCutFilterModes.empty()) return false;
-    ShowChoice(Item<QComboBox>(kIdIrCutFilter), options_->IrCutFilterModes, kIrCutFilterTexts,
-               *settings_->IrCutFilter);
+    ShowImagingChoice(Item<QComboBox>(kIdIrCutFilter), options_->IrCutFilterModes, kIrCutFilterTexts,
+                      *settings_->IrCutFilter);
     return true;
 }
 
@@ -277,7 +280,7 @@ bool OnvifImageSetup::ShowWideDynamicRange() {
     const auto& options = options_->WideDynamicRange;
     if (!settings_->WideDynamicRange || !options || !options->Level) return false;
     const tt__WideDynamicRange20& wdr = *settings_->WideDynamicRange;
-    ShowChoice(Item<QComboBox>(kIdWdrMode), options->Mode, kOffOnTexts, wdr.Mode);
+    ShowImagingChoice(Item<QComboBox>(kIdWdrMode), options->Mode, kOffOnTexts, wdr.Mode);
     ShowFloat(kWdrLevel, *options->Level, wdr.Level);
     return true;
 }
@@ -288,10 +291,10 @@ bool OnvifImageSetup::ShowExposure() {
     for (auto range : kExposureRanges)
         if (!((*options).*range)) return false;
     const tt__Exposure20& exposure = *settings_->Exposure;
-    ShowChoice(Item<QComboBox>(kIdExposureMode), options->Mode, kAutoManualTexts, exposure.Mode);
+    ShowImagingChoice(Item<QComboBox>(kIdExposureMode), options->Mode, kAutoManualTexts, exposure.Mode);
     if (exposure.Priority)
-        ShowChoice(Item<QComboBox>(kIdExposurePriority), options->Priority, kPriorityTexts,
-                   *exposure.Priority);
+        ShowImagingChoice(Item<QComboBox>(kIdExposurePriority), options->Priority, kPriorityTexts,
+                          *exposure.Priority);
     const tt__Rectangle& w = *exposure.Window;
     const std::optional<float> edges[] = {w.bottom, w.top, w.right, w.left};
     for (int i = 0; i < 4; ++i) {
@@ -305,8 +308,8 @@ bool OnvifImageSetup::ShowExposure() {
 }
 
 void OnvifImageSetup::TakeExposure(tt__Exposure20& exposure) const {
-    TakeChoice(Item<QComboBox>(kIdExposureMode), exposure.Mode);
-    if (exposure.Priority) TakeChoice(Item<QComboBox>(kIdExposurePriority), *exposure.Priority);
+    TakeImagingChoice(Item<QComboBox>(kIdExposureMode), exposure.Mode);
+    if (exposure.Priority) TakeImagingChoice(Item<QComboBox>(kIdExposurePriority), *exposure.Priority);
     // The window goes back whole, as the edits hold it.
     tt__Rectangle& w = *exposure.Window;
     std::optional<float>* edges[] = {&w.bottom, &w.top, &w.right, &w.left};
@@ -323,19 +326,19 @@ int OnvifImageSetup::SaveSetup() {
         if (shown_[group])
             s.*kSingleValues[group].setting = Item<CFloatEdit>(kSingleValues[group].field.edit)->Value();
     if (shown_[kGroupWhiteBalance]) {
-        TakeChoice(Item<QComboBox>(kIdWhiteBalanceMode), s.WhiteBalance->Mode);
+        TakeImagingChoice(Item<QComboBox>(kIdWhiteBalanceMode), s.WhiteBalance->Mode);
         TakeFloat(kCbGain, s.WhiteBalance->CbGain);
         TakeFloat(kCrGain, s.WhiteBalance->CrGain);
     }
     if (shown_[kGroupFocus]) {
-        TakeChoice(Item<QComboBox>(kIdFocusMode), s.Focus->AutoFocusMode);
+        TakeImagingChoice(Item<QComboBox>(kIdFocusMode), s.Focus->AutoFocusMode);
         TakeFloat(kFocusSpeed, s.Focus->DefaultSpeed);
         TakeFloat(kNearLimit, s.Focus->NearLimit);
         TakeFloat(kFarLimit, s.Focus->FarLimit);
     }
-    if (shown_[kGroupIrCutFilter]) TakeChoice(Item<QComboBox>(kIdIrCutFilter), *s.IrCutFilter);
+    if (shown_[kGroupIrCutFilter]) TakeImagingChoice(Item<QComboBox>(kIdIrCutFilter), *s.IrCutFilter);
     if (shown_[kGroupWideDynamicRange]) {
-        TakeChoice(Item<QComboBox>(kIdWdrMode), s.WideDynamicRange->Mode);
+        TakeImagingChoice(Item<QComboBox>(kIdWdrMode), s.WideDynamicRange->Mode);
         TakeFloat(kWdrLevel, s.WideDynamicRange->Level);
     }
     if (shown_[kGroupExposure]) TakeExposure(*s.Exposure);

@@ -12,7 +12,7 @@ namespace dravent {
 
 namespace {
 
-using Page = CSetupDeviceNetworkBasic;
+using NetworkPage = CSetupDeviceNetworkBasic;
 
 constexpr const char* kProtocolNames[] = {"HTTP", "HTTPS", "RTSP"};
 
@@ -28,46 +28,49 @@ ui::DialogTemplate NetworkTemplate() {
     using ui::Ctl;
     std::vector<ui::ControlSpec> c = {
         {-1, Ctl::Group, QStringLiteral("IP address"), {7, 4, 396, 98}},
-        {Page::kIdDhcp,
+        {NetworkPage::kIdDhcp,
          Ctl::Radio,
          QStringLiteral("Obtain IP address via DHCP"),
          {16, 16, 180, 10},
          ui::kGroup},
-        {Page::kIdManual, Ctl::Radio, QStringLiteral("Use the following IP address"), {16, 30, 180, 10}},
-        {Page::kIdIpv6, Ctl::Check, QStringLiteral("Enable IPv6"), {250, 16, 100, 10}},
+        {NetworkPage::kIdManual,
+         Ctl::Radio,
+         QStringLiteral("Use the following IP address"),
+         {16, 30, 180, 10}},
+        {NetworkPage::kIdIpv6, Ctl::Check, QStringLiteral("Enable IPv6"), {250, 16, 100, 10}},
         Label(QStringLiteral("IP address"), {28, 46, 90, 8}),
-        Address(Page::kIdAddress, 44),
+        Address(NetworkPage::kIdAddress, 44),
         Label(QStringLiteral("Subnet mask"), {28, 62, 90, 8}),
-        Address(Page::kIdMask, 60),
+        Address(NetworkPage::kIdMask, 60),
         Label(QStringLiteral("Default router"), {28, 78, 90, 8}),
-        Address(Page::kIdRouter, 76),
+        Address(NetworkPage::kIdRouter, 76),
         {-1, Ctl::Group, QStringLiteral("DNS"), {7, 106, 396, 98}},
-        {Page::kIdDnsDhcp,
+        {NetworkPage::kIdDnsDhcp,
          Ctl::Radio,
          QStringLiteral("Obtain DNS server via DHCP"),
          {16, 118, 180, 10},
          ui::kGroup},
-        {Page::kIdDnsManual,
+        {NetworkPage::kIdDnsManual,
          Ctl::Radio,
          QStringLiteral("Use the following DNS server address"),
          {16, 132, 200, 10}},
         Label(QStringLiteral("Domain name"), {28, 148, 90, 8}),
-        {Page::kIdDomain, Ctl::Edit, {}, {124, 146, 160, 12}},
+        {NetworkPage::kIdDomain, Ctl::Edit, {}, {124, 146, 160, 12}},
         Label(QStringLiteral("Primary DNS server"), {28, 164, 90, 8}),
-        Address(Page::kIdDns1, 162),
+        Address(NetworkPage::kIdDns1, 162),
         Label(QStringLiteral("Secondary DNS server"), {28, 180, 90, 8}),
-        Address(Page::kIdDns2, 178),
+        Address(NetworkPage::kIdDns2, 178),
         {-1, Ctl::Group, QStringLiteral("Ports"), {7, 208, 396, 62}},
     };
     for (int i = 0; i < 3; ++i) {
         const int y = 220 + 16 * i;
-        c.push_back(
-            Label(QString::fromLatin1(kProtocolNames[i]), {16, y + 2, 40, 8}, Page::kIdProtocolLabel[i]));
-        c.push_back({Page::kIdEnable[i], Ctl::Check, QStringLiteral("Enable"), {60, y, 50, 10}});
-        c.push_back({Page::kIdPort[i], Ctl::Edit, {}, {120, y - 1, 60, 12}, ui::kNumber});
+        c.push_back(Label(QString::fromLatin1(kProtocolNames[i]), {16, y + 2, 40, 8},
+                          NetworkPage::kIdProtocolLabel[i]));
+        c.push_back({NetworkPage::kIdEnable[i], Ctl::Check, QStringLiteral("Enable"), {60, y, 50, 10}});
+        c.push_back({NetworkPage::kIdPort[i], Ctl::Edit, {}, {120, y - 1, 60, 12}, ui::kNumber});
     }
-    c.push_back(Label(QStringLiteral("WSDL URL here"), {7, 276, 396, 10}, Page::kIdWsdl));
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 292, std::move(c)};
+    c.push_back(Label(QStringLiteral("WSDL URL here"), {7, 276, 396, 10}, NetworkPage::kIdWsdl));
+    return ui::DialogTemplate{NetworkPage::kTemplateId, QString(), 410, 292, std::move(c)};
 }
 
 // One write of the save and what it left in the session's error text.

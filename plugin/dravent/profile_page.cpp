@@ -12,24 +12,25 @@ namespace dravent {
 
 namespace {
 
-using Page = OnvifProfileSetup;
+using ProfilePage = OnvifProfileSetup;
 
 ui::DialogTemplate ProfileTemplate() {
     using ui::Ctl;
     std::vector<ui::ControlSpec> c = {
-        {Page::kIdList, Ctl::Report, {}, {7, 7, 200, 200}},
-        {Page::kIdAdd, Ctl::Button, QStringLiteral("ADD"), {7, 212, 50, 14}},
-        {Page::kIdDelete, Ctl::Button, QStringLiteral("DEL"), {62, 212, 50, 14}},
+        {ProfilePage::kIdList, Ctl::Report, {}, {7, 7, 200, 200}},
+        {ProfilePage::kIdAdd, Ctl::Button, QStringLiteral("ADD"), {7, 212, 50, 14}},
+        {ProfilePage::kIdDelete, Ctl::Button, QStringLiteral("DEL"), {62, 212, 50, 14}},
     };
     const char* captions[] = {"Video Source", "Video Encoder",   "Audio Source", "Audio Encoder",
                               "PTZ",          "Video Analytics", "Metadata"};
-    const int ids[] = {1114, 1115, 1116, 1117, 1118, Page::kIdVideoAnalytics, Page::kIdMetadata};
+    const int ids[] = {
+        1114, 1115, 1116, 1117, 1118, ProfilePage::kIdVideoAnalytics, ProfilePage::kIdMetadata};
     for (int i = 0; i < 7; ++i) {
         const int y = 7 + 30 * i;
         c.push_back({-1, Ctl::Static, QString::fromLatin1(captions[i]), {215, y, 180, 8}});
         c.push_back({ids[i], Ctl::Combo, {}, {215, y + 10, 190, 100}, i >= kKindCount ? ui::kDisabled : 0u});
     }
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 232, std::move(c)};
+    return ui::DialogTemplate{ProfilePage::kTemplateId, QString(), 410, 232, std::move(c)};
 }
 
 using AddCall = int (COnvifManage::*)(const char*, const char*);
@@ -57,25 +58,29 @@ const KindCalls kKindCalls[kKindCount] = {
 };
 
 template <class Configuration>
-const std::string& TokenOf(const std::optional<Configuration>& c) {
+const std::string& ConfigurationToken(const std::optional<Configuration>& c) {
     static const std::string kNone;
     return c ? c->token : kNone;
 }
 
-ProfileEntry EntryOf(const tt__Profile& p) {
-    ProfileEntry e{
-        p.Name, p.token, {}, TokenOf(p.VideoAnalyticsConfiguration), TokenOf(p.MetadataConfiguration)};
-    e.bound = {TokenOf(p.VideoSourceConfiguration), TokenOf(p.VideoEncoderConfiguration),
-               TokenOf(p.AudioSourceConfiguration), TokenOf(p.AudioEncoderConfiguration),
-               TokenOf(p.PTZConfiguration)};
+ProfileEntry ProfileEntryOf(const tt__Profile& p) {
+    ProfileEntry e{p.Name,
+                   p.token,
+                   {},
+                   ConfigurationToken(p.VideoAnalyticsConfiguration),
+                   ConfigurationToken(p.MetadataConfiguration)};
+    e.bound = {ConfigurationToken(p.VideoSourceConfiguration),
+               ConfigurationToken(p.VideoEncoderConfiguration),
+               ConfigurationToken(p.AudioSourceConfiguration),
+               ConfigurationToken(p.AudioEncoderConfiguration), ConfigurationToken(p.PTZConfiguration)};
     return e;
 }
 
 // "None", then one row per configuration ("token, name, UseCount:n"), from a
 // response that may be missing; none chosen.
 template <class Response, class Configuration>
-void FillConfigurations(QComboBox* list, const Response* response,
-                        std::vector<Configuration> Response::*configurations) {
+void FillConfigurationList(QComboBox* list, const Response* response,
+                           std::vector<Configuration> Response::*configurations) {
     list->clear();
     list->addItem(QStringLiteral("None"));
     if (response)
@@ -89,7 +94,7 @@ void FillConfigurations(QComboBox* list, const Response* response,
 }
 
 // One failed call of a save: the row, the call and what the session said.
-QString FailureText(const std::string& row, const char* call, int result, const char* detail) {
+QString ProfileFailureText(const std::string& row, const char* call, int result, const char* detail) {
     return QStringLiteral("%1: %2: %3 %4")
         .arg(FromAnsi(row), QString::fromLatin1(call), FromAnsi(COnvifManage::ErrorText(result)),
              FromAnsi(detail))
@@ -132,7 +137,7 @@ int OnvifProfileSetup::LoadSetup() {
     }
     entries_.clear();
     for (const tt__Profile& profile : response->Profiles)
-        AddRow(EntryOf(profile));
+        AddRow(ProfileEntryOf(profile));
     FillConfigurationLists();
     if (!entries_.empty()) SelectRow(0);
     return 1;
@@ -142,24 +147,24 @@ void OnvifProfileSetup::FillConfigurationLists() {
     COnvifManage& onvif = Onvif();
     _trt__GetVideoSourceConfigurationsResponse* videoSources = nullptr;
     onvif.GetVideoSourceConfigurations(videoSources);
-    FillConfigurations(Item<QComboBox>(kIdKind[kKindVideoSource]), videoSources,
-                       &_trt__GetVideoSourceConfigurationsResponse::Configurations);
+    FillConfigurationList(Item<QComboBox>(kIdKind[kKindVideoSource]), videoSources,
+                          &_trt__GetVideoSourceConfigurationsResponse::Configurations);
     _trt__GetVideoEncoderConfigurationsResponse* videoEncoders = nullptr;
     onvif.GetVideoEncoderConfigurations(videoEncoders);
-    FillConfigurations(Item<QComboBox>(kIdKind[kKindVideoEncoder]), videoEncoders,
-                       &_trt__GetVideoEncoderConfigurationsResponse::Configurations);
+    FillConfigurationList(Item<QComboBox>(kIdKind[kKindVideoEncoder]), videoEncoders,
+                          &_trt__GetVideoEncoderConfigurationsResponse::Configurations);
     _trt__GetAudioSourceConfigurationsResponse* audioSources = nullptr;
     onvif.GetAudioSourceConfigurations(audioSources);
-    FillConfigurations(Item<QComboBox>(kIdKind[kKindAudioSource]), audioSources,
-                       &_trt__GetAudioSourceConfigurationsResponse::Configurations);
+    FillConfigurationList(Item<QComboBox>(kIdKind[kKindAudioSource]), audioSources,
+                          &_trt__GetAudioSourceConfigurationsResponse::Configurations);
     _trt__GetAudioEncoderConfigurationsResponse* audioEncoders = nullptr;
     onvif.GetAudioEncoderConfigurations(audioEncoders);
-    FillConfigurations(Item<QComboBox>(kIdKind[kKindAudioEncoder]), audioEncoders,
-                       &_trt__GetAudioEncoderConfigurationsResponse::Configurations);
+    FillConfigurationList(Item<QComboBox>(kIdKind[kKindAudioEncoder]), audioEncoders,
+                          &_trt__GetAudioEncoderConfigurationsResponse::Configurations);
     _tptz__GetConfigurationsResponse* ptz = nullptr;
     onvif.PTZ_GetConfigurations(ptz);
-    FillConfigurations(Item<QComboBox>(kIdKind[kKindPtz]), ptz,
-                       &_tptz__GetConfigurationsResponse::PTZConfiguration);
+    FillConfigurationList(Item<QComboBox>(kIdKind[kKindPtz]), ptz,
+                          &_tptz__GetConfigurationsResponse::PTZConfiguration);
 }
 
 void OnvifProfileSetup::AddRow(const ProfileEntry& entry) {
@@ -233,8 +238,8 @@ void OnvifProfileSetup::BindConfigurations(const ProfileEntry& entry, const std:
         const int result = token.empty() ? (Onvif().*calls.removeCall)(profile.c_str())
                                          : (Onvif().*calls.addCall)(profile.c_str(), token.c_str());
         if (result != 0)
-            failures << FailureText(entry.name, token.empty() ? calls.remove : calls.add, result,
-                                    Onvif().GetLastErrorText());
+            failures << ProfileFailureText(entry.name, token.empty() ? calls.remove : calls.add, result,
+                                           Onvif().GetLastErrorText());
     }
 }
 
@@ -260,7 +265,7 @@ int OnvifProfileSetup::SaveSetup() {
         _trt__CreateProfileResponse* created = nullptr;
         if (int result = Onvif().CreateProfile(entry.name.c_str(), entry.token.c_str(), created);
             result != 0 || !created) {
-            failures << FailureText(entry.name, "CreateProfile", result, Onvif().GetLastErrorText());
+            failures << ProfileFailureText(entry.name, "CreateProfile", result, Onvif().GetLastErrorText());
             continue;
         }
         // The device may give the profile a token of its own.
@@ -268,7 +273,8 @@ int OnvifProfileSetup::SaveSetup() {
     }
     for (const tt__Profile* profile : unlisted)
         if (int result = Onvif().DeleteProfile(profile->token.c_str()); result != 0)
-            failures << FailureText(profile->Name, "DeleteProfile", result, Onvif().GetLastErrorText());
+            failures << ProfileFailureText(profile->Name, "DeleteProfile", result,
+                                           Onvif().GetLastErrorText());
     ShowUpdateResult(failures.isEmpty(), failures.join(QLatin1Char('\n')));
     LoadSetup();
     return 1;

@@ -14,30 +14,30 @@ namespace dravent {
 
 namespace {
 
-using Page = OnvifPTZSetup;
+using PtzPage = OnvifPTZSetup;
 
 ui::DialogTemplate PtzTemplate() {
     using ui::Ctl;
     std::vector<ui::ControlSpec> c = {
         {-1, Ctl::Static, QStringLiteral("PTZ Configuration"), {10, 12, 110, 8}},
-        {Page::kIdConfiguration, Ctl::Combo, {}, {125, 10, 270, 100}},
+        {PtzPage::kIdConfiguration, Ctl::Combo, {}, {125, 10, 270, 100}},
         {-1, Ctl::Static, QStringLiteral("Node"), {10, 30, 110, 8}},
-        {Page::kIdNode, Ctl::Combo, {}, {125, 28, 270, 100}},
+        {PtzPage::kIdNode, Ctl::Combo, {}, {125, 28, 270, 100}},
         {-1, Ctl::Static, QStringLiteral("Name"), {10, 48, 110, 8}},
-        {Page::kIdName, Ctl::Edit, {}, {125, 46, 270, 12}, ui::kReadOnly},
+        {PtzPage::kIdName, Ctl::Edit, {}, {125, 46, 270, 12}, ui::kReadOnly},
     };
     const struct {
         int id;
         const char* caption;
     } spaces[] = {
-        {Page::kIdAbsolutePanTilt, "Abs. Pan/Tilt Position"},
-        {Page::kIdAbsoluteZoom, "Abs. Zoom Position"},
-        {Page::kIdRelativePanTilt, "Rel. Pan/Tilt Translation"},
-        {Page::kIdRelativeZoom, "Rel. Zoom Translation"},
-        {Page::kIdContinuousPanTilt, "Cont. Pan/Tilt Velocity"},
-        {Page::kIdContinuousZoom, "Cont. Zoom Velocity"},
-        {Page::kIdPanTiltSpeed, "Pan/Tilt Speed"},
-        {Page::kIdZoomSpeed, "Zoom Speed"},
+        {PtzPage::kIdAbsolutePanTilt, "Abs. Pan/Tilt Position"},
+        {PtzPage::kIdAbsoluteZoom, "Abs. Zoom Position"},
+        {PtzPage::kIdRelativePanTilt, "Rel. Pan/Tilt Translation"},
+        {PtzPage::kIdRelativeZoom, "Rel. Zoom Translation"},
+        {PtzPage::kIdContinuousPanTilt, "Cont. Pan/Tilt Velocity"},
+        {PtzPage::kIdContinuousZoom, "Cont. Zoom Velocity"},
+        {PtzPage::kIdPanTiltSpeed, "Pan/Tilt Speed"},
+        {PtzPage::kIdZoomSpeed, "Zoom Speed"},
     };
     int y = 66;
     for (const auto& space : spaces) {
@@ -46,16 +46,19 @@ ui::DialogTemplate PtzTemplate() {
         y += 18;
     }
     c.push_back({-1, Ctl::Static, QStringLiteral("Pan/Tilt Speed"), {10, y + 2, 110, 8}});
-    c.push_back({Page::kIdPanSpeed, Ctl::Edit, {}, {125, y, 60, 12}, ui::kReadOnly});
-    c.push_back({Page::kIdTiltSpeed, Ctl::Edit, {}, {190, y, 60, 12}, ui::kReadOnly});
+    c.push_back({PtzPage::kIdPanSpeed, Ctl::Edit, {}, {125, y, 60, 12}, ui::kReadOnly});
+    c.push_back({PtzPage::kIdTiltSpeed, Ctl::Edit, {}, {190, y, 60, 12}, ui::kReadOnly});
     c.push_back({-1, Ctl::Static, QStringLiteral("Zoom Speed"), {260, y + 2, 60, 8}});
-    c.push_back({Page::kIdZoomSpeedValue, Ctl::Edit, {}, {325, y, 60, 12}, ui::kReadOnly});
+    c.push_back({PtzPage::kIdZoomSpeedValue, Ctl::Edit, {}, {325, y, 60, 12}, ui::kReadOnly});
     y += 18;
     c.push_back({-1, Ctl::Static, QStringLiteral("PTZ Timeout"), {10, y + 2, 110, 8}});
-    for (size_t i = 0; i < Page::kIdTimeout.size(); ++i)
-        c.push_back(
-            {Page::kIdTimeout[i], Ctl::Edit, {}, {125 + 45 * static_cast<int>(i), y, 40, 12}, ui::kReadOnly});
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, y + 20, std::move(c)};
+    for (size_t i = 0; i < PtzPage::kIdTimeout.size(); ++i)
+        c.push_back({PtzPage::kIdTimeout[i],
+                     Ctl::Edit,
+                     {},
+                     {125 + 45 * static_cast<int>(i), y, 40, 12},
+                     ui::kReadOnly});
+    return ui::DialogTemplate{PtzPage::kTemplateId, QString(), 410, y + 20, std::move(c)};
 }
 
 QString PanTiltText(const tt__Space2DDescription& d) {

@@ -10,20 +10,20 @@ namespace dravent {
 
 namespace {
 
-using Page = OnvifUserSetup;
+using UserPage = OnvifUserSetup;
 
 ui::DialogTemplate UserTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        UserPage::kTemplateId,
         QString(),
         410,
         240,
         {
-            {Page::kIdList, Ctl::Report, {}, {7, 7, 340, 220}},
-            {Page::kIdAdd, Ctl::Button, QStringLiteral("ADD"), {353, 7, 50, 14}},
-            {Page::kIdDelete, Ctl::Button, QStringLiteral("DEL"), {353, 25, 50, 14}},
-            {Page::kIdEdit, Ctl::Button, QStringLiteral("EDIT"), {353, 43, 50, 14}},
+            {UserPage::kIdList, Ctl::Report, {}, {7, 7, 340, 220}},
+            {UserPage::kIdAdd, Ctl::Button, QStringLiteral("ADD"), {353, 7, 50, 14}},
+            {UserPage::kIdDelete, Ctl::Button, QStringLiteral("DEL"), {353, 25, 50, 14}},
+            {UserPage::kIdEdit, Ctl::Button, QStringLiteral("EDIT"), {353, 43, 50, 14}},
         },
     };
 }

@@ -10,7 +10,7 @@ namespace dravent {
 
 namespace {
 
-using Page = OnvifVideoSetup;
+using VideoPage = OnvifVideoSetup;
 
 ui::DialogTemplate VideoTemplate() {
     using setup::NumEditSpec;
@@ -23,33 +23,33 @@ ui::DialogTemplate VideoTemplate() {
         return ui::ControlSpec{id, Ctl::Static, {}, {170, y + 2, 100, 8}};
     };
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        VideoPage::kTemplateId,
         QString(),
         410,
         190,
         {
             label("Media Profile", 10),
-            {Page::kIdProfile, Ctl::Combo, {}, {105, 10, 160, 100}},
+            {VideoPage::kIdProfile, Ctl::Combo, {}, {105, 10, 160, 100}},
             label("Codec", 28),
-            {Page::kIdCodec, Ctl::Combo, {}, {105, 28, 160, 100}},
+            {VideoPage::kIdCodec, Ctl::Combo, {}, {105, 28, 160, 100}},
             label("Resolution", 46),
-            {Page::kIdResolution, Ctl::Combo, {}, {105, 46, 160, 100}},
+            {VideoPage::kIdResolution, Ctl::Combo, {}, {105, 46, 160, 100}},
             label("Quality", 64),
-            Placed(NumEditSpec(Page::kIdQuality, 0, 65535), {105, 64, 60, 12}),
-            range(Page::kIdQualityRange, 64),
+            Placed(NumEditSpec(VideoPage::kIdQuality, 0, 65535), {105, 64, 60, 12}),
+            range(VideoPage::kIdQualityRange, 64),
             label("Frame Rate", 82),
-            Placed(NumEditSpec(Page::kIdFrameRate, 0, 65535), {105, 82, 60, 12}),
-            range(Page::kIdFrameRateRange, 82),
+            Placed(NumEditSpec(VideoPage::kIdFrameRate, 0, 65535), {105, 82, 60, 12}),
+            range(VideoPage::kIdFrameRateRange, 82),
             label("Bit Rate", 100),
-            {Page::kIdBitrate, Ctl::Edit, {}, {105, 100, 60, 12}, ui::kReadOnly},
+            {VideoPage::kIdBitrate, Ctl::Edit, {}, {105, 100, 60, 12}, ui::kReadOnly},
             label("Encoding Interval", 118),
-            Placed(NumEditSpec(Page::kIdInterval, 0, 65535), {105, 118, 60, 12}),
-            range(Page::kIdIntervalRange, 118),
+            Placed(NumEditSpec(VideoPage::kIdInterval, 0, 65535), {105, 118, 60, 12}),
+            range(VideoPage::kIdIntervalRange, 118),
             label("Encoder Profile", 136),
-            {Page::kIdEncoderProfile, Ctl::Combo, {}, {105, 136, 160, 100}},
+            {VideoPage::kIdEncoderProfile, Ctl::Combo, {}, {105, 136, 160, 100}},
             label("GOV Size", 154),
-            Placed(NumEditSpec(Page::kIdGov, 0, 65535), {105, 154, 60, 12}),
-            range(Page::kIdGovRange, 154),
+            Placed(NumEditSpec(VideoPage::kIdGov, 0, 65535), {105, 154, 60, 12}),
+            range(VideoPage::kIdGovRange, 154),
         },
     };
 }
@@ -79,7 +79,7 @@ std::vector<std::pair<int, const char*>> OfferedProfiles(int codec, const tt__Vi
     return offered;
 }
 
-int SelectedData(const QComboBox* combo, int none) {
+int VideoListValue(const QComboBox* combo, int none) {
     return combo->currentIndex() < 0 ? none : static_cast<int>(ui::GetItemData(combo, combo->currentIndex()));
 }
 
@@ -120,7 +120,7 @@ void OnvifVideoSetup::ShowProfile(const tt__Profile& profile) {
 }
 
 int OnvifVideoSetup::Codec() const {
-    return SelectedData(Item<QComboBox>(kIdCodec), -1);
+    return VideoListValue(Item<QComboBox>(kIdCodec), -1);
 }
 
 const tt__VideoCodecOptions* OnvifVideoSetup::CodecOptions(int codec) const {
@@ -239,7 +239,7 @@ void OnvifVideoSetup::TakeControls(tt__VideoEncoderConfiguration& c, int codec) 
     if (filled(kIdQuality)) c.Quality = static_cast<float>(GetDlgItemInt(kIdQuality));
     if (c.RateControl && filled(kIdFrameRate)) c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
     if (c.RateControl && filled(kIdInterval)) c.RateControl->EncodingInterval = GetDlgItemInt(kIdInterval);
-    const int profile = SelectedData(Item<QComboBox>(kIdEncoderProfile), -1);
+    const int profile = VideoListValue(Item<QComboBox>(kIdEncoderProfile), -1);
     const bool gov = filled(kIdGov);
     if (codec == tt__VideoEncoding__MPEG4 && c.MPEG4) {
         if (profile >= 0) c.MPEG4->Mpeg4Profile = static_cast<tt__Mpeg4Profile>(profile);
