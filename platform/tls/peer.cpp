@@ -1,7 +1,9 @@
 #include "platform/tls/peer.h"
 
 #include <arpa/inet.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509_vfy.h>
 
 #include "platform/tls/pin_store.h"
@@ -34,6 +36,18 @@ std::string CertificateSha256Hex(X509* certificate) {
         text += kHex[digest[i] & 15];
     }
     return text;
+}
+
+std::string PemCertificateSha256Hex(const std::string& pem) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (bio == nullptr) return {};
+    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ERR_clear_error();
+    if (certificate == nullptr) return {};
+    std::string digest = CertificateSha256Hex(certificate);
+    X509_free(certificate);
+    return digest;
 }
 
 std::string ChangedCertificateMessage(const std::string& peerName) {

@@ -15,6 +15,8 @@ bool IsAddressLiteral(const std::string& host);
 std::string PeerName(const std::string& host, uint16_t port);
 // SHA-256 of the DER certificate in lower-case hex; empty on failure.
 std::string CertificateSha256Hex(X509* certificate);
+// The same for the first certificate of a PEM text; empty when it holds none.
+std::string PemCertificateSha256Hex(const std::string& pem);
 std::string ChangedCertificateMessage(const std::string& peerName);
 
 // The trust rule, for a certificate check that replaces OpenSSL's: the chain

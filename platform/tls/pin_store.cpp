@@ -128,6 +128,16 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
     return ok;
 }
 
+// Host, port and digest of a pin line; false for other lines.
+bool ParsePinLine(const std::string& line, std::string& host, unsigned long& port, std::string& digest) {
+    std::istringstream fields(line);
+    return static_cast<bool>(fields >> host >> port >> digest);
+}
+
+std::string PinLine(const std::string& host, uint16_t port, const std::string& sha256Hex) {
+    return LowerHost(host) + " " + std::to_string(port) + " " + LowerHost(sha256Hex) + "\n";
+}
+
 }  // namespace
 
 PinStore::PinStore(std::string path) : path_(std::move(path)) {}
@@ -142,10 +152,9 @@ PinStore::Result PinStore::Find(const std::string& host, uint16_t port, const st
     std::string line;
     Result result = Result::kUnknown;
     while (std::getline(lines, line)) {
-        std::istringstream fields(line);
         std::string lineHost, lineDigest;
         unsigned long linePort = 0;
-        if (!(fields >> lineHost >> linePort >> lineDigest)) continue;
+        if (!ParsePinLine(line, lineHost, linePort, lineDigest)) continue;
         if (LowerHost(lineHost) != name || linePort != port) continue;
         result = LowerHost(lineDigest) == digest ? Result::kSame : Result::kChanged;
         break;
@@ -178,9 +187,52 @@ PinStore::Result PinStore::Remember(const std::string& host, uint16_t port, cons
     Result found = Find(host, port, sha256Hex, &content);
     if (found != Result::kUnknown) return found;
     if (!content.empty() && content.back() != '\n') content += '\n';
-    content += LowerHost(host) + " " + std::to_string(port) + " " + LowerHost(sha256Hex) + "\n";
+    content += PinLine(host, port, sha256Hex);
     if (!ReplaceFile(path_, content, error_)) return Result::kFailed;
     return Result::kRecorded;
+}
+
+bool PinStore::Replace(const std::string& host, uint16_t port, const std::string& sha256Hex) {
+    return Rewrite(host, port, sha256Hex);
+}
+
+bool PinStore::Forget(const std::string& host, uint16_t port) {
+    return Rewrite(host, port, std::string());
+}
+
+bool PinStore::Rewrite(const std::string& host, uint16_t port, const std::string& sha256Hex) {
+    error_.clear();
+    struct stat st {};
+    if (sha256Hex.empty() && stat(path_.c_str(), &st) != 0 && errno == ENOENT) return true;
+    if (!MakeFolders(Parent(path_), error_)) return false;
+    FileLock lock(path_ + ".lock", LOCK_EX);
+    if (!lock.Held()) {
+        error_ = SystemError("cannot lock", path_ + ".lock");
+        return false;
+    }
+    std::string content;
+    if (!ReadAll(path_, content, error_)) return false;
+    const std::string name = LowerHost(host);
+    std::string kept;
+    bool changed = false;
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::string lineHost, lineDigest;
+        unsigned long linePort = 0;
+        if (ParsePinLine(line, lineHost, linePort, lineDigest) && LowerHost(lineHost) == name &&
+            linePort == port) {
+            changed = true;
+            continue;
+        }
+        kept += line + "\n";
+    }
+    if (!sha256Hex.empty()) {
+        kept += PinLine(host, port, sha256Hex);
+        changed = true;
+    }
+    if (!changed) return true;
+    return ReplaceFile(path_, kept, error_);
 }
 
 }  // namespace platform::tls

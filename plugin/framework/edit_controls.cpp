@@ -84,7 +84,9 @@ void CNumEdit::SetDigitsOnly() {
 // ---- CFilterEdit ----
 
 CFilterEdit::CFilterEdit(QWidget* parent, Refused refused) : ui::FilterEdit(parent) {
-    const char* initial = refused == Refused::Default ? "<>&|=%+" : "&=%+";
+    const char* initial = "<>&|=%+";
+    if (refused == Refused::QueryOnly) initial = "&=%+";
+    if (refused == Refused::Encoded) initial = "<>&|";
     for (const char* c = initial; *c; ++c)
         refused_[static_cast<unsigned char>(*c)] = true;
     SetFilter([this](char32_t code) { return IsRefused(code); });

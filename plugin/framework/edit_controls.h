@@ -47,6 +47,8 @@ public:
         Default,
         // only '&', '=', '%', '+': free text that goes into a query as it is
         QueryOnly,
+        // only '<', '>', '&', '|': text that goes into a query percent-encoded
+        Encoded,
     };
 
     explicit CFilterEdit(QWidget* parent = nullptr, Refused refused = Refused::Default);

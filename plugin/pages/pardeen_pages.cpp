@@ -27,6 +27,7 @@
 #include "plugin/pages/setup_eout_smtp.h"
 #include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_live_source.h"
+#include "plugin/pages/setup_system_date_time.h"
 #include "plugin/pages/setup_system_info.h"
 #include "plugin/pages/setup_system_maintenance.h"
 #include "plugin/pages/setup_system_net_ddns.h"
@@ -37,7 +38,9 @@
 #include "plugin/pages/setup_system_net_rtp.h"
 #include "plugin/pages/setup_system_net_services.h"
 #include "plugin/pages/setup_system_net_wireless.h"
+#include "plugin/pages/setup_system_sec_https.h"
 #include "plugin/pages/setup_system_sec_ip_filter.h"
+#include "plugin/pages/setup_system_sec_user.h"
 #include "plugin/pages/setup_video.h"
 #include "plugin/pages/setup_video_privacy_mask.h"
 
@@ -82,6 +85,9 @@ constexpr PageClass kPages[] = {
     {CSetupSystemNetHolePunching::kTemplateId, &MakePage<CSetupSystemNetHolePunching>},
     {CSetupSystemNetWireless::kTemplateId, &MakePage<CSetupSystemNetWireless>},
     {CSetupSystemSecIPFilter::kTemplateId, &MakePage<CSetupSystemSecIPFilter>},
+    {CSetupSystemSecUser::kTemplateId, &MakePage<CSetupSystemSecUser>},
+    {CSetupSystemSecHTTPS::kTemplateId, &MakePage<CSetupSystemSecHTTPS>},
+    {CSetupSystemDateTime::kTemplateId, &MakePage<CSetupSystemDateTime>},
     {CSetupSystemInfo::kTemplateId, &MakePage<CSetupSystemInfo>},
     {CSetupSystemMaintenance::kTemplateId, &MakePage<CSetupSystemMaintenance>},
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},

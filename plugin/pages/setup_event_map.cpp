@@ -34,10 +34,8 @@ ui::DialogTemplate MapTemplate() {
 
 std::vector<EventMapRow> ParseEventList(const QString& text) {
     std::vector<EventMapRow> rows;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(u'|');
+    for (const QStringList& fields : ListLines(text))
         rows.push_back({fields.value(0), fields.value(1), fields.value(2), fields.value(3)});
-    }
     return rows;
 }
 

@@ -49,6 +49,11 @@ answers "res=s". A page's state is per "ch" value: the --pages key "/admin/x.htm
 channel 2's values, requests without "ch" use the path's own. "get_res_text"/"set_res_text"
 replace "s" (null leaves "res" out; a set answered with another text than "s" stores nothing).
 "/admin/loadmac.cgi" answers the --loadmac text (404 without one).
+The private certificate (a device speaking TLS): an accepted upload to "/system/crtupload.php"
+(part "private_cert_file") installs it: a PEM text holding a certificate and its key is served
+from then on; a file the device cannot use makes it create a new self-signed certificate.
+"/system/https.php" then names the file and the time (private_cert_name, private_cert_time);
+its "app=set&method=remove" deletes it, and the device serves its own --tls-cert again.
 Every request needs Basic credentials when --user is given (401 and "res=401" otherwise).
 The query of a POST is its body; of a GET the URL's query.
 
@@ -67,6 +72,7 @@ import os
 import re
 import socket
 import ssl
+import subprocess
 import sys
 import threading
 import time
@@ -78,6 +84,9 @@ PTZ_CONTROL = "/ptz/control.php"
 MAX_HEAD = 64 * 1024
 SMALL_BODY = 64 * 1024
 KOREAN = "\uce74\uba54\ub77c \uc124\uc815"  # "camera settings"
+HTTPS_PAGE = "/system/https.php"
+CERT_UPLOAD = "/system/crtupload.php"
+CERT_PART = "private_cert_file"
 
 DEFAULT_CONFIG = (
     "model=VX-2200\r\n"
@@ -112,11 +121,52 @@ class Device:
                     self.answers[path] = page
                     self.replies[path] = list(page.get("replies", []))
                     self.methods[path] = dict(page.get("methods", {}))
+        self.tls = None  # the SSL context served now; None for a plain device
+        if args.tls_cert:
+            self.tls = self.context(args.tls_cert, args.tls_key)
         self.config = DEFAULT_CONFIG
         if args.config:
             with open(args.config, "rb") as f:
                 self.config = f.read().decode("utf-8")
         os.makedirs(args.record, exist_ok=True)
+
+    @staticmethod
+    def context(cert, key=None):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        return context
+
+    def install_certificate(self, data, filename):
+        """Takes an uploaded private certificate (see the module text)."""
+        folder = os.path.join(self.args.record, "certificates")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "private-%d.pem" % len(os.listdir(folder)))
+        with open(path, "wb") as f:
+            f.write(data)
+        context = None
+        if self.tls is not None:
+            try:
+                context = self.context(path)
+            except (ssl.SSLError, OSError):
+                subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=device-made",
+                                "-days", "2", "-keyout", path + ".key", "-out", path + ".crt"],
+                               check=True, capture_output=True)
+                context = self.context(path + ".crt", path + ".key")
+        with self.lock:
+            if context is not None:
+                self.tls = context
+            page = self.pages.setdefault(HTTPS_PAGE, {})
+            page["private_cert_name"] = filename
+            page["private_cert_time"] = time.strftime("%Y-%m-%d %H:%M:%S")
+
+    def delete_certificate(self):
+        with self.lock:
+            if self.tls is not None:
+                self.tls = self.context(self.args.tls_cert, self.args.tls_key)
+            page = self.pages.setdefault(HTTPS_PAGE, {})
+            page["private_cert_name"] = ""
+            page["private_cert_time"] = ""
 
     def take_reply(self, path, text):
         """The first unused scripted reply of path whose match starts text, used up; or None."""
@@ -226,6 +276,8 @@ def parse_multipart(body, boundary, digest):
             part["filename"] = fields["filename"]
             if digest:
                 part["sha256"] = hashlib.sha256(data).hexdigest()
+            if fields["name"] == CERT_PART and len(data) <= SMALL_BODY:
+                part["data"] = bytes(data)
         else:
             part["value"] = bytes(data).decode("utf-8")
         parts.append(part)
@@ -411,9 +463,14 @@ def handle(device, conn):
         except ValueError as e:
             upload["ok"] = False
             upload["error"] = str(e)
+        certificates = [p.pop("data") for p in upload.get("parts", []) if "data" in p]
         device.record("uploads.jsonl", upload)
-        if not answer_scripted(device, conn, path, url_query):
-            reply(conn, 200, "res=200" if upload["ok"] else "res=400")
+        if answer_scripted(device, conn, path, url_query):
+            return
+        if upload["ok"] and path == CERT_UPLOAD and certificates:
+            part = next(p for p in upload["parts"] if p["name"] == CERT_PART)
+            device.install_certificate(certificates[0], part["filename"])
+        reply(conn, 200, "res=200" if upload["ok"] else "res=400")
         return
 
     if path == "/config.txt":
@@ -454,6 +511,10 @@ def handle(device, conn):
         return
     if args.dialect == "wistra" and path.startswith("/admin/") and path.endswith(".html"):
         reply(conn, 200, wistra_page(device, path, query))
+        return
+    if path == HTTPS_PAGE and params.get("app") == "set" and params.get("method") == "remove":
+        device.delete_certificate()
+        reply(conn, 200, "res=200")
         return
     if path.endswith(".php"):
         with device.lock:
@@ -522,10 +583,12 @@ def wistra_page(device, path, query):
     return "&".join((["res=" + res] if res is not None else []) + items)
 
 
-def serve(device, sock, context):
+def serve(device, sock):
     conn = sock
     try:
         sock.settimeout(30)
+        with device.lock:
+            context = device.tls
         if context is not None:
             conn = context.wrap_socket(sock, server_side=True)
         while handle(device, conn):
@@ -555,15 +618,11 @@ def main():
     args = p.parse_args()
 
     device = Device(args)
-    context = None
-    if args.tls_cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.tls_cert, args.tls_key)
     listener = scripted_peer.listen(args.bind, args.port, backlog=64)
     while True:
         sock, _ = listener.accept()
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        threading.Thread(target=serve, args=(device, sock, context), daemon=True).start()
+        threading.Thread(target=serve, args=(device, sock), daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/tls/peer.h"
 #include "platform/tls/pin_store.h"
 #include "tests/support/process.h"
 #include "tests/support/tls_test_peer.h"
@@ -219,6 +220,49 @@ TEST(PinStoreTest, UnusableFileIsAFailureNotAnEmptyStore) {
     EXPECT_EQ(store.Check("cam.local", 443, std::string(64, 'a')), PinStore::Result::kFailed);
     EXPECT_NE(store.Error().find(dir.File("pins")), std::string::npos) << store.Error();
     EXPECT_EQ(store.Remember("cam.local", 443, std::string(64, 'a')), PinStore::Result::kFailed);
+}
+
+TEST(PinStoreTest, ReplaceAndForgetAreTheUsersOwnChanges) {
+    TempDir dir;
+    const std::string path = dir.File("pins");
+    PinStore store(path);
+    const std::string a(64, 'a'), b(64, 'b');
+    // Forgetting in a store that has no file yet makes none.
+    EXPECT_TRUE(store.Forget("cam.local", 443));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    testsupport::WriteFile(path,
+                           "# kept\nCAM.local 443 " + a + "\nnvr.local 443 " + a + "\ncam.local 8443 " + a);
+    ASSERT_TRUE(store.Replace("cam.local", 443, std::string(64, 'B')));
+    EXPECT_EQ(store.Check("cam.local", 443, b), PinStore::Result::kSame);
+    EXPECT_EQ(ReadFile(path),
+              "# kept\nnvr.local 443 " + a + "\ncam.local 8443 " + a + "\ncam.local 443 " + b + "\n");
+    ASSERT_TRUE(store.Forget("Cam.Local", 443));
+    EXPECT_EQ(ReadFile(path), "# kept\nnvr.local 443 " + a + "\ncam.local 8443 " + a + "\n");
+    EXPECT_EQ(store.Check("cam.local", 443, b), PinStore::Result::kUnknown);
+    // Nothing to forget leaves the file as it is.
+    ASSERT_TRUE(store.Forget("cam.local", 443));
+    EXPECT_EQ(ReadFile(path), "# kept\nnvr.local 443 " + a + "\ncam.local 8443 " + a + "\n");
+    // The next connection pins anew.
+    EXPECT_EQ(store.Remember("cam.local", 443, b), PinStore::Result::kRecorded);
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);  // a folder where the file should be
+    EXPECT_FALSE(store.Replace("cam.local", 443, a));
+    EXPECT_NE(store.Error().find(path), std::string::npos) << store.Error();
+    EXPECT_FALSE(store.Forget("cam.local", 443));
+}
+
+TEST(PemCertificateTest, TheDigestOfTheFirstCertificateOfAText) {
+    auto first = TestCertificate::Make("first", {});
+    auto second = TestCertificate::Make("second", {});
+    const std::string key = first.KeyPem();
+    EXPECT_EQ(platform::tls::PemCertificateSha256Hex(key + first.CertPem() + second.CertPem()),
+              first.Sha256Hex());
+    EXPECT_EQ(platform::tls::PemCertificateSha256Hex(second.CertPem()), second.Sha256Hex());
+    EXPECT_EQ(platform::tls::PemCertificateSha256Hex(key), "");
+    EXPECT_EQ(platform::tls::PemCertificateSha256Hex("not a certificate"), "");
+    EXPECT_EQ(platform::tls::PemCertificateSha256Hex(""), "");
 }
 
 TEST(PinFilePathTest, UsesTheXdgDataFolder) {

@@ -95,6 +95,11 @@ TEST_F(EditControls, FilterEditDropsRefusedCharactersAsTheyAreTyped) {
     CFilterEdit free(nullptr, CFilterEdit::Refused::QueryOnly);
     QTest::keyClicks(&free, "<a|b>&=%+");
     EXPECT_EQ(free.text(), "<a|b>");
+
+    // Text that is percent-encoded on its way keeps the query's characters.
+    CFilterEdit encoded(nullptr, CFilterEdit::Refused::Encoded);
+    QTest::keyClicks(&encoded, "<a|b>&=%+ c");
+    EXPECT_EQ(encoded.text(), "ab=%+ c");
 }
 
 TEST_F(EditControls, FilterEditTableAndWideCharacters) {

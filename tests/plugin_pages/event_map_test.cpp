@@ -85,16 +85,8 @@ protected:
         return Shown<Page>();
     }
     ui::ReportList* List() { return Control<ui::ReportList>(Page::kIdList); }
-    std::vector<std::vector<QString>> Rows() {
-        std::vector<std::vector<QString>> rows;
-        for (int r = 0; r < List()->GetItemCount(); ++r)
-            rows.push_back({List()->GetItemText(r, 0), List()->GetItemText(r, 1), List()->GetItemText(r, 2)});
-        return rows;
-    }
-    void SelectRow(int row) {
-        List()->clearSelection();
-        List()->SelectRow(row);
-    }
+    std::vector<std::vector<QString>> Rows() { return ReportRows(Page::kIdList, 3); }
+    void SelectRow(int row) { SelectReportRow(Page::kIdList, row); }
     // Clicks button on the page; act runs on the rule dialog when one shows
     // (inside its modal loop) and must end it. True when a dialog showed.
     bool WithRuleDialog(int button, const std::function<void(Pop&)>& act) {
@@ -102,18 +94,7 @@ protected:
     }
     // The same for any way of opening it.
     bool WithRuleDialog(const std::function<void()>& press, const std::function<void(Pop&)>& act) {
-        bool shown = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* pop = dynamic_cast<Pop*>(QApplication::activeModalWidget());
-            if (!pop || !pop->isVisible()) return;
-            poll.stop();
-            shown = true;
-            act(*pop);
-        });
-        poll.start(5);
-        press();
-        return shown;
+        return WithModal<Pop>(press, act);
     }
     static void Click(Pop& pop, int id) { pop.Item<QAbstractButton>(id)->click(); }
     static bool IsChecked(Pop& pop, int id) { return pop.IsDlgButtonChecked(id) == 1; }

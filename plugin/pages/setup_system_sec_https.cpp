@@ -1,0 +1,136 @@
+#include "plugin/pages/setup_system_sec_https.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "plugin/framework/certificate_pins.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/number_lists.h"
+#include "plugin/framework/upload_dialog.h"
+
+#include <QThread>
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemSecHTTPS;
+
+const QString kHttpsPath = QStringLiteral("/system/https.php");
+const QString kUploadPath = QStringLiteral("/system/crtupload.php?app=set&method=update");
+// The device needs a moment to take a new certificate.
+constexpr unsigned long kSettleMs = 3000;
+
+ui::DialogTemplate HttpsTemplate() {
+    using ui::Ctl;
+    ui::DialogTemplate tpl{Page::kTemplateId, QString(), 0, 0, {}};
+    auto& c = tpl.controls;
+    c.push_back({2091, Ctl::Group, QStringLiteral("HTTPS Connection Policy"), {7, 7, 412, 36}});
+    c.push_back({-1, Ctl::Static, QStringLiteral("Connection"), {15, 22, 60, 8}});
+    c.push_back({Page::kIdMode, Ctl::Combo, {}, {80, 20, 120, 60}});
+    // The frame is placed in pixels by the load; these sit inside it.
+    c.push_back(
+        {Page::kIdCertificateFrame, Ctl::Group, QStringLiteral("Private Certificate"), {7, 50, 412, 40}});
+    c.push_back({Page::kIdPath, Ctl::Edit, {}, {15, 64, 250, 12}});
+    c.push_back({Page::kIdFind, Ctl::Button, QStringLiteral("Find..."), {270, 63, 50, 14}});
+    c.push_back({Page::kIdUpgrade, Ctl::Button, QStringLiteral("Upgrade"), {325, 63, 50, 14}});
+    c.push_back({Page::kIdCertificate,
+                 Ctl::Static,
+                 QStringLiteral("File name: Upload time: "),
+                 {15, 82, 300, 8},
+                 ui::kHidden});
+    c.push_back({Page::kIdDelete, Ctl::Button, QStringLiteral("Delete"), {325, 80, 50, 14}, ui::kHidden});
+    return tpl;
+}
+
+}  // namespace
+
+CSetupSystemSecHTTPS::CSetupSystemSecHTTPS(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, HttpsTemplate(), owner) {
+    Bind(kIdFind, ui::kClicked, [this] { OnFind(); });
+    Bind(kIdUpgrade, ui::kClicked, [this] { OnUpgrade(); });
+    Bind(kIdDelete, ui::kClicked, [this] { OnDelete(); });
+}
+
+bool CSetupSystemSecHTTPS::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* mode = Item<QComboBox>(kIdMode);
+    ui::InsertString(mode, 0, QStringLiteral("HTTP"));
+    ui::InsertString(mode, 1, QStringLiteral("HTTPS"));
+    ui::InsertString(mode, 2, QStringLiteral("HTTP & HTTPS"));
+    return true;
+}
+
+int CSetupSystemSecHTTPS::LoadSetup() {
+    SetCgiPath(kHttpsPath);
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    ShowCertificate(reply.Text("private_cert_name"), reply.Text("private_cert_time"));
+    ShowDevicePosition(Item<QComboBox>(kIdMode), reply.Text("https_mode"));
+    return 1;
+}
+
+void CSetupSystemSecHTTPS::ShowCertificate(const QString& name, const QString& time) {
+    const bool installed = !name.isEmpty();
+    if (installed)
+        SetDlgItemText(kIdCertificate, QStringLiteral("File name: %1     Uploaded time: %2").arg(name, time));
+    ShowDlgItem(kIdCertificate, installed);
+    ShowDlgItem(kIdDelete, installed);
+    GetDlgItem(kIdCertificateFrame)
+        ->setGeometry(installed ? kFrameWithCertificate : kFrameWithoutCertificate);
+}
+
+bool CSetupSystemSecHTTPS::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set&https_mode=") + DevicePositionValue(Item<QComboBox>(kIdMode));
+    return true;
+}
+
+void CSetupSystemSecHTTPS::OnFind() {
+    ui::FileDialogRequest request;
+    request.owner = this;
+    request.filter = QStringLiteral("All files (*.*)|*.*|");
+    request.flags = ui::kOfnFileMustExist | ui::kOfnPathMustExist | ui::kOfnHideReadOnly;
+    QString path;
+    if (ui::FileDialog(request, &path) == ui::kIdOk) SetDlgItemText(kIdPath, path);
+}
+
+void CSetupSystemSecHTTPS::OnUpgrade() {
+    const QString typed = GetDlgItemText(kIdPath).trimmed();
+    if (typed.isEmpty()) {
+        MessageBox(QStringLiteral("Warning"), QStringLiteral("No private certificate file specified."),
+                   QString(), ui::kMbIconWarning);
+        return;
+    }
+    const QString path = ReadableUploadPath(typed);
+    if (path.isEmpty()) return;
+    CUploadDialog upload(this);
+    upload.SetConnection(Owner()->Connection());
+    upload.cgiPath = kUploadPath;
+    upload.AddFile(QStringLiteral("private_cert_file"), path);
+    const bool completed = upload.DoModal() == ui::kIdOk;
+    bool accepted = false;
+    if (completed) {
+        accepted = SetupReply(upload.replyText.toStdWString().c_str()).Int("res") == 200;
+        // The device serves the new certificate from now on: the next connection must trust it.
+        if (accepted) PinInstalledCertificate(Owner()->Connection(), path);
+        QThread::msleep(kSettleMs);
+        LoadSetup();
+    }
+    if (!accepted)
+        MessageBox(QStringLiteral("Error"), QStringLiteral("To upload private certificate is failed."),
+                   QString(), ui::kMbIconError);
+    SetDlgItemText(kIdPath, QString());
+}
+
+void CSetupSystemSecHTTPS::OnDelete() {
+    if (MessageBox(QStringLiteral("Message"),
+                   QStringLiteral("Do you want to delete private certificate file?"), QString(),
+                   ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes)
+        return;
+    Owner()->SendRequest(kHttpsPath, QStringLiteral("app=set&method=remove"), CMainDialog::kRequestTimeoutMs);
+    // The device goes back to a certificate of its own, which the next connection pins anew.
+    ForgetDeviceCertificate(Owner()->Connection());
+    QThread::msleep(kSettleMs);
+    LoadSetup();
+}
+
+}  // namespace setup

@@ -1,0 +1,174 @@
+#include "plugin/pages/setup_system_sec_user.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/pages/report_grid.h"
+#include "plugin/pages/setup_system_sec_user_add.h"
+#include "plugin/protocol/codecs.h"
+
+namespace setup {
+
+namespace {
+
+using Page = CSetupSystemSecUser;
+
+const QString kUserPath = QStringLiteral("/system/user.php");
+
+ui::DialogTemplate UserTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {2088, Ctl::Group, QStringLiteral("User Setting")},
+            {Page::kIdAnonymous, Ctl::Check, QStringLiteral("Enable anonymous viewer login")},
+            {2090, Ctl::Group, QStringLiteral("User List Setting")},
+            {Page::kIdList, Ctl::Report},
+            {Page::kIdAdd, Ctl::Button, QStringLiteral("Add")},
+            {Page::kIdModify, Ctl::Button, QStringLiteral("Modify")},
+            {Page::kIdRemove, Ctl::Button, QStringLiteral("Remove")},
+        },
+    };
+}
+
+// Built by joining: a percent-encoded password holds "%" followed by digits.
+QString AccountQuery(const char* method, const CSetupSystemSecUserAdd& dialog) {
+    const std::wstring password = protocol::PercentEncodeW(dialog.password.toStdWString().c_str());
+    return QStringLiteral("app=set&method=") + QLatin1String(method) + QStringLiteral("&user=") +
+           dialog.userName + QStringLiteral("&pass=") + QString::fromStdWString(password) +
+           QStringLiteral("&level=") + QString::number(dialog.level) + QStringLiteral("&ptz_enable=") +
+           QString::number(dialog.ptz);
+}
+
+}  // namespace
+
+std::vector<UserEntry> ParseUserList(const QString& text) {
+    std::vector<UserEntry> entries;
+    for (const QStringList& fields : ListLines(text)) {
+        UserEntry entry{fields.value(0)};
+        if (fields.size() >= 3) {
+            entry.level = TextToInt(fields[1]);
+            entry.ptz = TextToInt(fields[2]);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+QString UserGroupText(int level) {
+    switch (level) {
+        case 1:
+            return QStringLiteral("Guest");
+        case 2:
+            return QStringLiteral("Operator");
+        case 3:
+            return QStringLiteral("Administrator");
+        default:
+            return QString();
+    }
+}
+
+QString UserAuthorityText(int level, int ptz) {
+    QString rights;
+    switch (level) {
+        case 1:
+            rights = QStringLiteral("live");
+            break;
+        case 2:
+            rights = QStringLiteral("live, setup");
+            break;
+        case 3:
+            rights = QStringLiteral("live, setup, system");
+            break;
+        default:
+            break;
+    }
+    if (ptz != 0) rights += QStringLiteral(", ptz");
+    return rights;
+}
+
+CSetupSystemSecUser::CSetupSystemSecUser(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, UserTemplate(), owner) {
+    Bind(kIdAdd, ui::kClicked, [this] { OnAdd(); });
+    Bind(kIdModify, ui::kClicked, [this] { OnModify(); });
+    Bind(kIdRemove, ui::kClicked, [this] { OnRemove(); });
+}
+
+bool CSetupSystemSecUser::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->InsertColumn(0, QStringLiteral("User Name"), 100);
+    list->InsertColumn(1, QStringLiteral("User Group"), 200);
+    list->InsertColumn(2, QStringLiteral("Authority"), 250);
+    ShowAsGrid(*list);
+    return true;
+}
+
+int CSetupSystemSecUser::LoadSetup() {
+    SetCgiPath(kUserPath);
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    CheckDlgButton(kIdAnonymous, reply.Int("anonymous") ? 1 : 0);
+    FillList(reply.Text("list"));
+    return 1;
+}
+
+void CSetupSystemSecUser::FillList(const QString& text) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->DeleteAllItems();
+    entries_ = ParseUserList(text);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const UserEntry& entry = entries_[i];
+        const int row = list->InsertItem(list->GetItemCount(), entry.name);
+        list->SetItemData(row, static_cast<std::int64_t>(i));
+        list->SetItemText(row, 1, UserGroupText(entry.level));
+        list->SetItemText(row, 2, UserAuthorityText(entry.level, entry.ptz));
+    }
+}
+
+bool CSetupSystemSecUser::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set&anonymous=") + CheckText(kIdAnonymous);
+    return true;
+}
+
+const UserEntry* CSetupSystemSecUser::SelectedEntry() const {
+    const auto* list = Item<ui::ReportList>(kIdList);
+    const std::vector<int> rows = list->GetSelectedRows();
+    if (rows.empty()) return nullptr;
+    const std::int64_t index = list->GetItemData(rows.front());
+    if (index < 0 || index >= static_cast<std::int64_t>(entries_.size())) return nullptr;
+    return &entries_[static_cast<size_t>(index)];
+}
+
+void CSetupSystemSecUser::SendAccountRequest(const QString& query) {
+    if (!Owner()->SendRequest(kUserPath, query, CMainDialog::kRequestTimeoutMs)) return;
+    if (SetupReply(Owner()->ReplyText()).Int("res") == 200) LoadSetup();
+}
+
+void CSetupSystemSecUser::OnAdd() {
+    CSetupSystemSecUserAdd dialog(this);
+    dialog.modelId = Owner()->Config().modelId;
+    dialog.PrepareAdd();
+    if (dialog.DoModal() != ui::kIdOk) return;
+    SendAccountRequest(AccountQuery("add", dialog));
+}
+
+void CSetupSystemSecUser::OnModify() {
+    const UserEntry* entry = SelectedEntry();
+    if (!entry) return;
+    CSetupSystemSecUserAdd dialog(this);
+    dialog.modelId = Owner()->Config().modelId;
+    dialog.PrepareModify(entry->name, entry->level, entry->ptz);
+    if (dialog.DoModal() != ui::kIdOk) return;
+    SendAccountRequest(AccountQuery("modify", dialog));
+}
+
+void CSetupSystemSecUser::OnRemove() {
+    const UserEntry* entry = SelectedEntry();
+    if (!entry) return;
+    SendAccountRequest(QStringLiteral("app=set&method=remove&user=%1&remove_user=%1").arg(entry->name));
+}
+
+}  // namespace setup
