@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/list_codecs.h"
 #include "nvr/core/setup_protocol.h"
@@ -60,16 +62,41 @@ int CSubSetup::SaveSetup() {
     // A reply such as 'res=200&x=1' reports 200 as well, and then the values
     // are stored: the page must not count as modified after a save it reported.
     if (replyCheck_ && !IsWriteAccepted(reply) && ReplyCode(reply) != kReplyOk) return ReplyCode(reply);
-    if (current_) loaded_ = std::make_unique<TokenTable>(*current_);
+    TakeCurrentAsLoaded();
     return kReplyOk;
 }
 
+void CSubSetup::TakeCurrentAsLoaded() {
+    if (current_) loaded_ = std::make_unique<TokenTable>(*current_);
+}
+
+int CSubSetup::SaveAndReload() {
+    const int result = CSubSetup::SaveSetup();
+    if (result == kReplyOk) {
+        LoadSetup();
+        update();
+    }
+    return result;
+}
+
 int CSubSetup::IsModified() {
+    return IsModifiedExcept({});
+}
+
+int CSubSetup::IsModifiedExcept(std::initializer_list<const char*> ignoredKeys) const {
     if (!current_ || !loaded_) return 0;
     const size_t n = std::min(current_->size(), loaded_->size());
-    for (size_t i = 0; i < n; ++i)
-        if (!EqualsNoCase((*current_)[i].value, (*loaded_)[i].value)) return 1;
+    for (size_t i = 0; i < n; ++i) {
+        const CTokenA& token = (*current_)[i];
+        const bool ignored = std::any_of(ignoredKeys.begin(), ignoredKeys.end(),
+                                         [&token](const char* key) { return EqualsNoCase(token.key, key); });
+        if (!ignored && !EqualsNoCase(token.value, (*loaded_)[i].value)) return 1;
+    }
     return 0;
+}
+
+bool CSubSetup::ValueChanged(const std::string& key) const {
+    return !EqualsNoCase(GetValue(key), GetLoadedValue(key));
 }
 
 void CSubSetup::BuildQuery(std::string& query) {

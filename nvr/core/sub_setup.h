@@ -5,6 +5,7 @@
 // (ApplyControls), compare (IsModified) and save (SaveSetup, one POST of the
 // edited table). A page sends only keys the recorder sent it.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,10 @@ public:
     // 1 when a current value differs from the loaded one at the same index,
     // without regard to case; 0 while either table is absent.
     virtual int IsModified();
+    // The same, leaving out the values of those keys (any case).
+    int IsModifiedExcept(std::initializer_list<const char*> ignoredKeys) const;
+    // The current value of key differs from the loaded one, without regard to case.
+    bool ValueChanged(const std::string& key) const;
     // "setup_code=<write code>" and "&key=<URL-encoded value>" for every
     // token of the current table but the first.
     virtual void BuildQuery(std::string& query);
@@ -92,6 +97,11 @@ public:
     std::wstring LangString(int id) const;
 
 protected:
+    // SaveSetup of the base; once it gave 200, LoadSetup again and repaint,
+    // so the page shows what the recorder made of the write.
+    int SaveAndReload();
+    // The current values become the loaded ones.
+    void TakeCurrentAsLoaded();
     // An OK message box with language string id, or with text.
     void Tell(int stringId);
     void TellText(const std::wstring& text);

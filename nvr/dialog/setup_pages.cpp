@@ -1,9 +1,14 @@
 #include "nvr/dialog/setup_pages.h"
 
+#include "nvr/core/recorder_facts.h"
 #include "nvr/dialog/page_tree.h"
 #include "nvr/pages/basic_network.h"
 #include "nvr/pages/basic_wireless.h"
 #include "nvr/pages/empty_page.h"
+#include "nvr/pages/net_ip_filtering.h"
+#include "nvr/pages/net_qos.h"
+#include "nvr/pages/net_service.h"
+#include "nvr/pages/net_switch_pages.h"
 #include "nvr/pages/sys_info.h"
 #include "nvr/pages/sys_maintenance.h"
 
@@ -25,7 +30,7 @@ const std::array<int, 35> kPageCreationOrder = {
     kPageEventSystem,  kPageTextIn,     kPageTextInOsd,     kPageEventLog,     kPageEmpty,
 };
 
-std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts&) {
+std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
     if (pageMakerOverride != nullptr)
         if (std::unique_ptr<CSubSetup> page = pageMakerOverride(kind)) return page;
     switch (kind) {
@@ -35,6 +40,18 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts&) {
             return std::make_unique<CBasicIntranet>();
         case kPageWireless:
             return std::make_unique<CBasicWireless>();
+        case kPageService:
+            return std::make_unique<CNetService>(facts.lanPortCount);
+        case kPageIpFiltering:
+            return std::make_unique<CNetIPFiltering>();
+        case kPageQos:
+            return std::make_unique<CNetQos>();
+        case kPageUpnp:
+            return std::make_unique<CNetUpnp>();
+        case kPageZeroconf:
+            return std::make_unique<CNetZeroconf>();
+        case kPageBonjour:
+            return std::make_unique<CNetBonjour>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:

@@ -80,9 +80,7 @@ std::vector<DhcpGroup> IntranetGroups() {
 }  // namespace
 
 CBasicAddressPage::CBasicAddressPage(int templateId, int readCode, std::vector<DhcpGroup> groups)
-    : CSubSetup(ui::DialogTemplate{templateId, QString(), kPageUnitsWide, kPageUnitsHigh, {}, 0}),
-      readCode_(readCode),
-      groups_(std::move(groups)) {
+    : CSubSetup(PageTemplate(templateId)), readCode_(readCode), groups_(std::move(groups)) {
     SetWriteCode(readCode + kWriteCodeOffset);
     SetReplyCheck(0);
 }

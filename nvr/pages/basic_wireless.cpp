@@ -50,8 +50,7 @@ void FillWirelessList(QComboBox* list, const std::vector<std::string>& rows) {
 
 }  // namespace
 
-CBasicWireless::CBasicWireless()
-    : CSubSetup(ui::DialogTemplate{kTemplateId, QString(), kPageUnitsWide, kPageUnitsHigh, {}, 0}) {
+CBasicWireless::CBasicWireless() : CSubSetup(PageTemplate(kTemplateId)) {
     SetWriteCode(kReadCode + kWriteCodeOffset);
     SetReplyCheck(0);
 }

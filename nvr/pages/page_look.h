@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/ui/dialog.h"
+
 class QPainter;
 
 namespace nvr {
@@ -16,6 +18,11 @@ inline const QColor kGroupPanelColor{100, 100, 100};
 // A page template's size in dialog units.
 inline constexpr int kPageUnitsWide = 483;
 inline constexpr int kPageUnitsHigh = 356;
+
+// A page's template: that id, the page size, controls made by hand.
+inline ui::DialogTemplate PageTemplate(int id) {
+    return ui::DialogTemplate{id, QString(), kPageUnitsWide, kPageUnitsHigh, {}, 0};
+}
 
 // The page's background over client.
 void PaintPageBackground(QPainter& painter, const QRect& client);

@@ -25,13 +25,14 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "commands": {"2050701": "res=200"},
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
-                "header_padding": n, "apply": true}},
+                "header_padding": n, "apply": true, "then": [["key", "value"]]}},
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
 An answer replaces the normal reply to that code or path: "drop" closes without a word,
 "silent" keeps the connection open and never answers, "header_padding" adds a header
-line of n characters, "apply" still lets a scripted write change the table.
+line of n characters, "apply" still lets a scripted write change the table, "then" sets
+those keys of the table after it took a write (as a recorder that chose a value itself).
 
 --record FILE: one JSON line per request, written whole before the reply: the request
 line and every header line exactly as received, the Basic user and password, the body
@@ -234,9 +235,9 @@ def setup_reply(rec, method, pairs):
             rows = rec.tables[code]
             return code, Reply("&".join(["res=200"] + ["%s=%s" % (k, v) for k, v in rows]))
         read_code = str(int(code) - 1000000) if code.isdigit() else ""
-        if read_code in rec.tables and (answer is None or answer.get("apply")):
+        if read_code in rec.tables and (answer is None or answer.get("apply") or "then" in answer):
             rows = rec.tables[read_code]
-            for key, value in pairs[1:]:
+            for key, value in pairs[1:] + (answer or {}).get("then", []):
                 for row in rows:
                     if row[0] == key:
                         row[1] = value

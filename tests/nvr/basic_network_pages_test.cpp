@@ -4,15 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/nvr/network_page_helpers.h"
 
 namespace basic_network_pages_test {
 
-using nvrtest::Body;
-using nvrtest::NvrPageTest;
-using nvrtest::NvrRecorder;
 using nvrtest::Pairs;
 using nvrtest::With;
 
@@ -21,43 +16,9 @@ constexpr int kIntranetRead = 1040200;
 constexpr int kWirelessRead = 1040201;
 constexpr char kWirelessConfig[] = "network_port=2\r\noptions=WIRELESS\r\n";
 
-struct PageCase {
-    const char* name;
-    Pairs table;
-    std::function<void(QWidget* page)> script;           // before Apply
-    QStringList told;                                    // every message box
-    std::optional<Pairs> sent;                           // nullopt: nothing written
-    std::function<void(QWidget* page)> after = nullptr;  // after Apply, window still open
-};
+using nvrtest::PageCase;
 
-class NvrBasicNetworkPages : public NvrPageTest {
-protected:
-    // Loads the page under row, runs the case's script, presses Apply and
-    // checks what was told and written.
-    void RunCase(const PageCase& c, int readCode, const QString& row, const char* config = nullptr) {
-        SCOPED_TRACE(c.name);
-        prompts.clear();
-        NvrRecorder device;
-        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
-        if (config != nullptr) device.state["config"] = QString::fromLatin1(config);
-        device.SetTable(readCode, c.table);
-        device.Start();
-        RunSetupOn(device, [&](QWidget* window) {
-            Choose(window, row);
-            c.script(ShownPage(window));
-            PressDialogButton(window, 3);
-            if (c.after) c.after(ShownPage(window));
-        });
-        EXPECT_EQ(PromptTexts(), c.told);
-        const auto write = device.LastWrite(readCode + 1000000);
-        if (!c.sent) {
-            EXPECT_FALSE(write.has_value());
-            return;
-        }
-        ASSERT_TRUE(write.has_value());
-        EXPECT_EQ(write->body, Body(readCode + 1000000, *c.sent));
-    }
-};
+class NvrBasicNetworkPages : public nvrtest::NvrNetworkPageTest {};
 
 const Pairs kInternetTable = {
     {"net_dhcp", "1"},      {"net_ip", "192.168.0.20"},     {"net_mask", "255.255.255.0"},

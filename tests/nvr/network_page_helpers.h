@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/nvr/nvr_page_fixture.h"
@@ -85,5 +87,47 @@ inline Pairs With(Pairs pairs, const Pairs& changes) {
             if (pair.first == key) pair.second = value;
     return pairs;
 }
+
+// One load, script, Apply and check of a page against its own recorder.
+struct PageCase {
+    const char* name;
+    Pairs table;
+    std::function<void(QWidget* page)> script;           // before Apply
+    QStringList told;                                    // every message box
+    std::optional<Pairs> sent;                           // nullopt: nothing written
+    std::function<void(QWidget* page)> after = nullptr;  // after Apply, the window still open
+    QJsonObject writeAnswer = {};                        // the recorder's answer to the write; empty: its own
+};
+
+class NvrNetworkPageTest : public NvrPageTest {
+protected:
+    // Loads the page under row (the recorder's "/config.txt" is config when
+    // given), runs the case's script, presses Apply and checks what was told
+    // and the last write.
+    void RunCase(const PageCase& c, int readCode, const QString& row, const char* config = nullptr) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(kNvrUser, kNvrPassword);
+        if (config != nullptr) device.state["config"] = QString::fromLatin1(config);
+        device.SetTable(readCode, c.table);
+        if (!c.writeAnswer.isEmpty()) device.SetAnswer(readCode + 1000000, c.writeAnswer);
+        device.Start();
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, row);
+            c.script(ShownPage(window));
+            PressDialogButton(window, 3);
+            if (c.after) c.after(ShownPage(window));
+        });
+        EXPECT_EQ(PromptTexts(), c.told);
+        const auto write = device.LastWrite(readCode + 1000000);
+        if (!c.sent) {
+            EXPECT_FALSE(write.has_value());
+            return;
+        }
+        ASSERT_TRUE(write.has_value());
+        EXPECT_EQ(write->body, Body(readCode + 1000000, *c.sent));
+    }
+};
 
 }  // namespace nvrtest
