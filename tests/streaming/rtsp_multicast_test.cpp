@@ -114,11 +114,18 @@ TEST_F(RtspMulticast, JoinsTheGroupOfTheDescriptionAndPlays) {
         service.Disconnect(1);
     }
 
-    // The SETUP asks for the group's own port pair, multicast.
-    const std::string sent = testsupport::ReadFile(dir_.File("conn-1.bin"));
+    // The SETUP asks for the group's own port pair, multicast. The device may
+    // record the TEARDOWN a little after the close returned.
+    std::string sent;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            sent = testsupport::ReadFile(dir_.File("conn-1.bin"));
+            return sent.find("TEARDOWN ") != std::string::npos;
+        },
+        20s))
+        << sent;
     EXPECT_NE(sent.find("Transport: RTP/AVP/UDP;multicast;client_port=5004-5005\r\n"), std::string::npos)
         << sent;
-    EXPECT_NE(sent.find("TEARDOWN "), std::string::npos) << sent;
 }
 
 TEST_F(RtspMulticast, UnicastDescriptionTakesAPairFromTheCounter) {
