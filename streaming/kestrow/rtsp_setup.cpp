@@ -264,7 +264,9 @@ int CRTSPClient::AfterSetup() {
 }
 
 int CRTSPClient::FinishSetUp() {
-    if (m_transportMode == 0) {
+    {
+        // The first packet the answer to PLAY announces is no loss, over any
+        // transport: the first picture is not waited out to the next key frame.
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         for (auto& media : m_sdp.media)
             if (media->type == "video" && !media->sendOnly && m_rtpReceiver)

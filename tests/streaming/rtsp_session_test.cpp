@@ -12,6 +12,7 @@
 #include "streaming/kestrow/rtsp_session.h"
 #include "streaming/kestrow/sdp.h"
 #include "tests/streaming/kestrow_support.h"
+#include "tests/streaming/rtp_support.h"
 #include "tests/streaming/rtsp_support.h"
 
 namespace {
@@ -186,6 +187,35 @@ TEST(RtspSession, ManySessionsOpenTogetherAndEveryOneStreams) {
     }
     EXPECT_EQ(server.Count("REQ PLAY"), static_cast<size_t>(kSessions));
     service.Stop();  // returns: no close waits on a handler that waits on it
+}
+
+TEST(RtspSession, EveryPictureFromTheFirstArrivesOverEachInterleavedTransport) {
+    // A clip of 50 pictures, a key frame every 25, sent from its start to each
+    // client: the first picture after PLAY is no loss, so none is waited out.
+    testsupport::TempDir dir;
+    const std::string clip = dir.File("clip.mp4");
+    std::string output;
+    ASSERT_EQ(rtptest::RunTool({"ffmpeg",    "-nostdin", "-v",   "error",
+                                "-f",        "lavfi",    "-i",   "testsrc2=size=320x240:rate=25",
+                                "-frames:v", "50",       "-c:v", "libx264",
+                                "-g",        "25",       "-bf",  "0",
+                                "-pix_fmt",  "yuv420p",  "-y",   clip},
+                               output),
+              0)
+        << output;
+    PythonPeer server = GstServer({"--clip", clip});
+    for (int code : {101, 102}) {
+        SCOPED_TRACE(code);
+        Recorder recorder;  // outlives the service that calls it
+        Live5::CIOService service;
+        StartFast(service, 30);
+        ASSERT_EQ(service.OpenSession(ConnectRecord(0, Url(server.Port(), "/clip"), code, &recorder)), 1)
+            << server.Log();
+        EXPECT_TRUE(WaitUntil([&] { return recorder.H264Pictures() >= 50; }, 30s))
+            << "pictures " << recorder.H264Pictures();
+        service.Stop();
+        EXPECT_EQ(recorder.H264Pictures(), 50);
+    }
 }
 
 TEST(RtspSession, ASetUpStepWithoutAnAnswerEndsTheSession) {

@@ -19,6 +19,7 @@
 
 #include "streaming/kestrow/io_service.h"
 #include "streaming/kestrow/live5_types.h"
+#include "streaming/kestrow/sdp.h"
 #include "tests/streaming/peer_support.h"
 #include "tests/support/process.h"
 
@@ -48,11 +49,18 @@ public:
         if (info->recordKind != 100 || info->subKind != 1) return;
         const auto* media = static_cast<const Live5MediaFrame*>(info->mediaRecord);
         ++framesByCodec[media->codec];
+        // H.264 records that are not parameter sets of their own (types 3 and 4).
+        if (media->codec == Live5::RTSP::kCodecH264 && media->frameType != 3 && media->frameType != 4)
+            ++pictures;
         bytes += info->length;
     }
     int Frames(int codec) {
         std::lock_guard<std::mutex> guard(lock_);
         return framesByCodec[codec];
+    }
+    int H264Pictures() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return pictures;
     }
     bool Noted(int kind, int value) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -73,6 +81,7 @@ private:
     std::mutex lock_;
     std::vector<std::pair<int, int>> notes;
     std::map<int, int> framesByCodec;
+    int pictures = 0;
     std::vector<std::string> bodies;
     int64_t bytes = 0;
 };
