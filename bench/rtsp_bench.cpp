@@ -1,6 +1,8 @@
 // Concurrent RTSP sessions of one pre-encoded 1080p30 H.264 clip (made once by
 // ffmpeg), sent at its own rate by GStreamer's RTSP server
-// (tests/fakes/rtsp_server.py --clip, every client from the clip's start).
+// (tests/fakes/rtsp_server.py --clip, every client from the clip's start, its
+// pipeline prepared before the receivers connect so that no side waits for
+// pipelines started one after another).
 // Three receivers take turns, each in a process of its own and each taking
 // the same number of frames from every stream: our sessions (this program with
 // --receive), FFmpeg (rtsp_anchor_ffmpeg: one process, libavformat) and
@@ -296,9 +298,12 @@ int main(int argc, char** argv) {
     // Ten seconds more than any receiver takes, so that no stream ends early.
     const std::string clip = bench::MakeClip("rtsp_bench", seconds + 10, kFps, kbits);
     if (clip.empty()) return bench::Verdict("rtsp_bench", "ffmpeg could not make the clip", false);
-    const bench::ListeningPeer server(
-        {bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"), "--clip", clip},
-        folder + "/server.log");
+    int mostStreams = 0;
+    for (const std::string& count : streamCounts)
+        mostStreams = std::max(mostStreams, std::atoi(count.c_str()));
+    const bench::ListeningPeer server({bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"),
+                                       "--clip", clip, "--prepared", std::to_string(mostStreams)},
+                                      folder + "/server.log");
     const int port = server.Port();
     if (port == 0) return bench::Verdict("rtsp_bench", "the RTSP server did not start", false);
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/clip";

@@ -23,6 +23,9 @@ Prints "listening <port>" once bound, and one line per request it handles:
   --stream1 h264|mjpeg|mpeg4                     what /1/stream1 serves (the setup pages' fixed address)
   --multicast GROUP                              an address pool for multicast clients
   --own-media                                    every client gets a pipeline of its own
+  --prepared N                                   /clip keeps N pipelines built and prerolled before
+                                                 clients ask (still one per client, each from the
+                                                 clip's start); "listening" follows once they are
   --mcast-iface NAME                             interface multicast leaves on
 """
 
@@ -34,6 +37,8 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 import gi
 
@@ -78,6 +83,7 @@ def parse_args():
     p.add_argument("--clip", default="")
     p.add_argument("--multicast", default="")
     p.add_argument("--own-media", action="store_true")
+    p.add_argument("--prepared", type=int, default=0)
     p.add_argument("--mcast-iface", default="")
     return p.parse_args()
 
@@ -127,6 +133,52 @@ def launch_lines(args, mpeg4_file):
         "/audio": audio % "pay0",
         "/av": video_h264(args) + " " + audio % "pay1",
     }
+
+
+class PreparedFactory(GstRtspServer.RTSPMediaFactory):
+    """Hands each client a media of its own that was built and prerolled
+    before the client asked, so that many clients connecting together do not
+    wait for pipelines started one after another. Spent ones are replaced on a
+    thread of their own once no client has asked for a second."""
+
+    QUIET_SECONDS = 1.0
+
+    def __init__(self, size):
+        super().__init__()
+        self.size = size
+        self.ready = []
+        self.lock = threading.Lock()
+        self.last_taken = 0.0
+        self.url = GstRtsp.RTSPUrl.parse("rtsp://127.0.0.1/clip")[1]
+        self.threads = GstRtspServer.RTSPThreadPool()
+
+    def prepared(self):
+        media = GstRtspServer.RTSPMediaFactory.do_construct(self, self.url)
+        GstRtspServer.RTSPMediaFactory.do_configure(self, media)
+        context = GstRtspServer.RTSPContext()
+        media.prepare(self.threads.get_thread(GstRtspServer.RTSPThreadType.MEDIA, context))
+        return media
+
+    def fill(self):
+        self.ready = [self.prepared() for _ in range(self.size)]
+        threading.Thread(target=self.refill, daemon=True).start()
+
+    def refill(self):
+        while True:
+            with self.lock:
+                due = len(self.ready) < self.size and time.monotonic() - self.last_taken > self.QUIET_SECONDS
+            if not due:
+                time.sleep(0.2)
+                continue
+            media = self.prepared()
+            with self.lock:
+                self.ready.append(media)
+
+    def do_construct(self, url):
+        with self.lock:
+            self.last_taken = time.monotonic()
+            media = self.ready.pop(0) if self.ready else None
+        return media if media is not None else GstRtspServer.RTSPMediaFactory.do_construct(self, url)
 
 
 def log_request(client, ctx, method):
@@ -193,7 +245,8 @@ def main():
     for path, line in lines.items():
         if path == "/mpeg4" and not mpeg4_file:
             continue
-        factory = GstRtspServer.RTSPMediaFactory()
+        prepared = path == "/clip" and args.prepared > 0
+        factory = PreparedFactory(args.prepared) if prepared else GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( " + line + " )")
         # One encoder for every client by default. Many clients joining one
         # shared media at once can abort the server (gst_rtsp_media_get_rates),
@@ -209,6 +262,8 @@ def main():
             if args.mcast_iface:
                 factory.set_multicast_iface(args.mcast_iface)
         mounts.add_factory(path, factory)
+        if prepared:
+            factory.fill()
 
     server.connect("client-connected", on_client)
     if server.attach(None) == 0:
