@@ -71,6 +71,9 @@ inline bool LinkRealPardeen(const std::string& programFolder, const std::string&
 inline bool LinkRealOstrel(const std::string& programFolder, const std::string& pluginFolder) {
     return LinkRealLibraries(programFolder, pluginFolder, {"Ostrel.so", "libMarlock.so", "libKestrow.so"});
 }
+inline bool LinkRealWistra(const std::string& programFolder, const std::string& pluginFolder) {
+    return LinkRealLibraries(programFolder, pluginFolder, {"Wistra.so", "libMarlock.so", "libKestrow.so"});
+}
 inline bool LinkRealDravent(const std::string& programFolder, const std::string& pluginFolder) {
     return LinkRealLibraries(programFolder, pluginFolder,
                              {"Dravent.so", "libMarlock.so", "libKestrow.so", "libOnvifClient.so"});

@@ -1,8 +1,8 @@
 // The device list's menu end to end: a right-click on a device row, "Remote
-// Setup..." chosen, and the real Pardeen.so setup window opened through the
-// plug-in host against a simulated device on loopback; and a web-set-up NVR's
-// log-in page loaded by the program's own browser window with its account
-// percent-encoded.
+// Setup..." chosen, and the real Pardeen.so, Wistra.so or Dravent.so setup
+// window opened through the plug-in host against a simulated device on
+// loopback; and a web-set-up NVR's log-in page loaded by the program's own
+// browser window with its account percent-encoded.
 
 #include <QApplication>
 #include <QMenu>
@@ -143,6 +143,39 @@ TEST_F(RemoteSetupE2E, RemoteSetupFromTheListOpensTheRealOstrelWindow) {
     EXPECT_EQ(configReads, 1);
 }
 
+TEST_F(RemoteSetupE2E, RemoteSetupOfAnEncoderOpensTheRealWistraWindow) {
+    ASSERT_TRUE(menutest::LinkRealWistra(ProgramFolder(), plugins_));
+    setuptest::DeviceSpec spec;
+    spec.dialect = "wistra";
+    spec.config = {
+        {"name", "Gate"}, {"model", "VE-1100"}, {"net_ip", "127.0.0.1"}, {"model_customer", "VE-1100Z"}};
+    spec.Page("/admin/mpeg4.html", {{"size", "640x480"}});
+    setuptest::SimulatedDevice device(dir_, spec);
+    CreateSetupLoaders(plugins_);
+
+    DeviceCommonInfo d = menutest::Maker(1, L"VE-1100", L"Wistra");
+    d.addresses[0] = L"127.0.0.1";
+    d.httpPort = device.Port();
+    d.videoPort = 4520;
+    d.SetPassword("1234");
+    ASSERT_TRUE(table_.Add(d));
+
+    QString title;
+    QStringList roots;
+    guitest::WhenModal([&](QWidget* window) {
+        title = window->windowTitle();
+        roots = setuptest::TreeRoots(window);
+        window->close();
+    });
+    RightClickChoosing(kIdRemoteSetup);
+    EXPECT_EQ(title, QStringLiteral("[VE-1100Z] - Gate"));
+    EXPECT_EQ(roots, QStringList({"Video", "Alarm", "System"}));
+    // The window read the encoder's stream page with the record's account.
+    const auto loads = device.Bodies("/admin/mpeg4.html", "app=get");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0], "app=get&user=admin&pwd=1234");
+}
+
 TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceOpensTheRealDraventWindowOnItsServiceAddress) {
     ASSERT_TRUE(menutest::LinkRealDravent(ProgramFolder(), plugins_));
     onvifla::FakeDevice device;
@@ -159,9 +192,7 @@ TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceOpensTheRealDraventWindowOnItsS
 
     QStringList roots;
     guitest::WhenModal([&](QWidget* window) {
-        if (auto* tree = window->findChild<QTreeWidget*>())
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                roots << tree->topLevelItem(i)->text(0);
+        roots = setuptest::TreeRoots(window);
         window->close();
     });
     RightClickChoosing(kIdRemoteSetup);
