@@ -49,6 +49,16 @@ CMainFrame::DiscoveryStarter& Starter() {
     return starter;
 }
 
+CMainFrame::RefreshClock& RefreshClockHook() {
+    static CMainFrame::RefreshClock clock;
+    return clock;
+}
+
+std::chrono::steady_clock::time_point RefreshNow() {
+    const auto& clock = RefreshClockHook();
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
+
 }  // namespace
 
 FrameOptions LoadFrameOptions() {
@@ -62,8 +72,12 @@ void CMainFrame::SetDiscoveryStarter(DiscoveryStarter starter) {
     Starter() = std::move(starter);
 }
 
+void CMainFrame::SetRefreshClock(RefreshClock clock) {
+    RefreshClockHook() = std::move(clock);
+}
+
 CMainFrame::CMainFrame(CCorvexaV2App& app, FrameOptions options)
-    : app_(app), options_(options), lastRefresh_(std::chrono::steady_clock::now()) {
+    : app_(app), options_(options), lastRefresh_(RefreshNow()) {
     // Crash reports go to a folder of this user only: they may hold device passwords.
     dumper_ = std::make_unique<MiniDumper>(ProgramPath());
     const std::string dumps = StateDir() + "/dump";
@@ -324,8 +338,7 @@ void CMainFrame::OnStopDiscovery() {
 }
 
 void CMainFrame::OnRefresh() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastRefresh_ < kRefreshInterval) return;
+    if (RefreshNow() - lastRefresh_ < kRefreshInterval) return;
     if (tree_)
         tree_->SelectAllDevices();
     else
@@ -343,7 +356,7 @@ void CMainFrame::OnRefresh() {
     if (list_) list_->ClearSortAndGroups();
     table_.RemoveAll(keep);
     OnStartDiscovery();
-    lastRefresh_ = std::chrono::steady_clock::now();
+    lastRefresh_ = RefreshNow();
 }
 
 // ---- filters ----

@@ -83,6 +83,9 @@ public:
     // real finder (nothing when the frame's options switch discovery off).
     using DiscoveryStarter = std::function<bool(devices::DeviceFinder& finder, unsigned mode)>;
     static void SetDiscoveryStarter(DiscoveryStarter starter);
+    // The clock that the refresh guard reads. Process-wide; empty means steady_clock.
+    using RefreshClock = std::function<std::chrono::steady_clock::time_point()>;
+    static void SetRefreshClock(RefreshClock clock);
 
     explicit CMainFrame(CCorvexaV2App& app, FrameOptions options = {});
     ~CMainFrame() override;

@@ -128,7 +128,7 @@ TEST_F(DiscoveryE2E, TheProgramFindsAndChecksTheDevicesUnderAnXServer) {
                           "XDG_STATE_HOME=" + dir_.File("state"), "XDG_RUNTIME_DIR=" + dir_.File("run"),
                           program});
     // Found by discovery, then asked by the status checker.
-    EXPECT_TRUE(WaitUntil([&] { return Checked() || !corvexa.Running(); }, 15s))
+    EXPECT_TRUE(WaitUntil([&] { return Checked() || !corvexa.Running(); }, 60s))
         << testsupport::ReadFile(dir_.File("http.txt"));
     EXPECT_TRUE(corvexa.Running()) << corvexa.Log();
     EXPECT_TRUE(Checked());

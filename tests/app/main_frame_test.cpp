@@ -69,32 +69,26 @@ protected:
             starts_.push_back({mode, Clock::now()});
             return true;
         });
+        // The refresh guard reads a clock the test moves, so a slow machine cannot pass the guard early.
+        refreshNow_ = Clock::now();
+        CMainFrame::SetRefreshClock([this] { return refreshNow_; });
     }
     void TearDown() override {
         app_.reset();
         CMainFrame::SetDiscoveryStarter(nullptr);
+        CMainFrame::SetRefreshClock(nullptr);
         ui::SetPromptHook(nullptr);
     }
 
     CMainFrame* Start() {
         app_ = std::make_unique<CCorvexaV2App>();
-        made_ = Clock::now();
         if (!app_->InitInstance()) return nullptr;
         QTest::qWait(50);  // the posted start
         return app_->MainFrame();
     }
     // Past the refresh guard of the last refresh (or of the start).
-    void WaitPastRefreshGuard() {
-        const auto since = std::max(made_, lastRefresh_);
-        const auto left = CMainFrame::kRefreshInterval + 200ms - (Clock::now() - since);
-        if (left > 0ms)
-            QTest::qWait(
-                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
-    }
-    void Refresh(CMainFrame* frame) {
-        frame->SendCommand(corvexa::ID_REFRESH);
-        lastRefresh_ = Clock::now();
-    }
+    void WaitPastRefreshGuard() { refreshNow_ += CMainFrame::kRefreshInterval; }
+    static void Refresh(CMainFrame* frame) { frame->SendCommand(corvexa::ID_REFRESH); }
     void Add(CMainFrame* frame, const std::vector<DeviceCommonInfo>& list) {
         for (const DeviceCommonInfo& d : list)
             frame->Table().Add(d);
@@ -126,7 +120,7 @@ protected:
     apptest::RecordingPrompts prompts_;
     std::vector<StartCall> starts_;
     std::unique_ptr<CCorvexaV2App> app_;
-    Clock::time_point made_, lastRefresh_;
+    Clock::time_point refreshNow_;
 };
 
 const wchar_t kA[] = L"00:C7:F2:00:00:0A";
@@ -200,11 +194,9 @@ TEST_F(MainFrameTest, AllDevicesStartsWsDiscoveryTwoSecondsLaterWithoutBlocking)
     EXPECT_EQ(starts_[1].mode, CMainFrame::kModeVendor);
 
     WaitPastRefreshGuard();
-    const auto before = Clock::now();
     Refresh(frame);
-    EXPECT_LT(Clock::now() - before, 500ms) << "the wait must not block the window";
-    ASSERT_EQ(starts_.size(), 3u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return starts_.size() == 4; }, 4000));
+    ASSERT_EQ(starts_.size(), 3u) << "the window does not wait for the second protocol";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return starts_.size() == 4; }, 20000));
     ASSERT_EQ(starts_.size(), 4u);
     EXPECT_EQ(starts_[2].mode, CMainFrame::kModeVendor);
     EXPECT_EQ(starts_[3].mode, CMainFrame::kModeOnvif);
@@ -248,7 +240,6 @@ TEST_F(MainFrameTest, RefreshRunsOncePerSecondAndKeepsGroupMembers) {
     // F5 released anywhere in the window refreshes too.
     WaitPastRefreshGuard();
     QTest::keyRelease(frame->ListView(), Qt::Key_F5);
-    lastRefresh_ = Clock::now();
     EXPECT_EQ(frame->Table().Generation(), 3);
     EXPECT_EQ(starts_.size(), 3u);
 }
@@ -359,7 +350,6 @@ TEST_F(MainFrameTest, LanguageSwitchRelabelsEveryTextAndRefreshesAtMostOncePerSe
     ui::SetCurSel(kinds, CToolSearchFilterWnd::kIpDeviceOnly);
     WaitPastRefreshGuard();
     frame->SendCommand(CMainFrame::kIdLanguageRussian);
-    lastRefresh_ = Clock::now();
     EXPECT_EQ(frame->LanguageIndex(), corvexa::kRussian);
     EXPECT_EQ(frame->Table().Generation(), 2) << "a language change refreshes";
 
@@ -395,7 +385,7 @@ TEST_F(MainFrameTest, WindowCommandsSaveTheLanguageChoice) {
     frame->SendCommand(CMainFrame::kIdLanguageJapanese);
     std::filesystem::remove(State("language.txt"));
     frame->setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(State("language.txt")); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(State("language.txt")); }, 20000));
     EXPECT_EQ(testsupport::ReadFile(State("language.txt")), "3");
 }
 

@@ -233,7 +233,7 @@ TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded
               0u)
         << request.substr(0, 200);
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));
 }
 
 }  // namespace

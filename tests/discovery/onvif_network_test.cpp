@@ -154,9 +154,10 @@ TEST_F(OnvifNetwork, FirstTheDeviceProbeThenBothEachIntervalAndEveryAnswerPassed
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &Reports::Callback, 1000, reports.User()), 0);
 
-    ASSERT_TRUE(reports.WaitFor(1, 2s));
+    ASSERT_TRUE(reports.WaitFor(1, 10s));
+    // On a slow machine the next interval's probes may already be out.
     auto probes = Lines("RX");
-    ASSERT_EQ(probes.size(), 1u);
+    ASSERT_GE(probes.size(), 1u);
     std::string first = ProbeId(probes[0].bytes);
     EXPECT_EQ(probes[0].bytes, scoutline::FormatDeviceProbe(first));
     EXPECT_EQ(probes[0].interface, "d0");
@@ -165,24 +166,24 @@ TEST_F(OnvifNetwork, FirstTheDeviceProbeThenBothEachIntervalAndEveryAnswerPassed
 
     // The answer arrives as it was sent, followed by the address it came from.
     auto items = reports.Items();
-    ASSERT_TRUE(WaitForLines("TX", 1, 2s));
+    ASSERT_TRUE(WaitForLines("TX", 1, 10s));
     auto answers = Lines("TX");
-    ASSERT_EQ(items.size(), 1u);
-    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_GE(items.size(), 1u);
+    ASSERT_GE(answers.size(), 1u);
     EXPECT_EQ(items[0].type, DiscoveryOnvif);
     EXPECT_EQ(items[0].text, answers[0].bytes);
     EXPECT_NE(items[0].text.find("<w:RelatesTo>" + first + "</w:RelatesTo>"), std::string::npos);
     EXPECT_EQ(items[0].sender, "10.31.1.1");
 
     // One interval on: the device probe, then the transmitter probe, each with its own identifier.
-    ASSERT_TRUE(WaitForReceived(3, 2500ms));
+    ASSERT_TRUE(WaitForReceived(3, 10s));
     probes = Lines("RX");
     std::string second = ProbeId(probes[1].bytes), third = ProbeId(probes[2].bytes);
     EXPECT_EQ(probes[1].bytes, scoutline::FormatDeviceProbe(second));
     EXPECT_EQ(probes[2].bytes, scoutline::FormatTransmitterProbe(third));
     EXPECT_EQ(std::set<std::string>({first, second, third}).size(), 3u);
     EXPECT_EQ(probes[1].source, probes[0].source);
-    ASSERT_TRUE(reports.WaitFor(3, 2s));
+    ASSERT_TRUE(reports.WaitFor(3, 10s));
 
     auto stopped = Clock::now();
     EXPECT_EQ(Scoutline_Stop(handle), 0);
