@@ -62,7 +62,8 @@ targets="streaming_tests" stage "build (TSan: the streaming library)" configure_
 run_tests() {
     local dir=$1
     shift
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+    # Many tests mostly wait on sockets and peers, so two more run than there are cores.
+    (cd "$dir" && ctest --output-on-failure -j $((jobs + 2)) --timeout 300 "$@")
 }
 
 status=0
