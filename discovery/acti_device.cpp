@@ -11,7 +11,7 @@ namespace scoutline {
 
 namespace {
 
-void StripLineEnds(unsigned char* bytes, size_t length) {
+void StripReplyLineEnds(unsigned char* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         if (bytes[i] == '\r' || bytes[i] == '\n') bytes[i] = 0;
     }
@@ -36,7 +36,7 @@ uint16_t ActiVideoPort(const ActiDiscoveryReply& reply) {
 bool ParseActiReply(const char* data, size_t length, ActiDiscoveryReply& reply) {
     if (length != sizeof reply) return false;
     std::memcpy(&reply, data, sizeof reply);
-    StripLineEnds(reinterpret_cast<unsigned char*>(&reply), sizeof reply);
+    StripReplyLineEnds(reinterpret_cast<unsigned char*>(&reply), sizeof reply);
     TrimField(reply.mac, sizeof reply.mac);
     TrimField(reply.ip, sizeof reply.ip);
     TrimField(reply.text0, sizeof reply.text0);

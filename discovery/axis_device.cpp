@@ -72,7 +72,7 @@ bool ReadMac(const uint8_t* data, size_t size, AxisParseState& state, bool& foun
     return true;
 }
 
-void StripLineEnds(char* text, size_t size) {
+void StripFieldLineEnds(char* text, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         if (text[i] == '\r' || text[i] == '\n') text[i] = '\0';
     }
@@ -151,7 +151,7 @@ bool BuildAxisRecord(const AxisParseState& state, AxisDiscoveryRecord& record) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&state.address);
     std::snprintf(record.ip, sizeof record.ip, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
     record.port = ntohs(state.port);
-    StripLineEnds(record.mac, sizeof record.mac);
+    StripFieldLineEnds(record.mac, sizeof record.mac);
     return record.mac[0] != '\0' && record.address != 0 && record.port != 0;
 }
 

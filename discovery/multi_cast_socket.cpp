@@ -8,14 +8,13 @@
 #include <cstring>
 
 #include "discovery/adapters.h"
+#include "platform/net/socket.h"
 
 namespace scoutline {
 
-namespace {
+using platform::net::SetFlag;
 
-bool SetFlag(int fd, int level, int option, int value) {
-    return setsockopt(fd, level, option, &value, sizeof value) == 0;
-}
+namespace {
 
 in_addr Group() {
     in_addr group{};

@@ -10,8 +10,11 @@
 
 #include "discovery/adapters.h"
 #include "discovery/vardex_packet.h"
+#include "platform/net/socket.h"
 
 namespace scoutline {
+
+using platform::net::SetFlag;
 
 namespace {
 
@@ -40,10 +43,6 @@ sockaddr_in Destination(in_addr_t address, uint16_t port) {
     destination.sin_addr.s_addr = address;
     destination.sin_port = htons(port);
     return destination;
-}
-
-bool SetFlag(int fd, int level, int option, int value) {
-    return setsockopt(fd, level, option, &value, sizeof value) == 0;
 }
 
 // Asks for the receive buffer a burst of replies needs. The system caps it at

@@ -8,6 +8,7 @@
 #include "onvif/onvif_manage.h"
 #include "onvif/responses.h"
 #include "onvif/ws_security.h"
+#include "platform/text/helpers.h"
 
 namespace onvif {
 
@@ -16,12 +17,6 @@ namespace {
 // Our clock and the device's are read a moment apart in whole seconds; a
 // difference this small is no reason to try a refused request again.
 constexpr long long kClockSlackSeconds = 1;
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string Unbracketed(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
@@ -40,7 +35,7 @@ bool SplitUrl(const std::string& url, UrlParts& parts) {
               curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
               curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
               curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
-    if (ok) parts = UrlParts{Lower(scheme), host, port};
+    if (ok) parts = UrlParts{platform::text::AsciiLower(scheme), host, port};
     curl_free(scheme);
     curl_free(host);
     curl_free(port);
@@ -70,7 +65,7 @@ int Session::Open(const char* address, const char* user, const char* password, c
     }
     deviceUrl_ = url;
     deviceHost_ = parts.host;
-    deviceKey_ = parts.scheme + "://" + Lower(parts.host) + ":" + parts.port;
+    deviceKey_ = parts.scheme + "://" + platform::text::AsciiLower(parts.host) + ":" + parts.port;
     user_ = ToUtf8(user);
     password_ = ToUtf8(password);
     transport_.SetAccount(user_, password_);
@@ -104,7 +99,8 @@ int Session::ReAim(const std::string& url, std::string& aimed) {
     if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
         curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
         result = Fail(kOnvifBadReply, "The device named an unusable service address \"" + url + "\"");
-    } else if (Lower(Unbracketed(host)) == Lower(Unbracketed(deviceHost_))) {
+    } else if (platform::text::AsciiLower(Unbracketed(host)) ==
+               platform::text::AsciiLower(Unbracketed(deviceHost_))) {
         aimed = url;
     } else if (curl_url_set(u, CURLUPART_HOST, deviceHost_.c_str(), 0) != CURLUE_OK ||
                curl_url_get(u, CURLUPART_URL, &whole, 0) != CURLUE_OK) {

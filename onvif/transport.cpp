@@ -18,6 +18,7 @@
 
 #include "onvif/onvif_manage.h"
 #include "onvif/soap.h"
+#include "platform/text/helpers.h"
 #include "platform/tls/client_engine.h"
 #include "platform/tls/peer.h"
 #include "platform/tls/pin_store.h"
@@ -99,13 +100,6 @@ bool HostAndPort(const std::string& url, std::string& host, uint16_t& port) {
     return ok;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // What a device may list in one response head; more is not a device's answer.
 constexpr size_t kMaxChallenges = 16;
 
@@ -151,7 +145,8 @@ struct TransportCallbacks {
         constexpr std::string_view kName = "www-authenticate:";
         if (line.rfind("HTTP/", 0) == 0) {
             self->challenges_.clear();
-        } else if (line.size() > kName.size() && Lower(line.substr(0, kName.size())) == kName &&
+        } else if (line.size() > kName.size() &&
+                   platform::text::AsciiLower(line.substr(0, kName.size())) == kName &&
                    self->challenges_.size() < kMaxChallenges) {
             self->challenges_.emplace_back(line.substr(kName.size()));
         }

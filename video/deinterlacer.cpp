@@ -9,7 +9,6 @@ namespace video {
 namespace {
 
 constexpr int kMarginLines = 3;
-constexpr size_t kReadPadding = 64;
 
 inline int Abs(int v) {
     return v < 0 ? -v : v;

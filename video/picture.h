@@ -2,6 +2,7 @@
 // The plane description passed between the decoder, the deinterlacer and the
 // conversions, the motion box, and the pixel-format codes callers ask for.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace video {
@@ -32,6 +33,9 @@ enum PixelCode : int32_t {
 };
 
 constexpr uint32_t kFlipFlag = 0x80000000u;
+
+// Bytes a converter may read past the end of a picture of ours.
+constexpr size_t kReadPadding = 64;
 
 // The decoder ids the callers pass to OpenDecoder.
 enum CodecId : int32_t {

@@ -15,9 +15,6 @@ extern "C" {
 namespace video {
 namespace {
 
-// Bytes a converter may read past the end of a picture of ours.
-constexpr size_t kReadPadding = 64;
-
 AVCodecID LibavcodecId(int codecId) {
     switch (codecId) {
         case kCodecMpeg4:

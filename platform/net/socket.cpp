@@ -98,6 +98,10 @@ int Socket::Release() {
     return fd;
 }
 
+bool SetFlag(int fd, int level, int option, int value) {
+    return setsockopt(fd, level, option, &value, sizeof value) == 0;
+}
+
 bool SetZeroLinger(int fd) {
     linger option{};
     option.l_onoff = 1;
@@ -106,8 +110,7 @@ bool SetZeroLinger(int fd) {
 }
 
 bool SetNoDelay(int fd) {
-    const int on = 1;
-    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+    return SetFlag(fd, IPPROTO_TCP, TCP_NODELAY, 1);
 }
 
 bool SetTimeouts(int fd, uint32_t receiveMs, uint32_t sendMs) {

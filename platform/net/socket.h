@@ -69,6 +69,8 @@ bool SetZeroLinger(int fd);
 // Small writes go out at once instead of waiting for the peer's acknowledgement
 // of the one before; with a zero linger, a held write would die in the reset.
 bool SetNoDelay(int fd);
+// Sets an integer socket option; false when the system refuses it.
+bool SetFlag(int fd, int level, int option, int value);
 // SO_RCVTIMEO / SO_SNDTIMEO in milliseconds; 0 means wait without limit.
 bool SetTimeouts(int fd, uint32_t receiveMs, uint32_t sendMs);
 bool SetBlocking(int fd, bool blocking);

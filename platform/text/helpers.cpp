@@ -83,4 +83,11 @@ std::vector<std::wstring> SplitAtChar(const wchar_t* text, wchar_t separator) {
     return pieces;
 }
 
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 }  // namespace platform::text

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::text {
@@ -40,5 +41,8 @@ std::string PercentEncode(const char* text);
 // The pieces between separators, in order; empty pieces between separators
 // are kept, a final empty piece (or the one of an empty text) is not; null gives none.
 std::vector<std::wstring> SplitAtChar(const wchar_t* text, wchar_t separator);
+
+// The text with A-Z made a-z; other bytes as they are.
+std::string AsciiLower(std::string_view text);
 
 }  // namespace platform::text

@@ -101,7 +101,7 @@ void MakeTables(int q, uint8_t* luma, uint8_t* chroma) {
     }
 }
 
-void Put16(uint8_t* at, int value) {
+void PutBigEndian16(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>(value >> 8);
     at[1] = static_cast<uint8_t>(value);
 }
@@ -161,9 +161,9 @@ const uint8_t* CDecodeMjpeg::BuildHeader(const uint8_t* payload, size_t length, 
     }
     // A table that came alone is replaced by computed ones, as Q asks.
     if (tableMode_ != 2) MakeTables(q_, lumaTable_, chromaTable_);
-    if (dri) Put16(header_ + kRestartOffset, restartInterval_);
-    Put16(header_ + kHeightOffset, height_);
-    Put16(header_ + kWidthOffset, width_);
+    if (dri) PutBigEndian16(header_ + kRestartOffset, restartInterval_);
+    PutBigEndian16(header_ + kHeightOffset, height_);
+    PutBigEndian16(header_ + kWidthOffset, width_);
     std::memcpy(header_ + kLumaOffset, lumaTable_, 64);
     std::memcpy(header_ + kChromaOffset, chromaTable_, 64);
     header_[kSamplingOffset] = (type_ & 1) ? 0x22 : 0x21;

@@ -11,7 +11,7 @@ namespace Live5::VSaaS {
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) {
+void PutLittleEndian16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
@@ -53,8 +53,8 @@ Message BuildMessage(uint16_t code, const void* payload, uint32_t length) {
     Message m{};
     m[0] = 0x2A;
     m[1] = 0x2A;
-    Put16(&m[2], 1);
-    Put16(&m[6], code);
+    PutLittleEndian16(&m[2], 1);
+    PutLittleEndian16(&m[6], code);
     length = std::min(length, kPayloadBytes);
     Put32(&m[8], length);
     if (payload != nullptr && length > 0) std::memcpy(&m[kPayloadOffset], payload, length);

@@ -14,11 +14,6 @@
 namespace Live5::RTSP {
 namespace {
 
-bool BeginsNoCase(const std::string& text, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
-
 // The first run of digits at or after from (0 when none); saturates.
 int32_t FirstNumber(const std::string& text, size_t from) {
     size_t at = text.find_first_of("0123456789", from);

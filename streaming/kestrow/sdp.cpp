@@ -21,11 +21,6 @@ std::string Cut(const std::string& text, size_t chars) {
     return text.size() > chars ? text.substr(0, chars) : text;
 }
 
-bool BeginsNoCase(const std::string& text, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
-
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
     size_t at = 0;

@@ -1,5 +1,7 @@
 #include "streaming/kestrow/text_search.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -56,6 +58,11 @@ int SearchTextNoCase(const char* text, int length, const char* pattern, int patt
 int SearchBytes(const void* data, int length, const void* pattern, int patternLength) {
     return Horspool<false>(static_cast<const uint8_t*>(data), length, static_cast<const uint8_t*>(pattern),
                            patternLength);
+}
+
+bool BeginsNoCase(const std::string& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
 }
 
 }  // namespace Live5

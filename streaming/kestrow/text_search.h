@@ -3,6 +3,7 @@
 // Each call builds its own shift table, so any thread may search at any time.
 
 #include <cstddef>
+#include <string>
 
 namespace Live5 {
 
@@ -14,5 +15,7 @@ int SearchText(const char* text, int length, const char* pattern, int patternLen
 int SearchTextNoCase(const char* text, int length, const char* pattern, int patternLength);
 // The same over raw bytes: a zero byte is data like any other.
 int SearchBytes(const void* data, int length, const void* pattern, int patternLength);
+// Whether the text starts with the prefix, ignoring ASCII case.
+bool BeginsNoCase(const std::string& text, const char* prefix);
 
 }  // namespace Live5

@@ -23,7 +23,6 @@ using devices::DeviceList;
 
 namespace {
 
-constexpr std::u16string_view kSection = u"DeviceMenu";
 constexpr size_t kMaxQuickViewAddress = 1023;
 
 struct Entry {
@@ -71,11 +70,6 @@ MenuTracker& Tracker() {
     return tracker;
 }
 
-QString MenuText(const CLangIni* lang, std::u16string_view key) {
-    const CLangIni* table = DialogLanguage(lang);
-    return table ? DialogText(*table, kSection, key) : QString();
-}
-
 // A device's web port: HTTP first, then HTTPS; false when it has neither.
 bool WebPort(const DeviceCommonInfo& d, bool& https, int& port) {
     if (d.protocolFlags & 1) {
@@ -102,14 +96,19 @@ QUrl BaseUrl(bool https, const std::wstring& host, int port) {
     return url;
 }
 
-void WithVector(const DeviceList& selected, const std::function<void(const SetupDeviceInfoList&)>& call) {
-    if (selected.empty()) return;
-    SetupDeviceInfoList list;
-    devices::MakeSetupDeviceInfoList(selected, list);
-    call(list);
+}  // namespace
+
+QString DeviceMenuText(const CLangIni* lang, std::u16string_view key) {
+    const CLangIni* table = DialogLanguage(lang);
+    return table ? DialogText(*table, u"DeviceMenu", key) : QString();
 }
 
-}  // namespace
+void WithSetupList(const DeviceList& chosen, const std::function<void(const SetupDeviceInfoList&)>& call) {
+    if (chosen.empty()) return;
+    SetupDeviceInfoList list;
+    devices::MakeSetupDeviceInfoList(chosen, list);
+    call(list);
+}
 
 std::vector<int> DeviceMenuCommands(const DeviceCommonInfo& d) {
     std::vector<int> ids = AllEntries(d.checkState == 0);
@@ -190,10 +189,10 @@ std::unique_ptr<QMenu> BuildDeviceMenu(const std::vector<int>& commands, const D
         if (std::find(commands.begin(), commands.end(), e.id) == commands.end()) continue;
         QMenu* target = menu.get();
         if (IsMaintenance(e.id)) {
-            if (!maintenance) maintenance = menu->addMenu(MenuText(lang, u"Maintenance"));
+            if (!maintenance) maintenance = menu->addMenu(DeviceMenuText(lang, u"Maintenance"));
             target = maintenance;
         }
-        QAction* action = target->addAction(MenuText(lang, e.key));
+        QAction* action = target->addAction(DeviceMenuText(lang, e.key));
         action->setData(e.id);
         action->setEnabled(DeviceMenuCommandAvailable(e.id, selected));
     }
@@ -288,7 +287,7 @@ void OnRemoteSetup(const DeviceList& selected, const DeviceMenuContext& context)
     }
     const GrennetLibrary& grennet = Grennet();
     if (!grennet.doQuickSetup) return;
-    WithVector(selected, [&](const SetupDeviceInfoList& list) { grennet.doQuickSetup(list); });
+    WithSetupList(selected, [&](const SetupDeviceInfoList& list) { grennet.doQuickSetup(list); });
 }
 
 QuickViewTarget QuickViewTargetFor(const DeviceCommonInfo& d, bool onvifView) {
@@ -326,13 +325,13 @@ void OnQuickView(const DeviceList& selected, const DeviceMenuContext& context) {
 void OnUpgrade(const DeviceList& selected, UpgradeKind kind) {
     const GrennetLibrary& grennet = Grennet();
     if (!grennet.doFirmwareUpdate) return;
-    WithVector(selected, [&](const SetupDeviceInfoList& list) { grennet.doFirmwareUpdate(list, kind); });
+    WithSetupList(selected, [&](const SetupDeviceInfoList& list) { grennet.doFirmwareUpdate(list, kind); });
 }
 
 void OnRestore(const DeviceList& selected) {
     const GrennetLibrary& grennet = Grennet();
     if (!grennet.doRestore) return;
-    WithVector(selected, [&](const SetupDeviceInfoList& list) { grennet.doRestore(list); });
+    WithSetupList(selected, [&](const SetupDeviceInfoList& list) { grennet.doRestore(list); });
 }
 
 void OnLogIn(const DeviceList& selected, const DeviceMenuContext& context) {

@@ -8,11 +8,13 @@
 // DeviceMenuCommands (one device) or MultiDeviceMenuCommands, its commands
 // RunDeviceMenuCommand on the selected rows, a double click OpenDeviceWebPage.
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/devices/device_db.h"
@@ -51,6 +53,12 @@ inline constexpr const wchar_t* kUnknownDeviceModel = L"Unknown Device";
 // The entries offered, in menu order; the Maintenance pop-up's three are in
 // the list exactly when the pop-up is offered. The emergency upgrade (the
 // maker's updater, no Linux program) is never offered.
+// A text of the "DeviceMenu" section in the dialog language; empty without one.
+QString DeviceMenuText(const CLangIni* lang, std::u16string_view key);
+// Hands the devices to call as the libraries take them; nothing for none.
+void WithSetupList(const devices::DeviceList& chosen,
+                   const std::function<void(const SetupDeviceInfoList&)>& call);
+
 std::vector<int> DeviceMenuCommands(const devices::DeviceCommonInfo& device);
 std::vector<int> MultiDeviceMenuCommands(const devices::DeviceList& devices);
 

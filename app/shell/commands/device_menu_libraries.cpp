@@ -37,11 +37,6 @@ void* Open(const std::string& folder, const char* file) {
     return dlopen((dir + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-template <typename Proc>
-Proc Bind(void* module, const char* name) {
-    return module ? reinterpret_cast<Proc>(dlsym(module, name)) : nullptr;
-}
-
 }  // namespace
 
 void SetHandOverLibraryFolder(const std::string& folder) {
@@ -57,7 +52,7 @@ const QuickViewLibrary& QuickView() {
     std::lock_guard lock(s.mu);
     if (!s.quickView) {
         QuickViewLibrary lib;
-        lib.open = Bind<QuickViewLibrary::OpenProc>(Open(s.folder, "libLumari.so"), "Open_QuickView");
+        lib.open = BindSymbol<QuickViewLibrary::OpenProc>(Open(s.folder, "libLumari.so"), "Open_QuickView");
         s.quickView = lib;
     }
     return *s.quickView;
@@ -69,9 +64,9 @@ const GrennetLibrary& Grennet() {
     if (!s.grennet) {
         GrennetLibrary lib;
         if (void* module = Open(s.folder, "libGrennet.so")) {
-            lib.doQuickSetup = Bind<GrennetLibrary::ListProc>(module, kDoQuickSetup);
-            lib.doFirmwareUpdate = Bind<GrennetLibrary::UpgradeProc>(module, kDoFirmwareUpdate);
-            lib.doRestore = Bind<GrennetLibrary::ListProc>(module, kDoRestore);
+            lib.doQuickSetup = BindSymbol<GrennetLibrary::ListProc>(module, kDoQuickSetup);
+            lib.doFirmwareUpdate = BindSymbol<GrennetLibrary::UpgradeProc>(module, kDoFirmwareUpdate);
+            lib.doRestore = BindSymbol<GrennetLibrary::ListProc>(module, kDoRestore);
         }
         s.grennet = lib;
     }

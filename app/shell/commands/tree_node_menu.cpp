@@ -20,8 +20,6 @@ using devices::DeviceList;
 
 namespace {
 
-constexpr std::u16string_view kSection = u"DeviceMenu";
-
 std::u16string_view KeyOf(int id) {
     switch (id) {
         case kIdTreeQuickSetup:
@@ -49,7 +47,7 @@ std::u16string_view KeyOf(int id) {
     }
 }
 
-bool IsMaintenance(int id) {
+bool IsTreeMaintenance(int id) {
     return id == kIdTreeRestart || id == kIdTreeReset || id == kIdTreeFactoryDefault;
 }
 
@@ -72,11 +70,6 @@ bool EntryPointBound(int id, bool quorrin2) {
     }
 }
 
-QString MenuText(const CLangIni* lang, std::u16string_view key) {
-    const CLangIni* table = DialogLanguage(lang);
-    return table ? DialogText(*table, kSection, key) : QString();
-}
-
 std::unique_ptr<QMenu> BuildMenu(const std::vector<int>& ids, const DeviceList& children,
                                  const CLangIni* lang, QWidget* parent) {
     if (ids.empty()) return nullptr;
@@ -85,28 +78,21 @@ std::unique_ptr<QMenu> BuildMenu(const std::vector<int>& ids, const DeviceList& 
     const bool quorrin2 = children.front().modelType == L"Quorrin2";
     for (int id : ids) {
         QMenu* target = menu.get();
-        if (IsMaintenance(id)) {
-            if (!maintenance) maintenance = menu->addMenu(MenuText(lang, u"Maintenance"));
+        if (IsTreeMaintenance(id)) {
+            if (!maintenance) maintenance = menu->addMenu(DeviceMenuText(lang, u"Maintenance"));
             target = maintenance;
         }
-        QAction* action = target->addAction(MenuText(lang, KeyOf(id)));
+        QAction* action = target->addAction(DeviceMenuText(lang, KeyOf(id)));
         action->setData(id);
         action->setEnabled(EntryPointBound(id, quorrin2));
     }
     return menu;
 }
 
-void WithVector(const DeviceList& children, const std::function<void(const SetupDeviceInfoList&)>& call) {
-    if (children.empty()) return;
-    SetupDeviceInfoList list;
-    devices::MakeSetupDeviceInfoList(children, list);
-    call(list);
-}
-
 void Upgrade(const DeviceList& children, UpgradeKind kind) {
     const GrennetLibrary& grennet = Grennet();
     if (!grennet.doFirmwareUpdate) return;
-    WithVector(children, [&](const SetupDeviceInfoList& list) { grennet.doFirmwareUpdate(list, kind); });
+    WithSetupList(children, [&](const SetupDeviceInfoList& list) { grennet.doFirmwareUpdate(list, kind); });
 }
 
 }  // namespace
@@ -149,7 +135,7 @@ void RunTreeNodeCommand(int id, TreeNodeKind node, const DeviceList& children,
                 // The program's own browser window: the account is in the address.
                 OpenWebLoginPages(list, context.parent);
             } else if (const GrennetLibrary& grennet = Grennet(); grennet.doQuickSetup) {
-                WithVector(children, [&](const SetupDeviceInfoList& list) { grennet.doQuickSetup(list); });
+                WithSetupList(children, [&](const SetupDeviceInfoList& list) { grennet.doQuickSetup(list); });
             }
             break;
         case kIdTreeRestart:
@@ -175,7 +161,7 @@ void RunTreeNodeCommand(int id, TreeNodeKind node, const DeviceList& children,
             break;
         case kIdTreeRestore:
             if (const GrennetLibrary& grennet = Grennet(); grennet.doRestore)
-                WithVector(children, [&](const SetupDeviceInfoList& list) { grennet.doRestore(list); });
+                WithSetupList(children, [&](const SetupDeviceInfoList& list) { grennet.doRestore(list); });
             break;
         case kIdTreeCheckStatus:
             if (context.ctrler)

@@ -8,35 +8,38 @@ namespace corvexa {
 
 namespace {
 
-using Dlg = CAssignIPAddressDlg;
+using AssignDlg = CAssignIPAddressDlg;
 
 ui::DialogTemplate AssignIpTemplate() {
     using ui::Ctl;
     return {
-        Dlg::kIdd,
+        AssignDlg::kIdd,
         QStringLiteral("Assign IP Address"),
         194,
         265,
         {
-            {Dlg::kIdNewIp, Ctl::Static, QStringLiteral("Assign new IP address"), {7, 7, 180, 9}},
-            {Dlg::kIdDhcp, Ctl::Check, QString(), {7, 22, 10, 10}},
-            {Dlg::kIdDhcpText, Ctl::Static, QStringLiteral("Obtain IP address via DHCP"), {19, 23, 168, 9}},
-            {Dlg::kIdStart, Ctl::IpAddress, QString(), {7, 40, 84, 14}},
+            {AssignDlg::kIdNewIp, Ctl::Static, QStringLiteral("Assign new IP address"), {7, 7, 180, 9}},
+            {AssignDlg::kIdDhcp, Ctl::Check, QString(), {7, 22, 10, 10}},
+            {AssignDlg::kIdDhcpText,
+             Ctl::Static,
+             QStringLiteral("Obtain IP address via DHCP"),
+             {19, 23, 168, 9}},
+            {AssignDlg::kIdStart, Ctl::IpAddress, QString(), {7, 40, 84, 14}},
             {-1, Ctl::Static, QStringLiteral("~"), {93, 42, 8, 9}, ui::kCenter},
-            {Dlg::kIdEnd, Ctl::IpAddress, QString(), {103, 40, 84, 14}},
-            {Dlg::kIdMaskCheck, Ctl::Check, QStringLiteral("SubnetMask"), {7, 62, 90, 10}},
-            {Dlg::kIdMask, Ctl::IpAddress, QString(), {103, 60, 84, 14}},
-            {Dlg::kIdGatewayCheck, Ctl::Check, QStringLiteral("Gateway"), {7, 80, 90, 10}},
-            {Dlg::kIdGateway, Ctl::IpAddress, QString(), {103, 78, 84, 14}},
-            {Dlg::kIdCameraInfo, Ctl::Static, QStringLiteral("Camera Information"), {7, 104, 180, 9}},
-            {Dlg::kIdModelLabel, Ctl::Static, QStringLiteral("Model :"), {14, 120, 60, 9}},
-            {Dlg::kIdModel, Ctl::Static, QStringLiteral("Static"), {76, 120, 111, 9}},
-            {Dlg::kIdNameLabel, Ctl::Static, QStringLiteral("Name :"), {14, 136, 60, 9}},
-            {Dlg::kIdName, Ctl::Static, QStringLiteral("Static"), {76, 136, 111, 9}},
-            {Dlg::kIdMacLabel, Ctl::Static, QStringLiteral("MAC Address :"), {14, 152, 60, 9}},
-            {Dlg::kIdMac, Ctl::Static, QStringLiteral("Static"), {76, 152, 111, 9}},
-            {Dlg::kIdIpLabel, Ctl::Static, QStringLiteral("IP Address :"), {14, 168, 60, 9}},
-            {Dlg::kIdIp, Ctl::Static, QStringLiteral("Static"), {76, 168, 111, 9}},
+            {AssignDlg::kIdEnd, Ctl::IpAddress, QString(), {103, 40, 84, 14}},
+            {AssignDlg::kIdMaskCheck, Ctl::Check, QStringLiteral("SubnetMask"), {7, 62, 90, 10}},
+            {AssignDlg::kIdMask, Ctl::IpAddress, QString(), {103, 60, 84, 14}},
+            {AssignDlg::kIdGatewayCheck, Ctl::Check, QStringLiteral("Gateway"), {7, 80, 90, 10}},
+            {AssignDlg::kIdGateway, Ctl::IpAddress, QString(), {103, 78, 84, 14}},
+            {AssignDlg::kIdCameraInfo, Ctl::Static, QStringLiteral("Camera Information"), {7, 104, 180, 9}},
+            {AssignDlg::kIdModelLabel, Ctl::Static, QStringLiteral("Model :"), {14, 120, 60, 9}},
+            {AssignDlg::kIdModel, Ctl::Static, QStringLiteral("Static"), {76, 120, 111, 9}},
+            {AssignDlg::kIdNameLabel, Ctl::Static, QStringLiteral("Name :"), {14, 136, 60, 9}},
+            {AssignDlg::kIdName, Ctl::Static, QStringLiteral("Static"), {76, 136, 111, 9}},
+            {AssignDlg::kIdMacLabel, Ctl::Static, QStringLiteral("MAC Address :"), {14, 152, 60, 9}},
+            {AssignDlg::kIdMac, Ctl::Static, QStringLiteral("Static"), {76, 152, 111, 9}},
+            {AssignDlg::kIdIpLabel, Ctl::Static, QStringLiteral("IP Address :"), {14, 168, 60, 9}},
+            {AssignDlg::kIdIp, Ctl::Static, QStringLiteral("Static"), {76, 168, 111, 9}},
             {ui::kIdOk, Ctl::Button, QStringLiteral("OK"), {83, 244, 50, 14}, ui::kDefault},
             {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {137, 244, 50, 14}},
         }};

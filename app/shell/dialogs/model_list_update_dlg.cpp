@@ -9,21 +9,21 @@ namespace corvexa {
 
 namespace {
 
-using Dlg = CModelListUpdateDlg;
+using UpdateDlg = CModelListUpdateDlg;
 
 ui::DialogTemplate UpdateTemplate() {
     using ui::Ctl;
-    return {Dlg::kIdd,
+    return {UpdateDlg::kIdd,
             QStringLiteral("Update Model List"),
             227,
             43,
             {
-                {Dlg::kIdNetwork, Ctl::Radio, QStringLiteral("Network"), {7, 7, 60, 10}, ui::kGroup},
-                {Dlg::kIdFile, Ctl::Radio, QStringLiteral("File"), {70, 7, 60, 10}},
-                {Dlg::kIdProgress, Ctl::Progress, QString(), {7, 22, 158, 14}},
-                {Dlg::kIdPath, Ctl::Edit, QString(), {7, 22, 110, 14}, ui::kHidden},
-                {Dlg::kIdFind, Ctl::Button, QStringLiteral("Find..."), {120, 22, 45, 14}, ui::kHidden},
-                {Dlg::kIdUpdate, Ctl::Button, QStringLiteral("Update"), {170, 22, 50, 14}},
+                {UpdateDlg::kIdNetwork, Ctl::Radio, QStringLiteral("Network"), {7, 7, 60, 10}, ui::kGroup},
+                {UpdateDlg::kIdFile, Ctl::Radio, QStringLiteral("File"), {70, 7, 60, 10}},
+                {UpdateDlg::kIdProgress, Ctl::Progress, QString(), {7, 22, 158, 14}},
+                {UpdateDlg::kIdPath, Ctl::Edit, QString(), {7, 22, 110, 14}, ui::kHidden},
+                {UpdateDlg::kIdFind, Ctl::Button, QStringLiteral("Find..."), {120, 22, 45, 14}, ui::kHidden},
+                {UpdateDlg::kIdUpdate, Ctl::Button, QStringLiteral("Update"), {170, 22, 50, 14}},
             }};
 }
 

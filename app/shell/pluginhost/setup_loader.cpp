@@ -23,11 +23,6 @@ void Unload(void* module) {
     dlclose(module);
 }
 
-template <class Proc>
-Proc Bind(void* module, const char* name) {
-    return reinterpret_cast<Proc>(dlsym(module, name));
-}
-
 std::string Join(const std::string& folder, const std::string& file) {
     if (file.empty()) return folder + "/";
     return folder + "/" + file;
@@ -63,13 +58,13 @@ CVardexSetupLoader::CVardexSetupLoader(int typeCode, const std::string& folder)
     if (FileName(typeCode).empty()) return;
     module_ = Load(path_);
     if (!module_) return;
-    createDeviceSetup = Bind<CreateDeviceSetupProc>(module_, "CreateDeviceSetup");
-    destroyDeviceSetup = Bind<DestroyDeviceSetupProc>(module_, "DestroyDeviceSetup");
-    openDeviceSetupW = Bind<OpenDeviceSetupWProc>(module_, "OpenDeviceSetupW");
-    openDeviceSetupA = Bind<OpenDeviceSetupAProc>(module_, "OpenDeviceSetupA");
-    openDeviceSetupTPX16 = Bind<OpenDeviceSetupTPX16Proc>(module_, "OpenDeviceSetupTPX16");
-    setProxyA = Bind<SetProxyAProc>(module_, "SetProxyA");
-    setProxyW = Bind<SetProxyWProc>(module_, "SetProxyW");
+    createDeviceSetup = BindSymbol<CreateDeviceSetupProc>(module_, "CreateDeviceSetup");
+    destroyDeviceSetup = BindSymbol<DestroyDeviceSetupProc>(module_, "DestroyDeviceSetup");
+    openDeviceSetupW = BindSymbol<OpenDeviceSetupWProc>(module_, "OpenDeviceSetupW");
+    openDeviceSetupA = BindSymbol<OpenDeviceSetupAProc>(module_, "OpenDeviceSetupA");
+    openDeviceSetupTPX16 = BindSymbol<OpenDeviceSetupTPX16Proc>(module_, "OpenDeviceSetupTPX16");
+    setProxyA = BindSymbol<SetProxyAProc>(module_, "SetProxyA");
+    setProxyW = BindSymbol<SetProxyWProc>(module_, "SetProxyW");
     if (createDeviceSetup) handle_ = createDeviceSetup();
 }
 
@@ -98,14 +93,14 @@ CVardexNvrLoader::CVardexNvrLoader(int kind, const std::string& folder) {
     }
     module_ = Load(path_);
     if (!module_) return;
-    kwmCreate = Bind<KwmCreateProc>(module_, "KWM_Create");
-    kwmDelete = Bind<KwmDeleteProc>(module_, "KWM_Delete");
-    kwmOpen = Bind<KwmOpenProc>(module_, "KWM_Open");
-    kwmClose = Bind<KwmCloseProc>(module_, "KWM_Close");
-    kwmWizCreate = Bind<KwmCreateProc>(module_, "KWM_WizCreate");
-    kwmWizDelete = Bind<KwmDeleteProc>(module_, "KWM_WizDelete");
-    kwmWizOpen = Bind<KwmOpenProc>(module_, "KWM_WizOpen");
-    kwmWizClose = Bind<KwmCloseProc>(module_, "KWM_WizClose");
+    kwmCreate = BindSymbol<KwmCreateProc>(module_, "KWM_Create");
+    kwmDelete = BindSymbol<KwmDeleteProc>(module_, "KWM_Delete");
+    kwmOpen = BindSymbol<KwmOpenProc>(module_, "KWM_Open");
+    kwmClose = BindSymbol<KwmCloseProc>(module_, "KWM_Close");
+    kwmWizCreate = BindSymbol<KwmCreateProc>(module_, "KWM_WizCreate");
+    kwmWizDelete = BindSymbol<KwmDeleteProc>(module_, "KWM_WizDelete");
+    kwmWizOpen = BindSymbol<KwmOpenProc>(module_, "KWM_WizOpen");
+    kwmWizClose = BindSymbol<KwmCloseProc>(module_, "KWM_WizClose");
     if (kwmCreate) nvrHandle_ = kwmCreate(kind);
     if (kwmWizCreate) wizardHandle_ = kwmWizCreate(kind);
 }

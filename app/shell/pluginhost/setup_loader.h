@@ -5,9 +5,17 @@
 
 #include "app/shell/pluginhost/plugin_entry_points.h"
 
+#include <dlfcn.h>
+
 #include <string>
 
 namespace corvexa {
+
+// The named entry point of a loaded library as Proc; null when the library or the name is missing.
+template <class Proc>
+Proc BindSymbol(void* module, const char* name) {
+    return module ? reinterpret_cast<Proc>(dlsym(module, name)) : nullptr;
+}
 
 // The folder of the running program's executable.
 std::string ProgramFolder();
