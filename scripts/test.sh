@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the normal build (with libstdc++ assertions), then the non-GUI libraries
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# the normal build (with libstdc++ assertions), then everything again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the GUI offscreen), and the
 # streaming library under ThreadSanitizer. Warnings fail the builds here.
 # Ends with the time each stage took (docs/ci.md).
 set -euo pipefail
@@ -54,7 +54,7 @@ targets="" stage "build" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDeb
 stage "runpath check" bash scripts/check-runpath.sh build/bin
 
 targets="" stage "build (ASan + UBSan)" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
-    -DCORVEXA_SANITIZE=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
+    -DCORVEXA_SANITIZE=ON -DCORVEXA_BENCH=OFF
 
 targets="streaming_tests" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
