@@ -35,7 +35,7 @@ using corvexa::CChildView;
 using devices::DeviceCommonInfo;
 using devices::DeviceList;
 
-DeviceCommonInfo Device(int n, const std::wstring& ip = {}) {
+DeviceCommonInfo ListDevice(int n, const std::wstring& ip = {}) {
     DeviceCommonInfo d;
     wchar_t mac[32];
     swprintf(mac, 32, L"00:1A:2B:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
@@ -142,7 +142,7 @@ TEST_F(DeviceListView, RowsFollowTheTableFromOtherThreads) {
     table_.Attach(view_.get());
     std::thread writer([&] {
         for (int i = 1; i <= 3; ++i)
-            table_.Add(Device(i));
+            table_.Add(ListDevice(i));
     });
     writer.join();
     Settle();
@@ -152,7 +152,7 @@ TEST_F(DeviceListView, RowsFollowTheTableFromOtherThreads) {
     EXPECT_EQ(Column(CChildView::kColCheckStatus)[0], "Checking Status..");
     EXPECT_EQ(Column(CChildView::kColStatus)[0], " Not Checked");
 
-    DeviceCommonInfo changed = Device(2);
+    DeviceCommonInfo changed = ListDevice(2);
     changed.checkState = 0;
     changed.checkPending = false;
     changed.displayModelName = L"Shown 2";
@@ -165,7 +165,7 @@ TEST_F(DeviceListView, RowsFollowTheTableFromOtherThreads) {
     EXPECT_EQ(Column(CChildView::kColModelName)[1], "Shown 2");
     EXPECT_EQ(Column(CChildView::kColModelName)[0], "VX-101");  // no display name: the model name
 
-    std::thread remover([&] { table_.RemoveAll({Device(3)}); });
+    std::thread remover([&] { table_.RemoveAll({ListDevice(3)}); });
     remover.join();
     Settle();
     EXPECT_EQ(Column(CChildView::kColName), (std::vector<QString>{"cam3"}));
@@ -181,7 +181,7 @@ TEST_F(DeviceListView, StatusFollowsCheckStateAndUnknownStatesKeepIt) {
                  {2, 2, " Connection Failed"},
                  {1, 3, " Need Login"},
                  {7, 3, " Need Login"}};  // 7: unchanged from the row before
-    DeviceCommonInfo d = Device(1);
+    DeviceCommonInfo d = ListDevice(1);
     DeviceList first{d};
     view_->OnDevicesAdded(false, &first);
     for (const Case& c : cases) {
@@ -204,7 +204,7 @@ TEST_F(DeviceListView, AddsAreUpdatesAndRemovalGoesByIdentity) {
     EXPECT_EQ(view_->SendMessage(devices::kDeviceAdded, 1, 0), -1);
 
     // Posted with wParam 0 the poster keeps its list: the view copies it.
-    DeviceList kept{Device(9)};
+    DeviceList kept{ListDevice(9)};
     ASSERT_TRUE(view_->PostMessage(devices::kDeviceAdded, 0, reinterpret_cast<std::intptr_t>(&kept)));
     Settle();
     ASSERT_EQ(kept.size(), 1u);
@@ -212,7 +212,7 @@ TEST_F(DeviceListView, AddsAreUpdatesAndRemovalGoesByIdentity) {
     EXPECT_EQ(Column(CChildView::kColName), (std::vector<QString>{"cam9"}));
     view_->OnDevicesRemoved(false, &kept);
 
-    DeviceCommonInfo d = Device(1);
+    DeviceCommonInfo d = ListDevice(1);
     DeviceList first{d};
     view_->OnDevicesAdded(false, &first);
     d.name = L"renamed";
@@ -234,7 +234,7 @@ TEST_F(DeviceListView, AddsAreUpdatesAndRemovalGoesByIdentity) {
     // Removal ignores the filters: a row never outlives its device.
     devices::DeviceIPFilter none(L"1.1.1.1", L"1.1.1.2");
     view_->AddFilter(&none);
-    DeviceList gone{Device(1), onvif};
+    DeviceList gone{ListDevice(1), onvif};
     view_->OnDevicesRemoved(false, &gone);
     EXPECT_EQ(view_->RecordCount(), 0u);
     EXPECT_EQ(Model()->rowCount(), 0);
@@ -255,12 +255,12 @@ TEST_F(DeviceListView, FiltersDecideWhatIsAddedAndUpdated) {
 
     table_.Attach(view_.get());
     for (int i = 1; i <= 4; ++i)
-        table_.Add(Device(i));
+        table_.Add(ListDevice(i));
     Settle();
     EXPECT_EQ(Column(CChildView::kColName), (std::vector<QString>{"cam1", "cam2"}));
 
     // Moved into the range: an update never adds a row.
-    DeviceCommonInfo moved = Device(3, L"10.0.0.2");
+    DeviceCommonInfo moved = ListDevice(3, L"10.0.0.2");
     table_.Update(moved);
     Settle();
     EXPECT_EQ(view_->RecordCount(), 2u);
@@ -272,7 +272,7 @@ TEST_F(DeviceListView, FiltersDecideWhatIsAddedAndUpdated) {
     EXPECT_EQ(Column(CChildView::kColName), (std::vector<QString>{"cam1", "cam2", "cam3"}));
     view_->ClearFilters();
     EXPECT_EQ(view_->FilterCount(), 0u);
-    EXPECT_TRUE(view_->PassesFilters(Device(200)));
+    EXPECT_TRUE(view_->PassesFilters(ListDevice(200)));
     view_->Refill(all);
     EXPECT_EQ(view_->RecordCount(), 4u);
 }
@@ -282,9 +282,9 @@ TEST_F(DeviceListView, BurstsKeepTheirOrderAndAllArrive) {
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 1; i <= 600; ++i)
-            table_.Add(Device(i));
+            table_.Add(ListDevice(i));
         for (int i = 1; i <= 600; ++i) {
-            DeviceCommonInfo d = Device(i);
+            DeviceCommonInfo d = ListDevice(i);
             d.checkState = 0;
             d.checkPending = false;
             table_.Update(d);
@@ -292,7 +292,7 @@ TEST_F(DeviceListView, BurstsKeepTheirOrderAndAllArrive) {
         // Added and removed within the burst: no row may remain.
         DeviceList keep;
         for (int i = 1; i <= 300; ++i)
-            keep.push_back(Device(i));
+            keep.push_back(ListDevice(i));
         table_.RemoveAll(keep);
         done = true;
     });
@@ -306,13 +306,13 @@ TEST_F(DeviceListView, BurstsKeepTheirOrderAndAllArrive) {
 }
 
 TEST_F(DeviceListView, FocusAndSelectionSurviveNewRowsAndResorting) {
-    DeviceList list{Device(5), Device(6), Device(7)};
+    DeviceList list{ListDevice(5), ListDevice(6), ListDevice(7)};
     view_->OnDevicesAdded(false, &list);
     view_->SortByColumn(CChildView::kColName, false);  // cam7, cam6, cam5
     SelectRows({0, 2});
     view_->Report()->selectionModel()->setCurrentIndex(RowIndex(2), QItemSelectionModel::NoUpdate);
 
-    DeviceList more{Device(8), Device(9)};  // both sort in front
+    DeviceList more{ListDevice(8), ListDevice(9)};  // both sort in front
     view_->OnDevicesAdded(false, &more);
     EXPECT_EQ(Column(CChildView::kColName)[0], "cam9");
     DeviceList selected;
@@ -325,7 +325,7 @@ TEST_F(DeviceListView, FocusAndSelectionSurviveNewRowsAndResorting) {
     EXPECT_EQ(focused.name, L"cam5");
 
     // A removed row leaves the selection; the others stay.
-    DeviceList gone{Device(7)};
+    DeviceList gone{ListDevice(7)};
     view_->OnDevicesRemoved(false, &gone);
     selected.clear();
     view_->GetSelectedDevices(selected);
@@ -333,8 +333,8 @@ TEST_F(DeviceListView, FocusAndSelectionSurviveNewRowsAndResorting) {
 }
 
 TEST_F(DeviceListView, AddressColumnsSortAsNumbers) {
-    DeviceList list{Device(1, L"10.0.0.10"), Device(2, L"10.0.0.9"), Device(3), Device(4, L"9.255.0.1"),
-                    Device(5, L"bogus")};
+    DeviceList list{ListDevice(1, L"10.0.0.10"), ListDevice(2, L"10.0.0.9"), ListDevice(3),
+                    ListDevice(4, L"9.255.0.1"), ListDevice(5, L"bogus")};
     list[2].addresses[0].clear();
     view_->OnDevicesAdded(false, &list);
     view_->OnColumnClick(CChildView::kColIp);
@@ -381,7 +381,7 @@ TEST_F(DeviceListView, TooltipsAreEscapedAndNoDataWithoutStreamsOrPorts) {
     EXPECT_TRUE(view_->BuildSpecTooltip(huge).contains("Ports"));
 
     // The cells of a row carry the tooltip of the device's configuration values.
-    DeviceCommonInfo d = Device(1);
+    DeviceCommonInfo d = ListDevice(1);
     DeviceList list{d};
     spec_.Update(devices::kDeviceAdded, &list);
     spec_.SetConfigText(d.GetMacAddress(), L"http_port=8080\nhttps_port=443\n");
@@ -432,7 +432,8 @@ TEST_F(DeviceListView, ColumnsRelabelAndTheChooserTogglesThem) {
 }
 
 TEST_F(DeviceListView, GroupRowsAreNeverSelectedDevices) {
-    DeviceList list{Device(1), Device(2), Device(3), Device(4)};  // models VX-101, VX-102, VX-100, VX-101
+    DeviceList list{ListDevice(1), ListDevice(2), ListDevice(3),
+                    ListDevice(4)};  // models VX-101, VX-102, VX-100, VX-101
     view_->OnDevicesAdded(false, &list);
     view_->SetModelNameGrouping(true);
     ASSERT_EQ(Model()->rowCount(), 3);
@@ -470,7 +471,7 @@ TEST_F(DeviceListView, GroupRowsAreNeverSelectedDevices) {
 TEST_F(DeviceListView, DraggingRowsReordersTheList) {
     DeviceList list;
     for (int i = 1; i <= 6; ++i)
-        list.push_back(Device(i));
+        list.push_back(ListDevice(i));
     view_->OnDevicesAdded(false, &list);
     QWidget* viewport = view_->Report()->viewport();
     auto center = [&](int row) { return view_->Report()->visualRect(Model()->index(row, 3)).center(); };
@@ -520,10 +521,10 @@ TEST_F(DeviceListView, CsvExportQuotesAndDefusesCells) {
     EXPECT_EQ(testsupport::ReadFile(path),
               "\xEF\xBB\xBFModel,Device,MAC,IP,\"Wi-Fi, IP\",Auto IP,Firmware\r\n");
 
-    DeviceCommonInfo a = Device(2);
+    DeviceCommonInfo a = ListDevice(2);
     a.name = L"lobby, east \"A\"";
     a.displayModelName = L"Shown";
-    DeviceCommonInfo b = Device(1);
+    DeviceCommonInfo b = ListDevice(1);
     b.name = L"=HYPERLINK(\"x\")";
     b.firmwareVersion = L"-1+2";
     b.addresses[1] = L"@home";

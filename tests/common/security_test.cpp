@@ -37,14 +37,14 @@ bool SendAll(int fd, const ByteBuffer& b) {
     return true;
 }
 
-struct Reply {
+struct SecurityReply {
     std::string text;
     int status;  // last ReceiveDecrypted result, or -1 when the socket ended first
 };
 
 // Sends one request and reads as the HTTP client does: raw bytes appended
 // after whatever incomplete record ReceiveDecrypted left.
-Reply Exchange(CSecurity& tls, int fd, const std::string& request) {
+SecurityReply Exchange(CSecurity& tls, int fd, const std::string& request) {
     ByteBuffer out(512);
     EXPECT_EQ(tls.SendEncrypted(request.data(), static_cast<uint32_t>(request.size()), out), 0);
     EXPECT_TRUE(SendAll(fd, out));
@@ -113,7 +113,7 @@ TEST_F(SecurityTest, SelfSignedDeviceIsPinnedOnFirstUseAndHeldToIt) {
         int fd = Connected(port);
         ASSERT_EQ(tls.Connect(fd, "127.0.0.1", port), 1) << tls.LastError();
         EXPECT_TRUE(tls.Connected());
-        Reply reply = Exchange(tls, fd, request);
+        SecurityReply reply = Exchange(tls, fd, request);
         EXPECT_EQ(reply.text.rfind("HTTP/1.0 200 ok\r\n", 0), 0u) << reply.text;
         EXPECT_NE(reply.text.find("</HTML>"), std::string::npos);
         tls.Disconnect();
@@ -166,7 +166,7 @@ TEST_F(SecurityTest, ServerThatRefusesTheClientFailsCleanly) {
             EXPECT_NE(tls.SendEncrypted("x", 1, out), 0);
         } else {
             ASSERT_EQ(connected, 1) << tls.LastError();
-            Reply reply = Exchange(tls, fd, "GET / HTTP/1.0\r\n\r\n");
+            SecurityReply reply = Exchange(tls, fd, "GET / HTTP/1.0\r\n\r\n");
             EXPECT_NE(reply.status, 0);
             EXPECT_NE(reply.status, CSecurity::kContextExpired);
             EXPECT_NE(reply.status, CSecurity::kMoreData);

@@ -36,7 +36,7 @@ std::string ProbeMatch(const std::string& endpoint, const std::string& xaddrs) {
            "</q:XAddrs></q:ProbeMatch></q:ProbeMatches></s:Body></s:Envelope>";
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = 5s) {
+bool WaitUntilFound(const std::function<bool()>& done, std::chrono::milliseconds within = 5s) {
     auto deadline = std::chrono::steady_clock::now() + within;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -187,7 +187,7 @@ TEST_F(Finder, QueuedRepliesReachTheTableThroughThePool) {
         char* raw = text.data();
         DeviceFinder::OnScoutlineReply(DiscoveryVardex, raw, reinterpret_cast<long>(finder_.get()));
     }
-    EXPECT_TRUE(WaitUntil([&] { return db_.Count() == 40; })) << db_.Count();
+    EXPECT_TRUE(WaitUntilFound([&] { return db_.Count() == 40; })) << db_.Count();
 }
 
 TEST(ProbeMatchReading, SenderMustOwnTheServiceAddress) {
@@ -216,7 +216,7 @@ protected:
             std::vector<std::string>{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
                                      testsupport::SourcePath("tests/fakes/onvif_device.py"), "--port", "0",
                                      "--record", dir_.File("record.txt")});
-        ASSERT_TRUE(WaitUntil([&] { return device_->Log().find("port=") != std::string::npos; }, 10s))
+        ASSERT_TRUE(WaitUntilFound([&] { return device_->Log().find("port=") != std::string::npos; }, 10s))
             << device_->Log();
         std::string log = device_->Log();
         port_ = std::stoi(log.substr(log.find("port=") + 5));

@@ -14,8 +14,8 @@ namespace {
 
 using namespace devices;
 
-DeviceCommonInfo Device(const std::wstring& mac, const std::wstring& wired = L"",
-                        const std::wstring& wireless = L"", const std::wstring& linkLocal = L"") {
+DeviceCommonInfo TableDevice(const std::wstring& mac, const std::wstring& wired = L"",
+                             const std::wstring& wireless = L"", const std::wstring& linkLocal = L"") {
     DeviceCommonInfo d;
     d.SetMacAddress(mac);
     d.addresses = {wired, wireless, linkLocal};
@@ -42,17 +42,18 @@ TEST(DeviceRecord, SameDeviceRulesInOrder) {
     onvifB.onvifServiceUrl = onvifA.onvifServiceUrl;
     onvifB.addresses[0] = L"10.0.0.9";
     const Case cases[] = {
-        {"MAC ignoring case", Device(L"00:c7:f2:0a:0b:0c", L"1.1.1.1"),
-         Device(L"00:C7:F2:0A:0B:0C", L"2.2.2.2"), true},
-        {"different MACs, same wired address", Device(L"00:C7:F2:00:00:01", L"192.168.0.20"),
-         Device(L"00:C7:F2:00:00:02", L"192.168.0.20"), false},
-        {"one MAC missing, same wired address", Device(L"00:C7:F2:00:00:01", L"192.168.0.20"),
-         Device(L"", L"192.168.0.20"), true},
-        {"wireless only vs wired only", Device(L"", L"", L"10.1.1.1"), Device(L"", L"10.1.1.1"), false},
+        {"MAC ignoring case", TableDevice(L"00:c7:f2:0a:0b:0c", L"1.1.1.1"),
+         TableDevice(L"00:C7:F2:0A:0B:0C", L"2.2.2.2"), true},
+        {"different MACs, same wired address", TableDevice(L"00:C7:F2:00:00:01", L"192.168.0.20"),
+         TableDevice(L"00:C7:F2:00:00:02", L"192.168.0.20"), false},
+        {"one MAC missing, same wired address", TableDevice(L"00:C7:F2:00:00:01", L"192.168.0.20"),
+         TableDevice(L"", L"192.168.0.20"), true},
+        {"wireless only vs wired only", TableDevice(L"", L"", L"10.1.1.1"), TableDevice(L"", L"10.1.1.1"),
+         false},
         {"service address decides before addresses", onvifA, onvifB, true},
-        {"link-local decides before wired", Device(L"", L"1.1.1.1", L"", L"169.254.0.1"),
-         Device(L"", L"1.1.1.1", L"", L"169.254.0.2"), false},
-        {"nothing known", Device(L""), Device(L""), false},
+        {"link-local decides before wired", TableDevice(L"", L"1.1.1.1", L"", L"169.254.0.1"),
+         TableDevice(L"", L"1.1.1.1", L"", L"169.254.0.2"), false},
+        {"nothing known", TableDevice(L""), TableDevice(L""), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.a.Equals(c.b, true), c.same) << c.what;
@@ -74,7 +75,7 @@ TEST(DeviceRecord, DefaultsAndMacCase) {
 }
 
 TEST(DeviceRecord, SameDataIgnoresMacActiveIndexAndCustomer) {
-    DeviceCommonInfo a = Device(L"00:C7:F2:00:00:01", L"1.1.1.1");
+    DeviceCommonInfo a = TableDevice(L"00:C7:F2:00:00:01", L"1.1.1.1");
     DeviceCommonInfo b = a;
     b.activeAddressIndex = 1;
     b.customer = L"TOLEK";
@@ -132,18 +133,18 @@ protected:
 };
 
 TEST_F(Table, AddNotifiesOnceAndRefusesTheSameDevice) {
-    EXPECT_TRUE(db.Add(Device(L"00:C7:F2:00:00:01", L"1.1.1.1")));
-    EXPECT_FALSE(db.Add(Device(L"00:c7:f2:00:00:01", L"9.9.9.9")));
+    EXPECT_TRUE(db.Add(TableDevice(L"00:C7:F2:00:00:01", L"1.1.1.1")));
+    EXPECT_FALSE(db.Add(TableDevice(L"00:c7:f2:00:00:01", L"9.9.9.9")));
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].event, kDeviceAdded);
     EXPECT_EQ(recorder.calls[0].records[0].GetAddress(0), L"1.1.1.1");
 }
 
 TEST_F(Table, UpdateOnlyWhenDataChanged) {
-    DeviceCommonInfo d = Device(L"00:C7:F2:00:00:01", L"1.1.1.1");
+    DeviceCommonInfo d = TableDevice(L"00:C7:F2:00:00:01", L"1.1.1.1");
     db.Add(d);
     EXPECT_FALSE(db.Update(d));
-    EXPECT_FALSE(db.Update(Device(L"00:C7:F2:00:00:02", L"1.1.1.1")));
+    EXPECT_FALSE(db.Update(TableDevice(L"00:C7:F2:00:00:02", L"1.1.1.1")));
     d.checkState = 0;
     EXPECT_TRUE(db.Update(d));
     ASSERT_EQ(recorder.calls.size(), 2u);
@@ -156,11 +157,12 @@ TEST_F(Table, UpdateOnlyWhenDataChanged) {
 
 TEST_F(Table, RemoveAllKeepsGroupedDevicesAndReportsTheRestInOrder) {
     for (int i = 1; i <= 3; ++i)
-        db.Add(Device(L"00:C7:F2:00:00:0" + std::to_wstring(i)));
+        db.Add(TableDevice(L"00:C7:F2:00:00:0" + std::to_wstring(i)));
     recorder.calls.clear();
-    db.RemoveAll({Device(L"00:C7:F2:00:00:01"), Device(L"00:C7:F2:00:00:02"), Device(L"00:C7:F2:00:00:03")});
+    db.RemoveAll({TableDevice(L"00:C7:F2:00:00:01"), TableDevice(L"00:C7:F2:00:00:02"),
+                  TableDevice(L"00:C7:F2:00:00:03")});
     EXPECT_TRUE(recorder.calls.empty());
-    db.RemoveAll({Device(L"00:C7:F2:00:00:02")});
+    db.RemoveAll({TableDevice(L"00:C7:F2:00:00:02")});
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].event, kDevicesRemoved);
     ASSERT_EQ(recorder.calls[0].records.size(), 2u);
@@ -176,23 +178,23 @@ TEST_F(Table, ObserversAttachOnceAndDisabledOnesHearNothing) {
     DeviceInfoDB other;
     other.Attach(&second);
     db.Attach(&second);  // attached elsewhere: ignored
-    db.Add(Device(L"00:C7:F2:00:00:01"));
+    db.Add(TableDevice(L"00:C7:F2:00:00:01"));
     EXPECT_EQ(recorder.calls.size(), 1u);
     EXPECT_TRUE(second.calls.empty());
     recorder.SetEnabled(false);
-    db.Add(Device(L"00:C7:F2:00:00:02"));
+    db.Add(TableDevice(L"00:C7:F2:00:00:02"));
     EXPECT_EQ(recorder.calls.size(), 1u);
     db.Detach(&recorder);
     EXPECT_FALSE(recorder.IsAttached());
 }
 
 TEST_F(Table, EnteredCredentialsComeBackAfterRemoval) {
-    DeviceCommonInfo d = Device(L"00:C7:F2:00:00:01", L"1.1.1.1");
+    DeviceCommonInfo d = TableDevice(L"00:C7:F2:00:00:01", L"1.1.1.1");
     db.Add(d);
     DeviceCtrler ctrler(&db);
     ctrler.SetCredentials(d, L"operator", L"p@ss");
     db.RemoveAll({});
-    DeviceCommonInfo again = Device(L"00:C7:F2:00:00:01", L"1.1.1.2");
+    DeviceCommonInfo again = TableDevice(L"00:C7:F2:00:00:01", L"1.1.1.2");
     ASSERT_TRUE(db.ApplyRememberedCredentials(again));
     EXPECT_EQ(again.GetUserName(), "operator");
     EXPECT_EQ(again.GetPassword(), "p@ss");
@@ -200,7 +202,7 @@ TEST_F(Table, EnteredCredentialsComeBackAfterRemoval) {
 }
 
 TEST_F(Table, CtrlerRequestsAndResetsChecks) {
-    DeviceCommonInfo d = Device(L"00:C7:F2:00:00:01");
+    DeviceCommonInfo d = TableDevice(L"00:C7:F2:00:00:01");
     d.checkPending = false;
     d.checkState = 0;
     db.Add(d);
@@ -211,7 +213,7 @@ TEST_F(Table, CtrlerRequestsAndResetsChecks) {
     db.Find(d, stored);
     EXPECT_TRUE(stored.checkPending);
     EXPECT_EQ(stored.checkState, -1);
-    ctrler.RequestCheck(Device(L"00:C7:F2:00:00:77"));  // not in the table: nothing
+    ctrler.RequestCheck(TableDevice(L"00:C7:F2:00:00:77"));  // not in the table: nothing
     EXPECT_EQ(db.Count(), 1u);
 }
 
@@ -252,8 +254,8 @@ TEST(Filters, IpRangeIsUnsigned) {
 }
 
 TEST(Filters, ModelOnvifAndGroup) {
-    DeviceCommonInfo a = Device(L"00:C7:F2:00:00:01"), b = Device(L"00:C7:F2:00:00:02"),
-                     c = Device(L"00:C7:F2:00:00:03");
+    DeviceCommonInfo a = TableDevice(L"00:C7:F2:00:00:01"), b = TableDevice(L"00:C7:F2:00:00:02"),
+                     c = TableDevice(L"00:C7:F2:00:00:03");
     a.displayModelName = L"XY-100";
     b.displayModelName = L"xy-100";
     b.onvif = 1;
@@ -310,7 +312,7 @@ TEST(SpecCache, FollowsTheTable) {
     DeviceInfoDB db;
     VXDeviceSpec spec;
     db.Attach(&spec);
-    DeviceCommonInfo d = Device(L"00:C7:F2:00:00:01");
+    DeviceCommonInfo d = TableDevice(L"00:C7:F2:00:00:01");
     db.Add(d);
     spec.SetConfigText(d.GetMacAddress(), L"model=X\nvca_option=VCA_UPDATE\n");
     KeyValueMap map;

@@ -1,4 +1,4 @@
-// The spreadsheet export, read back with Python's zipfile and the sheet XML.
+// The spreadsheet export, read back with SpreadsheetPython's zipfile and the sheet XML.
 
 #include "app/devices/spreadsheet_export.h"
 
@@ -21,7 +21,7 @@ using devices::DeviceCommonInfo;
 using devices::ExportJob;
 
 // Debian's interpreter when present: version-manager shims take a second to start.
-std::string Python() {
+std::string SpreadsheetPython() {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
@@ -64,7 +64,8 @@ protected:
     std::map<std::string, std::string> ReadBack(const std::string& path) {
         testsupport::WriteFile(dir_.File("reader.py"), kReader);
         std::string out;
-        EXPECT_EQ(testsupport::RunProgram({Python(), dir_.File("reader.py"), path}, &out), 0) << out;
+        EXPECT_EQ(testsupport::RunProgram({SpreadsheetPython(), dir_.File("reader.py"), path}, &out), 0)
+            << out;
         std::map<std::string, std::string> cells;
         std::istringstream lines(out);
         std::string line;

@@ -33,7 +33,7 @@ std::string Document(const std::string& body) {
            body + "</ModelList>";
 }
 
-std::wstring Wide(const std::string& s) {
+std::wstring ModelWide(const std::string& s) {
     return std::wstring(s.begin(), s.end());
 }
 
@@ -52,7 +52,7 @@ TEST(DiscoveryModelList, DeeplyNestedTextLoads) {
                            "<?xml version=\"1.0\"?><ModelList><Customer><Name>Acme " + name +
                                "</Name></Customer>" + kTypes + kCameras + "</ModelList>");
     DiscoveryModelList list;
-    ASSERT_TRUE(list.Load(Wide(dir.File("ModelList.xml"))));
+    ASSERT_TRUE(list.Load(ModelWide(dir.File("ModelList.xml"))));
     EXPECT_EQ(list.CustomerName(), L"Acme Deep");
     EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"Pardeen");
 }
@@ -61,7 +61,7 @@ TEST(DiscoveryModelList, LooksUpTheModelTypeName) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir.File("ModelList.xml"), Document(std::string(kTypes) + kCameras));
     DiscoveryModelList list;
-    ASSERT_TRUE(list.Load(Wide(dir.File("ModelList.xml"))));
+    ASSERT_TRUE(list.Load(ModelWide(dir.File("ModelList.xml"))));
     EXPECT_TRUE(list.Loaded());
     struct Case {
         const wchar_t* model;
@@ -84,7 +84,7 @@ TEST(DiscoveryModelList, ModelTypesMustComeBeforeTheCameras) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir.File("a.xml"), Document(std::string(kCameras) + kTypes));
     DiscoveryModelList list;
-    ASSERT_TRUE(list.Load(Wide(dir.File("a.xml"))));
+    ASSERT_TRUE(list.Load(ModelWide(dir.File("a.xml"))));
     EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"");
 }
 
@@ -92,15 +92,15 @@ TEST(DiscoveryModelList, BadFilesLeaveItEmptyAndASecondLoadReadsNothing) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir.File("bad.xml"), "<ModelList><Cameras>");
     DiscoveryModelList list;
-    EXPECT_FALSE(list.Load(Wide(dir.File("bad.xml"))));
-    EXPECT_FALSE(list.Load(Wide(dir.File("missing.xml"))));
+    EXPECT_FALSE(list.Load(ModelWide(dir.File("bad.xml"))));
+    EXPECT_FALSE(list.Load(ModelWide(dir.File("missing.xml"))));
     EXPECT_FALSE(list.Loaded());
 
     testsupport::WriteFile(dir.File("good.xml"), Document(std::string(kTypes) + kCameras));
-    ASSERT_TRUE(list.Load(Wide(dir.File("good.xml"))));
+    ASSERT_TRUE(list.Load(ModelWide(dir.File("good.xml"))));
     testsupport::WriteFile(dir.File("other.xml"), Document(kTypes));
-    EXPECT_TRUE(list.Load(Wide(dir.File("other.xml"))));
-    EXPECT_EQ(list.Path(), Wide(dir.File("good.xml")));
+    EXPECT_TRUE(list.Load(ModelWide(dir.File("other.xml"))));
+    EXPECT_EQ(list.Path(), ModelWide(dir.File("good.xml")));
     EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"Pardeen");
     list.Clear();
     EXPECT_FALSE(list.Loaded());
@@ -117,7 +117,7 @@ TEST(DiscoveryModelList, SharedDataFolderFirstThenBesideTheProgram) {
         DiscoveryModelList list;
         scoutline::LoadModelList(list, shared.Path(), program.Path());
         EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"Ostrel");
-        EXPECT_EQ(list.Path(), Wide(program.File("ModelList.xml")));
+        EXPECT_EQ(list.Path(), ModelWide(program.File("ModelList.xml")));
     }
     mkdir((shared.Path() + "/BVSorvanta").c_str(), 0700);
     mkdir((shared.Path() + "/BVSorvanta/Shared").c_str(), 0700);
@@ -126,7 +126,7 @@ TEST(DiscoveryModelList, SharedDataFolderFirstThenBesideTheProgram) {
         DiscoveryModelList list;
         scoutline::LoadModelList(list, shared.Path(), program.Path());
         EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"Pardeen");
-        EXPECT_EQ(list.Path(), Wide(sharedFile));
+        EXPECT_EQ(list.Path(), ModelWide(sharedFile));
     }
     {
         DiscoveryModelList list;

@@ -36,15 +36,15 @@ std::string FromHex(const std::string& hex) {
     return out;
 }
 
-struct Datagram {
+struct OnvifDatagram {
     std::string interface, source, destination, bytes;
 };
 
 // What reached the callback: the text and what follows its zero byte.
-class Reports {
+class OnvifReports {
 public:
     static void Callback(unsigned int type, char* text, long user) {
-        auto* self = reinterpret_cast<Reports*>(user);
+        auto* self = reinterpret_cast<OnvifReports*>(user);
         std::lock_guard guard(self->lock_);
         self->items_.push_back({type, text, text + std::strlen(text) + 1});
         self->changed_.notify_all();
@@ -109,14 +109,14 @@ protected:
         }
     }
 
-    std::vector<Datagram> Lines(const char* kind) {
-        std::vector<Datagram> out;
+    std::vector<OnvifDatagram> Lines(const char* kind) {
+        std::vector<OnvifDatagram> out;
         std::istringstream lines(testsupport::ReadFile(dir_.File("record.txt")));
         std::string line;
         while (std::getline(lines, line)) {
             std::istringstream words(line);
             std::string what, ns, length, hex;
-            Datagram d;
+            OnvifDatagram d;
             words >> what;
             if (what != kind) continue;
             if (what == "RX") {
@@ -148,11 +148,11 @@ protected:
 TEST_F(OnvifNetwork, FirstTheDeviceProbeThenBothEachIntervalAndEveryAnswerPassedOn) {
     ASSERT_TRUE(lab_->AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << lab_->Error();
     StartDevice();
-    Reports reports;
+    OnvifReports reports;
     NetnsLab::ClientScope scope(*lab_);
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
-    ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &Reports::Callback, 1000, reports.User()), 0);
+    ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &OnvifReports::Callback, 1000, reports.User()), 0);
 
     ASSERT_TRUE(reports.WaitFor(1, 10s));
     // On a slow machine the next interval's probes may already be out.
@@ -198,11 +198,11 @@ TEST_F(OnvifNetwork, FirstTheDeviceProbeThenBothEachIntervalAndEveryAnswerPassed
 TEST_F(OnvifNetwork, AnswersToNoProbeOfOursAreDropped) {
     ASSERT_TRUE(lab_->AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << lab_->Error();
     StartDevice(true);
-    Reports reports;
+    OnvifReports reports;
     NetnsLab::ClientScope scope(*lab_);
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
     CScoutline* handle = Scoutline_Initialize();
-    ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &Reports::Callback, 10000, reports.User()), 0);
+    ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &OnvifReports::Callback, 10000, reports.User()), 0);
     ASSERT_TRUE(reports.WaitFor(1, 2s));
     ASSERT_TRUE(WaitForLines("TX", 3, 2s));
     std::this_thread::sleep_for(300ms);
@@ -214,11 +214,11 @@ TEST_F(OnvifNetwork, AnswersToNoProbeOfOursAreDropped) {
     Scoutline_Destroy(handle);
 }
 
-std::mutex collectedLock;
-std::vector<std::string> collected;
+std::mutex onvifCollectedLock;
+std::vector<std::string> onvifCollected;
 void Collect(int kind, const void* data, unsigned length, int state, CScoutline*) {
-    std::lock_guard guard(collectedLock);
-    if (kind == 6 && state == 1) collected.emplace_back(static_cast<const char*>(data), length);
+    std::lock_guard guard(onvifCollectedLock);
+    if (kind == 6 && state == 1) onvifCollected.emplace_back(static_cast<const char*>(data), length);
 }
 
 TEST_F(OnvifNetwork, EveryAddressProbesAndStopEndsTheWaitAtOnce) {
@@ -235,12 +235,12 @@ TEST_F(OnvifNetwork, EveryAddressProbesAndStopEndsTheWaitAtOnce) {
     auto probes = Lines("RX");
     ASSERT_EQ(probes.size(), 2u);  // one per address, not one per adapter
     std::set<std::string> sources;
-    for (const Datagram& d : probes)
+    for (const OnvifDatagram& d : probes)
         sources.insert(d.source.substr(0, d.source.find(':')));
     EXPECT_EQ(sources, (std::set<std::string>{"10.31.1.2", "10.31.1.3"}));
     {
-        std::lock_guard guard(collectedLock);
-        EXPECT_EQ(collected.size(), 2u);
+        std::lock_guard guard(onvifCollectedLock);
+        EXPECT_EQ(onvifCollected.size(), 2u);
     }
 
     auto stopped = Clock::now();

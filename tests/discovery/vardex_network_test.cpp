@@ -42,7 +42,7 @@ const char kYardRecord[] =
     "wireless_mac=\"\" wireless_ip=\"\" customer=\"\" /></discovery>";
 
 // The probe as the devices expect it: 480 bytes, code 1000, the rest zero.
-std::string ExpectedProbe() {
+std::string VardexExpectedProbe() {
     std::string probe(480, '\0');
     probe[0] = static_cast<char>(1000 & 0xFF);
     probe[1] = static_cast<char>(1000 >> 8);
@@ -64,7 +64,7 @@ std::string ExpectedCommand(uint32_t code, const std::string& mac, const std::st
     return p;
 }
 
-std::vector<std::string> Texts(Reports& reports) {
+std::vector<std::string> VardexTexts(Reports& reports) {
     std::vector<std::string> texts;
     for (const auto& item : reports.Items())
         texts.push_back(item.text);
@@ -92,14 +92,14 @@ TEST_F(VardexNetwork, ProbesEveryPeriodAndReportsEveryReplyAsItsRecord) {
     ASSERT_TRUE(reports.WaitFor(2, 2s));
     auto probes = PacketsWithCode(1000);
     ASSERT_EQ(probes.size(), 1u);
-    EXPECT_EQ(probes[0].bytes, ExpectedProbe());
+    EXPECT_EQ(probes[0].bytes, VardexExpectedProbe());
     EXPECT_EQ(probes[0].interface, "d0");
     EXPECT_EQ(probes[0].source, "10.31.1.2:20001");
     EXPECT_EQ(probes[0].destination, "255.255.255.255");
     auto items = reports.Items();
     for (const auto& item : items)
         EXPECT_EQ(item.type, DiscoveryVardex);
-    EXPECT_EQ(Texts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
+    EXPECT_EQ(VardexTexts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
 
     // Unchanged devices are reported again after the next probe, 3000 ms on.
     ASSERT_TRUE(reports.WaitFor(4, 4s));
@@ -129,7 +129,7 @@ TEST_F(VardexNetwork, RepliesSentByBroadcastAreReceived) {
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 0, reports.User()), 0);
     EXPECT_TRUE(reports.WaitFor(2, 2s));
     Scoutline_Destroy(handle);
-    EXPECT_EQ(Texts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
+    EXPECT_EQ(VardexTexts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
 }
 
 TEST_F(VardexNetwork, EachActiveAdapterProbesFromItsOwnFirstAddress) {
@@ -152,12 +152,12 @@ TEST_F(VardexNetwork, EachActiveAdapterProbesFromItsOwnFirstAddress) {
 
     std::multiset<std::string> seen;
     for (const Received& r : PacketsWithCode(1000)) {
-        EXPECT_EQ(r.bytes, ExpectedProbe());
+        EXPECT_EQ(r.bytes, VardexExpectedProbe());
         seen.insert(r.interface + " " + r.source);
     }
     EXPECT_EQ(seen, (std::multiset<std::string>{"d0 10.31.1.2:20001", "d1 10.31.2.2:20001"}));
     // Each device answered on both adapters and each reply was reported.
-    auto texts = Texts(reports);
+    auto texts = VardexTexts(reports);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), LobbyRecord()), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(kYardRecord)), 2);
 }
@@ -247,7 +247,7 @@ TEST_F(VardexNetwork, AssignIpThroughTheRunningSearcherChangesTheReportedAddress
     ASSERT_TRUE(reports.WaitFor(firstRound + 4, 4s));
     std::this_thread::sleep_for(100ms);
     Scoutline_Destroy(handle);
-    auto texts = Texts(reports);
+    auto texts = VardexTexts(reports);
     ASSERT_EQ(texts.size(), firstRound + 4);
     EXPECT_EQ(std::count(texts.begin() + firstRound, texts.end(), LobbyRecord("10.77.5.5")), 2);
     EXPECT_EQ(std::count(texts.begin() + firstRound, texts.end(), std::string(kYardRecord)), 2);
@@ -291,7 +291,7 @@ TEST_F(VardexNetwork, OddRepliesAreReportedSafelyAndAnswersAreNot) {
         record("10.77.0.20", "00:1C:63:00:00:14", "Front", "a&quot;b&amp;c&lt;d&gt;", "1.0",
                "Front &quot;Door&quot; &amp; &lt;Gate&gt;"),
     };
-    auto texts = Texts(reports);
+    auto texts = VardexTexts(reports);
     ASSERT_GE(texts.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4), round);
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 8), round);
@@ -314,7 +314,7 @@ TEST_F(VardexNetwork, ProbingGoesOnAfterTheAdapterWasDown) {
     ASSERT_TRUE(Lab().IpInClient({"link", "set", "c0", "up"}));
     EXPECT_TRUE(reports.WaitFor(4, 4s));
     Scoutline_Destroy(handle);
-    auto texts = Texts(reports);
+    auto texts = VardexTexts(reports);
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[2], LobbyRecord());
     EXPECT_EQ(texts[3], kYardRecord);
@@ -357,7 +357,7 @@ TEST_F(VardexNetwork, SharedLibraryExportsOnlyItsInterfaceAndFindsDevices) {
         destroy(handle);
     }
     dlclose(library);
-    EXPECT_EQ(Texts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
+    EXPECT_EQ(VardexTexts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ using scoutline::DiscoveryPacket;
 using scoutline::FieldText;
 
 // A reply datagram written from the device's side: code 1001 and texts at their offsets.
-class Datagram {
+class VardexDatagram {
 public:
-    explicit Datagram(size_t length = 740, uint32_t code = 1001) : bytes_(length, '\0') {
+    explicit VardexDatagram(size_t length = 740, uint32_t code = 1001) : bytes_(length, '\0') {
         for (int i = 0; i < 4 && i < static_cast<int>(length); ++i)
             bytes_[i] = static_cast<char>(code >> (8 * i));
     }
-    Datagram& Put(size_t offset, const std::string& text) {
+    VardexDatagram& Put(size_t offset, const std::string& text) {
         bytes_.replace(offset, text.size(), text);
         return *this;
     }
@@ -36,17 +36,17 @@ public:
 TEST(VardexReply, OnlyDiscoveryRepliesAreRead) {
     for (uint32_t code : {1000u, 1005u, 1007u, 1009u, 1011u, 1013u, 0u, 1001u + 65536u}) {
         bool ok = true;
-        Datagram(740, code).Put(4, "Cam").Parse(&ok);
+        VardexDatagram(740, code).Put(4, "Cam").Parse(&ok);
         EXPECT_FALSE(ok) << code;
     }
     bool ok = false;
-    Datagram(740).Parse(&ok);
+    VardexDatagram(740).Parse(&ok);
     EXPECT_TRUE(ok);
 }
 
 TEST(VardexReply, FieldsAreCleanedAsTheDevicesSendThem) {
     std::string fullName(128, 'N');
-    DiscoveryPacket p = Datagram()
+    DiscoveryPacket p = VardexDatagram()
                             .Put(4, "Front Door")              // name stops at the blank
                             .Put(132, "00:1C:63:00:00:01xyz")  // 20 bytes: the last is cut
                             .Put(152, "10.1.2.3\x80\x81")      // bytes of 128 or more go
@@ -65,32 +65,32 @@ TEST(VardexReply, FieldsAreCleanedAsTheDevicesSendThem) {
     EXPECT_EQ(FieldText(p.httpPort), "80");
     EXPECT_EQ(FieldText(p.httpsPort), "443");
 
-    DiscoveryPacket full = Datagram().Put(4, fullName).Parse();
+    DiscoveryPacket full = VardexDatagram().Put(4, fullName).Parse();
     EXPECT_EQ(FieldText(full.name), std::string(127, 'N'));
 }
 
 TEST(VardexReply, LengthIsCutOrCompleted) {
     // 800 bytes: the first 740 count and the last of them is zeroed.
-    Datagram longOne(800);
+    VardexDatagram longOne(800);
     longOne.Put(708, std::string(92, 'G'));
     DiscoveryPacket p = longOne.Parse();
     EXPECT_EQ(FieldText(p.gateway), std::string(31, 'G'));
 
     // 450 bytes: the rest reads as zeros; the last received byte is zeroed.
-    DiscoveryPacket shortOne = Datagram(450).Put(416, "VX-100").Put(448, "CC").Parse();
+    DiscoveryPacket shortOne = VardexDatagram(450).Put(416, "VX-100").Put(448, "CC").Parse();
     EXPECT_EQ(FieldText(shortOne.model), "VX-100");
     EXPECT_EQ(FieldText(shortOne.customerModel), "C");
     EXPECT_EQ(FieldText(shortOne.camName), "");
 }
 
-std::string Record(const DiscoveryPacket& p) {
+std::string VardexRecordText(const DiscoveryPacket& p) {
     char text[8192];
     scoutline::FormatVardexRecord(p, text, sizeof text);
     return text;
 }
 
 TEST(VardexRecord, HasEveryAttributeInItsPlace) {
-    DiscoveryPacket p = Datagram()
+    DiscoveryPacket p = VardexDatagram()
                             .Put(4, "Lobby")
                             .Put(132, "00:1C:63:00:00:01")
                             .Put(152, "10.77.0.1")
@@ -108,7 +108,7 @@ TEST(VardexRecord, HasEveryAttributeInItsPlace) {
                             .Put(628, "Acme")
                             .Parse();
     EXPECT_EQ(
-        Record(p),
+        VardexRecordText(p),
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><discovery ver=\"1.0\"><info mf=\"Vardex\" "
         "ip=\"10.77.0.1\" mac=\"00:1C:63:00:00:01\" name=\"Lobby\" model=\"VX-100\" customer_model=\"CX-1\" "
         "video_port=\"554\" http_port=\"80\" https_port=\"443\" ssl=\"1\" fw=\"2.4.1\" "
@@ -119,14 +119,14 @@ TEST(VardexRecord, HasEveryAttributeInItsPlace) {
 TEST(VardexRecord, ValuesAreEscapedAndNeverReadPastTheirField) {
     // Uncleaned fields filled to their full width: video port (8 bytes, then
     // unused bytes), customer (48) and the wireless address (32).
-    DiscoveryPacket p = Datagram()
+    DiscoveryPacket p = VardexDatagram()
                             .Put(4, "a\"b&c<d>")
                             .Put(192, "12345678")
                             .Put(200, "UNUSED")
                             .Put(628, std::string(47, 'C') + "&")
                             .Put(596, std::string(32, 'W'))
                             .Parse();
-    std::string record = Record(p);
+    std::string record = VardexRecordText(p);
     EXPECT_NE(record.find(" name=\"a&quot;b&amp;c&lt;d&gt;\" "), std::string::npos) << record;
     EXPECT_NE(record.find(" video_port=\"12345678\" "), std::string::npos) << record;
     EXPECT_EQ(record.find("UNUSED"), std::string::npos);
@@ -137,7 +137,7 @@ TEST(VardexRecord, ValuesAreEscapedAndNeverReadPastTheirField) {
     DiscoveryPacket raw;
     std::memset(&raw, 'X', sizeof raw);
     scoutline::SetPacketCommand(raw, 1001);
-    std::string all = Record(raw);
+    std::string all = VardexRecordText(raw);
     EXPECT_NE(all.find(" customer=\"" + std::string(48, 'X') + "\" /></discovery>"), std::string::npos);
 
     char small[40];
@@ -185,7 +185,7 @@ TEST(VardexCommand, PacketsCarryTheirFieldsCutToFit) {
 DiscoveryPacket Device(const std::string& mac, const std::string& ip, const std::string& fw = "1.0",
                        const std::string& http = "80", const std::string& video = "554",
                        const std::string& name = "Cam") {
-    return Datagram()
+    return VardexDatagram()
         .Put(132, mac)
         .Put(152, ip)
         .Put(240, fw)
@@ -238,7 +238,7 @@ TEST(VardexDeviceMap, ListsDevicesInKeyOrderEscaped) {
     scoutline::VardexDeviceMap map;
     map.Update(Device("M2", "10.0.0.2", "1.0", "80", "554", "Two"));
     DiscoveryPacket first =
-        Datagram().Put(132, "M1").Put(152, "10.0.0.1").Put(4, "a&b").Put(400, "1").Parse();
+        VardexDatagram().Put(132, "M1").Put(152, "10.0.0.1").Put(4, "a&b").Put(400, "1").Parse();
     map.Update(first);
     EXPECT_EQ(
         map.DeviceList(),
@@ -271,12 +271,12 @@ TEST(VardexOem, FirstMarkerFoundSelectsTheColumn) {
         {"2.0", "VX-100", "own"},
     };
     for (const Case& c : cases) {
-        DiscoveryPacket p = Datagram().Put(240, c.firmware).Put(416, c.model).Put(448, "own").Parse();
+        DiscoveryPacket p = VardexDatagram().Put(240, c.firmware).Put(416, c.model).Put(448, "own").Parse();
         scoutline::ApplyOemRenaming(p, tables);
         EXPECT_EQ(FieldText(p.customerModel), c.customerModel) << c.firmware << " " << c.model;
     }
     // Without the product's tables nothing is renamed.
-    DiscoveryPacket p = Datagram().Put(240, "OEMA").Put(416, "VX-100").Put(448, "own").Parse();
+    DiscoveryPacket p = VardexDatagram().Put(240, "OEMA").Put(416, "VX-100").Put(448, "own").Parse();
     scoutline::ApplyOemRenaming(p, scoutline::BuiltInOemTables());
     EXPECT_EQ(FieldText(p.customerModel), "own");
 }

@@ -15,9 +15,10 @@ using testsupport::NetnsLab;
 using vendorlab::Received;
 using vendorlab::Reports;
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><discovery ver=\"1.0\"><info mf=";
+const std::string kNetworkHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><discovery ver=\"1.0\"><info mf=";
 
-std::vector<std::string> Texts(Reports& reports) {
+std::vector<std::string> VendorTexts(Reports& reports) {
     std::vector<std::string> texts;
     for (const auto& item : reports.Items())
         texts.push_back(item.text);
@@ -43,10 +44,10 @@ TEST_F(VendorNetwork, ActiProbesEveryAdapterEveryPeriodAndReportsEachReply) {
       {"name": "Dock&Yard", "model": "ACM", "ip": "10.31.2.51", "mac": "00:0F:7C:00:00:02",
        "firmware": "B2", "http_port": 8080, "video_port": 7000}])");
     const std::string gate =
-        kHead +
+        kNetworkHead +
         "\"ACTi\" ip=\"10.31.1.50\" mac=\"00:0F:7C:00:00:01\" name=\"Gate\" model=\"KCM-531\" "
         "video_port=\"6002\" http_port=\"80\" fw=\"A1D-310-V5\" /></discovery>";
-    const std::string dock = kHead +
+    const std::string dock = kNetworkHead +
                              "\"ACTi\" ip=\"10.31.2.51\" mac=\"00:0F:7C:00:00:02\" name=\"Dock&amp;Yard\" "
                              "model=\"ACM\" video_port=\"7000\" http_port=\"8080\" fw=\"B2\" /></discovery>";
     Reports reports;
@@ -57,7 +58,7 @@ TEST_F(VendorNetwork, ActiProbesEveryAdapterEveryPeriodAndReportsEachReply) {
 
     // Both devices answer on both adapters.
     ASSERT_TRUE(reports.WaitFor(4, 2s));
-    auto texts = Texts(reports);
+    auto texts = VendorTexts(reports);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), gate), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), dock), 2);
     for (const auto& item : reports.Items())
@@ -103,10 +104,10 @@ TEST_F(VendorNetwork, SonyEnquiryFromItsPortAndRecords) {
     Scoutline_Destroy(handle);
 
     // The second device lacks SERIAL and is dropped.
-    EXPECT_EQ(Texts(reports),
+    EXPECT_EQ(VendorTexts(reports),
               (std::vector<std::string>{
-                  kHead + "\"SONY\" ip=\"10.31.1.60\" mac=\"08:00:46:AB:CD:EF\" name=\"SNC-RZ30\" "
-                          "model=\"SNC-RZ30\" http_port=\"80\" fw=\"1.20\" /></discovery>"}));
+                  kNetworkHead + "\"SONY\" ip=\"10.31.1.60\" mac=\"08:00:46:AB:CD:EF\" name=\"SNC-RZ30\" "
+                                 "model=\"SNC-RZ30\" http_port=\"80\" fw=\"1.20\" /></discovery>"}));
     EXPECT_EQ(reports.Items()[0].type, DiscoverySony);
     EXPECT_EQ(Senders(ReceivedBy("sony"), std::string("\x02"
                                                       "ENQ:allinfo\xFF\x03",
@@ -121,7 +122,7 @@ TEST_F(VendorNetwork, EncoderQueryFromEveryAddressAndOnlyNewOrChangedReports) {
                  ["prod_sname", "ENC-4"], ["description", "Dock <4>"], ["web_url", "http://10.31.1.70/"],
                  ["web_port", "80"], ["rtsp_port", "554"]]}])";
     auto& responder = StartResponder("encoder", "d0", devices);
-    const std::string first = kHead +
+    const std::string first = kNetworkHead +
                               "\"UDP\" ip=\"10.31.1.70\" mac=\"00:11:22:33:44:55\" name=\"Dock &lt;4&gt;\" "
                               "model=\"ENC-4\" customer_model=\"ENC-4\" video_port=\"554\" ssl=\"0\" "
                               "http_port=\"80\" https_port=\"0\" fw=\"1.0\" /></discovery>";
@@ -139,7 +140,7 @@ TEST_F(VendorNetwork, EncoderQueryFromEveryAddressAndOnlyNewOrChangedReports) {
 
     // Both queries were answered alike: one report. Nor does the next period's answer bring one.
     std::this_thread::sleep_for(3500ms);
-    EXPECT_EQ(Texts(reports), (std::vector<std::string>{first}));
+    EXPECT_EQ(VendorTexts(reports), (std::vector<std::string>{first}));
 
     // A new firmware is reported as a change.
     std::string changed = devices;
@@ -148,7 +149,7 @@ TEST_F(VendorNetwork, EncoderQueryFromEveryAddressAndOnlyNewOrChangedReports) {
     ReloadResponder(responder, "encoder", changed);
     ASSERT_TRUE(reports.WaitFor(2, 4s));
     EXPECT_EQ(reports.Items()[1].text,
-              kHead +
+              kNetworkHead +
                   "\"UDP\" ip=\"10.31.1.70\" mac=\"00:11:22:33:44:55\" name=\"Dock &lt;4&gt;\" "
                   "model=\"ENC-4\" customer_model=\"ENC-4\" video_port=\"554\" ssl=\"1\" http_port=\"0\" "
                   "https_port=\"80\" fw=\"1.1\" /></discovery>");
@@ -183,14 +184,14 @@ TEST_F(VendorNetwork, AxisCameraPublishedByAvahiWhileAvahiHoldsPort5353Here) {
     // A query that comes just after avahi announced the service goes unanswered (it
     // does not repeat records sent within the last second); the announcement counts.
     ASSERT_TRUE(reports.WaitFor(1, 7s));
-    const std::string camera = kHead +
+    const std::string camera = kNetworkHead +
                                "\"Axis\" ip=\"10.31.1.1\" mac=\"00:40:8C:12:34:56\" name=\"\" model=\"\" "
                                "video_port=\"80\" fw=\"\" /></discovery>";
     EXPECT_EQ(reports.Items()[0].text, camera);
     EXPECT_EQ(reports.Items()[0].type, DiscoveryAxis);
     // The next query, one period later, is answered and reported again.
     ASSERT_TRUE(reports.WaitFor(2, 4s));
-    for (const std::string& text : Texts(reports))
+    for (const std::string& text : VendorTexts(reports))
         EXPECT_EQ(text, camera);
     // Stop2 does not look at the Axis bit.
     EXPECT_EQ(Scoutline_Stop2(handle, DiscoveryAxis), 0);

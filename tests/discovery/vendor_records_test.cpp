@@ -22,9 +22,9 @@ namespace {
 
 using namespace scoutline;
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><discovery ver=\"1.0\"><info mf=";
+const std::string kRecordHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><discovery ver=\"1.0\"><info mf=";
 
-std::string Record(int kind, const void* data, unsigned length, unsigned* bit = nullptr) {
+std::string VendorRecordText(int kind, const void* data, unsigned length, unsigned* bit = nullptr) {
     char text[8192];
     std::memset(text, 0x7F, sizeof text);
     unsigned b = FormatVendorRecord(kind, data, length, text, sizeof text);
@@ -73,8 +73,8 @@ TEST(ActiReply, LayoutCleaningAndRecord) {
     EXPECT_EQ(ActiHttpPort(reply), 8080);
     EXPECT_EQ(ActiVideoPort(reply), 554);
     unsigned bit = 0;
-    EXPECT_EQ(Record(3, &reply, sizeof reply, &bit),
-              kHead +
+    EXPECT_EQ(VendorRecordText(3, &reply, sizeof reply, &bit),
+              kRecordHead +
                   "\"ACTi\" ip=\"10.1.2.3\" mac=\"00:0F:7C:01:02:03\" name=\"Fron\" model=\"KCM-521\" "
                   "video_port=\"554\" http_port=\"8080\" fw=\"A1D-310\" /></discovery>");
     EXPECT_EQ(bit, DiscoveryActi);
@@ -92,8 +92,8 @@ TEST(ActiReply, RecordValuesAreEscaped) {
     std::string d = ActiDatagram("<mac>", "1.2.3.4\"", "f&w", "a\"b", "m<", 1, 2);
     ActiDiscoveryReply reply;
     ASSERT_TRUE(ParseActiReply(d.data(), d.size(), reply));
-    EXPECT_EQ(Record(3, &reply, sizeof reply),
-              kHead +
+    EXPECT_EQ(VendorRecordText(3, &reply, sizeof reply),
+              kRecordHead +
                   "\"ACTi\" ip=\"1.2.3.4&quot;\" mac=\"&lt;mac&gt;\" name=\"a&quot;b\" model=\"m&lt;\" "
                   "video_port=\"2\" http_port=\"1\" fw=\"f&amp;w\" /></discovery>");
 }
@@ -122,8 +122,8 @@ TEST(SonyReply, FieldsRecordAndMacConversion) {
     EXPECT_EQ(FieldText(record.mac), "08:00:46:AB:CD:EF");
     EXPECT_EQ(FieldText(record.serial), "12345");
     unsigned bit = 0;
-    EXPECT_EQ(Record(4, &record, sizeof record, &bit),
-              kHead +
+    EXPECT_EQ(VendorRecordText(4, &record, sizeof record, &bit),
+              kRecordHead +
                   "\"SONY\" ip=\"10.1.2.4\" mac=\"08:00:46:AB:CD:EF\" name=\"SNC-RZ30\" model=\"SNC-RZ30\" "
                   "http_port=\"80\" fw=\"1.20\" /></discovery>");
     EXPECT_EQ(bit, DiscoverySony);
@@ -183,17 +183,17 @@ std::string Name(std::initializer_list<std::string> labels) {
     return n + std::string(1, '\0');
 }
 
-std::string U16(uint16_t v) {
+std::string RecordU16(uint16_t v) {
     return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
 }
 
 std::string Rr(const std::string& name, uint16_t type, const std::string& data) {
-    return name + U16(type) + U16(1) + std::string("\0\0\0\x78", 4) +
-           U16(static_cast<uint16_t>(data.size())) + data;
+    return name + RecordU16(type) + RecordU16(1) + std::string("\0\0\0\x78", 4) +
+           RecordU16(static_cast<uint16_t>(data.size())) + data;
 }
 
 std::string Header(uint16_t qd, uint16_t an, uint16_t ns, uint16_t ar) {
-    return U16(0) + U16(0x8400) + U16(qd) + U16(an) + U16(ns) + U16(ar);
+    return RecordU16(0) + RecordU16(0x8400) + RecordU16(qd) + RecordU16(an) + RecordU16(ns) + RecordU16(ar);
 }
 
 const std::string kService = Name({"_axis-video", "_tcp", "local"});
@@ -206,7 +206,7 @@ std::string Txt(const std::string& text) {
     return Rr("\xC0\x2E", 16, static_cast<char>(text.size()) + text);
 }
 std::string Srv(uint16_t port) {
-    return Rr("\xC0\x2E", 33, U16(0) + U16(0) + U16(port) + "\xC0\x1D");
+    return Rr("\xC0\x2E", 33, RecordU16(0) + RecordU16(0) + RecordU16(port) + "\xC0\x1D");
 }
 std::string A(const char* bytes) {
     return Rr("\xC0\x50", 1, std::string(bytes, 4));
@@ -219,7 +219,8 @@ std::string CameraAnswer(uint16_t port = 80, const char* address = "\x0A\x27\x01
 
 TEST(AxisAnswer, QueryBytes) {
     const std::string query(kAxisQuery, kAxisQuerySize);
-    EXPECT_EQ(query, Header(1, 0, 0, 0).replace(2, 2, std::string(2, '\0')) + kService + U16(12) + U16(1));
+    EXPECT_EQ(query, Header(1, 0, 0, 0).replace(2, 2, std::string(2, '\0')) + kService + RecordU16(12) +
+                         RecordU16(1));
     EXPECT_EQ(query.size(), 40u);
 }
 
@@ -237,8 +238,8 @@ TEST(AxisAnswer, RecordFromACamerasAndFromAvahisLayout) {
         EXPECT_EQ(record.address, 0x0A270101u);
         EXPECT_EQ(record.port, 80);
         unsigned bit = 0;
-        EXPECT_EQ(Record(2, &record, sizeof record, &bit),
-                  kHead +
+        EXPECT_EQ(VendorRecordText(2, &record, sizeof record, &bit),
+                  kRecordHead +
                       "\"Axis\" ip=\"10.39.1.1\" mac=\"00:40:8C:12:34:56\" name=\"\" model=\"\" "
                       "video_port=\"80\" fw=\"\" /></discovery>");
         EXPECT_EQ(bit, DiscoveryAxis);
@@ -290,7 +291,8 @@ TEST(AxisAnswer, AcceptedRejectedAndDropped) {
         {"the datagram ends inside a record", full.substr(0, full.size() - 2), false, false},
         {"the datagram ends inside a name", full.substr(0, 14), false, false},
         {"a record longer than the datagram",
-         Header(0, 1, 0, 0) + Rr(kService, 16, "x").replace(kService.size() + 8, 2, U16(500)), false, false},
+         Header(0, 1, 0, 0) + Rr(kService, 16, "x").replace(kService.size() + 8, 2, RecordU16(500)), false,
+         false},
         {"the MAC runs past its TXT data",
          Header(0, 1, 0, 3) + Ptr() + Srv(80) + Txt("macaddress=00408C") + A("\x0A\x27\x01\x01"), false,
          false},
@@ -326,9 +328,9 @@ TEST(AxisAnswer, AcceptedRejectedAndDropped) {
 std::string EncoderDatagram(const std::string& items, uint16_t flags = 0x8400, uint16_t answers = 1,
                             const std::string& label = "_enc2-video") {
     std::string data = "res=0|id=0001|" + items;
-    return U16(0) + U16(flags) + U16(1) + U16(answers) + U16(0) + U16(0) + Name({label, "_tcp", "local"}) +
-           U16(12) + U16(1) + Name({"Command"}) + U16(50) + U16(1) + std::string("\0\0\0\xF0", 4) +
-           U16(static_cast<uint16_t>(data.size())) + data;
+    return RecordU16(0) + RecordU16(flags) + RecordU16(1) + RecordU16(answers) + RecordU16(0) + RecordU16(0) +
+           Name({label, "_tcp", "local"}) + RecordU16(12) + RecordU16(1) + Name({"Command"}) + RecordU16(50) +
+           RecordU16(1) + std::string("\0\0\0\xF0", 4) + RecordU16(static_cast<uint16_t>(data.size())) + data;
 }
 
 TEST(EncoderReply, QueryBytes) {
@@ -338,9 +340,10 @@ TEST(EncoderReply, QueryBytes) {
         "eth_mac,eth_subnet,eth_gateway,eth_ipmode,eth_dns,bootmode,safe_ver,firmware,bootloader,web_url,"
         "web_port,rtsp_port,update_port,sys_uptime,sys_key,sys_serialno,rack_info,description";
     ASSERT_EQ(text.size(), 280u);
-    EXPECT_EQ(query, U16(0) + U16(0) + U16(1) + U16(0) + U16(0) + U16(1) +
-                         Name({"_enc2-video", "_tcp", "local"}) + U16(12) + U16(1) + Name({"Command"}) +
-                         U16(50) + U16(1) + std::string("\0\0\0\xF0", 4) + U16(280) + text);
+    EXPECT_EQ(query, RecordU16(0) + RecordU16(0) + RecordU16(1) + RecordU16(0) + RecordU16(0) + RecordU16(1) +
+                         Name({"_enc2-video", "_tcp", "local"}) + RecordU16(12) + RecordU16(1) +
+                         Name({"Command"}) + RecordU16(50) + RecordU16(1) + std::string("\0\0\0\xF0", 4) +
+                         RecordU16(280) + text);
     _UDP_DISCOVERY_MSG message;
     EXPECT_FALSE(ParseEncoderReply(query.data(), query.size(), message));  // our own query
 }
@@ -357,18 +360,18 @@ TEST(EncoderReply, ItemsAcceptanceAndRecord) {
     EXPECT_EQ(m.update_port, 9000);
     unsigned bit = 0;
     EXPECT_EQ(
-        Record(5, &m, sizeof m, &bit),
-        kHead +
+        VendorRecordText(5, &m, sizeof m, &bit),
+        kRecordHead +
             "\"UDP\" ip=\"10.0.0.9\" mac=\"00:11:22:33:44:55\" name=\"Dock &quot;A&quot; &amp; B\" "
             "model=\"E&amp;4&lt;&quot;x&quot;&gt;\" customer_model=\"E&amp;4&lt;&quot;x&quot;&gt;\" "
             "video_port=\"554\" ssl=\"0\" http_port=\"8080\" https_port=\"0\" fw=\"1.0\" /></discovery>");
     EXPECT_EQ(bit, DiscoveryUdp);
     m.web_url = L"https://x/";
-    EXPECT_NE(Record(5, &m, sizeof m).find("ssl=\"1\" http_port=\"0\" https_port=\"8080\""),
+    EXPECT_NE(VendorRecordText(5, &m, sizeof m).find("ssl=\"1\" http_port=\"0\" https_port=\"8080\""),
               std::string::npos);
     m.eth_ip = L"1.2.3.4\"";
-    EXPECT_NE(Record(5, &m, sizeof m).find("ip=\"1.2.3.4&quot;\""), std::string::npos);
-    EXPECT_EQ(Record(5, &m, 56), "(none)");  // not the record
+    EXPECT_NE(VendorRecordText(5, &m, sizeof m).find("ip=\"1.2.3.4&quot;\""), std::string::npos);
+    EXPECT_EQ(VendorRecordText(5, &m, 56), "(none)");  // not the record
 
     struct Case {
         const char* what;
@@ -392,13 +395,13 @@ TEST(EncoderReply, ItemsAcceptanceAndRecord) {
 
 TEST(VendorRecords, UnknownKindsAndShortDataReportNothingAmiss) {
     ActiDiscoveryReply acti{};
-    EXPECT_EQ(Record(0, &acti, sizeof acti), "(none)");
-    EXPECT_EQ(Record(1, &acti, sizeof acti), "(none)");
-    EXPECT_EQ(Record(6, &acti, sizeof acti), "(none)");
+    EXPECT_EQ(VendorRecordText(0, &acti, sizeof acti), "(none)");
+    EXPECT_EQ(VendorRecordText(1, &acti, sizeof acti), "(none)");
+    EXPECT_EQ(VendorRecordText(6, &acti, sizeof acti), "(none)");
     // A short record is completed with zeros.
     std::string d = ActiDatagram("M", "1.1.1.1", "", "", "", 0, 0);
     ASSERT_TRUE(ParseActiReply(d.data(), d.size(), acti));
-    EXPECT_NE(Record(3, &acti, 50).find(" ip=\"1.1.1.\" "), std::string::npos);
+    EXPECT_NE(VendorRecordText(3, &acti, 50).find(" ip=\"1.1.1.\" "), std::string::npos);
     // The record is cut to 8191 characters.
     _UDP_DISCOVERY_MSG m;
     m.description.assign(3000, L'&');

@@ -26,31 +26,31 @@ namespace {
 
 using namespace scoutline;
 
-struct Collected {
+struct VendorCollected {
     int kind;
     unsigned length;
     int state;
     std::string record;  // the driver's text made from the data
 };
-std::mutex collectedLock;
-std::vector<Collected> collected;
+std::mutex vendorCollectedLock;
+std::vector<VendorCollected> vendorCollected;
 
-void Collector(int kind, const void* data, unsigned length, int state, CScoutline*) {
+void VendorCollector(int kind, const void* data, unsigned length, int state, CScoutline*) {
     char text[8192] = {};
     FormatVendorRecord(kind, data, length, text, sizeof text);
     std::string record = text;
-    std::lock_guard guard(collectedLock);
-    collected.push_back({kind, length, state, record});
+    std::lock_guard guard(vendorCollectedLock);
+    vendorCollected.push_back({kind, length, state, record});
 }
 
-std::vector<Collected> Taken() {
-    std::lock_guard guard(collectedLock);
-    return collected;
+std::vector<VendorCollected> Taken() {
+    std::lock_guard guard(vendorCollectedLock);
+    return vendorCollected;
 }
 
 std::vector<int> States() {
     std::vector<int> states;
-    for (const Collected& c : Taken())
+    for (const VendorCollected& c : Taken())
         states.push_back(c.state);
     return states;
 }
@@ -64,8 +64,8 @@ protected:
         ASSERT_TRUE(lab_->Ok()) << lab_->Error();
         scope_ = std::make_unique<testsupport::NetnsLab::ClientScope>(*lab_);
         ASSERT_TRUE(scope_->Entered() && testsupport::InsideTestNamespace());
-        std::lock_guard guard(collectedLock);
-        collected.clear();
+        std::lock_guard guard(vendorCollectedLock);
+        vendorCollected.clear();
     }
     void TearDown() override {
         scope_.reset();
@@ -92,33 +92,35 @@ std::string Sony(const std::string& ip, const std::string& fw, const std::string
            "\xFFWEBPORT:80\xFFSOFTVERSION:" + fw + extra + "\xFF\x03";
 }
 
-std::string U16(uint16_t v) {
+std::string SearcherU16(uint16_t v) {
     return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
 }
 
 std::string Axis(const char* address, uint16_t port) {
     const std::string service = "\x0b_axis-video\x04_tcp\x05local";
     auto rr = [](const std::string& name, uint16_t type, const std::string& data) {
-        return name + U16(type) + U16(1) + std::string("\0\0\0\x78", 4) +
-               U16(static_cast<uint16_t>(data.size())) + data;
+        return name + SearcherU16(type) + SearcherU16(1) + std::string("\0\0\0\x78", 4) +
+               SearcherU16(static_cast<uint16_t>(data.size())) + data;
     };
-    return U16(0) + U16(0x8400) + U16(0) + U16(1) + U16(0) + U16(3) +
+    return SearcherU16(0) + SearcherU16(0x8400) + SearcherU16(0) + SearcherU16(1) + SearcherU16(0) +
+           SearcherU16(3) +
            rr(service + std::string(1, '\0'), 12,
               "\x04"
               "AXIS\xC0\x0C") +
            rr("\xC0\x2E", 16, "\x17macaddress=00408C123456") +
-           rr("\xC0\x2E", 33, std::string("\0\0\0\0", 4) + U16(port)) +
+           rr("\xC0\x2E", 33, std::string("\0\0\0\0", 4) + SearcherU16(port)) +
            rr("\xC0\x50", 1, std::string(address, 4));
 }
 
 std::string Encoder(const std::string& items) {
     std::string data = "res=0|id=0001|" + items;
-    return U16(0) + U16(0x8400) + U16(1) + U16(1) + U16(0) + U16(0) + "\x0b_enc2-video\x04_tcp\x05local" +
-           std::string(1, '\0') + U16(12) + U16(1) +
+    return SearcherU16(0) + SearcherU16(0x8400) + SearcherU16(1) + SearcherU16(1) + SearcherU16(0) +
+           SearcherU16(0) + "\x0b_enc2-video\x04_tcp\x05local" + std::string(1, '\0') + SearcherU16(12) +
+           SearcherU16(1) +
            "\x07"
            "Command" +
-           std::string(1, '\0') + U16(50) + U16(1) + std::string("\0\0\0\xF0", 4) +
-           U16(static_cast<uint16_t>(data.size())) + data;
+           std::string(1, '\0') + SearcherU16(50) + SearcherU16(1) + std::string("\0\0\0\xF0", 4) +
+           SearcherU16(static_cast<uint16_t>(data.size())) + data;
 }
 
 template <typename Searcher>
@@ -134,8 +136,8 @@ TEST_F(VendorSearcher, StartStopAnswersAndNothingIsReportedWhenStopped) {
     searchers.emplace_back(std::make_unique<CUDPDevice>());
     for (auto& searcher : searchers) {
         EXPECT_EQ(searcher->Stop(), 1) << searcher->kindIndex;
-        EXPECT_EQ(searcher->Start(10000, Collector, nullptr), 0) << searcher->kindIndex;
-        EXPECT_EQ(searcher->Start(10000, Collector, nullptr), 1) << searcher->kindIndex;
+        EXPECT_EQ(searcher->Start(10000, VendorCollector, nullptr), 0) << searcher->kindIndex;
+        EXPECT_EQ(searcher->Start(10000, VendorCollector, nullptr), 1) << searcher->kindIndex;
         std::string list = "kept";
         EXPECT_EQ(searcher->GetDeviceList(list), 0);
         EXPECT_EQ(list, "kept");
@@ -159,7 +161,7 @@ TEST_F(VendorSearcher, StartStopAnswersAndNothingIsReportedWhenStopped) {
 
 TEST_F(VendorSearcher, ActiChangeStatesAndIgnoredDatagrams) {
     CActiDevice acti;
-    ASSERT_EQ(acti.Start(10000, Collector, nullptr), 0);
+    ASSERT_EQ(acti.Start(10000, VendorCollector, nullptr), 0);
     Deliver(acti, "80503736");                                          // our own probe
     Deliver(acti, Acti("00:0F:7C:00:00:01", "10.0.0.1", "A1", 80), 1);  // a receive error
     Deliver(acti, Acti("00:0F:7C:00:00:01", "10.0.0.1", "A1", 80) + "x");
@@ -176,14 +178,14 @@ TEST_F(VendorSearcher, ActiChangeStatesAndIgnoredDatagrams) {
     EXPECT_NE(taken[2].record.find(" http_port=\"8080\" "), std::string::npos) << taken[2].record;
     // Stop and start again: the table starts empty.
     EXPECT_EQ(acti.Stop(), 0);
-    ASSERT_EQ(acti.Start(0, Collector, nullptr), 0);
+    ASSERT_EQ(acti.Start(0, VendorCollector, nullptr), 0);
     Deliver(acti, Acti("00:0F:7C:00:00:01", "10.0.0.9", "A2", 8080));
     EXPECT_EQ(States().back(), 1);
 }
 
 TEST_F(VendorSearcher, SonyChangeStates) {
     CSonyDevice sony;
-    ASSERT_EQ(sony.Start(10000, Collector, nullptr), 0);
+    ASSERT_EQ(sony.Start(10000, VendorCollector, nullptr), 0);
     Deliver(sony, std::string("\x02"
                               "ENQ:allinfo\xFF\x03",
                               14));
@@ -202,7 +204,7 @@ TEST_F(VendorSearcher, SonyChangeStates) {
 
 TEST_F(VendorSearcher, AxisChangeStates) {
     CAxisDevice axis;
-    ASSERT_EQ(axis.Start(10000, Collector, nullptr), 0);
+    ASSERT_EQ(axis.Start(10000, VendorCollector, nullptr), 0);
     Deliver(axis, std::string(kAxisQuery, kAxisQuerySize));
     std::string own = Axis("\x0A\0\0\x01", 80);
     Deliver(axis, own.substr(0, 40));  // any 40 bytes are taken for our own query
@@ -221,7 +223,7 @@ TEST_F(VendorSearcher, AxisChangeStates) {
 
 TEST_F(VendorSearcher, EncoderReportsNewAndChangedOnlyAndKeepsTheFirstFields) {
     CUDPDevice encoder;
-    ASSERT_EQ(encoder.Start(10000, Collector, nullptr), 0);
+    ASSERT_EQ(encoder.Start(10000, VendorCollector, nullptr), 0);
     Deliver(encoder, std::string(kEncoderQuery, kEncoderQuerySize));
     const std::string first =
         "eth_mac=00:11:22:33:44:55|eth_ip= 10.0.0.9 |firmware=1.0|deviceid=7|eth_hostname=a";
@@ -241,7 +243,7 @@ TEST_F(VendorSearcher, EncoderReportsNewAndChangedOnlyAndKeepsTheFirstFields) {
 
 TEST_F(VendorSearcher, EncoderTableIsCapped) {
     CUDPDevice encoder(2);
-    ASSERT_EQ(encoder.Start(10000, Collector, nullptr), 0);
+    ASSERT_EQ(encoder.Start(10000, VendorCollector, nullptr), 0);
     for (int round = 0; round < 2; ++round) {
         for (const char* mac : {"A", "B", "C"})
             Deliver(encoder, Encoder(std::string("eth_mac=") + mac));

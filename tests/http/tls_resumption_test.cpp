@@ -22,13 +22,13 @@ using testsupport::ChildProcess;
 using testsupport::TempDir;
 
 // One GET on a fresh connection; the reply body, or "" when the request failed.
-class Client {
+class ResumingClient {
 public:
-    virtual ~Client() = default;
+    virtual ~ResumingClient() = default;
     virtual std::string Get(const char* host, uint16_t port) = 0;
 };
 
-class CommonClient : public Client {
+class CommonResumingClient : public ResumingClient {
 public:
     std::string Get(const char* host, uint16_t port) override {
         common::CHTTPRequest r;
@@ -39,7 +39,7 @@ public:
     }
 };
 
-class PluginClient : public Client {
+class PluginResumingClient : public ResumingClient {
 public:
     std::string Get(const char* host, uint16_t port) override {
         protocol::CHTTPRequest r;
@@ -113,9 +113,9 @@ protected:
         platform::tls::SetPinFile(dir_.File("pins"));
     }
     void TearDown() override { platform::tls::SetPinFile(""); }
-    std::unique_ptr<Client> Make() const {
-        if (std::string(GetParam()) == "common") return std::make_unique<CommonClient>();
-        return std::make_unique<PluginClient>();
+    std::unique_ptr<ResumingClient> Make() const {
+        if (std::string(GetParam()) == "common") return std::make_unique<CommonResumingClient>();
+        return std::make_unique<PluginResumingClient>();
     }
 
     TempDir dir_;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMore = CHTTPRequest::kMoreData;
 
-std::string Body(const CHTTPRequest& r) {
+std::string ReplyBody(const CHTTPRequest& r) {
     return std::string(r.GetReplyData(), r.GetReplyLength());
 }
 
@@ -38,7 +38,7 @@ Parsed Feed(CHTTPRequest& r, const std::string& reply, std::vector<size_t> cuts 
         start = end;
         if (result == 0) break;
     }
-    return {result, r.GetStatusCode(), Body(r)};
+    return {result, r.GetStatusCode(), ReplyBody(r)};
 }
 
 }  // namespace

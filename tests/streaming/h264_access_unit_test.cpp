@@ -11,13 +11,13 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using AccessUnitBytes = std::vector<uint8_t>;
 using namespace Live5::H264;
 
 // Annex B: each NAL unit behind a 4-byte start code.
-Bytes Unit(const std::vector<Bytes>& nals) {
-    Bytes out;
-    for (const Bytes& nal : nals) {
+AccessUnitBytes Unit(const std::vector<AccessUnitBytes>& nals) {
+    AccessUnitBytes out;
+    for (const AccessUnitBytes& nal : nals) {
         out.insert(out.end(), {0, 0, 0, 1});
         out.insert(out.end(), nal.begin(), nal.end());
     }
@@ -25,21 +25,21 @@ Bytes Unit(const std::vector<Bytes>& nals) {
 }
 
 // Slice headers: first_mb_in_slice 0 ("1"), then slice_type as exp-Golomb.
-const Bytes kPSlice = {0x41, 0xC0, 0x00};   // ue 0: P
-const Bytes kBSlice = {0x01, 0xA0, 0x00};   // ue 1: B
-const Bytes kISlice = {0x41, 0xB0, 0x00};   // ue 2: I
-const Bytes kPSlice5 = {0x41, 0x98, 0x00};  // ue 5: P, all slices alike
-const Bytes kIdrSlice = {0x65, 0x88, 0x84, 0x00};
-const Bytes kSps = {0x67, 0x42, 0xC0, 0x0D};
-const Bytes kPps = {0x68, 0xCE, 0x3C, 0x80};
-const Bytes kSei = {0x06, 0x05, 0x01, 0x80};
-Bytes Delimiter(uint8_t primaryPicType) {
+const AccessUnitBytes kPSlice = {0x41, 0xC0, 0x00};   // ue 0: P
+const AccessUnitBytes kBSlice = {0x01, 0xA0, 0x00};   // ue 1: B
+const AccessUnitBytes kISlice = {0x41, 0xB0, 0x00};   // ue 2: I
+const AccessUnitBytes kPSlice5 = {0x41, 0x98, 0x00};  // ue 5: P, all slices alike
+const AccessUnitBytes kIdrSlice = {0x65, 0x88, 0x84, 0x00};
+const AccessUnitBytes kSps = {0x67, 0x42, 0xC0, 0x0D};
+const AccessUnitBytes kPps = {0x68, 0xCE, 0x3C, 0x80};
+const AccessUnitBytes kSei = {0x06, 0x05, 0x01, 0x80};
+AccessUnitBytes Delimiter(uint8_t primaryPicType) {
     return {0x09, static_cast<uint8_t>(primaryPicType << 5 | 0x10)};
 }
 
 struct Case {
     std::string name;
-    Bytes unit;
+    AccessUnitBytes unit;
     int32_t frameType;
     bool entryPoint;
 };
@@ -67,7 +67,7 @@ TEST(H264AccessUnit, DelimitedUnitsAreTypedByTheirSlicesLikeUndelimitedOnes) {
         {"AUD 7 SPS PPS IDR", Unit({Delimiter(7), kSps, kPps, kIdrSlice}), kFrameKey, true},
         {"AUD 1 SEI P", Unit({Delimiter(1), kSei, kPSlice}), 10, false},
         {"AUD 1 without slices", Unit({Delimiter(1), kSei}), kFrameUnknown, false},
-        {"AUD 1 truncated", Bytes{0, 0, 0, 1, 0x09}, kFrameUnknown, false},
+        {"AUD 1 truncated", AccessUnitBytes{0, 0, 0, 1, 0x09}, kFrameUnknown, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +79,7 @@ TEST(H264AccessUnit, DelimitedUnitsAreTypedByTheirSlicesLikeUndelimitedOnes) {
 
 TEST(H264AccessUnit, ThreeByteStartCodesInsideAUnitAreFound) {
     // A payload that carried its own start codes: the slice follows a short one.
-    Bytes unit = {0, 0, 0, 1, 0x09, 0x30, 0, 0, 1};
+    AccessUnitBytes unit = {0, 0, 0, 1, 0x09, 0x30, 0, 0, 1};
     unit.insert(unit.end(), kPSlice.begin(), kPSlice.end());
     EXPECT_EQ(ClassifyAccessUnit(unit.data(), static_cast<uint32_t>(unit.size())).frameType, 10);
 }

@@ -33,7 +33,7 @@ private:
     rtsptest::PythonPeer peer_;
 };
 
-struct Seen {
+struct MarlockSeen {
     int codec, mediaKind, frameType, width;
     bool delimited;  // the data begins with an access-unit delimiter
 };
@@ -47,7 +47,7 @@ public:
             info->data != nullptr && info->length >= 5 && std::memcmp(info->data, kDelimiter, 5) == 0;
         seen_.push_back({info->codec, info->mediaKind, info->frameType, info->width, delimited});
     }
-    std::vector<Seen> Seen_() {
+    std::vector<MarlockSeen> Seen_() {
         std::lock_guard<std::mutex> guard(lock_);
         return seen_;
     }
@@ -61,7 +61,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::vector<Seen> seen_;
+    std::vector<MarlockSeen> seen_;
 };
 
 class MarlockRtspTest : public ::testing::Test {

@@ -15,7 +15,7 @@ namespace {
 using namespace rtsptest;
 using peertest::Tinyproxy;
 
-struct ProxyCase {
+struct TunnelProxyCase {
     const char* name;
     const char* proxyConf;  // extra configuration lines
     const char* user;       // proxy credentials the session gives
@@ -23,10 +23,10 @@ struct ProxyCase {
     bool plays;
 };
 
-class RtspTunnelProxy : public ::testing::TestWithParam<ProxyCase> {};
+class RtspTunnelProxy : public ::testing::TestWithParam<TunnelProxyCase> {};
 
 TEST_P(RtspTunnelProxy, BothHalvesPassTheProxy) {
-    const ProxyCase c = GetParam();
+    const TunnelProxyCase c = GetParam();
     PythonPeer server = GstServer();
     ASSERT_NE(server.Port(), 0);
     Tinyproxy proxy(c.proxyConf);
@@ -63,11 +63,14 @@ TEST_P(RtspTunnelProxy, BothHalvesPassTheProxy) {
     service.Disconnect(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Proxies, RtspTunnelProxy,
-    ::testing::Values(ProxyCase{"Open", "", nullptr, nullptr, true},
-                      ProxyCase{"BasicAuth", "BasicAuth viewer proxy-pass\n", "viewer", "proxy-pass", true},
-                      ProxyCase{"WrongPassword", "BasicAuth viewer proxy-pass\n", "viewer", "wrong", false}),
-    [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Proxies, RtspTunnelProxy,
+                         ::testing::Values(TunnelProxyCase{"Open", "", nullptr, nullptr, true},
+                                           TunnelProxyCase{"BasicAuth", "BasicAuth viewer proxy-pass\n",
+                                                           "viewer", "proxy-pass", true},
+                                           TunnelProxyCase{"WrongPassword", "BasicAuth viewer proxy-pass\n",
+                                                           "viewer", "wrong", false}),
+                         [](const ::testing::TestParamInfo<TunnelProxyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

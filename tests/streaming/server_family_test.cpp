@@ -421,13 +421,13 @@ struct CallbackLog {
     std::vector<int> kinds;
 };
 
-void OnNotify(void*, Live5NotifyInfo* info, intptr_t user) {
+void OnFamilyNotify(void*, Live5NotifyInfo* info, intptr_t user) {
     auto* log = reinterpret_cast<CallbackLog*>(user);
     std::lock_guard<std::mutex> guard(log->lock);
     log->notes.push_back(*info);
 }
 
-void OnData(void*, Live5FrameInfo* info, intptr_t user) {
+void OnFamilyData(void*, Live5FrameInfo* info, intptr_t user) {
     auto* log = reinterpret_cast<CallbackLog*>(user);
     std::lock_guard<std::mutex> guard(log->lock);
     log->kinds.push_back(info->recordKind);
@@ -441,18 +441,18 @@ TEST(ServerFamilyExports, SessionAndStreamThroughTheExports) {
     CallbackLog sessionLog, streamLog;
     std::string url = peer.Url();
     Live5ConnectInfo info = Info(1, url, nullptr, "op", "pw", 0);
-    info.notifyCallback = OnNotify;
+    info.notifyCallback = OnFamilyNotify;
     info.notifyUser = reinterpret_cast<intptr_t>(&sessionLog);
-    info.dataCallback = OnData;
+    info.dataCallback = OnFamilyData;
     info.dataUser = reinterpret_cast<intptr_t>(&sessionLog);
     ASSERT_EQ(Live5_ConnectEx(handle, &info), 1);
     Live5VersionInfo version{};
     EXPECT_EQ(Live5_GetVersion(handle, 0, &version), 1);
     EXPECT_EQ(version.apiVersion, 7);
     EXPECT_EQ(Live5_SendXML(handle, 0, "<Ping/>"), 0);
-    intptr_t stream =
-        Live5_ConnectStream2(handle, 0, kStreamRequest, OnNotify, reinterpret_cast<intptr_t>(&streamLog),
-                             OnData, reinterpret_cast<intptr_t>(&streamLog));
+    intptr_t stream = Live5_ConnectStream2(handle, 0, kStreamRequest, OnFamilyNotify,
+                                           reinterpret_cast<intptr_t>(&streamLog), OnFamilyData,
+                                           reinterpret_cast<intptr_t>(&streamLog));
     ASSERT_NE(stream, 0);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(streamLog.lock);

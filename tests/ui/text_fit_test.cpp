@@ -23,10 +23,10 @@ namespace {
 
 using ui::Ctl;
 
-class TestDialog : public ui::Dialog {
+class FitDialog : public ui::Dialog {
 public:
     using ui::Dialog::Dialog;
-    std::function<void(TestDialog&)> init;
+    std::function<void(FitDialog&)> init;
 
 protected:
     bool OnInitDialog() override {
@@ -69,10 +69,10 @@ protected:
 };
 
 TEST_F(TextFit, ALongLabelMovesItsColumnAndTheDialogGrowsBySameAmount) {
-    TestDialog dlg(Form());
+    FitDialog dlg(Form());
     const int labelWidth = dlg.MapDialogRect({0, 0, 30, 0}).width();
     const QString text = TextOfWidth(&dlg, 2 * labelWidth);
-    dlg.init = [&](TestDialog& d) { d.SetDlgItemText(kLabel, text); };
+    dlg.init = [&](FitDialog& d) { d.SetDlgItemText(kLabel, text); };
     dlg.Create();
     auto place = [&](int id) { return dlg.GetDlgItem(id)->geometry(); };
     auto planned = [&](int id) {
@@ -108,12 +108,12 @@ TEST_F(TextFit, ALongLabelMovesItsColumnAndTheDialogGrowsBySameAmount) {
 }
 
 TEST_F(TextFit, AButtonAtTheRightEdgeWidensTheDialogAndKeepsItsMargin) {
-    TestDialog dlg({2,
-                    QStringLiteral("B"),
-                    100,
-                    30,
-                    {{kButton, Ctl::Button, QStringLiteral("OK"), {40, 8, 50, 14}}},
-                    ui::kChildDialog});
+    FitDialog dlg({2,
+                   QStringLiteral("B"),
+                   100,
+                   30,
+                   {{kButton, Ctl::Button, QStringLiteral("OK"), {40, 8, 50, 14}}},
+                   ui::kChildDialog});
     dlg.Create();
     const QRect planned = dlg.MapDialogRect({40, 8, 50, 14});
     const int margin = dlg.width() - (planned.x() + planned.width());
@@ -128,12 +128,12 @@ TEST_F(TextFit, AButtonAtTheRightEdgeWidensTheDialogAndKeepsItsMargin) {
 }
 
 TEST_F(TextFit, AWrappingStaticTakesTheNarrowestWidthItsLinesFit) {
-    TestDialog dlg({3,
-                    QStringLiteral("S"),
-                    200,
-                    60,
-                    {{kLabel, Ctl::Static, QString(), {4, 4, 30, 16}}},
-                    ui::kChildDialog});
+    FitDialog dlg({3,
+                   QStringLiteral("S"),
+                   200,
+                   60,
+                   {{kLabel, Ctl::Static, QString(), {4, 4, 30, 16}}},
+                   ui::kChildDialog});
     dlg.Create();
     auto* label = dlg.Item<QLabel>(kLabel);
     ASSERT_TRUE(label->wordWrap());
@@ -150,7 +150,7 @@ TEST_F(TextFit, AWrappingStaticTakesTheNarrowestWidthItsLinesFit) {
 }
 
 TEST_F(TextFit, DropDownListsTakeTheWidthOfTheirWidestRow) {
-    TestDialog dlg(Form());
+    FitDialog dlg(Form());
     dlg.Create();
     auto* combo = dlg.Item<QComboBox>(kCombo);
     const int planned = combo->width();
@@ -171,10 +171,10 @@ TEST_F(TextFit, DropDownListsTakeTheWidthOfTheirWidestRow) {
 TEST_F(TextFit, AHiddenControlIsFittedWhenItIsShown) {
     ui::DialogTemplate tpl = Form();
     tpl.controls[1].style |= ui::kHidden;
-    TestDialog dlg(tpl);
+    FitDialog dlg(tpl);
     const int labelWidth = dlg.MapDialogRect({0, 0, 30, 0}).width();
     const QString text = TextOfWidth(&dlg, 2 * labelWidth);
-    dlg.init = [&](TestDialog& d) { d.SetDlgItemText(kLabel, text); };
+    dlg.init = [&](FitDialog& d) { d.SetDlgItemText(kLabel, text); };
     dlg.Create();
     EXPECT_EQ(dlg.GetDlgItem(kLabel)->width(), labelWidth);
     EXPECT_EQ(dlg.GetDlgItem(kEdit)->x(), dlg.MapDialogRect({40, 10, 100, 12}).x());
@@ -192,11 +192,11 @@ TEST_F(TextFit, DialogsAreWideEnoughForTheirCaptions) {
                 spec.rect = {};
             tpl.cx = tpl.cy = 0;
         }
-        TestDialog dlg(tpl);
+        FitDialog dlg(tpl);
         QFont bold = dlg.font();
         bold.setBold(true);
         const QString caption = TextOfWidth(&dlg, 3 * dlg.MapDialogRect({0, 0, 210, 0}).width());
-        dlg.init = [&](TestDialog& d) { d.setWindowTitle(caption); };
+        dlg.init = [&](FitDialog& d) { d.setWindowTitle(caption); };
         dlg.Create();
         EXPECT_GT(dlg.width(), QFontMetrics(bold).horizontalAdvance(caption))
             << (laidOut ? "laid out" : "placed");
