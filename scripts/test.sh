@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
-# the normal build (with libstdc++ assertions), then everything again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (the GUI offscreen), and the
-# streaming library under ThreadSanitizer. Warnings fail the builds here.
+# Installs what is missing, builds everything and runs every test: the normal
+# build of the program, plug-ins and benchmarks checks that they build without
+# warnings; every test runs under AddressSanitizer and UndefinedBehaviorSanitizer
+# (with libstdc++ assertions, the GUI offscreen), and the streaming library's
+# under ThreadSanitizer too. Warnings fail the builds here.
 # Ends with the time each stage took (docs/ci.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,11 +51,12 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 
-targets="" stage "build" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tests run in the sanitizer tree, so this one builds no test program.
+targets="" stage "build" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TESTS_IN_ALL=OFF
 stage "runpath check" bash scripts/check-runpath.sh build/bin
 
 targets="" stage "build (ASan + UBSan)" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
-    -DCORVEXA_SANITIZE=ON -DCORVEXA_BENCH=OFF
+    -DCORVEXA_SANITIZE=ON -DCORVEXA_BENCH=OFF -DCORVEXA_TESTS_IN_ALL=ON
 
 targets="streaming_tests" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
@@ -67,7 +69,6 @@ run_tests() {
 }
 
 status=0
-stage "tests" run_tests build || status=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

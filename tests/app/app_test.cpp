@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace {
+namespace app_test {
 
 using corvexa::CCorvexaV2App;
 using corvexa::CMainFrame;
@@ -292,4 +292,4 @@ TEST_F(AppTest, ProgramIconIsOurOwnArtwork) {
     EXPECT_TRUE(ui::LoadIcon("corvexa", 99999).isNull());
 }
 
-}  // namespace
+}  // namespace app_test

@@ -15,7 +15,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace assign_ip_dlg_test {
 
 using corvexa::CAssignIPAddressDlg;
 using Dlg = CAssignIPAddressDlg;
@@ -196,4 +196,4 @@ TEST_F(AssignIpDialog, CancelLeavesTheResultsUntouched) {
     EXPECT_TRUE(dlg->startText.isEmpty());
 }
 
-}  // namespace
+}  // namespace assign_ip_dlg_test

@@ -33,7 +33,7 @@
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace device_commands_test {
 
 using namespace corvexa;
 using devices::DeviceCommonInfo;
@@ -435,4 +435,4 @@ TEST_F(DeviceCommandsNetwork, RestartReachesTheMakersDeviceByMacAndTheOnvifDevic
     Scoutline_Destroy(handle);
 }
 
-}  // namespace
+}  // namespace device_commands_test

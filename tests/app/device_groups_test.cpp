@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace device_groups_test {
 
 using namespace treetest;
 using corvexa::GroupNameDlg;
@@ -288,4 +288,4 @@ TEST_F(GroupTest, GroupsAreNeitherSavedNorRestored) {
                     .isEmpty());
 }
 
-}  // namespace
+}  // namespace device_groups_test

@@ -29,7 +29,7 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace device_list_view_test {
 
 using corvexa::CChildView;
 using devices::DeviceCommonInfo;
@@ -577,4 +577,4 @@ TEST(ReportCtrlWatermark, ShownOnlyWhenTheClientAreaIsLargeEnough) {
     EXPECT_EQ(report->WatermarkRect(QSize(400, 300)), QRect(228, 142, 122, 108));
 }
 
-}  // namespace
+}  // namespace device_list_view_test

@@ -30,7 +30,7 @@
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace device_menu_test {
 
 using namespace corvexa;
 using devices::DeviceCommonInfo;
@@ -515,6 +515,6 @@ TEST_F(DeviceMenu, OpenWebPageStartsTheUsersBrowserWithTheDevicesAddressOnly) {
     EXPECT_EQ(catcher.urls[1].toString(QUrl::FullyEncoded), "https://192.0.2.3:8443");
 }
 
-}  // namespace
+}  // namespace device_menu_test
 
 #include "device_menu_test.moc"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace device_tree_view_test {
 
 using namespace treetest;
 
@@ -307,4 +307,4 @@ TEST_F(TreeTest, RemovingTheSelectedNodeAsksForTheNewSelectionOnce) {
     }
 }
 
-}  // namespace
+}  // namespace device_tree_view_test

@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace dialogs_test {
 
 using corvexa::CDlgWebBrowser;
 using corvexa::GroupNameDlg;
@@ -367,4 +367,4 @@ TEST_F(Dialogs, EachWebWindowIsItsOwnAndAnEmptyAddressNavigatesNowhere) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 20000));
 }
 
-}  // namespace
+}  // namespace dialogs_test

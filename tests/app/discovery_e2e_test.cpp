@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace discovery_e2e_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -143,4 +143,4 @@ TEST_F(DiscoveryE2E, TheProgramFindsAndChecksTheDevicesUnderAnXServer) {
     corvexa.Stop();
 }
 
-}  // namespace
+}  // namespace discovery_e2e_test

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace filter_bars_test {
 
 using corvexa::CToolIPFilterWnd;
 using corvexa::CToolSearchFilterWnd;
@@ -232,4 +232,4 @@ TEST(SearchFilterBar, NoDefaultWithoutItems) {
     EXPECT_EQ(bar.GetCurSel(), -1);
 }
 
-}  // namespace
+}  // namespace filter_bars_test

@@ -15,7 +15,7 @@
 
 #include <set>
 
-namespace {
+namespace language_fonts_test {
 
 // The plain face of every control and its bold form (group rows, prompt titles).
 std::vector<QFont> ProgramFonts() {
@@ -77,4 +77,4 @@ TEST(LanguageFonts, EveryCharacterOfEveryShippedLanguageHasAGlyph) {
     }
 }
 
-}  // namespace
+}  // namespace language_fonts_test

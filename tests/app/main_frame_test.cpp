@@ -36,7 +36,7 @@
 #include <filesystem>
 #include <set>
 
-namespace {
+namespace main_frame_test {
 
 using namespace std::chrono_literals;
 using corvexa::CCorvexaV2App;
@@ -444,4 +444,4 @@ TEST_F(MainFrameTest, ExportCsvWritesTheChosenFile) {
     EXPECT_NE(csv.find("00:C7:F2:00:00:0A"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace main_frame_test

@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <map>
 
-namespace {
+namespace multi_setup_e2e_test {
 
 using namespace corvexa;
 using devices::DeviceCommonInfo;
@@ -188,4 +188,4 @@ TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
     app->ExitInstance();
 }
 
-}  // namespace
+}  // namespace multi_setup_e2e_test

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace plugin_host_test {
 
 using corvexa::CVardexNvrLoader;
 using corvexa::CVardexSetupLoader;
@@ -452,4 +452,4 @@ TEST_F(PluginHost, ViewerAndMultipleDeviceDoublesRecordWhatTheyAreGiven) {
     dlclose(grennet);
 }
 
-}  // namespace
+}  // namespace plugin_host_test

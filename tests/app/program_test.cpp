@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace {
+namespace program_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -204,4 +204,4 @@ TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {
     EXPECT_TRUE(next->Running()) << next->Log();
 }
 
-}  // namespace
+}  // namespace program_test

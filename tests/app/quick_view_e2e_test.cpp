@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace quick_view_e2e_test {
 
 using namespace corvexa;
 using devices::DeviceCommonInfo;
@@ -84,4 +84,4 @@ TEST_F(QuickViewInNamespace, QuickViewOpensTheViewerOnTheFoundBox) {
     app->ExitInstance();
 }
 
-}  // namespace
+}  // namespace quick_view_e2e_test

@@ -33,7 +33,7 @@
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace remote_setup_e2e_test {
 
 using namespace corvexa;
 using devices::DeviceCommonInfo;
@@ -236,4 +236,4 @@ TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));
 }
 
-}  // namespace
+}  // namespace remote_setup_e2e_test

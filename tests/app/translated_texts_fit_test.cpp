@@ -36,7 +36,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace translated_texts_fit_test {
 
 using corvexa::CMainFrame;
 
@@ -235,4 +235,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTexts,
                                            Language{"Japanese", CMainFrame::kIdLanguageJapanese}),
                          [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace translated_texts_fit_test

@@ -26,7 +26,7 @@
 #include "tests/app/menu_test_support.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace tree_node_menu_test {
 
 using namespace corvexa;
 using devices::DeviceCommonInfo;
@@ -290,4 +290,4 @@ TEST_F(TreeNodeMenu, ExportWritesTheSelectedGroupsDevices) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts_.boxes.empty(); }, 20000));
 }
 
-}  // namespace
+}  // namespace tree_node_menu_test

@@ -9,7 +9,7 @@
 
 using common::ByteBuffer;
 
-namespace {
+namespace byte_buffer_test {
 
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
@@ -28,8 +28,6 @@ void ExpectTerminated(const ByteBuffer& b) {
     EXPECT_EQ(b.data[b.writePos], 0);
     EXPECT_EQ(b.length, b.writePos - b.readPos);
 }
-
-}  // namespace
 
 TEST(ByteBufferTest, ConstructionAddsFourBytes) {
     ByteBuffer b(512);
@@ -213,3 +211,5 @@ TEST(ByteBufferTest, AssignWithoutSourceEmpties) {
     EXPECT_TRUE(b.Empty());
     ExpectTerminated(b);
 }
+
+}  // namespace byte_buffer_test

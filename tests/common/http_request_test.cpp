@@ -27,7 +27,7 @@ using testsupport::TempDir;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-namespace {
+namespace http_request_test {
 
 const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 
@@ -186,8 +186,6 @@ protected:
     Certificate cert_{dir_};
 };
 
-}  // namespace
-
 // ---- request heads, byte for byte ----
 
 TEST(RequestHead, GetWithCredentialsHasTheFixedHeaderOrderAndNoLength) {
@@ -276,8 +274,6 @@ TEST(RequestHead, LongHostAndPathAreSentWhole) {
 
 // ---- reply framing over real connections ----
 
-namespace {
-
 struct FramingCase {
     const char* name;
     std::string reply;
@@ -310,8 +306,6 @@ void RunFramingCases(const std::vector<FramingCase>& cases) {
         EXPECT_EQ(BodyText(r), c.body);
     }
 }
-
-}  // namespace
 
 // "hold": the peer keeps the connection, so only the framing can end the reply.
 TEST(ReplyFraming, LengthAndChunkedAlsoSplitAcrossManyReads) {
@@ -473,8 +467,6 @@ TEST(ReplyParser, MultipartBoundaryCarriesTheLocalTime) {
 
 // ---- CONNECT through a proxy ----
 
-namespace {
-
 // tinyproxy on a free loopback port that allows CONNECT to one target port.
 class Tinyproxy {
 public:
@@ -495,8 +487,6 @@ private:
     uint16_t port_;
     ChildProcess child_;
 };
-
-}  // namespace
 
 TEST(Proxy, ConnectHeadIsSentByteForByte) {
     TempDir dir;
@@ -578,8 +568,6 @@ TEST(Proxy, TinyproxyWithBasicAuth) {
 
 // ---- HTTPS through the TLS channel ----
 
-namespace {
-
 struct TlsCase {
     const char* name;
     std::string reply;
@@ -606,8 +594,6 @@ void RunTlsCases(const Certificate& cert, const std::vector<TlsCase>& cases) {
             Head("GET", "/config.txt", "127.0.0.1", "Authorization: Basic YWRtaW46MTIzNA==\r\n") + "\r\n");
     }
 }
-
-}  // namespace
 
 TEST_F(HttpsTest, RequestAndRepliesCutInsideRecords) {
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 42\r\n\r\n" + kChunk1a + kChunk10;
@@ -691,3 +677,5 @@ TEST_F(HttpsTest, TunnelThroughTinyproxyPinsTheTargetPort) {
     EXPECT_THAT(pins,
                 ::testing::Not(::testing::HasSubstr("127.0.0.1 " + std::to_string(proxy.Port()) + " ")));
 }
+
+}  // namespace http_request_test

@@ -10,7 +10,7 @@
 #include "tests/support/process.h"
 #include "tests/support/tls_test_peer.h"
 
-namespace {
+namespace security_test {
 
 using common::ByteBuffer;
 using common::CSecurity;
@@ -488,4 +488,4 @@ TEST_F(SecurityTest, HandshakeWithoutATlsPeerFails) {
     EXPECT_FALSE(tls.LastError().empty());
 }
 
-}  // namespace
+}  // namespace security_test

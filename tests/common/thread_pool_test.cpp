@@ -18,7 +18,7 @@ using common::ThreadPool;
 using common::ThreadPoolJob;
 using namespace std::chrono_literals;
 
-namespace {
+namespace thread_pool_test {
 
 template <typename Pred>
 bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = 5000ms) {
@@ -90,8 +90,6 @@ void OccupyAllWorkers(ThreadPool& pool, Gate& gate) {
         ASSERT_EQ(pool.AddJob(GateJob, &gate, 0), 1);
     ASSERT_TRUE(WaitUntil([&] { return gate.Inside() == workers; }));
 }
-
-}  // namespace
 
 TEST(ThreadPoolTest, StartsTwoWorkersPerProcessorNamedThreadPool) {
     ThreadPool pool;
@@ -317,3 +315,5 @@ TEST(ThreadPoolTest, ManyProducersEveryJobRunsExactlyOnce) {
         pool.Stop();
     }
 }
+
+}  // namespace thread_pool_test

@@ -8,7 +8,7 @@
 
 using common::CXML;
 
-namespace {
+namespace xml_test {
 
 const char kRecord[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -24,8 +24,6 @@ const char kModels[] =
     "  <Model flag=\"\" type=\"speed\"><Name>F1</Name></Model>"
     "  <Model type=\"box\" flag=\"x\"><Name>F2</Name></Model>"
     "</ModelList>";
-
-}  // namespace
 
 TEST(XmlTest, DiscoveryRecordAttributes) {
     CXML xml;
@@ -197,3 +195,5 @@ TEST(XmlTest, DeeplyNestedTextIsGathered) {
     xml.GetChildText(value, xml.GetRootElement(), L"Name");
     EXPECT_EQ(value, std::wstring(kLevels / 10000, L'x') + L"end!");
 }
+
+}  // namespace xml_test

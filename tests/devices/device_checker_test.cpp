@@ -19,7 +19,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace device_checker_test {
 
 using namespace devices;
 using namespace std::chrono_literals;
@@ -311,4 +311,4 @@ TEST_F(Checker, RoundsQueueOneJobPerDeviceAndStopWritesNothingMore) {
     EXPECT_FALSE(checker_->Stop());
 }
 
-}  // namespace
+}  // namespace device_checker_test

@@ -15,7 +15,7 @@
 #include "discovery/scoutline.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace device_finder_test {
 
 using namespace devices;
 using namespace std::chrono_literals;
@@ -285,4 +285,4 @@ TEST(Settings, DefaultsWrittenThenReadBack) {
     EXPECT_EQ(second.oemAccounts["TOLEK"].password, "5807");
 }
 
-}  // namespace
+}  // namespace device_finder_test

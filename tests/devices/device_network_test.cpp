@@ -15,7 +15,7 @@
 #include "tests/discovery/vardex_lab.h"
 #include "tests/support/checked_devices.h"
 
-namespace {
+namespace device_network_test {
 
 using namespace devices;
 using namespace std::chrono_literals;
@@ -208,4 +208,4 @@ TEST_F(DeviceNetwork, ProbeMatchNamingAnotherHostIsIgnored) {
     finder.Stop();
 }
 
-}  // namespace
+}  // namespace device_network_test

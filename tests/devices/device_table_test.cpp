@@ -10,7 +10,7 @@
 #include "app/devices/device_filter.h"
 #include "app/devices/device_spec.h"
 
-namespace {
+namespace device_table_test {
 
 using namespace devices;
 
@@ -326,4 +326,4 @@ TEST(SpecCache, FollowsTheTable) {
     EXPECT_FALSE(spec.Find(d.GetMacAddress(), map));
 }
 
-}  // namespace
+}  // namespace device_table_test

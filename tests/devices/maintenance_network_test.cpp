@@ -17,7 +17,7 @@
 #include "app/devices/device_maintenance.h"
 #include "tests/discovery/vardex_lab.h"
 
-namespace {
+namespace maintenance_network_test {
 
 using namespace devices;
 using namespace std::chrono_literals;
@@ -428,4 +428,4 @@ TEST_F(MaintenanceNetwork, DhcpSendsOnlyTheNetworkRequest) {
     EXPECT_TRUE(PacketsWithCode(1004).empty());
 }
 
-}  // namespace
+}  // namespace maintenance_network_test

@@ -7,7 +7,7 @@
 #include "app/devices/model_list_db.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace model_list_db_test {
 
 using devices::ModelListDB;
 
@@ -107,4 +107,4 @@ TEST(ShippedModelList, CoversEveryFamilyAndTheNamedModels) {
         EXPECT_EQ(db.GetModelType(c.model), c.key) << std::wstring(c.model).size();
 }
 
-}  // namespace
+}  // namespace model_list_db_test

@@ -20,7 +20,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace model_list_update_test {
 
 using devices::ModelListUpdater;
 using devices::ModelListUpdateResult;
@@ -248,4 +248,4 @@ TEST_F(ModelListUpdate, TheProgramReadsTheUserCopyOnceThereIsOne) {
     EXPECT_EQ(devices::InstalledModelListPath(), target_);
 }
 
-}  // namespace
+}  // namespace model_list_update_test

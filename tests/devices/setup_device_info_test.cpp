@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace setup_device_info_test {
 
 using devices::DeviceCommonInfo;
 using devices::SetupDeviceInfo;
@@ -105,4 +105,4 @@ TEST(SetupDeviceInfo, ListReplacesTheVectorInListOrder) {
     EXPECT_TRUE(out.empty());
 }
 
-}  // namespace
+}  // namespace setup_device_info_test

@@ -15,7 +15,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace spreadsheet_export_test {
 
 using devices::DeviceCommonInfo;
 using devices::ExportJob;
@@ -153,4 +153,4 @@ TEST_F(SpreadsheetExport, WorkerReportsWhetherTheFileWasSaved) {
     EXPECT_EQ(ReadBack(dir_.File("worker.xlsx"))["C2"], "A");
 }
 
-}  // namespace
+}  // namespace spreadsheet_export_test

@@ -9,7 +9,7 @@
 #include "discovery/vardex_device.h"
 #include "tests/discovery/vendor_lab.h"
 
-namespace {
+namespace device_query_test {
 
 using namespace std::chrono_literals;
 using scoutline::CVardexDevice;
@@ -507,4 +507,4 @@ TEST_F(DeviceQueryTest, MakersQueryThroughTheNarrowExport) {
     EXPECT_EQ(record.streamIndex, 2);
 }
 
-}  // namespace
+}  // namespace device_query_test

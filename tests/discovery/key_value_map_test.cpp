@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace key_value_map_test {
 
 using Items = std::map<std::wstring, std::wstring>;
 
@@ -60,4 +60,4 @@ TEST(DiscoveryKeyValueMap, NarrowTextUsesBarsAndEthMacIsOptional) {
     EXPECT_EQ(mac, L"kept");
 }
 
-}  // namespace
+}  // namespace key_value_map_test

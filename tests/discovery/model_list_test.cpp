@@ -9,7 +9,7 @@
 
 #include "tests/support/process.h"
 
-namespace {
+namespace model_list_test {
 
 using scoutline::DiscoveryModelList;
 
@@ -156,4 +156,4 @@ TEST(DiscoveryModelList, FoldersComeFromXdgAndTheExecutable) {
     EXPECT_EQ(stat((folder + "/" + program_invocation_short_name).c_str(), &info), 0) << folder;
 }
 
-}  // namespace
+}  // namespace model_list_test

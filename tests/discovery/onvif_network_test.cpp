@@ -22,7 +22,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace onvif_network_test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -249,4 +249,4 @@ TEST_F(OnvifNetwork, EveryAddressProbesAndStopEndsTheWaitAtOnce) {
     EXPECT_EQ(searcher.Stop(), 0);
 }
 
-}  // namespace
+}  // namespace onvif_network_test

@@ -16,7 +16,7 @@
 #include "discovery/scoutline.h"
 #include "tests/onvif/onvif_lab.h"
 
-namespace {
+namespace onvif_searcher_test {
 
 using onvifla::FakeDevice;
 using scoutline::ProbeReplyFilter;
@@ -279,4 +279,4 @@ TEST_F(OnvifQuery, MaintenanceGoesToTheDeviceWhileTheSearcherExists) {
     EXPECT_EQ(Scoutline_Device_Reset(handle_, DiscoveryOnvif, u, "admin", "secret"), 6);
 }
 
-}  // namespace
+}  // namespace onvif_searcher_test

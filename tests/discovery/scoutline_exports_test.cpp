@@ -15,7 +15,7 @@
 #include "discovery/vardex_packet.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace scoutline_exports_test {
 
 struct Seen {
     unsigned type;
@@ -212,4 +212,4 @@ TEST(ScoutlineExports, CollectorFormatsTheMakersRecordIntoTheKindsBuffer) {
     Scoutline_Destroy(handle);
 }
 
-}  // namespace
+}  // namespace scoutline_exports_test

@@ -8,7 +8,7 @@
 
 #include "tests/discovery/vardex_lab.h"
 
-namespace {
+namespace vardex_network_test {
 
 using namespace std::chrono_literals;
 using testsupport::NetnsLab;
@@ -360,4 +360,4 @@ TEST_F(VardexNetwork, SharedLibraryExportsOnlyItsInterfaceAndFindsDevices) {
     EXPECT_EQ(VardexTexts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
 }
 
-}  // namespace
+}  // namespace vardex_network_test

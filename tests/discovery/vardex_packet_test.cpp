@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace vardex_packet_test {
 
 using scoutline::DiscoveryPacket;
 using scoutline::FieldText;
@@ -281,4 +281,4 @@ TEST(VardexOem, FirstMarkerFoundSelectsTheColumn) {
     EXPECT_EQ(FieldText(p.customerModel), "own");
 }
 
-}  // namespace
+}  // namespace vardex_packet_test

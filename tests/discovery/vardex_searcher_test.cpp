@@ -13,7 +13,7 @@
 #include "discovery/vardex_device.h"
 #include "tests/support/netns.h"
 
-namespace {
+namespace vardex_searcher_test {
 
 using scoutline::CVardexDevice;
 using scoutline::DiscoveryPacket;
@@ -142,4 +142,4 @@ TEST_F(VardexSearcher, WithoutAdaptersTheSetIsOpenAndEmpty) {
     searcher.Close();
 }
 
-}  // namespace
+}  // namespace vardex_searcher_test

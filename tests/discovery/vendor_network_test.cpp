@@ -8,7 +8,7 @@
 #include "discovery/udp_device.h"
 #include "tests/discovery/vendor_lab.h"
 
-namespace {
+namespace vendor_network_test {
 
 using namespace std::chrono_literals;
 using testsupport::NetnsLab;
@@ -199,4 +199,4 @@ TEST_F(VendorNetwork, AxisCameraPublishedByAvahiWhileAvahiHoldsPort5353Here) {
     Scoutline_Destroy(handle);
 }
 
-}  // namespace
+}  // namespace vendor_network_test

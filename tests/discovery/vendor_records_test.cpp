@@ -18,7 +18,7 @@
 #include "discovery/vendor_records.h"
 #include "discovery/vendor_searcher.h"
 
-namespace {
+namespace vendor_records_test {
 
 using namespace scoutline;
 
@@ -518,4 +518,4 @@ TEST(VardexConfig, LinesModelCodesAndTables) {
     EXPECT_EQ(VardexModelCode("VX-100", BuiltInModelTables()), 0);
 }
 
-}  // namespace
+}  // namespace vendor_records_test

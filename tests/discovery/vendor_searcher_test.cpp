@@ -22,7 +22,7 @@
 #include "discovery/vendor_records.h"
 #include "tests/support/netns.h"
 
-namespace {
+namespace vendor_searcher_test {
 
 using namespace scoutline;
 
@@ -288,4 +288,4 @@ TEST(VendorDriver, CollectorFormatsKindsTwoToFiveIntoTheirBuffers) {
     Scoutline_Destroy(handle);
 }
 
-}  // namespace
+}  // namespace vendor_searcher_test

@@ -12,7 +12,7 @@
 #include "platform/text/helpers.h"
 #include "plugin/protocol/http_request.h"
 
-namespace {
+namespace reply_framing_test {
 
 constexpr int kMore = 234;
 static_assert(common::CHTTPRequest::kMoreData == kMore && protocol::CHTTPRequest::kMoreData == kMore);
@@ -119,8 +119,6 @@ protected:
         return std::make_unique<PluginClient>();
     }
 };
-
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothClients, ReplyFraming, ::testing::Values("common", "plugin"));
 
@@ -372,3 +370,5 @@ TEST_P(ReplyFraming, CharsetIsKeptUntilAReplyNamesAnother) {
         EXPECT_EQ(c->Charset(), s.charset);
     }
 }
+
+}  // namespace reply_framing_test

@@ -16,7 +16,7 @@
 #include "plugin/protocol/http_request.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace tls_resumption_test {
 
 using testsupport::ChildProcess;
 using testsupport::TempDir;
@@ -121,8 +121,6 @@ protected:
     TempDir dir_;
 };
 
-}  // namespace
-
 INSTANTIATE_TEST_SUITE_P(BothClients, TlsResumption, ::testing::Values("common", "plugin"));
 
 TEST_P(TlsResumption, ASecondRequestResumesOnlyWithTheSameHostAndPort) {
@@ -153,3 +151,5 @@ TEST_P(TlsResumption, ASessionThatRestsOnAPinEndsWithThePin) {
                            "127.0.0.1 " + std::to_string(server.Port()) + " " + std::string(64, 'a') + "\n");
     EXPECT_EQ(client->Get("127.0.0.1", server.Port()), "");
 }
+
+}  // namespace tls_resumption_test

@@ -9,7 +9,7 @@
 
 #include <QCheckBox>
 
-namespace {
+namespace quick_setup_test {
 
 using multisetup::MultiSetupDlg;
 using namespace multisetuptest;
@@ -244,4 +244,4 @@ TEST_F(QuickSetup, AccountsTravelEncoded) {
     EXPECT_EQ(requests[0].path, "/admin/live_source.html?app=set&live=3&user=admin&pwd=a%26b%3Dc%20d");
 }
 
-}  // namespace
+}  // namespace quick_setup_test

@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-namespace {
+namespace result_dialog_test {
 
 using multisetup::MultiSetupDlg;
 using multisetup::MultiSetupJob;
@@ -233,4 +233,4 @@ TEST_F(ResultDialog, CloseReturnsOnlyAfterTheWorkerEnded) {
     EXPECT_TRUE(ended) << "the window ended while its worker ran";
 }
 
-}  // namespace
+}  // namespace result_dialog_test

@@ -8,7 +8,7 @@
 
 #include <QLabel>
 
-namespace {
+namespace selection_test {
 
 using multisetup::FindCommonValues;
 using multisetup::MultiSetupDlg;
@@ -178,4 +178,4 @@ TEST_F(Selection, ThePromptsOfTheFileOperations) {
     }
 }
 
-}  // namespace
+}  // namespace selection_test

@@ -19,7 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "tests/nvr/controls_fixture.h"
 
-namespace {
+namespace buttons_test {
 
 using namespace nvr;
 using nvrtest::Command;
@@ -341,4 +341,4 @@ TEST_F(ButtonsTest, APageSeesThePlainCommandIdWhateverTheHighWord) {
     }
 }
 
-}  // namespace
+}  // namespace buttons_test

@@ -7,7 +7,7 @@
 
 #include "tests/ui/xvfb_screen.h"
 
-namespace {
+namespace controls_screenshot_test {
 
 using guitest::CountColour;
 
@@ -23,4 +23,4 @@ TEST(NvrControlsScreenshot, TheSampleWindowUnderAnXServer) {
     EXPECT_GT(CountColour(shot.screen, qRgb(100, 100, 100)), 100) << "the coloured check box";
 }
 
-}  // namespace
+}  // namespace controls_screenshot_test

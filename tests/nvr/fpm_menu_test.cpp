@@ -10,7 +10,7 @@
 #include "nvr/controls/fpm_menu.h"
 #include "tests/nvr/controls_fixture.h"
 
-namespace {
+namespace fpm_menu_test {
 
 using namespace nvr;
 
@@ -188,4 +188,4 @@ TEST_F(FpmMenuTest, HoverLightsTheItemUnderThePointer) {
     });
 }
 
-}  // namespace
+}  // namespace fpm_menu_test

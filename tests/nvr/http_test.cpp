@@ -10,7 +10,7 @@
 #include "tests/nvr/nvr_fixture.h"
 
 namespace nvrtest {
-namespace {
+namespace http_test {
 
 const char kUser[] = "admin";
 const char kPassword[] = "s3cret:&pw";
@@ -314,5 +314,5 @@ TEST(CBufferTest, AppendKeepsTheBytesAndGrowsGeometrically) {
     EXPECT_EQ(buffer.Length(), static_cast<int>(all.size()));
 }
 
-}  // namespace
+}  // namespace http_test
 }  // namespace nvrtest

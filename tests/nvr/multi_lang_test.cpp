@@ -13,7 +13,7 @@
 #include "platform/text/text.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace multi_lang_test {
 
 // The text as the files hold it: UTF-16LE, no mark unless given.
 std::string Utf16(const std::wstring& text) {
@@ -284,4 +284,4 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     }
 }
 
-}  // namespace
+}  // namespace multi_lang_test

@@ -9,7 +9,7 @@
 #include "nvr/core/files.h"
 #include "platform/text/text.h"
 
-namespace {
+namespace plugin_module_test {
 
 TEST(PluginModules, BothBuildsLoadFromTheProgramsFolder) {
     std::wstring folder;
@@ -24,4 +24,4 @@ TEST(PluginModules, BothBuildsLoadFromTheProgramsFolder) {
     }
 }
 
-}  // namespace
+}  // namespace plugin_module_test

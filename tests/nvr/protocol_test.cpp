@@ -8,7 +8,7 @@
 #include "nvr/core/tokens.h"
 #include "nvr/core/url_codec.h"
 
-namespace {
+namespace protocol_test {
 
 TEST(UrlCodec, EncodeKeepsTheSafeSetAndEscapesEveryOtherByteInLowerCase) {
     const std::pair<const char*, const char*> cases[] = {
@@ -230,4 +230,4 @@ TEST(ListCodecs, DwellValues) {
         EXPECT_FALSE(nvr::IsDwellValue(bad)) << bad;
 }
 
-}  // namespace
+}  // namespace protocol_test

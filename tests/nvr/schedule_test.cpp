@@ -12,7 +12,7 @@
 #include "tests/nvr/controls_fixture.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace schedule_test {
 
 using namespace nvr;
 
@@ -271,4 +271,4 @@ TEST_F(ScheduleTest, PaintsCellsDragAreaAndLegend) {
     EXPECT_EQ(grid.CellValues()[0], 1);
 }
 
-}  // namespace
+}  // namespace schedule_test

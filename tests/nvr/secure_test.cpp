@@ -8,7 +8,7 @@
 #include "tests/support/tls_test_peer.h"
 
 namespace nvrtest {
-namespace {
+namespace secure_test {
 
 using testsupport::tls::TestCertificate;
 
@@ -60,5 +60,5 @@ TEST_F(SecureTest, ARecordersCertificateIsPinnedOnFirstUseAndAChangedOneRefused)
     EXPECT_EQ(recorder.Requests().size(), 2u);  // nothing reached it
 }
 
-}  // namespace
+}  // namespace secure_test
 }  // namespace nvrtest

@@ -14,7 +14,7 @@
 #include "tests/nvr/nvr_fixture.h"
 
 namespace nvrtest {
-namespace {
+namespace sub_setup_test {
 
 constexpr int kModelEdit = 1012;
 constexpr int kDwellEdit = 1013;
@@ -288,5 +288,5 @@ TEST(SubSetupBusy, TheBusyFlagShowsTheWaitCursor) {
     EXPECT_EQ(page.cursor().shape(), Qt::ArrowCursor);
 }
 
-}  // namespace
+}  // namespace sub_setup_test
 }  // namespace nvrtest

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace surfaces_test {
 
 using nvr::CBitmapDC;
 using nvr::CMyBitmap;
@@ -65,4 +65,4 @@ TEST(NvrImages, AnIdWithoutImageIsEmptyAndCopyingFromItDrawsNothing) {
     EXPECT_EQ(target.pixel(3 + 19, 2 + 17), before.pixel(0, 0)) << "nothing beyond the image";
 }
 
-}  // namespace
+}  // namespace surfaces_test

@@ -8,7 +8,7 @@
 #include "platform/ui/controls.h"
 #include "tests/nvr/controls_fixture.h"
 
-namespace {
+namespace table_test {
 
 using namespace nvr;
 using nvrtest::Posted;
@@ -270,4 +270,4 @@ TEST_F(TableTest, ClearingCellsAndAlternateColumns) {
     EXPECT_EQ(table->Cell(0, 0)->format, kCellLeft);
 }
 
-}  // namespace
+}  // namespace table_test

@@ -8,7 +8,7 @@
 
 #include "tests/ui/xvfb_screen.h"
 
-namespace {
+namespace tables_screenshot_test {
 
 using guitest::CountColour;
 
@@ -23,4 +23,4 @@ TEST(NvrTablesScreenshot, TheSampleWindowUnderAnXServer) {
     EXPECT_GT(CountColour(shot.screen, qRgb(130 ^ 60, 60, 160)), 100) << "the dragged area";
 }
 
-}  // namespace
+}  // namespace tables_screenshot_test

@@ -9,7 +9,7 @@
 #include "nvr/controls/text_list.h"
 #include "tests/nvr/controls_fixture.h"
 
-namespace {
+namespace text_list_test {
 
 using namespace nvr;
 
@@ -158,4 +158,4 @@ TEST_F(TextListTest, HeaderClickSortsByTextWithoutCaseOnlyWhenAsked) {
     EXPECT_EQ(Column(1), (std::vector<QString>{"A", "b", "c", "door", "Hall", "yard"}));
 }
 
-}  // namespace
+}  // namespace text_list_test

@@ -8,7 +8,7 @@
 #include "nvr/controls/popup_title_bar.h"
 #include "tests/nvr/controls_fixture.h"
 
-namespace {
+namespace title_bars_test {
 
 using namespace nvr;
 using nvrtest::Posted;
@@ -130,4 +130,4 @@ TEST_F(TitleBarsTest, TheStripShowsBackgroundLogoAndTitle) {
               20);
 }
 
-}  // namespace
+}  // namespace title_bars_test

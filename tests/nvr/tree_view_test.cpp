@@ -13,7 +13,7 @@
 #include "nvr/core/painting.h"
 #include "tests/nvr/controls_fixture.h"
 
-namespace {
+namespace tree_view_test {
 
 using namespace nvr;
 
@@ -173,4 +173,4 @@ TEST_F(TreeViewTest, ALabelTheTreeCutsOffShowsWholeInATooltip) {
     }
 }
 
-}  // namespace
+}  // namespace tree_view_test

@@ -19,7 +19,7 @@
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace utilities_test {
 
 TEST(Text, ConversionsUseTheLegacyEncoding) {
     EXPECT_EQ(nvr::Utf8ToWideText("caf\xc3\xa9"), L"caf\u00e9");
@@ -297,4 +297,4 @@ TEST(Painting, RowsAndLabelsGoWhereTheyAreAsked) {
     EXPECT_FALSE(Painted(image, QRect(250, 100, 150, 49), background));
 }
 
-}  // namespace
+}  // namespace utilities_test

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace http_digest_test {
 
 using onvif::DigestAccount;
 using onvif::DigestChallenge;
@@ -85,4 +85,4 @@ TEST(HttpDigest, ReadsOnlyChallengesItCanAnswer) {
     EXPECT_EQ(account.Authorization("a\"b", "p", "POST", "/x").rfind("Digest username=\"a\\\"b\", ", 0), 0u);
 }
 
-}  // namespace
+}  // namespace http_digest_test

@@ -9,7 +9,7 @@
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
 
-namespace {
+namespace onvif_device_settings_test {
 
 using onvifla::Contains;
 using onvifla::Lab;
@@ -259,4 +259,4 @@ TEST(OnvifDeviceSettings, ARefusedAccountGivesTenForEveryKindOfOperation) {
     EXPECT_EQ(nodes, nullptr);
 }
 
-}  // namespace
+}  // namespace onvif_device_settings_test

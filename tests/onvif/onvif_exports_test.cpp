@@ -12,7 +12,7 @@
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
 
-namespace {
+namespace onvif_exports_test {
 
 std::string ProgramFolder() {
     char path[PATH_MAX] = {};
@@ -86,4 +86,4 @@ TEST(OnvifExports, ThePtzModuleMovesAndStopsThroughItsFiveFunctions) {
     dlclose(module);
 }
 
-}  // namespace
+}  // namespace onvif_exports_test

@@ -10,7 +10,7 @@
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
 
-namespace {
+namespace onvif_imaging_ptz_test {
 
 using onvifla::Contains;
 using onvifla::Lab;
@@ -263,8 +263,6 @@ TEST(OnvifPtz, ConfigurationsNodesAndSpacesAreRead) {
     EXPECT_EQ(lab.onvif.PTZ_GetConfigurationOptions("", options), kOnvifBadArgument);
 }
 
-}  // namespace
-
 TEST(OnvifPtz, ContinuousMoveAndStopCarryTheVelocitiesAndTheProfile) {
     Lab lab;
     ASSERT_EQ(lab.onvif.PTZ_ContinuousMove("prof0", -1, 0.5f, 0), 0) << lab.onvif.GetLastErrorText();
@@ -314,3 +312,5 @@ TEST(OnvifPtz, MovesTheDeviceRefusesFail) {
     EXPECT_EQ(wrongPassword.PTZ_Stop("prof0", true, true), kOnvifNotAuthorized);
     EXPECT_EQ(lab.device.Dump("ptz_moves"), "[]");
 }
+
+}  // namespace onvif_imaging_ptz_test

@@ -16,7 +16,7 @@
 #include "onvif/ws_security.h"
 #include "tests/onvif/onvif_lab.h"
 
-namespace {
+namespace onvif_manage_test {
 
 using namespace std::chrono_literals;
 using onvifla::FakeDevice;
@@ -582,4 +582,4 @@ TEST_F(OnvifManage, AnUnreachableDeviceIsAskedOnce) {
     EXPECT_STRNE(COnvifManage::ErrorText(kOnvifConnectFailed), COnvifManage::ErrorText(kOnvifNotAuthorized));
 }
 
-}  // namespace
+}  // namespace onvif_manage_test

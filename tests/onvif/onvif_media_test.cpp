@@ -11,7 +11,7 @@
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
 
-namespace {
+namespace onvif_media_test {
 
 using onvifla::Contains;
 using onvifla::Lab;
@@ -411,4 +411,4 @@ TEST(OnvifMedia, AudioEncoderSettingsAreWrittenWithTheRestKept) {
     EXPECT_TRUE(Contains(lab.onvif.GetLastErrorText(), "Bitrate")) << lab.onvif.GetLastErrorText();
 }
 
-}  // namespace
+}  // namespace onvif_media_test

@@ -25,7 +25,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace onvif_peer_test {
 
 using namespace std::chrono_literals;
 using onvifla::Contains;
@@ -118,4 +118,4 @@ TEST_F(OnvifPeer, AnIndependentClientReadsAndChangesTheSameSettings) {
     EXPECT_TRUE(Contains(Dump("dns.DNSManual"), "192.168.0.2"));
 }
 
-}  // namespace
+}  // namespace onvif_peer_test

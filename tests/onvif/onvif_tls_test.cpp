@@ -13,7 +13,7 @@
 #include "tests/onvif/onvif_lab.h"
 #include "tests/support/tls_test_peer.h"
 
-namespace {
+namespace onvif_tls_test {
 
 using onvifla::FakeDevice;
 using testsupport::tls::TestCertificate;
@@ -111,4 +111,4 @@ TEST_F(OnvifTls, TheSystemStoreDecidesFirstAndChecksTheName) {
         << Pins();
 }
 
-}  // namespace
+}  // namespace onvif_tls_test

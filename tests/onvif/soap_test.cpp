@@ -10,7 +10,7 @@
 #include "onvif/responses.h"
 #include "onvif/ws_security.h"
 
-namespace {
+namespace soap_test {
 
 const std::string kEnvelopeStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope "
@@ -214,4 +214,4 @@ TEST(Reply, NumbersOutOfRangeAndMissingPartsKeepDefaults) {
     EXPECT_TRUE(protocols.NetworkProtocols[1].Port.empty());
 }
 
-}  // namespace
+}  // namespace soap_test

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace xml_fields_test {
 
 TEST(KeptElements, CarryTheNamespacesTheyNeedFromOutside) {
     struct Case {
@@ -52,4 +52,4 @@ TEST(KeptElements, CarryTheNamespacesTheyNeedFromOutside) {
     }
 }
 
-}  // namespace
+}  // namespace xml_fields_test

@@ -18,7 +18,7 @@
 namespace net = platform::net;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+namespace socket_test {
 
 // A listening socket on a loopback address with an ephemeral port.
 struct Listener {
@@ -49,8 +49,6 @@ net::Socket ConnectTo(const Listener& l, uint32_t timeoutMs = 2000) {
     EXPECT_EQ(net::Connect(s.Fd(), l.address, timeoutMs), 0);
     return s;
 }
-
-}  // namespace
 
 TEST(Resolve, NumericTextCarriesThePortAndBracketsIpv6) {
     struct Case {
@@ -258,3 +256,5 @@ TEST(Socket, OwnershipMovesAndReleases) {
     EXPECT_NE(fcntl(released, F_GETFD), -1);  // still open: ownership went to the caller
     close(released);
 }
+
+}  // namespace socket_test

@@ -8,7 +8,7 @@
 
 namespace pt = platform::text;
 
-namespace {
+namespace text_encoding_test {
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
@@ -16,8 +16,6 @@ std::string Bytes(std::initializer_list<int> values) {
         s.push_back(static_cast<char>(v));
     return s;
 }
-
-}  // namespace
 
 TEST(TextEncodingTest, DecodeUtf8ReplacesInvalidSequences) {
     struct Case {
@@ -134,3 +132,5 @@ TEST(TextEncodingTest, ConversionsRunOnManyThreadsAtOnce) {
     for (int f : failures)
         EXPECT_EQ(f, 0);
 }
+
+}  // namespace text_encoding_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace thread_name_test {
 
 std::string NameOf(pid_t tid) {
     std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
@@ -27,8 +27,6 @@ std::string NameSetOnNewThread(const char* name) {
     t.join();
     return seen;
 }
-
-}  // namespace
 
 TEST(ThreadNameTest, NamesTheCallingThread) {
     struct Case {
@@ -57,3 +55,5 @@ TEST(ThreadNameTest, OtherThreadsKeepTheirNames) {
     EXPECT_STREQ(before, after);
     platform::SetThreadName(nullptr);  // ignored
 }
+
+}  // namespace thread_name_test

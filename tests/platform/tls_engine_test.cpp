@@ -13,7 +13,7 @@
 #include "tests/support/process.h"
 #include "tests/support/tls_test_peer.h"
 
-namespace {
+namespace tls_engine_test {
 
 using platform::tls::ClientEngine;
 using platform::tls::PinStore;
@@ -565,4 +565,4 @@ TEST_F(TlsEngineTest, NotTlsIsRefused) {
     EXPECT_FALSE(unnamed.Error().empty());
 }
 
-}  // namespace
+}  // namespace tls_engine_test

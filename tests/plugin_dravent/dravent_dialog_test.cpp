@@ -8,7 +8,7 @@
 
 #include <QTreeWidget>
 
-namespace {
+namespace dravent_dialog_test {
 
 using dravent::CSetupDeviceNetworkBasic;
 using draventtest::DraventDialogTest;
@@ -122,4 +122,4 @@ TEST_F(DraventDialogTest, TheWindowReachesTheDeviceThroughTheProxyItWasGiven) {
         << proxy.Log();
 }
 
-}  // namespace
+}  // namespace dravent_dialog_test

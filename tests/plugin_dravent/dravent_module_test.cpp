@@ -16,7 +16,7 @@
 #include <climits>
 #include <string>
 
-namespace {
+namespace dravent_module_test {
 
 std::string ProgramFolder() {
     char path[PATH_MAX] = {};
@@ -57,4 +57,4 @@ TEST(DraventModule, OpensTheWindowOnTheServiceAddressAndReturnsOne) {
     dlclose(library);
 }
 
-}  // namespace
+}  // namespace dravent_module_test

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
+namespace network_page_test {
 
 using dravent::CSetupDeviceNetworkBasic;
 using draventtest::DraventDialogTest;
@@ -264,4 +264,4 @@ TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxAndNoSaveIsReported) {
     }
 }
 
-}  // namespace
+}  // namespace network_page_test

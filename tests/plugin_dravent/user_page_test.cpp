@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace {
+namespace user_page_test {
 
 using dravent::OnvifUserSetup;
 using dravent::UserEditDlg;
@@ -151,4 +151,4 @@ TEST_F(UserPage, ARefusedChangeShowsTheDevicesReasonAndKeepsTheList) {
     EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"visitor", ""}}));
 }
 
-}  // namespace
+}  // namespace user_page_test

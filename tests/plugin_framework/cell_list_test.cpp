@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cell_list_test {
 
 using setup::CXListCtrl;
 
@@ -171,4 +171,4 @@ TEST_F(CellList, ATemplateEntryMakesASingleSelectionList) {
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
-}  // namespace
+}  // namespace cell_list_test

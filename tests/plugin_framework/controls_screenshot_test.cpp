@@ -7,7 +7,7 @@
 
 #include "tests/ui/xvfb_screen.h"
 
-namespace {
+namespace controls_screenshot_test {
 
 using guitest::CountColour;
 
@@ -23,4 +23,4 @@ TEST(ControlsScreenshot, TheSampleWindowUnderAnXServer) {
     EXPECT_GT(CountColour(shot.screen, qRgb(0xE0, 0xA0, 0x00)), 100) << "the hovered button";
 }
 
-}  // namespace
+}  // namespace controls_screenshot_test

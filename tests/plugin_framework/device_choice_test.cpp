@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace device_choice_test {
 
 using setup::DeviceChoiceValue;
 using setup::ShowDeviceChoice;
@@ -132,4 +132,4 @@ TEST_F(DeviceChoice, OptionListsSelectTheRowOfTheValueOrNoneAndKeepAnUnknownValu
     EXPECT_EQ(setup::DeviceOptionValue(&list), "dyn.zelvo.com");
 }
 
-}  // namespace
+}  // namespace device_choice_test

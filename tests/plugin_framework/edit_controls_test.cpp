@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace edit_controls_test {
 
 using setup::CFilterEdit;
 using setup::CNumEdit;
@@ -203,4 +203,4 @@ TEST_F(EditControls, TemplateEntriesMakeTheControls) {
     EXPECT_EQ(dialog.Item<CNumEdit>(13)->text(), "25");
 }
 
-}  // namespace
+}  // namespace edit_controls_test

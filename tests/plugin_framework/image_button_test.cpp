@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace image_button_test {
 
 using setup::CXButton;
 
@@ -230,4 +230,4 @@ TEST_F(ImageButton, AButtonOfATemplateReportsItsClicks) {
     EXPECT_EQ(clicks, 1);
 }
 
-}  // namespace
+}  // namespace image_button_test

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace live_preview_stream_test {
 
 using namespace std::chrono_literals;
 using peertest::PythonPeer;
@@ -141,4 +141,4 @@ TEST_F(LivePreviewStream, TheMotionPageDrawsTheEventBoxesOfTheEventStream) {
         << request;
 }
 
-}  // namespace
+}  // namespace live_preview_stream_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace live_preview_test {
 
 using doubles::ConnectRecord;
 using setup::PreviewStyle;
@@ -189,4 +189,4 @@ TEST_F(LivePreviewTest, TheMotionPageAddsTheEventStreamAndDisconnectsBothChannel
     EXPECT_EQ(live_.disconnects, (std::vector<int>{0, 1}));
 }
 
-}  // namespace
+}  // namespace live_preview_test

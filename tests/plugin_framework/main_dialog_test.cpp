@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace main_dialog_test {
 
 using setuptest::DeviceSpec;
 using setuptest::LocalhostIsIpv4;
@@ -268,4 +268,4 @@ TEST(HideCover, LiesOverAGroupFrameAndTakesNoInput) {
     EXPECT_EQ(page.childAt(50, 70), &cover);
 }
 
-}  // namespace
+}  // namespace main_dialog_test

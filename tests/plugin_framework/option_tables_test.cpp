@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace option_tables_test {
 
 using setup::OptionTable;
 
@@ -160,4 +160,4 @@ TEST_F(OptionTables, DeviceValuesSelectTheirRowOrNoneAndAnUnknownOneGoesBack) {
     }
 }
 
-}  // namespace
+}  // namespace option_tables_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace page_cycle_test {
 
 using setuptest::DeviceSpec;
 using setuptest::LocalhostIsIpv4;
@@ -253,4 +253,4 @@ TEST_F(PageCycle, AnHttpsSaveSwitchesToTlsAndTellsTheHostThePorts) {
     EXPECT_EQ(tls.Bodies("/probe/51.php", "app=get").size(), 1u);
 }
 
-}  // namespace
+}  // namespace page_cycle_test

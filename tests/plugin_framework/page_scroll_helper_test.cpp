@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace {
+namespace page_scroll_helper_test {
 
 using setup::PageScrollHelper;
 
@@ -176,4 +176,4 @@ TEST_F(ScrollHelper, ADetachedHelperDoesNothing) {
     EXPECT_FALSE(window->scroller.HandleMouseWheel(-120));
 }
 
-}  // namespace
+}  // namespace page_scroll_helper_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace page_tree_test {
 
 using setup::CBaseTabDialog;
 using setuptest::DeviceSpec;
@@ -229,4 +229,4 @@ TEST_F(PageTree, ClosingTheWindowDeletesEveryPage) {
     EXPECT_EQ(Dialog().Popup(), nullptr);
 }
 
-}  // namespace
+}  // namespace page_tree_test

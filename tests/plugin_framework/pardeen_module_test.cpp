@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace pardeen_module_test {
 
 using setuptest::DeviceSpec;
 using setuptest::SimulatedDevice;
@@ -157,4 +157,4 @@ TEST_F(PardeenModule, AnUnreachableDeviceIsReportedAndTheWindowCloses) {
     destroy_(handle);
 }
 
-}  // namespace
+}  // namespace pardeen_module_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace simulated_device_test {
 
 using setuptest::DeviceReply;
 using setuptest::DeviceSpec;
@@ -128,4 +128,4 @@ TEST_F(SimulatedDeviceTest, PromptsAndFileDialogsAreAnsweredFromTheirQueues) {
     EXPECT_TRUE(fileDialogs[1].save);
 }
 
-}  // namespace
+}  // namespace simulated_device_test

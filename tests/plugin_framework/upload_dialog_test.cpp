@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace upload_dialog_test {
 
 using setuptest::DeviceSpec;
 using setuptest::SimulatedDevice;
@@ -215,4 +215,4 @@ TEST_F(UploadDialogTest, EscapeEnterAndTheCloseBoxDoNotEndARun) {
     EXPECT_EQ(dialog.replyText, "res=200");
 }
 
-}  // namespace
+}  // namespace upload_dialog_test

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace {
+namespace audio_alert_test {
 
 using setuptest::DeviceSpec;
 using setuptest::Values;
@@ -176,4 +176,4 @@ TEST_F(AudioAlertPage, ABlankOrMissingPathSendsNothing) {
     EXPECT_TRUE(Device().Uploads().empty());
 }
 
-}  // namespace
+}  // namespace audio_alert_test

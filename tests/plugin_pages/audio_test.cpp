@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace audio_test {
 
 using Page = setup::CSetupAudio;
 using setuptest::DeviceSpec;
@@ -224,4 +224,4 @@ TEST_F(AudioPage, AFailedLoadIsReportedAndKeepsTheControls) {
     EXPECT_EQ(page->IsDlgButtonChecked(Page::kIdEnable), 0);
 }
 
-}  // namespace
+}  // namespace audio_test

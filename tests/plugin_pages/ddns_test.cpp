@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ddns_test {
 
 using Page = setup::CSetupSystemNetDDNS;
 using setuptest::DeviceSpec;
@@ -191,4 +191,4 @@ TEST_F(DdnsPage, TheOemCustomerGetsItsProviderAndTheRegistrationResult) {
               "&ddns_pwd=s3cret&ddns_interval=3600&ddns_local=1");
 }
 
-}  // namespace
+}  // namespace ddns_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace device_ptz_test {
 
 using Ptz = setup::CSetupDevicePTZ;
 using Rs485 = setup::CSetupDeviceRS485;
@@ -157,4 +157,4 @@ TEST_F(DevicePtzPages, Rs485ListsCarryTheirValues) {
     ExpectGroupStretches(Rs485::kIdGroup);
 }
 
-}  // namespace
+}  // namespace device_ptz_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_home_test {
 
 using Page = setup::CSetupDomeHome;
 using setuptest::Values;
@@ -194,4 +194,4 @@ TEST_F(DomeHomePage, ANumberListThatCannotBeFetchedKeepsTheStoredNumber) {
     EXPECT_EQ(LastSet(kPath), Query("1", "1", "20", "3", "255"));
 }
 
-}  // namespace
+}  // namespace dome_home_test

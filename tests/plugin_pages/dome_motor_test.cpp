@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_motor_test {
 
 using Page = setup::CSetupDomeMotor;
 using setuptest::Values;
@@ -92,4 +92,4 @@ TEST_F(DomeMotorPage, APickedSpeedSendsItsIndex) {
     EXPECT_EQ(LastSet(kPath), Query({"0", "1", "16", "0", "12", "0", "0", "1"}));
 }
 
-}  // namespace
+}  // namespace dome_motor_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_osd_test {
 
 using Page = setup::CSetupDomeOSD;
 using setuptest::Values;
@@ -109,4 +109,4 @@ TEST_F(DomeOsdPage, TheCameraTitleTypesSixCharactersWithoutTheQuerysOwn) {
     }
 }
 
-}  // namespace
+}  // namespace dome_osd_test

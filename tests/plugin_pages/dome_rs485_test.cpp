@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_rs485_test {
 
 using Page = setup::CSetupDomeRS485;
 using setuptest::Values;
@@ -90,4 +90,4 @@ TEST_F(DomeRs485Page, TheAddressTakesDigitsOnlyAndKeepsItsRange) {
     EXPECT_EQ(LastSet(kPath), "app=set&comm_id=999&comm_protocol=3&comm_baud=4&comm_parity=1");
 }
 
-}  // namespace
+}  // namespace dome_rs485_test

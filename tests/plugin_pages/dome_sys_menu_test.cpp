@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_sys_menu_test {
 
 using Page = setup::CSetupDomeSysMenu;
 using setuptest::Values;
@@ -96,4 +96,4 @@ TEST_F(DomeSysMenuPage, WithoutALoadNothingIsSelectedAndNothingIsSent) {
     EXPECT_EQ(Count(kPath, "app=set"), 0u);
 }
 
-}  // namespace
+}  // namespace dome_sys_menu_test

@@ -8,7 +8,7 @@
 
 #include <set>
 
-namespace {
+namespace event_boost_test {
 
 using setuptest::DeviceSpec;
 using setuptest::Values;
@@ -166,4 +166,4 @@ TEST_F(BoostPage, PickedStreamsAndRatesSendTheirOwnValues) {
     ExpectEnabled(kStream1);
 }
 
-}  // namespace
+}  // namespace event_boost_test

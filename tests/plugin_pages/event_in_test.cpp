@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace event_in_test {
 
 using setuptest::DeviceSpec;
 using setuptest::Values;
@@ -493,4 +493,4 @@ TEST_F(EventInPages, TheGroupHasTheTabsOfTheDevicesOptionsInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace event_in_test

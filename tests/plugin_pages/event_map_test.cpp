@@ -18,7 +18,7 @@
 #include <chrono>
 #include <ctime>
 
-namespace {
+namespace event_map_test {
 
 using Page = setup::CSetupEventMap;
 using Pop = setup::CSetupEventMapPop;
@@ -556,4 +556,4 @@ TEST_F(EventMapPage, RemoveAsksNothingAndReadsTheListAgain) {
     EXPECT_TRUE(prompts.empty());
 }
 
-}  // namespace
+}  // namespace event_map_test

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace event_out_test {
 
 using setuptest::DeviceSpec;
 using setuptest::Values;
@@ -513,4 +513,4 @@ TEST_F(EventOutPages, TabsCarryTheirListsRangesAndHiddenLists) {
     }
 }
 
-}  // namespace
+}  // namespace event_out_test

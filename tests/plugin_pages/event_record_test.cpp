@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace event_record_test {
 
 using setuptest::DeviceReply;
 using setuptest::DeviceSpec;
@@ -523,4 +523,4 @@ TEST_F(RecordPage, RemoveShowsItsPopupAndWaitsForTheDeviceBeforeReloading) {
     EXPECT_EQ(requests.back().body, "app=get");
 }
 
-}  // namespace
+}  // namespace event_record_test

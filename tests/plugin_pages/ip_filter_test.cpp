@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ip_filter_test {
 
 using Page = setup::CSetupSystemSecIPFilter;
 using setuptest::DeviceSpec;
@@ -159,4 +159,4 @@ TEST_F(IpFilterPage, AddressFieldsNeverMakeUpAnAddress) {
     EXPECT_EQ(prompts[0].content, "Enter the whole IP address, or leave the field empty.");
 }
 
-}  // namespace
+}  // namespace ip_filter_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace live_source_test {
 
 using Page = setup::CSetupLiveSource;
 using setuptest::DeviceSpec;
@@ -117,4 +117,4 @@ TEST_F(LiveSourcePage, AFailedLoadIsReportedAndKeepsTheFirstEntry) {
     EXPECT_EQ(Selected(Page::kIdVideoMode), "AUTO");
 }
 
-}  // namespace
+}  // namespace live_source_test

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace maintenance_test {
 
 using setuptest::DeviceSpec;
 using setuptest::Prompt;
@@ -326,4 +326,4 @@ TEST_F(MaintenancePage, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     EXPECT_TRUE(QDir(QString::fromStdString(folder + "/taken.tar")).isEmpty());
 }
 
-}  // namespace
+}  // namespace maintenance_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace nat_test {
 
 using Page = setup::CSetupSystemNetNAT;
 using setuptest::DeviceSpec;
@@ -152,4 +152,4 @@ TEST_F(NatPage, ARejectedSaveGivesTheDevicesReason) {
     }
 }
 
-}  // namespace
+}  // namespace nat_test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace net_services_test {
 
 using Named = setup::CSetupSystemNetNamedService;
 using Hole = setup::CSetupSystemNetHolePunching;
@@ -215,4 +215,4 @@ TEST_F(NetServicePage, PushTabsNeedTheirOptions) {
     }
 }
 
-}  // namespace
+}  // namespace net_services_test

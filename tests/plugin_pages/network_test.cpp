@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace network_test {
 
 using Page = setup::CSetupSystemNetNetwork;
 using setuptest::DeviceSpec;
@@ -352,4 +352,4 @@ TEST_F(NetworkFollowUp, AnAddressTheDeviceDidNotGiveKeepsTheWindowOnItsHost) {
     }
 }
 
-}  // namespace
+}  // namespace network_test

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ptz_dome_groups_test {
 
 using setuptest::DeviceSpec;
 
@@ -82,4 +82,4 @@ TEST_F(PtzDomeGroups, TabsComeInTheirOrder) {
     EXPECT_EQ(Count("/ptz/preset.php", "app=get"), 1u);
 }
 
-}  // namespace
+}  // namespace ptz_dome_groups_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace qos_test {
 
 using Page = setup::CSetupSystemNetQOS;
 using setuptest::DeviceSpec;
@@ -143,4 +143,4 @@ TEST_F(QosPage, AMethodTheListLacksGoesBackUntilTheUserPicksOne) {
     }
 }
 
-}  // namespace
+}  // namespace qos_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace rtp_test {
 
 using Page = setup::CSetupSystemNetRTP;
 using setuptest::DeviceSpec;
@@ -158,4 +158,4 @@ TEST_F(RtpPage, ADeviceOfTwoStreamsOrFewerHasTheThirdCovered) {
     }
 }
 
-}  // namespace
+}  // namespace rtp_test

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace stream_test {
 
 using Page = setup::CSetupVideo;
 using setuptest::DeviceSpec;
@@ -632,4 +632,4 @@ TEST_F(StreamPage, AFailedLoadIsReportedAndSelectsNothingAnew) {
     EXPECT_EQ(Loads(), 2u);
 }
 
-}  // namespace
+}  // namespace stream_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace system_info_test {
 
 using setup::CSetupSystemInfo;
 using setuptest::DeviceSpec;
@@ -95,4 +95,4 @@ TEST_F(SystemInfoPage, AFailedLoadKeepsThePreviousTexts) {
     EXPECT_EQ(Control<QLineEdit>(2295)->text(), "");
 }
 
-}  // namespace
+}  // namespace system_info_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace video_mjpeg_test {
 
 using Page = setup::CSetupVideoMJPEG;
 using setuptest::DeviceSpec;
@@ -196,4 +196,4 @@ TEST_F(MjpegPage, AFailedLoadIsReportedAndSelectsNothing) {
     EXPECT_EQ(page_->IsDlgButtonChecked(Page::kIdEnable), 0);
 }
 
-}  // namespace
+}  // namespace video_mjpeg_test

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace wireless_test {
 
 using Page = setup::CSetupSystemNetWireless;
 using Row = setup::CWirelessProperty;
@@ -329,4 +329,4 @@ TEST_F(WirelessPage, EitherFailedLoadLeavesTheListEmpty) {
     }
 }
 
-}  // namespace
+}  // namespace wireless_test

@@ -11,7 +11,7 @@
 using protocol::ByteBuffer;
 using protocol::TextScanner;
 
-namespace {
+namespace buffer_test {
 
 std::string Contents(const ByteBuffer& b) {
     return std::string(b.GetText(), b.GetLength());
@@ -22,8 +22,6 @@ void ExpectTerminated(const ByteBuffer& b) {
     EXPECT_EQ(b.GetData()[b.GetLength()], 0);
     EXPECT_EQ(b.GetLength(), b.GetWritePosition() - b.GetReadPosition());
 }
-
-}  // namespace
 
 TEST(PluginByteBuffer, ConstructionNumbers) {
     struct Case {
@@ -198,8 +196,6 @@ TEST(PluginTextScanner, LinesAndReads) {
     EXPECT_EQ(l.ReadInt(), 2147483647);
 }
 
-namespace {
-
 ptrdiff_t Naive(const std::string& text, const std::string& pattern, bool noCase) {
     auto fold = [noCase](char c) { return noCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     const size_t end = std::min(text.size(), std::strlen(text.c_str()));
@@ -212,8 +208,6 @@ ptrdiff_t Naive(const std::string& text, const std::string& pattern, bool noCase
     }
     return -1;
 }
-
-}  // namespace
 
 TEST(PluginSearch, Examples) {
     const std::string contentType = "text/html; CHARSET=utf-8";
@@ -248,3 +242,5 @@ TEST(PluginSearch, AgreesWithANaiveScanOnRandomText) {
         ASSERT_EQ(got, Naive(text, pattern, noCase)) << "round " << round;
     }
 }
+
+}  // namespace buffer_test

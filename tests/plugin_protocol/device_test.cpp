@@ -17,7 +17,7 @@ using protocol::CHTTPRequest;
 using protocol::KeyValueMap;
 using namespace protocol_test;
 
-namespace {
+namespace device_test {
 
 // What the setup dialog does for a page: POST the query as UTF-8, read the reply as a map.
 KeyValueMap Page(CHTTPRequest& r, uint16_t port, const wchar_t* path, const std::wstring& query,
@@ -28,8 +28,6 @@ KeyValueMap Page(CHTTPRequest& r, uint16_t port, const wchar_t* path, const std:
     EXPECT_EQ(sent, 1);
     return KeyValueMap(r.GetReplyText(), L'=', L'&');
 }
-
-}  // namespace
 
 TEST(PluginDevice, GetAndSetPagesKeepTheirState) {
     TempDir dir;
@@ -121,3 +119,5 @@ TEST(PluginDevice, ReplyTextFollowsTheCharsetTheDeviceNames) {
         EXPECT_EQ(map.Get(L"res"), L"200");
     }
 }
+
+}  // namespace device_test

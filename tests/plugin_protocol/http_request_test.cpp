@@ -23,7 +23,7 @@ using protocol::CHTTPRequest;
 using namespace protocol_test;
 using ::testing::HasSubstr;
 
-namespace {
+namespace http_request_test {
 
 const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 const char kOk5[] = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
@@ -57,8 +57,6 @@ protected:
     TempDir dir_;
     Certificate cert_{dir_};
 };
-
-}  // namespace
 
 TEST(PluginRequestBytes, GetAndPostHeads) {
     TempDir dir;
@@ -417,3 +415,5 @@ TEST_F(PluginHttpsTest, TunnelThroughTinyproxyPinsTheDevicePort) {
     EXPECT_THAT(pins, HasSubstr("127.0.0.1 " + std::to_string(target.Port()) + " "));
     EXPECT_THAT(pins, ::testing::Not(HasSubstr("127.0.0.1 " + std::to_string(proxy.Port()) + " ")));
 }
+
+}  // namespace http_request_test

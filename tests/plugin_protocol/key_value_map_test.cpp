@@ -8,7 +8,7 @@
 
 using protocol::KeyValueMap;
 
-namespace {
+namespace key_value_map_test {
 
 using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
 
@@ -21,8 +21,6 @@ void ExpectExactly(const KeyValueMap& map, const Pairs& pairs) {
         EXPECT_EQ(got, value) << testing::PrintToString(key);
     }
 }
-
-}  // namespace
 
 TEST(PluginKeyValueMap, ReplyTexts) {
     struct Case {
@@ -93,3 +91,5 @@ TEST(PluginKeyValueMap, ParseReplacesTheContentsAndSeparators) {
     map.Parse(nullptr, L'=', L'&');
     EXPECT_EQ(map.GetCount(), 0u);
 }
+
+}  // namespace key_value_map_test

@@ -14,7 +14,7 @@ using protocol::KeyedThreadPool;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-namespace {
+namespace keyed_thread_pool_test {
 
 // Records which thread ran each job and in which order.
 struct Log {
@@ -58,8 +58,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds within
     }
     return true;
 }
-
-}  // namespace
 
 TEST(PluginKeyedThreadPool, KeysPickTheirWorkerAndKeepTheirOrder) {
     KeyedThreadPool pool(4096);
@@ -177,8 +175,6 @@ TEST(PluginKeyedThreadPool, StopIsCooperativeAndThePoolCanStartAgain) {
     ASSERT_TRUE(WaitFor([&] { return ran.load() == 1; }));
 }
 
-namespace {
-
 struct Chain {
     KeyedThreadPool* pool;
     std::atomic<int> depth{0};
@@ -200,8 +196,6 @@ void StopFromInside(void* argument) {
     s->done = true;
 }
 
-}  // namespace
-
 TEST(PluginKeyedThreadPool, JobsMayPostAndEvenStopThePool) {
     KeyedThreadPool pool(10);
     pool.Start(2, -1);  // below normal
@@ -214,3 +208,5 @@ TEST(PluginKeyedThreadPool, JobsMayPostAndEvenStopThePool) {
     ASSERT_TRUE(WaitFor([&] { return self.done.load(); }));
     EXPECT_FALSE(pool.IsStarted());
 }
+
+}  // namespace keyed_thread_pool_test

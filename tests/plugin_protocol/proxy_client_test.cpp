@@ -17,7 +17,7 @@ using protocol::CHTTPProxyClient;
 using namespace protocol_test;
 using ::testing::HasSubstr;
 
-namespace {
+namespace proxy_client_test {
 
 // A socket connected to 127.0.0.1:port, owned by the test.
 platform::net::Socket ConnectTo(uint16_t port) {
@@ -44,8 +44,6 @@ std::string ReadSome(int fd, size_t want) {
 const char kConnectHead[] =
     "User-Agent: Zelvo-HTTP Proxy/1.0\r\nProxy-Connection: Keep-Alive\r\nContent-Length: 0\r\n"
     "Pragma: no-cache\r\n";
-
-}  // namespace
 
 TEST(PluginProxyClient, RequestBytesAndWhatFollowsTheReply) {
     TempDir dir;
@@ -142,3 +140,5 @@ TEST(PluginProxyClient, TinyproxyTunnelReachesTheDevice) {
     EXPECT_THAT(reply, ::testing::StartsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_THAT(reply, HasSubstr("model=VX-2200\r\n"));
 }
+
+}  // namespace proxy_client_test

@@ -12,7 +12,7 @@
 
 using protocol::CHTTPRequest;
 
-namespace {
+namespace reply_parser_test {
 
 constexpr int kMore = CHTTPRequest::kMoreData;
 
@@ -40,8 +40,6 @@ Parsed Feed(CHTTPRequest& r, const std::string& reply, std::vector<size_t> cuts 
     }
     return {result, r.GetStatusCode(), ReplyBody(r)};
 }
-
-}  // namespace
 
 TEST(PluginReplyParser, HeadersOnlyStopsAfterTheHeaderBlock) {
     CHTTPRequest r;
@@ -91,3 +89,5 @@ TEST(PluginReplyParser, CharsetIsKeptUntilAReplyNamesAnotherAndDecodesTheText) {
     EXPECT_EQ(empty.status, 204);
     EXPECT_STREQ(r.GetReplyText(), L"");
 }
+
+}  // namespace reply_parser_test

@@ -27,7 +27,7 @@ using testsupport::tls::TestCertificate;
 using testsupport::tls::TlsTestServer;
 using namespace std::chrono_literals;
 
-namespace {
+namespace security_test {
 
 std::string Text(const ByteBuffer& b) {
     return std::string(b.GetText(), b.GetLength());
@@ -69,8 +69,6 @@ protected:
     TempDir data_;
     TestCertificate device_ = TestCertificate::Make("some-other-name", {"DNS:elsewhere.example"});
 };
-
-}  // namespace
 
 TEST_F(PluginSecurityTest, SelfSignedDeviceForAnotherNameConnectsAndRecordsFlowBothWays) {
     TlsTestServer server({device_}, [](SSL* ssl) {
@@ -202,3 +200,5 @@ TEST_F(PluginSecurityTest, ChangedCertificatePlainPeerAndNoSocketFail) {
     CSecurity channel;
     EXPECT_EQ(channel.Connect(-1, "127.0.0.1", 443), 0);
 }
+
+}  // namespace security_test

@@ -21,7 +21,7 @@ using protocol::DownloadChunk;
 using namespace protocol_test;
 using ::testing::HasSubstr;
 
-namespace {
+namespace transfer_test {
 
 // Records the messages an upload sends to its window.
 class RecordingWindow : public protocol::IMessageTarget {
@@ -58,8 +58,6 @@ protected:
     TempDir data_;
     TempDir dir_;
 };
-
-}  // namespace
 
 TEST_F(PluginTransferTest, UploadSendsExactLengthPiecesAndProgress) {
     CgiDevice device(dir_, {.user = "admin", .password = "1234"});
@@ -221,8 +219,6 @@ TEST_F(PluginTransferTest, FileThatShrankFailsTheUpload) {
     EXPECT_TRUE(device.Records("uploads.jsonl").empty());
 }
 
-namespace {
-
 struct Saved {
     std::string data;
     int calls = 0;
@@ -245,8 +241,6 @@ std::string DeviceBytes(size_t size) {
         data[i] = static_cast<char>((7 * i + 3) & 0xFF);
     return data;
 }
-
-}  // namespace
 
 TEST_F(PluginTransferTest, DownloadLearnsTheLengthThenHandsOverEveryPiece) {
     CgiDevice device(dir_, {.user = "admin", .password = "1234"});
@@ -287,3 +281,5 @@ TEST_F(PluginTransferTest, DownloadLearnsTheLengthThenHandsOverEveryPiece) {
               1);
     EXPECT_EQ(std::string(r.GetReplyData(), r.GetReplyLength()), DeviceBytes(300));
 }
+
+}  // namespace transfer_test

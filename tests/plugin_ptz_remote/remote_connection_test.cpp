@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace remote_connection_test {
 
 using namespace remote_test;
 
@@ -185,4 +185,4 @@ TEST_F(RemoteConnection, AnIdleRemoteIsKeptAliveUntilItIsClosed) {
     EXPECT_FALSE(registry.Threads().Contains(client));
 }
 
-}  // namespace
+}  // namespace remote_connection_test

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace {
+namespace remote_window_test {
 
 using namespace remote_test;
 using setup::CXButton;
@@ -301,4 +301,4 @@ TEST_F(RemoteWindow, DoPtzControlKeepsTheSpeedsAndSendsOnlyWhatHasAQuery) {
     }
 }
 
-}  // namespace
+}  // namespace remote_window_test

@@ -8,7 +8,7 @@
 #include "plugin/video/frame_dispatcher.h"
 #include "tests/plugin_video/preview_fixture.h"
 
-namespace {
+namespace event_text_test {
 
 using preview::Rect;
 
@@ -128,4 +128,4 @@ TEST_F(EventBoxesTest, BoxesNeedTheSlotsEventChannelAndAKeyWithinTheFrame) {
     EXPECT_EQ(Boxes()[0], (Rect{80, 80, 480, 400}));
 }
 
-}  // namespace
+}  // namespace event_text_test

@@ -5,7 +5,7 @@
 #include "plugin/video/frame_dispatcher.h"
 #include "tests/plugin_video/preview_fixture.h"
 
-namespace {
+namespace frame_dispatcher_test {
 
 using namespace previewtest;
 using preview::FrameDispatcher;
@@ -245,4 +245,4 @@ TEST_F(FrameDispatcherTest, Mpeg4UserDataSetsTheSlotFlags) {
     EXPECT_EQ(dispatcher_.Renderer().SlotFlags(0) & 3, 0);
 }
 
-}  // namespace
+}  // namespace frame_dispatcher_test

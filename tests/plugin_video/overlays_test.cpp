@@ -3,7 +3,7 @@
 // the region editing rules (capacity, hit codes, names, moves and resizes).
 #include "tests/plugin_video/render_fixture.h"
 
-namespace {
+namespace overlays_test {
 
 using preview::Rect;
 using namespace previewtest::colours;
@@ -227,4 +227,4 @@ TEST_F(OverlayTest, ToggleBlockAddsOnceAndRemovesTheFirstEqual) {
     EXPECT_EQ(Renderer().GetBlocks(), (std::vector<Rect>{b}));
 }
 
-}  // namespace
+}  // namespace overlays_test

@@ -7,7 +7,7 @@
 
 #include "tests/ui/xvfb_screen.h"
 
-namespace {
+namespace preview_screenshot_test {
 
 using guitest::CountColour;
 
@@ -26,4 +26,4 @@ TEST(PreviewScreenshot, TheSampleWindowUnderAnXServer) {
     EXPECT_GT(CountColour(shot.screen, qRgb(64, 64, 64)), 300) << "the spot";
 }
 
-}  // namespace
+}  // namespace preview_screenshot_test

@@ -3,7 +3,7 @@
 // picture-in-picture window, seen in the grabbed window.
 #include "tests/plugin_video/render_fixture.h"
 
-namespace {
+namespace renderer_test {
 
 using preview::Rect;
 using namespace previewtest::colours;
@@ -168,4 +168,4 @@ TEST_F(RenderTest, ANarrowZoomDragTakesTheTenPixelMinimum) {
     EXPECT_EQ(slot->zoomRect.Height(), 7);
 }
 
-}  // namespace
+}  // namespace renderer_test

@@ -16,7 +16,7 @@
 #include "tests/plugin_video/preview_fixture.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace stream_mgr_test {
 
 using namespace previewtest;
 using preview::CStreamMgr;
@@ -230,4 +230,4 @@ TEST_F(StreamMgrTest, ThePictureIsPaintedInTheWindow) {
     EXPECT_EQ(blank.pixel(176, 144) & 0xFFFFFF, 0u);
 }
 
-}  // namespace
+}  // namespace stream_mgr_test

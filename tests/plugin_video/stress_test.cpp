@@ -16,7 +16,7 @@
 #include "tests/plugin_video/preview_fixture.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace stress_test {
 
 using namespace previewtest;
 using preview::CStreamMgr;
@@ -140,4 +140,4 @@ TEST(PreviewStress, FramesFlowWhileTheGuiThreadChangesEverything) {
     pool.Stop();
 }
 
-}  // namespace
+}  // namespace stress_test

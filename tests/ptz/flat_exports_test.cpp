@@ -16,7 +16,7 @@
 using namespace ptz_test;
 using ::testing::ElementsAre;
 
-namespace {
+namespace flat_exports_test {
 
 const char kTranscript[] =
     "new: initialised = 0\n"
@@ -71,8 +71,6 @@ std::pair<int, std::string> RunToTheEnd(const std::vector<std::string>& argv) {
     return {program.Stop(), log};
 }
 
-}  // namespace
-
 TEST(FlatExports, ACProgramDrivesEveryBackEndAndTheLibraryRefusesForeignObjects) {
     TempDir dir;
     Encoder encoder(dir);
@@ -99,3 +97,5 @@ TEST(FlatExports, ACProgramDrivesEveryBackEndAndTheLibraryRefusesForeignObjects)
         "\"ProfileToken\": \"prof0\", \"Zoom\": [1.0]}, {\"Operation\": \"Stop\", \"PanTilt\": \"true\", "
         "\"ProfileToken\": \"prof0\", \"Zoom\": \"true\"}]");
 }
+
+}  // namespace flat_exports_test

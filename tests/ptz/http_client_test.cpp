@@ -20,7 +20,7 @@ using namespace ptz_test;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-namespace {
+namespace http_client_test {
 
 const char kPath[] = "/ptz/control.php";
 const char kQuery[] = "ch=1&pspd=4&tspd=4&move=up";
@@ -69,8 +69,6 @@ void ExpectExactRequests(const std::string& agent) {
     EXPECT_EQ(client.CgiPath(), "");
     EXPECT_EQ(client.DoPtzControl(kQuery, HTTP_GET), -1);
 }
-
-}  // namespace
 
 TEST(PtzHttpClient, BothBuildsSendTheExactRequests) {
     ExpectExactRequests<CSwivant2>("Vardex PTZ2");
@@ -178,3 +176,5 @@ TEST(PtzHttpClient, ProxiesAndAnEmptyProxyHost) {
     EXPECT_EQ(library.Connect("127.0.0.1", device.Port(), 0, "", 3128, nullptr, nullptr), 0);
     EXPECT_EQ(library.Connect(nullptr, device.Port(), 0, nullptr, 0, nullptr, nullptr), 0);
 }
+
+}  // namespace http_client_test

@@ -21,15 +21,13 @@ using ptz::http::KeepAliveRegistry;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-namespace {
+namespace http_keepalive_test {
 
 template <class Client>
 void Open(Client& client, const PtzDevice& device) {
     ASSERT_EQ(client.Connect("127.0.0.1", device.Port(), 0, nullptr, 0, nullptr, nullptr), 1);
     client.SetBaseUrl("/ptz/control.php", nullptr, nullptr);
 }
-
-}  // namespace
 
 TEST(PtzKeepAlive, ProductPeriodsAndIdleTimes) {
     EXPECT_EQ(ptz::http::LibraryKeepAliveRegistry().Period(), std::chrono::milliseconds(15000));
@@ -127,3 +125,5 @@ TEST(PtzKeepAlive, EachRegistryRunsOneThreadForAllItsClients) {
     ExpectOneThreadForTwoClients<CSwivant2>(ptz::http::LibraryKeepAliveRegistry());
     ExpectOneThreadForTwoClients<CSwivantIV>(plugin_ptz::PluginKeepAliveRegistry());
 }
+
+}  // namespace http_keepalive_test

@@ -11,7 +11,7 @@
 #include "tests/onvif/onvif_lab.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace onvif_adapter_test {
 
 const char kMovesAndStop[] =
     "[{\"Operation\": \"ContinuousMove\", \"PanTilt\": [-1.0, 1.0], \"ProfileToken\": \"prof0\", \"Zoom\": "
@@ -84,4 +84,4 @@ TEST(OnvifAdapter, TheFolderOfAnAddressIsItsModulesFolder) {
     EXPECT_EQ(access((libc + "/libc.so.6").c_str(), F_OK), 0) << libc;
 }
 
-}  // namespace
+}  // namespace onvif_adapter_test

@@ -15,7 +15,7 @@
 using ptz::script::PtzProtocolDescriptor;
 using namespace ptz_test;
 
-namespace {
+namespace pelco_line_test {
 
 struct Step {
     int command;
@@ -50,8 +50,6 @@ void PresetSixPatternTwo(ptz::script::PtzCommandBuilder& builder) {
     builder.SetPatternNumber(2);
     builder.SetPanSpeed(5);
 }
-
-}  // namespace
 
 // Both protocols carry the same moves, with the script's default speed 3
 // stored as 33 and SetPanSpeed(5) as 55, preset 6 and pattern 2.
@@ -91,3 +89,5 @@ TEST(PelcoLine, PelcoPCommandsAsTheDomeReadsThem) {
     EXPECT_EQ(SendOverTheLine(PTZ_PELCO_P, 1, steps, PresetSixPatternTwo),
               Expected("pelco-p addr=0 ", steps));
 }
+
+}  // namespace pelco_line_test

@@ -16,7 +16,7 @@ using ptz::script::Command;
 using ptz::script::PtzCommandBuilder;
 using ptz::script::PtzProtocolDescriptor;
 
-namespace {
+namespace script_engine_test {
 
 std::vector<int> Bytes(const Command& c) {
     return std::vector<int>(c.begin() + 1, c.begin() + 1 + c[0]);
@@ -43,8 +43,6 @@ std::vector<int> Items(const std::string& items, int length = 1, int id = 0) {
     Loaded script(id, std::string("004:CAD:001,099,007\n010:PSD:001,063,009\n") + prefix + items + "\n");
     return script.Build(20);
 }
-
-}  // namespace
 
 TEST(PtzTypes, DefaultsOfTheConnectionRecordAndTheKeepTime) {
     const _connect_info info;
@@ -294,3 +292,5 @@ TEST(PtzScriptCommands, WhichNumbersBuildAndWhatAnUnconnectedBuilderSends) {
     EXPECT_EQ(pelcoD.Builder().DoCommand(90), -1);
     EXPECT_EQ(pelcoD.Builder().DoCommand(20), 0);
 }
+
+}  // namespace script_engine_test

@@ -21,7 +21,7 @@ using ptz::script::PtzProtocolDescriptor;
 using namespace ptz_test;
 using ::testing::ElementsAre;
 
-namespace {
+namespace serial_bridge_test {
 
 const std::string kOpen = "130 -", kKeepAlive = "132 -", kRelease = "104 -", kEnd = "131 -", kClose = "102 -";
 const std::string kSetup9600 = "103 20312039363030203820302031";  // " 1 9600 8 0 1"
@@ -57,8 +57,6 @@ bool WaitForKeepAlive(const Encoder& encoder, int connection = 1) {
     }
     return false;
 }
-
-}  // namespace
 
 TEST(SerialBridge, FramesGoOutWholeAndInOrder) {
     TempDir dir;
@@ -242,3 +240,5 @@ TEST(SerialBridge, ClientsShareOneKeepAliveThread) {
     EXPECT_EQ(registry.ThreadsStarted(), started + 1);
     EXPECT_EQ(SerialBridgeClient::kKeepAlivePeriod, std::chrono::milliseconds(30000));
 }
+
+}  // namespace serial_bridge_test

@@ -14,7 +14,7 @@
 
 using namespace ptz_test;
 
-namespace {
+namespace swivant_http_test {
 
 const char kPath[] = "/ptz/control.php";
 
@@ -40,8 +40,6 @@ std::vector<std::string> RequestLines(const PtzDevice& device) {
         lines.push_back(r.substr(r.find(' ') + 1));
     return lines;
 }
-
-}  // namespace
 
 TEST(SwivantHttp, ActionsBecomeQueriesWithTheKeptChannelAndSpeeds) {
     struct Step {
@@ -160,3 +158,5 @@ TEST(SwivantHttp, TlsTheValueFormAndFailuresThatCloseTheDevice) {
     EXPECT_EQ(ptz.IsInitialized(), 0);
     EXPECT_EQ(ptz.DoPtzControl(PTZ_UP, 0, 0), -1);
 }
+
+}  // namespace swivant_http_test

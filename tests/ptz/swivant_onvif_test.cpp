@@ -11,7 +11,7 @@
 #include "tests/onvif/onvif_lab.h"
 #include "tests/ptz/swivant_lab.h"
 
-namespace {
+namespace swivant_onvif_test {
 
 std::string Move(const char* panTilt, const char* zoom) {
     return std::string("{\"Operation\": \"ContinuousMove\", \"PanTilt\": [") + panTilt +
@@ -37,8 +37,6 @@ _connect_info OnvifInfo(const std::string& url, const char* password) {
     info.password = password;
     return info;
 }
-
-}  // namespace
 
 TEST(SwivantOnvif, ActionsMoveZoomStopOrCallNothing) {
     struct Step {
@@ -112,3 +110,5 @@ TEST(SwivantOnvif, WithoutTheModuleNothingOpens) {
     // The value form has no ONVIF.
     EXPECT_EQ(ptz.InitializePtz("127.0.0.1", 9, PTZ_ONVIF, 1, 9600, 8, 0, 1), 0);
 }
+
+}  // namespace swivant_onvif_test

@@ -20,7 +20,7 @@ using namespace ptz_test;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-namespace {
+namespace swivant_script_test {
 
 const std::string kOpen = "130 -", kRelease = "104 -", kEnd = "131 -", kClose = "102 -";
 const std::string kSetup9600 = "103 20312039363030203820302031";     // " 1 9600 8 0 1"
@@ -39,8 +39,6 @@ std::vector<std::string> Tail(const std::vector<std::string>& frames, size_t cou
     return std::vector<std::string>(frames.end() - static_cast<long>(std::min(count, frames.size())),
                                     frames.end());
 }
-
-}  // namespace
 
 TEST(SwivantScript, ActionsReachTheDomeAndAFailedActionClosesTheBridge) {
     TempDir dir;
@@ -281,3 +279,5 @@ TEST(SwivantIds, DeviceProtocolNumbersGiveTheirIds) {
     for (const auto& [number, id] : numbers)
         EXPECT_EQ(CSwivant::GetEnumPtzProtocolID(number), id) << number;
 }
+
+}  // namespace swivant_script_test

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace lang_ini_test {
 
 using corvexa::CLangIni;
 
@@ -252,4 +252,4 @@ TEST(ShippedLanguageFiles, EachHasEveryTextOfTheProgramTranslated) {
     }
 }
 
-}  // namespace
+}  // namespace lang_ini_test

@@ -23,7 +23,7 @@
 #include <set>
 #include <thread>
 
-namespace {
+namespace mini_dumper_test {
 
 namespace fs = std::filesystem;
 using corvexa::MiniDumper;
@@ -219,4 +219,4 @@ TEST(CrashReport, WithoutAFolderTheReportGoesToStandardError) {
     EXPECT_EQ(crash.stderrText.find("report written"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace mini_dumper_test

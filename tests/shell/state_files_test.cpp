@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace state_files_test {
 
 namespace fs = std::filesystem;
 using corvexa::WindowRect;
@@ -128,4 +128,4 @@ TEST(StatePaths, DataFilesAreFoundBesideTheProgram) {
     EXPECT_EQ(corvexa::FindDataFile("no-such-file"), corvexa::ProgramDir() + "/no-such-file");
 }
 
-}  // namespace
+}  // namespace state_files_test

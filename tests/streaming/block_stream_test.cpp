@@ -13,7 +13,7 @@
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace block_stream_test {
 
 using namespace kestrowtest;
 using namespace peertest;
@@ -193,4 +193,4 @@ TEST(EventLossStream, ClosingBeforeItStartedSendsNothing) {
     EXPECT_EQ(receiver.CountOf(1, 0), 0u);
 }
 
-}  // namespace
+}  // namespace block_stream_test

@@ -8,7 +8,7 @@
 #include "streaming/kestrow/byte_buffer.h"
 #include "streaming/kestrow/text_search.h"
 
-namespace {
+namespace buffer_search_test {
 
 using Live5::ByteBuffer;
 
@@ -104,4 +104,4 @@ TEST(KestrowSearch, ConcurrentSearchesKeepTheirOwnTables) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-}  // namespace
+}  // namespace buffer_search_test

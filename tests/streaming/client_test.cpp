@@ -13,7 +13,7 @@
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace client_test {
 
 using namespace kestrowtest;
 
@@ -329,4 +329,4 @@ TEST_F(KestrowTinyproxy, BasicAuthIsRequiredAndAccepted) {
     ASSERT_TRUE(WaitUntil([&] { return device.Received(1) == "through"; }));
 }
 
-}  // namespace
+}  // namespace client_test

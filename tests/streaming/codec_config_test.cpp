@@ -7,7 +7,7 @@
 
 #include "streaming/kestrow/digest.h"
 
-namespace {
+namespace codec_config_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -372,4 +372,4 @@ TEST(KestrowCodecConfig, AudioSpecificConfigs) {
     }
 }
 
-}  // namespace
+}  // namespace codec_config_test

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace digest_test {
 
 TEST(KestrowDigest, Md5MatchesRfc1321Suite) {
     struct Case {
@@ -75,4 +75,4 @@ TEST(KestrowDigest, ResponseMatchesRfc2069Example) {
     EXPECT_EQ(response, expected);
 }
 
-}  // namespace
+}  // namespace digest_test

@@ -14,7 +14,7 @@
 #include "tests/streaming/rtsp_support.h"
 #include "tests/support/hosts_file.h"
 
-namespace {
+namespace dual_stack_test {
 
 using namespace kestrowtest;
 
@@ -126,4 +126,4 @@ TEST(KestrowDualStack, RtspSessionsByADualStackNameStream) {
     }
 }
 
-}  // namespace
+}  // namespace dual_stack_test

@@ -14,7 +14,7 @@
 #include "streaming/kestrow/session_ops.h"
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace exports_test {
 
 using namespace kestrowtest;
 
@@ -421,4 +421,4 @@ TEST_F(KestrowExports, StreamsWithPlainCallbacksKeepTheirOwnAdapters) {
     EXPECT_EQ(log[0], "stream <Request><StreamID>cam1</StreamID></Request>");
 }
 
-}  // namespace
+}  // namespace exports_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace h264_access_unit_test {
 
 using AccessUnitBytes = std::vector<uint8_t>;
 using namespace Live5::H264;
@@ -84,4 +84,4 @@ TEST(H264AccessUnit, ThreeByteStartCodesInsideAUnitAreFound) {
     EXPECT_EQ(ClassifyAccessUnit(unit.data(), static_cast<uint32_t>(unit.size())).frameType, 10);
 }
 
-}  // namespace
+}  // namespace h264_access_unit_test

@@ -13,7 +13,7 @@
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/marlock_support.h"
 
-namespace {
+namespace http_stream_test {
 
 using namespace marlocktest;
 
@@ -341,4 +341,4 @@ TEST_F(HttpStreamTest, ReceivesTheJpegPartsOfFfmpeg) {
     }
 }
 
-}  // namespace
+}  // namespace http_stream_test

@@ -16,7 +16,7 @@
 
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace io_service_test {
 
 using namespace kestrowtest;
 using Live5::CIOService;
@@ -388,4 +388,4 @@ TEST_F(KestrowService, StopCompletesWhileReceiversKeepPosting) {
     EXPECT_EQ(probe->destroyed, 8);
 }
 
-}  // namespace
+}  // namespace io_service_test

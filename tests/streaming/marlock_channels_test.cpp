@@ -20,7 +20,7 @@
 #include "tests/streaming/marlock_support.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace marlock_channels_test {
 
 using namespace marlocktest;
 
@@ -536,4 +536,4 @@ TEST_F(MarlockTest, ReceivesFfmpegJpegPartsOnAPlainHttpStream) {
     Live_Disconnect(handle_, 0);
 }
 
-}  // namespace
+}  // namespace marlock_channels_test

@@ -14,7 +14,7 @@
 #include "tests/streaming/rtsp_support.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace marlock_rtsp_test {
 
 using namespace marlocktest;
 
@@ -167,4 +167,4 @@ TEST_F(MarlockRtspTest, AudioAndOtherVideoCodecsUseTheConsumersNumbers) {
     }
 }
 
-}  // namespace
+}  // namespace marlock_rtsp_test

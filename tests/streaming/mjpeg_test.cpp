@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace mjpeg_test {
 
 using JpegBytes = std::vector<uint8_t>;
 using Live5::RTSP::CDecodeMjpeg;
@@ -113,4 +113,4 @@ TEST(KestrowMjpeg, PacketsThatCannotStartAFrameChangeNothing) {
     EXPECT_EQ(jpeg.BuildHeader(p16.data(), p16.size(), length), nullptr);
 }
 
-}  // namespace
+}  // namespace mjpeg_test

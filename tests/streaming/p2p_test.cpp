@@ -17,7 +17,7 @@
 #include "streaming/kestrow/p2p_session_messages.h"
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace p2p_test {
 
 using namespace kestrowtest;
 using namespace peertest;
@@ -203,4 +203,4 @@ TEST(P2PMessages, ActionParsingAndRecord) {
     EXPECT_NE(text.find("<MyConnectedInfo><IP>127.0.0.1</IP><Port>8080</Port>"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace p2p_test

@@ -22,7 +22,7 @@
 #include "streaming/kestrow/io_service.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace port_counter_test {
 
 using Live5::PortCounter;
 using Live5::PortPair;
@@ -269,4 +269,4 @@ TEST_F(KestrowPortCounter, FolderOpenToOthersIsNotUsed) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/LiveRTSPMem"));
 }
 
-}  // namespace
+}  // namespace port_counter_test

@@ -16,7 +16,7 @@
 #include "tests/streaming/kestrow_support.h"
 #include "tests/streaming/rtp_support.h"
 
-namespace {
+namespace rtp_media_test {
 
 using namespace rtptest;
 using kestrowtest::WaitUntil;
@@ -333,4 +333,4 @@ TEST_F(KestrowRtpUdp, OnlyTheServersDatagramsAreTaken) {
     ASSERT_TRUE(WaitUntil([&] { return owner->removed.load() == 1 && owner->detached.load() == 1; }, 3s));
 }
 
-}  // namespace
+}  // namespace rtp_media_test

@@ -13,7 +13,7 @@
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/rtp_support.h"
 
-namespace {
+namespace rtp_test {
 
 using namespace rtptest;
 using Live5::RTSP::CRTP;
@@ -622,4 +622,4 @@ TEST(KestrowRtpBuild, PacketsAreLaidOutAsTheBackChannelSendsThem) {
               (Bytes{0x24, 2, 0, 15, 0x90, 0x88, 0, 7, 0, 0, 0, 1, 0, 0, 0, 2, 1, 2, 3}));
 }
 
-}  // namespace
+}  // namespace rtp_test

@@ -15,7 +15,7 @@
 #include "tests/streaming/kestrow_support.h"
 #include "tests/support/process.h"
 
-namespace {
+namespace rtsp_messages_test {
 
 using namespace Live5::RTSP;
 
@@ -405,4 +405,4 @@ TEST_F(KestrowRtspDevice, SlowRefusedSilentAndClosedReplies) {
     EXPECT_EQ(c->SendOptions(), -1);
 }
 
-}  // namespace
+}  // namespace rtsp_messages_test

@@ -14,7 +14,7 @@
 #include "tests/streaming/rtsp_support.h"
 #include "tests/support/netns.h"
 
-namespace {
+namespace rtsp_multicast_test {
 
 using namespace rtsptest;
 using testsupport::NetnsLab;
@@ -151,4 +151,4 @@ TEST_F(RtspMulticast, UnicastDescriptionTakesAPairFromTheCounter) {
     EXPECT_EQ(sent.find(";multicast;"), std::string::npos) << sent;
 }
 
-}  // namespace
+}  // namespace rtsp_multicast_test

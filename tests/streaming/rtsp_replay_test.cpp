@@ -12,7 +12,7 @@
 #include "streaming/kestrow/session_ops.h"
 #include "tests/streaming/rtsp_support.h"
 
-namespace {
+namespace rtsp_replay_test {
 
 using namespace rtsptest;
 using Live5::RTSP::CRTSPClient;
@@ -234,4 +234,4 @@ TEST_F(RtspReplay, MoreThanFiveMebibytesBufferedCloses) {
     EXPECT_TRUE(WaitUntil([&] { return recorder.Noted(2, 6); }, 3s));
 }
 
-}  // namespace
+}  // namespace rtsp_replay_test

@@ -15,7 +15,7 @@
 #include "tests/streaming/rtp_support.h"
 #include "tests/streaming/rtsp_support.h"
 
-namespace {
+namespace rtsp_session_test {
 
 using namespace rtsptest;
 using Live5::RTSP::CRTSPClient;
@@ -305,4 +305,4 @@ TEST(RtspSession, SessionCookiesDifferWithinOneMicrosecond) {
     EXPECT_NE(a, b);
 }
 
-}  // namespace
+}  // namespace rtsp_session_test

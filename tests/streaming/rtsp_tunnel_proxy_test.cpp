@@ -10,7 +10,7 @@
 #include "streaming/kestrow/rtsp_session.h"
 #include "tests/streaming/rtsp_support.h"
 
-namespace {
+namespace rtsp_tunnel_proxy_test {
 
 using namespace rtsptest;
 using peertest::Tinyproxy;
@@ -73,4 +73,4 @@ INSTANTIATE_TEST_SUITE_P(Proxies, RtspTunnelProxy,
                              return std::string(info.param.name);
                          });
 
-}  // namespace
+}  // namespace rtsp_tunnel_proxy_test

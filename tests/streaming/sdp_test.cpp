@@ -6,7 +6,7 @@
 
 #include "streaming/kestrow/digest.h"
 
-namespace {
+namespace sdp_test {
 
 using namespace Live5::RTSP;
 
@@ -222,4 +222,4 @@ TEST(KestrowSdp, AnnouncedDescriptionChangesCodecsOfMatchingMedia) {
     EXPECT_EQ(FindMediaByPayloadType(current, 99), nullptr);
 }
 
-}  // namespace
+}  // namespace sdp_test

@@ -19,7 +19,7 @@
 #include "streaming/kestrow/server_family_stream.h"
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace server_family_test {
 
 using namespace kestrowtest;
 using namespace peertest;
@@ -509,4 +509,4 @@ TEST(ServerFamilyMessages, ReplyResults) {
     EXPECT_FALSE(values.present);
 }
 
-}  // namespace
+}  // namespace server_family_test

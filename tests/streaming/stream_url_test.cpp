@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace stream_url_test {
 
 TEST(KestrowStreamUrl, SplitsHostPortPathAndQuery) {
     struct Case {
@@ -47,4 +47,4 @@ TEST(KestrowStreamUrl, SplitsHostPortPathAndQuery) {
     EXPECT_EQ(Live5::ParseStreamUrl(nullptr, port, parts), 0);
 }
 
-}  // namespace
+}  // namespace stream_url_test

@@ -8,7 +8,7 @@
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/kestrow_support.h"
 
-namespace {
+namespace watchdog_test {
 
 using namespace kestrowtest;
 using Live5::CIOService;
@@ -156,4 +156,4 @@ TEST(KestrowWatchdog, RetiredClientsAreReleasedByTheNextRound) {
     ASSERT_TRUE(WaitUntil([&] { return service.RetiredCount() == 0 && probe->destroyed == 1; }, 3s));
 }
 
-}  // namespace
+}  // namespace watchdog_test

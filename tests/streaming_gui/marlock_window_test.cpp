@@ -18,7 +18,7 @@
 #include "tests/streaming/marlock_support.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace marlock_window_test {
 
 using namespace marlocktest;
 
@@ -160,4 +160,4 @@ TEST(MarlockLibrary, ExportsOnlyTheChannelInterface) {
     EXPECT_EQ(names, expected);
 }
 
-}  // namespace
+}  // namespace marlock_window_test

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace dialog_test {
 
 using ui::Ctl;
 using Note = std::pair<int, int>;  // (control id, notification code)
@@ -594,4 +594,4 @@ TEST_F(DialogTest, ReportListRowsColumnsDataAndClicks) {
     EXPECT_EQ(report->GetItemCount(), 0);
 }
 
-}  // namespace
+}  // namespace dialog_test

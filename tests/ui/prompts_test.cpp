@@ -17,7 +17,7 @@
 
 #include <vector>
 
-namespace {
+namespace prompts_test {
 
 using Buttons = std::vector<ui::PromptButton>;
 
@@ -221,4 +221,4 @@ TEST(PromptFilters, BarSeparatedFilterStringsBecomeQtNameFilters) {
         EXPECT_EQ(ui::QtNameFilters(c.in), c.out) << c.in;
 }
 
-}  // namespace
+}  // namespace prompts_test

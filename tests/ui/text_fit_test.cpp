@@ -19,7 +19,7 @@
 
 #include <functional>
 
-namespace {
+namespace text_fit_test {
 
 using ui::Ctl;
 
@@ -224,4 +224,4 @@ TEST_F(TextFit, ReportColumnsAreAtLeastAsWideAsTheirTitles) {
     EXPECT_EQ(report.columnWidth(0), narrow);
 }
 
-}  // namespace
+}  // namespace text_fit_test

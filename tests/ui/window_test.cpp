@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace window_test {
 
 using namespace std::chrono_literals;
 
@@ -246,4 +246,4 @@ TEST_F(WindowTest, ControlsAreFoundByIdButNotInsideChildWindows) {
     EXPECT_EQ(ui::ControlId(nested), -1);
 }
 
-}  // namespace
+}  // namespace window_test

@@ -12,7 +12,7 @@
 using namespace video;
 using videotest::Bytes;
 
-namespace {
+namespace deinterlacer_test {
 
 Picture PlanarPicture(uint8_t* data, int width, int height) {
     Picture p;
@@ -147,4 +147,4 @@ TEST(Deinterlacer, CreateRefusesImpossibleSizes) {
     EXPECT_TRUE(Deinterlacer::Create(1920, 1080));
 }
 
-}  // namespace
+}  // namespace deinterlacer_test

@@ -19,7 +19,7 @@ using namespace video;
 using videotest::Bytes;
 using videotest::Clip;
 
-namespace {
+namespace video_decoder_test {
 
 constexpr int kFrames = 3;
 
@@ -451,4 +451,4 @@ TEST_F(VideoDecoderTest, MotionListComparesWithThePreviousLuma) {
     }
 }
 
-}  // namespace
+}  // namespace video_decoder_test

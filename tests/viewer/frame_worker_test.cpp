@@ -12,7 +12,7 @@
 #include "viewer/frame_pipeline.h"
 #include "viewer/live_view.h"
 
-namespace {
+namespace frame_worker_test {
 
 using videotest::Bytes;
 using videotest::Clip;
@@ -226,4 +226,4 @@ TEST(LiveViewTest, ClosedStreamEmptiesTheQueueAndThePictureStays) {
     view.Shutdown();
 }
 
-}  // namespace
+}  // namespace frame_worker_test

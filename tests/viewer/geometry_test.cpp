@@ -6,7 +6,7 @@
 #include "viewer/stream_lists.h"
 #include "viewer/url_split.h"
 
-namespace {
+namespace geometry_test {
 
 using viewer::DestRect;
 using viewer::Rect;
@@ -103,4 +103,4 @@ TEST(ViewerUrlTest, StreamAddressesAreAimedAtTheDeviceHost) {
     }
 }
 
-}  // namespace
+}  // namespace geometry_test

@@ -16,7 +16,7 @@
 #include "viewer/live_view.h"
 #include "viewer/quick_view_api.h"
 
-namespace {
+namespace picture_test {
 
 using peertest::PythonPeer;
 
@@ -164,4 +164,4 @@ TEST(ViewerScreenshot, TheWindowUnderAnXServer) {
     EXPECT_GT(red, 10000);
 }
 
-}  // namespace
+}  // namespace picture_test

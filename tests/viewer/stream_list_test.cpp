@@ -8,7 +8,7 @@
 #include "tests/streaming/peer_support.h"
 #include "tests/viewer/viewer_fixture.h"
 
-namespace {
+namespace stream_list_test {
 
 using namespace viewertest;
 using viewer::QuickViewer;
@@ -255,4 +255,4 @@ TEST_F(StreamLists, AProxyCarriesTheConfigRequestAndTheConnect) {
     EXPECT_EQ(connects[0].proxyPort, proxyPort);
 }
 
-}  // namespace
+}  // namespace stream_list_test
