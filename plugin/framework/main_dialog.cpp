@@ -260,7 +260,7 @@ void CMainDialog::TakeNetworkSave(const QString& query) {
         connection_.secondPort = connection_.httpPort;
     }
     // The device needs a moment to take the new address.
-    QThread::msleep(3000);
+    QThread::msleep(static_cast<unsigned long>(settleTime_.count()));
 }
 
 void CMainDialog::TakeHttpsSave(QString& query) {
@@ -270,7 +270,7 @@ void CMainDialog::TakeHttpsSave(QString& query) {
                  .arg(connection_.rtspPort)
                  .arg(connection_.httpPort)
                  .arg(connection_.httpsPort);
-    QThread::msleep(3000);
+    QThread::msleep(static_cast<unsigned long>(settleTime_.count()));
 }
 
 QString CMainDialog::SaveFailedText() const {

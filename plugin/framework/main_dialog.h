@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,6 +68,9 @@ public:
     virtual int OpenResult() const { return 0; }
     // The plug-in this window belongs to.
     virtual PluginBuild Build() const { return PluginBuild::Pardeen; }
+    // How long an accepted network or HTTPS save waits for the device to take its new
+    // address or ports before the next request (tests with a simulated device shorten it).
+    void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }
 
     // ---- what pages use ----
     // A POST of the query as UTF-8 when one is given (also empty), else a GET.
@@ -160,6 +164,7 @@ private:
     std::span<const PageClass> pages_;
     DeviceConnection connection_;
     DeviceConfig config_;
+    std::chrono::milliseconds settleTime_{3000};
     protocol::CHTTPRequest client_;
     void* liveSession_ = nullptr;
     protocol::KeyedThreadPool pool_{4096};

@@ -655,6 +655,8 @@ protected:
         dialog->SetConnection(2, QStringLiteral("127.0.0.1"), port, secondPort ? secondPort : port,
                               QString::fromStdString(spec.user), QString::fromStdString(spec.password),
                               spec.tls ? 1 : 0);
+        // The simulated device takes a new address at once.
+        dialog->SetSettleTime(std::chrono::milliseconds(0));
         if (prepare) prepare(*dialog);
         return Show(std::move(dialog));
     }
