@@ -14,7 +14,7 @@
 using protocol::CVardexVMD;
 using namespace protocol_test;
 
-namespace {
+namespace vardex_vmd_test {
 
 struct UrlCase {
     const wchar_t* url;
@@ -243,4 +243,4 @@ TEST_F(VardexVmdDevice, WrongCredentialsFailAndAProxyCarriesTheRequests) {
     EXPECT_EQ(vmd_.Regions().size(), 1u);
 }
 
-}  // namespace
+}  // namespace vardex_vmd_test
