@@ -8,7 +8,6 @@ namespace onvif {
 
 namespace {
 
-const char* const kTt = ns::kSchema;
 const char* const kTimg = ns::kImaging;
 
 std::optional<float> FloatAttribute(pugi::xml_node node, const char* name) {

@@ -8,7 +8,6 @@ namespace onvif {
 
 namespace {
 
-const char* const kTt = ns::kSchema;
 const char* const kTrt = ns::kMedia;
 
 tt__MulticastConfiguration ReadMulticast(pugi::xml_node node) {

@@ -10,7 +10,6 @@ namespace onvif {
 
 namespace {
 
-const char* const kTt = ns::kSchema;
 const char* const kTptz = ns::kPtz;
 
 std::optional<std::string> OptionalText(pugi::xml_node parent, const char* name) {

@@ -8,7 +8,6 @@ namespace onvif {
 
 namespace {
 
-const char* const kTt = ns::kSchema;
 const char* const kTds = ns::kDevice;
 
 tt__PrefixedIPv4Address ReadPrefixed(pugi::xml_node node) {

@@ -43,11 +43,6 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
-
 std::string Expanded(const char* uri, const char* local) {
     return std::string("{") + uri + "}" + local;
 }
@@ -133,7 +128,7 @@ std::string Request::Text(const UsernameToken* token) const {
         nonce.append_attribute("EncodingType") = kBase64Binary;
         Add(usernameToken, "wsu:Created", token->created);
     }
-    StringWriter writer;
+    XmlStringWriter writer;
     writer.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     copy.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.text;

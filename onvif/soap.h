@@ -26,6 +26,15 @@ inline constexpr char kUtility[] =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 }  // namespace ns
 
+// The schema namespace, which holds most fields of the replies.
+inline constexpr const char* kTt = ns::kSchema;
+
+// Collects what pugixml writes into a string.
+struct XmlStringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 // Replies larger than this are not read.
 inline constexpr size_t kMaxReplyBytes = 4u << 20;
 

@@ -11,13 +11,6 @@ namespace onvif {
 
 namespace {
 
-const char* const kTt = ns::kSchema;
-
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
-
 std::string_view PrefixOf(std::string_view qualified) {
     size_t colon = qualified.find(':');
     return colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
@@ -142,7 +135,7 @@ void KeepOtherElements(pugi::xml_node node, std::initializer_list<std::string_vi
             std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
             root.append_attribute(attribute.c_str()) = uri.c_str();
         }
-        StringWriter writer;
+        XmlStringWriter writer;
         copy.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         any.push_back(std::move(writer.text));
     }

@@ -12,8 +12,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupAudio;
-
 constexpr OptionRow kG711Codecs[] = {{u"G.711 u-law", u"G711U"}, {u"G.711 A-law", u"G711A"}};
 constexpr OptionRow kG726Codecs[] = {{u"G726", u"G726"}};
 constexpr OptionRow kInputs[] = {{u"Internal Amp", u"0"}, {u"External Amp", u"1"}};
@@ -53,31 +51,31 @@ constexpr const char* kBitrateFormat = "%dkbps";
 ui::DialogTemplate AudioTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupAudio::kTemplateId,
         QString(),
         0,
         0,
         {
             {2057, Ctl::Group, QStringLiteral("Audio Setting")},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable audio")},
+            {CSetupAudio::kIdEnable, Ctl::Check, QStringLiteral("Enable audio")},
             {-1, Ctl::Static, QStringLiteral("Compression Type")},
-            {Page::kIdCodec, Ctl::Combo},
+            {CSetupAudio::kIdCodec, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("Sample rate")},
-            {Page::kIdSampleRate, Ctl::Combo},
+            {CSetupAudio::kIdSampleRate, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("Sound bitrate")},
-            {Page::kIdBitrate, Ctl::Combo},
-            {Page::kIdFullDuplex, Ctl::Check, QStringLiteral("Enable full duplex")},
+            {CSetupAudio::kIdBitrate, Ctl::Combo},
+            {CSetupAudio::kIdFullDuplex, Ctl::Check, QStringLiteral("Enable full duplex")},
             {2058, Ctl::Group, QStringLiteral("Audio Input")},
-            {Page::kIdInputLabel, Ctl::Static, QStringLiteral("Input")},
-            {Page::kIdInput, Ctl::Combo},
+            {CSetupAudio::kIdInputLabel, Ctl::Static, QStringLiteral("Input")},
+            {CSetupAudio::kIdInput, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("Input volume")},
-            {Page::kIdInputVolume, Ctl::Combo},
-            {Page::kIdInputMute, Ctl::Check, QStringLiteral("Mute")},
-            {Page::kIdAuto, Ctl::Check, QStringLiteral("Auto"), {}, ui::kHidden},
+            {CSetupAudio::kIdInputVolume, Ctl::Combo},
+            {CSetupAudio::kIdInputMute, Ctl::Check, QStringLiteral("Mute")},
+            {CSetupAudio::kIdAuto, Ctl::Check, QStringLiteral("Auto"), {}, ui::kHidden},
             {2059, Ctl::Group, QStringLiteral("Audio Output")},
             {-1, Ctl::Static, QStringLiteral("Output volume")},
-            {Page::kIdOutputVolume, Ctl::Combo},
-            {Page::kIdOutputMute, Ctl::Check, QStringLiteral("Mute")},
+            {CSetupAudio::kIdOutputVolume, Ctl::Combo},
+            {CSetupAudio::kIdOutputMute, Ctl::Check, QStringLiteral("Mute")},
         },
     };
 }

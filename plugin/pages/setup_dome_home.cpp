@@ -11,8 +11,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeHome;
-
 const QString kPath = QStringLiteral("/ptz/home_function.php");
 
 QStringList Kinds() {
@@ -26,12 +24,12 @@ const std::vector<KeyedList>& Lists() {
     for (int s = 10; s <= 240; s += 5)
         seconds.push_back(s);
     static const std::vector<KeyedList> lists = {
-        {"home_function", Page::kIdHomeFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
-        {"home_waiting_time", Page::kIdWaitingTime, QStringLiteral("* Waiting Time"),
+        {"home_function", CSetupDomeHome::kIdHomeFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_waiting_time", CSetupDomeHome::kIdWaitingTime, QStringLiteral("* Waiting Time"),
          NumberTexts({{10, 240, 5}}), seconds},
-        {"home_function_use", Page::kIdHomeUse, QStringLiteral("* Function Use"), offOn},
-        {"home_boot_function", Page::kIdBootFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
-        {"home_boot_function_use", Page::kIdBootUse, QStringLiteral("* Function Use"), offOn},
+        {"home_function_use", CSetupDomeHome::kIdHomeUse, QStringLiteral("* Function Use"), offOn},
+        {"home_boot_function", CSetupDomeHome::kIdBootFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_boot_function_use", CSetupDomeHome::kIdBootUse, QStringLiteral("* Function Use"), offOn},
     };
     return lists;
 }
@@ -44,18 +42,18 @@ constexpr const char* kQueryKeys[] = {"home_function",         "home_number",
 ui::DialogTemplate HomeTemplate() {
     using ui::Ctl;
     const std::vector<KeyedList>& lists = Lists();
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupDomeHome::kTemplateId};
     tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Home Function Setting")});
     AppendListRows(tpl.controls, std::span(lists).first(1));
     tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("* Function No.")});
-    tpl.controls.push_back({Page::kIdHomeNumber, Ctl::Combo});
+    tpl.controls.push_back({CSetupDomeHome::kIdHomeNumber, Ctl::Combo});
     AppendListRows(tpl.controls, std::span(lists).subspan(1, 1));
     tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("Sec")});
     AppendListRows(tpl.controls, std::span(lists).subspan(2, 1));
     tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Power On Setting")});
     AppendListRows(tpl.controls, std::span(lists).subspan(3, 1));
     tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("* Function No.")});
-    tpl.controls.push_back({Page::kIdBootNumber, Ctl::Combo});
+    tpl.controls.push_back({CSetupDomeHome::kIdBootNumber, Ctl::Combo});
     AppendListRows(tpl.controls, std::span(lists).subspan(4, 1));
     return tpl;
 }
@@ -100,20 +98,20 @@ struct Function {
 
 const std::vector<Function>& Functions() {
     static const std::vector<Function> functions = {
-        {Page::kIdHomeFunction,
-         Page::kIdHomeNumber,
-         {Page::kIdHomeNumber, Page::kIdWaitingTime, Page::kIdHomeUse},
+        {CSetupDomeHome::kIdHomeFunction,
+         CSetupDomeHome::kIdHomeNumber,
+         {CSetupDomeHome::kIdHomeNumber, CSetupDomeHome::kIdWaitingTime, CSetupDomeHome::kIdHomeUse},
          "home_number"},
-        {Page::kIdBootFunction,
-         Page::kIdBootNumber,
-         {Page::kIdBootNumber, Page::kIdBootUse},
+        {CSetupDomeHome::kIdBootFunction,
+         CSetupDomeHome::kIdBootNumber,
+         {CSetupDomeHome::kIdBootNumber, CSetupDomeHome::kIdBootUse},
          "home_boot_function_number"},
     };
     return functions;
 }
 
 const Function& FunctionOf(int kindId) {
-    return Functions()[kindId == Page::kIdHomeFunction ? 0 : 1];
+    return Functions()[kindId == CSetupDomeHome::kIdHomeFunction ? 0 : 1];
 }
 
 }  // namespace

@@ -4,29 +4,27 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeMotor;
-
 // Speeds in degrees per second, in finer steps at the slow end.
 const std::vector<KeyedList>& Lists() {
     const QStringList slow = NumberTexts({{19, 28, 3}, {32, 40, 4}, {45, 90, 5}});
     static const std::vector<KeyedList> lists = {
         {"motor_pt",
-         Page::kIdProportional,
+         CSetupDomeMotor::kIdProportional,
          QStringLiteral("* Proportional P/T"),
          {QStringLiteral("Off"), QStringLiteral("On")}},
         {"motor_mode",
-         Page::kIdMode,
+         CSetupDomeMotor::kIdMode,
          QStringLiteral("* P/T Mode"),
          {QStringLiteral("Slow"), QStringLiteral("Normal"), QStringLiteral("Turbo")}},
-        {"motor_slow_pan", Page::kIdSlowPan, QStringLiteral("* Slow Pan Max."), slow},
-        {"motor_slow_tilt", Page::kIdSlowTilt, QStringLiteral("* Slow Tilt Max."), slow},
-        {"motor_normal_pan", Page::kIdNormalPan, QStringLiteral("* Normal Pan Max."),
+        {"motor_slow_pan", CSetupDomeMotor::kIdSlowPan, QStringLiteral("* Slow Pan Max."), slow},
+        {"motor_slow_tilt", CSetupDomeMotor::kIdSlowTilt, QStringLiteral("* Slow Tilt Max."), slow},
+        {"motor_normal_pan", CSetupDomeMotor::kIdNormalPan, QStringLiteral("* Normal Pan Max."),
          NumberTexts({{40, 95, 5}, {100, 360, 10}})},
-        {"motor_normal_tilt", Page::kIdNormalTilt, QStringLiteral("* Normal Tilt Max"),
+        {"motor_normal_tilt", CSetupDomeMotor::kIdNormalTilt, QStringLiteral("* Normal Tilt Max"),
          NumberTexts({{40, 95, 5}, {100, 190, 10}})},
-        {"motor_turbo_pan", Page::kIdTurboPan, QStringLiteral("* Turbo Pan Max."),
+        {"motor_turbo_pan", CSetupDomeMotor::kIdTurboPan, QStringLiteral("* Turbo Pan Max."),
          NumberTexts({{200, 380, 10}})},
-        {"motor_turbo_tilt", Page::kIdTurboTilt, QStringLiteral("* Turbo Tilt Max."),
+        {"motor_turbo_tilt", CSetupDomeMotor::kIdTurboTilt, QStringLiteral("* Turbo Tilt Max."),
          NumberTexts({{90, 95, 5}, {100, 300, 10}})},
     };
     return lists;
@@ -37,7 +35,7 @@ constexpr const char* kQueryKeys[] = {"motor_pt",        "motor_mode",       "mo
                                       "motor_turbo_pan", "motor_turbo_tilt"};
 
 ui::DialogTemplate MotorTemplate() {
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupDomeMotor::kTemplateId};
     tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("Motor Setting")});
     AppendListRows(tpl.controls, Lists());
     return tpl;

@@ -6,36 +6,34 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeOSD;
-
 // The first five are shown beside the camera title, the rest after it.
 const std::vector<KeyedList>& Lists() {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     static const std::vector<KeyedList> lists = {
-        {"osd_display", Page::kIdDisplay, QStringLiteral("* Display"), offOn},
-        {"osd_trace", Page::kIdTrace, QStringLiteral("* Trace"), offOn},
-        {"osd_bounding_box", Page::kIdBoundingBox, QStringLiteral("* Bounding Box"), offOn},
-        {"osd_blending", Page::kIdBlending, QStringLiteral("* Blending"),
+        {"osd_display", CSetupDomeOSD::kIdDisplay, QStringLiteral("* Display"), offOn},
+        {"osd_trace", CSetupDomeOSD::kIdTrace, QStringLiteral("* Trace"), offOn},
+        {"osd_bounding_box", CSetupDomeOSD::kIdBoundingBox, QStringLiteral("* Bounding Box"), offOn},
+        {"osd_blending", CSetupDomeOSD::kIdBlending, QStringLiteral("* Blending"),
          QStringList{QStringLiteral("Off")} + NumberTexts({{1, 6, 1}})},
-        {"osd_date_time", Page::kIdDateTime, QStringLiteral("* Date/Time"), offOn},
+        {"osd_date_time", CSetupDomeOSD::kIdDateTime, QStringLiteral("* Date/Time"), offOn},
         {"osd_preset_title",
-         Page::kIdPresetTitle,
+         CSetupDomeOSD::kIdPresetTitle,
          QStringLiteral("* Preset Title"),
          {QStringLiteral("Off"), QStringLiteral("3 sec"), QStringLiteral("30 sec"), QStringLiteral("60 sec"),
           QStringLiteral("120 sec"), QStringLiteral("180 sec"), QStringLiteral("Constant")},
          {},
          6},
         {"osd_line_color",
-         Page::kIdLineColor,
+         CSetupDomeOSD::kIdLineColor,
          QStringLiteral("* Line Color"),
          {QStringLiteral("White"), QStringLiteral("Black"), QStringLiteral("Red"), QStringLiteral("Green"),
           QStringLiteral("Blue"), QStringLiteral("Yellow"), QStringLiteral("Violet"),
           QStringLiteral("Orange")},
          {},
          2},
-        {"osd_view_a_title", Page::kIdViewATitle, QStringLiteral("* View A-Tiltle"), offOn},
-        {"osd_af_ae", Page::kIdAfAe, QStringLiteral("* AF/AE"), offOn},
-        {"osd_view_direction", Page::kIdViewDirection, QStringLiteral("* View Direction"), offOn},
+        {"osd_view_a_title", CSetupDomeOSD::kIdViewATitle, QStringLiteral("* View A-Tiltle"), offOn},
+        {"osd_af_ae", CSetupDomeOSD::kIdAfAe, QStringLiteral("* AF/AE"), offOn},
+        {"osd_view_direction", CSetupDomeOSD::kIdViewDirection, QStringLiteral("* View Direction"), offOn},
     };
     return lists;
 }
@@ -47,11 +45,11 @@ constexpr const char* kQueryKeys[] = {"osd_display",        "osd_preset_title", 
 
 ui::DialogTemplate OsdTemplate() {
     const std::span<const KeyedList> lists = Lists();
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupDomeOSD::kTemplateId};
     tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("On Screen Display (OSD Setting)")});
     AppendListRows(tpl.controls, lists.first(5));
     tpl.controls.push_back({-1, ui::Ctl::Static, QStringLiteral("* Camera Title")});
-    tpl.controls.push_back(FilterEditSpec(Page::kIdCameraTitle));
+    tpl.controls.push_back(FilterEditSpec(CSetupDomeOSD::kIdCameraTitle));
     AppendListRows(tpl.controls, lists.subspan(5));
     return tpl;
 }

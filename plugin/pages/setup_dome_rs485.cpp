@@ -6,24 +6,22 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeRS485;
-
 const std::vector<KeyedList>& Lists() {
     static const std::vector<KeyedList> lists = {
         {"comm_protocol",
-         Page::kIdProtocol,
+         CSetupDomeRS485::kIdProtocol,
          QStringLiteral("* Protocol"),
          {QStringLiteral("Auto"), QStringLiteral("V2/V2E"), QStringLiteral("SENSORMATIC"),
           QStringLiteral("PELCO-P/D"), QStringLiteral("BRASK"), QStringLiteral("ERNITEC"),
           QStringLiteral("V2"), QStringLiteral("PHILIPS"), QStringLiteral("PANASONIC"),
           QStringLiteral("DYNACOLOR")}},
         {"comm_baud",
-         Page::kIdBaud,
+         CSetupDomeRS485::kIdBaud,
          QStringLiteral("* Baudrate"),
          {QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
           QStringLiteral("38400")}},
         {"comm_parity",
-         Page::kIdParity,
+         CSetupDomeRS485::kIdParity,
          QStringLiteral("* Parity"),
          {QStringLiteral("None"), QStringLiteral("Even")}},
     };
@@ -33,12 +31,12 @@ const std::vector<KeyedList>& Lists() {
 constexpr const char* kQueryKeys[] = {"comm_id", "comm_protocol", "comm_baud", "comm_parity"};
 
 ui::DialogTemplate Rs485Template() {
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupDomeRS485::kTemplateId};
     tpl.controls = {
         {-1, ui::Ctl::Group, QStringLiteral("RS485 Setting")},
         {-1, ui::Ctl::Static, QStringLiteral("* Dome ID")},
         // Digits only: the text goes into the query as it stands.
-        NumEditSpec(Page::kIdDomeId, 1, 999, ui::kNumber),
+        NumEditSpec(CSetupDomeRS485::kIdDomeId, 1, 999, ui::kNumber),
         {-1, ui::Ctl::Static, QStringLiteral("[1... 999]")},
     };
     AppendListRows(tpl.controls, Lists());

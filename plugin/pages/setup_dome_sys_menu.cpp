@@ -4,15 +4,13 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeSysMenu;
-
 const std::vector<KeyedList>& Lists() {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     static const std::vector<KeyedList> lists = {
-        {"sys_calibration", Page::kIdCalibration, QStringLiteral("* Calibration"), offOn},
-        {"sys_menu_time_out", Page::kIdMenuTimeOut, QStringLiteral("* Menu Time Out"), offOn},
-        {"sys_dome_answer", Page::kIdDomeAnswer, QStringLiteral("* Dome Answer"), offOn},
-        {"sys_passwd_use", Page::kIdPasswordUse, QStringLiteral("* Password Use"), offOn},
+        {"sys_calibration", CSetupDomeSysMenu::kIdCalibration, QStringLiteral("* Calibration"), offOn},
+        {"sys_menu_time_out", CSetupDomeSysMenu::kIdMenuTimeOut, QStringLiteral("* Menu Time Out"), offOn},
+        {"sys_dome_answer", CSetupDomeSysMenu::kIdDomeAnswer, QStringLiteral("* Dome Answer"), offOn},
+        {"sys_passwd_use", CSetupDomeSysMenu::kIdPasswordUse, QStringLiteral("* Password Use"), offOn},
     };
     return lists;
 }
@@ -21,7 +19,7 @@ constexpr const char* kQueryKeys[] = {"sys_calibration", "sys_menu_time_out", "s
                                       "sys_passwd_use"};
 
 ui::DialogTemplate SysMenuTemplate() {
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupDomeSysMenu::kTemplateId};
     tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("System Menu Setting")});
     AppendListRows(tpl.controls, Lists());
     return tpl;

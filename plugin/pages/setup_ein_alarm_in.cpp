@@ -6,17 +6,17 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEINAlarmIN;
-
 struct Port {
     int group, enable, type, time;
     int typeLabel, timeLabel, timeHint;  // -1: no id
 };
 
 constexpr Port kPorts[] = {
-    {Page::kIdGroup1, Page::kIdEnable1, Page::kIdType1, Page::kIdTime1, -1, -1, -1},
-    {Page::kIdGroup2, Page::kIdEnable2, Page::kIdType2, Page::kIdTime2, Page::kIdTypeLabel2,
-     Page::kIdTimeLabel2, Page::kIdTimeHint2},
+    {CSetupEINAlarmIN::kIdGroup1, CSetupEINAlarmIN::kIdEnable1, CSetupEINAlarmIN::kIdType1,
+     CSetupEINAlarmIN::kIdTime1, -1, -1, -1},
+    {CSetupEINAlarmIN::kIdGroup2, CSetupEINAlarmIN::kIdEnable2, CSetupEINAlarmIN::kIdType2,
+     CSetupEINAlarmIN::kIdTime2, CSetupEINAlarmIN::kIdTypeLabel2, CSetupEINAlarmIN::kIdTimeLabel2,
+     CSetupEINAlarmIN::kIdTimeHint2},
 };
 
 // "alarm_in_<n><suffix>"
@@ -37,7 +37,7 @@ ui::DialogTemplate AlarmInTemplate() {
         for (ui::ControlSpec& row : DwellTimeRows(port.time, 0, port.timeLabel, port.timeHint))
             controls.push_back(std::move(row));
     }
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return ui::DialogTemplate{CSetupEINAlarmIN::kTemplateId, QString(), 0, 0, std::move(controls)};
 }
 
 }  // namespace

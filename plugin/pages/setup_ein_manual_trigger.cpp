@@ -4,8 +4,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEINManualTrigger;
-
 // "trigger<n><suffix>"
 QByteArray TriggerKey(int n, const char* suffix) {
     return "trigger" + QByteArray::number(n) + suffix;
@@ -14,20 +12,21 @@ QByteArray TriggerKey(int n, const char* suffix) {
 ui::DialogTemplate TriggerTemplate() {
     using ui::Ctl;
     std::vector<ui::ControlSpec> controls;
-    for (int n = 1; n <= Page::kTriggers; ++n) {
+    for (int n = 1; n <= CSetupEINManualTrigger::kTriggers; ++n) {
+        controls.push_back({CSetupEINManualTrigger::GroupId(n), Ctl::Group,
+                            QStringLiteral("Manual Trigger %1 Setting").arg(n)});
         controls.push_back(
-            {Page::GroupId(n), Ctl::Group, QStringLiteral("Manual Trigger %1 Setting").arg(n)});
-        controls.push_back({Page::EnableId(n), Ctl::Check, QStringLiteral("Enable manual trigger")});
-        for (ui::ControlSpec& row : DwellTimeRows(Page::TimeId(n), 1))
+            {CSetupEINManualTrigger::EnableId(n), Ctl::Check, QStringLiteral("Enable manual trigger")});
+        for (ui::ControlSpec& row : DwellTimeRows(CSetupEINManualTrigger::TimeId(n), 1))
             controls.push_back(std::move(row));
     }
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return ui::DialogTemplate{CSetupEINManualTrigger::kTemplateId, QString(), 0, 0, std::move(controls)};
 }
 
 std::vector<CSetupEINPage::EnableRule> TriggerRules() {
     std::vector<CSetupEINPage::EnableRule> rules;
-    for (int n = 1; n <= Page::kTriggers; ++n)
-        rules.push_back({Page::EnableId(n), {Page::TimeId(n)}});
+    for (int n = 1; n <= CSetupEINManualTrigger::kTriggers; ++n)
+        rules.push_back({CSetupEINManualTrigger::EnableId(n), {CSetupEINManualTrigger::TimeId(n)}});
     return rules;
 }
 

@@ -7,26 +7,24 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEINSwitch;
-
 ui::DialogTemplate SwitchTemplate(int templateId, const EventInputSwitch& keys) {
     using ui::Ctl;
     std::vector<ui::ControlSpec> controls = {
         {keys.groupId, Ctl::Group, QString::fromLatin1(keys.groupTitle)},
-        {Page::kIdEnable, Ctl::Check, QString::fromLatin1(keys.enableLabel)},
+        {CSetupEINSwitch::kIdEnable, Ctl::Check, QString::fromLatin1(keys.enableLabel)},
     };
     if (keys.levelId) {
         controls.push_back({-1, Ctl::Static, QString::fromLatin1(keys.levelLabel)});
         controls.push_back({keys.levelId, Ctl::Combo});
     }
-    for (ui::ControlSpec& row : DwellTimeRows(Page::kIdTime, 1))
+    for (ui::ControlSpec& row : DwellTimeRows(CSetupEINSwitch::kIdTime, 1))
         controls.push_back(std::move(row));
     return ui::DialogTemplate{templateId, QString(), 0, 0, std::move(controls)};
 }
 
 std::vector<CSetupEINPage::EnableRule> SwitchRules(const EventInputSwitch& keys) {
-    if (keys.levelId) return {{Page::kIdEnable, {keys.levelId, Page::kIdTime}}};
-    return {{Page::kIdEnable, {Page::kIdTime}}};
+    if (keys.levelId) return {{CSetupEINSwitch::kIdEnable, {keys.levelId, CSetupEINSwitch::kIdTime}}};
+    return {{CSetupEINSwitch::kIdEnable, {CSetupEINSwitch::kIdTime}}};
 }
 
 }  // namespace

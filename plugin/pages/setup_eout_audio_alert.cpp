@@ -12,33 +12,40 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEOutAudioAlert;
-
 const QString kPath = QStringLiteral("/event/audio_alert.php");
 const QString kUploadPath = QStringLiteral("/event/audio_upload.php");
 
 ui::DialogTemplate AudioAlertTemplate() {
     using ui::Ctl;
-    ui::DialogTemplate tpl{Page::kTemplateId, QString(), 0, 0, {}};
+    ui::DialogTemplate tpl{CSetupEOutAudioAlert::kTemplateId, QString(), 0, 0, {}};
     auto& c = tpl.controls;
     c.push_back({2077, Ctl::Group, QStringLiteral("Audio Alert Setting"), {7, 7, 412, 118}});
-    c.push_back({Page::kIdEnable, Ctl::Check, QStringLiteral("Enable audio alert"), {15, 20, 150, 10}});
-    for (int i = 0; i < Page::kSlots; ++i) {
+    c.push_back({CSetupEOutAudioAlert::kIdEnable,
+                 Ctl::Check,
+                 QStringLiteral("Enable audio alert"),
+                 {15, 20, 150, 10}});
+    for (int i = 0; i < CSetupEOutAudioAlert::kSlots; ++i) {
         const int y = 38 + i * 20;
         c.push_back({-1, Ctl::Static, QStringLiteral("Audio alert file %1").arg(i + 1), {15, y + 2, 75, 8}});
-        c.push_back({Page::kIdFile1 + i, Ctl::Edit, {}, {92, y, 200, 12}});
-        c.push_back({Page::kIdFind1 + i, Ctl::Button, QStringLiteral("Find..."), {298, y - 1, 50, 14}});
-        c.push_back({Page::kIdUpload1 + i, Ctl::Button, QStringLiteral("Upload"), {354, y - 1, 50, 14}});
+        c.push_back({CSetupEOutAudioAlert::kIdFile1 + i, Ctl::Edit, {}, {92, y, 200, 12}});
+        c.push_back({CSetupEOutAudioAlert::kIdFind1 + i,
+                     Ctl::Button,
+                     QStringLiteral("Find..."),
+                     {298, y - 1, 50, 14}});
+        c.push_back({CSetupEOutAudioAlert::kIdUpload1 + i,
+                     Ctl::Button,
+                     QStringLiteral("Upload"),
+                     {354, y - 1, 50, 14}});
     }
-    c.push_back({Page::kIdNote,
+    c.push_back({CSetupEOutAudioAlert::kIdNote,
                  Ctl::Static,
                  QStringLiteral("* Note : Total file size must be less than 512KB."),
                  {15, 104, 300, 8},
                  ui::kHidden});
     c.push_back({2078, Ctl::Group, QStringLiteral("Audio Alert Test"), {7, 132, 412, 128}});
-    c.push_back({Page::kIdList, Ctl::Report, {}, {15, 145, 396, 84}});
-    c.push_back({Page::kIdTest, Ctl::Button, QStringLiteral("Test"), {298, 237, 50, 14}});
-    c.push_back({Page::kIdRemove, Ctl::Button, QStringLiteral("Remove"), {354, 237, 50, 14}});
+    c.push_back({CSetupEOutAudioAlert::kIdList, Ctl::Report, {}, {15, 145, 396, 84}});
+    c.push_back({CSetupEOutAudioAlert::kIdTest, Ctl::Button, QStringLiteral("Test"), {298, 237, 50, 14}});
+    c.push_back({CSetupEOutAudioAlert::kIdRemove, Ctl::Button, QStringLiteral("Remove"), {354, 237, 50, 14}});
     return tpl;
 }
 

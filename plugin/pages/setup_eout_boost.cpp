@@ -13,14 +13,16 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEOutBoost;
 using ui::Ctl;
 
 // The controls of each stream's row, in stream order.
 constexpr int kStreamControls[3][5] = {
-    {Page::kIdFps1, Page::kIdBoostFps1, Page::kIdRateControl1, Page::kIdBitrate1, Page::kIdBoostBitrate1},
-    {Page::kIdFps2, Page::kIdBoostFps2, Page::kIdQuality2, Page::kIdBoostQuality2, 0},
-    {Page::kIdFps3, Page::kIdBoostFps3, Page::kIdRateControl3, Page::kIdBitrate3, Page::kIdBoostBitrate3},
+    {CSetupEOutBoost::kIdFps1, CSetupEOutBoost::kIdBoostFps1, CSetupEOutBoost::kIdRateControl1,
+     CSetupEOutBoost::kIdBitrate1, CSetupEOutBoost::kIdBoostBitrate1},
+    {CSetupEOutBoost::kIdFps2, CSetupEOutBoost::kIdBoostFps2, CSetupEOutBoost::kIdQuality2,
+     CSetupEOutBoost::kIdBoostQuality2, 0},
+    {CSetupEOutBoost::kIdFps3, CSetupEOutBoost::kIdBoostFps3, CSetupEOutBoost::kIdRateControl3,
+     CSetupEOutBoost::kIdBitrate3, CSetupEOutBoost::kIdBoostBitrate3},
 };
 
 // The rows of one stream's setting at y (dialog units): a label and its normal and boost fields.
@@ -40,9 +42,9 @@ ui::DialogTemplate BoostTemplate() {
     const QString kbps = QStringLiteral("[Kbps]");
     std::vector<ui::ControlSpec> controls = {
         {3043, Ctl::Group, QStringLiteral("Boost Setting"), {5, 5, 365, 205}},
-        {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable"), {12, 18, 80, 10}},
+        {CSetupEOutBoost::kIdEnable, Ctl::Check, QStringLiteral("Enable"), {12, 18, 80, 10}},
         {-1, Ctl::Static, QStringLiteral("Boost Stream"), {12, 34, 60, 8}},
-        {Page::kIdStream, Ctl::Combo, {}, {80, 32, 70, 12}},
+        {CSetupEOutBoost::kIdStream, Ctl::Combo, {}, {80, 32, 70, 12}},
         {-1, Ctl::Static, QStringLiteral("Normal Condition"), {150, 52, 80, 8}},
         {-1, Ctl::Static, QStringLiteral("Boost Condition"), {240, 52, 80, 8}},
         {-1, Ctl::Static, QStringLiteral("Stream 1"), {12, 68, 45, 8}},
@@ -52,16 +54,20 @@ ui::DialogTemplate BoostTemplate() {
     const QString framerate = QStringLiteral("Framerate");
     const QString control = QStringLiteral("Bitrate control");
     const QString bitrate = QStringLiteral("Bitrate");
-    AppendRow(controls, 66, framerate, List(Page::kIdFps1), List(Page::kIdBoostFps1));
-    AppendRow(controls, 82, control, List(Page::kIdRateControl1), std::nullopt);
-    AppendRow(controls, 98, bitrate, List(Page::kIdBitrate1), List(Page::kIdBoostBitrate1), kbps);
-    AppendRow(controls, 118, framerate, List(Page::kIdFps2), List(Page::kIdBoostFps2));
-    AppendRow(controls, 134, QStringLiteral("Quality"), NumEditSpec(Page::kIdQuality2, 1, 100, ui::kNumber),
-              NumEditSpec(Page::kIdBoostQuality2, 1, 100, ui::kNumber), QStringLiteral("[1 ...100]"));
-    AppendRow(controls, 154, framerate, List(Page::kIdFps3), List(Page::kIdBoostFps3));
-    AppendRow(controls, 170, control, List(Page::kIdRateControl3), std::nullopt);
-    AppendRow(controls, 186, bitrate, List(Page::kIdBitrate3), List(Page::kIdBoostBitrate3), kbps);
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 375, 215, std::move(controls)};
+    AppendRow(controls, 66, framerate, List(CSetupEOutBoost::kIdFps1), List(CSetupEOutBoost::kIdBoostFps1));
+    AppendRow(controls, 82, control, List(CSetupEOutBoost::kIdRateControl1), std::nullopt);
+    AppendRow(controls, 98, bitrate, List(CSetupEOutBoost::kIdBitrate1),
+              List(CSetupEOutBoost::kIdBoostBitrate1), kbps);
+    AppendRow(controls, 118, framerate, List(CSetupEOutBoost::kIdFps2), List(CSetupEOutBoost::kIdBoostFps2));
+    AppendRow(controls, 134, QStringLiteral("Quality"),
+              NumEditSpec(CSetupEOutBoost::kIdQuality2, 1, 100, ui::kNumber),
+              NumEditSpec(CSetupEOutBoost::kIdBoostQuality2, 1, 100, ui::kNumber),
+              QStringLiteral("[1 ...100]"));
+    AppendRow(controls, 154, framerate, List(CSetupEOutBoost::kIdFps3), List(CSetupEOutBoost::kIdBoostFps3));
+    AppendRow(controls, 170, control, List(CSetupEOutBoost::kIdRateControl3), std::nullopt);
+    AppendRow(controls, 186, bitrate, List(CSetupEOutBoost::kIdBitrate3),
+              List(CSetupEOutBoost::kIdBoostBitrate3), kbps);
+    return ui::DialogTemplate{CSetupEOutBoost::kTemplateId, QString(), 375, 215, std::move(controls)};
 }
 
 // Frame rates maximum down to 1, or bit rates maximum down in steps of 100

@@ -8,64 +8,63 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEOutFTP;
-
 ui::DialogTemplate FtpTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupEOutFTP::kTemplateId,
         QString(),
         0,
         0,
         {
             {2071, Ctl::Group, QStringLiteral("FTP Setting")},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable FTP")},
+            {CSetupEOutFTP::kIdEnable, Ctl::Check, QStringLiteral("Enable FTP")},
             {-1, Ctl::Static, QStringLiteral("Server")},
-            FilterEditSpec(Page::kIdServer),
+            FilterEditSpec(CSetupEOutFTP::kIdServer),
             {-1, Ctl::Static, QStringLiteral("Port")},
-            NumEditSpec(Page::kIdPort, 1, 65535, ui::kNumber),
-            {Page::kIdPassive, Ctl::Check, QStringLiteral("Passive mode")},
+            NumEditSpec(CSetupEOutFTP::kIdPort, 1, 65535, ui::kNumber),
+            {CSetupEOutFTP::kIdPassive, Ctl::Check, QStringLiteral("Passive mode")},
             {-1, Ctl::Static, QStringLiteral("Remote directory")},
-            FilterEditSpec(Page::kIdPath),
+            FilterEditSpec(CSetupEOutFTP::kIdPath),
             {-1, Ctl::Static, QStringLiteral("User name")},
-            FilterEditSpec(Page::kIdUser),
-            {Page::kIdAnonymous, Ctl::Check, QStringLiteral("Enable anonymous")},
+            FilterEditSpec(CSetupEOutFTP::kIdUser),
+            {CSetupEOutFTP::kIdAnonymous, Ctl::Check, QStringLiteral("Enable anonymous")},
             {-1, Ctl::Static, QStringLiteral("Password")},
-            FilterEditSpec(Page::kIdPassword, ui::kPassword),
+            FilterEditSpec(CSetupEOutFTP::kIdPassword, ui::kPassword),
             {-1, Ctl::Group, QStringLiteral("JPEG Setting")},
             {-1, Ctl::Static, QStringLiteral("Pre-event")},
             {-1, Ctl::Static, QStringLiteral("Time :")},
-            NumEditSpec(Page::kIdPreTime, 1, 30),
+            NumEditSpec(CSetupEOutFTP::kIdPreTime, 1, 30),
             {-1, Ctl::Static, QStringLiteral("[1 ...30] sec")},
             {-1, Ctl::Static, QStringLiteral("FPS :")},
-            NumEditSpec(Page::kIdPreFps, 1, 2),
+            NumEditSpec(CSetupEOutFTP::kIdPreFps, 1, 2),
             {-1, Ctl::Static, QStringLiteral("[1 ...2] fps")},
             {-1, Ctl::Static, QStringLiteral("Post-event")},
             {-1, Ctl::Static, QStringLiteral("Time :")},
-            NumEditSpec(Page::kIdPostTime, 1, 30),
+            NumEditSpec(CSetupEOutFTP::kIdPostTime, 1, 30),
             {-1, Ctl::Static, QStringLiteral("[1 ...30] sec")},
             {-1, Ctl::Static, QStringLiteral("FPS :")},
-            NumEditSpec(Page::kIdPostFps, 1, 2),
+            NumEditSpec(CSetupEOutFTP::kIdPostFps, 1, 2),
             {-1, Ctl::Static, QStringLiteral("[1 ...2] fps")},
             {-1, Ctl::Static, QStringLiteral("Prefix file name")},
-            FilterEditSpec(Page::kIdPrefix),
+            FilterEditSpec(CSetupEOutFTP::kIdPrefix),
             {-1, Ctl::Static, QStringLiteral("Additinal suffix")},
-            {Page::kIdSuffixNone, Ctl::Radio, QStringLiteral("None"), {}, ui::kGroup},
-            {Page::kIdSuffixDate, Ctl::Radio, QStringLiteral("Date/Time")},
-            {Page::kIdSuffixNumber, Ctl::Radio, QStringLiteral("Sequence number")},
+            {CSetupEOutFTP::kIdSuffixNone, Ctl::Radio, QStringLiteral("None"), {}, ui::kGroup},
+            {CSetupEOutFTP::kIdSuffixDate, Ctl::Radio, QStringLiteral("Date/Time")},
+            {CSetupEOutFTP::kIdSuffixNumber, Ctl::Radio, QStringLiteral("Sequence number")},
             {-1, Ctl::Static, QStringLiteral("Quality"), {}, ui::kHidden},
-            {Page::kIdQuality, Ctl::Combo, {}, {}, ui::kHidden},
+            {CSetupEOutFTP::kIdQuality, Ctl::Combo, {}, {}, ui::kHidden},
             {-1, Ctl::Static, QStringLiteral("Image size"), {}, ui::kHidden},
-            {Page::kIdSize, Ctl::Combo, {}, {}, ui::kHidden},
+            {CSetupEOutFTP::kIdSize, Ctl::Combo, {}, {}, ui::kHidden},
         },
     };
 }
 
 // The box rules the server and the account, not how pictures are taken.
 std::vector<CSetupEINPage::EnableRule> FtpRules() {
-    return {{Page::kIdEnable,
-             {Page::kIdServer, Page::kIdPort, Page::kIdPassive, Page::kIdPath, Page::kIdUser,
-              Page::kIdPassword, Page::kIdAnonymous}}};
+    return {
+        {CSetupEOutFTP::kIdEnable,
+         {CSetupEOutFTP::kIdServer, CSetupEOutFTP::kIdPort, CSetupEOutFTP::kIdPassive, CSetupEOutFTP::kIdPath,
+          CSetupEOutFTP::kIdUser, CSetupEOutFTP::kIdPassword, CSetupEOutFTP::kIdAnonymous}}};
 }
 
 }  // namespace

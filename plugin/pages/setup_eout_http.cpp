@@ -7,30 +7,28 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEOutHTTP;
-
 ui::DialogTemplate HttpTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupEOutHTTP::kTemplateId,
         QString(),
         0,
         0,
         {
             {2072, Ctl::Group, QStringLiteral("HTTP Server Setting")},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable HTTP server")},
+            {CSetupEOutHTTP::kIdEnable, Ctl::Check, QStringLiteral("Enable HTTP server")},
             {-1, Ctl::Static, QStringLiteral("URL")},
-            FilterEditSpec(Page::kIdUrl),
+            FilterEditSpec(CSetupEOutHTTP::kIdUrl),
             {-1, Ctl::Static, QStringLiteral("Port")},
-            NumEditSpec(Page::kIdPort, 0, 65535, ui::kNumber),
+            NumEditSpec(CSetupEOutHTTP::kIdPort, 0, 65535, ui::kNumber),
             {-1, Ctl::Static, QStringLiteral("User name")},
-            FilterEditSpec(Page::kIdUser),
+            FilterEditSpec(CSetupEOutHTTP::kIdUser),
             {-1, Ctl::Static, QStringLiteral("Password")},
-            FilterEditSpec(Page::kIdPassword, ui::kPassword),
+            FilterEditSpec(CSetupEOutHTTP::kIdPassword, ui::kPassword),
             {2073, Ctl::Group, QStringLiteral("HTTP Server Test")},
             {-1, Ctl::Static, QStringLiteral("Send message")},
-            FilterEditSpec(Page::kIdMessage),
-            {Page::kIdTest, Ctl::Button, QStringLiteral("Test")},
+            FilterEditSpec(CSetupEOutHTTP::kIdMessage),
+            {CSetupEOutHTTP::kIdTest, Ctl::Button, QStringLiteral("Test")},
         },
     };
 }

@@ -11,7 +11,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEOutRecord;
 using ui::Ctl;
 
 constexpr auto kQueryOnly = CFilterEdit::Refused::QueryOnly;
@@ -23,8 +22,9 @@ constexpr const char16_t* kStatusTexts[] = {
 };
 
 // The fields of a network share and their labels, shown only for CIFS and NFS.
-constexpr int kShareControls[] = {Page::kIdAddress,  Page::kIdPath,     Page::kIdUser,
-                                  Page::kIdPassword, Page::kIdCapacity, Page::kIdCheck};
+constexpr int kShareControls[] = {CSetupEOutRecord::kIdAddress,  CSetupEOutRecord::kIdPath,
+                                  CSetupEOutRecord::kIdUser,     CSetupEOutRecord::kIdPassword,
+                                  CSetupEOutRecord::kIdCapacity, CSetupEOutRecord::kIdCheck};
 
 // The storage figures of the information list.
 constexpr const char* kFigureKeys[] = {"record_device_total", "record_device_used", "record_device_available",
@@ -36,51 +36,67 @@ constexpr const char* kStorageSuffixes[] = {"", "_cifs", "_nfs"};
 
 ui::DialogTemplate RecordTemplate() {
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupEOutRecord::kTemplateId,
         QString(),
         330,
         330,
         {
             {-1, Ctl::Group, QStringLiteral("Record Setting"), {5, 5, 320, 104}},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable record"), {12, 18, 110, 10}},
-            {Page::kIdOverwrite, Ctl::Check, QStringLiteral("Overwrite"), {12, 31, 110, 10}},
-            {Page::kIdContinuous, Ctl::Check, QStringLiteral("Continuous record"), {12, 44, 110, 10}},
+            {CSetupEOutRecord::kIdEnable, Ctl::Check, QStringLiteral("Enable record"), {12, 18, 110, 10}},
+            {CSetupEOutRecord::kIdOverwrite, Ctl::Check, QStringLiteral("Overwrite"), {12, 31, 110, 10}},
+            {CSetupEOutRecord::kIdContinuous,
+             Ctl::Check,
+             QStringLiteral("Continuous record"),
+             {12, 44, 110, 10}},
             {-1, Ctl::Static, QStringLiteral("Stream Type"), {12, 59, 60, 8}},
-            {Page::kIdStream, Ctl::Combo, {}, {80, 57, 70, 12}},
+            {CSetupEOutRecord::kIdStream, Ctl::Combo, {}, {80, 57, 70, 12}},
             {-1, Ctl::Static, QStringLiteral("Pre-event"), {12, 75, 60, 8}},
-            Placed(NumEditSpec(Page::kIdPreTime, 0, 10, ui::kNumber), {80, 73, 40, 12}),
+            Placed(NumEditSpec(CSetupEOutRecord::kIdPreTime, 0, 10, ui::kNumber), {80, 73, 40, 12}),
             {-1, Ctl::Static, QStringLiteral("[0... 10] sec"), {125, 75, 60, 8}},
             {-1, Ctl::Static, QStringLiteral("Post-event"), {12, 91, 60, 8}},
-            Placed(NumEditSpec(Page::kIdPostTime, 0, 60, ui::kNumber), {80, 89, 40, 12}),
+            Placed(NumEditSpec(CSetupEOutRecord::kIdPostTime, 0, 60, ui::kNumber), {80, 89, 40, 12}),
             {-1, Ctl::Static, QStringLiteral("[0... 60] sec"), {125, 91, 60, 8}},
-            {Page::kIdAudio, Ctl::Check, QStringLiteral("Audio record"), {190, 18, 110, 10}},
+            {CSetupEOutRecord::kIdAudio, Ctl::Check, QStringLiteral("Audio record"), {190, 18, 110, 10}},
             {-1,
              Ctl::Static,
              QStringLiteral("* Note : Recommend more than 32GB capacity \r\n while continuous is setting."),
              {190, 40, 130, 20}},
-            {Page::kIdDeviceSetting, Ctl::Group, QStringLiteral("Device Setting"), {5, 113, 320, 80}},
+            {CSetupEOutRecord::kIdDeviceSetting,
+             Ctl::Group,
+             QStringLiteral("Device Setting"),
+             {5, 113, 320, 80}},
             {-1, Ctl::Static, QStringLiteral("Device Type"), {12, 127, 60, 8}},
-            {Page::kIdDeviceType, Ctl::Combo, {}, {80, 125, 70, 12}},
-            {Page::kIdCheck, Ctl::Button, QStringLiteral("Check"), {250, 124, 60, 14}},
+            {CSetupEOutRecord::kIdDeviceType, Ctl::Combo, {}, {80, 125, 70, 12}},
+            {CSetupEOutRecord::kIdCheck, Ctl::Button, QStringLiteral("Check"), {250, 124, 60, 14}},
             {2327, Ctl::Static, QStringLiteral("Address"), {12, 143, 60, 8}},
-            Placed(FilterEditSpec(Page::kIdAddress, 0, kQueryOnly), {80, 141, 90, 12}),
+            Placed(FilterEditSpec(CSetupEOutRecord::kIdAddress, 0, kQueryOnly), {80, 141, 90, 12}),
             {2328, Ctl::Static, QStringLiteral("Remote Directory"), {175, 143, 70, 8}},
-            Placed(FilterEditSpec(Page::kIdPath, 0, kQueryOnly), {250, 141, 70, 12}),
+            Placed(FilterEditSpec(CSetupEOutRecord::kIdPath, 0, kQueryOnly), {250, 141, 70, 12}),
             {2331, Ctl::Static, QStringLiteral("ID"), {12, 159, 60, 8}},
-            Placed(FilterEditSpec(Page::kIdUser, 0, kQueryOnly), {80, 157, 90, 12}),
+            Placed(FilterEditSpec(CSetupEOutRecord::kIdUser, 0, kQueryOnly), {80, 157, 90, 12}),
             {2332, Ctl::Static, QStringLiteral("Password"), {175, 159, 70, 8}},
-            Placed(FilterEditSpec(Page::kIdPassword, ui::kPassword, kQueryOnly), {250, 157, 70, 12}),
+            Placed(FilterEditSpec(CSetupEOutRecord::kIdPassword, ui::kPassword, kQueryOnly),
+                   {250, 157, 70, 12}),
             {2329, Ctl::Static, QStringLiteral("Capacity"), {12, 175, 60, 8}},
-            Placed(NumEditSpec(Page::kIdCapacity, 0, 65535, ui::kNumber), {80, 173, 50, 12}),
+            Placed(NumEditSpec(CSetupEOutRecord::kIdCapacity, 0, 65535, ui::kNumber), {80, 173, 50, 12}),
             {2330, Ctl::Static, QStringLiteral("GB"), {135, 175, 20, 8}},
-            {Page::kIdFormatGroup, Ctl::Group, QStringLiteral("Format"), {5, 197, 320, 34}},
-            {Page::kIdStatusLabel, Ctl::Static, QStringLiteral("Device status:"), {12, 212, 60, 8}},
-            {Page::kIdStatus, Ctl::Static, QStringLiteral("No Storage"), {80, 212, 120, 8}},
-            {Page::kIdFormat, Ctl::Button, QStringLiteral("Format"), {250, 210, 60, 14}},
-            {Page::kIdRemoveGroup, Ctl::Group, QStringLiteral("Device Remove"), {5, 235, 320, 34}},
-            {Page::kIdRemove, Ctl::Button, QStringLiteral("Remove"), {12, 248, 60, 14}},
-            {Page::kIdInfoGroup, Ctl::Group, QStringLiteral("Device Information"), {5, 273, 320, 52}},
-            {Page::kIdInfo, Ctl::Report, {}, {12, 286, 306, 34}},
+            {CSetupEOutRecord::kIdFormatGroup, Ctl::Group, QStringLiteral("Format"), {5, 197, 320, 34}},
+            {CSetupEOutRecord::kIdStatusLabel,
+             Ctl::Static,
+             QStringLiteral("Device status:"),
+             {12, 212, 60, 8}},
+            {CSetupEOutRecord::kIdStatus, Ctl::Static, QStringLiteral("No Storage"), {80, 212, 120, 8}},
+            {CSetupEOutRecord::kIdFormat, Ctl::Button, QStringLiteral("Format"), {250, 210, 60, 14}},
+            {CSetupEOutRecord::kIdRemoveGroup,
+             Ctl::Group,
+             QStringLiteral("Device Remove"),
+             {5, 235, 320, 34}},
+            {CSetupEOutRecord::kIdRemove, Ctl::Button, QStringLiteral("Remove"), {12, 248, 60, 14}},
+            {CSetupEOutRecord::kIdInfoGroup,
+             Ctl::Group,
+             QStringLiteral("Device Information"),
+             {5, 273, 320, 52}},
+            {CSetupEOutRecord::kIdInfo, Ctl::Report, {}, {12, 286, 306, 34}},
         },
     };
 }

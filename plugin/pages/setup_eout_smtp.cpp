@@ -8,8 +8,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEOutSMTP;
-
 // Addresses go into the query as typed: they refuse what would split it.
 ui::ControlSpec AddressSpec(int id) {
     return FilterEditSpec(id, 0, CFilterEdit::Refused::QueryOnly);
@@ -19,47 +17,50 @@ ui::DialogTemplate SmtpTemplate() {
     using ui::Ctl;
     std::vector<ui::ControlSpec> controls = {
         {2069, Ctl::Group, QStringLiteral("SMTP(E-Mail) Setting")},
-        {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable SMTP")},
+        {CSetupEOutSMTP::kIdEnable, Ctl::Check, QStringLiteral("Enable SMTP")},
         {-1, Ctl::Static, QStringLiteral("Sender")},
-        AddressSpec(Page::kIdSender),
+        AddressSpec(CSetupEOutSMTP::kIdSender),
         {-1, Ctl::Static, QStringLiteral("Interval")},
-        NumEditSpec(Page::kIdInterval, 1, 86400),
+        NumEditSpec(CSetupEOutSMTP::kIdInterval, 1, 86400),
         {-1, Ctl::Static, QStringLiteral("[1 ...86400] sec")},
         {-1, Ctl::Static, QStringLiteral("Aggregate events")},
-        NumEditSpec(Page::kIdLimit, 1, 50),
+        NumEditSpec(CSetupEOutSMTP::kIdLimit, 1, 50),
         {-1, Ctl::Static, QStringLiteral("[1 ...50] ea")},
-        {Page::kIdUseServer, Ctl::Check, QStringLiteral("Use mail server")},
+        {CSetupEOutSMTP::kIdUseServer, Ctl::Check, QStringLiteral("Use mail server")},
         {-1, Ctl::Static, QStringLiteral("Mail Server")},
-        FilterEditSpec(Page::kIdServer),
+        FilterEditSpec(CSetupEOutSMTP::kIdServer),
         {-1, Ctl::Static, QStringLiteral("Port")},
-        NumEditSpec(Page::kIdPort, 1, 65535),
-        {Page::kIdAuth, Ctl::Check, QStringLiteral("Use(SMTP) authentication")},
+        NumEditSpec(CSetupEOutSMTP::kIdPort, 1, 65535),
+        {CSetupEOutSMTP::kIdAuth, Ctl::Check, QStringLiteral("Use(SMTP) authentication")},
         {-1, Ctl::Static, QStringLiteral("User name")},
-        FilterEditSpec(Page::kIdUser),
+        FilterEditSpec(CSetupEOutSMTP::kIdUser),
         {-1, Ctl::Static, QStringLiteral("Password")},
-        FilterEditSpec(Page::kIdPassword, ui::kPassword),
+        FilterEditSpec(CSetupEOutSMTP::kIdPassword, ui::kPassword),
         {-1, Ctl::Static, QStringLiteral("Login method")},
-        {Page::kIdAuthType, Ctl::Combo},
+        {CSetupEOutSMTP::kIdAuthType, Ctl::Combo},
     };
-    for (int id : Page::kIdReceivers) {
+    for (int id : CSetupEOutSMTP::kIdReceivers) {
         controls.push_back({-1, Ctl::Static, QStringLiteral("Receiver")});
         controls.push_back(AddressSpec(id));
     }
     controls.push_back({2076, Ctl::Group, QStringLiteral("SMTP(E-Mail) Test")});
     controls.push_back({-1, Ctl::Static, QStringLiteral("Receiver")});
-    controls.push_back(AddressSpec(Page::kIdTestReceiver));
-    controls.push_back({Page::kIdTest, Ctl::Button, QStringLiteral("Test")});
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 0, 0, std::move(controls)};
+    controls.push_back(AddressSpec(CSetupEOutSMTP::kIdTestReceiver));
+    controls.push_back({CSetupEOutSMTP::kIdTest, Ctl::Button, QStringLiteral("Test")});
+    return ui::DialogTemplate{CSetupEOutSMTP::kTemplateId, QString(), 0, 0, std::move(controls)};
 }
 
 // "Enable SMTP" rules the mail settings and "Use mail server", which rules the
 // server and "Use(SMTP) authentication", which rules the login.
 std::vector<CSetupEINPage::EnableRule> SmtpRules() {
-    std::vector<int> mail = {Page::kIdSender, Page::kIdInterval, Page::kIdLimit, Page::kIdUseServer};
-    mail.insert(mail.end(), std::begin(Page::kIdReceivers), std::end(Page::kIdReceivers));
-    return {{Page::kIdEnable, mail},
-            {Page::kIdUseServer, {Page::kIdServer, Page::kIdPort, Page::kIdAuth}},
-            {Page::kIdAuth, {Page::kIdUser, Page::kIdPassword, Page::kIdAuthType}}};
+    std::vector<int> mail = {CSetupEOutSMTP::kIdSender, CSetupEOutSMTP::kIdInterval, CSetupEOutSMTP::kIdLimit,
+                             CSetupEOutSMTP::kIdUseServer};
+    mail.insert(mail.end(), std::begin(CSetupEOutSMTP::kIdReceivers), std::end(CSetupEOutSMTP::kIdReceivers));
+    return {{CSetupEOutSMTP::kIdEnable, mail},
+            {CSetupEOutSMTP::kIdUseServer,
+             {CSetupEOutSMTP::kIdServer, CSetupEOutSMTP::kIdPort, CSetupEOutSMTP::kIdAuth}},
+            {CSetupEOutSMTP::kIdAuth,
+             {CSetupEOutSMTP::kIdUser, CSetupEOutSMTP::kIdPassword, CSetupEOutSMTP::kIdAuthType}}};
 }
 
 QByteArray ReceiverKey(int n) {

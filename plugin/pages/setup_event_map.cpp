@@ -9,23 +9,21 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupEventMap;
-
 const QString kRulePath = QStringLiteral("/event/event_pop.php");
 
 ui::DialogTemplate MapTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupEventMap::kTemplateId,
         QString(),
         0,
         0,
         {
-            {Page::kIdGroup, Ctl::Group, QStringLiteral("Event Map List")},
-            {Page::kIdList, Ctl::Report},
-            {Page::kIdAdd, Ctl::Button, QStringLiteral("Add")},
-            {Page::kIdModify, Ctl::Button, QStringLiteral("Modify")},
-            {Page::kIdRemove, Ctl::Button, QStringLiteral("Remove")},
+            {CSetupEventMap::kIdGroup, Ctl::Group, QStringLiteral("Event Map List")},
+            {CSetupEventMap::kIdList, Ctl::Report},
+            {CSetupEventMap::kIdAdd, Ctl::Button, QStringLiteral("Add")},
+            {CSetupEventMap::kIdModify, Ctl::Button, QStringLiteral("Modify")},
+            {CSetupEventMap::kIdRemove, Ctl::Button, QStringLiteral("Remove")},
         },
     };
 }

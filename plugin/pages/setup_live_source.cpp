@@ -7,21 +7,19 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupLiveSource;
-
 constexpr OptionRow kVideoModes[] = {{u"AUTO", u"auto"}, {u"NTSC", u"ntsc"}, {u"PAL", u"pal"}};
 
 ui::DialogTemplate LiveSourceTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupLiveSource::kTemplateId,
         QString(),
         0,
         0,
         {
-            {Page::kIdGroup, Ctl::Group, QStringLiteral("Video Input Mode")},
+            {CSetupLiveSource::kIdGroup, Ctl::Group, QStringLiteral("Video Input Mode")},
             {-1, Ctl::Static, QStringLiteral("Video mode")},
-            {Page::kIdVideoMode, Ctl::Combo},
+            {CSetupLiveSource::kIdVideoMode, Ctl::Combo},
         },
     };
 }

@@ -12,8 +12,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemMaintenance;
-
 const QString kMessage = QStringLiteral("Message");
 const QString kRestartWait = QStringLiteral("Restarting server will take about 60 seconds.");
 constexpr unsigned kQuestion = ui::kMbYesNo | ui::kMbIconInformation;  // 68
@@ -26,31 +24,37 @@ ui::DialogTemplate MaintenanceTemplate() {
         return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {x, y, cx, 8}};
     };
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSystemMaintenance::kTemplateId,
         QString(),
         0,
         0,
         {
             {2156, Ctl::Group, QStringLiteral("Maintenance Server"), {7, 7, 412, 80}},
-            {Page::kIdRestart, Ctl::Button, QStringLiteral("Restart"), {15, 20, 60, 14}},
+            {CSetupSystemMaintenance::kIdRestart, Ctl::Button, QStringLiteral("Restart"), {15, 20, 60, 14}},
             label("Restart the network camera.", 85, 23, 300),
-            {Page::kIdReset, Ctl::Button, QStringLiteral("Reset"), {15, 42, 60, 14}},
+            {CSetupSystemMaintenance::kIdReset, Ctl::Button, QStringLiteral("Reset"), {15, 42, 60, 14}},
             label("Reset all parameters, except the IP parameters.", 85, 45, 300),
-            {Page::kIdDefault, Ctl::Button, QStringLiteral("Default"), {15, 64, 60, 14}},
+            {CSetupSystemMaintenance::kIdDefault, Ctl::Button, QStringLiteral("Default"), {15, 64, 60, 14}},
             label("Reset all parameters to the factory settings.", 85, 67, 300),
             {2157, Ctl::Group, QStringLiteral("Update Server"), {7, 93, 412, 52}},
             label("Upgrade the Network Camera with the new Firmware.", 15, 106, 300),
-            {Page::kIdFirmwarePath, Ctl::Edit, {}, {15, 123, 270, 12}},
-            {Page::kIdFirmwareFind, Ctl::Button, QStringLiteral("Find..."), {292, 122, 55, 14}},
-            {Page::kIdUpgrade, Ctl::Button, QStringLiteral("Upgrade"), {354, 122, 55, 14}},
+            {CSetupSystemMaintenance::kIdFirmwarePath, Ctl::Edit, {}, {15, 123, 270, 12}},
+            {CSetupSystemMaintenance::kIdFirmwareFind,
+             Ctl::Button,
+             QStringLiteral("Find..."),
+             {292, 122, 55, 14}},
+            {CSetupSystemMaintenance::kIdUpgrade, Ctl::Button, QStringLiteral("Upgrade"), {354, 122, 55, 14}},
             {2158, Ctl::Group, QStringLiteral("Backup"), {7, 151, 412, 40}},
             label("Save all parameters and user-defined script to a backup file.", 15, 168, 270),
-            {Page::kIdBackup, Ctl::Button, QStringLiteral("Backup"), {354, 165, 55, 14}},
+            {CSetupSystemMaintenance::kIdBackup, Ctl::Button, QStringLiteral("Backup"), {354, 165, 55, 14}},
             {2159, Ctl::Group, QStringLiteral("Restore"), {7, 197, 412, 52}},
             label("Use a saved backup file to return the to a previous configuration", 15, 210, 300),
-            {Page::kIdBackupPath, Ctl::Edit, {}, {15, 227, 270, 12}},
-            {Page::kIdBackupFind, Ctl::Button, QStringLiteral("Find..."), {292, 226, 55, 14}},
-            {Page::kIdRestore, Ctl::Button, QStringLiteral("Restore"), {354, 226, 55, 14}},
+            {CSetupSystemMaintenance::kIdBackupPath, Ctl::Edit, {}, {15, 227, 270, 12}},
+            {CSetupSystemMaintenance::kIdBackupFind,
+             Ctl::Button,
+             QStringLiteral("Find..."),
+             {292, 226, 55, 14}},
+            {CSetupSystemMaintenance::kIdRestore, Ctl::Button, QStringLiteral("Restore"), {354, 226, 55, 14}},
         },
     };
 }

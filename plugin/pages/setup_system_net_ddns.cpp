@@ -11,8 +11,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemNetDDNS;
-
 constexpr struct {
     const char* label;
     int seconds;
@@ -21,27 +19,28 @@ constexpr struct {
 ui::DialogTemplate DdnsTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSystemNetDDNS::kTemplateId,
         QString(),
         0,
         0,
         {
-            {Page::kIdGroup, Ctl::Group, QStringLiteral("Internet DDNS (Dynamic Domain Name Service)")},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable DDNS")},
+            {CSetupSystemNetDDNS::kIdGroup, Ctl::Group,
+             QStringLiteral("Internet DDNS (Dynamic Domain Name Service)")},
+            {CSetupSystemNetDDNS::kIdEnable, Ctl::Check, QStringLiteral("Enable DDNS")},
             {-1, Ctl::Static, QStringLiteral("DDNS Server")},
-            {Page::kIdServer, Ctl::Combo},
+            {CSetupSystemNetDDNS::kIdServer, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("Registered host")},
-            FilterEditSpec(Page::kIdHost),
+            FilterEditSpec(CSetupSystemNetDDNS::kIdHost),
             {3093, Ctl::Static, QStringLiteral("User name")},
-            FilterEditSpec(Page::kIdUser),
+            FilterEditSpec(CSetupSystemNetDDNS::kIdUser),
             {3094, Ctl::Static, QStringLiteral("Password")},
-            FilterEditSpec(Page::kIdPassword, ui::kPassword),
+            FilterEditSpec(CSetupSystemNetDDNS::kIdPassword, ui::kPassword),
             {3095, Ctl::Static, QStringLiteral("Confirm password")},
-            FilterEditSpec(Page::kIdConfirm, ui::kPassword),
+            FilterEditSpec(CSetupSystemNetDDNS::kIdConfirm, ui::kPassword),
             {3096, Ctl::Static, QStringLiteral("Maximum time interval")},
-            {Page::kIdInterval, Ctl::Combo},
-            {Page::kIdLocal, Ctl::Check, QStringLiteral("Register local network IP address")},
-            {Page::kIdResult, Ctl::Static, {}, {}, ui::kHidden},
+            {CSetupSystemNetDDNS::kIdInterval, Ctl::Combo},
+            {CSetupSystemNetDDNS::kIdLocal, Ctl::Check, QStringLiteral("Register local network IP address")},
+            {CSetupSystemNetDDNS::kIdResult, Ctl::Static, {}, {}, ui::kHidden},
         },
     };
 }

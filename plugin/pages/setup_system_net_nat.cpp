@@ -8,24 +8,23 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemNetNAT;
 using ui::Ctl;
 
 ui::DialogTemplate NatTemplate() {
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSystemNetNAT::kTemplateId,
         QString(),
         0,
         0,
         {
             {-1, Ctl::Group, QStringLiteral("NAT Traversal")},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable NAT traversal")},
-            {Page::kIdManual, Ctl::Radio, QStringLiteral("Manual setting")},
-            {Page::kIdAutomatic, Ctl::Radio, QStringLiteral("Automatic setting")},
+            {CSetupSystemNetNAT::kIdEnable, Ctl::Check, QStringLiteral("Enable NAT traversal")},
+            {CSetupSystemNetNAT::kIdManual, Ctl::Radio, QStringLiteral("Manual setting")},
+            {CSetupSystemNetNAT::kIdAutomatic, Ctl::Radio, QStringLiteral("Automatic setting")},
             {-1, Ctl::Static, QStringLiteral("External port")},
-            NumEditSpec(Page::kIdPort, 1024, 65535, ui::kNumber),
+            NumEditSpec(CSetupSystemNetNAT::kIdPort, 1024, 65535, ui::kNumber),
             {-1, Ctl::Static, QStringLiteral("[1024 ...65535]")},
-            {Page::kIdUrl, Ctl::Static, QStringLiteral("URL :"), {}, ui::kHidden},
+            {CSetupSystemNetNAT::kIdUrl, Ctl::Static, QStringLiteral("URL :"), {}, ui::kHidden},
         },
     };
 }

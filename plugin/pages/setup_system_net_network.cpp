@@ -9,11 +9,11 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemNetNetwork;
 using ui::Ctl;
 
-constexpr int kAddressIds[] = {Page::kIdIp, Page::kIdMask, Page::kIdGateway};
-constexpr int kDnsAddressIds[] = {Page::kIdDns, Page::kIdDns2};
+constexpr int kAddressIds[] = {CSetupSystemNetNetwork::kIdIp, CSetupSystemNetNetwork::kIdMask,
+                               CSetupSystemNetNetwork::kIdGateway};
+constexpr int kDnsAddressIds[] = {CSetupSystemNetNetwork::kIdDns, CSetupSystemNetNetwork::kIdDns2};
 
 ui::ControlSpec Port(int id) {
     return NumEditSpec(id, 0, 65535, ui::kNumber);
@@ -22,51 +22,56 @@ ui::ControlSpec Port(int id) {
 ui::DialogTemplate NetworkTemplate() {
     constexpr unsigned hidden = ui::kHidden;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSystemNetNetwork::kTemplateId,
         QString(),
         0,
         0,
         {
             {2117, Ctl::Group, QStringLiteral("IP Address Configuration")},
-            {Page::kIdDhcpIp, Ctl::Radio, QStringLiteral("Obtain IP address via DHCP")},
-            {Page::kIdFixedIp, Ctl::Radio, QStringLiteral("Use the following IP address")},
+            {CSetupSystemNetNetwork::kIdDhcpIp, Ctl::Radio, QStringLiteral("Obtain IP address via DHCP")},
+            {CSetupSystemNetNetwork::kIdFixedIp, Ctl::Radio, QStringLiteral("Use the following IP address")},
             {-1, Ctl::Static, QStringLiteral("IP address")},
-            {Page::kIdIp, Ctl::IpAddress},
+            {CSetupSystemNetNetwork::kIdIp, Ctl::IpAddress},
             {-1, Ctl::Static, QStringLiteral("Subnet mask")},
-            {Page::kIdMask, Ctl::IpAddress},
+            {CSetupSystemNetNetwork::kIdMask, Ctl::IpAddress},
             {-1, Ctl::Static, QStringLiteral("Default router")},
-            {Page::kIdGateway, Ctl::IpAddress},
+            {CSetupSystemNetNetwork::kIdGateway, Ctl::IpAddress},
             {2118, Ctl::Group, QStringLiteral("IPv6 Address Configuration")},
-            {Page::kIdIpv6, Ctl::Check, QStringLiteral("Enable IPv6")},
+            {CSetupSystemNetNetwork::kIdIpv6, Ctl::Check, QStringLiteral("Enable IPv6")},
             {-1, Ctl::Static, QStringLiteral("IPv6 address:")},
-            {Page::kIdIpv6Address, Ctl::Static, QStringLiteral("-")},
+            {CSetupSystemNetNetwork::kIdIpv6Address, Ctl::Static, QStringLiteral("-")},
             {2119, Ctl::Group, QStringLiteral("DNS Configuration")},
-            {Page::kIdDhcpDns, Ctl::Radio, QStringLiteral("Obtain DNS server via DHCP")},
-            {Page::kIdFixedDns, Ctl::Radio, QStringLiteral("Use the following DNS server address")},
+            {CSetupSystemNetNetwork::kIdDhcpDns, Ctl::Radio, QStringLiteral("Obtain DNS server via DHCP")},
+            {CSetupSystemNetNetwork::kIdFixedDns, Ctl::Radio,
+             QStringLiteral("Use the following DNS server address")},
             {-1, Ctl::Static, QStringLiteral("Domain name")},
-            FilterEditSpec(Page::kIdDomain),
+            FilterEditSpec(CSetupSystemNetNetwork::kIdDomain),
             {-1, Ctl::Static, QStringLiteral("Primary DNS server")},
-            {Page::kIdDns, Ctl::IpAddress},
+            {CSetupSystemNetNetwork::kIdDns, Ctl::IpAddress},
             {-1, Ctl::Static, QStringLiteral("Secondary DNS server")},
-            {Page::kIdDns2, Ctl::IpAddress},
+            {CSetupSystemNetNetwork::kIdDns2, Ctl::IpAddress},
             {-1, Ctl::Group, QStringLiteral("Host Name Configuration")},
             {-1, Ctl::Static, QStringLiteral("Host name")},
-            FilterEditSpec(Page::kIdHostName, 0, CFilterEdit::Refused::QueryOnly),
+            FilterEditSpec(CSetupSystemNetNetwork::kIdHostName, 0, CFilterEdit::Refused::QueryOnly),
             {2120, Ctl::Group, QStringLiteral("Services")},
             {-1, Ctl::Static, QStringLiteral("HTTP port")},
-            Port(Page::kIdHttpPort),
+            Port(CSetupSystemNetNetwork::kIdHttpPort),
             {-1, Ctl::Static, QStringLiteral("HTTPS port")},
-            Port(Page::kIdHttpsPort),
+            Port(CSetupSystemNetNetwork::kIdHttpsPort),
             {-1, Ctl::Static, QStringLiteral("RTSP port")},
-            Port(Page::kIdRtspPort),
+            Port(CSetupSystemNetNetwork::kIdRtspPort),
             {2121, Ctl::Group, QStringLiteral("ARP/Ping Setting")},
-            {Page::kIdArp, Ctl::Check, QStringLiteral("Enable ARP/Ping setting")},
+            {CSetupSystemNetNetwork::kIdArp, Ctl::Check, QStringLiteral("Enable ARP/Ping setting")},
             {-1, Ctl::Group, QStringLiteral("Network Traffic"), {}, hidden},
-            {Page::kIdUnlimited, Ctl::Radio, QStringLiteral("Unlimited"), {}, hidden},
-            {Page::kIdLimited, Ctl::Radio, QStringLiteral("Limited to"), {}, hidden},
-            NumEditSpec(Page::kIdBandwidth, 1, 102400, ui::kNumber | hidden),
-            {Page::kIdBandwidthUnit, Ctl::Combo, {}, {}, hidden},
-            {Page::kIdBandwidthRange, Ctl::Static, QStringLiteral("[10 ...102400]"), {}, hidden},
+            {CSetupSystemNetNetwork::kIdUnlimited, Ctl::Radio, QStringLiteral("Unlimited"), {}, hidden},
+            {CSetupSystemNetNetwork::kIdLimited, Ctl::Radio, QStringLiteral("Limited to"), {}, hidden},
+            NumEditSpec(CSetupSystemNetNetwork::kIdBandwidth, 1, 102400, ui::kNumber | hidden),
+            {CSetupSystemNetNetwork::kIdBandwidthUnit, Ctl::Combo, {}, {}, hidden},
+            {CSetupSystemNetNetwork::kIdBandwidthRange,
+             Ctl::Static,
+             QStringLiteral("[10 ...102400]"),
+             {},
+             hidden},
         },
     };
 }

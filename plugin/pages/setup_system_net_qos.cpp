@@ -9,35 +9,35 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemNetQOS;
 using ui::Ctl;
 
 ui::DialogTemplate QosTemplate() {
     const QString dscpRange = QStringLiteral("[0 ...63]");
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSystemNetQOS::kTemplateId,
         QString(),
         0,
         0,
         {
             {2139, Ctl::Group, QStringLiteral("DSCP Setting")},
             {-1, Ctl::Static, QStringLiteral("Live stream DSCP")},
-            NumEditSpec(Page::kIdDscpStream, 0, 63, ui::kNumber),
+            NumEditSpec(CSetupSystemNetQOS::kIdDscpStream, 0, 63, ui::kNumber),
             {-1, Ctl::Static, dscpRange},
             {-1, Ctl::Static, QStringLiteral("Event/Alarm DSCP")},
-            NumEditSpec(Page::kIdDscpEvent, 0, 63, ui::kNumber),
+            NumEditSpec(CSetupSystemNetQOS::kIdDscpEvent, 0, 63, ui::kNumber),
             {-1, Ctl::Static, dscpRange},
             {-1, Ctl::Static, QStringLiteral("Management DSCP")},
-            NumEditSpec(Page::kIdDscpManagement, 0, 63, ui::kNumber),
+            NumEditSpec(CSetupSystemNetQOS::kIdDscpManagement, 0, 63, ui::kNumber),
             {-1, Ctl::Static, dscpRange},
             {2145, Ctl::Group, QStringLiteral("Automatic Traffic Control")},
-            {Page::kIdTrafficControl, Ctl::Check, QStringLiteral("Enable automatic traffic control")},
-            {Page::kIdMaximumBandwidth, Ctl::Radio, QStringLiteral("Maximum bandwidth")},
-            {Page::kIdAutoFramerate, Ctl::Radio, QStringLiteral("Auto framerate control")},
+            {CSetupSystemNetQOS::kIdTrafficControl, Ctl::Check,
+             QStringLiteral("Enable automatic traffic control")},
+            {CSetupSystemNetQOS::kIdMaximumBandwidth, Ctl::Radio, QStringLiteral("Maximum bandwidth")},
+            {CSetupSystemNetQOS::kIdAutoFramerate, Ctl::Radio, QStringLiteral("Auto framerate control")},
             {-1, Ctl::Static, QStringLiteral("[Kbps]")},
-            NumEditSpec(Page::kIdBandwidth, 0, 65535, ui::kNumber),
+            NumEditSpec(CSetupSystemNetQOS::kIdBandwidth, 0, 65535, ui::kNumber),
             {-1, Ctl::Static, QStringLiteral("Control method")},
-            {Page::kIdMethod, Ctl::Combo},
+            {CSetupSystemNetQOS::kIdMethod, Ctl::Combo},
         },
     };
 }

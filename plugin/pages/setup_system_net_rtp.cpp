@@ -7,11 +7,10 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemNetRTP;
 using ui::Ctl;
 
 void AppendStream(std::vector<ui::ControlSpec>& controls, int index) {
-    const Page::Multicast& s = Page::kStreams[index];
+    const CSetupSystemNetRTP::Multicast& s = CSetupSystemNetRTP::kStreams[index];
     controls.push_back({s.group, Ctl::Group, QStringLiteral("Multicast (Stream %1)").arg(index + 1)});
     controls.push_back({s.enable, Ctl::Check, QStringLiteral("Enable multicast")});
     controls.push_back({-1, Ctl::Static, QStringLiteral("Multicast Destination IP")});
@@ -22,7 +21,8 @@ void AppendStream(std::vector<ui::ControlSpec>& controls, int index) {
     controls.push_back({-1, Ctl::Static, QStringLiteral("[1024...65530; only even values are available]")});
     if (index == 0) {
         controls.push_back({-1, Ctl::Static, QStringLiteral("Audio port"), {}, ui::kHidden});
-        controls.push_back(NumEditSpec(Page::kIdAudioPort, 1024, 65530, ui::kNumber | ui::kHidden));
+        controls.push_back(
+            NumEditSpec(CSetupSystemNetRTP::kIdAudioPort, 1024, 65530, ui::kNumber | ui::kHidden));
     }
     controls.push_back({-1, Ctl::Static, QStringLiteral("RTP TTL")});
     controls.push_back(NumEditSpec(s.ttl, 1, 255, ui::kNumber));
@@ -31,16 +31,16 @@ void AppendStream(std::vector<ui::ControlSpec>& controls, int index) {
 }
 
 ui::DialogTemplate RtpTemplate() {
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupSystemNetRTP::kTemplateId};
     tpl.controls = {
         {2134, Ctl::Group, QStringLiteral("Port Range")},
         {-1, Ctl::Static, QStringLiteral("Start port")},
-        NumEditSpec(Page::kIdStartPort, 30000, 39920, ui::kNumber),
+        NumEditSpec(CSetupSystemNetRTP::kIdStartPort, 30000, 39920, ui::kNumber),
         {-1, Ctl::Static, QStringLiteral("[30000 ...39920; only even values are available]")},
         {-1, Ctl::Static, QStringLiteral("End port")},
-        NumEditSpec(Page::kIdEndPort, 30000, 40000, ui::kNumber | ui::kDisabled),
+        NumEditSpec(CSetupSystemNetRTP::kIdEndPort, 30000, 40000, ui::kNumber | ui::kDisabled),
     };
-    for (int i = 0; i < static_cast<int>(Page::kStreams.size()); ++i)
+    for (int i = 0; i < static_cast<int>(CSetupSystemNetRTP::kStreams.size()); ++i)
         AppendStream(tpl.controls, i);
     return tpl;
 }

@@ -12,22 +12,29 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemNetWireless;
 using ui::Ctl;
 
-constexpr std::array<int, 4> kAddressIds = {Page::kIdIp, Page::kIdMask, Page::kIdGateway, Page::kIdDns};
+constexpr std::array<int, 4> kAddressIds = {CSetupSystemNetWireless::kIdIp, CSetupSystemNetWireless::kIdMask,
+                                            CSetupSystemNetWireless::kIdGateway,
+                                            CSetupSystemNetWireless::kIdDns};
 constexpr const char* kAddressKeys[] = {"wireless_ip", "wireless_mask", "wireless_gateway", "wireless_dns"};
 
 ui::DialogTemplate WirelessTemplate() {
     std::vector<ui::ControlSpec> controls = {
-        {Page::kIdGroup, Ctl::Group, QStringLiteral("IP Address Configuration"), {7, 4, 406, 92}},
-        {Page::kIdDhcp,
+        {CSetupSystemNetWireless::kIdGroup,
+         Ctl::Group,
+         QStringLiteral("IP Address Configuration"),
+         {7, 4, 406, 92}},
+        {CSetupSystemNetWireless::kIdDhcp,
          Ctl::Radio,
          QStringLiteral("Obtain IP address via DHCP"),
          {15, 16, 160, 10},
          ui::kGroup},
-        {Page::kIdFixed, Ctl::Radio, QStringLiteral("Use the following IP address"), {15, 28, 160, 10}},
-        {Page::kIdScan, Ctl::Button, QStringLiteral("SCAN"), {350, 16, 50, 14}},
+        {CSetupSystemNetWireless::kIdFixed,
+         Ctl::Radio,
+         QStringLiteral("Use the following IP address"),
+         {15, 28, 160, 10}},
+        {CSetupSystemNetWireless::kIdScan, Ctl::Button, QStringLiteral("SCAN"), {350, 16, 50, 14}},
     };
     const char* labels[] = {"IP address", "Subnet mask", "Default router", "DNS server"};
     for (int i = 0; i < 4; ++i) {
@@ -35,7 +42,7 @@ ui::DialogTemplate WirelessTemplate() {
         controls.push_back({-1, Ctl::Static, QString::fromLatin1(labels[i]), {30, y + 2, 70, 9}});
         controls.push_back({kAddressIds[i], Ctl::IpAddress, {}, {110, y, 100, 11}});
     }
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 420, 350, std::move(controls)};
+    return ui::DialogTemplate{CSetupSystemNetWireless::kTemplateId, QString(), 420, 350, std::move(controls)};
 }
 
 }  // namespace

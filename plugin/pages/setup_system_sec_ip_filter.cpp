@@ -8,24 +8,26 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemSecIPFilter;
 using ui::Ctl;
 
 ui::DialogTemplate FilterTemplate() {
-    ui::DialogTemplate tpl{Page::kTemplateId};
+    ui::DialogTemplate tpl{CSetupSystemSecIPFilter::kTemplateId};
     tpl.controls = {
-        {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable IP filtering"), {7, 7, 200, 10}},
+        {CSetupSystemSecIPFilter::kIdEnable,
+         Ctl::Check,
+         QStringLiteral("Enable IP filtering"),
+         {7, 7, 200, 10}},
         {-1, Ctl::Group, QStringLiteral("IP Filtering Setting"), {7, 22, 300, 130}},
         {-1, Ctl::Static, QStringLiteral("Policy"), {32, 36, 60, 8}},
         {-1, Ctl::Static, QStringLiteral("Start IP"), {100, 36, 90, 8}},
         {-1, Ctl::Static, QStringLiteral("End IP"), {200, 36, 90, 8}},
     };
-    for (int i = 0; i < Page::kRules; ++i) {
+    for (int i = 0; i < CSetupSystemSecIPFilter::kRules; ++i) {
         const int y = 48 + 20 * i;
-        tpl.controls.push_back({Page::kIdRule[i], Ctl::Check, {}, {15, y + 2, 12, 10}});
-        tpl.controls.push_back({Page::kIdPolicy[i], Ctl::Combo, {}, {32, y, 60, 60}});
-        tpl.controls.push_back({Page::kIdStart[i], Ctl::IpAddress, {}, {100, y, 90, 13}});
-        tpl.controls.push_back({Page::kIdEnd[i], Ctl::IpAddress, {}, {200, y, 90, 13}});
+        tpl.controls.push_back({CSetupSystemSecIPFilter::kIdRule[i], Ctl::Check, {}, {15, y + 2, 12, 10}});
+        tpl.controls.push_back({CSetupSystemSecIPFilter::kIdPolicy[i], Ctl::Combo, {}, {32, y, 60, 60}});
+        tpl.controls.push_back({CSetupSystemSecIPFilter::kIdStart[i], Ctl::IpAddress, {}, {100, y, 90, 13}});
+        tpl.controls.push_back({CSetupSystemSecIPFilter::kIdEnd[i], Ctl::IpAddress, {}, {200, y, 90, 13}});
     }
     return tpl;
 }

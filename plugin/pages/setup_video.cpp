@@ -11,8 +11,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupVideo;
-
 // Capture rows carry their value as text: some come from the device's own list.
 constexpr int kCaptureValueRole = Qt::UserRole + 1;
 
@@ -56,12 +54,14 @@ struct EncodedStreamIds {
     int codec, resolution, rateControl, bitrate, frameRate, gop, gopRange;
 };
 
-constexpr EncodedStreamIds kStream1 = {Page::kIdCodec1,   Page::kIdResolution1, Page::kIdRateControl1,
-                                       Page::kIdBitrate1, Page::kIdFrameRate1,  Page::kIdGop1,
-                                       Page::kIdGopRange1};
-constexpr EncodedStreamIds kStream3 = {Page::kIdCodec3,   Page::kIdResolution3, Page::kIdRateControl3,
-                                       Page::kIdBitrate3, Page::kIdFrameRate3,  Page::kIdGop3,
-                                       Page::kIdGopRange3};
+constexpr EncodedStreamIds kStream1 = {CSetupVideo::kIdCodec1,       CSetupVideo::kIdResolution1,
+                                       CSetupVideo::kIdRateControl1, CSetupVideo::kIdBitrate1,
+                                       CSetupVideo::kIdFrameRate1,   CSetupVideo::kIdGop1,
+                                       CSetupVideo::kIdGopRange1};
+constexpr EncodedStreamIds kStream3 = {CSetupVideo::kIdCodec3,       CSetupVideo::kIdResolution3,
+                                       CSetupVideo::kIdRateControl3, CSetupVideo::kIdBitrate3,
+                                       CSetupVideo::kIdFrameRate3,   CSetupVideo::kIdGop3,
+                                       CSetupVideo::kIdGopRange3};
 
 void AddEncodedStream(std::vector<ui::ControlSpec>& controls, const EncodedStreamIds& ids, int top) {
     const ui::ControlSpec rows[] = {
@@ -92,30 +92,35 @@ ui::DialogTemplate StreamTemplate() {
     const ui::ControlSpec stream2[] = {
         {-1, Ctl::Group, QStringLiteral("Stream 2 Setting"), {207, 5, 198, 118}},
         Label("Codec", 214, 18),
-        ComboAt(Page::kIdCodec2, 287, 18),
+        ComboAt(CSetupVideo::kIdCodec2, 287, 18),
         Label("Resolution", 214, 34),
-        ComboAt(Page::kIdResolution2, 287, 34),
+        ComboAt(CSetupVideo::kIdResolution2, 287, 34),
         Label("Framerate", 214, 50),
-        ComboAt(Page::kIdFrameRate2, 287, 50),
+        ComboAt(CSetupVideo::kIdFrameRate2, 287, 50),
         Label("Quality", 214, 66),
-        Placed(NumEditSpec(Page::kIdQuality2, 1, 100, ui::kNumber), {287, 66, 40, 12}),
+        Placed(NumEditSpec(CSetupVideo::kIdQuality2, 1, 100, ui::kNumber), {287, 66, 40, 12}),
         {-1, Ctl::Static, QStringLiteral("[1 ...100]"), {332, 68, 60, 8}},
-        {Page::kIdGroup3, Ctl::Group, QStringLiteral("Stream 3 Setting"), {5, 128, 198, 134}},
-        {Page::kIdEnable3, Ctl::Check, QStringLiteral("Enable Stream 3"), {12, 141, 120, 10}, ui::kHidden},
+        {CSetupVideo::kIdGroup3, Ctl::Group, QStringLiteral("Stream 3 Setting"), {5, 128, 198, 134}},
+        {CSetupVideo::kIdEnable3,
+         Ctl::Check,
+         QStringLiteral("Enable Stream 3"),
+         {12, 141, 120, 10},
+         ui::kHidden},
     };
     controls.insert(controls.end(), std::begin(stream2), std::end(stream2));
     AddEncodedStream(controls, kStream3, 154);
     const ui::ControlSpec sensor[] = {
-        {Page::kIdCaptureGroup, Ctl::Group, QStringLiteral("Sensor Setting"), {207, 128, 198, 34}},
-        {Page::kIdCaptureLabel, Ctl::Static, QStringLiteral("Capture mode"), {214, 143, 70, 8}},
-        ComboAt(Page::kIdCapture, 287, 141, 110),
+        {CSetupVideo::kIdCaptureGroup, Ctl::Group, QStringLiteral("Sensor Setting"), {207, 128, 198, 34}},
+        {CSetupVideo::kIdCaptureLabel, Ctl::Static, QStringLiteral("Capture mode"), {214, 143, 70, 8}},
+        ComboAt(CSetupVideo::kIdCapture, 287, 141, 110),
     };
     controls.insert(controls.end(), std::begin(sensor), std::end(sensor));
-    return ui::DialogTemplate{Page::kTemplateId, QString(), 410, 270, std::move(controls)};
+    return ui::DialogTemplate{CSetupVideo::kTemplateId, QString(), 410, 270, std::move(controls)};
 }
 
-constexpr int kStream3Controls[] = {Page::kIdCodec3,   Page::kIdResolution3, Page::kIdRateControl3,
-                                    Page::kIdBitrate3, Page::kIdFrameRate3,  Page::kIdGop3};
+constexpr int kStream3Controls[] = {CSetupVideo::kIdCodec3,       CSetupVideo::kIdResolution3,
+                                    CSetupVideo::kIdRateControl3, CSetupVideo::kIdBitrate3,
+                                    CSetupVideo::kIdFrameRate3,   CSetupVideo::kIdGop3};
 
 }  // namespace
 

@@ -12,8 +12,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupVideoMJPEG;
-
 constexpr int kMaxBitrate = 8000;
 constexpr int kMinBitrate = 100;
 constexpr int kFrameRates[] = {30, 24, 20, 15, 10, 5, 4, 3, 2, 1};
@@ -54,28 +52,31 @@ public:
 ui::DialogTemplate MjpegTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupVideoMJPEG::kTemplateId,
         QString(),
         300,
         180,
         {
-            {Page::kIdGroup, Ctl::Group, QStringLiteral("MJPEG Setting"), {5, 5, 290, 80}},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable stream"), {12, 18, 120, 10}},
+            {CSetupVideoMJPEG::kIdGroup, Ctl::Group, QStringLiteral("MJPEG Setting"), {5, 5, 290, 80}},
+            {CSetupVideoMJPEG::kIdEnable, Ctl::Check, QStringLiteral("Enable stream"), {12, 18, 120, 10}},
             {-1, Ctl::Static, QStringLiteral("Resolution"), {12, 34, 70, 8}},
-            {Page::kIdResolution, Ctl::Combo, {}, {85, 32, 100, 12}},
+            {CSetupVideoMJPEG::kIdResolution, Ctl::Combo, {}, {85, 32, 100, 12}},
             {-1, Ctl::Static, QStringLiteral("Bitrate"), {12, 50, 70, 8}},
-            {Page::kIdBitrate, Ctl::Combo, {}, {85, 48, 100, 12}},
+            {CSetupVideoMJPEG::kIdBitrate, Ctl::Combo, {}, {85, 48, 100, 12}},
             {-1, Ctl::Static, QStringLiteral("[Kbps]"), {190, 50, 40, 8}},
             {-1, Ctl::Static, QStringLiteral("Frame rate"), {12, 66, 70, 8}},
-            {Page::kIdFrameRate, Ctl::Combo, {}, {85, 64, 100, 12}},
+            {CSetupVideoMJPEG::kIdFrameRate, Ctl::Combo, {}, {85, 64, 100, 12}},
             {-1, Ctl::Group, QStringLiteral("Text Overlay Setting"), {5, 90, 290, 80}},
-            {Page::kIdTextEnable, Ctl::Check, QStringLiteral("Enable text overlay"), {12, 103, 120, 10}},
+            {CSetupVideoMJPEG::kIdTextEnable,
+             Ctl::Check,
+             QStringLiteral("Enable text overlay"),
+             {12, 103, 120, 10}},
             {-1, Ctl::Static, QStringLiteral("Content"), {12, 119, 70, 8}},
-            Placed(FilterEditSpec(Page::kIdContent), {85, 117, 180, 12}),
+            Placed(FilterEditSpec(CSetupVideoMJPEG::kIdContent), {85, 117, 180, 12}),
             {-1, Ctl::Static, QStringLiteral("Location"), {12, 135, 70, 8}},
-            {Page::kIdLocation, Ctl::Combo, {}, {85, 133, 100, 12}},
+            {CSetupVideoMJPEG::kIdLocation, Ctl::Combo, {}, {85, 133, 100, 12}},
             {-1, Ctl::Static, QStringLiteral("Display"), {12, 151, 70, 8}},
-            {Page::kIdDisplay, Ctl::Combo, {}, {85, 149, 100, 12}},
+            {CSetupVideoMJPEG::kIdDisplay, Ctl::Combo, {}, {85, 149, 100, 12}},
         },
     };
 }

@@ -9,7 +9,7 @@ namespace ptz::script {
 
 namespace {
 
-constexpr int kPelcoD = 100, kPelcoP = 150, kUltraIV = 300;
+constexpr int kPelcoDId = 100, kPelcoPId = 150, kUltraIVId = 300;
 constexpr int kMenuSpeed = 64;
 constexpr int kStopAll = 40;
 
@@ -60,7 +60,7 @@ int PtzCommandBuilder::LoadScript(const PtzProtocolDescriptor& descriptor) {
 }
 
 int PtzCommandBuilder::ScaledSpeed(int speed) const {
-    if ((protocolId_ == kPelcoD || protocolId_ == kPelcoP) && speed != kMenuSpeed) return speed * 11;
+    if ((protocolId_ == kPelcoDId || protocolId_ == kPelcoPId) && speed != kMenuSpeed) return speed * 11;
     return speed;
 }
 
@@ -83,7 +83,7 @@ void PtzCommandBuilder::SetControlMode(int on) {
     for (const auto& bytes : kControlBytes)
         if (bytes.protocolId == protocolId_)
             std::copy(on ? bytes.on : bytes.off, (on ? bytes.on : bytes.off) + 3, control_);
-    if (protocolId_ != kPelcoD && protocolId_ != kPelcoP) return;
+    if (protocolId_ != kPelcoDId && protocolId_ != kPelcoPId) return;
     if (on) {
         savedPanSpeed_ = panSpeed_;
         savedTiltSpeed_ = tiltSpeed_;
@@ -110,8 +110,8 @@ bool PtzCommandBuilder::Variable(std::string_view name, int number, int32_t& val
     if (name == "PN") {
         // The Ultra IV numbers its presets from 5 on differently for storing and recalling.
         value = preset_;
-        if (protocolId_ == kUltraIV && preset_ >= 5 && number == 74) value += 13;
-        if (protocolId_ == kUltraIV && preset_ >= 5 && number == 75) value += 4;
+        if (protocolId_ == kUltraIVId && preset_ >= 5 && number == 74) value += 13;
+        if (protocolId_ == kUltraIVId && preset_ >= 5 && number == 75) value += 4;
         return true;
     }
     if (name == "CT") {
