@@ -21,7 +21,7 @@
 #include "tests/nvr/nvr_fixture.h"
 #include "tests/ui/gui_test.h"
 
-namespace {
+namespace nvr_remote_setup_e2e_test {
 
 bool NvrModuleLoaded(const std::string& name) {
     void* module = dlopen((corvexa::ProgramFolder() + "/" + name).c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -113,4 +113,4 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
     }
 }
 
-}  // namespace
+}  // namespace nvr_remote_setup_e2e_test

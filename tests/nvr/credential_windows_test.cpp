@@ -10,7 +10,7 @@
 #include "nvr/popups/dlg_auth.h"
 #include "tests/nvr/nvr_page_fixture.h"
 
-namespace {
+namespace credential_windows_test {
 
 struct AuthWayOut {
     const char* name;
@@ -63,4 +63,4 @@ TEST(CredentialWindows, TheCameraCredentialDialogTakesItsEditsOnlyOnOk) {
     nvr::DeleteSharedFonts();
 }
 
-}  // namespace
+}  // namespace credential_windows_test

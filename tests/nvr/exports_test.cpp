@@ -7,7 +7,7 @@
 
 #include "tests/nvr/nvr_page_fixture.h"
 
-namespace {
+namespace exports_test {
 
 using nvrtest::NvrPageTest;
 
@@ -88,4 +88,4 @@ TEST_F(NvrExportsOpen, AClosedHandleOpensAgainAndTheCurrentHandleGivesTheAlarmOu
     EXPECT_EQ(configReads, 2);
 }
 
-}  // namespace
+}  // namespace exports_test

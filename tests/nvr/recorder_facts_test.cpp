@@ -6,7 +6,7 @@
 
 #include "nvr/core/recorder_facts.h"
 
-namespace {
+namespace recorder_facts_test {
 
 struct FactsCase {
     const char* name;
@@ -63,4 +63,4 @@ TEST(RecorderFacts, ConfigTextTable) {
     }
 }
 
-}  // namespace
+}  // namespace recorder_facts_test

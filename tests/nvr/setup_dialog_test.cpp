@@ -10,7 +10,7 @@
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/nvr/probe_page.h"
 
-namespace {
+namespace setup_dialog_test {
 
 using nvrtest::FindCtrl;
 using nvrtest::NvrPageTest;
@@ -311,4 +311,4 @@ TEST_F(NvrSetupDialog, CancellingTheLogInPopupLeavesThePageUnsavedSilently) {
     EXPECT_TRUE(hostCalls().empty());
 }
 
-}  // namespace
+}  // namespace setup_dialog_test

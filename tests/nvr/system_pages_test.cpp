@@ -5,7 +5,7 @@
 
 #include "tests/nvr/nvr_page_fixture.h"
 
-namespace {
+namespace system_pages_test {
 
 using nvrtest::NvrPageTest;
 using nvrtest::NvrRecorder;
@@ -91,4 +91,4 @@ TEST_F(NvrSystemPages, MaintenanceShowsItsThreeButtonsAndNeverCountsAsChanged) {
     EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
 }
 
-}  // namespace
+}  // namespace system_pages_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace live_source_test {
 
 using ostrel::CSetupLiveSource;
 using setuptest::DeviceSpec;
@@ -133,10 +133,6 @@ TEST_F(OstrelLiveSource, ClearingEasyFocusGreysItsDwellTime) {
     EXPECT_TRUE(Enabled(CSetupLiveSource::kIdDwellTime));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(OstrelLiveSource, APageCycleOverTls) {
     setuptest::Certificate certificate(Dir());
     DeviceSpec spec = OstrelSpec();
@@ -152,4 +148,4 @@ TEST_F(OstrelLiveSource, APageCycleOverTls) {
     EXPECT_TRUE(prompts.empty());
 }
 
-}  // namespace
+}  // namespace live_source_test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ostrel_module_test {
 
 using setuptest::DeviceSpec;
 using setuptest::OstrelSpec;
@@ -111,4 +111,4 @@ TEST_F(OstrelModule, OpensTheWindowModallyThroughAProxyAndSaves) {
     destroy_(handle);
 }
 
-}  // namespace
+}  // namespace ostrel_module_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ostrel_save_cycle_test {
 
 using setuptest::DeviceSpec;
 using setuptest::OstrelProbe;
@@ -191,4 +191,4 @@ TEST_F(OstrelSaveCycle, HidePopupMessageHidesItAtOnce) {
     EXPECT_FALSE(Dialog().Popup()->isVisible());
 }
 
-}  // namespace
+}  // namespace ostrel_save_cycle_test

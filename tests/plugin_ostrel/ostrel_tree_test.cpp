@@ -8,7 +8,7 @@
 
 #include <map>
 
-namespace {
+namespace ostrel_tree_test {
 
 using setup::CBaseTabDialog;
 using setuptest::DeviceSpec;
@@ -243,4 +243,4 @@ TEST_F(OstrelOwnPages, ANodeWithoutItsClassesLeavesThePageShown) {
     EXPECT_TRUE(live->isVisible());
 }
 
-}  // namespace
+}  // namespace ostrel_tree_test

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace restricted_edits_test {
 
 using ostrel::CAllowEdit;
 using ostrel::CRegexEdit;
@@ -125,4 +125,4 @@ TEST_F(RestrictedEdits, RegexEditTakesMatchingCharactersUpToItsLength) {
     EXPECT_EQ(edit.text(), "set by the page: more than twenty");
 }
 
-}  // namespace
+}  // namespace restricted_edits_test

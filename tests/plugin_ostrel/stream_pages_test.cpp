@@ -12,7 +12,7 @@
 
 #include <ctime>
 
-namespace {
+namespace stream_pages_test {
 
 using ostrel::CSetupVideo;
 using ostrel::CSetupVideoMJPEG;
@@ -293,4 +293,4 @@ TEST_F(OstrelStreamPages, OverlayTextRefusesWhatWouldSplitTheQuery) {
     }
 }
 
-}  // namespace
+}  // namespace stream_pages_test

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_preset_test {
 
 using Page = setup::CSetupDomePreset;
 using Info = setup::CSetupDomePresetInfo;
@@ -431,4 +431,4 @@ TEST_F(DomePresetPage, AFailedSaveKeepsWhatTheUserTyped) {
     EXPECT_EQ(Count(kPath, "app=get") - Count(kPath, "app=get&"), 1u);
 }
 
-}  // namespace
+}  // namespace dome_preset_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_tour_test {
 
 using Page = setup::CSetupDomeTour;
 using setuptest::Values;
@@ -237,4 +237,4 @@ TEST_F(DomeTourPage, TheTitleRefusesWhatWouldSplitTheQuery) {
     EXPECT_EQ(Control<QLineEdit>(Page::kIdTitle)->text(), "Gatex1234567");
 }
 
-}  // namespace
+}  // namespace dome_tour_test

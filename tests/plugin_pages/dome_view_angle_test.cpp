@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dome_view_angle_test {
 
 using Page = setup::CSetupDomeViewAngle;
 using setuptest::Values;
@@ -163,4 +163,4 @@ TEST_F(DomeViewAnglePage, RangeSetupShowsAndHidesTheRemoteBesideThePage) {
     EXPECT_EQ(Device().Bodies(kPath, "app=get&method").size(), 0u);
 }
 
-}  // namespace
+}  // namespace dome_view_angle_test

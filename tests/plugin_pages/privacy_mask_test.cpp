@@ -14,7 +14,7 @@
 #include "tests/plugin_pages/pages_fixture.h"
 #include "tests/plugin_video/editor_fixture.h"
 
-namespace {
+namespace privacy_mask_test {
 
 using Page = setup::CSetupVideoPrivacyMask;
 using Info = setup::CSetupVideoPrivacyMaskInfo;
@@ -200,4 +200,4 @@ TEST_F(PrivacyMaskPage, WithoutMasksTheSaveQueryIsItsFirstPartAlone) {
     EXPECT_EQ(LastSet(kPath), "app=set&method=save&ch=1&masking_enable=1&masking_count=0");
 }
 
-}  // namespace
+}  // namespace privacy_mask_test

@@ -10,7 +10,7 @@
 #include "tests/plugin_protocol/peers.h"
 #include "tests/plugin_video/editor_fixture.h"
 
-namespace {
+namespace region_editor_test {
 
 using preview::Rect;
 using preview::RegionInfo;
@@ -251,4 +251,4 @@ TEST_F(ViewMenuTest, MenuSetsAndTheirCommands) {
     EXPECT_EQ(manager_->MenuMode(), 4);
 }
 
-}  // namespace
+}  // namespace region_editor_test

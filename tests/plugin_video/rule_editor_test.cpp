@@ -10,7 +10,7 @@
 
 #include "tests/plugin_video/editor_fixture.h"
 
-namespace {
+namespace rule_editor_test {
 
 using preview::Rect;
 using ::testing::ElementsAre;
@@ -228,4 +228,4 @@ TEST_F(RuleEditorTest, SpotCellsAndTheSizeGuide) {
     EXPECT_EQ(Renderer().SpotRect(), Rect{});
 }
 
-}  // namespace
+}  // namespace rule_editor_test

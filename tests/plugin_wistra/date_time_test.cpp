@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace date_time_test {
 
 using setuptest::DeviceReply;
 using setuptest::Values;
@@ -238,4 +238,4 @@ TEST_F(WistraDateTime, TheServerBoxRefusesWhatWouldSplitTheQuery) {
     EXPECT_EQ(server->text(), "xyz");
 }
 
-}  // namespace
+}  // namespace date_time_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace page_protocol_test {
 
 using setuptest::DeviceReply;
 using setuptest::WistraProbePage;
@@ -189,4 +189,4 @@ TEST_F(WistraPageProtocol, APageCycleThroughAProxy) {
     EXPECT_GE(tunnels, 4u) << log;
 }
 
-}  // namespace
+}  // namespace page_protocol_test

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace video_pages_test {
 
 using setuptest::DeviceReply;
 using setuptest::Values;
@@ -328,4 +328,4 @@ TEST_F(WistraExposure, CalibrationReportsOnlyWhatTheDeviceTook) {
     EXPECT_EQ(Count("/admin/ae_awb.html", "app=get"), gets);
 }
 
-}  // namespace
+}  // namespace video_pages_test

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace wistra_module_test {
 
 std::vector<std::wstring> savedQueries;
 int RecordSave(HostCallbackRecord* r) {
@@ -88,4 +88,4 @@ TEST(WistraModule, ExportsTheSixFunctionsAndOpensTheWindowThroughTheProxy) {
     dlclose(library);
 }
 
-}  // namespace
+}  // namespace wistra_module_test

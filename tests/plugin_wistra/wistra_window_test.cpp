@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace wistra_window_test {
 
 using setuptest::DeviceReply;
 using setuptest::WistraSpec;
@@ -240,4 +240,4 @@ TEST_F(WistraCloseDown, EveryWayOfClosingEndsTheSessionAndWorkersBeforePagesGo) 
     }
 }
 
-}  // namespace
+}  // namespace wistra_window_test
