@@ -6,16 +6,23 @@ namespace multisetup {
 
 namespace {
 
-enum : int { kResolution = 2000, kCompression, kFramerate, kRateControl, kProfile, kDefaultSource };
+enum : int {
+    kGenericResolution = 2000,
+    kGenericCompression,
+    kGenericFramerate,
+    kGenericRateControl,
+    kGenericProfile,
+    kGenericDefaultSource
+};
 
 ui::DialogTemplate GenericTemplate() {
     return PageTemplate(2001, QStringLiteral("Video Setup"), QStringLiteral(" Video "),
-                        {{"Resolution", kResolution},
-                         {"Compression", kCompression},
-                         {"Framerate", kFramerate},
-                         {"Bit-rate Control", kRateControl},
-                         {"Profile", kProfile},
-                         {"Default Source(for 4ch Video Server)", kDefaultSource}});
+                        {{"Resolution", kGenericResolution},
+                         {"Compression", kGenericCompression},
+                         {"Framerate", kGenericFramerate},
+                         {"Bit-rate Control", kGenericRateControl},
+                         {"Profile", kGenericProfile},
+                         {"Default Source(for 4ch Video Server)", kGenericDefaultSource}});
 }
 
 // 3500 down to 300 by 100, then 200 down to 10 by 10 (kbit/s).
@@ -33,9 +40,10 @@ std::vector<Choice> Compressions() {
 CMultiQuickSetup::CMultiQuickSetup(QWidget* parent) : QuickSetupPage(GenericTemplate(), parent) {}
 
 bool CMultiQuickSetup::OnInitDialog() {
-    FillChoices(kResolution, {{"D1", "720x480"}, {"640x480", ""}, {"320x240", ""}, {"160x120", ""}}, -1);
-    FillChoices(kCompression, Compressions(), -1);
-    FillChoices(kFramerate,
+    FillChoices(kGenericResolution, {{"D1", "720x480"}, {"640x480", ""}, {"320x240", ""}, {"160x120", ""}},
+                -1);
+    FillChoices(kGenericCompression, Compressions(), -1);
+    FillChoices(kGenericFramerate,
                 {{"30", ""},
                  {"25", ""},
                  {"20", ""},
@@ -46,20 +54,20 @@ bool CMultiQuickSetup::OnInitDialog() {
                  {"3", ""},
                  {"2", ""}},
                 -1);
-    FillChoices(kRateControl, {{"Variable bit rate", "vbr"}, {"Constant bit rate", "cbr"}}, -1);
-    FillChoices(kProfile, {{"Advanced Simple Profile", "asp"}, {"Simple Profile", "sp"}}, -1);
+    FillChoices(kGenericRateControl, {{"Variable bit rate", "vbr"}, {"Constant bit rate", "cbr"}}, -1);
+    FillChoices(kGenericProfile, {{"Advanced Simple Profile", "asp"}, {"Simple Profile", "sp"}}, -1);
     FillChoices(
-        kDefaultSource,
+        kGenericDefaultSource,
         {{"Channel1", "1"}, {"Channel2", "2"}, {"Channel3", "3"}, {"Channel4", "4"}, {"Quad Stream", "0"}},
         -1);
-    EnableDlgItem(kDefaultSource, modelName_ == QLatin1String("eSorn4CH"));
+    EnableDlgItem(kGenericDefaultSource, modelName_ == QLatin1String("eSorn4CH"));
     return true;
 }
 
 void CMultiQuickSetup::OnOK() {
     query_ = QStringLiteral("app=set");
-    if (modelName_ == QLatin1String("eSorn4CH") && HasSelection(kDefaultSource)) {
-        liveSource_ = Sent(kDefaultSource);
+    if (modelName_ == QLatin1String("eSorn4CH") && HasSelection(kGenericDefaultSource)) {
+        liveSource_ = Sent(kGenericDefaultSource);
         query_ += QStringLiteral("&ch=") + liveSource_;
     }
     // In this order; the compression list is in kbit/s, the device takes bit/s.
@@ -67,11 +75,11 @@ void CMultiQuickSetup::OnOK() {
         int id;
         const char* key;
         const char* unit;
-    } keys[] = {{kResolution, "&size=", ""},
-                {kFramerate, "&mpeg4_fps=", ""},
-                {kCompression, "&mpeg4_br=", "000"},
-                {kRateControl, "&mpeg4_rc=", ""},
-                {kProfile, "&mpeg4_pf=", ""}};
+    } keys[] = {{kGenericResolution, "&size=", ""},
+                {kGenericFramerate, "&mpeg4_fps=", ""},
+                {kGenericCompression, "&mpeg4_br=", "000"},
+                {kGenericRateControl, "&mpeg4_rc=", ""},
+                {kGenericProfile, "&mpeg4_pf=", ""}};
     for (const auto& key : keys)
         if (HasSelection(key.id))
             query_ += QString::fromLatin1(key.key) + Sent(key.id) + QString::fromLatin1(key.unit);

@@ -41,7 +41,7 @@ constexpr AudioLists kLists{
     kInputVolumes, kOutputVolumes, kBuiltInInputVolumes, kBuiltInOutputVolumes,
 };
 
-const AudioLists& Lists() {
+const AudioLists& AudioPageLists() {
     return kLists;
 }
 
@@ -99,7 +99,7 @@ CSetupInterface* CSetupAudio::Make(int pageId, CMainDialog* owner) {
 
 bool CSetupAudio::OnInitDialog() {
     CSetupInterface::OnInitDialog();
-    const AudioLists& lists = Lists();
+    const AudioLists& lists = AudioPageLists();
     const bool familyZero = Owner()->Config().modelFamily == 0;
     FillOptionList(Item<QComboBox>(kIdCodec), familyZero ? lists.familyZeroCodecs : lists.codecs);
     AppendNumbers(Item<QComboBox>(kIdBitrate), familyZero ? lists.familyZeroBitrates : lists.bitrates,
@@ -130,8 +130,8 @@ void CSetupAudio::UseBuiltInAudioLayout() {
         automatic->setGeometry(mute->geometry());
     }
     ShowDlgItem(kIdAuto, true);
-    AppendNumbers(Item<QComboBox>(kIdInputVolume), Lists().builtInInputVolumes, kVolumeFormat);
-    AppendNumbers(Item<QComboBox>(kIdOutputVolume), Lists().builtInOutputVolumes, kVolumeFormat);
+    AppendNumbers(Item<QComboBox>(kIdInputVolume), AudioPageLists().builtInInputVolumes, kVolumeFormat);
+    AppendNumbers(Item<QComboBox>(kIdOutputVolume), AudioPageLists().builtInOutputVolumes, kVolumeFormat);
 }
 
 void CSetupAudio::FillG711Lists() {

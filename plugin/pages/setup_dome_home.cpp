@@ -11,14 +11,14 @@ namespace setup {
 
 namespace {
 
-const QString kPath = QStringLiteral("/ptz/home_function.php");
+const QString kHomePath = QStringLiteral("/ptz/home_function.php");
 
 QStringList Kinds() {
     return {QStringLiteral("None"), QStringLiteral("Preset"), QStringLiteral("Pattern"),
             QStringLiteral("Tour"), QStringLiteral("Auto Scan")};
 }
 
-const std::vector<KeyedList>& Lists() {
+const std::vector<KeyedList>& HomeLists() {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     std::vector<int> seconds;
     for (int s = 10; s <= 240; s += 5)
@@ -34,14 +34,14 @@ const std::vector<KeyedList>& Lists() {
     return lists;
 }
 
-constexpr const char* kQueryKeys[] = {"home_function",         "home_number",
-                                      "home_waiting_time",     "home_function_use",
-                                      "home_boot_function",    "home_boot_function_number",
-                                      "home_boot_function_use"};
+constexpr const char* kHomeQueryKeys[] = {"home_function",         "home_number",
+                                          "home_waiting_time",     "home_function_use",
+                                          "home_boot_function",    "home_boot_function_number",
+                                          "home_boot_function_use"};
 
 ui::DialogTemplate HomeTemplate() {
     using ui::Ctl;
-    const std::vector<KeyedList>& lists = Lists();
+    const std::vector<KeyedList>& lists = HomeLists();
     ui::DialogTemplate tpl{CSetupDomeHome::kTemplateId};
     tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Home Function Setting")});
     AppendListRows(tpl.controls, std::span(lists).first(1));
@@ -70,7 +70,7 @@ const Kind* KindOf(int position) {
 std::optional<QString> FetchList(CMainDialog& owner, const Kind* kind) {
     QString query = QStringLiteral("app=get&");
     if (kind) query += QStringLiteral("method=") + QLatin1String(kind->method);
-    if (!owner.SendRequest(kPath, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
+    if (!owner.SendRequest(kHomePath, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
     const SetupReply reply(owner.ReplyText());
     if (reply.Int("res") != 200) return std::nullopt;
     return kind ? reply.Text(kind->listKey) : QString();
@@ -117,7 +117,7 @@ const Function& FunctionOf(int kindId) {
 }  // namespace
 
 CSetupDomeHome::CSetupDomeHome(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, HomeTemplate(), owner, kPath, Lists(), kQueryKeys) {
+    : CKeyedListPage(pageId, HomeTemplate(), owner, kHomePath, HomeLists(), kHomeQueryKeys) {
     Bind(kIdHomeFunction, ui::kSelChange, [this] { OnSelchangeHomeFunction(); });
     Bind(kIdBootFunction, ui::kSelChange, [this] { OnSelchangePowerOnFunction(); });
 }

@@ -5,7 +5,7 @@ namespace setup {
 namespace {
 
 // Speeds in degrees per second, in finer steps at the slow end.
-const std::vector<KeyedList>& Lists() {
+const std::vector<KeyedList>& MotorLists() {
     const QStringList slow = NumberTexts({{19, 28, 3}, {32, 40, 4}, {45, 90, 5}});
     static const std::vector<KeyedList> lists = {
         {"motor_pt",
@@ -30,20 +30,21 @@ const std::vector<KeyedList>& Lists() {
     return lists;
 }
 
-constexpr const char* kQueryKeys[] = {"motor_pt",        "motor_mode",       "motor_slow_pan",
-                                      "motor_slow_tilt", "motor_normal_pan", "motor_normal_tilt",
-                                      "motor_turbo_pan", "motor_turbo_tilt"};
+constexpr const char* kMotorQueryKeys[] = {"motor_pt",        "motor_mode",       "motor_slow_pan",
+                                           "motor_slow_tilt", "motor_normal_pan", "motor_normal_tilt",
+                                           "motor_turbo_pan", "motor_turbo_tilt"};
 
 ui::DialogTemplate MotorTemplate() {
     ui::DialogTemplate tpl{CSetupDomeMotor::kTemplateId};
     tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("Motor Setting")});
-    AppendListRows(tpl.controls, Lists());
+    AppendListRows(tpl.controls, MotorLists());
     return tpl;
 }
 
 }  // namespace
 
 CSetupDomeMotor::CSetupDomeMotor(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, MotorTemplate(), owner, QStringLiteral("/ptz/motor.php"), Lists(), kQueryKeys) {}
+    : CKeyedListPage(pageId, MotorTemplate(), owner, QStringLiteral("/ptz/motor.php"), MotorLists(),
+                     kMotorQueryKeys) {}
 
 }  // namespace setup

@@ -7,7 +7,7 @@ namespace setup {
 namespace {
 
 // The first five are shown beside the camera title, the rest after it.
-const std::vector<KeyedList>& Lists() {
+const std::vector<KeyedList>& OsdLists() {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     static const std::vector<KeyedList> lists = {
         {"osd_display", CSetupDomeOSD::kIdDisplay, QStringLiteral("* Display"), offOn},
@@ -38,13 +38,13 @@ const std::vector<KeyedList>& Lists() {
     return lists;
 }
 
-constexpr const char* kQueryKeys[] = {"osd_display",        "osd_preset_title", "osd_trace",
-                                      "osd_line_color",     "osd_bounding_box", "osd_view_a_title",
-                                      "osd_blending",       "osd_af_ae",        "osd_date_time",
-                                      "osd_view_direction", "osd_cam_title"};
+constexpr const char* kOsdQueryKeys[] = {"osd_display",        "osd_preset_title", "osd_trace",
+                                         "osd_line_color",     "osd_bounding_box", "osd_view_a_title",
+                                         "osd_blending",       "osd_af_ae",        "osd_date_time",
+                                         "osd_view_direction", "osd_cam_title"};
 
 ui::DialogTemplate OsdTemplate() {
-    const std::span<const KeyedList> lists = Lists();
+    const std::span<const KeyedList> lists = OsdLists();
     ui::DialogTemplate tpl{CSetupDomeOSD::kTemplateId};
     tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("On Screen Display (OSD Setting)")});
     AppendListRows(tpl.controls, lists.first(5));
@@ -57,7 +57,8 @@ ui::DialogTemplate OsdTemplate() {
 }  // namespace
 
 CSetupDomeOSD::CSetupDomeOSD(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, OsdTemplate(), owner, QStringLiteral("/ptz/osd.php"), Lists(), kQueryKeys) {}
+    : CKeyedListPage(pageId, OsdTemplate(), owner, QStringLiteral("/ptz/osd.php"), OsdLists(),
+                     kOsdQueryKeys) {}
 
 bool CSetupDomeOSD::OnInitDialog() {
     CKeyedListPage::OnInitDialog();

@@ -13,20 +13,17 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomePreset;
 using InfoPanel = CSetupDomePresetInfo;
-
-const QString kPath = QStringLiteral("/ptz/preset.php");
 
 ui::DialogTemplate PresetTemplate() {
     using ui::Ctl;
-    return {Page::kTemplateId,
+    return {CSetupDomePreset::kTemplateId,
             QString(),
             420,
             398,
             {{-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 206}},
              {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 190}},
-             {Page::kIdTabs, Ctl::Tab, QString(), {4, 212, 410, 182}}}};
+             {CSetupDomePreset::kIdTabs, Ctl::Tab, QString(), {4, 212, 410, 182}}}};
 }
 
 PreviewStyle PresetPreview() {
@@ -111,7 +108,7 @@ int CSetupDomePreset::LoadSetup() {
     // The tab group loads twice per showing; the first load stands until the page is hidden.
     if (loaded_) return 1;
     preview_.ResetAtLoad();
-    SetCgiPath(kPath);
+    SetCgiPath(kPresetPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     auto* list = info_->Item<QComboBox>(InfoPanel::kIdPresetList);
@@ -147,7 +144,7 @@ int CSetupDomePreset::OnPresetSelected(int number) {
     info_->EnableControls(true);
     exposure_->setEnabled(true);
     CMainDialog& owner = *Owner();
-    owner.SendRequest(kPath, QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number),
+    owner.SendRequest(kPresetPath, QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number),
                       CMainDialog::kRequestTimeoutMs);
     const SetupReply reply(owner.ReplyText());
     if (reply.Int("res") != 200) return -1;

@@ -12,8 +12,6 @@ namespace setup {
 
 namespace {
 
-using Panel = CSetupDomePresetAE;
-
 // What the mode rule puts into a list.
 enum class Fill { kAuto, kReal, kDashes };
 
@@ -96,39 +94,39 @@ ui::DialogTemplate AeTemplate() {
     };
     constexpr int kLeft = 10, kLeftList = 76, kRight = 206, kRightList = 272;
     constexpr int kRows[] = {24, 42, 60, 78, 96, 114};
-    ui::DialogTemplate tpl{Panel::kTemplateId, QString(), 405, 150, {}, ui::kChildDialog};
+    ui::DialogTemplate tpl{CSetupDomePresetAE::kTemplateId, QString(), 405, 150, {}, ui::kChildDialog};
     tpl.controls = {
-        {Panel::kIdFrame, Ctl::Group, QString(), {2, 2, 401, 146}},
-        {Panel::kIdCaption, Ctl::Static, QStringLiteral("* AE setting"), {kLeft, 10, 80, 10}},
-        {Panel::kIdPresetLabel, Ctl::Static, QString(), {kRight, 10, 180, 10}},
+        {CSetupDomePresetAE::kIdFrame, Ctl::Group, QString(), {2, 2, 401, 146}},
+        {CSetupDomePresetAE::kIdCaption, Ctl::Static, QStringLiteral("* AE setting"), {kLeft, 10, 80, 10}},
+        {CSetupDomePresetAE::kIdPresetLabel, Ctl::Static, QString(), {kRight, 10, 180, 10}},
         label("* Mode", kLeft, kRows[0]),
-        combo(Panel::kIdMode, kLeftList, kRows[0]),
+        combo(CSetupDomePresetAE::kIdMode, kLeftList, kRows[0]),
         label("* Iris", kRight, kRows[0]),
-        combo(Panel::kIdIris, kRightList, kRows[0]),
+        combo(CSetupDomePresetAE::kIdIris, kRightList, kRows[0]),
         label("* Gain", kLeft, kRows[1]),
-        combo(Panel::kIdGain, kLeftList, kRows[1]),
+        combo(CSetupDomePresetAE::kIdGain, kLeftList, kRows[1]),
         label("* Shutter", kRight, kRows[1]),
-        combo(Panel::kIdShutter, kRightList, kRows[1]),
+        combo(CSetupDomePresetAE::kIdShutter, kRightList, kRows[1]),
         label("* Bright", kLeft, kRows[2]),
-        combo(Panel::kIdBright, kLeftList, kRows[2]),
+        combo(CSetupDomePresetAE::kIdBright, kLeftList, kRows[2]),
         label("* BLC", kRight, kRows[2]),
-        combo(Panel::kIdBlc, kRightList, kRows[2]),
+        combo(CSetupDomePresetAE::kIdBlc, kRightList, kRows[2]),
         label("* Slows Shutter", kLeft, kRows[3]),
-        combo(Panel::kIdSlowShutter, kLeftList, kRows[3]),
+        combo(CSetupDomePresetAE::kIdSlowShutter, kLeftList, kRows[3]),
         label("* Night Shot", kRight, kRows[3]),
-        combo(Panel::kIdNightShot, kRightList, kRows[3]),
+        combo(CSetupDomePresetAE::kIdNightShot, kRightList, kRows[3]),
         label("* Start Time", kLeft, kRows[4]),
-        number(Panel::kIdStartHour, 23, kLeftList, kRows[4]),
+        number(CSetupDomePresetAE::kIdStartHour, 23, kLeftList, kRows[4]),
         {-1, Ctl::Static, QStringLiteral(":"), {kLeftList + 27, kRows[4] + 2, 4, 10}},
-        number(Panel::kIdStartMinute, 59, kLeftList + 33, kRows[4]),
-        {Panel::kIdStartHalf, Ctl::Static, QString(), {kLeftList + 61, kRows[4] + 2, 20, 10}},
+        number(CSetupDomePresetAE::kIdStartMinute, 59, kLeftList + 33, kRows[4]),
+        {CSetupDomePresetAE::kIdStartHalf, Ctl::Static, QString(), {kLeftList + 61, kRows[4] + 2, 20, 10}},
         label("* End Time", kRight, kRows[4]),
-        number(Panel::kIdEndHour, 23, kRightList, kRows[4]),
+        number(CSetupDomePresetAE::kIdEndHour, 23, kRightList, kRows[4]),
         {-1, Ctl::Static, QStringLiteral(":"), {kRightList + 27, kRows[4] + 2, 4, 10}},
-        number(Panel::kIdEndMinute, 59, kRightList + 33, kRows[4]),
-        {Panel::kIdEndHalf, Ctl::Static, QString(), {kRightList + 61, kRows[4] + 2, 20, 10}},
+        number(CSetupDomePresetAE::kIdEndMinute, 59, kRightList + 33, kRows[4]),
+        {CSetupDomePresetAE::kIdEndHalf, Ctl::Static, QString(), {kRightList + 61, kRows[4] + 2, 20, 10}},
         label("* WDR", kLeft, kRows[5]),
-        combo(Panel::kIdWdr, kLeftList, kRows[5]),
+        combo(CSetupDomePresetAE::kIdWdr, kLeftList, kRows[5]),
     };
     return tpl;
 }

@@ -11,9 +11,6 @@ namespace setup {
 
 namespace {
 
-using Panel = CSetupDomePresetInfo;
-
-const QString kPresetPath = QStringLiteral("/ptz/preset.php");
 constexpr int kPresetGoSpeed = 4;
 
 ui::DialogTemplate InfoTemplate() {
@@ -21,24 +18,34 @@ ui::DialogTemplate InfoTemplate() {
     auto label = [](const char* text, int y) {
         return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {10, y + 2, 70, 10}};
     };
-    return {Panel::kTemplateId,
+    return {CSetupDomePresetInfo::kTemplateId,
             QString(),
             405,
             150,
             {
-                {Panel::kIdFrame, Ctl::Group, QString(), {2, 2, 401, 146}},
+                {CSetupDomePresetInfo::kIdFrame, Ctl::Group, QString(), {2, 2, 401, 146}},
                 label("* Preset Number", 14),
-                {Panel::kIdPresetList, Ctl::Combo, QString(), {86, 14, 100, 90}},
+                {CSetupDomePresetInfo::kIdPresetList, Ctl::Combo, QString(), {86, 14, 100, 90}},
                 label("* Title", 34),
-                Placed(FilterEditSpec(Panel::kIdTitle), {86, 34, 100, 12}),
+                Placed(FilterEditSpec(CSetupDomePresetInfo::kIdTitle), {86, 34, 100, 12}),
                 label("* Dwell Time", 54),
-                Placed(FilterEditSpec(Panel::kIdDwell), {86, 54, 40, 12}),
+                Placed(FilterEditSpec(CSetupDomePresetInfo::kIdDwell), {86, 54, 40, 12}),
                 {-1, Ctl::Static, QStringLiteral("[3... 99] sec"), {132, 56, 60, 10}},
                 label("* Focus", 74),
-                {Panel::kIdFocus, Ctl::Combo, QString(), {86, 74, 100, 60}, ui::kSorted},
-                {Panel::kIdPresetSetup, Ctl::Button, QStringLiteral("Preset Setup"), {300, 14, 90, 16}},
-                {Panel::kIdPresetDelete, Ctl::Button, QStringLiteral("Preset Delete"), {300, 36, 90, 16}},
-                {Panel::kIdAeSetup, Ctl::Button, QStringLiteral("AE Setup"), {300, 58, 90, 16}, ui::kHidden},
+                {CSetupDomePresetInfo::kIdFocus, Ctl::Combo, QString(), {86, 74, 100, 60}, ui::kSorted},
+                {CSetupDomePresetInfo::kIdPresetSetup,
+                 Ctl::Button,
+                 QStringLiteral("Preset Setup"),
+                 {300, 14, 90, 16}},
+                {CSetupDomePresetInfo::kIdPresetDelete,
+                 Ctl::Button,
+                 QStringLiteral("Preset Delete"),
+                 {300, 36, 90, 16}},
+                {CSetupDomePresetInfo::kIdAeSetup,
+                 Ctl::Button,
+                 QStringLiteral("AE Setup"),
+                 {300, 58, 90, 16},
+                 ui::kHidden},
             },
             ui::kChildDialog};
 }

@@ -15,6 +15,9 @@ namespace setup {
 class CSetupInterface;
 class CSetupPTZRemocon;
 
+// The CGI of the preset page and its panels.
+inline const QString kPresetPath = QStringLiteral("/ptz/preset.php");
+
 // The first entry whose text is exactly text; -1 when none is.
 int FindExactEntry(const QComboBox* list, const QString& text);
 

@@ -6,7 +6,7 @@ namespace setup {
 
 namespace {
 
-const std::vector<KeyedList>& Lists() {
+const std::vector<KeyedList>& Rs485Lists() {
     static const std::vector<KeyedList> lists = {
         {"comm_protocol",
          CSetupDomeRS485::kIdProtocol,
@@ -28,7 +28,7 @@ const std::vector<KeyedList>& Lists() {
     return lists;
 }
 
-constexpr const char* kQueryKeys[] = {"comm_id", "comm_protocol", "comm_baud", "comm_parity"};
+constexpr const char* kRs485QueryKeys[] = {"comm_id", "comm_protocol", "comm_baud", "comm_parity"};
 
 ui::DialogTemplate Rs485Template() {
     ui::DialogTemplate tpl{CSetupDomeRS485::kTemplateId};
@@ -39,14 +39,15 @@ ui::DialogTemplate Rs485Template() {
         NumEditSpec(CSetupDomeRS485::kIdDomeId, 1, 999, ui::kNumber),
         {-1, ui::Ctl::Static, QStringLiteral("[1... 999]")},
     };
-    AppendListRows(tpl.controls, Lists());
+    AppendListRows(tpl.controls, Rs485Lists());
     return tpl;
 }
 
 }  // namespace
 
 CSetupDomeRS485::CSetupDomeRS485(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, Rs485Template(), owner, QStringLiteral("/ptz/comm.php"), Lists(), kQueryKeys) {}
+    : CKeyedListPage(pageId, Rs485Template(), owner, QStringLiteral("/ptz/comm.php"), Rs485Lists(),
+                     kRs485QueryKeys) {}
 
 void CSetupDomeRS485::ShowReply(const SetupReply& reply) {
     CKeyedListPage::ShowReply(reply);

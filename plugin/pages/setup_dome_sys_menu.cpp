@@ -4,7 +4,7 @@ namespace setup {
 
 namespace {
 
-const std::vector<KeyedList>& Lists() {
+const std::vector<KeyedList>& SysMenuLists() {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     static const std::vector<KeyedList> lists = {
         {"sys_calibration", CSetupDomeSysMenu::kIdCalibration, QStringLiteral("* Calibration"), offOn},
@@ -15,20 +15,20 @@ const std::vector<KeyedList>& Lists() {
     return lists;
 }
 
-constexpr const char* kQueryKeys[] = {"sys_calibration", "sys_menu_time_out", "sys_dome_answer",
-                                      "sys_passwd_use"};
+constexpr const char* kSysMenuQueryKeys[] = {"sys_calibration", "sys_menu_time_out", "sys_dome_answer",
+                                             "sys_passwd_use"};
 
 ui::DialogTemplate SysMenuTemplate() {
     ui::DialogTemplate tpl{CSetupDomeSysMenu::kTemplateId};
     tpl.controls.push_back({-1, ui::Ctl::Group, QStringLiteral("System Menu Setting")});
-    AppendListRows(tpl.controls, Lists());
+    AppendListRows(tpl.controls, SysMenuLists());
     return tpl;
 }
 
 }  // namespace
 
 CSetupDomeSysMenu::CSetupDomeSysMenu(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, SysMenuTemplate(), owner, QStringLiteral("/ptz/system_menu.php"), Lists(),
-                     kQueryKeys) {}
+    : CKeyedListPage(pageId, SysMenuTemplate(), owner, QStringLiteral("/ptz/system_menu.php"), SysMenuLists(),
+                     kSysMenuQueryKeys) {}
 
 }  // namespace setup

@@ -16,20 +16,19 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeTour;
-
-const QString kPath = QStringLiteral("/ptz/tour.php");
+const QString kTourPath = QStringLiteral("/ptz/tour.php");
 constexpr int kTours = 8;
 constexpr int kSpeeds = 13;
 constexpr int kColumnWidth = 85;
 constexpr int kGridFontTenths = 90;
 // The value lists of kinds 1 to 4.
-constexpr int kValueLists[] = {Page::kIdPresetValues, Page::kIdPatternValues, Page::kIdTourValues,
-                               Page::kIdAutoScanValues};
+constexpr int kValueLists[] = {CSetupDomeTour::kIdPresetValues, CSetupDomeTour::kIdPatternValues,
+                               CSetupDomeTour::kIdTourValues, CSetupDomeTour::kIdAutoScanValues};
 // What the step editor is made of, shown on tab 1 only.
-constexpr int kEditorControls[] = {Page::kIdKind,       Page::kIdPresetValues,   Page::kIdPatternValues,
-                                   Page::kIdTourValues, Page::kIdAutoScanValues, Page::kIdSet,
-                                   Page::kIdClear,      Page::kIdKindLabel,      Page::kIdLine};
+constexpr int kEditorControls[] = {
+    CSetupDomeTour::kIdKind,       CSetupDomeTour::kIdPresetValues,   CSetupDomeTour::kIdPatternValues,
+    CSetupDomeTour::kIdTourValues, CSetupDomeTour::kIdAutoScanValues, CSetupDomeTour::kIdSet,
+    CSetupDomeTour::kIdClear,      CSetupDomeTour::kIdKindLabel,      CSetupDomeTour::kIdLine};
 
 ui::DialogTemplate TourTemplate() {
     using ui::Ctl;
@@ -41,7 +40,7 @@ ui::DialogTemplate TourTemplate() {
     };
     constexpr int kEditorTop = 246;
     return {
-        Page::kTemplateId,
+        CSetupDomeTour::kTemplateId,
         QString(),
         420,
         398,
@@ -50,34 +49,40 @@ ui::DialogTemplate TourTemplate() {
             {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 144}},
             {2630, Ctl::Group, QStringLiteral("Tour Setting"), {4, 166, 410, 56}},
             label("* Tour Number", 12, 176),
-            list(Page::kIdTourNumber, 70, 176, 50),
-            {Page::kIdDelete, Ctl::Button, QStringLiteral("Tour List Delete"), {126, 175, 70, 14}},
-            {Page::kIdListSetup,
+            list(CSetupDomeTour::kIdTourNumber, 70, 176, 50),
+            {CSetupDomeTour::kIdDelete, Ctl::Button, QStringLiteral("Tour List Delete"), {126, 175, 70, 14}},
+            {CSetupDomeTour::kIdListSetup,
              Ctl::Button,
              QStringLiteral("Tour List Setup"),
              {200, 175, 70, 14},
              ui::kHidden},
             label("* Title", 12, 190),
-            Placed(FilterEditSpec(Page::kIdTitle), {70, 190, 90, 12}),
+            Placed(FilterEditSpec(CSetupDomeTour::kIdTitle), {70, 190, 90, 12}),
             label("* Speed", 12, 204),
-            list(Page::kIdSpeed, 70, 204, 50),
+            list(CSetupDomeTour::kIdSpeed, 70, 204, 50),
             {-1, Ctl::Static, QStringLiteral("[Step]"), {124, 206, 30, 10}},
             label("* Scan Type", 250, 176),
-            list(Page::kIdScanType, 310, 176, 80),
+            list(CSetupDomeTour::kIdScanType, 310, 176, 80),
             label("* Event Enable", 250, 190),
-            list(Page::kIdEventEnable, 310, 190, 80),
+            list(CSetupDomeTour::kIdEventEnable, 310, 190, 80),
             {-1, Ctl::Static, QStringLiteral("* Tour List"), {250, 206, 56, 10}, ui::kHidden},
-            {Page::kIdTabs, Ctl::Tab, QString(), {4, 226, 410, 168}},
-            Placed(XListCtrlSpec(Page::kIdGrid, ui::kNoHeader), {6, 240, 406, 152}),
-            {Page::kIdKindLabel, Ctl::Static, QStringLiteral("* Kind"), {12, kEditorTop + 2, 30, 10}},
-            list(Page::kIdKind, 40, kEditorTop, 64),
-            {Page::kIdLine, Ctl::Picture, QString(), {110, kEditorTop - 4, 1, 40}},
-            list(Page::kIdPresetValues, 116, kEditorTop, 66),
-            list(Page::kIdPatternValues, 188, kEditorTop, 66),
-            list(Page::kIdTourValues, 260, kEditorTop, 66),
-            list(Page::kIdAutoScanValues, 332, kEditorTop, 66),
-            {Page::kIdSet, Ctl::Button, QStringLiteral("Set"), {260, kEditorTop + 24, 60, 14}},
-            {Page::kIdClear, Ctl::Button, QStringLiteral("Setting Clear"), {326, kEditorTop + 24, 72, 14}},
+            {CSetupDomeTour::kIdTabs, Ctl::Tab, QString(), {4, 226, 410, 168}},
+            Placed(XListCtrlSpec(CSetupDomeTour::kIdGrid, ui::kNoHeader), {6, 240, 406, 152}),
+            {CSetupDomeTour::kIdKindLabel,
+             Ctl::Static,
+             QStringLiteral("* Kind"),
+             {12, kEditorTop + 2, 30, 10}},
+            list(CSetupDomeTour::kIdKind, 40, kEditorTop, 64),
+            {CSetupDomeTour::kIdLine, Ctl::Picture, QString(), {110, kEditorTop - 4, 1, 40}},
+            list(CSetupDomeTour::kIdPresetValues, 116, kEditorTop, 66),
+            list(CSetupDomeTour::kIdPatternValues, 188, kEditorTop, 66),
+            list(CSetupDomeTour::kIdTourValues, 260, kEditorTop, 66),
+            list(CSetupDomeTour::kIdAutoScanValues, 332, kEditorTop, 66),
+            {CSetupDomeTour::kIdSet, Ctl::Button, QStringLiteral("Set"), {260, kEditorTop + 24, 60, 14}},
+            {CSetupDomeTour::kIdClear,
+             Ctl::Button,
+             QStringLiteral("Setting Clear"),
+             {326, kEditorTop + 24, 72, 14}},
         }};
 }
 
@@ -185,12 +190,12 @@ int CSetupDomeTour::HideSetup() {
 }
 
 std::optional<SetupReply> CSetupDomeTour::Ask(const QString& query) {
-    return AcceptedReply(*Owner(), kPath, query);
+    return AcceptedReply(*Owner(), kTourPath, query);
 }
 
 int CSetupDomeTour::LoadSetup() {
     preview_.ResetAtLoad();
-    SetCgiPath(kPath);
+    SetCgiPath(kTourPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     ShowOneBased(Item<QComboBox>(kIdTourNumber), reply.Int("tour_number"));
@@ -280,7 +285,7 @@ void CSetupDomeTour::OnTourListDelete() {
     const int row = ui::GetCurSel(Item<QComboBox>(kIdTourNumber));
     if (row < 0) return;
     CMainDialog& owner = *Owner();
-    if (!owner.SendRequest(kPath, QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1),
+    if (!owner.SendRequest(kTourPath, QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1),
                            CMainDialog::kRequestTimeoutMs))
         return;
     if (SetupReply(owner.ReplyText()).Int("res") == 200) ResetGrid();

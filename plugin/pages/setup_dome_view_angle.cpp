@@ -10,27 +10,25 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupDomeViewAngle;
-
-const QString kPath = QStringLiteral("/ptz/view_angle.php");
+const QString kViewAnglePath = QStringLiteral("/ptz/view_angle.php");
 const QString kNoAngle = QStringLiteral("000.0");
 
 // The position lists in query order.
-const std::vector<KeyedList>& Lists() {
+const std::vector<KeyedList>& ViewAngleLists() {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     static const std::vector<KeyedList> lists = {
         {"view_angle_flip",
-         Page::kIdFlip,
+         CSetupDomeViewAngle::kIdFlip,
          QStringLiteral("* Flip"),
          {QStringLiteral("Off"), QStringLiteral("Auto"), QStringLiteral("90"), QStringLiteral("100"),
           QStringLiteral("110"), QStringLiteral("120")}},
         {"view_angle_tiltoverangle",
-         Page::kIdTiltOverAngle,
+         CSetupDomeViewAngle::kIdTiltOverAngle,
          QStringLiteral("* Tilt over Angle"),
          {QStringLiteral("On"), QStringLiteral("W/O Bubble"), QStringLiteral("with Bubble")}},
-        {"view_angle_pan_enable", Page::kIdPanEnable, QStringLiteral("* Enable"), offOn},
-        {"view_angle_pan_swap", Page::kIdSwap, QStringLiteral("* Swap"), offOn},
-        {"view_angle_pan_autopan", Page::kIdAutoPan, QStringLiteral("* Auto Pan"), offOn},
+        {"view_angle_pan_enable", CSetupDomeViewAngle::kIdPanEnable, QStringLiteral("* Enable"), offOn},
+        {"view_angle_pan_swap", CSetupDomeViewAngle::kIdSwap, QStringLiteral("* Swap"), offOn},
+        {"view_angle_pan_autopan", CSetupDomeViewAngle::kIdAutoPan, QStringLiteral("* Auto Pan"), offOn},
     };
     return lists;
 }
@@ -43,11 +41,11 @@ struct Limit {
     const char* positionKeys[3];
 };
 constexpr Limit kLimits[] = {
-    {Page::kIdRightLimit,
+    {CSetupDomeViewAngle::kIdRightLimit,
      "right_angle",
      "view_angle_pan_r_limit_angle",
      {"view_angle_pan_r_limit_pos1", "view_angle_pan_r_limit_pos2", "view_angle_pan_r_limit_pos3"}},
-    {Page::kIdLeftLimit,
+    {CSetupDomeViewAngle::kIdLeftLimit,
      "left_angle",
      "view_angle_pan_l_limit_angle",
      {"view_angle_pan_l_limit_pos1", "view_angle_pan_l_limit_pos2", "view_angle_pan_l_limit_pos3"}},
@@ -55,7 +53,7 @@ constexpr Limit kLimits[] = {
 
 ui::DialogTemplate ViewAngleTemplate() {
     using ui::Ctl;
-    const std::vector<KeyedList>& lists = Lists();
+    const std::vector<KeyedList>& lists = ViewAngleLists();
     auto label = [](const QString& text, int x, int y) {
         return ui::ControlSpec{-1, Ctl::Static, text, {x, y + 2, 70, 10}};
     };
@@ -68,7 +66,7 @@ ui::DialogTemplate ViewAngleTemplate() {
     auto box = [](int id, int x, int y) {
         return ui::ControlSpec{id, Ctl::Edit, QString(), {x, y, 60, 12}, ui::kReadOnly};
     };
-    return {Page::kTemplateId,
+    return {CSetupDomeViewAngle::kTemplateId,
             QString(),
             420,
             398,
@@ -83,17 +81,17 @@ ui::DialogTemplate ViewAngleTemplate() {
                 {-1, Ctl::Group, QStringLiteral("Panning Setting"), {4, 260, 410, 110}},
                 label(lists[2].label, 12, 276),
                 list(2, 86, 276),
-                button(Page::kIdRangeSetup, "Range Setup", 230, 276),
+                button(CSetupDomeViewAngle::kIdRangeSetup, "Range Setup", 230, 276),
                 label(lists[4].label, 12, 294),
                 list(4, 86, 294),
                 label(lists[3].label, 12, 312),
                 list(3, 86, 312),
                 label(QStringLiteral("* Right Limit"), 12, 330),
-                box(Page::kIdRightLimit, 86, 330),
-                button(Page::kIdRightAngleSetup, "Right Angle Setup", 150, 329),
+                box(CSetupDomeViewAngle::kIdRightLimit, 86, 330),
+                button(CSetupDomeViewAngle::kIdRightAngleSetup, "Right Angle Setup", 150, 329),
                 label(QStringLiteral("* Left Limit"), 12, 348),
-                box(Page::kIdLeftLimit, 86, 348),
-                button(Page::kIdLeftAngleSetup, "Left Angle Setup", 150, 347),
+                box(CSetupDomeViewAngle::kIdLeftLimit, 86, 348),
+                button(CSetupDomeViewAngle::kIdLeftAngleSetup, "Left Angle Setup", 150, 347),
             }};
 }
 
@@ -113,7 +111,7 @@ CSetupDomeViewAngle::~CSetupDomeViewAngle() {
 bool CSetupDomeViewAngle::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
-    for (const KeyedList& list : Lists())
+    for (const KeyedList& list : ViewAngleLists())
         FillNumberedEntries(Item<QComboBox>(list.id), list.entries, list.values);
     for (const Limit& limit : kLimits)
         SetDlgItemText(limit.boxId, kNoAngle);
@@ -133,10 +131,10 @@ int CSetupDomeViewAngle::HideSetup() {
 
 int CSetupDomeViewAngle::LoadSetup() {
     preview_.ResetAtLoad();
-    SetCgiPath(kPath);
+    SetCgiPath(kViewAnglePath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    for (const KeyedList& list : Lists())
+    for (const KeyedList& list : ViewAngleLists())
         ShowDevicePosition(Item<QComboBox>(list.id), QString::number(reply.Int(list.key)));
     for (int side = 0; side < 2; ++side)
         ShowLimit(side, reply);
@@ -153,8 +151,9 @@ void CSetupDomeViewAngle::ShowLimit(int side, const SetupReply& reply) {
 
 void CSetupDomeViewAngle::Capture(int side) {
     // A failed or refused capture keeps the limit the page had.
-    if (const std::optional<SetupReply> reply = AcceptedReply(
-            *Owner(), kPath, QStringLiteral("app=get&method=") + QLatin1String(kLimits[side].method)))
+    if (const std::optional<SetupReply> reply =
+            AcceptedReply(*Owner(), kViewAnglePath,
+                          QStringLiteral("app=get&method=") + QLatin1String(kLimits[side].method)))
         ShowLimit(side, *reply);
 }
 
@@ -176,7 +175,7 @@ bool CSetupDomeViewAngle::MakeSetupQuery(QString& query) {
         return false;
     }
     QueryPairs pairs;
-    for (const KeyedList& list : Lists())
+    for (const KeyedList& list : ViewAngleLists())
         pairs.emplace_back(QString::fromLatin1(list.key), DevicePositionValue(Item<QComboBox>(list.id)));
     for (const Limit& limit : kLimits)
         pairs.emplace_back(QString::fromLatin1(limit.angleKey), GetDlgItemText(limit.boxId));

@@ -12,7 +12,7 @@ namespace setup {
 
 namespace {
 
-const QString kPath = QStringLiteral("/event/audio_alert.php");
+const QString kAudioAlertPath = QStringLiteral("/event/audio_alert.php");
 const QString kUploadPath = QStringLiteral("/event/audio_upload.php");
 
 ui::DialogTemplate AudioAlertTemplate() {
@@ -86,7 +86,7 @@ bool CSetupEOutAudioAlert::OnInitDialog() {
 }
 
 int CSetupEOutAudioAlert::LoadSetup() {
-    SetCgiPath(kPath);
+    SetCgiPath(kAudioAlertPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     auto* list = Item<ui::ReportList>(kIdList);
@@ -143,7 +143,7 @@ bool CSetupEOutAudioAlert::SendForSelected(const char* method) {
     const QString query =
         SetQuery({{QStringLiteral("method"), QLatin1String(method)},
                   {QStringLiteral("audio_alert_index"), QString::number(rows.front() + 1)}});
-    return Owner()->SendRequest(kPath, query, CMainDialog::kRequestTimeoutMs) != 0;
+    return Owner()->SendRequest(kAudioAlertPath, query, CMainDialog::kRequestTimeoutMs) != 0;
 }
 
 }  // namespace setup

@@ -8,15 +8,15 @@ namespace setup {
 
 namespace {
 
-constexpr unsigned kYesNoInformation = 68;
-constexpr unsigned kInformation = 64;
-constexpr unsigned kWarning = 48;
+constexpr unsigned kTestYesNoInformation = 68;
+constexpr unsigned kTestInformation = 64;
+constexpr unsigned kTestWarning = 48;
 
 }  // namespace
 
 void RunActionTest(CSetupInterface& page, const ActionTest& test) {
     const QString title = QStringLiteral("Message");
-    if (ShowMessageBox(&page, title, test.mainInstruction, test.content, kYesNoInformation) != ui::kIdYes)
+    if (ShowMessageBox(&page, title, test.mainInstruction, test.content, kTestYesNoInformation) != ui::kIdYes)
         return;
     CMainDialog* owner = page.Owner();
     bool passed = false;
@@ -25,9 +25,9 @@ void RunActionTest(CSetupInterface& page, const ActionTest& test) {
         passed = reply.Int("res") == 200;
     }
     if (passed)
-        ShowMessageBox(&page, title, QStringLiteral("Test is successful."), QString(), kInformation);
+        ShowMessageBox(&page, title, QStringLiteral("Test is successful."), QString(), kTestInformation);
     else
-        ShowMessageBox(&page, title, QStringLiteral("Test failed."), QString(), kWarning);
+        ShowMessageBox(&page, title, QStringLiteral("Test failed."), QString(), kTestWarning);
 }
 
 }  // namespace setup

@@ -11,8 +11,8 @@ namespace {
 
 using ui::Ctl;
 
-constexpr int kAddressIds[] = {CSetupSystemNetNetwork::kIdIp, CSetupSystemNetNetwork::kIdMask,
-                               CSetupSystemNetNetwork::kIdGateway};
+constexpr int kNetworkAddressIds[] = {CSetupSystemNetNetwork::kIdIp, CSetupSystemNetNetwork::kIdMask,
+                                      CSetupSystemNetNetwork::kIdGateway};
 constexpr int kDnsAddressIds[] = {CSetupSystemNetNetwork::kIdDns, CSetupSystemNetNetwork::kIdDns2};
 
 ui::ControlSpec Port(int id) {
@@ -145,7 +145,7 @@ void CSetupSystemNetNetwork::OnBandwidthUnitChanged() {
 
 void CSetupSystemNetNetwork::EnableAddressControls() {
     const bool fixed = GetCheckedRadioButton(kIdFixedIp, kIdDhcpIp) == kIdFixedIp;
-    for (int id : kAddressIds)
+    for (int id : kNetworkAddressIds)
         EnableDlgItem(id, fixed);
 }
 
@@ -162,7 +162,7 @@ void CSetupSystemNetNetwork::EnableBandwidthControls() {
 }
 
 bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
-    const std::optional<QStringList> ip = DeviceAddressValues(*this, kAddressIds);
+    const std::optional<QStringList> ip = DeviceAddressValues(*this, kNetworkAddressIds);
     if (!ip) return false;
     const std::optional<QStringList> dns = DeviceAddressValues(*this, kDnsAddressIds);
     if (!dns) return false;

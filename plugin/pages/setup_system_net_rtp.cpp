@@ -45,7 +45,7 @@ ui::DialogTemplate RtpTemplate() {
     return tpl;
 }
 
-QString Key(int index, const char* suffix) {
+QString RtpKey(int index, const char* suffix) {
     return QStringLiteral("rtp_mcast%1_%2").arg(index + 1).arg(QString::fromLatin1(suffix));
 }
 
@@ -76,7 +76,7 @@ int CSetupSystemNetRTP::LoadSetup() {
     for (int i = 0; i < static_cast<int>(kStreams.size()); ++i) {
         if (i == 2 && !thirdStream) break;
         const Multicast& s = kStreams[i];
-        const auto key = [i](const char* suffix) { return Key(i, suffix).toUtf8(); };
+        const auto key = [i](const char* suffix) { return RtpKey(i, suffix).toUtf8(); };
         CheckDlgButton(s.enable, reply.Int(key("enable").constData()) ? 1 : 0);
         SetDlgItemText(s.address, reply.Text(key("ip").constData()));
         SetDlgItemText(s.port, reply.Text(key("port").constData()));
@@ -116,11 +116,11 @@ bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
     };
     for (int i = 0; i < static_cast<int>(kStreams.size()); ++i) {
         const Multicast& s = kStreams[i];
-        pairs.emplace_back(Key(i, "enable"), CheckText(s.enable));
-        pairs.emplace_back(Key(i, "ip"), GetDlgItemText(s.address));
-        pairs.emplace_back(Key(i, "port"), GetDlgItemText(s.port));
-        pairs.emplace_back(Key(i, "ttl"), GetDlgItemText(s.ttl));
-        pairs.emplace_back(Key(i, "always_enable"), CheckText(s.always));
+        pairs.emplace_back(RtpKey(i, "enable"), CheckText(s.enable));
+        pairs.emplace_back(RtpKey(i, "ip"), GetDlgItemText(s.address));
+        pairs.emplace_back(RtpKey(i, "port"), GetDlgItemText(s.port));
+        pairs.emplace_back(RtpKey(i, "ttl"), GetDlgItemText(s.ttl));
+        pairs.emplace_back(RtpKey(i, "always_enable"), CheckText(s.always));
     }
     query = SetQuery(pairs);
     return true;

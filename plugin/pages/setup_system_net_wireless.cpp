@@ -14,9 +14,9 @@ namespace {
 
 using ui::Ctl;
 
-constexpr std::array<int, 4> kAddressIds = {CSetupSystemNetWireless::kIdIp, CSetupSystemNetWireless::kIdMask,
-                                            CSetupSystemNetWireless::kIdGateway,
-                                            CSetupSystemNetWireless::kIdDns};
+constexpr std::array<int, 4> kWirelessAddressIds = {
+    CSetupSystemNetWireless::kIdIp, CSetupSystemNetWireless::kIdMask, CSetupSystemNetWireless::kIdGateway,
+    CSetupSystemNetWireless::kIdDns};
 constexpr const char* kAddressKeys[] = {"wireless_ip", "wireless_mask", "wireless_gateway", "wireless_dns"};
 
 ui::DialogTemplate WirelessTemplate() {
@@ -40,7 +40,7 @@ ui::DialogTemplate WirelessTemplate() {
     for (int i = 0; i < 4; ++i) {
         const int y = 42 + 12 * i;
         controls.push_back({-1, Ctl::Static, QString::fromLatin1(labels[i]), {30, y + 2, 70, 9}});
-        controls.push_back({kAddressIds[i], Ctl::IpAddress, {}, {110, y, 100, 11}});
+        controls.push_back({kWirelessAddressIds[i], Ctl::IpAddress, {}, {110, y, 100, 11}});
     }
     return ui::DialogTemplate{CSetupSystemNetWireless::kTemplateId, QString(), 420, 350, std::move(controls)};
 }
@@ -70,8 +70,8 @@ int CSetupSystemNetWireless::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     ShowDeviceRadioPair(*this, kIdFixed, reply.Text("wireless_dhcp"));
-    for (size_t i = 0; i < kAddressIds.size(); ++i)
-        ShowDeviceAddress(Item<ui::IpAddressCtrl>(kAddressIds[i]), reply.Text(kAddressKeys[i]));
+    for (size_t i = 0; i < kWirelessAddressIds.size(); ++i)
+        ShowDeviceAddress(Item<ui::IpAddressCtrl>(kWirelessAddressIds[i]), reply.Text(kAddressKeys[i]));
     EnableAddressControls();
 
     SetCgiPath(QStringLiteral("/system/wireless_setup.php"));
@@ -85,7 +85,7 @@ int CSetupSystemNetWireless::LoadSetup() {
 
 void CSetupSystemNetWireless::EnableAddressControls() {
     const bool fixed = GetCheckedRadioButton(kIdFixed, kIdDhcp) == kIdFixed;
-    for (int id : kAddressIds)
+    for (int id : kWirelessAddressIds)
         EnableDlgItem(id, fixed);
 }
 
@@ -96,10 +96,10 @@ void CSetupSystemNetWireless::OnScanClicked() {
 }
 
 bool CSetupSystemNetWireless::MakeSetupQuery(QString& query) {
-    const std::optional<QStringList> addresses = DeviceAddressValues(*this, kAddressIds);
+    const std::optional<QStringList> addresses = DeviceAddressValues(*this, kWirelessAddressIds);
     if (!addresses) return false;
     QueryPairs pairs = {{QStringLiteral("wireless_dhcp"), DeviceRadioPairValue(*this, kIdFixed)}};
-    for (size_t i = 0; i < kAddressIds.size(); ++i)
+    for (size_t i = 0; i < kWirelessAddressIds.size(); ++i)
         pairs.emplace_back(QString::fromLatin1(kAddressKeys[i]), (*addresses)[static_cast<int>(i)]);
     query = SetQuery(pairs);
     return true;

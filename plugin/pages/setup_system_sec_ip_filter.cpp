@@ -32,7 +32,7 @@ ui::DialogTemplate FilterTemplate() {
     return tpl;
 }
 
-QString Key(int index, const char* suffix) {
+QString IpFilterKey(int index, const char* suffix) {
     return FormatIPFilterKey(index + 1, suffix);
 }
 
@@ -62,7 +62,7 @@ int CSetupSystemSecIPFilter::LoadSetup() {
     CheckDlgButton(kIdEnable, reply.Int("ipfilter_enable") ? 1 : 0);
     for (int i = 0; i < kRules; ++i) {
         // The reply's keys of row i.
-        const auto key = [i](const char* suffix) { return Key(i, suffix).toUtf8(); };
+        const auto key = [i](const char* suffix) { return IpFilterKey(i, suffix).toUtf8(); };
         CheckDlgButton(kIdRule[i], reply.Int(key("_enable").constData()) ? 1 : 0);
         const int policy = reply.Int(key("_policy").constData());
         ShowDeviceChoice(Item<QComboBox>(kIdPolicy[i]), policy == 0 || policy == 1 ? policy : -1,
@@ -102,12 +102,12 @@ bool CSetupSystemSecIPFilter::MakeSetupQuery(QString& query) {
     if (!addresses) return false;
     QueryPairs pairs = {{QStringLiteral("ipfilter_enable"), CheckText(kIdEnable)}};
     for (int i = 0; i < kRules; ++i) {
-        pairs.emplace_back(Key(i, "_enable"), CheckText(kIdRule[i]));
-        pairs.emplace_back(Key(i, "_policy"), DeviceChoiceValue(Item<QComboBox>(kIdPolicy[i]), [](int row) {
-                               return QString::number(row);
-                           }));
-        pairs.emplace_back(Key(i, "_startip"), (*addresses)[2 * i]);
-        pairs.emplace_back(Key(i, "_endip"), (*addresses)[2 * i + 1]);
+        pairs.emplace_back(IpFilterKey(i, "_enable"), CheckText(kIdRule[i]));
+        pairs.emplace_back(
+            IpFilterKey(i, "_policy"),
+            DeviceChoiceValue(Item<QComboBox>(kIdPolicy[i]), [](int row) { return QString::number(row); }));
+        pairs.emplace_back(IpFilterKey(i, "_startip"), (*addresses)[2 * i]);
+        pairs.emplace_back(IpFilterKey(i, "_endip"), (*addresses)[2 * i + 1]);
     }
     query = SetQuery(pairs);
     return true;

@@ -11,7 +11,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupVideoPrivacyMask;
 using Info = CSetupVideoPrivacyMaskInfo;
 
 const QString kMaskPath = QStringLiteral("/video/masking.php");
@@ -21,20 +20,20 @@ ui::DialogTemplate MaskTemplate() {
     ui::ControlSpec area{LivePreview::kIdPreviewArea, Ctl::Custom};
     area.make = [](QWidget* parent) {
         auto* placeholder = new QLabel(parent);
-        placeholder->setFixedSize(Page::kViewWidth, Page::kViewHeight);
+        placeholder->setFixedSize(CSetupVideoPrivacyMask::kViewWidth, CSetupVideoPrivacyMask::kViewHeight);
         return placeholder;
     };
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupVideoPrivacyMask::kTemplateId,
         QString(),
         0,
         0,
         {
             {-1, Ctl::Group, QStringLiteral("View")},
             area,
-            {Page::kIdGroup, Ctl::Group, QStringLiteral("Privacy Masking Setting")},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable privacy masking")},
-            {Page::kIdList, Ctl::Report},
+            {CSetupVideoPrivacyMask::kIdGroup, Ctl::Group, QStringLiteral("Privacy Masking Setting")},
+            {CSetupVideoPrivacyMask::kIdEnable, Ctl::Check, QStringLiteral("Enable privacy masking")},
+            {CSetupVideoPrivacyMask::kIdList, Ctl::Report},
         },
     };
 }

@@ -11,7 +11,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupPTZControl;
 using ui::Ctl;
 
 constexpr int kSpeeds = 7;
@@ -24,20 +23,21 @@ struct NumberRow {
     int list, go, action, previous, next;
 };
 constexpr NumberRow kRows[] = {
-    {"Preset", Page::kIdPreset, Page::kIdPresetGo, PTZ_PRESET_GO, 0, 0},
-    {"Auto Scan", Page::kIdAutoScan, Page::kIdAutoScanGo, PTZ_AUTOSCAN, Page::kIdAutoScanPrevious,
-     Page::kIdAutoScanNext},
-    {"Tour", Page::kIdTour, Page::kIdTourGo, PTZ_TOUR, Page::kIdTourPrevious, Page::kIdTourNext},
-    {"Pattern", Page::kIdPattern, Page::kIdPatternGo, PTZ_PATTERN, Page::kIdPatternPrevious,
-     Page::kIdPatternNext},
+    {"Preset", CSetupPTZControl::kIdPreset, CSetupPTZControl::kIdPresetGo, PTZ_PRESET_GO, 0, 0},
+    {"Auto Scan", CSetupPTZControl::kIdAutoScan, CSetupPTZControl::kIdAutoScanGo, PTZ_AUTOSCAN,
+     CSetupPTZControl::kIdAutoScanPrevious, CSetupPTZControl::kIdAutoScanNext},
+    {"Tour", CSetupPTZControl::kIdTour, CSetupPTZControl::kIdTourGo, PTZ_TOUR,
+     CSetupPTZControl::kIdTourPrevious, CSetupPTZControl::kIdTourNext},
+    {"Pattern", CSetupPTZControl::kIdPattern, CSetupPTZControl::kIdPatternGo, PTZ_PATTERN,
+     CSetupPTZControl::kIdPatternPrevious, CSetupPTZControl::kIdPatternNext},
 };
 
-std::vector<ui::ControlSpec> Controls() {
+std::vector<ui::ControlSpec> ControlTabControls() {
     std::vector<ui::ControlSpec> controls = {
         {-1, Ctl::Static, QStringLiteral("PAN Speed"), {4, 58, 50, 8}},
-        {Page::kIdPanSpeed, Ctl::Combo, QString(), {58, 56, 40, 100}},
+        {CSetupPTZControl::kIdPanSpeed, Ctl::Combo, QString(), {58, 56, 40, 100}},
         {-1, Ctl::Static, QStringLiteral("TILT Speed"), {4, 76, 50, 8}},
-        {Page::kIdTiltSpeed, Ctl::Combo, QString(), {58, 74, 40, 100}},
+        {CSetupPTZControl::kIdTiltSpeed, Ctl::Combo, QString(), {58, 74, 40, 100}},
     };
     int y = 98;
     for (const NumberRow& row : kRows) {
@@ -50,27 +50,28 @@ std::vector<ui::ControlSpec> Controls() {
         }
         y += 18;
     }
-    controls.push_back({Page::kIdPresetSave, Ctl::Button, QStringLiteral("Save"), {134, 98, 44, 14}});
+    controls.push_back(
+        {CSetupPTZControl::kIdPresetSave, Ctl::Button, QStringLiteral("Save"), {134, 98, 44, 14}});
     return controls;
 }
 
-std::vector<RemoteImageButton> Images() {
+std::vector<RemoteImageButton> ControlTabImages() {
     return {
-        {Page::kIdUp, RemoteImage::Up, PTZ_UP},
-        {Page::kIdLeft, RemoteImage::Left, PTZ_LEFT},
-        {Page::kIdRight, RemoteImage::Right, PTZ_RIGHT},
-        {Page::kIdDown, RemoteImage::Down, PTZ_DOWN},
-        {Page::kIdLeftUp, RemoteImage::LeftUp, PTZ_UP_LEFT},
-        {Page::kIdRightUp, RemoteImage::RightUp, PTZ_UP_RIGHT},
-        {Page::kIdLeftDown, RemoteImage::LeftDown, PTZ_DOWN_LEFT},
-        {Page::kIdRightDown, RemoteImage::RightDown, PTZ_DOWN_RIGHT},
-        {Page::kIdEnter, RemoteImage::Enter, -1},
-        {Page::kIdZoomIn, RemoteImage::ZoomIn, PTZ_ZOOM_TELE},
-        {Page::kIdZoomOut, RemoteImage::ZoomOut, PTZ_ZOOM_WIDE},
-        {Page::kIdIrisOpen, RemoteImage::IrisOpen, PTZ_IRIS_OPEN},
-        {Page::kIdIrisClose, RemoteImage::IrisClose, PTZ_IRIS_CLOSE},
-        {Page::kIdFocusFar, RemoteImage::FocusFar, PTZ_FOCUS_FAR},
-        {Page::kIdFocusNear, RemoteImage::FocusNear, PTZ_FOCUS_NEAR},
+        {CSetupPTZControl::kIdUp, RemoteImage::Up, PTZ_UP},
+        {CSetupPTZControl::kIdLeft, RemoteImage::Left, PTZ_LEFT},
+        {CSetupPTZControl::kIdRight, RemoteImage::Right, PTZ_RIGHT},
+        {CSetupPTZControl::kIdDown, RemoteImage::Down, PTZ_DOWN},
+        {CSetupPTZControl::kIdLeftUp, RemoteImage::LeftUp, PTZ_UP_LEFT},
+        {CSetupPTZControl::kIdRightUp, RemoteImage::RightUp, PTZ_UP_RIGHT},
+        {CSetupPTZControl::kIdLeftDown, RemoteImage::LeftDown, PTZ_DOWN_LEFT},
+        {CSetupPTZControl::kIdRightDown, RemoteImage::RightDown, PTZ_DOWN_RIGHT},
+        {CSetupPTZControl::kIdEnter, RemoteImage::Enter, -1},
+        {CSetupPTZControl::kIdZoomIn, RemoteImage::ZoomIn, PTZ_ZOOM_TELE},
+        {CSetupPTZControl::kIdZoomOut, RemoteImage::ZoomOut, PTZ_ZOOM_WIDE},
+        {CSetupPTZControl::kIdIrisOpen, RemoteImage::IrisOpen, PTZ_IRIS_OPEN},
+        {CSetupPTZControl::kIdIrisClose, RemoteImage::IrisClose, PTZ_IRIS_CLOSE},
+        {CSetupPTZControl::kIdFocusFar, RemoteImage::FocusFar, PTZ_FOCUS_FAR},
+        {CSetupPTZControl::kIdFocusNear, RemoteImage::FocusNear, PTZ_FOCUS_NEAR},
     };
 }
 
@@ -84,7 +85,7 @@ void FillNumbers(QComboBox* list, int count, int first) {
 }  // namespace
 
 CSetupPTZControl::CSetupPTZControl(CSetupPTZRemocon* remote, QWidget* parent)
-    : CPtzRemoteTab(kTemplateId, Controls(), Images(), remote, parent) {
+    : CPtzRemoteTab(kTemplateId, ControlTabControls(), ControlTabImages(), remote, parent) {
     Bind(kIdEnter, ui::kClicked, [this] { Click(PTZ_ENTER); });
     Bind(kIdPresetSave, ui::kClicked, [this] { Click(PTZ_PRESET_SAVE, Selected(kIdPreset)); });
     for (const NumberRow& row : kRows) {

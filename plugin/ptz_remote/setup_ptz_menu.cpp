@@ -6,8 +6,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupPTZMenu;
-
 // The menu buttons: caption, place (dialog units), action and value.
 struct MenuButton {
     int id;
@@ -16,20 +14,20 @@ struct MenuButton {
     int action, value;
 };
 constexpr MenuButton kButtons[] = {
-    {Page::kIdMenu, "MENU", 4, 58, PTZ_MENU_CAMERA, 0},
-    {Page::kIdEsc, "ESC", 60, 58, PTZ_MENU_ESC, 0},
-    {Page::kIdHome, "HOME", 116, 58, PTZ_HOME, 0},
-    {Page::kIdCtrlOn, "CTRL On", 4, 76, PTZ_CTRL, 1},
-    {Page::kIdCtrlOff, "CTRL Off", 60, 76, PTZ_CTRL, 0},
-    {Page::kIdPreset, "PRESET", 4, 98, PTZ_MENU_PRESET, 0},
-    {Page::kIdScan, "SCAN", 60, 98, PTZ_MENU_AUTOSCAN, 0},
-    {Page::kIdTour, "TOUR", 116, 98, PTZ_MENU_TOUR, 0},
-    {Page::kIdPattern, "PATTERN", 4, 116, PTZ_MENU_PATTERN, 0},
+    {CSetupPTZMenu::kIdMenu, "MENU", 4, 58, PTZ_MENU_CAMERA, 0},
+    {CSetupPTZMenu::kIdEsc, "ESC", 60, 58, PTZ_MENU_ESC, 0},
+    {CSetupPTZMenu::kIdHome, "HOME", 116, 58, PTZ_HOME, 0},
+    {CSetupPTZMenu::kIdCtrlOn, "CTRL On", 4, 76, PTZ_CTRL, 1},
+    {CSetupPTZMenu::kIdCtrlOff, "CTRL Off", 60, 76, PTZ_CTRL, 0},
+    {CSetupPTZMenu::kIdPreset, "PRESET", 4, 98, PTZ_MENU_PRESET, 0},
+    {CSetupPTZMenu::kIdScan, "SCAN", 60, 98, PTZ_MENU_AUTOSCAN, 0},
+    {CSetupPTZMenu::kIdTour, "TOUR", 116, 98, PTZ_MENU_TOUR, 0},
+    {CSetupPTZMenu::kIdPattern, "PATTERN", 4, 116, PTZ_MENU_PATTERN, 0},
     // The dome's alarm menu.
-    {Page::kIdAlarm, "ALARM", 60, 116, PTZ_MENU_ALARM, 0},
+    {CSetupPTZMenu::kIdAlarm, "ALARM", 60, 116, PTZ_MENU_ALARM, 0},
 };
 
-std::vector<ui::ControlSpec> Controls() {
+std::vector<ui::ControlSpec> MenuTabControls() {
     std::vector<ui::ControlSpec> controls;
     for (const MenuButton& b : kButtons)
         controls.push_back({b.id, ui::Ctl::Button, QString::fromLatin1(b.caption), {b.x, b.y, 52, 14}});
@@ -37,25 +35,25 @@ std::vector<ui::ControlSpec> Controls() {
 }
 
 // Unlike the Control tab, Z+ zooms wide here and Z- tele.
-std::vector<RemoteImageButton> Images() {
+std::vector<RemoteImageButton> MenuTabImages() {
     return {
-        {Page::kIdUp, RemoteImage::Up, PTZ_MENU_UP},
-        {Page::kIdLeft, RemoteImage::Left, PTZ_MENU_LEFT},
-        {Page::kIdRight, RemoteImage::Right, PTZ_MENU_RIGHT},
-        {Page::kIdDown, RemoteImage::Down, PTZ_MENU_DOWN},
-        {Page::kIdZoomIn, RemoteImage::ZoomIn, PTZ_ZOOM_WIDE},
-        {Page::kIdZoomOut, RemoteImage::ZoomOut, PTZ_ZOOM_TELE},
-        {Page::kIdIrisOpen, RemoteImage::IrisOpen, PTZ_IRIS_OPEN},
-        {Page::kIdIrisClose, RemoteImage::IrisClose, PTZ_IRIS_CLOSE},
-        {Page::kIdFocusFar, RemoteImage::FocusFar, PTZ_FOCUS_FAR},
-        {Page::kIdFocusNear, RemoteImage::FocusNear, PTZ_FOCUS_NEAR},
+        {CSetupPTZMenu::kIdUp, RemoteImage::Up, PTZ_MENU_UP},
+        {CSetupPTZMenu::kIdLeft, RemoteImage::Left, PTZ_MENU_LEFT},
+        {CSetupPTZMenu::kIdRight, RemoteImage::Right, PTZ_MENU_RIGHT},
+        {CSetupPTZMenu::kIdDown, RemoteImage::Down, PTZ_MENU_DOWN},
+        {CSetupPTZMenu::kIdZoomIn, RemoteImage::ZoomIn, PTZ_ZOOM_WIDE},
+        {CSetupPTZMenu::kIdZoomOut, RemoteImage::ZoomOut, PTZ_ZOOM_TELE},
+        {CSetupPTZMenu::kIdIrisOpen, RemoteImage::IrisOpen, PTZ_IRIS_OPEN},
+        {CSetupPTZMenu::kIdIrisClose, RemoteImage::IrisClose, PTZ_IRIS_CLOSE},
+        {CSetupPTZMenu::kIdFocusFar, RemoteImage::FocusFar, PTZ_FOCUS_FAR},
+        {CSetupPTZMenu::kIdFocusNear, RemoteImage::FocusNear, PTZ_FOCUS_NEAR},
     };
 }
 
 }  // namespace
 
 CSetupPTZMenu::CSetupPTZMenu(CSetupPTZRemocon* remote, QWidget* parent)
-    : CPtzRemoteTab(kTemplateId, Controls(), Images(), remote, parent) {
+    : CPtzRemoteTab(kTemplateId, MenuTabControls(), MenuTabImages(), remote, parent) {
     for (const MenuButton& b : kButtons)
         Bind(b.id, ui::kClicked, [this, b] { Click(b.action, b.value); });
 }

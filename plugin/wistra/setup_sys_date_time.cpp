@@ -17,7 +17,6 @@ namespace wistra {
 namespace {
 
 using ui::Ctl;
-using Page = CSetupSysDateTime;
 
 constexpr setup::OptionRow kTimeZones[] = {
     {u"GMT-12 (Eniwetok, Kwajalein)", u"GMT-12"},
@@ -78,26 +77,27 @@ ui::ControlSpec PickerSpec(int id, bool time) {
 
 ui::DialogTemplate DateTimeTemplate() {
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSysDateTime::kTemplateId,
         QString(),
         0,
         0,
         {
             {-1, Ctl::Group, QStringLiteral("Current Time")},
-            {Page::kIdDate, Ctl::Static, QStringLiteral("Date: ")},
-            {Page::kIdTime, Ctl::Static, QStringLiteral("Time:")},
+            {CSetupSysDateTime::kIdDate, Ctl::Static, QStringLiteral("Date: ")},
+            {CSetupSysDateTime::kIdTime, Ctl::Static, QStringLiteral("Time:")},
             {-1, Ctl::Group, QStringLiteral("Time Zone")},
-            {Page::kIdZone, Ctl::Combo},
-            {Page::kIdAdjust, Ctl::Button, QStringLiteral("Adjust")},
-            {Page::kIdDaylight, Ctl::Check, QStringLiteral("Automatically adjust for daylight saving")},
+            {CSetupSysDateTime::kIdZone, Ctl::Combo},
+            {CSetupSysDateTime::kIdAdjust, Ctl::Button, QStringLiteral("Adjust")},
+            {CSetupSysDateTime::kIdDaylight, Ctl::Check,
+             QStringLiteral("Automatically adjust for daylight saving")},
             {-1, Ctl::Group, QStringLiteral("Net Time")},
-            {Page::kIdManual, Ctl::Radio, QStringLiteral("Set manually"), {}, ui::kGroup},
-            {Page::kIdComputer, Ctl::Radio, QStringLiteral("Synchronize with computer time")},
-            {Page::kIdNtp, Ctl::Radio, QStringLiteral("Synchronize with NTP server")},
-            {Page::kIdRdate, Ctl::Radio, QStringLiteral("Synchronize with rdate server")},
-            setup::FilterEditSpec(Page::kIdServer, 0, setup::CFilterEdit::Refused::QueryOnly),
-            PickerSpec(Page::kIdDatePicker, false),
-            PickerSpec(Page::kIdTimePicker, true),
+            {CSetupSysDateTime::kIdManual, Ctl::Radio, QStringLiteral("Set manually"), {}, ui::kGroup},
+            {CSetupSysDateTime::kIdComputer, Ctl::Radio, QStringLiteral("Synchronize with computer time")},
+            {CSetupSysDateTime::kIdNtp, Ctl::Radio, QStringLiteral("Synchronize with NTP server")},
+            {CSetupSysDateTime::kIdRdate, Ctl::Radio, QStringLiteral("Synchronize with rdate server")},
+            setup::FilterEditSpec(CSetupSysDateTime::kIdServer, 0, setup::CFilterEdit::Refused::QueryOnly),
+            PickerSpec(CSetupSysDateTime::kIdDatePicker, false),
+            PickerSpec(CSetupSysDateTime::kIdTimePicker, true),
         },
     };
 }

@@ -12,27 +12,29 @@ namespace wistra {
 namespace {
 
 using ui::Ctl;
-using Page = CSetupVideoEMIR2AEAWB;
-
 ui::DialogTemplate AeAwbTemplate() {
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupVideoEMIR2AEAWB::kTemplateId,
         QString(),
         0,
         0,
         {
             {-1, Ctl::Group, QStringLiteral("White Balance Control")},
             {-1, Ctl::Static, QStringLiteral("White balance mode")},
-            {Page::kIdWhiteBalance, Ctl::Combo},
+            {CSetupVideoEMIR2AEAWB::kIdWhiteBalance, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("White balance range")},
-            {Page::kIdRange, Ctl::Combo},
+            {CSetupVideoEMIR2AEAWB::kIdRange, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("Calibration")},
-            {Page::kIdCalibration, Ctl::Button, QStringLiteral("Set user calibration")},
+            {CSetupVideoEMIR2AEAWB::kIdCalibration, Ctl::Button, QStringLiteral("Set user calibration")},
             {-1, Ctl::Group, QStringLiteral("Auto Exposure Control")},
-            {Page::kIdLowShutter, Ctl::Check, QStringLiteral("Enable low shutter")},
-            {Page::kIdSelectUsing, Ctl::Radio, QStringLiteral("Select using"), {}, ui::kGroup},
-            {Page::kIdFlickerFree, Ctl::Radio, QStringLiteral("Flicker free")},
-            {Page::kIdSource, Ctl::Combo},
+            {CSetupVideoEMIR2AEAWB::kIdLowShutter, Ctl::Check, QStringLiteral("Enable low shutter")},
+            {CSetupVideoEMIR2AEAWB::kIdSelectUsing,
+             Ctl::Radio,
+             QStringLiteral("Select using"),
+             {},
+             ui::kGroup},
+            {CSetupVideoEMIR2AEAWB::kIdFlickerFree, Ctl::Radio, QStringLiteral("Flicker free")},
+            {CSetupVideoEMIR2AEAWB::kIdSource, Ctl::Combo},
         },
     };
 }
