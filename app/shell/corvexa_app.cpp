@@ -89,8 +89,9 @@ namespace {
 
 // CORVEXA_TEST_CRASH=1 makes the program fault once it runs, so that tests can
 // check the crash report. The address is read at run time: a fault the
-// compiler can see would become a trap instead.
-void CrashForTest() {
+// compiler can see would become a trap instead. The sanitizer build must not
+// stop the store itself, so that the crash handler sees the real fault.
+__attribute__((no_sanitize("null"))) void CrashForTest() {
     volatile std::uintptr_t address = 0;
     *reinterpret_cast<volatile int*>(address) = 1;
 }
