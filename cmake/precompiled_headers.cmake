@@ -4,9 +4,12 @@
 # much of each file's compile time). New sources and includes are picked up at
 # the next configure. Optimized code never uses them: GCC 12 loses the
 # system-header status of precompiled libstdc++ code, and its optimizer then
-# reports libstdc++'s own -Warray-bounds false positives. CORVEXA_PCH=OFF builds
-# without them, to check that every file includes what it uses.
-option(CORVEXA_PCH "Precompile the system headers that an unoptimized target's sources share" ON)
+# reports libstdc++'s own -Warray-bounds false positives. Off by default: with
+# unity batches (cmake/unity.cmake) each batch parses the headers once anyway,
+# and building a target's precompiled header cost more than it saved (about
+# 1000 CPU-seconds more in the sanitizer tree, docs/ci.md). Worth turning on
+# only with CORVEXA_UNITY=OFF.
+option(CORVEXA_PCH "Precompile the system headers that an unoptimized target's sources share" OFF)
 set(corvexa_pch_min_sources 3)
 
 # The <...> headers that a file includes, itself or through the project's own

@@ -62,10 +62,13 @@ targets="streaming_tests" stage "build (TSan: the streaming library)" configure_
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
 
 run_tests() {
-    local dir=$1
+    local dir=$1 rc=0
     shift
     # Many tests mostly wait on sockets and peers, so two more run than there are cores.
-    (cd "$dir" && ctest --output-on-failure -j $((jobs + 2)) --timeout 300 "$@")
+    (cd "$dir" && ctest --output-on-failure -j $((jobs + 2)) --timeout 300 "$@") || rc=$?
+    # CTest runs a suite per process and names suites: name the tests inside them too.
+    python3 scripts/test_outcomes.py "$dir"
+    return $rc
 }
 
 status=0

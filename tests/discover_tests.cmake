@@ -1,9 +1,12 @@
 # Lists the tests of one folder's test program and writes the CTest file that
-# names each <folder>_<file>.<suite>.<case>, <file> being the test file that
-# holds it. Run after each link (cmake -P) with:
+# runs each suite in one process, named <folder>_<file>.<suite>, <file> being
+# the test file that holds it. Run after each link (cmake -P) with:
 #   PROGRAM, FOLDER, OUTPUT, WORKING_DIRECTORY, ENVIRONMENT
-# Fails when a suite appears in two files: the program runs tests by suite and
-# case, so such tests would run twice under each name.
+# One process per suite instead of per test: a process of a sanitizer build
+# costs more than a second to start and end. A failing suite's output names
+# each failed test ("[  FAILED  ] Suite.Case"), and scripts/test.sh lists them
+# at its end. Fails when a suite appears in two files, so that each suite
+# belongs to one file.
 set(listing ${OUTPUT}.json)
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests --gtest_output=json:${listing}
   WORKING_DIRECTORY ${WORKING_DIRECTORY} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
@@ -23,6 +26,7 @@ foreach(s RANGE 0 ${last_suite})
   string(JSON suite GET "${json}" testsuites ${s} name)
   string(JSON case_count LENGTH "${json}" testsuites ${s} testsuite)
   math(EXPR last_case "${case_count} - 1")
+  set(enabled 0)
   foreach(c RANGE ${last_case})
     string(JSON case GET "${json}" testsuites ${s} testsuite ${c} name)
     string(JSON source GET "${json}" testsuites ${s} testsuite ${c} file)
@@ -32,14 +36,18 @@ foreach(s RANGE 0 ${last_suite})
                           "give each test file its own suite names")
     endif()
     set(file_of_${suite} ${file})
-    set(name "${FOLDER}_${file}.${suite}.${case}")
-    string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${suite}.${case}]==] "
-                         "--gtest_also_run_disabled_tests)\n"
-                         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "
-                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
-    if(case MATCHES "^DISABLED_" OR suite MATCHES "^DISABLED_")
-      string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
+    if(NOT case MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
+      math(EXPR enabled "${enabled} + 1")
     endif()
   endforeach()
+  set(name "${FOLDER}_${file}.${suite}")
+  # Five minutes for the process, one more for each of its tests.
+  math(EXPR timeout "300 + 60 * ${enabled}")
+  string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${suite}.*]==])\n"
+                       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "
+                       "TIMEOUT ${timeout} COST ${enabled} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+  if(enabled EQUAL 0)
+    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
+  endif()
 endforeach()
 file(WRITE ${OUTPUT} "${script}")
