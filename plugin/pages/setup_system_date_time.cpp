@@ -15,7 +15,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemDateTime;
 using ui::Ctl;
 
 // Display and picker formats by the index of the format lists.
@@ -54,62 +53,73 @@ void AddRuleRow(std::vector<ui::ControlSpec>& c, int y, const std::array<int, 5>
 }
 
 ui::DialogTemplate DateTimeTemplate() {
-    ui::DialogTemplate tpl{Page::kTemplateId, QString(), 0, 0, {}};
+    ui::DialogTemplate tpl{CSetupSystemDateTime::kTemplateId, QString(), 0, 0, {}};
     auto& c = tpl.controls;
     c.push_back({2099, Ctl::Group, QStringLiteral("Current Server Time"), {7, 4, 407, 38}});
     c.push_back(Label("Date :", {15, 16, 30, 8}));
-    c.push_back({Page::kIdDeviceDate, Ctl::Static, QStringLiteral("1970-01-01"), {50, 16, 100, 8}});
+    c.push_back(
+        {CSetupSystemDateTime::kIdDeviceDate, Ctl::Static, QStringLiteral("1970-01-01"), {50, 16, 100, 8}});
     c.push_back(Label("Time:", {15, 28, 30, 8}));
-    c.push_back({Page::kIdDeviceTime, Ctl::Static, QStringLiteral("00:00:00"), {50, 28, 100, 8}});
+    c.push_back(
+        {CSetupSystemDateTime::kIdDeviceTime, Ctl::Static, QStringLiteral("00:00:00"), {50, 28, 100, 8}});
     c.push_back(Label("Time zone", {7, 50, 40, 8}));
-    c.push_back({Page::kIdTimeZone, Ctl::Combo, {}, {50, 48, 364, 200}});
-    c.push_back({Page::kIdDstAuto,
+    c.push_back({CSetupSystemDateTime::kIdTimeZone, Ctl::Combo, {}, {50, 48, 364, 200}});
+    c.push_back({CSetupSystemDateTime::kIdDstAuto,
                  Ctl::Check,
                  QStringLiteral("Automatically adjust for daylight saving time changes"),
                  {7, 66, 300, 10}});
     c.push_back({2102, Ctl::Picture, {}, {7, 80, 407, 1}});
-    c.push_back({Page::kIdDstUser, Ctl::Check, QStringLiteral("DST by user setting"), {7, 85, 200, 10}});
+    c.push_back({CSetupSystemDateTime::kIdDstUser,
+                 Ctl::Check,
+                 QStringLiteral("DST by user setting"),
+                 {7, 85, 200, 10}});
     c.push_back(Label("Start daylight saving time", {15, 99, 150, 8}));
     AddRuleRow(c, 110,
-               {Page::kIdStartMonth, Page::kIdStartWeek, Page::kIdStartDay, Page::kIdStartHour,
-                Page::kIdStartMinute});
+               {CSetupSystemDateTime::kIdStartMonth, CSetupSystemDateTime::kIdStartWeek,
+                CSetupSystemDateTime::kIdStartDay, CSetupSystemDateTime::kIdStartHour,
+                CSetupSystemDateTime::kIdStartMinute});
     c.push_back(Label("End daylight saving time", {15, 127, 150, 8}));
-    AddRuleRow(c, 138,
-               {Page::kIdEndMonth, Page::kIdEndWeek, Page::kIdEndDay, Page::kIdEndHour, Page::kIdEndMinute});
+    AddRuleRow(
+        c, 138,
+        {CSetupSystemDateTime::kIdEndMonth, CSetupSystemDateTime::kIdEndWeek, CSetupSystemDateTime::kIdEndDay,
+         CSetupSystemDateTime::kIdEndHour, CSetupSystemDateTime::kIdEndMinute});
     c.push_back(Label("Time difference", {15, 155, 150, 8}));
     c.push_back(Label("Time:", {15, 168, 22, 8}));
-    c.push_back(Placed(NumEditSpec(Page::kIdDifference, 0, 59), {44, 166, 24, 12}));
+    c.push_back(Placed(NumEditSpec(CSetupSystemDateTime::kIdDifference, 0, 59), {44, 166, 24, 12}));
     c.push_back(Label("[min]", {72, 168, 24, 8}));
     c.push_back({2101, Ctl::Picture, {}, {7, 184, 407, 1}});
     c.push_back(Label("Time mode", {7, 189, 100, 8}));
     c.push_back({2100, Ctl::Group, QStringLiteral("New Server Time"), {7, 199, 407, 104}});
     // The three modes one after the other, so that they make one group.
-    c.push_back({Page::kIdComputer,
+    c.push_back({CSetupSystemDateTime::kIdComputer,
                  Ctl::Radio,
                  QStringLiteral("Synchronize with computer time"),
                  {15, 211, 200, 10},
                  ui::kGroup});
+    c.push_back({CSetupSystemDateTime::kIdNtp,
+                 Ctl::Radio,
+                 QStringLiteral("Synchronize with NTP Server"),
+                 {15, 240, 200, 10}});
     c.push_back(
-        {Page::kIdNtp, Ctl::Radio, QStringLiteral("Synchronize with NTP Server"), {15, 240, 200, 10}});
-    c.push_back({Page::kIdManual, Ctl::Radio, QStringLiteral("Set manual"), {15, 270, 200, 10}});
+        {CSetupSystemDateTime::kIdManual, Ctl::Radio, QStringLiteral("Set manual"), {15, 270, 200, 10}});
     c.push_back(Label("Date :", {30, 225, 30, 8}));
-    c.push_back({Page::kIdComputerDate, Ctl::Static, {}, {62, 225, 80, 8}});
+    c.push_back({CSetupSystemDateTime::kIdComputerDate, Ctl::Static, {}, {62, 225, 80, 8}});
     c.push_back(Label("Time:", {150, 225, 25, 8}));
-    c.push_back({Page::kIdComputerTime, Ctl::Static, {}, {178, 225, 80, 8}});
+    c.push_back({CSetupSystemDateTime::kIdComputerTime, Ctl::Static, {}, {178, 225, 80, 8}});
     c.push_back(Label("NTP server:", {30, 255, 45, 8}));
-    c.push_back(Placed(FilterEditSpec(Page::kIdNtpServer), {78, 253, 150, 12}));
+    c.push_back(Placed(FilterEditSpec(CSetupSystemDateTime::kIdNtpServer), {78, 253, 150, 12}));
     c.push_back(Label("NTP interval:", {236, 255, 50, 8}));
-    c.push_back({Page::kIdNtpInterval, Ctl::Combo, {}, {288, 253, 36, 100}});
+    c.push_back({CSetupSystemDateTime::kIdNtpInterval, Ctl::Combo, {}, {288, 253, 36, 100}});
     c.push_back(Label("hour", {328, 255, 20, 8}));
     c.push_back(Label("Date :", {30, 285, 30, 8}));
-    c.push_back(PickerSpec<QDateEdit>(Page::kIdDatePicker, {62, 283, 80, 12}));
+    c.push_back(PickerSpec<QDateEdit>(CSetupSystemDateTime::kIdDatePicker, {62, 283, 80, 12}));
     c.push_back(Label("Time:", {150, 285, 25, 8}));
-    c.push_back(PickerSpec<QTimeEdit>(Page::kIdTimePicker, {178, 283, 80, 12}));
+    c.push_back(PickerSpec<QTimeEdit>(CSetupSystemDateTime::kIdTimePicker, {178, 283, 80, 12}));
     c.push_back({-1, Ctl::Group, QStringLiteral("Date && Time Format"), {7, 309, 407, 30}});
     c.push_back(Label("Date format :", {15, 322, 50, 8}));
-    c.push_back({Page::kIdDateFormat, Ctl::Combo, {}, {68, 320, 100, 100}});
+    c.push_back({CSetupSystemDateTime::kIdDateFormat, Ctl::Combo, {}, {68, 320, 100, 100}});
     c.push_back(Label("Time format :", {180, 322, 50, 8}));
-    c.push_back({Page::kIdTimeFormat, Ctl::Combo, {}, {233, 320, 100, 100}});
+    c.push_back({CSetupSystemDateTime::kIdTimeFormat, Ctl::Combo, {}, {233, 320, 100, 100}});
     return tpl;
 }
 
@@ -121,14 +131,14 @@ bool ReadThree(const QString& text, char separator, int& a, int& b, int& c) {
 }
 
 // "%d:%d" of a rule time into the hour and minute edits; nothing when it does not read so.
-void ShowRuleTime(Page& page, const QString& text, int hourId, int minuteId) {
+void ShowRuleTime(CSetupSystemDateTime& page, const QString& text, int hourId, int minuteId) {
     int hour = 0, minute = 0;
     if (std::sscanf(text.toStdString().c_str(), "%d:%d", &hour, &minute) != 2) return;
     page.SetDlgItemInt(hourId, hour);
     page.SetDlgItemInt(minuteId, minute);
 }
 
-QString RuleTime(const Page& page, int hourId, int minuteId) {
+QString RuleTime(const CSetupSystemDateTime& page, int hourId, int minuteId) {
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld", page.GetDlgItemInt(hourId),
                   page.GetDlgItemInt(minuteId));

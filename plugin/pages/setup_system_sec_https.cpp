@@ -13,8 +13,6 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemSecHTTPS;
-
 const QString kHttpsPath = QStringLiteral("/system/https.php");
 const QString kUploadPath = QStringLiteral("/system/crtupload.php?app=set&method=update");
 // The device needs a moment to take a new certificate.
@@ -22,23 +20,30 @@ constexpr unsigned long kSettleMs = 3000;
 
 ui::DialogTemplate HttpsTemplate() {
     using ui::Ctl;
-    ui::DialogTemplate tpl{Page::kTemplateId, QString(), 0, 0, {}};
+    ui::DialogTemplate tpl{CSetupSystemSecHTTPS::kTemplateId, QString(), 0, 0, {}};
     auto& c = tpl.controls;
     c.push_back({2091, Ctl::Group, QStringLiteral("HTTPS Connection Policy"), {7, 7, 412, 36}});
     c.push_back({-1, Ctl::Static, QStringLiteral("Connection"), {15, 22, 60, 8}});
-    c.push_back({Page::kIdMode, Ctl::Combo, {}, {80, 20, 120, 60}});
+    c.push_back({CSetupSystemSecHTTPS::kIdMode, Ctl::Combo, {}, {80, 20, 120, 60}});
     // The frame is placed in pixels by the load; these sit inside it.
+    c.push_back({CSetupSystemSecHTTPS::kIdCertificateFrame,
+                 Ctl::Group,
+                 QStringLiteral("Private Certificate"),
+                 {7, 50, 412, 40}});
+    c.push_back({CSetupSystemSecHTTPS::kIdPath, Ctl::Edit, {}, {15, 64, 250, 12}});
+    c.push_back({CSetupSystemSecHTTPS::kIdFind, Ctl::Button, QStringLiteral("Find..."), {270, 63, 50, 14}});
     c.push_back(
-        {Page::kIdCertificateFrame, Ctl::Group, QStringLiteral("Private Certificate"), {7, 50, 412, 40}});
-    c.push_back({Page::kIdPath, Ctl::Edit, {}, {15, 64, 250, 12}});
-    c.push_back({Page::kIdFind, Ctl::Button, QStringLiteral("Find..."), {270, 63, 50, 14}});
-    c.push_back({Page::kIdUpgrade, Ctl::Button, QStringLiteral("Upgrade"), {325, 63, 50, 14}});
-    c.push_back({Page::kIdCertificate,
+        {CSetupSystemSecHTTPS::kIdUpgrade, Ctl::Button, QStringLiteral("Upgrade"), {325, 63, 50, 14}});
+    c.push_back({CSetupSystemSecHTTPS::kIdCertificate,
                  Ctl::Static,
                  QStringLiteral("File name: Upload time: "),
                  {15, 82, 300, 8},
                  ui::kHidden});
-    c.push_back({Page::kIdDelete, Ctl::Button, QStringLiteral("Delete"), {325, 80, 50, 14}, ui::kHidden});
+    c.push_back({CSetupSystemSecHTTPS::kIdDelete,
+                 Ctl::Button,
+                 QStringLiteral("Delete"),
+                 {325, 80, 50, 14},
+                 ui::kHidden});
     return tpl;
 }
 

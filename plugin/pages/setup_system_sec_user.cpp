@@ -10,25 +10,23 @@ namespace setup {
 
 namespace {
 
-using Page = CSetupSystemSecUser;
-
 const QString kUserPath = QStringLiteral("/system/user.php");
 
 ui::DialogTemplate UserTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupSystemSecUser::kTemplateId,
         QString(),
         0,
         0,
         {
             {2088, Ctl::Group, QStringLiteral("User Setting")},
-            {Page::kIdAnonymous, Ctl::Check, QStringLiteral("Enable anonymous viewer login")},
+            {CSetupSystemSecUser::kIdAnonymous, Ctl::Check, QStringLiteral("Enable anonymous viewer login")},
             {2090, Ctl::Group, QStringLiteral("User List Setting")},
-            {Page::kIdList, Ctl::Report},
-            {Page::kIdAdd, Ctl::Button, QStringLiteral("Add")},
-            {Page::kIdModify, Ctl::Button, QStringLiteral("Modify")},
-            {Page::kIdRemove, Ctl::Button, QStringLiteral("Remove")},
+            {CSetupSystemSecUser::kIdList, Ctl::Report},
+            {CSetupSystemSecUser::kIdAdd, Ctl::Button, QStringLiteral("Add")},
+            {CSetupSystemSecUser::kIdModify, Ctl::Button, QStringLiteral("Modify")},
+            {CSetupSystemSecUser::kIdRemove, Ctl::Button, QStringLiteral("Remove")},
         },
     };
 }

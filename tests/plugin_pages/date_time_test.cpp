@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace date_time_test {
 
 using Page = setup::CSetupSystemDateTime;
 using setuptest::DeviceSpec;
@@ -261,4 +261,4 @@ TEST(DeviceClockFormats, TwelveHourClockInEnglishWhateverTheLocale) {
     QLocale::setDefault(QLocale::c());
 }
 
-}  // namespace
+}  // namespace date_time_test

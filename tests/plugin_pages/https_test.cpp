@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace {
+namespace https_test {
 
 using Page = setup::CSetupSystemSecHTTPS;
 using setuptest::Certificate;
@@ -305,4 +305,4 @@ TEST_F(HttpsPins, ARefusedUploadKeepsThePinAndAChangeByAnyoneElseIsRefused) {
     EXPECT_EQ(Pinned(), builtIn);
 }
 
-}  // namespace
+}  // namespace https_test

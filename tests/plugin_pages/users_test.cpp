@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace users_test {
 
 using Page = setup::CSetupSystemSecUser;
 using UserDialog = setup::CSetupSystemSecUserAdd;
@@ -258,4 +258,4 @@ TEST_F(UsersPage, RemoveNamesTheUserTwiceWithoutAskingAndAnAcceptedChangeReloads
     EXPECT_EQ(AccountRequests().size(), 2u);
 }
 
-}  // namespace
+}  // namespace users_test
