@@ -4,6 +4,7 @@
 // resized and deleted on the picture with the device's exact bodies, refused
 // changes, the rename dialog and the save query.
 
+#include <QCheckBox>
 #include <QTimer>
 
 #include <gmock/gmock.h>
