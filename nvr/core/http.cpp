@@ -166,7 +166,8 @@ struct CHttp::Transfer {
         while (filled < room && t->bodyPiece < t->body.size()) {
             std::string_view piece = t->body[t->bodyPiece];
             const size_t n = std::min(room - filled, piece.size() - t->bodyOffset);
-            std::memcpy(out + filled, piece.data() + t->bodyOffset, n);
+            // An empty piece may have no storage at all, and memcpy never takes a null source.
+            if (n > 0) std::memcpy(out + filled, piece.data() + t->bodyOffset, n);
             filled += n;
             t->bodyOffset += n;
             if (t->bodyOffset == piece.size()) {
