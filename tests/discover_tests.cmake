@@ -41,8 +41,8 @@ foreach(s RANGE 0 ${last_suite})
     endif()
   endforeach()
   set(name "${FOLDER}_${file}.${suite}")
-  # Five minutes for the process, one more for each of its tests.
-  math(EXPR timeout "300 + 60 * ${enabled}")
+  # Each test keeps the five minutes it would have alone (some decode whole clips).
+  math(EXPR timeout "300 * ${enabled}")
   string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${suite}.*]==])\n"
                        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "
                        "TIMEOUT ${timeout} COST ${enabled} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
