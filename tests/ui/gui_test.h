@@ -23,7 +23,8 @@ inline QApplication* App() {
 }
 
 // Calls act with the next modal window once it shows (polling from the event
-// loop, so it runs inside a DoModal). Gives up after a few seconds.
+// loop, so it runs inside a DoModal). Gives up after a minute, which a loaded
+// machine under the sanitizers needs to open a window that asks a device first.
 inline void WhenModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr) {
     auto* timer = new QTimer;
     auto started = std::chrono::steady_clock::now();
@@ -33,7 +34,7 @@ inline void WhenModal(std::function<void(QWidget*)> act, QWidget* notThis = null
             timer->stop();
             timer->deleteLater();
             act(modal);
-        } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
+        } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(60)) {
             timer->stop();
             timer->deleteLater();
         }
