@@ -100,23 +100,14 @@ Pairs FilterTable(const std::string& enable, const std::string& policy) {
     return table;
 }
 
-QWidget* TableOf(QWidget* page) {
-    for (QWidget* child : page->findChildren<QWidget*>())
-        if (QString(child->metaObject()->className()) == "nvr::CTable") return child;
-    return nullptr;
-}
+using nvrtest::TableOf;
 
-// Types text into the address cell of row (1..10) as a user does: a click
-// opens the cell's edit, Enter takes the text.
+// Types text into the address cell of row (1..10).
 void TypeFilterRow(QWidget* page, int row, const QString& text) {
     QWidget* table = TableOf(page);
     ASSERT_NE(table, nullptr);
     const int rowHeight = table->height() / 11;
-    QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(table->width() / 2, row * rowHeight + rowHeight / 2));
-    auto* edit = nvrtest::FindCtrl<QLineEdit>(table, 1000);
-    ASSERT_NE(edit, nullptr);
-    edit->setText(text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    nvrtest::TypeCell(table, QPoint(table->width() / 2, row * rowHeight + rowHeight / 2), text);
 }
 
 TEST_F(NvrServicePages, IpFilteringTakesOnlyWholeAddresses) {
