@@ -42,7 +42,7 @@ void TypeReceiver(QWidget* page, int n, const QString& text) {
 
 const int kServerFields[] = {1079, 1013, 1107, 1081, 1082, 1093};
 
-TEST_F(NvrMailPages, SmtpChecksInOrderAndSendsEveryField) {
+TEST_F(NvrMailPages, SmtpSendsEveryField) {
     const Pairs table = SmtpTable();
     const PageCase cases[] = {
         {"unchanged: AUTH PLAIN and SSL shown, sent back as 2 and 2",
@@ -59,6 +59,14 @@ TEST_F(NvrMailPages, SmtpChecksInOrderAndSendsEveryField) {
          [](QWidget* page) { Type(page, 1076, "86400"); },
          {},
          With(table, {{"smtp_interval", "86400"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kSmtpRead, "SMTP");
+}
+
+TEST_F(NvrMailPages, SmtpRefusesOutOfRangeRates) {
+    const Pairs table = SmtpTable();
+    const PageCase cases[] = {
         {"interval 0 refused",
          table,
          [](QWidget* page) { Type(page, 1076, "0"); },
@@ -79,6 +87,14 @@ TEST_F(NvrMailPages, SmtpChecksInOrderAndSendsEveryField) {
          [](QWidget* page) { Type(page, 1077, ""); },
          {Text(115)},
          std::nullopt},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kSmtpRead, "SMTP");
+}
+
+TEST_F(NvrMailPages, SmtpChecksAddressesInOrder) {
+    const Pairs table = SmtpTable();
+    const PageCase cases[] = {
         {"an empty sender is accepted",
          table,
          [](QWidget* page) { Type(page, 1092, ""); },
@@ -106,6 +122,14 @@ TEST_F(NvrMailPages, SmtpChecksInOrderAndSendsEveryField) {
          },
          {},
          With(table, {{"smtp_receiver_list2", "b@example.com"}, {"smtp_receiver_list7", "g@example.com"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kSmtpRead, "SMTP");
+}
+
+TEST_F(NvrMailPages, SmtpSwitchesAndListRows) {
+    const Pairs table = SmtpTable();
+    const PageCase cases[] = {
         {"without the mail server its fields are greyed and still sent as loaded",
          With(table, {{"smtp_use_server", "0"}}),
          [](QWidget* page) {
