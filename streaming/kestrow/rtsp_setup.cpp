@@ -270,7 +270,7 @@ int CRTSPClient::FinishSetUp() {
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         for (auto& media : m_sdp.media)
             if (media->type == "video" && !media->sendOnly && m_rtpReceiver)
-                m_rtpReceiver->m_expectedSequence.store(static_cast<uint16_t>(media->rtpInfoSequence - 1));
+                m_rtpReceiver->PresetSequence(media->rtpInfoSequence);
     }
     step_ = Step::kDone;
     ++timerGeneration_;
