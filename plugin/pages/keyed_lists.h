@@ -48,6 +48,7 @@ protected:
     virtual void ShowReply(const SetupReply& reply);
     // The value sent for key; a list's by default.
     virtual QString KeyValue(const char* key) const;
+    std::span<const KeyedList> KeyedLists() const { return lists_; }
 
 private:
     QString path_;

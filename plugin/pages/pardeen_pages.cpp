@@ -42,7 +42,12 @@
 #include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "plugin/pages/setup_system_sec_user.h"
 #include "plugin/pages/setup_video.h"
+#include "plugin/pages/setup_video_ae_awb.h"
+#include "plugin/pages/setup_video_appearance.h"
+#include "plugin/pages/setup_video_day_night.h"
 #include "plugin/pages/setup_video_privacy_mask.h"
+#include "plugin/pages/setup_video_va.h"
+#include "plugin/pages/setup_video_white_va.h"
 
 namespace setup {
 
@@ -51,6 +56,18 @@ namespace {
 constexpr PageClass kPages[] = {
     {CSetupVideo::kTemplateId, &CSetupVideo::Make},
     {CSetupVideoPrivacyMask::kTemplateId, &CSetupVideoPrivacyMask::Make},
+    // The image pages: no tree item carries their page ids, so the factory never asks for them.
+    {CSetupVideoAppearance::kTemplateId, &MakePage<CSetupVideoAppearance>},
+    {CSetupVideoAppearanceHDV1::kTemplateId, &MakePage<CSetupVideoAppearanceHDV1>},
+    {CSetupVideoAEAWB::kTemplateId, &MakePage<CSetupVideoAEAWB>},
+    {CSetupVideoAEAWBHDV1::kTemplateId, &MakePage<CSetupVideoAEAWBHDV1>},
+    {CSetupVideoDayNightHDV1::kTemplateId, &MakePage<CSetupVideoDayNightHDV1>},
+    {CSetupVideoIR::kTemplateId, &MakePage<CSetupVideoIR>},
+    {CSetupVideoAutoExposureVA::kTemplateId, &MakePage<CSetupVideoAutoExposureVA>},
+    {CSetupVideoAutoFocusVA::kTemplateId, &MakePage<CSetupVideoAutoFocusVA>},
+    {CSetupVideoWhiteVA::kTemplateId, &MakePage<CSetupVideoWhiteVA>},
+    {CSetupVideoDisVA::kTemplateId, &MakePage<CSetupVideoDisVA>},
+    {CSetupVideoCameraSetupVA::kTemplateId, &MakePage<CSetupVideoCameraSetupVA>},
     {CSetupAudio::kTemplateId, &CSetupAudio::Make},
     {CSetupLiveSource::kTemplateId, &MakePage<CSetupLiveSource>},
     {CSetupEINOnBoot::kTemplateId, &MakePage<CSetupEINOnBoot>},
