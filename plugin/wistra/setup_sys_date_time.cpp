@@ -95,7 +95,7 @@ ui::DialogTemplate DateTimeTemplate() {
             {Page::kIdComputer, Ctl::Radio, QStringLiteral("Synchronize with computer time")},
             {Page::kIdNtp, Ctl::Radio, QStringLiteral("Synchronize with NTP server")},
             {Page::kIdRdate, Ctl::Radio, QStringLiteral("Synchronize with rdate server")},
-            setup::FilterEditSpec(Page::kIdServer, 0, setup::CFilterEdit::Refused::QueryOnly),
+            FreeTextSpec(Page::kIdServer),
             PickerSpec(Page::kIdDatePicker, false),
             PickerSpec(Page::kIdTimePicker, true),
         },
