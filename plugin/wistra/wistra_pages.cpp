@@ -1,6 +1,7 @@
 #include "plugin/wistra/wistra_pages.h"
 
 #include "plugin/wistra/setup_sys_date_time.h"
+#include "plugin/wistra/setup_sys_maintenance.h"
 #include "plugin/wistra/setup_sys_net_basic.h"
 #include "plugin/wistra/setup_sys_net_ddns.h"
 #include "plugin/wistra/setup_sys_net_rtp.h"
@@ -34,6 +35,9 @@ const std::vector<WistraPageRow>& FactoryTable() {
              {Models::kAll, nullptr, "DDNS", &ConstructPage<CSetupSysNetDDNS>, 17, kNone},
              {Models::kAll, nullptr, "RTP", &ConstructPage<CSetupSysNetRTP>, 18, kNone},
          }},
+        {treeid::kMaintenance,
+         false,
+         {{Models::kAll, nullptr, "", &ConstructPage<CSetupSysMaintenance>, 19, kNone}}},
     };
     return table;
 }
