@@ -2,10 +2,13 @@
 
 #include "plugin/pages/setup_audio.h"
 #include "plugin/pages/setup_device_ptz.h"
+#include "plugin/pages/setup_dome_auto_scan.h"
 #include "plugin/pages/setup_dome_home.h"
 #include "plugin/pages/setup_dome_motor.h"
 #include "plugin/pages/setup_dome_osd.h"
+#include "plugin/pages/setup_dome_pattern.h"
 #include "plugin/pages/setup_dome_preset.h"
+#include "plugin/pages/setup_dome_privacy_zone.h"
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
 #include "plugin/pages/setup_dome_tour.h"
@@ -110,13 +113,16 @@ constexpr PageClass kPages[] = {
     {CSetupDevicePTZ::kTemplateId, &MakePage<CSetupDevicePTZ>},
     {CSetupDeviceRS485::kTemplateId, &MakePage<CSetupDeviceRS485>},
     {CSetupDomePreset::kTemplateId, &MakePage<CSetupDomePreset>},
+    {CSetupDomeAutoScan::kTemplateId, &MakePage<CSetupDomeAutoScan>},
     {CSetupDomeTour::kTemplateId, &MakePage<CSetupDomeTour>},
+    {CSetupDomePattern::kTemplateId, &MakePage<CSetupDomePattern>},
     {CSetupDomeViewAngle::kTemplateId, &MakePage<CSetupDomeViewAngle>},
     {CSetupDomeOSD::kTemplateId, &MakePage<CSetupDomeOSD>},
     {CSetupDomeHome::kTemplateId, &MakePage<CSetupDomeHome>},
     {CSetupDomeMotor::kTemplateId, &MakePage<CSetupDomeMotor>},
     {CSetupDomeRS485::kTemplateId, &MakePage<CSetupDomeRS485>},
     {CSetupDomeSysMenu::kTemplateId, &MakePage<CSetupDomeSysMenu>},
+    {CSetupDomePrivacyZone::kTemplateId, &MakePage<CSetupDomePrivacyZone>},
 };
 
 }  // namespace
