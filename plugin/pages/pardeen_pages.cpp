@@ -14,8 +14,10 @@
 #include "plugin/pages/setup_dome_tour.h"
 #include "plugin/pages/setup_dome_view_angle.h"
 #include "plugin/pages/setup_ein_alarm_in.h"
+#include "plugin/pages/setup_ein_analytic.h"
 #include "plugin/pages/setup_ein_audio_detection.h"
 #include "plugin/pages/setup_ein_manual_trigger.h"
+#include "plugin/pages/setup_ein_motion.h"
 #include "plugin/pages/setup_ein_network_loss.h"
 #include "plugin/pages/setup_ein_on_boot.h"
 #include "plugin/pages/setup_ein_pir.h"
@@ -76,6 +78,8 @@ constexpr PageClass kPages[] = {
     {CSetupEINOnBoot::kTemplateId, &MakePage<CSetupEINOnBoot>},
     {CSetupEINAlarmIN::kTemplateId, &MakePage<CSetupEINAlarmIN>},
     {CSetupEINManualTrigger::kTemplateId, &MakePage<CSetupEINManualTrigger>},
+    {CSetupEINMotion::kTemplateId, &MakePage<CSetupEINMotion>},
+    {CSetupEINAnalytic::kTemplateId, &MakePage<CSetupEINAnalytic>},
     {CSetupEINVideoLoss::kTemplateId, &MakePage<CSetupEINVideoLoss>},
     {CSetupEINNetworkLoss::kTemplateId, &MakePage<CSetupEINNetworkLoss>},
     {CSetupEINPIR::kTemplateId, &MakePage<CSetupEINPIR>},
