@@ -422,6 +422,7 @@ TEST_F(AnalyticPage, TheViewButtonsShowAndHideTheObjectSize) {
 }
 
 TEST(AnalyticPlaceholder, TakesItsSizeOnlyWhenNeitherSideFits) {
+    guitest::App();  // widgets need the application, also when this test runs alone
     const struct {
         QSize before, after;
     } cases[] = {
