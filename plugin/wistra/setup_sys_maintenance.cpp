@@ -36,12 +36,12 @@ ui::DialogTemplate MaintenanceTemplate() {
             {Page::kIdRestart, Ctl::Button, QStringLiteral("Restart")},
             note("Restarts the MPEG4 Network Camera."),
             {Page::kIdUserset, Ctl::Button, QStringLiteral("Userset")},
-            note("Resets all user settings as audio/video, alarm and etc\nparameters to the original factory "
+            note("Resets all user settings as audio/video, alarm and etc\nparameters to their factory "
                  "settings."),
             {Page::kIdRestore, Ctl::Button, QStringLiteral("Restore")},
-            note("Resets all parameters, except the IP parameters, to the original factory settings."),
+            note("Resets all parameters, except the IP parameters, to their factory settings."),
             {Page::kIdDefault, Ctl::Button, QStringLiteral("Default")},
-            note("Resets all parameters to the original factory settings."),
+            note("Resets all parameters to their factory settings."),
             {-1, Ctl::Group, QStringLiteral("Update Server")},
             note("Upgrade the Network Camera with the new Firmware."),
             {Page::kIdFirmwarePath, Ctl::Edit},
