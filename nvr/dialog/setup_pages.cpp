@@ -5,9 +5,13 @@
 #include "nvr/pages/basic_network.h"
 #include "nvr/pages/basic_wireless.h"
 #include "nvr/pages/empty_page.h"
+#include "nvr/pages/net_ddns.h"
 #include "nvr/pages/net_ip_filtering.h"
+#include "nvr/pages/net_natt.h"
+#include "nvr/pages/net_notification.h"
 #include "nvr/pages/net_qos.h"
 #include "nvr/pages/net_service.h"
+#include "nvr/pages/net_smtp.h"
 #include "nvr/pages/net_switch_pages.h"
 #include "nvr/pages/sys_info.h"
 #include "nvr/pages/sys_maintenance.h"
@@ -52,6 +56,14 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CNetZeroconf>();
         case kPageBonjour:
             return std::make_unique<CNetBonjour>();
+        case kPageDdns:
+            return std::make_unique<CNetDdns>();
+        case kPageNatTraversal:
+            return std::make_unique<CNetNatt>();
+        case kPageSmtp:
+            return std::make_unique<CNetSmtp>();
+        case kPageNotificationServer:
+            return std::make_unique<CNetNotificationServer>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:

@@ -24,9 +24,47 @@ private:
     CXListCtrl* list_;
 };
 
+// A list made by a template entry, its header hidden when the style says so.
+template <class List>
+ui::ControlSpec CellListSpec(int id, unsigned style) {
+    ui::ControlSpec spec{id, ui::Ctl::Custom};
+    spec.style = style;
+    spec.make = [style](QWidget* parent) {
+        auto* list = new List(parent);
+        if (style & ui::kNoHeader) list->header()->hide();
+        return list;
+    };
+    return spec;
+}
+
 }  // namespace
 
-CXListCtrl::CXListCtrl(QWidget* parent) : ui::ReportList(parent) {
+void CGridList::SetGridLines(bool on) {
+    gridLines_ = on;
+    viewport()->update();
+}
+
+void CGridList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+    ui::ReportList::drawRow(painter, option, index);
+    if (!gridLines_) return;
+    painter->save();
+    DrawGridLines(painter, option.rect.top(), option.rect.height());
+    painter->restore();
+}
+
+void CGridList::DrawGridLines(QPainter* painter, int top, int height) const {
+    painter->setPen(palette().color(QPalette::Mid));
+    const int bottom = top + height - 1;
+    for (int column = 0; column < columnCount(); ++column) {
+        const int right = columnViewportPosition(column) + columnWidth(column) - 1;
+        painter->drawLine(right, top, right, bottom);
+    }
+    const int left = columnViewportPosition(0);
+    painter->drawLine(left, bottom, left + header()->length() - 1, bottom);
+}
+
+CXListCtrl::CXListCtrl(QWidget* parent) : CGridList(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new FixedRowDelegate(this));
     MeasureRows();
@@ -37,7 +75,7 @@ void CXListCtrl::SetListFont(int tenthsOfPoint, unsigned extraStyles) {
     listFont.setPointSizeF(tenthsOfPoint / 10.0);
     setFont(listFont);
     extendedStyle_ |= extraStyles;
-    viewport()->update();
+    SetGridLines(extendedStyle_ & kGridLines);
 }
 
 QString CXListCtrl::IndentedText(const QString& cellText) {
@@ -51,7 +89,7 @@ void CXListCtrl::MeasureRows() {
 }
 
 void CXListCtrl::changeEvent(QEvent* event) {
-    ui::ReportList::changeEvent(event);
+    CGridList::changeEvent(event);
     if (event->type() != QEvent::FontChange) return;
     MeasureRows();
     doItemsLayout();
@@ -63,7 +101,7 @@ void CXListCtrl::mousePressEvent(QMouseEvent* event) {
         hit_ = false;
         viewport()->update();
     }
-    ui::ReportList::mousePressEvent(event);
+    CGridList::mousePressEvent(event);
 }
 
 QRect CXListCtrl::CellRect(int column, int top, int height) const {
@@ -103,30 +141,16 @@ void CXListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, IndentedText(text));
     }
     painter->setClipping(false);
-    if (extendedStyle_ & kGridLines) DrawGridLines(painter, top, height);
+    if (HasGridLines()) DrawGridLines(painter, top, height);
     painter->restore();
 }
 
-void CXListCtrl::DrawGridLines(QPainter* painter, int top, int height) const {
-    painter->setPen(palette().color(QPalette::Mid));
-    const int bottom = top + height - 1;
-    for (int column = 0; column < columnCount(); ++column) {
-        const QRect cell = CellRect(column, top, height);
-        painter->drawLine(cell.right(), top, cell.right(), bottom);
-    }
-    painter->drawLine(columnViewportPosition(0), bottom, columnViewportPosition(0) + header()->length() - 1,
-                      bottom);
+ui::ControlSpec GridListSpec(int id, unsigned style) {
+    return CellListSpec<CGridList>(id, style);
 }
 
 ui::ControlSpec XListCtrlSpec(int id, unsigned style) {
-    ui::ControlSpec spec{id, ui::Ctl::Custom};
-    spec.style = style;
-    spec.make = [style](QWidget* parent) {
-        auto* list = new CXListCtrl(parent);
-        if (style & ui::kNoHeader) list->header()->hide();
-        return list;
-    };
-    return spec;
+    return CellListSpec<CXListCtrl>(id, style);
 }
 
 }  // namespace setup

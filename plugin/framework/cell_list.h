@@ -1,4 +1,5 @@
 #pragma once
+// CGridList: a report list that can draw lines between its cells.
 // CXListCtrl: a report list drawn row by row as a grid of cells. A click
 // marks the cell under the mouse in the selected row; every cell's text is
 // drawn after a fixed indent, in a font the page chooses.
@@ -10,7 +11,25 @@
 
 namespace setup {
 
-class CXListCtrl : public ui::ReportList {
+class CGridList : public ui::ReportList {
+    Q_OBJECT
+public:
+    explicit CGridList(QWidget* parent = nullptr) : ui::ReportList(parent) {}
+    // Lines right of every cell and under every row.
+    void SetGridLines(bool on);
+    bool HasGridLines() const { return gridLines_; }
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    // The lines of the row whose pixels are top .. top + height - 1.
+    void DrawGridLines(QPainter* painter, int top, int height) const;
+
+private:
+    bool gridLines_ = false;
+};
+
+class CXListCtrl : public CGridList {
     Q_OBJECT
 public:
     static constexpr unsigned kGridLines = 0x1;            // extended style: lines between the cells
@@ -20,7 +39,8 @@ public:
     explicit CXListCtrl(QWidget* parent = nullptr);
 
     // Asks for "Microsoft Sans Serif" at tenths / 10 points (fontconfig's
-    // substitute where it is not installed) and adds the extended styles.
+    // substitute where it is not installed) and adds the extended styles
+    // (kGridLines: SetGridLines).
     void SetListFont(int tenthsOfPoint, unsigned extraStyles);
     unsigned ExtendedStyle() const { return extendedStyle_; }
     // The font's height + its external leading + 1.
@@ -38,7 +58,6 @@ private:
     QRect CellRect(int column, int top, int height) const;
     // Sets hit_ and cell_ when the last click lies in one of this row's cells.
     void MatchClick(int top, int height) const;
-    void DrawGridLines(QPainter* painter, int top, int height) const;
     void MeasureRows();
 
     // A click lives from one press to the next: the row that holds it is
@@ -50,7 +69,8 @@ private:
     int rowHeight_ = 0;
 };
 
-// The template entry that makes one (kNoHeader hides the column titles).
+// The template entries that make them (kNoHeader hides the column titles).
+ui::ControlSpec GridListSpec(int id, unsigned style = 0);
 ui::ControlSpec XListCtrlSpec(int id, unsigned style = 0);
 
 }  // namespace setup

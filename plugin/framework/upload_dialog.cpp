@@ -5,6 +5,8 @@
 
 #include <QProgressBar>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -12,9 +14,9 @@ namespace setup {
 
 namespace {
 
-ui::DialogTemplate UploadTemplate() {
+ui::DialogTemplate UploadTemplate(PluginBuild build) {
     return ui::DialogTemplate{
-        CUploadDialog::kTemplateId,
+        build == PluginBuild::Wistra ? CUploadDialog::kWistraTemplateId : CUploadDialog::kTemplateId,
         QStringLiteral("Uploading..."),
         211,
         23,
@@ -39,8 +41,11 @@ private:
 bool FileOpensForReading(const QString& path) {
     FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
     if (!file) return false;
+    // A folder opens here too, but there is nothing in it to send.
+    struct stat info {};
+    const bool folder = fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
     std::fclose(file);
-    return true;
+    return !folder;
 }
 
 QString ReadableUploadPath(const QString& typed) {
@@ -48,7 +53,8 @@ QString ReadableUploadPath(const QString& typed) {
     return !path.isEmpty() && FileOpensForReading(path) ? path : QString();
 }
 
-CUploadDialog::CUploadDialog(QWidget* parent) : ui::Dialog(UploadTemplate(), parent) {}
+CUploadDialog::CUploadDialog(QWidget* parent, PluginBuild build)
+    : ui::Dialog(UploadTemplate(build), parent) {}
 
 CUploadDialog::~CUploadDialog() {
     if (worker_.joinable()) worker_.join();
@@ -102,8 +108,9 @@ std::intptr_t CUploadDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std:
 }
 
 void CUploadDialog::RunWorker() {
-    const int result = UploadFiles();
-    if (result == 0)
+    const bool accepted =
+        UploadFiles() == 0 && (!backupCheck || replyText.contains(QLatin1String(kBackupAccepted)));
+    if (accepted)
         Handle().Send(kCommandMessage, ui::kIdOk);
     else
         Handle().Send(kCloseMessage);

@@ -17,7 +17,7 @@
 
 namespace setup {
 
-// Linux has no deny-write sharing: a file that opens for reading can be sent.
+// Linux has no deny-write sharing: a file (not a folder) that opens for reading can be sent.
 bool FileOpensForReading(const QString& path);
 // The typed path without blanks around it when that file opens for reading; empty otherwise.
 QString ReadableUploadPath(const QString& typed);
@@ -30,21 +30,24 @@ struct UploadFileEntry {
 class CUploadDialog : public ui::Dialog {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 2039;
+    static constexpr int kTemplateId = 2039;        // the Pardeen and Ostrel windows
+    static constexpr int kWistraTemplateId = 1026;  // the Wistra window
     static constexpr int kIdProgress = 2216;
+    // What a restore's reply must say for the device to have taken the backup.
+    static constexpr const char* kBackupAccepted = "Firmware revision of backup is correct";
     // What the worker sends: IDOK as a command after a completed post, a close otherwise.
     static constexpr unsigned kCommandMessage = 0x0111;
     static constexpr unsigned kCloseMessage = 0x0010;
 
-    explicit CUploadDialog(QWidget* parent = nullptr);
+    explicit CUploadDialog(QWidget* parent = nullptr, PluginBuild build = PluginBuild::Pardeen);
     ~CUploadDialog() override;
 
     void AddFile(const QString& fieldName, const QString& path);
     // Host, active port, TLS flag, credentials and proxy of the window's connection.
     void SetConnection(const DeviceConnection& connection);
     // Runs the upload: kIdOk when the post completed (whatever the device
-    // answered), kIdCancel when nothing could be sent or the post failed.
-    // The worker has been joined when it returns.
+    // answered, but see backupCheck), kIdCancel when nothing could be sent or
+    // the post failed. The worker has been joined when it returns.
     int DoModal();
     bool WorkerRunning() const { return worker_.joinable(); }
 
@@ -54,6 +57,10 @@ public:
     QString password;
     int port = 0;
     int https = 0;
+    // Set for a backup restore: a completed post counts only when the reply
+    // text holds kBackupAccepted; otherwise the run ends as cancelled with the
+    // reply text and status kept.
+    bool backupCheck = false;
     // Uploads go through the same proxy as the window's other requests.
     QString proxyHost;  // empty: none
     int proxyPort = 0;

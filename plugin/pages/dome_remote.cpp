@@ -36,13 +36,36 @@ void CloseDomeRemote(CSetupPTZRemocon*& remote) {
     remote = nullptr;
 }
 
-std::optional<SetupReply> AcceptedReply(CMainDialog& owner, const QString& path, const QString& query) {
+namespace {
+
+// The reply to query at path, whatever its "res"; none when nothing came back.
+std::optional<SetupReply> AnyReply(CMainDialog& owner, const QString& path, const QString& query) {
     // A connection closed without a reply leaves no text.
     if (!owner.SendRequest(path, query, CMainDialog::kRequestTimeoutMs) || !*owner.ReplyText())
         return std::nullopt;
-    SetupReply reply(owner.ReplyText());
-    if (reply.Has("res") && reply.Int("res") != 200) return std::nullopt;
+    return SetupReply(owner.ReplyText());
+}
+
+}  // namespace
+
+std::optional<SetupReply> AcceptedReply(CMainDialog& owner, const QString& path, const QString& query) {
+    std::optional<SetupReply> reply = AnyReply(owner, path, query);
+    if (reply && reply->Has("res") && reply->Int("res") != 200) return std::nullopt;
     return reply;
+}
+
+std::optional<SetupReply> ConfirmedReply(CMainDialog& owner, const QString& path, const QString& query) {
+    std::optional<SetupReply> reply = AnyReply(owner, path, query);
+    if (reply && reply->Int("res") != 200) return std::nullopt;
+    return reply;
+}
+
+void ParkFocus(CSetupInterface& page, int id) {
+    QWidget* button = page.GetDlgItem(id);
+    if (!button) return;
+    const QPoint screenTopLeft = page.mapToGlobal(QPoint(0, 0));
+    button->move(screenTopLeft.x() + page.width() + 30, screenTopLeft.y() + 30);
+    button->setFocus();
 }
 
 }  // namespace setup

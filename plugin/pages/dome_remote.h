@@ -1,6 +1,7 @@
 #pragma once
-// What the dome pages share around the PTZ remote they open beside them, and
-// the rule for applying the replies of their action requests.
+// What the dome pages share around the PTZ remote they open beside them, the
+// rule for applying the replies of their action requests, and the hidden
+// button that takes the focus from an edit or list.
 
 #include "plugin/framework/setup_interface.h"
 
@@ -28,5 +29,11 @@ void CloseDomeRemote(CSetupPTZRemocon*& remote);
 // The reply to query at path: none when the request failed, nothing came back,
 // or the reply has a "res" other than 200. Pages apply an action's reply only then.
 std::optional<SetupReply> AcceptedReply(CMainDialog& owner, const QString& path, const QString& query);
+// The same for a request that changes the device: its reply must say "res=200".
+std::optional<SetupReply> ConfirmedReply(CMainDialog& owner, const QString& path, const QString& query);
+
+// Moves page's button id out of sight (30 pixels beyond the page's right and
+// top edges) and gives it the focus, so the focused edit or list loses it.
+void ParkFocus(CSetupInterface& page, int id);
 
 }  // namespace setup

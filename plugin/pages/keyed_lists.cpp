@@ -62,6 +62,14 @@ bool CKeyedListPage::MakeSetupQuery(QString& query) {
     return true;
 }
 
+void ShowOneBased(QComboBox* list, int n) {
+    ShowDeviceChoice(list, n <= 0 ? 0 : (n <= list->count() ? n - 1 : -1), QString::number(n));
+}
+
+QString OneBasedValue(const QComboBox* list) {
+    return DeviceChoiceValue(list, [](int row) { return QString::number(row + 1); });
+}
+
 QString DeviceText(const SetupReply& reply, const char* key) {
     return reply.Has(key) ? reply.Text(key) : QStringLiteral("0");
 }

@@ -48,6 +48,7 @@ protected:
     virtual void ShowReply(const SetupReply& reply);
     // The value sent for key; a list's by default.
     virtual QString KeyValue(const char* key) const;
+    std::span<const KeyedList> KeyedLists() const { return lists_; }
 
 private:
     QString path_;
@@ -55,6 +56,11 @@ private:
     std::span<const char* const> queryKeys_;
     bool loaded_ = false;
 };
+
+// Lists of "1", "2", ...: number n shows row n - 1 (the first row for 0 or
+// less, none above the last row, which keeps n); the row sends its position + 1.
+void ShowOneBased(QComboBox* list, int n);
+QString OneBasedValue(const QComboBox* list);
 
 // The device's text of key; "0" when the reply lacks it, as a missing number reads.
 QString DeviceText(const SetupReply& reply, const char* key);

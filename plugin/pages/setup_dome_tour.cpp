@@ -2,7 +2,6 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/cell_list.h"
-#include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/dome_remote.h"
@@ -90,15 +89,6 @@ ui::DialogTemplate TourTemplate() {
 void InsertFixed(QComboBox* list, const QStringList& entries) {
     for (int i = 0; i < entries.size(); ++i)
         ui::InsertString(list, i, entries[i]);
-}
-
-// A 1-based number shown at row n - 1 (the first row for n of 0 or less; none above count).
-void ShowOneBased(QComboBox* list, int n) {
-    ShowDeviceChoice(list, n <= 0 ? 0 : (n <= list->count() ? n - 1 : -1), QString::number(n));
-}
-
-QString OneBasedValue(const QComboBox* list) {
-    return DeviceChoiceValue(list, [](int row) { return QString::number(row + 1); });
 }
 
 }  // namespace
@@ -284,11 +274,9 @@ void CSetupDomeTour::OnClearStep() {
 void CSetupDomeTour::OnTourListDelete() {
     const int row = ui::GetCurSel(Item<QComboBox>(kIdTourNumber));
     if (row < 0) return;
-    CMainDialog& owner = *Owner();
-    if (!owner.SendRequest(kTourPath, QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1),
-                           CMainDialog::kRequestTimeoutMs))
-        return;
-    if (SetupReply(owner.ReplyText()).Int("res") == 200) ResetGrid();
+    if (ConfirmedReply(*Owner(), kTourPath,
+                       QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1)))
+        ResetGrid();
 }
 
 bool CSetupDomeTour::MakeSetupQuery(QString& query) {

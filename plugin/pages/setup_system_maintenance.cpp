@@ -5,9 +5,6 @@
 #include "plugin/framework/upload_dialog.h"
 #include "plugin/protocol/http_request.h"
 
-#include <QRegularExpression>
-#include <QSaveFile>
-
 namespace setup {
 
 namespace {
@@ -59,10 +56,6 @@ ui::DialogTemplate MaintenanceTemplate() {
     };
 }
 
-bool IsControl(QChar c) {
-    return c.unicode() < 0x20 || c.unicode() == 0x7F;
-}
-
 }  // namespace
 
 struct CSetupSystemMaintenance::DeviceCommand {
@@ -71,19 +64,6 @@ struct CSetupSystemMaintenance::DeviceCommand {
     QString path;
     QString done;  // main instruction after the device accepted
 };
-
-std::optional<BackupName> BackupNameFromHeaders(const QString& headers) {
-    static const QString kMarker = QStringLiteral("filename=");
-    const qsizetype at = headers.indexOf(kMarker);
-    if (at < 0) return std::nullopt;
-    QString name = headers.mid(at + kMarker.size());
-    const qsizetype end = name.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    if (end >= 0) name.truncate(end);
-    name.removeIf(IsControl);
-    name = name.mid(name.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return BackupName{name, dot < 0 ? QString() : name.mid(dot)};
-}
 
 CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, MaintenanceTemplate(), owner) {
@@ -107,11 +87,11 @@ CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
     Bind(kIdReset, ui::kClicked, [this] { RunCommand(kReset); });
     Bind(kIdDefault, ui::kClicked, [this] { RunCommand(kDefault); });
     Bind(kIdFirmwareFind, ui::kClicked, [this] {
-        OnFind(kIdFirmwarePath,
-               QStringLiteral("Firmware files (*.cab;*.img)|*.cab;*.img|All files (*.*)|*.*|"));
+        FindFileInto(*this, kIdFirmwarePath,
+                     QStringLiteral("Firmware files (*.cab;*.img)|*.cab;*.img|All files (*.*)|*.*|"));
     });
     Bind(kIdBackupFind, ui::kClicked, [this] {
-        OnFind(kIdBackupPath, QStringLiteral("Backup files (*.tar)|*.tar|All files (*.*)|*.*|"));
+        FindFileInto(*this, kIdBackupPath, QStringLiteral("Backup files (*.tar)|*.tar|All files (*.*)|*.*|"));
     });
     Bind(kIdUpgrade, ui::kClicked, [this] { OnUpgrade(); });
     Bind(kIdBackup, ui::kClicked, [this] { OnBackup(); });
@@ -133,32 +113,11 @@ void CSetupSystemMaintenance::AnnounceRestart(const QString& title, const QStrin
     Owner()->SendMessage(CMainDialog::kCloseMessage);
 }
 
-void CSetupSystemMaintenance::OnFind(int edit, const QString& filter) {
-    ui::FileDialogRequest request;
-    request.owner = this;
-    request.filter = filter;
-    request.flags = ui::kOfnFileMustExist | ui::kOfnPathMustExist | ui::kOfnHideReadOnly;
-    QString path;
-    if (ui::FileDialog(request, &path) == ui::kIdOk) SetDlgItemText(edit, path);
-}
-
-bool CSetupSystemMaintenance::Upload(CUploadDialog& upload, int edit, const QString& cgiPath,
-                                     const QString& field, int* result) {
-    const QString file = ReadableUploadPath(GetDlgItemText(edit));
-    if (file.isEmpty()) return false;
-    upload.SetConnection(Owner()->Connection());
-    upload.cgiPath = cgiPath;
-    upload.AddFile(field, file);
-    *result = upload.DoModal();
-    return true;
-}
-
 void CSetupSystemMaintenance::OnUpgrade() {
     CUploadDialog upload(this);
-    int result = 0;
-    if (!Upload(upload, kIdFirmwarePath, QStringLiteral("/system/update.php?app=set"),
-                QStringLiteral("fimage"), &result))
-        return;
+    const std::optional<int> result =
+        UploadEditFile(*this, upload, kIdFirmwarePath, QStringLiteral("/system/update.php?app=set"),
+                       QStringLiteral("fimage"));
     // A completed post is not yet an accepted image: the device says so with status 200.
     if (result != ui::kIdOk || upload.status != 200) return;
     AnnounceRestart(QStringLiteral("Firmware Update"),
@@ -169,10 +128,10 @@ void CSetupSystemMaintenance::OnUpgrade() {
 
 void CSetupSystemMaintenance::OnRestore() {
     CUploadDialog upload(this);
-    int result = 0;
-    if (!Upload(upload, kIdBackupPath, QStringLiteral("/system/restore.cgi?app=set"),
-                QStringLiteral("backupsaveformfile"), &result))
-        return;
+    const std::optional<int> result =
+        UploadEditFile(*this, upload, kIdBackupPath, QStringLiteral("/system/restore.cgi?app=set"),
+                       QStringLiteral("backupsaveformfile"));
+    if (!result) return;
     const SetupReply reply(upload.replyText.toStdWString().c_str());
     const bool accepted =
         result == ui::kIdOk && upload.status == 200 && (!reply.Has("res") || reply.Int("res") == 200);
@@ -192,21 +151,11 @@ void CSetupSystemMaintenance::OnBackup() {
     const std::optional<BackupName> proposed =
         BackupNameFromHeaders(QString::fromWCharArray(client.GetReplyHeadersW()));
     if (!proposed) return;
-    ui::FileDialogRequest request;
-    request.owner = this;
-    request.save = true;
-    request.filter = QStringLiteral("backup files (*%1)|*%1|").arg(proposed->extension);
-    request.defaultExt = proposed->extension.mid(1);
-    request.fileName = proposed->name;
-    request.flags = ui::kOfnHideReadOnly | ui::kOfnOverwritePrompt;
-    QString path;
-    if (ui::FileDialog(request, &path) != ui::kIdOk) return;
-    // Written beside the target and renamed over it at the end: a failure leaves no partial file.
-    QSaveFile file(path);
-    const qint64 length = client.GetReplyLength();
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(client.GetReplyData(), length) == length && file.commit();
-    if (!saved)
+    const std::optional<QString> path =
+        AskBackupTarget(*this, proposed->name, proposed->extension,
+                        QStringLiteral("backup files (*%1)|*%1|").arg(proposed->extension));
+    if (!path) return;
+    if (!WriteWholeFile(*path, client.GetReplyData(), client.GetReplyLength(), nullptr))
         MessageBox(QStringLiteral("Backup"), QStringLiteral("Can not save the backup file."), QString(),
                    kError);
 }

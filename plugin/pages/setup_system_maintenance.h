@@ -4,25 +4,12 @@
 // file, and the restore of such a backup. Nothing to load or save: each
 // button is one request or one upload.
 
+#include "plugin/framework/maintenance_files.h"
 #include "plugin/framework/setup_interface.h"
-
-#include <optional>
 
 namespace setup {
 
 class CUploadDialog;
-
-// What the save dialog proposes for a backup: the name and its extension (with its dot).
-struct BackupName {
-    QString name;
-    QString extension;
-};
-
-// The name after the first "filename=" of a reply's header block, up to the
-// line end: only its last path component, without control characters, so that
-// a device cannot steer the save dialog out of its folder. Quotes stay. None
-// without "filename=".
-std::optional<BackupName> BackupNameFromHeaders(const QString& headers);
 
 class CSetupSystemMaintenance : public CSetupInterface {
 public:
@@ -43,13 +30,9 @@ public:
 private:
     struct DeviceCommand;
     void RunCommand(const DeviceCommand& command);
-    void OnFind(int edit, const QString& filter);
     void OnUpgrade();
     void OnBackup();
     void OnRestore();
-    // Runs upload with the file of edit sent to cgiPath as field: false when that file is not readable
-    // (nothing is sent), else true with the upload's result in *result.
-    bool Upload(CUploadDialog& upload, int edit, const QString& cgiPath, const QString& field, int* result);
     // Tells the user, and closes the window: the device restarts.
     void AnnounceRestart(const QString& title, const QString& mainInstruction, const QString& content);
 };

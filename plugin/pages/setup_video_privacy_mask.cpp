@@ -5,6 +5,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/pages/region_client_setup.h"
 #include "plugin/pages/report_grid.h"
 
 namespace setup {
@@ -56,11 +57,6 @@ PreviewStyle MaskPreviewStyle() {
     return style;
 }
 
-// The authority of a URL: an IPv6 address goes in brackets.
-QString UrlHost(const QString& host) {
-    return host.contains(u':') && !host.startsWith(u'[') ? QStringLiteral("[%1]").arg(host) : host;
-}
-
 }  // namespace
 
 CSetupVideoPrivacyMask::CSetupVideoPrivacyMask(int pageId, CMainDialog* owner)
@@ -97,17 +93,7 @@ bool CSetupVideoPrivacyMask::OnInitDialog() {
     if (preview::CStreamMgr* manager = preview_.Manager())
         manager->Dispatcher().SetRegionOverlay(channel_ - 1, 1, kMaxMasks);
 
-    const DeviceConnection& c = Owner()->Connection();
-    vmd_.SetCredentials(c.user.toStdWString(), c.password.toStdWString());
-    if (!c.proxyHost.isEmpty())
-        vmd_.SetProxy(c.proxyHost.toStdWString(), c.proxyPort, c.proxyUser.toStdWString(),
-                      c.proxyPassword.toStdWString());
-    const QString url = QStringLiteral("%1://%2:%3%4?app=get&ch=%5")
-                            .arg(c.https ? QStringLiteral("https") : QStringLiteral("http"), UrlHost(c.host))
-                            .arg(c.activePort)
-                            .arg(kMaskPath)
-                            .arg(channel_);
-    vmd_.SetUrl(url.toStdWString());
+    ConnectRegionClient(vmd_, Owner()->Connection(), kMaskPath, channel_);
     return true;
 }
 

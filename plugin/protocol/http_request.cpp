@@ -111,6 +111,7 @@ int CHTTPRequest::ExecuteRequest(const char* host, const char* path, uint16_t po
                                  int bodyLength, int method, const char* user, const char* password,
                                  int secure, int timeoutMs) {
     if (timeoutMs > 0) timeoutMs_ = timeoutMs;
+    requestSent_ = false;
     if (host == nullptr || path == nullptr || method < kGet || method > kDelete) return 0;
     if (!Connect(host, port, secure)) return 0;
 
@@ -128,8 +129,8 @@ int CHTTPRequest::ExecuteRequest(const char* host, const char* path, uint16_t po
     if (built && withBody) built = request_.Append(body, static_cast<uint32_t>(bodyLength)) == 1;
 
     int result = 0;
-    if (built && Write(request_.GetData(), request_.GetLength()) == 0)
-        result = ReceiveResponse() == 0 ? 1 : 0;
+    requestSent_ = built && Write(request_.GetData(), request_.GetLength()) == 0;
+    if (requestSent_) result = ReceiveResponse() == 0 ? 1 : 0;
     Close();
     return result;
 }

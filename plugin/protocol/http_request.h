@@ -84,6 +84,8 @@ public:
     int ExecuteRequestW(const wchar_t* host, const wchar_t* path, uint16_t port, const char* body,
                         int bodyLength, int method, const wchar_t* user, const wchar_t* password, int secure,
                         int timeoutMs);
+    // Whether the last ExecuteRequest reached the peer and sent its request, its reply read or not.
+    bool RequestSent() const { return requestSent_; }
 
     int Write(const void* data, uint32_t length);    // 0 all sent, -1 failure
     int SendRaw(const void* data, uint32_t length);  // the default send hook
@@ -157,6 +159,7 @@ private:
     std::string contentTypeLine_ = "Content-Type: application/x-www-form-urlencoded\r\n";
     int socket_ = -1;
     int tlsActive_ = 0;
+    bool requestSent_ = false;
     int timeoutMs_ = kDefaultTimeoutMs;
     CSecurity security_;
     IMessageTarget* downloadWindow_ = nullptr;

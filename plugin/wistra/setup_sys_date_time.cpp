@@ -95,7 +95,7 @@ ui::DialogTemplate DateTimeTemplate() {
             {CSetupSysDateTime::kIdComputer, Ctl::Radio, QStringLiteral("Synchronize with computer time")},
             {CSetupSysDateTime::kIdNtp, Ctl::Radio, QStringLiteral("Synchronize with NTP server")},
             {CSetupSysDateTime::kIdRdate, Ctl::Radio, QStringLiteral("Synchronize with rdate server")},
-            setup::FilterEditSpec(CSetupSysDateTime::kIdServer, 0, setup::CFilterEdit::Refused::QueryOnly),
+            FreeTextSpec(CSetupSysDateTime::kIdServer),
             PickerSpec(CSetupSysDateTime::kIdDatePicker, false),
             PickerSpec(CSetupSysDateTime::kIdTimePicker, true),
         },

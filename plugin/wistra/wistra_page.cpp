@@ -2,6 +2,7 @@
 
 #include "platform/ui/prompts.h"
 #include "plugin/framework/device_choice.h"
+#include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/option_tables.h"
 
@@ -77,6 +78,14 @@ std::optional<QString> CWistraPage::TextOptionValue(int id, const QString& label
 
 QString NumberText(const setup::SetupReply& reply, const char* key) {
     return reply.Has(key) ? reply.Text(key) : QStringLiteral("0");
+}
+
+ui::ControlSpec FreeTextSpec(int id, unsigned style) {
+    return setup::FilterEditSpec(id, style, setup::CFilterEdit::Refused::QueryOnly);
+}
+
+ui::ControlSpec DigitsSpec(int id) {
+    return {id, ui::Ctl::Edit, {}, {}, ui::kNumber};
 }
 
 }  // namespace wistra

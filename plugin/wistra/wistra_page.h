@@ -56,4 +56,10 @@ private:
 // A number reply value as the lists keep it: absent reads as "0".
 QString NumberText(const setup::SetupReply& reply, const char* key);
 
+// Template entries of the pages' edits: free text that refuses only what
+// would split the query (style: e.g. ui::kPassword), and digits-only boxes
+// (ports, limits) whose text goes out as typed.
+ui::ControlSpec FreeTextSpec(int id, unsigned style = 0);
+ui::ControlSpec DigitsSpec(int id);
+
 }  // namespace wistra

@@ -1,6 +1,10 @@
 #include "plugin/wistra/wistra_pages.h"
 
 #include "plugin/wistra/setup_sys_date_time.h"
+#include "plugin/wistra/setup_sys_maintenance.h"
+#include "plugin/wistra/setup_sys_net_basic.h"
+#include "plugin/wistra/setup_sys_net_ddns.h"
+#include "plugin/wistra/setup_sys_net_rtp.h"
 #include "plugin/wistra/setup_video.h"
 #include "plugin/wistra/setup_video_ae_awb.h"
 #include "plugin/wistra/wistra_main_dialog.h"
@@ -24,6 +28,16 @@ const std::vector<WistraPageRow>& FactoryTable() {
         {treeid::kDateTime,
          false,
          {{Models::kAll, nullptr, "", &ConstructPage<CSetupSysDateTime>, 14, kNone}}},
+        {treeid::kNetworkGroup,
+         true,
+         {
+             {Models::kAll, nullptr, "Basic", &ConstructPage<CSetupSysNetBasic>, 16, kNone},
+             {Models::kAll, nullptr, "DDNS", &ConstructPage<CSetupSysNetDDNS>, 17, kNone},
+             {Models::kAll, nullptr, "RTP", &ConstructPage<CSetupSysNetRTP>, 18, kNone},
+         }},
+        {treeid::kMaintenance,
+         false,
+         {{Models::kAll, nullptr, "", &ConstructPage<CSetupSysMaintenance>, 19, kNone}}},
     };
     return table;
 }

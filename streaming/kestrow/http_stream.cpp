@@ -67,10 +67,14 @@ std::shared_ptr<CClient> CHTTPStream::Make(CIOService& service, const Live5Conne
 void CHTTPStream::SetUrl(const char* url, int port) {
     if (url == nullptr) return;
     std::lock_guard<std::recursive_mutex> guard(clientLock_);
-    requestTarget_ = url;
     int ignored = port;
     StreamUrlParts parts;
     ParseStreamUrl(url, ignored, parts);
+    // A URL with a scheme goes in absolute form; "host/path" (the setup pages' form) sends its path.
+    requestTarget_ = url;
+    if (std::strstr(url, "://") == nullptr)
+        requestTarget_ = (parts.path.empty() ? std::string("/") : parts.path) +
+                         (parts.query.empty() ? std::string() : "?" + parts.query);
     hostHeader_ = parts.ipv6 ? "[" + parts.host + "]" : parts.host;
     targetUsable_ = UsableInRequest(requestTarget_) && UsableInRequest(hostHeader_);
 }

@@ -165,6 +165,12 @@ bool CRTP::VideoChecks(const RTPPacket& p, int codec) {
     }
     auto expected = static_cast<uint16_t>(m_expectedSequence.load() + 1);
     bool gap = p.sequence != expected;
+    if (!m_sequenceStarted.load()) {
+        std::lock_guard<std::mutex> guard(m_sequenceLock);
+        expected = static_cast<uint16_t>(m_expectedSequence.load() + 1);
+        gap = p.sequence != expected && !(m_presetPending.load() && !m_presetDone);
+        m_sequenceStarted.store(true);
+    }
     if (codec == kCodecMpeg4 && expected == 0) gap = false;
     m_expectedSequence.store(p.sequence);
     if (gap) {
@@ -173,6 +179,13 @@ bool CRTP::VideoChecks(const RTPPacket& p, int codec) {
         if (codec == kCodecMpeg4) return false;
     }
     return true;
+}
+
+void CRTP::PresetSequence(uint16_t firstSequence) {
+    std::lock_guard<std::mutex> guard(m_sequenceLock);
+    if (m_sequenceStarted.load()) return;
+    m_expectedSequence.store(static_cast<uint16_t>(firstSequence - 1));
+    m_presetDone = true;
 }
 
 void CRTP::ResetFrame() {

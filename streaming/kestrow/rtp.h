@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "streaming/kestrow/byte_buffer.h"
@@ -98,6 +99,14 @@ public:
     std::atomic<uint32_t> m_audioSsrc{0};
     std::atomic<uint16_t> m_expectedSequence{0};
 
+    // A unicast session announces, before receiving starts, that its answer to
+    // PLAY will name the first video sequence number (PresetSequence). Video
+    // that arrives before that answer is handled starts the sequence itself
+    // rather than counting as a loss, and a preset that comes after it is left
+    // out, so the first picture is never waited out to the next key frame.
+    void ExpectSequencePreset() { m_presetPending.store(true); }
+    void PresetSequence(uint16_t firstSequence);
+
 private:
     void HandleJpeg(const RTPPacket& p, SdpMedia& media);
     void HandleMpeg4(const RTPPacket& p, SdpMedia& media);
@@ -153,6 +162,11 @@ private:
     RTPPacket m_packet;
     int64_t videoSecond_ = 0;
     int64_t audioSecond_ = 0;
+    // The hand-over between the first video packet and the session's preset.
+    std::mutex m_sequenceLock;
+    std::atomic<bool> m_presetPending{false};
+    std::atomic<bool> m_sequenceStarted{false};
+    bool m_presetDone = false;
 };
 
 class CRTCP : public CSubChannel {

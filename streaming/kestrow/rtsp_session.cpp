@@ -130,6 +130,8 @@ int CRTSPClient::OpenUdpReceivers(int& port, bool multicast, const std::string& 
         rtcp->AttachDatagramSocket(pair.rtcp.Release(), 512) != 0)
         return -1;
     if (!multicast) {
+        // Its first video may be handled before the answer to PLAY that names its sequence.
+        rtp->ExpectSequencePreset();
         // Unicast media come only from the device (and, once known, its ports).
         rtp->SetDatagramSource(reinterpret_cast<const sockaddr*>(&target.address),
                                static_cast<socklen_t>(target.length));

@@ -229,6 +229,8 @@ int CRTSPClient::AfterDescribe() {
         auto rtp = std::make_shared<CRTP>(SessionIndex(), Service(), this, Receiver());
         auto rtcp = std::make_shared<CRTCP>(SessionIndex(), Service(), this, Receiver());
         rtp->m_checkSsrc.store(0);
+        // Media may come ahead of the answer to PLAY that names its first sequence number.
+        rtp->ExpectSequencePreset();
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         m_rtpReceiver = rtp;
         m_rtcpReceiver = rtcp;
@@ -270,7 +272,7 @@ int CRTSPClient::FinishSetUp() {
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         for (auto& media : m_sdp.media)
             if (media->type == "video" && !media->sendOnly && m_rtpReceiver)
-                m_rtpReceiver->m_expectedSequence.store(static_cast<uint16_t>(media->rtpInfoSequence - 1));
+                m_rtpReceiver->PresetSequence(media->rtpInfoSequence);
     }
     step_ = Step::kDone;
     ++timerGeneration_;

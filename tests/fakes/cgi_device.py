@@ -40,6 +40,10 @@ path: the answer waits until that file exists, 120 s at most}. For each request 
 unused reply whose match fits answers it, and is used up; the state is left alone. An
 upload is parsed and recorded before its scripted answer. Requests that no reply fits
 get the state's answer.
+"/stream/event_stream.php" is the event stream: a kept-alive multipart reply whose text parts
+(motion on and one region box, then motion off) follow every 0.2 s until the client closes.
+Later requests on that connection (the client's keep-alive GETs) are recorded too; the stream's
+opening and closing are recorded in <record>/streams.jsonl ({"event": "open"|"closed", "target"}).
 The dome's PTZ CGI "/ptz/control.php" keeps its connection open for the next request and
 answers "res=200" (a scripted reply can refuse or close instead).
 --dialect wistra: the encoders' pages. Any "/admin/*.html" POST is a page: "app=get" answers
@@ -81,6 +85,14 @@ import urllib.parse
 import scripted_peer
 
 PTZ_CONTROL = "/ptz/control.php"
+EVENT_STREAM = "/stream/event_stream.php"
+EVENT_BOUNDARY = "eventboundary"
+EVENT_TEXTS = (
+    "motion=1\r\nch1_strm1_motion_width=44\r\nch1_strm1_motion_height=30\r\n"
+    "ch1_strm1_rgn1_left=4\r\nch1_strm1_rgn1_top=3\r\nch1_strm1_rgn1_right=20\r\n"
+    "ch1_strm1_rgn1_bottom=15\r\n",
+    "motion=0\r\n",
+)
 MAX_HEAD = 64 * 1024
 SMALL_BODY = 64 * 1024
 KOREAN = "\uce74\uba54\ub77c \uc124\uc815"  # "camera settings"
@@ -413,6 +425,45 @@ def action_answer(device, path, app, method):
     return "res=200" if app == "set" else "res=400"
 
 
+def record_later_requests(device, conn, closed):
+    """Reads the keep-alive GETs a stream client sends on its connection and records them."""
+    try:
+        while not closed.is_set():
+            try:
+                head, _ = read_head(conn)
+            except socket.timeout:
+                continue
+            if head is None:
+                break
+            method, target, _, _ = parse_head(head)
+            device.record("requests.jsonl", {"method": method, "path": target.partition("?")[0],
+                                             "target": target, "head": head.decode("latin-1")})
+    except (OSError, ValueError):
+        pass
+    closed.set()
+
+
+def serve_events(device, conn, target):
+    """The event stream: text parts every 0.2 s until the client goes."""
+    device.record("streams.jsonl", {"event": "open", "target": target})
+    closed = threading.Event()
+    try:
+        conn.sendall(("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=\"%s\"\r\n"
+                      "Connection: Keep-Alive\r\n\r\n" % EVENT_BOUNDARY).encode("latin-1"))
+        threading.Thread(target=record_later_requests, args=(device, conn, closed), daemon=True).start()
+        n = 0
+        while not closed.is_set():
+            text = EVENT_TEXTS[n % len(EVENT_TEXTS)]
+            n += 1
+            conn.sendall(("--%s\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n\r\n%s\r\n" % (
+                EVENT_BOUNDARY, len(text), text)).encode("latin-1"))
+            closed.wait(0.2)
+    except OSError:
+        pass
+    closed.set()
+    device.record("streams.jsonl", {"event": "closed", "target": target})
+
+
 def handle(device, conn):
     """Answers one request; True when the connection stays open for another."""
     head, rest = read_head(conn)
@@ -441,6 +492,10 @@ def handle(device, conn):
         if headers.get("authorization") != expected:
             reply(conn, 401, "res=401", extra=['WWW-Authenticate: Basic realm="device"'])
             return False
+
+    if path == EVENT_STREAM and method == "GET":
+        serve_events(device, conn, target)
+        return False
 
     content_type = headers.get("content-type", "")
     multipart = content_type.startswith("multipart/form-data")

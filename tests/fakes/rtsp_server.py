@@ -14,6 +14,10 @@ Mounts (all test sources, live):
 
 Prints "listening <port>" once bound, and one line per request it handles:
   REQ <METHOD> <uri> cseq=<n> session=<..> transport=<..> auth=<scheme> ua=<..>
+and after a PLAY that came over an RTSP-over-HTTP tunnel (its GET and POST halves paired):
+  TUNNELED PLAY
+and when a client's connection ends:
+  CLOSED
 
   --auth none|basic|digest, --user, --password   authentication of every mount
   --width, --height, --fps, --bitrate (kbit/s)   size of the H.264 mounts
@@ -192,11 +196,15 @@ def log_request(client, ctx, method):
             value = value.split(" ", 1)[0]
         parts.append("%s=%s" % (name, value if value else ""))
     print(" ".join(parts), flush=True)
+    connection = client.get_connection()
+    if method == "PLAY" and connection is not None and connection.is_tunneled():
+        print("TUNNELED PLAY", flush=True)
 
 
 def on_client(server, client):
     for signal, method in SIGNALS.items():
         client.connect(signal, log_request, method)
+    client.connect("closed", lambda _client: print("CLOSED", flush=True))
 
 
 def main():

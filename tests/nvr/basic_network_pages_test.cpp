@@ -118,7 +118,7 @@ const Pairs kWirelessTable = {
 const QStringList kBand1Channels = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
 const QStringList kBand2Channels = {"36", "40", "44", "48"};
 
-TEST_F(NvrBasicNetworkPages, WirelessListsShowOnlyWhatTheyHoldAndKeepTheRest) {
+TEST_F(NvrBasicNetworkPages, WirelessBandAndChannelRowsKeepWhatTheyLack) {
     using nvrtest::ListChoice;
     using nvrtest::ListRows;
     const PageCase cases[] = {
@@ -180,6 +180,15 @@ TEST_F(NvrBasicNetworkPages, WirelessListsShowOnlyWhatTheyHoldAndKeepTheRest) {
          },
          {},
          With(kWirelessTable, {{"wireless_band", "1"}, {"wireless_channel", "1"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
+}
+
+TEST_F(NvrBasicNetworkPages, WirelessAuthenticationChoosesTheEncryptionRowsAndTheKey) {
+    using nvrtest::ListChoice;
+    using nvrtest::ListRows;
+    const PageCase cases[] = {
         {"authentication 0: no row, encryption None, key disabled, all sent back",
          With(kWirelessTable, {{"wireless_auth_type", "0"}, {"wireless_enc_type", "1"}}),
          [](QWidget* page) {
@@ -225,6 +234,15 @@ TEST_F(NvrBasicNetworkPages, WirelessListsShowOnlyWhatTheyHoldAndKeepTheRest) {
          [](QWidget* page) { Type(page, 1013, QString(63, u'k')); },
          {},
          With(kWirelessTable, {{"wireless_key", std::string(63, 'k')}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
+}
+
+TEST_F(NvrBasicNetworkPages, WirelessSwitchAndTypedValues) {
+    using nvrtest::ListChoice;
+    using nvrtest::ListRows;
+    const PageCase cases[] = {
         {"switched off: every control but the check box disabled at load",
          With(kWirelessTable, {{"wireless_enable", "0"}}),
          [](QWidget* page) {

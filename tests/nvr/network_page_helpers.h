@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -71,6 +72,23 @@ inline bool Enabled(QWidget* root, int id) {
 inline QString EditText(QWidget* root, int id) {
     auto* edit = FindCtrl<QLineEdit>(root, id);
     return edit != nullptr ? edit->text() : QString("<no edit>");
+}
+
+// The page's CTable (its control id is 0), or null.
+inline QWidget* TableOf(QWidget* page) {
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (QString(child->metaObject()->className()) == "nvr::CTable") return child;
+    return nullptr;
+}
+// Types text into the cell at (in the table's pixels) as a user does: a
+// click opens the cell's edit, Enter takes the text.
+inline void TypeCell(QWidget* table, QPoint at, const QString& text) {
+    ASSERT_NE(table, nullptr) << "no table";
+    QTest::mouseClick(table, Qt::LeftButton, {}, at);
+    auto* edit = FindCtrl<QLineEdit>(table, 1000);
+    ASSERT_NE(edit, nullptr) << "no cell edit";
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 // "setup_code=<code>" and "&key=value" for each pair, values as given.

@@ -99,7 +99,8 @@ public:
             "--connections", dir_.File("connections")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = testsupport::ChildProcess(argv);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Generous: a loaded machine can take long to start Python.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
             const std::string log = process_.Log();
             const size_t at = log.find("listening ");

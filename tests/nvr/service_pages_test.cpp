@@ -14,7 +14,10 @@ using nvrtest::PageCase;
 using nvrtest::Pairs;
 using nvrtest::With;
 
-class NvrServicePages : public nvrtest::NvrNetworkPageTest {};
+class NvrServicePages : public nvrtest::NvrNetworkPageTest {
+public:
+    void RunFilterCase(const PageCase& c) { RunCase(c, 1040400, "IP Filtering"); }
+};
 
 constexpr int kServiceRead = 1040300;
 const Pairs kServiceTable = {{"hostname", "nvr1"},        {"http_port", "80"},
@@ -100,43 +103,40 @@ Pairs FilterTable(const std::string& enable, const std::string& policy) {
     return table;
 }
 
-QWidget* TableOf(QWidget* page) {
-    for (QWidget* child : page->findChildren<QWidget*>())
-        if (QString(child->metaObject()->className()) == "nvr::CTable") return child;
-    return nullptr;
-}
+using nvrtest::TableOf;
 
-// Types text into the address cell of row (1..10) as a user does: a click
-// opens the cell's edit, Enter takes the text.
+// Types text into the address cell of row (1..10).
 void TypeFilterRow(QWidget* page, int row, const QString& text) {
     QWidget* table = TableOf(page);
     ASSERT_NE(table, nullptr);
     const int rowHeight = table->height() / 11;
-    QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(table->width() / 2, row * rowHeight + rowHeight / 2));
-    auto* edit = nvrtest::FindCtrl<QLineEdit>(table, 1000);
-    ASSERT_NE(edit, nullptr);
-    edit->setText(text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    nvrtest::TypeCell(table, QPoint(table->width() / 2, row * rowHeight + rowHeight / 2), text);
 }
 
-TEST_F(NvrServicePages, IpFilteringTakesOnlyWholeAddresses) {
-    struct AddressCase {
-        const char* address;
-        bool accepted;
-    };
-    const AddressCase addresses[] = {
-        {"192.168.0.10", true}, {"1.2.3.254", true},  {"0.1.2.3", false}, {"10.0.0.0", false},
-        {"10.0.0.255", false},  {"256.1.1.1", false}, {"1.2.3", false},   {"1.2.3.4x", false},
-        {"1..3.4", false},      {"1.2.3.4.5", false},
-    };
+// Each address typed into row 3: accepted ones are sent, the others refused with string 108.
+void RunFilterAddresses(NvrServicePages& test, const QStringList& addresses, bool accepted,
+                        const QString& told) {
     const Pairs table = FilterTable("1", "2");
-    for (const AddressCase& a : addresses) {
+    for (const QString& address : addresses) {
+        const std::string text = address.toStdString();
         const PageCase c{
-            a.address, table, [&a](QWidget* page) { TypeFilterRow(page, 3, a.address); },
-            a.accepted ? QStringList{} : QStringList{Text(108)},
-            a.accepted ? std::optional<Pairs>(With(table, {{"ipfilter_ip3", a.address}})) : std::nullopt};
-        RunCase(c, kFilterRead, "IP Filtering");
+            text.c_str(), table, [&address](QWidget* page) { TypeFilterRow(page, 3, address); },
+            accepted ? QStringList{} : QStringList{told},
+            accepted ? std::optional<Pairs>(With(table, {{"ipfilter_ip3", text}})) : std::nullopt};
+        test.RunFilterCase(c);
     }
+}
+
+TEST_F(NvrServicePages, IpFilteringTakesWholeAddresses) {
+    RunFilterAddresses(*this, {"192.168.0.10", "1.2.3.254"}, true, QString());
+}
+
+TEST_F(NvrServicePages, IpFilteringRefusesOtherAddresses) {
+    RunFilterAddresses(*this, {"0.1.2.3", "10.0.0.0", "10.0.0.255", "256.1.1.1"}, false, Text(108));
+}
+
+TEST_F(NvrServicePages, IpFilteringRefusesOtherTexts) {
+    RunFilterAddresses(*this, {"1.2.3", "1.2.3.4x", "1..3.4", "1.2.3.4.5"}, false, Text(108));
 }
 
 TEST_F(NvrServicePages, IpFilteringPolicyAndSwitch) {

@@ -171,6 +171,7 @@ struct DeviceSpec {
 // received (path and query), path the part before any "?".
 struct Request {
     std::string method, path, body, target;
+    std::string head;  // the request line and headers as received
 };
 
 // One part of a multipart upload as the device parsed it.
@@ -364,7 +365,8 @@ public:
         for (const std::string& line :
              protocol_test::SplitLines(testsupport::ReadFile(record_ + "/requests.jsonl")))
             requests.push_back({detail::JsonField(line, "method"), detail::JsonField(line, "path"),
-                                detail::JsonField(line, "body"), detail::JsonField(line, "target")});
+                                detail::JsonField(line, "body"), detail::JsonField(line, "target"),
+                                detail::JsonField(line, "head")});
         return requests;
     }
 
@@ -388,6 +390,15 @@ public:
             uploads.push_back(std::move(upload));
         }
         return uploads;
+    }
+
+    // The event stream's openings and closings in order: "open <target>", "closed <target>".
+    std::vector<std::string> StreamEvents() const {
+        std::vector<std::string> events;
+        for (const std::string& line :
+             protocol_test::SplitLines(testsupport::ReadFile(record_ + "/streams.jsonl")))
+            events.push_back(detail::JsonField(line, "event") + " " + detail::JsonField(line, "target"));
+        return events;
     }
 
     // The bodies of the POSTs to path that start with prefix, in order.

@@ -185,6 +185,53 @@ TEST_F(UploadDialogTest, GoesThroughTheProxyWithItsAccount) {
         << proxy.Log();
 }
 
+TEST_F(UploadDialogTest, TheBackupCheckWantsTheDevicesPhraseAndKeepsTheReply) {
+    struct Case {
+        bool check;
+        int status;
+        const char* body;
+        int result;
+    };
+    const Case cases[] = {
+        {true, 200, "OK. Firmware revision of backup is correct.", ui::kIdOk},
+        {true, 200, "Firmware revision of backup is wrong", ui::kIdCancel},
+        {true, 200, "res=200", ui::kIdCancel},
+        {true, 500, "Firmware revision of backup is correct", ui::kIdOk},  // the phrase alone decides
+        {false, 200, "res=200", ui::kIdOk},
+        {false, 500, "<html>error</html>", ui::kIdOk},  // any completed post; the status is kept
+    };
+    DeviceSpec spec;
+    setuptest::PageState& restore = spec.Page("/admin/restore.cgi");
+    for (const Case& c : cases)
+        restore.Reply("", c.body, c.status);
+    StartDevice(spec);
+    const QString file = MakeFile("conf.tar", protocol_test::Pattern(5000, 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        setup::CUploadDialog dialog(nullptr, setup::PluginBuild::Wistra);
+        Aim(dialog, spec);
+        dialog.cgiPath = QStringLiteral("/admin/restore.cgi");
+        dialog.backupCheck = c.check;
+        dialog.AddFile(QStringLiteral("backupsaveformfile"), file);
+        EXPECT_EQ(dialog.DoModal(), c.result) << device_->Log();
+        EXPECT_EQ(dialog.replyText, QString::fromLatin1(c.body));
+        EXPECT_EQ(dialog.status, c.status);
+    }
+    EXPECT_EQ(device_->Uploads().size(), std::size(cases));
+}
+
+TEST_F(UploadDialogTest, TheBuildChoosesTheTemplateAndTheCaptionStays) {
+    const std::pair<setup::PluginBuild, int> builds[] = {{setup::PluginBuild::Pardeen, 2039},
+                                                         {setup::PluginBuild::Ostrel, 2039},
+                                                         {setup::PluginBuild::Wistra, 1026}};
+    for (const auto& [build, id] : builds) {
+        setup::CUploadDialog dialog(nullptr, build);
+        EXPECT_EQ(dialog.Template().id, id);
+        EXPECT_EQ(dialog.Template().caption, "Uploading...");
+        EXPECT_FALSE(dialog.backupCheck);
+    }
+}
+
 TEST_F(UploadDialogTest, EscapeEnterAndTheCloseBoxDoNotEndARun) {
     const std::string release = dir_.File("release");
     DeviceSpec spec;

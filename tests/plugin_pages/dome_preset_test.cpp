@@ -9,6 +9,7 @@
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "ptz/ptz_types.h"
 #include "tests/doubles/live_calls_double.h"
+#include "tests/plugin_pages/dome_remote_check.h"
 #include "tests/plugin_pages/list_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -348,11 +349,7 @@ TEST_F(DomePresetPage, APresetSavedOnTheRemoteJoinsTheListOnlyWhenTheDeviceTookI
     ASSERT_NE(page, nullptr);
     ClickControl(Info::kIdPresetSetup);
     setup::CSetupPTZRemocon* remote = page->Info()->Remote();
-    ASSERT_NE(remote, nullptr);
-    EXPECT_TRUE(remote->isVisible());
-    EXPECT_EQ(remote->pos(), page->mapToGlobal(QPoint(page->width(), 0)));
-    EXPECT_EQ(remote->size(), QSize(setup::kDomeRemoteWidth, setup::kDomeRemoteHeight));
-    EXPECT_EQ(remote->Client()->IsConnected(), 1);
+    ASSERT_TRUE(setuptest::RemoteShownBeside(remote, *page));
 
     EXPECT_EQ(remote->DoPtzControl(PTZ_PRESET_SAVE, 5, 0, 0), 0);
     EXPECT_EQ(Rows(Info::kIdPresetList), (QStringList{"None", "1", "3", "5"}));

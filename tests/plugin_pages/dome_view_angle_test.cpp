@@ -6,6 +6,7 @@
 #include "plugin/pages/setup_dome_view_angle.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "tests/doubles/live_calls_double.h"
+#include "tests/plugin_pages/dome_remote_check.h"
 #include "tests/plugin_pages/list_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -144,11 +145,7 @@ TEST_F(DomeViewAnglePage, RangeSetupShowsAndHidesTheRemoteBesideThePage) {
     EXPECT_EQ(page->Remote(), nullptr);
     ClickControl(Page::kIdRangeSetup);
     setup::CSetupPTZRemocon* remote = page->Remote();
-    ASSERT_NE(remote, nullptr);
-    EXPECT_TRUE(remote->isVisible());
-    EXPECT_EQ(remote->pos(), page->mapToGlobal(QPoint(page->width(), 0)));
-    EXPECT_EQ(remote->size(), QSize(setup::kDomeRemoteWidth, setup::kDomeRemoteHeight));
-    EXPECT_EQ(remote->Client()->IsConnected(), 1);
+    ASSERT_TRUE(setuptest::RemoteShownBeside(remote, *page));
     ClickControl(Page::kIdRangeSetup);
     EXPECT_FALSE(remote->isVisible());
     EXPECT_EQ(page->Remote(), remote);

@@ -468,12 +468,13 @@ TEST_F(EventInPages, TheGroupHasTheTabsOfTheDevicesOptionsInOrder) {
         std::string options, model;
         QStringList tabs;
     } cases[] = {
-        {"", "QN-2200", {"On Boot", "Manual Trigger"}},
+        {"", "QN-2200", {"On Boot", "Manual Trigger", "Motion"}},
         {kAllInputs,
          kAnalogModel,
-         {"On Boot", "Alarm In", "Manual Trigger", "Video Loss", "Network Loss", "PIR", "Audio Detection",
-          "Tampering"}},
-        {"PIR TAMPERING", "QN-2200", {"On Boot", "Manual Trigger", "PIR", "Tampering"}},
+         {"On Boot", "Alarm In", "Manual Trigger", "Motion", "Video Loss", "Network Loss", "PIR",
+          "Audio Detection", "Tampering"}},
+        {"PIR TAMPERING", "QN-2200", {"On Boot", "Manual Trigger", "Motion", "PIR", "Tampering"}},
+        {"", "QN-2400A", {"On Boot", "Manual Trigger", "Motion", "Analytic"}},  // an analytics model
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);

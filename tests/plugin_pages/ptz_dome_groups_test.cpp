@@ -2,10 +2,13 @@
 // an external PTZ port, the "Dome Configuration" group for a dome model.
 
 #include "plugin/pages/setup_device_ptz.h"
+#include "plugin/pages/setup_dome_auto_scan.h"
 #include "plugin/pages/setup_dome_home.h"
 #include "plugin/pages/setup_dome_motor.h"
 #include "plugin/pages/setup_dome_osd.h"
+#include "plugin/pages/setup_dome_pattern.h"
 #include "plugin/pages/setup_dome_preset.h"
+#include "plugin/pages/setup_dome_privacy_zone.h"
 #include "plugin/pages/setup_dome_rs485.h"
 #include "plugin/pages/setup_dome_sys_menu.h"
 #include "plugin/pages/setup_dome_tour.h"
@@ -65,14 +68,17 @@ TEST_F(PtzDomeGroups, TabsComeInTheirOrder) {
     Click("Dome Configuration");
     ASSERT_NE(Group(), nullptr);
     // The tabs whose pages this build has, in the group's order.
-    EXPECT_EQ(TabText(), "Preset,Tour,OSD,Home,Motor,RS485,View Angle,System Menu");
+    EXPECT_EQ(TabText(),
+              "Preset,Auto Scan,Tour,Pattern,OSD,Home,Motor,RS485,View Angle,System Menu,Privacy Zone");
     const struct {
         int pageId;
         int templateId;
-    } tabs[] = {{74, setup::CSetupDomePreset::kTemplateId},    {75, setup::CSetupDomeTour::kTemplateId},
-                {77, setup::CSetupDomeOSD::kTemplateId},       {78, setup::CSetupDomeHome::kTemplateId},
-                {79, setup::CSetupDomeMotor::kTemplateId},     {80, setup::CSetupDomeRS485::kTemplateId},
-                {81, setup::CSetupDomeViewAngle::kTemplateId}, {81, setup::CSetupDomeSysMenu::kTemplateId}};
+    } tabs[] = {{74, setup::CSetupDomePreset::kTemplateId},     {73, setup::CSetupDomeAutoScan::kTemplateId},
+                {75, setup::CSetupDomeTour::kTemplateId},       {76, setup::CSetupDomePattern::kTemplateId},
+                {77, setup::CSetupDomeOSD::kTemplateId},        {78, setup::CSetupDomeHome::kTemplateId},
+                {79, setup::CSetupDomeMotor::kTemplateId},      {80, setup::CSetupDomeRS485::kTemplateId},
+                {81, setup::CSetupDomeViewAngle::kTemplateId},  {81, setup::CSetupDomeSysMenu::kTemplateId},
+                {83, setup::CSetupDomePrivacyZone::kTemplateId}};
     for (int i = 0; i < static_cast<int>(std::size(tabs)); ++i) {
         EXPECT_EQ(Group()->TabPage(i)->PageId(), tabs[i].pageId) << i;
         EXPECT_EQ(Group()->TabPage(i)->Template().id, tabs[i].templateId) << i;

@@ -189,7 +189,7 @@ TEST_F(WistraWindow, SystemAndDateTimeShowADateTimePageEachAndAClickReloadsTheSh
     EXPECT_TRUE(fromDateTime->isVisible());
     EXPECT_EQ(Count("/admin/time.html", "app=get"), 3u);
     // Ids without a page yet leave the page shown in place.
-    Click("Network");
+    Click("Alarm");
     EXPECT_EQ(Shown(), fromDateTime);
     EXPECT_TRUE(Dialog().Item<QPushButton>(setup::CMainDialog::kIdCancel)->isVisible());
 }

@@ -220,6 +220,20 @@ TEST_F(HttpStreamTest, SendsTheGetWithBasicCredentialsAndTheHostOfTheAuthority) 
                   "Authorization: Basic YWRtaW46cGFzczp3b3Jk\r\nConnection: Keep-Alive\r\n\r\n");
 }
 
+TEST_F(HttpStreamTest, AUrlWithoutSchemeSendsItsPathAndQuery) {
+    StartService();
+    MultipartServer server({TextStep(kMultipartHead)});
+    // The setup pages' form: host, port and path, no scheme.
+    const std::string url =
+        "127.0.0.1:" + std::to_string(server.Port()) + "/stream/event_stream.php?ch=1&strm=1&motion=1";
+    ASSERT_EQ(Open(url, 104, "admin", "1234"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_EQ(server.Received().rfind("GET /stream/event_stream.php?ch=1&strm=1&motion=1 HTTP/1.1\r\n", 0),
+              0u)
+        << server.Received();
+    EXPECT_NE(server.Received().find("\r\nHost: 127.0.0.1\r\n"), std::string::npos);
+}
+
 TEST_F(HttpStreamTest, EmptyCredentialsStillSendTheEncodedColon) {
     StartService();
     MultipartServer server({TextStep(kMultipartHead)});

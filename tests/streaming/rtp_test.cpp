@@ -188,6 +188,30 @@ TEST_F(KestrowRtp, H264StreamJoinedMidwayWaitsForAnEntryPoint) {
     EXPECT_EQ(types.size(), 6u);
 }
 
+TEST_F(KestrowRtp, H264VideoAheadOfTheAnswerToPlayStartsTheSequence) {
+    // A unicast session's receiver may handle video before the session has
+    // handled the answer to PLAY: the first packet then starts the sequence,
+    // and the preset that follows is left out, so no picture counts as lost.
+    Describe(ReadText("h264_aud.sdp"));
+    auto packets = ReadPackets("h264_aud.rtp");
+    std::vector<Bytes> tail(packets.begin() + 10, packets.end());  // from a P frame on
+    Recorder whole;
+    CRTP reference(0, &service, owner.get(), &whole);
+    reference.PresetSequence(SequenceOf(tail.front()));
+    Feed(reference, tail);
+    ASSERT_GT(whole.Frames().size(), 6u);
+
+    rtp->ExpectSequencePreset();
+    const size_t half = tail.size() / 2;
+    Feed(*rtp, std::vector<Bytes>(tail.begin(), tail.begin() + static_cast<long>(half)));
+    rtp->PresetSequence(SequenceOf(tail.front()));
+    Feed(*rtp, std::vector<Bytes>(tail.begin() + static_cast<long>(half), tail.end()));
+    std::vector<int> expected;
+    for (auto& r : whole.Frames())
+        expected.push_back(r.frame.frameType);
+    EXPECT_EQ(FrameTypes(), expected);
+}
+
 // ---- MPEG-4 part 2
 
 TEST_F(KestrowRtp, Mpeg4FramesCarryTheirVopTypesAndDecode) {

@@ -1,0 +1,255 @@
+#include "plugin/pages/setup_dome_auto_scan.h"
+
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/number_lists.h"
+#include "plugin/pages/dome_remote.h"
+#include "plugin/pages/keyed_lists.h"
+
+namespace setup {
+
+namespace {
+
+using ScanPage = CSetupDomeAutoScan;
+
+const QString kAutoScanPath = QStringLiteral("/ptz/auto_scan.php");
+constexpr int kDwellMinimum = 3;
+constexpr int kDwellMaximum = 99;
+
+// The keys of an end: its three angle boxes and its four kept positions.
+struct ScanEnd {
+    const char* method;
+    int firstBoxId;
+    const char* angleKeys[3];
+    const char* positionKeys[4];
+};
+constexpr ScanEnd kScanEnds[] = {
+    {"start_angle",
+     ScanPage::kIdStartX,
+     {"auto_scan_start_X", "auto_scan_start_Y", "auto_scan_start_Z"},
+     {"start_pan_position", "start_tilt_position", "start_zoom_position", "start_focus_position"}},
+    {"end_angle",
+     ScanPage::kIdEndX,
+     {"auto_scan_end_X", "auto_scan_end_Y", "auto_scan_end_Z"},
+     {"end_pan_position", "end_tilt_position", "end_zoom_position", "end_focus_position"}},
+};
+
+ui::DialogTemplate AutoScanTemplate() {
+    using ui::Ctl;
+    auto label = [](const char* text, int x, int y, int cx = 70) {
+        return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {x, y + 2, cx, 10}};
+    };
+    auto list = [](int id, int x, int y, int cx = 60) {
+        return ui::ControlSpec{id, Ctl::Combo, QString(), {x, y, cx, 90}};
+    };
+    auto button = [](int id, const char* text, int x, int y) {
+        return ui::ControlSpec{id, Ctl::Button, QString::fromLatin1(text), {x, y, 76, 14}};
+    };
+    std::vector<ui::ControlSpec> controls = {
+        {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 180}},
+        {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 164}},
+        {-1, Ctl::Group, QStringLiteral("Auto Scan Setting"), {4, 186, 410, 208}},
+        label("* Auto Scan number", 12, 200),
+        list(ScanPage::kIdNumber, 86, 200, 40),
+        button(ScanPage::kIdDelete, "Auto Scan Delete", 132, 199),
+        label("* Title", 12, 218),
+        Placed(FilterEditSpec(ScanPage::kIdTitle), {86, 218, 90, 12}),
+        label("* Direction", 12, 236),
+        list(ScanPage::kIdDirection, 86, 236),
+        label("* Speed", 12, 254),
+        list(ScanPage::kIdSpeed, 86, 254, 40),
+        label("[Step]", 130, 254, 30),
+        label("* Mode", 220, 200),
+        list(ScanPage::kIdMode, 294, 200),
+        label("* Swap", 220, 218),
+        list(ScanPage::kIdSwap, 294, 218),
+        label("* Dwell Time", 220, 236),
+        Placed(NumEditSpec(ScanPage::kIdDwell, kDwellMinimum, kDwellMaximum), {294, 236, 30, 12}),
+        {ScanPage::kIdDwellRange, Ctl::Static, QStringLiteral("[3... 99] sec"), {328, 238, 60, 10}},
+        button(ScanPage::kIdSetup, "Auto Scan Setup", 294, 253),
+    };
+    const char* const titles[] = {"* Start Angle", "* End Angle"};
+    const int buttons[] = {ScanPage::kIdStartAngle, ScanPage::kIdEndAngle};
+    const char* const captions[] = {"Start Angle Setup", "End Angle Setup"};
+    for (int end = 0; end < 2; ++end) {
+        const int y = 280 + end * 20;
+        controls.push_back(label(titles[end], 12, y));
+        for (int axis = 0; axis < 3; ++axis) {
+            const int x = 86 + axis * 62;
+            controls.push_back(label(axis == 0 ? "X" : axis == 1 ? "Y" : "Z", x, y, 8));
+            controls.push_back(
+                {kScanEnds[end].firstBoxId + axis, Ctl::Edit, QString(), {x + 10, y, 46, 12}, ui::kReadOnly});
+        }
+        controls.push_back(button(buttons[end], captions[end], 294, y - 1));
+    }
+    return {ScanPage::kTemplateId, QString(), 420, 398, std::move(controls)};
+}
+
+// A Z of exactly "0" stands for no zoom angle and shows nothing.
+QString AutoScanZText(const QString& z) {
+    return z == QStringLiteral("0") ? QString() : z;
+}
+
+}  // namespace
+
+CSetupDomeAutoScan::CSetupDomeAutoScan(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, AutoScanTemplate(), owner), preview_(*this, PreviewStyle{}) {
+    Bind(kIdNumber, ui::kSelChange, [this] { OnSelchangeScanNumber(); });
+    Bind(kIdDelete, ui::kClicked, [this] { OnDeleteClicked(); });
+    Bind(kIdSetup, ui::kClicked, [this] { OnSetupClicked(); });
+    Bind(kIdStartAngle, ui::kClicked, [this] { OnStartAngleClicked(); });
+    Bind(kIdEndAngle, ui::kClicked, [this] { OnEndAngleClicked(); });
+}
+
+CSetupDomeAutoScan::~CSetupDomeAutoScan() {
+    CloseDomeRemote(remote_);
+}
+
+bool CSetupDomeAutoScan::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    preview_.Create();
+    AppendNumberRange(Item<QComboBox>(kIdNumber), 1, kScans, 1);
+    AppendNumberRange(Item<QComboBox>(kIdSpeed), 1, kSpeeds, 1);
+    for (const char* direction : {"CW", "CCW"})
+        ui::AddString(Item<QComboBox>(kIdDirection), QString::fromLatin1(direction));
+    for (const char* swap : {"Off", "On"})
+        ui::AddString(Item<QComboBox>(kIdSwap), QString::fromLatin1(swap));
+    FillModes(false);
+    Item<CFilterEdit>(kIdTitle)->SetTypingLimit(kTitleLimit);
+    return true;
+}
+
+void CSetupDomeAutoScan::FillModes(bool autoPan) {
+    auto* modes = Item<QComboBox>(kIdMode);
+    modes->clear();
+    ui::AddString(modes, QStringLiteral("Nomal"));
+    if (!autoPan) ui::AddString(modes, QStringLiteral("Vector"));
+    ui::AddString(modes, QStringLiteral("Random"));
+}
+
+int CSetupDomeAutoScan::ShowSetup(const QRect& rect) {
+    return preview_.Show(CSetupInterface::ShowSetup(rect));
+}
+
+int CSetupDomeAutoScan::HideSetup() {
+    const int result = CSetupInterface::HideSetup();
+    preview_.Hide();
+    CloseDomeRemote(remote_);
+    return result;
+}
+
+int CSetupDomeAutoScan::LoadSetup() {
+    preview_.ResetAtLoad();
+    SetCgiPath(kAutoScanPath);
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    ShowOneBased(Item<QComboBox>(kIdNumber), reply.Int("auto_scan_sel_num"));
+    ShowScan(reply);
+    loaded_ = true;
+    return 1;
+}
+
+void CSetupDomeAutoScan::ShowScan(const SetupReply& reply) {
+    SetDlgItemText(kIdTitle, reply.Text("auto_scan_title"));
+    ShowDevicePosition(Item<QComboBox>(kIdDirection), DeviceText(reply, "auto_scan_direction"));
+    ShowOneBased(Item<QComboBox>(kIdSpeed), reply.Int("auto_scan_speed"));
+    ShowDevicePosition(Item<QComboBox>(kIdMode), DeviceText(reply, "auto_scan_mode"));
+    ShowDevicePosition(Item<QComboBox>(kIdSwap), DeviceText(reply, "auto_scan_swap"));
+    const int dwell = reply.Int("auto_scan_dwell");
+    SetDlgItemText(kIdDwell, QString::number(dwell < 1 ? 0 : dwell));
+    for (int end = 0; end < 2; ++end)
+        ShowAngle(end, reply);
+}
+
+void CSetupDomeAutoScan::ShowAngle(int end, const SetupReply& reply) {
+    const ScanEnd& scanEnd = kScanEnds[end];
+    SetDlgItemText(scanEnd.firstBoxId, reply.Text(scanEnd.angleKeys[0]));
+    SetDlgItemText(scanEnd.firstBoxId + 1, reply.Text(scanEnd.angleKeys[1]));
+    SetDlgItemText(scanEnd.firstBoxId + 2, AutoScanZText(reply.Text(scanEnd.angleKeys[2])));
+    for (int i = 0; i < 4; ++i)
+        positions_[end * 4 + i] = reply.Text(scanEnd.positionKeys[i]);
+}
+
+QString CSetupDomeAutoScan::SelectedScan() const {
+    const int row = ui::GetCurSel(Item<QComboBox>(kIdNumber));
+    return row < 0 ? QString() : QStringLiteral("&auto_scan_sel_num=%1").arg(row + 1);
+}
+
+void CSetupDomeAutoScan::OnSelchangeScanNumber() {
+    const QString scan = SelectedScan();
+    if (scan.isEmpty()) return;
+    auto* modes = Item<QComboBox>(kIdMode);
+    // Until the device tells the scan's mode, the list keeps the value it had.
+    const QString mode = DevicePositionValue(modes);
+    const bool autoPan = ui::GetCurSel(Item<QComboBox>(kIdNumber)) == kAutoPanPosition;
+    FillModes(autoPan);
+    ShowDevicePosition(modes, mode);
+    if (autoPan) {
+        SetDlgItemText(kIdTitle, QStringLiteral("AUTO PAN"));
+        return;
+    }
+    // A failed or refused request leaves the page as it was.
+    if (const std::optional<SetupReply> reply =
+            AcceptedReply(*Owner(), kAutoScanPath, QStringLiteral("app=get&method=get_num") + scan))
+        ShowScan(*reply);
+}
+
+void CSetupDomeAutoScan::OnDeleteClicked() {
+    const QString scan = SelectedScan();
+    if (scan.isEmpty() ||
+        !AcceptedReply(*Owner(), kAutoScanPath, QStringLiteral("app=set&method=delete") + scan))
+        return;
+    // The kept positions stay: a save still sends the last ones loaded or captured.
+    for (const ScanEnd& end : kScanEnds)
+        for (int axis = 0; axis < 3; ++axis)
+            SetDlgItemText(end.firstBoxId + axis, QString());
+}
+
+void CSetupDomeAutoScan::Capture(int end) {
+    const QString scan = SelectedScan();
+    if (scan.isEmpty()) return;
+    // A failed or refused capture keeps the end the page had.
+    if (const std::optional<SetupReply> reply =
+            AcceptedReply(*Owner(), kAutoScanPath,
+                          QStringLiteral("app=get&method=") + QLatin1String(kScanEnds[end].method) + scan))
+        ShowAngle(end, *reply);
+}
+
+void CSetupDomeAutoScan::OnStartAngleClicked() {
+    Capture(0);
+}
+
+void CSetupDomeAutoScan::OnEndAngleClicked() {
+    Capture(1);
+}
+
+void CSetupDomeAutoScan::OnSetupClicked() {
+    ToggleDomeRemote(remote_, nullptr, *this);
+}
+
+bool CSetupDomeAutoScan::MakeSetupQuery(QString& query) {
+    if (!loaded_) {
+        Owner()->ShowLoadFailure(*this);
+        return false;
+    }
+    QueryPairs pairs = {
+        {QStringLiteral("auto_scan_sel_num"), OneBasedValue(Item<QComboBox>(kIdNumber))},
+        {QStringLiteral("auto_scan_title"), GetDlgItemText(kIdTitle)},
+        {QStringLiteral("auto_scan_mode"), DevicePositionValue(Item<QComboBox>(kIdMode))},
+        {QStringLiteral("auto_scan_direction"), DevicePositionValue(Item<QComboBox>(kIdDirection))},
+        {QStringLiteral("auto_scan_swap"), DevicePositionValue(Item<QComboBox>(kIdSwap))},
+        {QStringLiteral("auto_scan_speed"), OneBasedValue(Item<QComboBox>(kIdSpeed))},
+        {QStringLiteral("auto_scan_dwell"), QString::number(TextToInt(GetDlgItemText(kIdDwell)))},
+    };
+    for (const ScanEnd& end : kScanEnds)
+        for (int axis = 0; axis < 3; ++axis)
+            pairs.emplace_back(QString::fromLatin1(end.angleKeys[axis]),
+                               GetDlgItemText(end.firstBoxId + axis));
+    for (int end = 0; end < 2; ++end)
+        for (int i = 0; i < 4; ++i)
+            pairs.emplace_back(QString::fromLatin1(kScanEnds[end].positionKeys[i]), positions_[end * 4 + i]);
+    query = SetQuery(pairs);
+    return true;
+}
+
+}  // namespace setup

@@ -1,0 +1,260 @@
+#include "plugin/pages/setup_dome_pattern.h"
+
+#include "platform/ui/prompts.h"
+#include "plugin/framework/cell_list.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/pages/dome_remote.h"
+#include "plugin/ptz_remote/setup_ptz_remocon.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace setup {
+
+namespace {
+
+using PatternPage = CSetupDomePattern;
+
+const QString kPatternPath = QStringLiteral("/ptz/pattern.php");
+const QString kRecordSet = QStringLiteral("Set");
+const QString kRecordDone = QStringLiteral("Done");
+constexpr int kPatternFontPixels = 16;
+
+struct PatternColumn {
+    const char* header;
+    int width;
+};
+constexpr PatternColumn kPatternColumns[] = {{"      No.", 85}, {"Title", 115}, {"Preset", 85},
+                                             {"Sec", 85},       {"%", 85},      {"X", 85}};
+
+ui::DialogTemplate PatternTemplate() {
+    using ui::Ctl;
+    ui::ControlSpec titleBox = Placed(FilterEditSpec(PatternPage::kIdTitleBox), {20, 240, 60, 12});
+    return {PatternPage::kTemplateId,
+            QString(),
+            420,
+            398,
+            {
+                {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 190}},
+                {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 174}},
+                {2630, Ctl::Group, QString(), {4, 196, 410, 198}},
+                Placed(GridListSpec(PatternPage::kIdList), {10, 206, 398, 182}),
+                titleBox,
+                {PatternPage::kIdFocusPark, Ctl::Button, QString(), {404, 384, 6, 6}},
+            }};
+}
+
+// Tells the page what happens on its list: the focus coming, clicks (on
+// release, row -1 below the rows) and the hand over the clickable columns.
+class PatternListWatch : public QObject {
+public:
+    PatternListWatch(PatternPage& page, CGridList& list) : QObject(&list), page_(page), list_(list) {
+        list.installEventFilter(this);
+        list.viewport()->installEventFilter(this);
+        list.viewport()->setMouseTracking(true);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &list_ && event->type() == QEvent::FocusIn) {
+            page_.OnSetFocusPatternList();
+        } else if (watched == list_.viewport() && event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const int column = list_.indexAt(at).isValid() ? list_.columnAt(at.x()) : -1;
+            if (column == PatternPage::kColumnRecord || column == PatternPage::kColumnDelete)
+                list_.viewport()->setCursor(Qt::PointingHandCursor);
+            else
+                list_.viewport()->unsetCursor();
+        } else if (watched == list_.viewport() && event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const QPoint at = mouse->position().toPoint();
+                const QModelIndex index = list_.indexAt(at);
+                page_.OnClickPatternList(index.isValid() ? index.row() : -1, list_.columnAt(at.x()));
+            }
+        }
+        return false;
+    }
+
+private:
+    PatternPage& page_;
+    CGridList& list_;
+};
+
+}  // namespace
+
+CSetupDomePattern::CSetupDomePattern(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, PatternTemplate(), owner), preview_(*this, PreviewStyle{}) {}
+
+CSetupDomePattern::~CSetupDomePattern() {
+    CloseDomeRemote(remote_);
+}
+
+CGridList* CSetupDomePattern::List() const {
+    return Item<CGridList>(kIdList);
+}
+
+bool CSetupDomePattern::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    preview_.Create();
+    CGridList* list = List();
+    list->DeleteAllItems();
+    list->SetGridLines(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int column = 0; column < static_cast<int>(std::size(kPatternColumns)); ++column)
+        list->InsertColumn(column, QString::fromLatin1(kPatternColumns[column].header),
+                           kPatternColumns[column].width, Qt::AlignHCenter);
+    for (int row = 0; row < kPatterns; ++row) {
+        list->InsertItem(row, QStringLiteral("      %1").arg(row + 1));
+        list->SetItemText(row, kColumnTitle, QString::asprintf("P%02d", row + 1));
+        list->SetItemText(row, kColumnRecord, kRecordSet);
+        list->SetItemText(row, kColumnSeconds, QStringLiteral("0.0"));
+        list->SetItemText(row, kColumnPercent, QStringLiteral("0.0"));
+        list->SetItemText(row, kColumnDelete, QStringLiteral("X"));
+    }
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kPatternFontPixels);
+    list->setFont(font);
+    new PatternListWatch(*this, *list);
+    auto* box = Item<CFilterEdit>(kIdTitleBox);
+    box->SetTypingLimit(kTitleLimit);
+    box->setAlignment(Qt::AlignHCenter);
+    box->hide();
+    return true;
+}
+
+int CSetupDomePattern::ShowSetup(const QRect& rect) {
+    return preview_.Show(CSetupInterface::ShowSetup(rect));
+}
+
+int CSetupDomePattern::HideSetup() {
+    const int result = CSetupInterface::HideSetup();
+    preview_.Hide();
+    CloseDomeRemote(remote_);
+    return result;
+}
+
+int CSetupDomePattern::LoadSetup() {
+    preview_.ResetAtLoad();
+    SetCgiPath(kPatternPath);
+    SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    CGridList* list = List();
+    // The record column keeps what it shows: a recording may be running.
+    for (int row = 0; row < kPatterns; ++row) {
+        const QByteArray key = "pattern_" + QByteArray::number(row + 1) + '_';
+        list->SetItemText(row, kColumnTitle, reply.Text((key + "title").constData()));
+        list->SetItemText(row, kColumnSeconds, reply.Text((key + "sec").constData()));
+        list->SetItemText(row, kColumnPercent, reply.Text((key + "percent").constData()));
+    }
+    ShowDlgItem(kIdTitleBox, false);
+    return 1;
+}
+
+bool CSetupDomePattern::TitleBoxShown() const {
+    return !GetDlgItem(kIdTitleBox)->isHidden();
+}
+
+void CSetupDomePattern::OnClickPatternList(int row, int column) {
+    if (row >= 0 && column == kColumnTitle) return EditTitle(row);
+    if (TitleBoxShown()) CommitTitleEdit();
+    if (row < 0) return;
+    if (column == kColumnRecord) {
+        if (List()->GetItemText(row, column) == kRecordSet)
+            StartRecording(row);
+        else
+            EndRecording(row);
+    } else if (column == kColumnDelete) {
+        DeletePattern(row);
+    }
+}
+
+void CSetupDomePattern::EditTitle(int row) {
+    editedRow_ = row;
+    editedColumn_ = kColumnTitle;
+    CGridList* list = List();
+    const QRect cell = list->visualItemRect(list->topLevelItem(row));
+    const QPoint left(list->columnViewportPosition(kColumnTitle), cell.top());
+    const QPoint onPage = list->viewport()->mapTo(this, left) + QPoint(1, 1);
+    auto* box = Item<CFilterEdit>(kIdTitleBox);
+    box->setGeometry(QRect(onPage, QSize(list->columnWidth(kColumnTitle), cell.height())));
+    box->setText(list->GetItemText(row, kColumnTitle));
+    box->show();
+    box->raise();
+    box->selectAll();
+    box->setFocus();
+}
+
+void CSetupDomePattern::CommitTitleEdit() {
+    if (editedRow_ < 0 || editedColumn_ < 0) return;
+    auto* box = Item<CFilterEdit>(kIdTitleBox);
+    const QString title = box->text();
+    List()->SetItemText(editedRow_, editedColumn_, title);
+    // A refused title leaves the box open with its text, for Enter to send again.
+    if (!ConfirmedReply(
+            *Owner(), kPatternPath,
+            QStringLiteral("app=set&method=set_title&pattern_number=%1&title=").arg(editedRow_ + 1) + title))
+        return;
+    box->clear();
+    box->hide();
+    editedRow_ = editedColumn_ = -1;
+}
+
+void CSetupDomePattern::OnSetFocusPatternList() {
+    if (!TitleBoxShown()) return;
+    ShowDlgItem(kIdTitleBox, false);
+    ParkFocus(*this, kIdFocusPark);
+}
+
+void CSetupDomePattern::StartRecording(int row) {
+    if (!remote_) remote_ = OpenDomeRemote(nullptr, *this, 1);
+    // One recording at a time.
+    if (remote_->isVisible()) return;
+    ShowRemoteBeside(*remote_, *this);
+    if (!ConfirmedReply(*Owner(), kPatternPath,
+                        QStringLiteral("app=set&method=start_pattern&pattern_number=%1").arg(row + 1))) {
+        MessageBox(
+            QStringLiteral("Message"),
+            QStringLiteral("Failed to set pattern. Please check that the device run pattern recording."),
+            QString(), ui::kMbOk);
+        remote_->hide();
+        return;
+    }
+    List()->SetItemText(row, kColumnRecord, kRecordDone);
+    ParkFocus(*this, kIdFocusPark);
+}
+
+void CSetupDomePattern::EndRecording(int row) {
+    if (!remote_ || !remote_->isVisible()) return;
+    const std::optional<SetupReply> reply = ConfirmedReply(
+        *Owner(), kPatternPath, QStringLiteral("app=set&method=end_pattern&pattern_number=%1").arg(row + 1));
+    // A refused end keeps the remote up, so the user can end the recording again.
+    if (!reply) return;
+    remote_->hide();
+    CGridList* list = List();
+    list->SetItemText(row, kColumnSeconds, reply->Text("sec"));
+    list->SetItemText(row, kColumnPercent, reply->Text("percent"));
+    list->SetItemText(row, kColumnRecord, kRecordSet);
+    ParkFocus(*this, kIdFocusPark);
+}
+
+void CSetupDomePattern::DeletePattern(int row) {
+    if (!ConfirmedReply(*Owner(), kPatternPath,
+                        QStringLiteral("app=set&method=delete&pattern_number=%1").arg(row + 1)))
+        return;
+    List()->SetItemText(row, kColumnPercent, QStringLiteral("0.0"));
+    List()->SetItemText(row, kColumnSeconds, QStringLiteral("0"));
+}
+
+bool CSetupDomePattern::PreTranslateKey(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == GetDlgItem(kIdTitleBox)) CommitTitleEdit();
+    return CSetupInterface::PreTranslateKey(event);
+}
+
+}  // namespace setup

@@ -1,0 +1,291 @@
+#include "plugin/pages/setup_ein_motion.h"
+
+#include <QLabel>
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/pages/region_client_setup.h"
+#include "plugin/pages/report_grid.h"
+
+namespace setup {
+
+namespace {
+
+using MotionPage = CSetupEINMotion;
+using MotionInfo = CSetupEINMotionInfo;
+
+const QString kMotionPath = QStringLiteral("/event/motion.php");
+
+ui::DialogTemplate MotionTemplate() {
+    using ui::Ctl;
+    ui::ControlSpec area{LivePreview::kIdPreviewArea, Ctl::Custom};
+    area.make = [](QWidget* parent) {
+        auto* placeholder = new QLabel(parent);
+        placeholder->setFixedSize(MotionPage::kViewWidth, MotionPage::kViewHeight);
+        return placeholder;
+    };
+    return ui::DialogTemplate{
+        MotionPage::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {-1, Ctl::Group, QStringLiteral("View")},
+            area,
+            {MotionPage::kIdGroup, Ctl::Group, QStringLiteral("Motion Detection Setting")},
+            {MotionPage::kIdEnable, Ctl::Check, QStringLiteral("Enable VMD")},
+            {MotionPage::kIdList, Ctl::Report},
+        },
+    };
+}
+
+ui::DialogTemplate MotionInfoTemplate() {
+    using ui::Ctl;
+    return ui::DialogTemplate{MotionInfo::kTemplateId,
+                              QStringLiteral("Motion Setting"),
+                              210,
+                              118,
+                              {{-1, Ctl::Static, QStringLiteral("Name :"), {7, 10, 50, 8}},
+                               Placed(FilterEditSpec(MotionInfo::kIdName), {60, 8, 140, 12}),
+                               {-1, Ctl::Static, QStringLiteral("Type :"), {7, 28, 50, 8}},
+                               {MotionInfo::kIdType, Ctl::Combo, QString(), {60, 26, 70, 40}},
+                               {-1, Ctl::Static, QStringLiteral("Threshold :"), {7, 46, 50, 8}},
+                               Placed(NumEditSpec(MotionInfo::kIdThreshold, 1, 100), {60, 44, 40, 12}),
+                               {-1, Ctl::Static, QStringLiteral("[1 ...100]"), {106, 46, 60, 8}},
+                               {-1, Ctl::Static, QStringLiteral("Sensitivity :"), {7, 64, 50, 8}},
+                               Placed(NumEditSpec(MotionInfo::kIdSensitivity, 1, 100), {60, 62, 40, 12}),
+                               {-1, Ctl::Static, QStringLiteral("[1 ...100]"), {106, 64, 60, 8}},
+                               {-1, Ctl::Static, QStringLiteral("Dwell time :"), {7, 82, 50, 8}},
+                               Placed(NumEditSpec(MotionInfo::kIdTime, 1, 180), {60, 80, 40, 12}),
+                               {-1, Ctl::Static, QStringLiteral("[1 ...180] sec"), {106, 82, 70, 8}},
+                               {ui::kIdOk, Ctl::Button, QStringLiteral("OK"), {96, 100, 50, 14}},
+                               {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {152, 100, 50, 14}}}};
+}
+
+PreviewStyle MotionPreviewStyle() {
+    PreviewStyle style;
+    style.menuSet = 4;
+    style.motionPage = true;
+    return style;
+}
+
+QString TypeText(int type) {
+    return type == 1 ? QStringLiteral("Include") : QStringLiteral("Exclude");
+}
+
+}  // namespace
+
+CSetupEINMotion::CSetupEINMotion(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, MotionTemplate(), owner), preview_(*this, MotionPreviewStyle()) {
+    Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
+    Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
+}
+
+CSetupEINMotion::~CSetupEINMotion() {
+    // The rows go first; the preview then disconnects the picture and the event
+    // stream before its manager goes with the member.
+    ClearRegions();
+}
+
+bool CSetupEINMotion::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    auto* list = Item<ui::ReportList>(kIdList);
+    const char* const titles[] = {"Name", "Type", "Threshold", "Sensitivity", "Time"};
+    for (int column = 0; column < 5; ++column)
+        list->InsertColumn(column, QString::fromLatin1(titles[column]), 100);
+    ShowAsGrid(*list);
+
+    preview_.Create([this](preview::CStreamMgr& manager) { manager.SetMotionPage(this); });
+    if (preview::CStreamMgr* manager = preview_.Manager())
+        manager->SetEditMode(1, 8, 2, kDefaultColumns, kDefaultRows);
+    ConnectRegionClient(vmd_, Owner()->Connection(), kMotionPath, channel_);
+    return true;
+}
+
+void CSetupEINMotion::ClearRegions() {
+    regions_.clear();
+    if (auto* list = Item<ui::ReportList>(kIdList)) list->DeleteAllItems();
+}
+
+int CSetupEINMotion::LoadSetup() {
+    SetCgiPath(kMotionPath);
+    ClearRegions();
+    if (!vmd_.LoadMotionRegions()) return 0;
+    const protocol::CVardexVMD::MotionSettings& settings = vmd_.Motion();
+    const int columns = settings.maxWidth > 0 ? settings.maxWidth : kDefaultColumns;
+    const int rows = settings.maxHeight > 0 ? settings.maxHeight : kDefaultRows;
+    preview::CStreamMgr* manager = preview_.Manager();
+    preview_.ResetAtLoad();
+    if (manager != nullptr) manager->SetEditMode(1, 8, 2, columns, rows);
+    CheckDlgButton(kIdEnable, settings.enable ? 1 : 0);
+    for (const preview::RegionInfo& region : vmd_.Regions()) {
+        if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
+        AddRegion(region);
+    }
+    return 1;
+}
+
+bool CSetupEINMotion::MakeSetupQuery(QString& query) {
+    query = QStringLiteral("app=set&method=save&ch=%1&md_enable=%2&md_rgn_count=%3")
+                .arg(channel_)
+                .arg(IsDlgButtonChecked(kIdEnable) ? 1 : 0)
+                .arg(regions_.size());
+    // Keys count the rows from 1; names go as typed (the name edit refuses what would split the query).
+    for (size_t row = 0; row < regions_.size(); ++row) {
+        const preview::RegionInfo& r = regions_[row];
+        const int n = static_cast<int>(row) + 1;
+        const auto pair = [&](const char* suffix, const QString& value) {
+            query += QLatin1Char('&') + FormatRegionKey(n, suffix) + QLatin1Char('=') + value;
+        };
+        pair("_id", QString::number(r.id));
+        pair("_name", QString::fromStdWString(r.name));
+        pair("_thre", QString::number(r.threshold));
+        pair("_sen", QString::number(r.sensitivity));
+        pair("_time", QString::number(r.time));
+        pair("_left", QString::number(r.left));
+        pair("_top", QString::number(r.top));
+        pair("_right", QString::number(r.right));
+        pair("_bottom", QString::number(r.bottom));
+    }
+    return true;
+}
+
+int CSetupEINMotion::ShowSetup(const QRect& rect) {
+    return preview_.Show(CSetupInterface::ShowSetup(rect));
+}
+
+int CSetupEINMotion::HideSetup() {
+    const int result = CSetupInterface::HideSetup();
+    preview_.Hide();
+    return result;
+}
+
+int CSetupEINMotion::FirstRowOf(int id) const {
+    for (size_t row = 0; row < regions_.size(); ++row)
+        if (regions_[row].id == id) return static_cast<int>(row);
+    return -1;
+}
+
+void CSetupEINMotion::WriteRowTexts(int row) {
+    const preview::RegionInfo& r = regions_[static_cast<size_t>(row)];
+    auto* list = Item<ui::ReportList>(kIdList);
+    list->SetItemText(row, 0, QString::fromStdWString(r.name));
+    list->SetItemText(row, 2, QString::number(r.threshold));
+    list->SetItemText(row, 3, QString::number(r.sensitivity));
+    list->SetItemText(row, 4, QString::number(r.time));
+}
+
+void CSetupEINMotion::AddRegion(const preview::RegionInfo& region) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int row = list->InsertItem(list->GetItemCount(), QString());
+    regions_.push_back(region);
+    list->SetItemText(row, 1, TypeText(region.type));
+    WriteRowTexts(row);
+}
+
+void CSetupEINMotion::UpdateRegion(const preview::RegionInfo& region) {
+    const int row = FirstRowOf(region.id);
+    if (row < 0) return;
+    // The shape and identity change; the settings and the row's texts stay.
+    preview::RegionInfo& r = regions_[static_cast<size_t>(row)];
+    r.id = region.id;
+    r.name = region.name;
+    r.left = region.left;
+    r.top = region.top;
+    r.right = region.right;
+    r.bottom = region.bottom;
+    r.type = region.type;
+    r.kind = region.kind;
+}
+
+void CSetupEINMotion::RemoveRegion(int id) {
+    const int row = FirstRowOf(id);
+    if (row < 0) return;
+    regions_.erase(regions_.begin() + row);
+    Item<ui::ReportList>(kIdList)->DeleteItem(row);
+}
+
+void CSetupEINMotion::SelectRegion(int id) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    int last = -1;
+    for (size_t row = 0; row < regions_.size(); ++row)
+        if (regions_[row].id == id) last = static_cast<int>(row);
+    QSignalBlocker quiet(list);  // the picture chose it already
+    list->clearSelection();
+    if (last < 0) return;
+    list->SelectRow(last);
+    list->scrollToItem(list->topLevelItem(last));
+}
+
+void CSetupEINMotion::OnSelectionChanged() {
+    const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
+    if (rows.empty() || static_cast<size_t>(rows.front()) >= regions_.size() || preview_.Manager() == nullptr)
+        return;
+    preview_.Manager()->SelectRegion(channel_ - 1, regions_[static_cast<size_t>(rows.front())].id);
+}
+
+void CSetupEINMotion::OnDoubleClick() {
+    const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
+    if (rows.empty() || static_cast<size_t>(rows.front()) >= regions_.size()) return;
+    const int row = rows.front();
+    preview::RegionInfo& region = regions_[static_cast<size_t>(row)];
+    CSetupEINMotionInfo dialog(this);
+    dialog.name = QString::fromStdWString(region.name);
+    dialog.type = region.type;
+    dialog.threshold = region.threshold;
+    dialog.sensitivity = region.sensitivity;
+    dialog.time = region.time;
+    if (dialog.DoModal() != ui::kIdOk) return;
+    if (preview_.Manager() != nullptr)
+        preview_.Manager()->SetRegionName(channel_ - 1, region.id, dialog.name);
+    region.name = dialog.name.toStdWString();
+    region.threshold = dialog.threshold;
+    region.sensitivity = dialog.sensitivity;
+    region.time = dialog.time;
+    WriteRowTexts(row);
+    SendModify(region);
+}
+
+void CSetupEINMotion::SendModify(const preview::RegionInfo& region) {
+    const QString tail = QStringLiteral(
+                             "method=modify&md_rgn_id=%1&md_rgn_name=%2&md_rgn_thre=%3&md_rgn_sen=%4&"
+                             "md_rgn_time=%5")
+                             .arg(region.id)
+                             .arg(QString::fromStdWString(region.name))
+                             .arg(region.threshold)
+                             .arg(region.sensitivity)
+                             .arg(region.time);
+    // Taken only with status 200 and, when the reply carries one, res 200.
+    if (vmd_.SendSet(tail.toStdWString(), nullptr)) return;
+    // The list shows what the device holds, as after a refused save.
+    Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
+    LoadSetup();
+}
+
+CSetupEINMotionInfo::CSetupEINMotionInfo(QWidget* parent) : ui::Dialog(MotionInfoTemplate(), parent) {}
+
+bool CSetupEINMotionInfo::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    auto* combo = Item<QComboBox>(kIdType);
+    const bool exclude = type == 2;
+    ui::AddString(combo, exclude ? QStringLiteral("Exclude") : QStringLiteral("Include"));
+    ui::SetCurSel(combo, 0);
+    SetDlgItemText(kIdName, name);
+    SetDlgItemText(kIdThreshold, QString::number(threshold));
+    SetDlgItemText(kIdSensitivity, QString::number(sensitivity));
+    SetDlgItemText(kIdTime, QString::number(time));
+    for (int id : {kIdThreshold, kIdSensitivity, kIdTime})
+        EnableDlgItem(id, !exclude);
+    return true;
+}
+
+void CSetupEINMotionInfo::OnOK() {
+    name = GetDlgItemText(kIdName);
+    threshold = TextToInt(GetDlgItemText(kIdThreshold));
+    sensitivity = TextToInt(GetDlgItemText(kIdSensitivity));
+    time = TextToInt(GetDlgItemText(kIdTime));
+    EndDialog(ui::kIdOk);
+}
+
+}  // namespace setup

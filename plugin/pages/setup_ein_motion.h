@@ -1,0 +1,94 @@
+#pragma once
+// The "Motion" tab of the Event In group: the motion regions of channel 1 on
+// the live picture, drawn, moved, resized and deleted there (the preview's
+// region editor sends each change to the device at once through this page's
+// region client), a list of the regions with their settings, one region's
+// name and numbers edited in the "Motion Setting" dialog, and motion
+// detection on or off. Save stores the enable flag and the whole list. While
+// the tab is shown the picture and the device's event stream are connected.
+
+#include <vector>
+
+#include "plugin/framework/live_preview.h"
+#include "plugin/framework/setup_interface.h"
+#include "plugin/protocol/vardex_vmd.h"
+#include "plugin/video/editor_pages.h"
+
+namespace setup {
+
+class CSetupEINMotion : public CSetupInterface, public preview::MotionRegionPage {
+public:
+    static constexpr int kTemplateId = 2009;
+    static constexpr int kIdGroup = 2063;
+    static constexpr int kIdEnable = 2018;
+    static constexpr int kIdList = 2022;
+    static constexpr int kViewWidth = 352;
+    static constexpr int kViewHeight = 240;
+    // The editor's motion grid when the device names none.
+    static constexpr int kDefaultColumns = 10;
+    static constexpr int kDefaultRows = 8;
+
+    CSetupEINMotion(int pageId, CMainDialog* owner);
+    ~CSetupEINMotion() override;
+
+    int LoadSetup() override;
+    bool MakeSetupQuery(QString& query) override;
+    int ShowSetup(const QRect& rect) override;
+    int HideSetup() override;
+
+    // What the region editor tells the page.
+    protocol::CVardexVMD& RegionClient() override { return vmd_; }
+    void AddRegion(const preview::RegionInfo& region) override;
+    void UpdateRegion(const preview::RegionInfo& region) override;
+    void RemoveRegion(int id) override;
+    void SelectRegion(int id) override;
+
+    // The rows' records, in list order.
+    const std::vector<preview::RegionInfo>& Regions() const { return regions_; }
+    preview::CStreamMgr* Preview() const { return preview_.Manager(); }
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void ClearRegions();
+    int FirstRowOf(int id) const;
+    void WriteRowTexts(int row);
+    void OnSelectionChanged();
+    void OnDoubleClick();
+    // Sends a region's name and numbers; a refusal is shown and the page reloaded.
+    void SendModify(const preview::RegionInfo& region);
+
+    int channel_ = 1;
+    int stream_ = 1;
+    protocol::CVardexVMD vmd_;
+    std::vector<preview::RegionInfo> regions_;  // one per row
+    LivePreview preview_;
+};
+
+// "Motion Setting": one region's name, threshold, sensitivity and dwell time.
+// An exclude region (type 2) shows "Exclude" with the numbers greyed.
+class CSetupEINMotionInfo : public ui::Dialog {
+public:
+    static constexpr int kTemplateId = 2040;
+    static constexpr int kIdName = 2126;
+    static constexpr int kIdType = 2040;
+    static constexpr int kIdThreshold = 2242;
+    static constexpr int kIdSensitivity = 2243;
+    static constexpr int kIdTime = 2244;
+
+    explicit CSetupEINMotionInfo(QWidget* parent);
+
+    // Filled by the caller before DoModal, read after kIdOk.
+    QString name;
+    int type = 0;
+    int threshold = 0;
+    int sensitivity = 0;
+    int time = 0;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+};
+
+}  // namespace setup
