@@ -6,6 +6,7 @@
 #include "plugin/pages/setup_video_white_va.h"
 #include "tests/plugin_pages/image_page_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
