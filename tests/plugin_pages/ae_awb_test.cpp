@@ -5,6 +5,8 @@
 #include "plugin/pages/setup_video_ae_awb.h"
 #include "tests/plugin_pages/image_page_fixture.h"
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 namespace ae_awb_test {

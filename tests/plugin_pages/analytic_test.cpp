@@ -4,6 +4,7 @@
 // "Analytics" menu's seven kinds with their exact save queries, the geometry a
 // preset brings, rectangle conversion, the View buttons and the placeholder.
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>

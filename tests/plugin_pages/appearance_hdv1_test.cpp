@@ -5,6 +5,8 @@
 #include "plugin/pages/setup_video_appearance.h"
 #include "tests/plugin_pages/image_page_fixture.h"
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 namespace appearance_hdv1_test {

@@ -4,6 +4,7 @@
 // region drawn through the editor itself), the "Motion Setting" dialog and its
 // modify request, and the two connections of each showing.
 
+#include <QCheckBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
