@@ -34,6 +34,11 @@ std::wstring ItemText(const CTok& entry) {
 
 CCamEditProfile::CCamEditProfile(CCamEdit& owner) : CCamEditTab(kTemplateId, owner) {}
 
+CCamEditProfile::~CCamEditProfile() {
+    // The list goes after this object's data: no selection change of its may reach the tab.
+    if (auto* list = Item<CTextLV>(kProfileListId)) list->disconnect(this);
+}
+
 bool CCamEditProfile::HasNoneItem(int member) {
     return member == kAudioSource || member == kAudioEncoder || member == kPtzConfig;
 }

@@ -29,6 +29,7 @@ public:
     static constexpr std::array<int, kProfileMembers> kMemberListIds{1066, 1068, 1067, 1069, 1070};
 
     explicit CCamEditProfile(CCamEdit& owner);
+    ~CCamEditProfile() override;
 
     int LoadSetup() override;
     int ApplyControls() override;

@@ -373,4 +373,22 @@ TEST_F(CamEditTest, ATabWithoutDataReportsTheFailedSave) {
     EXPECT_FALSE(recorder.LastWrite(2010211));
 }
 
+TEST_F(CamEditTest, ADhcpFlagNeitherRadioStandsForGoesBackAsLoaded) {
+    FakeCamera camera = StandardCamera();
+    camera.network[1].second = "2";
+    Start(camera);
+    bool noChoice = false;
+    Run([&](QWidget* window) {
+        ClickTab(window, kNetworkTab);
+        QWidget* page = Shown(window);
+        noChoice = !Checked(page, 1013) && !Checked(page, 1014) && !Enabled(page, 1067) &&
+                   AddressText(page, 1067) == "127.0.0.21";
+        ClickApply(window);
+    });
+    EXPECT_TRUE(noChoice);
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(recorder.LastWrite(2010211));
+    EXPECT_TRUE(prompts.empty());
+}
+
 }  // namespace cam_edit_test
