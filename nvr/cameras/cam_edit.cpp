@@ -24,12 +24,12 @@ constexpr int kCamEditApplyString = 31;
 constexpr int kCamEditLeaveString = 93;
 constexpr int kCamEditSaveFailedString = 94;
 constexpr int kCamEditStripHeight = 23;
-constexpr int kVideoTabTemplate = 1079;
-constexpr int kAudioTabTemplate = 1080;
+constexpr int kCamEditVideoTemplate = 1079;
+constexpr int kCamEditAudioTemplate = 1080;
 // Caption and y of each tab button, in display order.
-constexpr std::array<int, 4> kTabCaptions{144, 395, 65, 273};
-constexpr std::array<int, 4> kTabButtonY{50, 100, 150, 200};
-constexpr int kTabButtonX = 35;
+constexpr std::array<int, 4> kCamEditTabCaptions{144, 395, 65, 273};
+constexpr std::array<int, 4> kCamEditTabButtonY{50, 100, 150, 200};
+constexpr int kCamEditTabButtonX = 35;
 constexpr std::array<int, 3> kCamEditButtonImages{1028, 1028, 1029};
 const QColor kCamEditBackground(0x32, 0x32, 0x32);
 const QColor kCamEditPanelColor(0x64, 0x64, 0x64);
@@ -69,8 +69,8 @@ void CCamEdit::MakeTitleStrip() {
 }
 
 void CCamEdit::MakeTabs() {
-    tabs_ = {new CCamEditProfile(*this), new CCamEditEmptyTab(kVideoTabTemplate, *this),
-             new CCamEditEmptyTab(kAudioTabTemplate, *this), new CCamEditNetwork(*this)};
+    tabs_ = {new CCamEditProfile(*this), new CCamEditEmptyTab(kCamEditVideoTemplate, *this),
+             new CCamEditEmptyTab(kCamEditAudioTemplate, *this), new CCamEditNetwork(*this)};
     for (CCamEditTab* tab : tabs_) {
         tab->MakeIn(*this);
         tab->setGeometry(170, 40, width() - 190, height() - 90);
@@ -85,9 +85,9 @@ void CCamEdit::MakeButtons() {
         auto* button = new CTextGButton(this);
         button->SetStateImages({kCamEditButtonImages[0], kCamEditButtonImages[1], kCamEditButtonImages[2],
                                 kNoImage, kNoImage, kNoImage});
-        button->Create(this, kTabButtonIds[i], QPoint(kTabButtonX, kTabButtonY[i]));
+        button->Create(this, kTabButtonIds[i], QPoint(kCamEditTabButtonX, kCamEditTabButtonY[i]));
         button->FitToBitmap();
-        button->SetText(main_.GetString(kTabCaptions[i]), kButtonTextColor, kButtonHoverColor,
+        button->SetText(main_.GetString(kCamEditTabCaptions[i]), kButtonTextColor, kButtonHoverColor,
                         kButtonTextColor, QColor(0, 0, 0), QColor(0, 0, 0), QColor(0, 0, 0));
         button->SetFont(&RegularFont());
         button->SetHandCursor();

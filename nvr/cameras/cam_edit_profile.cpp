@@ -15,18 +15,18 @@ namespace nvr {
 
 namespace {
 
-constexpr int kProfilesGroupString = 405;
-constexpr int kMembersGroupString = 406;
-constexpr int kNoMemberString = 404;
-constexpr int kUseString = 86;
-constexpr int kNumberColumnString = 37;
-constexpr int kNameColumnString = 87;
-constexpr int kTokenColumnString = 396;
+constexpr int kProfileTabListGroupString = 405;
+constexpr int kProfileTabMembersGroupString = 406;
+constexpr int kProfileTabNoneString = 404;
+constexpr int kProfileTabUseString = 86;
+constexpr int kProfileTabNumberColumn = 37;
+constexpr int kProfileTabNameColumn = 87;
+constexpr int kProfileTabTokenColumn = 396;
 // Label and y of each member list, by ProfileMember.
-constexpr std::array<int, kProfileMembers> kMemberLabels{407, 409, 408, 410, 53};
-constexpr std::array<int, kProfileMembers> kMemberLabelY{270, 360, 300, 390, 450};
+constexpr std::array<int, kProfileMembers> kProfileTabMemberLabels{407, 409, 408, 410, 53};
+constexpr std::array<int, kProfileMembers> kProfileTabMemberLabelY{270, 360, 300, 390, 450};
 
-std::wstring ItemText(const CTok& entry) {
+std::wstring ProfileTabItemText(const CTok& entry) {
     return ToWide(entry.token + " : " + entry.name);
 }
 
@@ -51,14 +51,15 @@ bool CCamEditProfile::OnInitDialog() {
     auto* list = new CTextLV(this);
     list->setGeometry(20, 35, width() - 50, 160);
     AttachControl(list, kProfileListId);
-    ListInsertColumns(list, {{LangString(kNumberColumnString), 80},
-                             {LangString(kNameColumnString), 190},
-                             {LangString(kTokenColumnString), 190}});
+    ListInsertColumns(list, {{LangString(kProfileTabNumberColumn), 80},
+                             {LangString(kProfileTabNameColumn), 190},
+                             {LangString(kProfileTabTokenColumn), 190}});
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { OnProfileChosen(); });
     for (int member = 0; member < kProfileMembers; ++member)
-        MakePageList(*this, kMemberListIds[member], QRect(240, kMemberLabelY[member] - 11, 260, 22), {});
+        MakePageList(*this, kMemberListIds[member], QRect(240, kProfileTabMemberLabelY[member] - 11, 260, 22),
+                     {});
     // Until the first load the PTZ list offers its two plain choices.
-    for (int id : {kUseString, kNoMemberString})
+    for (int id : {kProfileTabUseString, kProfileTabNoneString})
         InsertComboStringA(ToNarrow(LangString(id)).c_str(), MemberList(kPtzConfig), -1);
     ShowListRow(*this, kMemberListIds[kPtzConfig], 1);
     return false;
@@ -93,11 +94,11 @@ void CCamEditProfile::FillTab() {
         combo->clear();
         items_[member].clear();
         if (HasNoneItem(member)) {
-            InsertComboStringA(ToNarrow(LangString(kNoMemberString)).c_str(), combo, -1);
+            InsertComboStringA(ToNarrow(LangString(kProfileTabNoneString)).c_str(), combo, -1);
             items_[member].push_back(CTok());
         }
         for (const CTok& entry : working_->lists[member]) {
-            InsertComboStringA(ToNarrow(ItemText(entry)).c_str(), combo, -1);
+            InsertComboStringA(ToNarrow(ProfileTabItemText(entry)).c_str(), combo, -1);
             items_[member].push_back(entry);
         }
     }
@@ -159,12 +160,12 @@ int CCamEditProfile::SaveSetup() {
 void CCamEditProfile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintTabBackground(painter);
-    PaintTabGroup(painter, kProfilesGroupString, 5, 200);
-    PaintTabGroup(painter, kMembersGroupString, 230, 485);
+    PaintTabGroup(painter, kProfileTabListGroupString, 5, 200);
+    PaintTabGroup(painter, kProfileTabMembersGroupString, 230, 485);
     for (int member = 0; member < kProfileMembers; ++member) {
-        const int y = kMemberLabelY[member];
-        DrawLabel(LangString(kMemberLabels[member]) + L" : ", painter, Rect{30, y - 10, 230, y + 10}, nullptr,
-                  Qt::AlignRight);
+        const int y = kProfileTabMemberLabelY[member];
+        DrawLabel(LangString(kProfileTabMemberLabels[member]) + L" : ", painter,
+                  Rect{30, y - 10, 230, y + 10}, nullptr, Qt::AlignRight);
     }
 }
 

@@ -9,8 +9,8 @@ namespace nvr {
 
 namespace {
 
-const QColor kTabBackground(0x64, 0x64, 0x64);
-const QColor kTabPanelColor(0x82, 0x82, 0x82);
+const QColor kCamTabBackground(0x64, 0x64, 0x64);
+const QColor kCamTabPanelColor(0x82, 0x82, 0x82);
 
 }  // namespace
 
@@ -30,12 +30,12 @@ const CameraAccount& CCamEditTab::Camera() const {
 }
 
 void CCamEditTab::PaintTabBackground(QPainter& painter) const {
-    painter.fillRect(rect(), kTabBackground);
+    painter.fillRect(rect(), kCamTabBackground);
 }
 
 QRect CCamEditTab::PaintTabGroup(QPainter& painter, int captionId, int top, int bottom) const {
     Rect frame{0, top, width(), bottom};
-    DrawGroupCaption(painter, kTabPanelColor, LangString(captionId), frame);
+    DrawGroupCaption(painter, kCamTabPanelColor, LangString(captionId), frame);
     return QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
 }
 

@@ -10,7 +10,7 @@ constexpr const char* kVideoCodecWords[] = {"jpeg", "mpeg4", "h264"};
 constexpr const char* kAudioCodecWords[] = {"g711", "g726", "aac"};
 
 template <size_t N>
-int CodecOptionsOf(const std::string& codec, const char* const (&words)[N]) {
+int CameraCodecOptionsOf(const std::string& codec, const char* const (&words)[N]) {
     for (size_t i = 0; i < N; ++i)
         if (EqualsNoCase(codec, words[i])) return static_cast<int>(i);
     return -1;
@@ -22,7 +22,7 @@ std::string EncoderKey(int n, const std::string& suffix) {
 }
 
 // The current codec and its place among the codec list's items.
-void ReadCodecs(const CParseUtil& parser, const TokenTable* tokens, int n, CListValue& codecs) {
+void ReadEncoderCodecs(const CParseUtil& parser, const TokenTable* tokens, int n, CListValue& codecs) {
     parser.SplitList(parser.FindValue(tokens, EncoderKey(n, "codec_list")), codecs.items);
     codecs.value = parser.FindValue(tokens, EncoderKey(n, "codec"));
     codecs.index = codecs.PositionOf(codecs.value);
@@ -31,11 +31,11 @@ void ReadCodecs(const CParseUtil& parser, const TokenTable* tokens, int n, CList
 }  // namespace
 
 int VideoCodecOptions(const std::string& codec) {
-    return CodecOptionsOf(codec, kVideoCodecWords);
+    return CameraCodecOptionsOf(codec, kVideoCodecWords);
 }
 
 int AudioCodecOptions(const std::string& codec) {
-    return CodecOptionsOf(codec, kAudioCodecWords);
+    return CameraCodecOptionsOf(codec, kAudioCodecWords);
 }
 
 int CListValue::PositionOf(const std::string& text) const {
@@ -61,7 +61,7 @@ bool CListValue::operator==(const CListValue& other) const {
 
 void CVEncoder::Read(const TokenTable* tokens, int n) {
     tok.Read(tokens, EncoderKey(n, "token"), EncoderKey(n, "name"));
-    ReadCodecs(*this, tokens, n, codecs);
+    ReadEncoderCodecs(*this, tokens, n, codecs);
     quality.minimum = FindInt(tokens, EncoderKey(n, "quality_min"));
     quality.maximum = FindInt(tokens, EncoderKey(n, "quality_max"));
     quality.value = FindInt(tokens, EncoderKey(n, "quality"));
@@ -96,7 +96,7 @@ bool CVEncoder::operator==(const CVEncoder& other) const {
 
 void CAEncoder::Read(const TokenTable* tokens, int n) {
     tok.Read(tokens, EncoderKey(n, "token"), EncoderKey(n, "name"));
-    ReadCodecs(*this, tokens, n, codecs);
+    ReadEncoderCodecs(*this, tokens, n, codecs);
     for (size_t i = 0; i < bitrates.size(); ++i) {
         const std::string word = kAudioCodecWords[i];
         SplitList(FindValue(tokens, EncoderKey(n, word + "_bitrate_list")), bitrates[i].items);

@@ -5,7 +5,7 @@ namespace nvr {
 namespace {
 
 template <class Field>
-void CollectEntries(const std::vector<CTok>& entries, std::vector<std::string>& out, Field field) {
+void CollectTokenListEntries(const std::vector<CTok>& entries, std::vector<std::string>& out, Field field) {
     if (entries.empty()) return;
     out.clear();
     for (const CTok& entry : entries)
@@ -31,11 +31,11 @@ int CTokenList::Read(const std::string& address, int port, const std::string& us
 }
 
 void CTokenList::GetTokens(std::vector<std::string>& out) const {
-    CollectEntries(entries, out, &CTok::token);
+    CollectTokenListEntries(entries, out, &CTok::token);
 }
 
 void CTokenList::GetNames(std::vector<std::string>& out) const {
-    CollectEntries(entries, out, &CTok::name);
+    CollectTokenListEntries(entries, out, &CTok::name);
 }
 
 }  // namespace nvr

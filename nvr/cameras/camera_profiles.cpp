@@ -9,7 +9,7 @@ constexpr const char* kProfileMemberKeys[kProfileMembers] = {"videosource", "aud
 
 // The name of the first entry whose token matches (any case); "" when none
 // does, and for an empty token (no such member).
-std::string NameOfToken(const std::vector<CTok>& entries, const std::string& token) {
+std::string ProfileMemberNameOfToken(const std::vector<CTok>& entries, const std::string& token) {
     if (token.empty()) return std::string();
     for (const CTok& entry : entries)
         if (EqualsNoCase(entry.token, token)) return entry.name;
@@ -44,7 +44,8 @@ int CProfileDetail::Read(const std::string& address, int port, const std::string
     }
     for (CProfile& profile : profiles)
         for (int member = 0; member < kProfileMembers; ++member)
-            profile.members[member].name = NameOfToken(lists[member], profile.members[member].token);
+            profile.members[member].name =
+                ProfileMemberNameOfToken(lists[member], profile.members[member].token);
     return 1;
 }
 
