@@ -12,9 +12,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,19 @@ inline bool Click(QWidget* window, int id) {
     return true;
 }
 
+// The result window's step: once every device is counted, its row texts go
+// to rows and Close ends it.
+inline ModalScript::Step ReadRowsAndClose(std::vector<QString>& rows) {
+    return [&rows](QWidget* w) {
+        if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
+        auto* list = Control<QTreeWidget>(w, 2022);
+        rows.clear();
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            rows.push_back(list->topLevelItem(r)->text(1));
+        return Click(w, ui::kIdOk);
+    };
+}
+
 // Boxes answer OK; file dialogs give path (cancelled while it is empty).
 class AnsweringPrompts : public ui::PromptHook {
 public:
@@ -132,16 +149,27 @@ using Request = testsupport::DeviceHttpRequest;
 class FakeDevices {
 public:
     // Starts them from a JSON list; the ports in list order.
-    std::vector<int> Start(const std::string& json) {
+    std::vector<int> Start(const std::string& json, const std::vector<std::string>& options = {}) {
         testsupport::WriteFile(dir_.File("devices.json"), json);
         std::vector<int> ports;
-        fake_ = testsupport::StartDeviceHttp(dir_.File("devices.json"), dir_.File("record.txt"), {}, ports);
+        fake_ =
+            testsupport::StartDeviceHttp(dir_.File("devices.json"), dir_.File("record.txt"), options, ports);
         EXPECT_FALSE(ports.empty()) << fake_->Log();
         return ports;
     }
     std::vector<Request> Requests() const {
         return testsupport::ReadDeviceHttpRecord(dir_.File("record.txt"));
     }
+    // The uploads the devices took, in the order they arrived (one JSON object each).
+    std::vector<QJsonObject> Uploads() const {
+        std::vector<QJsonObject> out;
+        const QByteArray text =
+            QByteArray::fromStdString(testsupport::ReadFile(dir_.File("record.txt.uploads")));
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
+        return out;
+    }
+    std::string File(const std::string& name) const { return dir_.File(name); }
 
 private:
     testsupport::TempDir dir_;
