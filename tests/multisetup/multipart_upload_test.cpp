@@ -6,7 +6,6 @@
 #include "platform/tls/client_engine.h"
 #include "tests/multisetup/multisetup_fixture.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -34,19 +33,6 @@ protected:
         return ui::Wnd::OnMessage(msg, wParam, lParam);
     }
 };
-
-std::string Sha256Hex(const std::string& data) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
-std::string Pattern(size_t size) {
-    std::string data(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    return data;
-}
 
 std::string FromHex(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1()).toStdString();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,6 +120,20 @@ inline ModalScript::Step ReadRowsAndClose(std::vector<QString>& rows) {
     };
 }
 
+// size bytes of a pattern, and the SHA-256 of bytes in hex (as the devices record them).
+inline std::string Pattern(size_t size) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return data;
+}
+
+inline std::string Sha256Hex(const std::string& data) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
 // Boxes answer OK; file dialogs give path (cancelled while it is empty).
 class AnsweringPrompts : public ui::PromptHook {
 public:
@@ -145,6 +160,15 @@ private:
 
 using Request = testsupport::DeviceHttpRequest;
 
+// A record of one JSON object per line (a missing file holds none).
+inline std::vector<QJsonObject> ReadJsonLines(const std::string& path) {
+    std::vector<QJsonObject> out;
+    const QByteArray text = QByteArray::fromStdString(testsupport::ReadFile(path));
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
+    return out;
+}
+
 // The simulated devices on loopback.
 class FakeDevices {
 public:
@@ -161,14 +185,7 @@ public:
         return testsupport::ReadDeviceHttpRecord(dir_.File("record.txt"));
     }
     // The uploads the devices took, in the order they arrived (one JSON object each).
-    std::vector<QJsonObject> Uploads() const {
-        std::vector<QJsonObject> out;
-        const QByteArray text =
-            QByteArray::fromStdString(testsupport::ReadFile(dir_.File("record.txt.uploads")));
-        for (const QByteArray& line : text.split('\n'))
-            if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
-        return out;
-    }
+    std::vector<QJsonObject> Uploads() const { return ReadJsonLines(dir_.File("record.txt.uploads")); }
     std::string File(const std::string& name) const { return dir_.File(name); }
 
 private:
