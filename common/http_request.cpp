@@ -93,6 +93,10 @@ void CHTTPRequest::Close() {
     }
 }
 
+bool CHTTPRequest::SetReceiveTimeout(uint32_t timeoutMs) {
+    return socket_ >= 0 && platform::net::SetTimeouts(socket_, timeoutMs, timeoutMs_);
+}
+
 int CHTTPRequest::ConnectProxy(const char* host, uint16_t port) {
     std::string connect;
     if (!platform::http::ConnectHead(host, port, userAgent_, credentials_.ProxyAuthorizationLine(), connect))

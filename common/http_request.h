@@ -57,10 +57,21 @@ public:
     int DecodeChunks();
 
     int StatusCode() const { return framer_.Status(); }
+    // Whether the last reply brought its whole head (a close before it does not).
+    bool ReplyHeadComplete() const { return framer_.HeadComplete(); }
     const ByteBuffer& Head() const { return head_; }
     const ByteBuffer& Body() const { return body_; }
     int ReplyCharset() const { return framer_.ReplyCharset(); }
     uint32_t Timeout() const { return timeoutMs_; }
+    // For the requests that follow (0 keeps the current one).
+    void SetTimeout(uint32_t timeoutMs) {
+        if (timeoutMs != 0) timeoutMs_ = timeoutMs;
+    }
+    // The open connection's receive time-out; false without a connection.
+    bool SetReceiveTimeout(uint32_t timeoutMs);
+    const std::string& UserAgent() const { return userAgent_; }
+    // The Basic line of the last AddBasicAuthorization, or empty.
+    const std::string& AuthorizationLine() const { return credentials_.AuthorizationLine(); }
     const std::string& MultipartBoundary() const { return boundary_; }
     void SetBodyCallback(BodyCallback cb) { bodyCallback_ = std::move(cb); }
     void SetSendHook(SendHook hook) { sendHook_ = std::move(hook); }

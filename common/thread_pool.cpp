@@ -11,11 +11,15 @@ ThreadPool::~ThreadPool() {
 }
 
 int ThreadPool::Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (running_) return 1;
     unsigned processors = std::thread::hardware_concurrency();
     if (processors == 0) processors = 1;
-    const size_t count = 2 * static_cast<size_t>(processors);
+    return Start(2 * static_cast<size_t>(processors));
+}
+
+int ThreadPool::Start(size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) return 1;
+    if (count == 0) count = 1;
     running_ = true;
     sleeping_ = 0;
     wakeups_ = 0;
@@ -78,9 +82,7 @@ void ThreadPool::Stop() {
         workers.swap(workers_);
         wake_.notify_all();
     }
-    for (const ThreadPoolJob& job : dropped) {
-        if (job.release != nullptr) job.release(job.argument);
-    }
+    ReleaseDropped(dropped);
     // Running jobs finish on their own; no worker is ever killed.
     for (std::thread& worker : workers)
         worker.join();
@@ -88,6 +90,28 @@ void ThreadPool::Stop() {
     busy_.store(0);
     sleeping_ = 0;
     wakeups_ = 0;
+}
+
+void ThreadPool::DropQueued() {
+    std::vector<ThreadPoolJob> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (it->taken) {
+                ++it;
+                continue;
+            }
+            dropped.push_back(*it);
+            it = jobs_.erase(it);
+        }
+    }
+    ReleaseDropped(dropped);
+}
+
+void ThreadPool::ReleaseDropped(const std::vector<ThreadPoolJob>& dropped) {
+    for (const ThreadPoolJob& job : dropped) {
+        if (job.release != nullptr) job.release(job.argument);
+    }
 }
 
 bool ThreadPool::TakeJobLocked(ThreadPoolJob& job) {

@@ -34,6 +34,8 @@ public:
 
     // Starts 2 x hardware threads workers named "ThreadPool"; returns 1.
     int Start();
+    // The same with exactly count workers (at least one); 0 when none could be made.
+    int Start(size_t count);
     // 1 when queued; 0 when the pool is not running or, in de-duplication mode,
     // a job with the same function and non-zero key is waiting or running. On 0
     // the argument stays with the caller.
@@ -41,6 +43,9 @@ public:
     // Drops the queued jobs (calling their release function), lets running jobs
     // finish and joins the workers. Safe before Start and twice; never from a job.
     void Stop();
+    // Drops the jobs not yet started (calling their release function) while
+    // the workers keep running; a job already taken runs to its end.
+    void DropQueued();
 
     // Used by the workers.
     int TakeJob(ThreadPoolJob& job);
@@ -56,6 +61,7 @@ public:
 private:
     void WorkerProc();
     bool TakeJobLocked(ThreadPoolJob& job);
+    static void ReleaseDropped(const std::vector<ThreadPoolJob>& dropped);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -4,10 +4,25 @@
 #include "multisetup/grennet_api.h"
 #include "multisetup/operations.h"
 #include "multisetup/quick_setup_worker.h"
+#include "multisetup/upgrade_feeders.h"
 
 void GrennetAPI::DoQuickSetup(const std::vector<devices::SetupDeviceInfo>& devices) {
     try {
         multisetup::RunQuickSetup(devices, multisetup::QuickSetupWorker);
+    } catch (...) {
+    }
+}
+
+void GrennetAPI::DoFirmwareUpdate(const std::vector<devices::SetupDeviceInfo>& devices, UpgradeTYPE type) {
+    try {
+        multisetup::RunFirmwareUpdate(devices, type, multisetup::FirmwareFeeder);
+    } catch (...) {
+    }
+}
+
+void GrennetAPI::DoRestore(const std::vector<devices::SetupDeviceInfo>& devices) {
+    try {
+        multisetup::RunRestore(devices, multisetup::RestoreFeeder);
     } catch (...) {
     }
 }

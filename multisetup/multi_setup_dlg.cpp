@@ -220,7 +220,7 @@ std::intptr_t MultiSetupDlg::OnDeviceProgress(const UpgradeProgress& progress) {
     const bool stillUploading = state == kFileUploading && progress.percent != 100;
     if (!stillUploading) {
         if (state == kFileUploading) state = kSuccess;
-        if (row < job_.devices.size()) job_.devices[row].runState = 2;
+        if (row < job_.devices.size()) job_.SetRunState(row, 2);
         CountFinished();
         SetRow(row, state);
     }

@@ -2,6 +2,7 @@
 
 #include "multisetup/multi_setup_dlg.h"
 #include "multisetup/quick_setup_pages.h"
+#include "multisetup/rivo_setup_api.h"
 #include "multisetup/selection.h"
 #include "platform/ui/prompts.h"
 
@@ -90,10 +91,14 @@ void RunFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices, UpgradeTYPE 
     auto job = MakeJob(devices, common);
     job->firmwareFile = file.toStdWString();
     job->upgradeType = type;
+    // One command client per device, each with its thread, for as long as the window shows.
     if (common.family == L"Quorrin2")
-        for (SetupDeviceInfo& device : job->devices)
+        for (SetupDeviceInfo& device : job->devices) {
             device.runState = 0;
+            job->commandClients.push_back(std::make_unique<CRivoSetupAPI>());
+        }
     RunDialog(devices, *job, feeder);
+    job->commandClients.clear();
 }
 
 void RunRestore(const std::vector<SetupDeviceInfo>& devices, const JobWorker& feeder) {

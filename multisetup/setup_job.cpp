@@ -1,6 +1,20 @@
 #include "multisetup/setup_job.h"
 
+#include "multisetup/rivo_setup_api.h"
+
 namespace multisetup {
+
+MultiSetupJob::MultiSetupJob() = default;
+MultiSetupJob::~MultiSetupJob() = default;
+
+int MultiSetupJob::RunState(size_t index) const {
+    // Only loaded here: the record itself may be const.
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(devices[index].runState)).load();
+}
+
+void MultiSetupJob::SetRunState(size_t index, int state) {
+    std::atomic_ref<int32_t>(devices[index].runState).store(state);
+}
 
 void MultiSetupJob::SendResult(size_t index, int state) const {
     dialog.Send(kWmDeviceResult, index, state);

@@ -7,15 +7,18 @@
 #include "platform/ui/window.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class CRivoSetupAPI;
-
 namespace multisetup {
+
+class CRivoSetupAPI;
 
 using devices::SetupDeviceInfo;
 
@@ -47,6 +50,13 @@ enum RowState : int {
     kFail = 12,
 };
 
+// The reboot wait after a firmware upload: the longest wait, and the least
+// time from the start of one poll to the next (tests shorten both).
+struct RebootTimings {
+    std::chrono::milliseconds limit{600000};
+    std::chrono::milliseconds pace{1000};
+};
+
 struct MultiSetupJob {
     ui::WndHandle dialog;  // set by the dialog before the worker starts
     std::atomic<bool> cancel{false};
@@ -60,13 +70,23 @@ struct MultiSetupJob {
     std::wstring firmwareFile;
     UpgradeTYPE upgradeType = UpgradeSystem;
     std::wstring restoreFile;
-    std::mutex commandLock;                      // the command-protocol upgrade jobs
-    std::vector<CRivoSetupAPI*> commandClients;  // one per device for that family
+    RebootTimings reboot;
+    // The command-protocol upgrade jobs go one at a time, in device order.
+    std::mutex commandLock;
+    std::condition_variable commandTurnChanged;
+    size_t commandTurn = 0;                                      // the device whose turn it is
+    std::vector<std::unique_ptr<CRivoSetupAPI>> commandClients;  // one per device for that family
+
+    MultiSetupJob();
+    ~MultiSetupJob();
 
     // Reports a final or intermediate state of device index; blocks until the
     // dialog has handled it (returns at once when the dialog is gone).
     void SendResult(size_t index, int state) const;
     void SendProgress(const UpgradeProgress& progress) const;
+    // runState of device index, written by the dialog and read by the command jobs.
+    int RunState(size_t index) const;
+    void SetRunState(size_t index, int state);
 };
 
 // The thread body that works through a job's devices.

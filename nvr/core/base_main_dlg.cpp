@@ -114,10 +114,7 @@ int CBaseMainDlg::HttpRequest(const char* path, const char* body, std::string* r
 
 int CBaseMainDlg::Request(const std::string& credential, const char* path, const char* body,
                           std::string* rawHeaders, std::string* reply, int read, int secure) {
-    CHttp http;
-    if (!http.Connect(host_.c_str(), port_)) return 0;
-    return http.Request(secure, path, FormatRequestHeaders(credential).c_str(), body, rawHeaders, reply,
-                        read);
+    return RequestRecorder(host_, port_, credential, path, body, rawHeaders, reply, read, secure);
 }
 
 int CBaseMainDlg::HttpUpload(const char* path, const char* field, const CBuffer& file,

@@ -27,6 +27,14 @@ std::string FormatRequestHeaders(const std::string& credential) {
     return out;
 }
 
+int RequestRecorder(const std::string& host, int port, const std::string& credential, const char* path,
+                    const char* body, std::string* rawHeaders, std::string* reply, int read, int secure) {
+    CHttp http;
+    if (!http.Connect(host.c_str(), port)) return 0;
+    return http.Request(secure, path, FormatRequestHeaders(credential).c_str(), body, rawHeaders, reply,
+                        read);
+}
+
 namespace {
 
 std::atomic<long> g_connectSeconds{10};

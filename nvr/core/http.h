@@ -17,6 +17,11 @@ namespace nvr {
 extern const char kRequestHeaderFormat[];
 std::string FormatRequestHeaders(const std::string& credential);
 
+// One request to the recorder at host and port with that credential, as
+// CHttp::Request makes it: 1, or 0 when it could not be made.
+int RequestRecorder(const std::string& host, int port, const std::string& credential, const char* path,
+                    const char* body, std::string* rawHeaders, std::string* reply, int read, int secure);
+
 // The boundary and field rules of CHttp::Upload.
 extern const char kUploadBoundary[];
 

@@ -75,12 +75,13 @@ QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int 
 }
 
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
-                       int secondId, const QRect& secondPlace, int secondCaptionId) {
+                       int secondId, const QRect& secondPlace, int secondCaptionId,
+                       const QColor& background) {
     auto* group = new QButtonGroup(&page);
     for (auto [id, place, caption] : {std::tuple{firstId, firstPlace, firstCaptionId},
                                       std::tuple{secondId, secondPlace, secondCaptionId}}) {
         auto* radio = new QRadioButton(&page);
-        DressPageButton(page, radio, id, place, caption, kGroupPanelColor);
+        DressPageButton(page, radio, id, place, caption, background);
         group->addButton(radio);
     }
 }

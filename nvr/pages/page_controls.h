@@ -48,7 +48,8 @@ QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int 
                                const QColor& background = kGroupPanelColor);
 // Two radio buttons of one group: checking one unchecks the other.
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
-                       int secondId, const QRect& secondPlace, int secondCaptionId);
+                       int secondId, const QRect& secondPlace, int secondCaptionId,
+                       const QColor& background = kGroupPanelColor);
 
 bool IsOnValue(const std::string& value);
 // The leading decimal integer of a recorder value (0 when there is none),

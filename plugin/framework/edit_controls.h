@@ -60,6 +60,7 @@ public:
     // The user cannot make the text longer than characters (0: no limit); a
     // longer text set by the page is kept whole.
     void SetTypingLimit(int characters) { typingLimit_ = characters; }
+    int TypingLimit() const { return typingLimit_; }
 
 private:
     std::array<bool, 255> refused_{};

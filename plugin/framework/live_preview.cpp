@@ -28,6 +28,10 @@ void DisconnectLiveChannel(void* handle, int channel) {
     liveCalls->disconnect(handle, channel);
 }
 
+int ConnectLiveChannelEx2(void* handle, const LiveConnectInfo* info) {
+    return liveCalls->connectEx2(handle, info);
+}
+
 LivePreview::LivePreview(CSetupInterface& page, PreviewStyle style) : page_(page), style_(style) {
     std::memset(key_, '0', sizeof key_);
 }

@@ -41,6 +41,8 @@ struct LiveCalls {
 void SetLiveCalls(const LiveCalls* calls);
 // Live_Disconnect through the calls in place (the window's close-down uses it too).
 void DisconnectLiveChannel(void* handle, int channel);
+// Live_ConnectEx2 through the calls in place, for pages that connect a picture of their own.
+int ConnectLiveChannelEx2(void* handle, const LiveConnectInfo* info);
 
 class LivePreview {
 public:

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -127,6 +128,10 @@ public:
     virtual QIcon TreeIcon() const;
     // The popup's picture: the module of the artwork and the bitmap id.
     virtual std::pair<QString, int> PopupPicture() const;
+    // The dome pages' title edit of this build: upper case, letters, digits and
+    // space only, at most typingLimit typed characters, in the dome title font;
+    // null in a build that has none.
+    virtual QLineEdit* MakeDomeTitleEdit(QWidget* parent, int typingLimit) const { return nullptr; }
 
 protected:
     CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages);

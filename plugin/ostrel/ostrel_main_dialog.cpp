@@ -2,6 +2,7 @@
 
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
+#include "plugin/ostrel/restricted_edits.h"
 
 namespace ostrel {
 
@@ -86,6 +87,14 @@ void COstrelMainDialog::ShowLoadFailure(setup::CSetupInterface& page) {
 
 QIcon COstrelMainDialog::TreeIcon() const {
     return ui::LoadIcon(QStringLiteral("ostrel"), 2002);
+}
+
+QLineEdit* COstrelMainDialog::MakeDomeTitleEdit(QWidget* parent, int typingLimit) const {
+    auto* edit = new CAllowEdit(parent);
+    edit->SetUpperCase(true);
+    edit->SetTypingLimit(typingLimit);
+    if (const QFont* font = DomeTitleFont()) edit->setFont(*font);
+    return edit;
 }
 
 }  // namespace ostrel

@@ -58,6 +58,7 @@ public:
     QString SaveFailedText() const override;
     void ShowLoadFailure(setup::CSetupInterface& page) override;
     QIcon TreeIcon() const override;
+    QLineEdit* MakeDomeTitleEdit(QWidget* parent, int typingLimit) const override;
 
     // The image group that fits the device (by model type, then generation).
     int ImageGroupId() const;

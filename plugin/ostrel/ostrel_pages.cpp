@@ -3,6 +3,17 @@
 #include "plugin/ostrel/setup_live_source.h"
 #include "plugin/ostrel/setup_video.h"
 #include "plugin/ostrel/setup_video_mjpeg.h"
+#include "plugin/pages/setup_device_ptz.h"
+#include "plugin/pages/setup_dome_auto_scan.h"
+#include "plugin/pages/setup_dome_home.h"
+#include "plugin/pages/setup_dome_motor.h"
+#include "plugin/pages/setup_dome_osd.h"
+#include "plugin/pages/setup_dome_pattern.h"
+#include "plugin/pages/setup_dome_preset.h"
+#include "plugin/pages/setup_dome_rs485.h"
+#include "plugin/pages/setup_dome_sys_menu.h"
+#include "plugin/pages/setup_dome_tour.h"
+#include "plugin/pages/setup_dome_view_angle.h"
 
 #include <memory>
 
@@ -14,6 +25,19 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo::kTemplateId, &Construct<CSetupVideo>, &SetChannelStream<CSetupVideo>},
     {CSetupVideoMJPEG::kTemplateId, &Construct<CSetupVideoMJPEG>, &SetChannelStream<CSetupVideoMJPEG>},
     {CSetupLiveSource::kTemplateId, &Construct<CSetupLiveSource>},
+    // Shared pages, each with its Ostrel table.
+    {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},
+    {setup::CSetupDeviceRS485::kTemplateId, &Construct<setup::CSetupDeviceRS485>},
+    {setup::CSetupDomeAutoScan::kOstrelTemplateId, &Construct<setup::CSetupDomeAutoScan>},
+    {setup::CSetupDomePreset::kOstrelTemplateId, &Construct<setup::CSetupDomePreset>},
+    {setup::CSetupDomeTour::kOstrelTemplateId, &Construct<setup::CSetupDomeTour>},
+    {setup::CSetupDomePattern::kOstrelTemplateId, &Construct<setup::CSetupDomePattern>},
+    {setup::CSetupDomeOSD::kOstrelTemplateId, &Construct<setup::CSetupDomeOSD>},
+    {setup::CSetupDomeHome::kOstrelTemplateId, &Construct<setup::CSetupDomeHome>},
+    {setup::CSetupDomeMotor::kOstrelTemplateId, &Construct<setup::CSetupDomeMotor>},
+    {setup::CSetupDomeRS485::kOstrelTemplateId, &Construct<setup::CSetupDomeRS485>},
+    {setup::CSetupDomeSysMenu::kOstrelTemplateId, &Construct<setup::CSetupDomeSysMenu>},
+    {setup::CSetupDomeViewAngle::kOstrelTemplateId, &Construct<setup::CSetupDomeViewAngle>},
 };
 
 std::unique_ptr<QFont>& DomeFont() {

@@ -33,7 +33,7 @@ CAllowEdit::CAllowEdit(QWidget* parent) : ui::FilterEdit(parent) {
     AskForLatinInput(this);
     SetFilter([](char32_t code) { return !Allows(code); });
     setup::GuardUserEdits(
-        this, [](char32_t code) { return !Allows(code); }, [] { return 0; },
+        this, [](char32_t code) { return !Allows(code); }, [this] { return typingLimit_; },
         [this](const QString& kept) { return upperCase_ ? kept.toUpper() : kept; });
 }
 

@@ -18,6 +18,10 @@ public:
     explicit CAllowEdit(QWidget* parent = nullptr);
     // Typed and pasted letters are shown in upper case.
     void SetUpperCase(bool on) { upperCase_ = on; }
+    // The user cannot make the text longer than characters (0: no limit); a
+    // longer text set by the program is kept whole.
+    void SetTypingLimit(int characters) { typingLimit_ = characters; }
+    int TypingLimit() const { return typingLimit_; }
     static bool Allows(char32_t code);
 
 protected:
@@ -26,6 +30,7 @@ protected:
 
 private:
     bool upperCase_ = false;
+    int typingLimit_ = 0;
 };
 
 class CRegexEdit : public ui::FilterEdit {

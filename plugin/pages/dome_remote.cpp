@@ -6,7 +6,7 @@
 namespace setup {
 
 CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow) {
-    auto* remote = new CSetupPTZRemocon(owner, &page);
+    auto* remote = new CSetupPTZRemocon(owner, &page, page.Owner()->Build());
     remote->Create();
     remote->hide();
     remote->Connect(RemoteConnectInfo(page.Owner()->Connection(), fixedWindow));
@@ -58,6 +58,12 @@ std::optional<SetupReply> ConfirmedReply(CMainDialog& owner, const QString& path
     std::optional<SetupReply> reply = AnyReply(owner, path, query);
     if (reply && reply->Int("res") != 200) return std::nullopt;
     return reply;
+}
+
+PreviewStyle DomePreviewStyle(const CMainDialog* owner) {
+    PreviewStyle style;  // Ex2, view menu, slot reset at load
+    if (owner && owner->Build() == PluginBuild::Ostrel) style.stream = 0;
+    return style;
 }
 
 void ParkFocus(CSetupInterface& page, int id) {

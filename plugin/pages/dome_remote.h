@@ -3,6 +3,7 @@
 // rule for applying the replies of their action requests, and the hidden
 // button that takes the focus from an edit or list.
 
+#include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <optional>
@@ -31,6 +32,9 @@ void CloseDomeRemote(CSetupPTZRemocon*& remote);
 std::optional<SetupReply> AcceptedReply(CMainDialog& owner, const QString& path, const QString& query);
 // The same for a request that changes the device: its reply must say "res=200".
 std::optional<SetupReply> ConfirmedReply(CMainDialog& owner, const QString& path, const QString& query);
+
+// The live picture of a dome page: channel 1, stream 1; stream 0 in a window of the Ostrel build.
+PreviewStyle DomePreviewStyle(const CMainDialog* owner);
 
 // Moves page's button id out of sight (30 pixels beyond the page's right and
 // top edges) and gives it the focus, so the focused edit or list loses it.

@@ -62,6 +62,10 @@ bool CKeyedListPage::MakeSetupQuery(QString& query) {
     return true;
 }
 
+bool OstrelWindow(const CMainDialog* owner) {
+    return owner && owner->Build() == PluginBuild::Ostrel;
+}
+
 void ShowOneBased(QComboBox* list, int n) {
     ShowDeviceChoice(list, n <= 0 ? 0 : (n <= list->count() ? n - 1 : -1), QString::number(n));
 }

@@ -57,6 +57,9 @@ private:
     bool loaded_ = false;
 };
 
+// Whether owner is a window of the Ostrel build: shared pages then take that build's tables.
+bool OstrelWindow(const CMainDialog* owner);
+
 // Lists of "1", "2", ...: number n shows row n - 1 (the first row for 0 or
 // less, none above the last row, which keeps n); the row sends its position + 1.
 void ShowOneBased(QComboBox* list, int n);

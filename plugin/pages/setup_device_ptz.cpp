@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/option_tables.h"
 
 namespace setup {
 
@@ -9,9 +10,9 @@ namespace {
 
 // ---- PTZ ----
 
-const std::vector<KeyedList>& PtzLists() {
+const std::vector<KeyedList>& PtzLists(bool ostrel) {
     // A protocol's position is the number the device stores.
-    static const std::vector<KeyedList> lists = {
+    static const std::vector<KeyedList> pardeen = {
         {"ptz1_protocol",
          CSetupDevicePTZ::kIdProtocol,
          QStringLiteral("Protocol"),
@@ -22,18 +23,29 @@ const std::vector<KeyedList>& PtzLists() {
           QStringLiteral("PIH-717 (LINLIN)"), QStringLiteral("SAMSUNG DOME (SAMSUNG)"),
           QStringLiteral("SPECTRA DOME (PELCO)"), QStringLiteral("TARVO-RS485 (KELDRUN)")}},
     };
-    return lists;
+    // The Ostrel build's protocols each carry the number the device stores.
+    static const std::vector<KeyedList> ostrelLists = [] {
+        KeyedList protocols{"ptz1_protocol", CSetupDevicePTZ::kIdProtocol, QStringLiteral("Protocol"), {}};
+        for (const OptionRow& row : ostrel::PtzProtocolOptions()) {
+            protocols.entries << row.label.toString();
+            protocols.values.push_back(row.number);
+        }
+        return std::vector<KeyedList>{protocols};
+    }();
+    return ostrel ? ostrelLists : pardeen;
 }
 
 constexpr const char* kPtzQueryKeys[] = {"ptz1_enable", "ptz1_protocol", "ptz1_device"};
 
-ui::DialogTemplate PtzTemplate() {
+ui::DialogTemplate PtzTemplate(bool ostrel) {
     ui::DialogTemplate tpl{CSetupDevicePTZ::kTemplateId};
     tpl.controls = {
-        {CSetupDevicePTZ::kIdGroup, ui::Ctl::Group, QStringLiteral("PTZ 1 Setting")},
-        {CSetupDevicePTZ::kIdEnable, ui::Ctl::Check, QStringLiteral("Enable PTZ 1")},
+        {CSetupDevicePTZ::kIdGroup, ui::Ctl::Group,
+         ostrel ? QStringLiteral("PTZ Setting") : QStringLiteral("PTZ 1 Setting")},
+        {CSetupDevicePTZ::kIdEnable, ui::Ctl::Check,
+         ostrel ? QStringLiteral("Enable PTZ") : QStringLiteral("Enable PTZ 1")},
     };
-    AppendListRows(tpl.controls, PtzLists());
+    AppendListRows(tpl.controls, PtzLists(ostrel));
     tpl.controls.push_back({-1, ui::Ctl::Static, QStringLiteral("ID")});
     // Digits only: the text goes into the query as it stands.
     tpl.controls.push_back(NumEditSpec(CSetupDevicePTZ::kIdDevice, 1, 255, ui::kNumber));
@@ -43,11 +55,11 @@ ui::DialogTemplate PtzTemplate() {
 
 // ---- RS485 ----
 
-const std::vector<KeyedList>& Rs485Lists() {
-    static const std::vector<KeyedList> lists = {
+std::vector<KeyedList> MakeRs485Lists(const QString& rateLabel) {
+    return {
         {"rs485_rate",
          CSetupDeviceRS485::kIdRate,
-         QStringLiteral("Baudrate"),
+         rateLabel,
          {QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
           QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
          {2400, 4800, 9600, 19200, 38400, 57600, 115200}},
@@ -66,28 +78,33 @@ const std::vector<KeyedList>& Rs485Lists() {
          QStringLiteral("Parity"),
          {QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVEN")}},
     };
-    return lists;
+}
+
+const std::vector<KeyedList>& Rs485Lists(bool ostrel) {
+    static const std::vector<KeyedList> pardeen = MakeRs485Lists(QStringLiteral("Baudrate"));
+    static const std::vector<KeyedList> ostrelLists = MakeRs485Lists(QStringLiteral("Baud rate"));
+    return ostrel ? ostrelLists : pardeen;
 }
 
 constexpr const char* kRs485QueryKeys[] = {"rs485_use", "rs485_rate", "rs485_data", "rs485_parity",
                                            "rs485_stop"};
 
-ui::DialogTemplate Rs485Template() {
+ui::DialogTemplate Rs485Template(bool ostrel) {
     ui::DialogTemplate tpl{CSetupDeviceRS485::kTemplateId};
     tpl.controls = {
         {CSetupDeviceRS485::kIdGroup, ui::Ctl::Group, QStringLiteral("RS485 Setting")},
         {-1, ui::Ctl::Static, QStringLiteral("Use")},
         {CSetupDeviceRS485::kIdUse, ui::Ctl::Combo},
     };
-    AppendListRows(tpl.controls, Rs485Lists());
+    AppendListRows(tpl.controls, Rs485Lists(ostrel));
     return tpl;
 }
 
 }  // namespace
 
 CSetupDevicePTZ::CSetupDevicePTZ(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, PtzTemplate(), owner, QStringLiteral("/device/ptz.php"), PtzLists(),
-                     kPtzQueryKeys) {
+    : CKeyedListPage(pageId, PtzTemplate(OstrelWindow(owner)), owner, QStringLiteral("/device/ptz.php"),
+                     PtzLists(OstrelWindow(owner)), kPtzQueryKeys) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
 }
 
@@ -112,8 +129,8 @@ QString CSetupDevicePTZ::KeyValue(const char* key) const {
 }
 
 CSetupDeviceRS485::CSetupDeviceRS485(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, Rs485Template(), owner, QStringLiteral("/device/rs485.php"), Rs485Lists(),
-                     kRs485QueryKeys) {}
+    : CKeyedListPage(pageId, Rs485Template(OstrelWindow(owner)), owner, QStringLiteral("/device/rs485.php"),
+                     Rs485Lists(OstrelWindow(owner)), kRs485QueryKeys) {}
 
 bool CSetupDeviceRS485::OnInitDialog() {
     CKeyedListPage::OnInitDialog();

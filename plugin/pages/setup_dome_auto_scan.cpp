@@ -1,9 +1,11 @@
 #include "plugin/pages/setup_dome_auto_scan.h"
 
+#include "platform/ui/prompts.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/pages/dome_remote.h"
+#include "plugin/pages/dome_title_edit.h"
 #include "plugin/pages/keyed_lists.h"
 
 namespace setup {
@@ -12,7 +14,8 @@ namespace {
 
 using ScanPage = CSetupDomeAutoScan;
 
-const QString kAutoScanPath = QStringLiteral("/ptz/auto_scan.php");
+const QString kPardeenAutoScanPath = QStringLiteral("/ptz/auto_scan.php");
+const QString kOstrelAutoScanPath = QStringLiteral("/ptz/autoscan.php");
 constexpr int kDwellMinimum = 3;
 constexpr int kDwellMaximum = 99;
 
@@ -34,7 +37,9 @@ constexpr ScanEnd kScanEnds[] = {
      {"end_pan_position", "end_tilt_position", "end_zoom_position", "end_focus_position"}},
 };
 
-ui::DialogTemplate AutoScanTemplate() {
+// The Ostrel build names the title box 2284 and hides the Z boxes.
+ui::DialogTemplate AutoScanTemplate(const CMainDialog* owner) {
+    const bool ostrel = OstrelWindow(owner);
     using ui::Ctl;
     auto label = [](const char* text, int x, int y, int cx = 70) {
         return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {x, y + 2, cx, 10}};
@@ -53,7 +58,8 @@ ui::DialogTemplate AutoScanTemplate() {
         list(ScanPage::kIdNumber, 86, 200, 40),
         button(ScanPage::kIdDelete, "Auto Scan Delete", 132, 199),
         label("* Title", 12, 218),
-        Placed(FilterEditSpec(ScanPage::kIdTitle), {86, 218, 90, 12}),
+        ostrel ? DomeTitleSpec(*owner, {86, 218, 90, 12})
+               : Placed(FilterEditSpec(ScanPage::kIdTitle), {86, 218, 90, 12}),
         label("* Direction", 12, 236),
         list(ScanPage::kIdDirection, 86, 236),
         label("* Speed", 12, 254),
@@ -76,13 +82,20 @@ ui::DialogTemplate AutoScanTemplate() {
         controls.push_back(label(titles[end], 12, y));
         for (int axis = 0; axis < 3; ++axis) {
             const int x = 86 + axis * 62;
-            controls.push_back(label(axis == 0 ? "X" : axis == 1 ? "Y" : "Z", x, y, 8));
-            controls.push_back(
-                {kScanEnds[end].firstBoxId + axis, Ctl::Edit, QString(), {x + 10, y, 46, 12}, ui::kReadOnly});
+            const unsigned hidden = ostrel && axis == 2 ? ui::kHidden : 0u;
+            ui::ControlSpec axisLabel = label(axis == 0 ? "X" : axis == 1 ? "Y" : "Z", x, y, 8);
+            axisLabel.style = hidden;
+            controls.push_back(axisLabel);
+            controls.push_back({kScanEnds[end].firstBoxId + axis,
+                                Ctl::Edit,
+                                QString(),
+                                {x + 10, y, 46, 12},
+                                ui::kReadOnly | hidden});
         }
         controls.push_back(button(buttons[end], captions[end], 294, y - 1));
     }
-    return {ScanPage::kTemplateId, QString(), 420, 398, std::move(controls)};
+    return {ostrel ? ScanPage::kOstrelTemplateId : ScanPage::kTemplateId, QString(), 420, 398,
+            std::move(controls)};
 }
 
 // A Z of exactly "0" stands for no zoom angle and shows nothing.
@@ -93,12 +106,16 @@ QString AutoScanZText(const QString& z) {
 }  // namespace
 
 CSetupDomeAutoScan::CSetupDomeAutoScan(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, AutoScanTemplate(), owner), preview_(*this, PreviewStyle{}) {
+    : CSetupInterface(pageId, AutoScanTemplate(owner), owner),
+      preview_(*this, DomePreviewStyle(owner)),
+      ostrel_(OstrelWindow(owner)),
+      titleId_(ostrel_ ? kIdDomeTitle : kIdTitle) {
     Bind(kIdNumber, ui::kSelChange, [this] { OnSelchangeScanNumber(); });
     Bind(kIdDelete, ui::kClicked, [this] { OnDeleteClicked(); });
     Bind(kIdSetup, ui::kClicked, [this] { OnSetupClicked(); });
     Bind(kIdStartAngle, ui::kClicked, [this] { OnStartAngleClicked(); });
     Bind(kIdEndAngle, ui::kClicked, [this] { OnEndAngleClicked(); });
+    if (ostrel_) Bind(kIdSwap, ui::kSelChange, [this] { OnSelchangeSwap(); });
 }
 
 CSetupDomeAutoScan::~CSetupDomeAutoScan() {
@@ -109,13 +126,13 @@ bool CSetupDomeAutoScan::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
     AppendNumberRange(Item<QComboBox>(kIdNumber), 1, kScans, 1);
-    AppendNumberRange(Item<QComboBox>(kIdSpeed), 1, kSpeeds, 1);
-    for (const char* direction : {"CW", "CCW"})
+    AppendNumberRange(Item<QComboBox>(kIdSpeed), 1, ostrel_ ? kOstrelSpeeds : kSpeeds, 1);
+    for (const char* direction : {ostrel_ ? "CCW" : "CW", ostrel_ ? "CW" : "CCW"})
         ui::AddString(Item<QComboBox>(kIdDirection), QString::fromLatin1(direction));
     for (const char* swap : {"Off", "On"})
         ui::AddString(Item<QComboBox>(kIdSwap), QString::fromLatin1(swap));
     FillModes(false);
-    Item<CFilterEdit>(kIdTitle)->SetTypingLimit(kTitleLimit);
+    if (auto* title = Item<CFilterEdit>(kIdTitle)) title->SetTypingLimit(kTitleLimit);
     return true;
 }
 
@@ -140,7 +157,7 @@ int CSetupDomeAutoScan::HideSetup() {
 
 int CSetupDomeAutoScan::LoadSetup() {
     preview_.ResetAtLoad();
-    SetCgiPath(kAutoScanPath);
+    SetCgiPath(Path());
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     ShowOneBased(Item<QComboBox>(kIdNumber), reply.Int("auto_scan_sel_num"));
@@ -150,7 +167,7 @@ int CSetupDomeAutoScan::LoadSetup() {
 }
 
 void CSetupDomeAutoScan::ShowScan(const SetupReply& reply) {
-    SetDlgItemText(kIdTitle, reply.Text("auto_scan_title"));
+    SetDlgItemText(titleId_, reply.Text("auto_scan_title"));
     ShowDevicePosition(Item<QComboBox>(kIdDirection), DeviceText(reply, "auto_scan_direction"));
     ShowOneBased(Item<QComboBox>(kIdSpeed), reply.Int("auto_scan_speed"));
     ShowDevicePosition(Item<QComboBox>(kIdMode), DeviceText(reply, "auto_scan_mode"));
@@ -185,24 +202,50 @@ void CSetupDomeAutoScan::OnSelchangeScanNumber() {
     FillModes(autoPan);
     ShowDevicePosition(modes, mode);
     if (autoPan) {
-        SetDlgItemText(kIdTitle, QStringLiteral("AUTO PAN"));
+        SetDlgItemText(titleId_, QStringLiteral("AUTO PAN"));
         return;
     }
     // A failed or refused request leaves the page as it was.
     if (const std::optional<SetupReply> reply =
-            AcceptedReply(*Owner(), kAutoScanPath, QStringLiteral("app=get&method=get_num") + scan))
+            AcceptedReply(*Owner(), Path(), QStringLiteral("app=get&method=get_num") + scan))
         ShowScan(*reply);
 }
 
 void CSetupDomeAutoScan::OnDeleteClicked() {
     const QString scan = SelectedScan();
-    if (scan.isEmpty() ||
-        !AcceptedReply(*Owner(), kAutoScanPath, QStringLiteral("app=set&method=delete") + scan))
+    if (scan.isEmpty() || !AcceptedReply(*Owner(), Path(), QStringLiteral("app=set&method=delete") + scan))
         return;
     // The kept positions stay: a save still sends the last ones loaded or captured.
     for (const ScanEnd& end : kScanEnds)
         for (int axis = 0; axis < 3; ++axis)
             SetDlgItemText(end.firstBoxId + axis, QString());
+    if (ostrel_) SetDlgItemText(titleId_, QString());
+}
+
+void CSetupDomeAutoScan::OnSelchangeSwap() {
+    for (int axis = 0; axis < 2; ++axis) {
+        const QString start = GetDlgItemText(kIdStartX + axis);
+        SetDlgItemText(kIdStartX + axis, GetDlgItemText(kIdEndX + axis));
+        SetDlgItemText(kIdEndX + axis, start);
+    }
+}
+
+bool CSetupDomeAutoScan::EndsAreSet() {
+    const QString start = GetDlgItemText(kIdStartX);
+    const QString end = GetDlgItemText(kIdEndX);
+    auto refuse = [this](const char* caption, const char* text) {
+        ui::MessageBox(this, QString::fromLatin1(text), QString::fromLatin1(caption),
+                       ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    };
+    if (start.isEmpty()) return refuse("Message", "Please select start angle position.");
+    if (end.isEmpty()) return refuse("Message", "Please select end angle position.");
+    if (start == end) return refuse("Connection error", "Please select different angle position.");
+    return true;
+}
+
+const QString& CSetupDomeAutoScan::Path() const {
+    return ostrel_ ? kOstrelAutoScanPath : kPardeenAutoScanPath;
 }
 
 void CSetupDomeAutoScan::Capture(int end) {
@@ -210,7 +253,7 @@ void CSetupDomeAutoScan::Capture(int end) {
     if (scan.isEmpty()) return;
     // A failed or refused capture keeps the end the page had.
     if (const std::optional<SetupReply> reply =
-            AcceptedReply(*Owner(), kAutoScanPath,
+            AcceptedReply(*Owner(), Path(),
                           QStringLiteral("app=get&method=") + QLatin1String(kScanEnds[end].method) + scan))
         ShowAngle(end, *reply);
 }
@@ -232,17 +275,20 @@ bool CSetupDomeAutoScan::MakeSetupQuery(QString& query) {
         Owner()->ShowLoadFailure(*this);
         return false;
     }
+    // A scan needs two different ends: nothing is sent without them.
+    if (ostrel_ && !EndsAreSet()) return false;
     QueryPairs pairs = {
         {QStringLiteral("auto_scan_sel_num"), OneBasedValue(Item<QComboBox>(kIdNumber))},
-        {QStringLiteral("auto_scan_title"), GetDlgItemText(kIdTitle)},
+        {QStringLiteral("auto_scan_title"), GetDlgItemText(titleId_)},
         {QStringLiteral("auto_scan_mode"), DevicePositionValue(Item<QComboBox>(kIdMode))},
         {QStringLiteral("auto_scan_direction"), DevicePositionValue(Item<QComboBox>(kIdDirection))},
         {QStringLiteral("auto_scan_swap"), DevicePositionValue(Item<QComboBox>(kIdSwap))},
         {QStringLiteral("auto_scan_speed"), OneBasedValue(Item<QComboBox>(kIdSpeed))},
         {QStringLiteral("auto_scan_dwell"), QString::number(TextToInt(GetDlgItemText(kIdDwell)))},
     };
+    // The Ostrel build sends no Z.
     for (const ScanEnd& end : kScanEnds)
-        for (int axis = 0; axis < 3; ++axis)
+        for (int axis = 0; axis < (ostrel_ ? 2 : 3); ++axis)
             pairs.emplace_back(QString::fromLatin1(end.angleKeys[axis]),
                                GetDlgItemText(end.firstBoxId + axis));
     for (int end = 0; end < 2; ++end)

@@ -2,7 +2,9 @@
 // "Auto Scan" of the dome group: the chosen scan's title, direction, speed,
 // mode, swap and dwell time, and its two end points. The user drives the dome
 // with the remote to each end and asks the device where it is; the page shows
-// X, Y and Z and keeps the four raw positions of that end for the save.
+// X, Y and Z and keeps the four raw positions of that end for the save. The
+// Ostrel build shows no Z, offers 13 speeds, swaps the shown ends with the
+// swap list and refuses to save a scan without two different ends.
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
@@ -36,6 +38,8 @@ public:
     // Scan 9 is the dome's auto pan: no settings of its own to fetch.
     static constexpr int kAutoPanPosition = 8;
     static constexpr int kTitleLimit = 12;
+    static constexpr int kOstrelTemplateId = 3004;
+    static constexpr int kOstrelSpeeds = 13;
 
     CSetupDomeAutoScan(int pageId, CMainDialog* owner);
     ~CSetupDomeAutoScan() override;
@@ -51,6 +55,8 @@ public:
     // Captures the dome's present position as the start (or end) of the scan.
     void OnStartAngleClicked();
     void OnEndAngleClicked();
+    // Exchanges the shown start X and Y with the end's; the kept positions stay.
+    void OnSelchangeSwap();
 
     CSetupPTZRemocon* Remote() const { return remote_; }
     const LivePreview& Preview() const { return preview_; }
@@ -67,12 +73,17 @@ private:
     void FillModes(bool autoPan);
     // The selected scan's number query "&auto_scan_sel_num=n"; empty with no scan selected.
     QString SelectedScan() const;
+    // The Ostrel checks of the two ends; false (the user told why) when they fail.
+    bool EndsAreSet();
+    const QString& Path() const;
 
     LivePreview preview_;
     CSetupPTZRemocon* remote_ = nullptr;
     // The start's pan, tilt, zoom and focus positions, then the end's.
     std::array<QString, 8> positions_;
     bool loaded_ = false;
+    bool ostrel_;
+    int titleId_;
 };
 
 }  // namespace setup

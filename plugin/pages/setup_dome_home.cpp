@@ -11,49 +11,74 @@ namespace setup {
 
 namespace {
 
-const QString kHomePath = QStringLiteral("/ptz/home_function.php");
+using HomePage = CSetupDomeHome;
+
+const QString kPardeenHomePath = QStringLiteral("/ptz/home_function.php");
+const QString kOstrelHomePath = QStringLiteral("/ptz/home.php");
+
+const QString& HomePath(bool ostrel) {
+    return ostrel ? kOstrelHomePath : kPardeenHomePath;
+}
 
 QStringList Kinds() {
     return {QStringLiteral("None"), QStringLiteral("Preset"), QStringLiteral("Pattern"),
             QStringLiteral("Tour"), QStringLiteral("Auto Scan")};
 }
 
-const std::vector<KeyedList>& HomeLists() {
-    const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
+std::vector<int> WaitingSeconds() {
     std::vector<int> seconds;
     for (int s = 10; s <= 240; s += 5)
         seconds.push_back(s);
-    static const std::vector<KeyedList> lists = {
-        {"home_function", CSetupDomeHome::kIdHomeFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
-        {"home_waiting_time", CSetupDomeHome::kIdWaitingTime, QStringLiteral("* Waiting Time"),
-         NumberTexts({{10, 240, 5}}), seconds},
-        {"home_function_use", CSetupDomeHome::kIdHomeUse, QStringLiteral("* Function Use"), offOn},
-        {"home_boot_function", CSetupDomeHome::kIdBootFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
-        {"home_boot_function_use", CSetupDomeHome::kIdBootUse, QStringLiteral("* Function Use"), offOn},
-    };
-    return lists;
+    return seconds;
 }
 
-constexpr const char* kHomeQueryKeys[] = {"home_function",         "home_number",
-                                          "home_waiting_time",     "home_function_use",
-                                          "home_boot_function",    "home_boot_function_number",
-                                          "home_boot_function_use"};
+const std::vector<KeyedList>& HomeLists(bool ostrel) {
+    const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
+    static const std::vector<KeyedList> pardeen = {
+        {"home_function", HomePage::kIdHomeFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_waiting_time", HomePage::kIdWaitingTime, QStringLiteral("* Waiting Time"),
+         NumberTexts({{10, 240, 5}}), WaitingSeconds()},
+        {"home_function_use", HomePage::kIdHomeUse, QStringLiteral("* Function Use"), offOn},
+        {"home_boot_function", HomePage::kIdBootFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_boot_function_use", HomePage::kIdBootUse, QStringLiteral("* Function Use"), offOn},
+    };
+    static const std::vector<KeyedList> ostrelLists = {
+        {"home_function", HomePage::kOstrelIdHomeFunction, QStringLiteral("* Function"), Kinds(), {}, 0},
+        {"home_waiting_time", HomePage::kOstrelIdWaitingTime, QStringLiteral("* Waiting Time"),
+         NumberTexts({{10, 240, 5}}), WaitingSeconds()},
+        {"home_function_use", HomePage::kIdHomeUse, QStringLiteral("* Function Use"), offOn},
+    };
+    return ostrel ? ostrelLists : pardeen;
+}
 
-ui::DialogTemplate HomeTemplate() {
+constexpr const char* kPardeenHomeKeys[] = {"home_function",         "home_number",
+                                            "home_waiting_time",     "home_function_use",
+                                            "home_boot_function",    "home_boot_function_number",
+                                            "home_boot_function_use"};
+constexpr const char* kOstrelHomeKeys[] = {"home_function", "home_number", "home_waiting_time",
+                                           "home_function_use"};
+
+std::span<const char* const> HomeKeys(bool ostrel) {
+    if (ostrel) return kOstrelHomeKeys;
+    return kPardeenHomeKeys;
+}
+
+ui::DialogTemplate HomeTemplate(bool ostrel) {
     using ui::Ctl;
-    const std::vector<KeyedList>& lists = HomeLists();
-    ui::DialogTemplate tpl{CSetupDomeHome::kTemplateId};
+    const std::vector<KeyedList>& lists = HomeLists(ostrel);
+    ui::DialogTemplate tpl{ostrel ? HomePage::kOstrelTemplateId : HomePage::kTemplateId};
     tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Home Function Setting")});
     AppendListRows(tpl.controls, std::span(lists).first(1));
     tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("* Function No.")});
-    tpl.controls.push_back({CSetupDomeHome::kIdHomeNumber, Ctl::Combo});
+    tpl.controls.push_back({ostrel ? HomePage::kOstrelIdHomeNumber : HomePage::kIdHomeNumber, Ctl::Combo});
     AppendListRows(tpl.controls, std::span(lists).subspan(1, 1));
     tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("Sec")});
     AppendListRows(tpl.controls, std::span(lists).subspan(2, 1));
+    if (ostrel) return tpl;
     tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Power On Setting")});
     AppendListRows(tpl.controls, std::span(lists).subspan(3, 1));
     tpl.controls.push_back({-1, Ctl::Static, QStringLiteral("* Function No.")});
-    tpl.controls.push_back({CSetupDomeHome::kIdBootNumber, Ctl::Combo});
+    tpl.controls.push_back({HomePage::kIdBootNumber, Ctl::Combo});
     AppendListRows(tpl.controls, std::span(lists).subspan(4, 1));
     return tpl;
 }
@@ -66,13 +91,13 @@ const Kind* KindOf(int position) {
 }
 
 // The device's list text of a kind (empty without a kind); nothing when the
-// request failed or was refused.
-std::optional<QString> FetchList(CMainDialog& owner, const Kind* kind) {
+// request failed or, when res counts, was refused.
+std::optional<QString> FetchList(CMainDialog& owner, const QString& path, const Kind* kind, bool resCounts) {
     QString query = QStringLiteral("app=get&");
     if (kind) query += QStringLiteral("method=") + QLatin1String(kind->method);
-    if (!owner.SendRequest(kHomePath, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
+    if (!owner.SendRequest(path, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
     const SetupReply reply(owner.ReplyText());
-    if (reply.Int("res") != 200) return std::nullopt;
+    if (resCounts && reply.Int("res") != 200) return std::nullopt;
     return kind ? reply.Text(kind->listKey) : QString();
 }
 
@@ -96,42 +121,54 @@ struct Function {
     const char* numberKey;
 };
 
-const std::vector<Function>& Functions() {
-    static const std::vector<Function> functions = {
-        {CSetupDomeHome::kIdHomeFunction,
-         CSetupDomeHome::kIdHomeNumber,
-         {CSetupDomeHome::kIdHomeNumber, CSetupDomeHome::kIdWaitingTime, CSetupDomeHome::kIdHomeUse},
+// The Ostrel build has the home function only, and greys its number list alone.
+std::span<const Function> Functions(bool ostrel) {
+    static const std::vector<Function> pardeen = {
+        {HomePage::kIdHomeFunction,
+         HomePage::kIdHomeNumber,
+         {HomePage::kIdHomeNumber, HomePage::kIdWaitingTime, HomePage::kIdHomeUse},
          "home_number"},
-        {CSetupDomeHome::kIdBootFunction,
-         CSetupDomeHome::kIdBootNumber,
-         {CSetupDomeHome::kIdBootNumber, CSetupDomeHome::kIdBootUse},
+        {HomePage::kIdBootFunction,
+         HomePage::kIdBootNumber,
+         {HomePage::kIdBootNumber, HomePage::kIdBootUse},
          "home_boot_function_number"},
     };
-    return functions;
+    static const std::vector<Function> ostrelFunctions = {
+        {HomePage::kOstrelIdHomeFunction,
+         HomePage::kOstrelIdHomeNumber,
+         {HomePage::kOstrelIdHomeNumber},
+         "home_number"},
+    };
+    return ostrel ? ostrelFunctions : pardeen;
 }
 
-const Function& FunctionOf(int kindId) {
-    return Functions()[kindId == CSetupDomeHome::kIdHomeFunction ? 0 : 1];
+const Function& FunctionOf(bool ostrel, int kindId) {
+    for (const Function& function : Functions(ostrel))
+        if (function.kindId == kindId) return function;
+    return Functions(ostrel).front();
 }
 
 }  // namespace
 
 CSetupDomeHome::CSetupDomeHome(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, HomeTemplate(), owner, kHomePath, HomeLists(), kHomeQueryKeys) {
-    Bind(kIdHomeFunction, ui::kSelChange, [this] { OnSelchangeHomeFunction(); });
+    : CKeyedListPage(pageId, HomeTemplate(OstrelWindow(owner)), owner, HomePath(OstrelWindow(owner)),
+                     HomeLists(OstrelWindow(owner)), HomeKeys(OstrelWindow(owner))),
+      ostrel_(OstrelWindow(owner)) {
+    Bind(ostrel_ ? kOstrelIdHomeFunction : kIdHomeFunction, ui::kSelChange,
+         [this] { OnSelchangeHomeFunction(); });
     Bind(kIdBootFunction, ui::kSelChange, [this] { OnSelchangePowerOnFunction(); });
 }
 
 void CSetupDomeHome::OnSelchangeHomeFunction() {
-    FetchNumbers(kIdHomeFunction);
+    FetchNumbers(Functions(ostrel_).front().kindId);
 }
 
 void CSetupDomeHome::OnSelchangePowerOnFunction() {
-    FetchNumbers(kIdBootFunction);
+    if (!ostrel_) FetchNumbers(kIdBootFunction);
 }
 
 void CSetupDomeHome::FetchNumbers(int kindId) {
-    const Function& function = FunctionOf(kindId);
+    const Function& function = FunctionOf(ostrel_, kindId);
     auto* numbers = Item<QComboBox>(function.numberId);
     numbers->clear();
     // A new kind has no number until one is chosen or fetched.
@@ -142,21 +179,24 @@ void CSetupDomeHome::FetchNumbers(int kindId) {
     };
     follow(true);
     const int kind = ui::GetCurSel(Item<QComboBox>(function.kindId));
-    // Refused or unanswered: the list stays empty and open.
-    const std::optional<QString> list = kind == 0 ? QString() : FetchList(*Owner(), KindOf(kind));
+    // Unanswered (or, in the Pardeen build, refused): the list stays empty and open.
+    const std::optional<QString> list =
+        kind == 0 ? QString() : FetchList(*Owner(), HomePath(ostrel_), KindOf(kind), !ostrel_);
     if (!list) return;
     if (list->isEmpty()) {
         FillNumberedEntries(numbers, {QStringLiteral("---")}, std::array{kNoNumber});
-        follow(false);
+        // The Ostrel build greys the list for "None" only.
+        follow(ostrel_ && kind != 0);
     } else {
         FillNumbers(numbers, *list);
     }
     ui::SetCurSel(numbers, 0);
+    numbers->update();
 }
 
 void CSetupDomeHome::ShowReply(const SetupReply& reply) {
     CKeyedListPage::ShowReply(reply);
-    for (const Function& function : Functions()) {
+    for (const Function& function : Functions(ostrel_)) {
         FetchNumbers(function.kindId);
         // The stored number stays, also when its list could not be fetched.
         ShowDeviceNumber(Item<QComboBox>(function.numberId), DeviceText(reply, function.numberKey));
@@ -164,7 +204,7 @@ void CSetupDomeHome::ShowReply(const SetupReply& reply) {
 }
 
 QString CSetupDomeHome::KeyValue(const char* key) const {
-    for (const Function& function : Functions())
+    for (const Function& function : Functions(ostrel_))
         if (qstrcmp(key, function.numberKey) == 0)
             return DeviceNumberValue(Item<QComboBox>(function.numberId));
     return CKeyedListPage::KeyValue(key);

@@ -1,7 +1,8 @@
 #pragma once
 // "Home" of the dome group: the home function (with its waiting time) and the
 // power-on function, each a stored sequence of the dome chosen by kind and
-// number. The numbers a kind offers come from the device whenever a kind is chosen.
+// number. The numbers a kind offers come from the device whenever a kind is
+// chosen. The Ostrel build has the home function only, on its own template.
 
 #include "plugin/pages/keyed_lists.h"
 
@@ -19,6 +20,10 @@ public:
     static constexpr int kIdBootUse = 2046;
     // The number key's value for "no number".
     static constexpr int kNoNumber = 255;
+    static constexpr int kOstrelTemplateId = 3010;
+    static constexpr int kOstrelIdHomeFunction = 3526;
+    static constexpr int kOstrelIdHomeNumber = 3566;
+    static constexpr int kOstrelIdWaitingTime = 3565;
 
     CSetupDomeHome(int pageId, CMainDialog* owner);
 
@@ -33,6 +38,8 @@ protected:
 private:
     // Fills the number list of the function list kindId for its kind.
     void FetchNumbers(int kindId);
+
+    bool ostrel_;
 };
 
 }  // namespace setup

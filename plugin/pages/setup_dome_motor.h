@@ -1,6 +1,7 @@
 #pragma once
 // "Motor" of the dome group: proportional pan/tilt, the speed mode and the
-// top speed of each mode. Every list sends its entry's index, never the speed shown.
+// top speed of each mode. Every list sends its entry's index, never the speed
+// shown. The Ostrel build has its own template, ids and speed tables.
 
 #include "plugin/pages/keyed_lists.h"
 
@@ -17,6 +18,17 @@ public:
     static constexpr int kIdNormalTilt = 2590;
     static constexpr int kIdTurboPan = 2607;
     static constexpr int kIdTurboTilt = 2591;
+
+    // The Ostrel build's.
+    static constexpr int kOstrelTemplateId = 3011;
+    static constexpr int kOstrelIdProportional = 3567;
+    static constexpr int kOstrelIdSlowPan = 3568;
+    static constexpr int kOstrelIdNormalPan = 3569;
+    static constexpr int kOstrelIdTurboPan = 3570;
+    static constexpr int kOstrelIdMode = 3571;
+    static constexpr int kOstrelIdSlowTilt = 3572;
+    static constexpr int kOstrelIdNormalTilt = 3573;
+    static constexpr int kOstrelIdTurboTilt = 3574;
 
     CSetupDomeMotor(int pageId, CMainDialog* owner);
 };

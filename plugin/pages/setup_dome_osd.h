@@ -1,6 +1,7 @@
 #pragma once
 // "OSD" of the dome group: what the dome writes over its picture, and its
-// camera title.
+// camera title. The Ostrel build has only the display, focus and exposure
+// switches and an upper-case camera title.
 
 #include "plugin/pages/keyed_lists.h"
 
@@ -21,6 +22,10 @@ public:
     static constexpr int kIdViewDirection = 2592;
     static constexpr int kIdCameraTitle = 2529;
     static constexpr int kTitleLength = 6;
+    static constexpr int kOstrelTemplateId = 3027;
+    static constexpr int kOstrelIdDisplay = 2329;
+    static constexpr int kOstrelIdFocusExposure = 2330;
+    static constexpr int kOstrelIdCameraTitle = 2284;
 
     CSetupDomeOSD(int pageId, CMainDialog* owner);
 
@@ -28,6 +33,9 @@ protected:
     bool OnInitDialog() override;
     void ShowReply(const SetupReply& reply) override;
     QString KeyValue(const char* key) const override;
+
+private:
+    int titleControl_;
 };
 
 }  // namespace setup

@@ -5,6 +5,7 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/dome_remote.h"
+#include "plugin/pages/keyed_lists.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
 #include <QEvent>
@@ -30,11 +31,17 @@ struct PatternColumn {
 };
 constexpr PatternColumn kPatternColumns[] = {{"      No.", 85}, {"Title", 115}, {"Preset", 85},
                                              {"Sec", 85},       {"%", 85},      {"X", 85}};
+// The Ostrel build's headers of the record and delete columns.
+constexpr const char* kOstrelRecordHeader = "Pattern";
+constexpr const char* kOstrelDeleteHeader = "Del";
 
-ui::DialogTemplate PatternTemplate() {
+ui::DialogTemplate PatternTemplate(bool ostrel) {
     using ui::Ctl;
-    ui::ControlSpec titleBox = Placed(FilterEditSpec(PatternPage::kIdTitleBox), {20, 240, 60, 12});
-    return {PatternPage::kTemplateId,
+    const int listId = ostrel ? PatternPage::kOstrelIdList : PatternPage::kIdList;
+    const int titleBoxId = ostrel ? PatternPage::kOstrelIdTitleBox : PatternPage::kIdTitleBox;
+    const int focusParkId = ostrel ? PatternPage::kOstrelIdFocusPark : PatternPage::kIdFocusPark;
+    ui::ControlSpec titleBox = Placed(FilterEditSpec(titleBoxId), {20, 240, 60, 12});
+    return {ostrel ? PatternPage::kOstrelTemplateId : PatternPage::kTemplateId,
             QString(),
             420,
             398,
@@ -42,9 +49,9 @@ ui::DialogTemplate PatternTemplate() {
                 {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 190}},
                 {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 174}},
                 {2630, Ctl::Group, QString(), {4, 196, 410, 198}},
-                Placed(GridListSpec(PatternPage::kIdList), {10, 206, 398, 182}),
+                Placed(GridListSpec(listId), {10, 206, 398, 182}),
                 titleBox,
-                {PatternPage::kIdFocusPark, Ctl::Button, QString(), {404, 384, 6, 6}},
+                {focusParkId, Ctl::Button, QString(), {404, 384, 6, 6}},
             }};
 }
 
@@ -88,14 +95,19 @@ private:
 }  // namespace
 
 CSetupDomePattern::CSetupDomePattern(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, PatternTemplate(), owner), preview_(*this, PreviewStyle{}) {}
+    : CSetupInterface(pageId, PatternTemplate(OstrelWindow(owner)), owner),
+      preview_(*this, DomePreviewStyle(owner)),
+      ostrel_(OstrelWindow(owner)),
+      listId_(ostrel_ ? kOstrelIdList : kIdList),
+      titleBoxId_(ostrel_ ? kOstrelIdTitleBox : kIdTitleBox),
+      focusParkId_(ostrel_ ? kOstrelIdFocusPark : kIdFocusPark) {}
 
 CSetupDomePattern::~CSetupDomePattern() {
     CloseDomeRemote(remote_);
 }
 
 CGridList* CSetupDomePattern::List() const {
-    return Item<CGridList>(kIdList);
+    return Item<CGridList>(listId_);
 }
 
 bool CSetupDomePattern::OnInitDialog() {
@@ -105,9 +117,13 @@ bool CSetupDomePattern::OnInitDialog() {
     list->DeleteAllItems();
     list->SetGridLines(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int column = 0; column < static_cast<int>(std::size(kPatternColumns)); ++column)
-        list->InsertColumn(column, QString::fromLatin1(kPatternColumns[column].header),
-                           kPatternColumns[column].width, Qt::AlignHCenter);
+    for (int column = 0; column < static_cast<int>(std::size(kPatternColumns)); ++column) {
+        const char* header = kPatternColumns[column].header;
+        if (ostrel_ && column == kColumnRecord) header = kOstrelRecordHeader;
+        if (ostrel_ && column == kColumnDelete) header = kOstrelDeleteHeader;
+        list->InsertColumn(column, QString::fromLatin1(header), kPatternColumns[column].width,
+                           Qt::AlignHCenter);
+    }
     for (int row = 0; row < kPatterns; ++row) {
         list->InsertItem(row, QStringLiteral("      %1").arg(row + 1));
         list->SetItemText(row, kColumnTitle, QString::asprintf("P%02d", row + 1));
@@ -121,7 +137,7 @@ bool CSetupDomePattern::OnInitDialog() {
     font.setPixelSize(kPatternFontPixels);
     list->setFont(font);
     new PatternListWatch(*this, *list);
-    auto* box = Item<CFilterEdit>(kIdTitleBox);
+    auto* box = Item<CFilterEdit>(titleBoxId_);
     box->SetTypingLimit(kTitleLimit);
     box->setAlignment(Qt::AlignHCenter);
     box->hide();
@@ -152,17 +168,20 @@ int CSetupDomePattern::LoadSetup() {
         list->SetItemText(row, kColumnSeconds, reply.Text((key + "sec").constData()));
         list->SetItemText(row, kColumnPercent, reply.Text((key + "percent").constData()));
     }
-    ShowDlgItem(kIdTitleBox, false);
+    ShowDlgItem(titleBoxId_, false);
     return 1;
 }
 
 bool CSetupDomePattern::TitleBoxShown() const {
-    return !GetDlgItem(kIdTitleBox)->isHidden();
+    return !GetDlgItem(titleBoxId_)->isHidden();
 }
 
 void CSetupDomePattern::OnClickPatternList(int row, int column) {
-    if (row >= 0 && column == kColumnTitle) return EditTitle(row);
-    if (TitleBoxShown()) CommitTitleEdit();
+    // The Ostrel build edits no titles here.
+    if (!ostrel_) {
+        if (row >= 0 && column == kColumnTitle) return EditTitle(row);
+        if (TitleBoxShown()) CommitTitleEdit();
+    }
     if (row < 0) return;
     if (column == kColumnRecord) {
         if (List()->GetItemText(row, column) == kRecordSet)
@@ -181,7 +200,7 @@ void CSetupDomePattern::EditTitle(int row) {
     const QRect cell = list->visualItemRect(list->topLevelItem(row));
     const QPoint left(list->columnViewportPosition(kColumnTitle), cell.top());
     const QPoint onPage = list->viewport()->mapTo(this, left) + QPoint(1, 1);
-    auto* box = Item<CFilterEdit>(kIdTitleBox);
+    auto* box = Item<CFilterEdit>(titleBoxId_);
     box->setGeometry(QRect(onPage, QSize(list->columnWidth(kColumnTitle), cell.height())));
     box->setText(list->GetItemText(row, kColumnTitle));
     box->show();
@@ -192,7 +211,7 @@ void CSetupDomePattern::EditTitle(int row) {
 
 void CSetupDomePattern::CommitTitleEdit() {
     if (editedRow_ < 0 || editedColumn_ < 0) return;
-    auto* box = Item<CFilterEdit>(kIdTitleBox);
+    auto* box = Item<CFilterEdit>(titleBoxId_);
     const QString title = box->text();
     List()->SetItemText(editedRow_, editedColumn_, title);
     // A refused title leaves the box open with its text, for Enter to send again.
@@ -207,8 +226,8 @@ void CSetupDomePattern::CommitTitleEdit() {
 
 void CSetupDomePattern::OnSetFocusPatternList() {
     if (!TitleBoxShown()) return;
-    ShowDlgItem(kIdTitleBox, false);
-    ParkFocus(*this, kIdFocusPark);
+    ShowDlgItem(titleBoxId_, false);
+    if (!ostrel_) ParkFocus(*this, focusParkId_);
 }
 
 void CSetupDomePattern::StartRecording(int row) {
@@ -226,7 +245,7 @@ void CSetupDomePattern::StartRecording(int row) {
         return;
     }
     List()->SetItemText(row, kColumnRecord, kRecordDone);
-    ParkFocus(*this, kIdFocusPark);
+    ParkFocus(*this, focusParkId_);
 }
 
 void CSetupDomePattern::EndRecording(int row) {
@@ -240,7 +259,7 @@ void CSetupDomePattern::EndRecording(int row) {
     list->SetItemText(row, kColumnSeconds, reply->Text("sec"));
     list->SetItemText(row, kColumnPercent, reply->Text("percent"));
     list->SetItemText(row, kColumnRecord, kRecordSet);
-    ParkFocus(*this, kIdFocusPark);
+    ParkFocus(*this, focusParkId_);
 }
 
 void CSetupDomePattern::DeletePattern(int row) {
@@ -253,7 +272,7 @@ void CSetupDomePattern::DeletePattern(int row) {
 
 bool CSetupDomePattern::PreTranslateKey(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && focusWidget() == GetDlgItem(kIdTitleBox)) CommitTitleEdit();
+    if (enter && !ostrel_ && focusWidget() == GetDlgItem(titleBoxId_)) CommitTitleEdit();
     return CSetupInterface::PreTranslateKey(event);
 }
 

@@ -2,7 +2,8 @@
 // "Pattern" of the dome group: the dome's eight patterns in one list. A click
 // on a row's cells starts or ends a recording (the remote drives the dome
 // meanwhile), deletes the pattern, or opens a box over its title; each action
-// goes to the device at once.
+// goes to the device at once. The Ostrel build's page (camera modules "C_D")
+// has its own ids and headers and no title editing.
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
@@ -26,6 +27,10 @@ public:
     static constexpr int kColumnSeconds = 3;
     static constexpr int kColumnPercent = 4;
     static constexpr int kColumnDelete = 5;
+    static constexpr int kOstrelTemplateId = 3009;
+    static constexpr int kOstrelIdList = 3536;
+    static constexpr int kOstrelIdTitleBox = 3537;
+    static constexpr int kOstrelIdFocusPark = 3535;
 
     CSetupDomePattern(int pageId, CMainDialog* owner);
     ~CSetupDomePattern() override;
@@ -62,6 +67,8 @@ private:
     CSetupPTZRemocon* remote_ = nullptr;
     int editedRow_ = -1;
     int editedColumn_ = -1;
+    bool ostrel_;
+    int listId_, titleBoxId_, focusParkId_;
 };
 
 }  // namespace setup

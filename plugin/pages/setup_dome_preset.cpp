@@ -4,6 +4,9 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
+#include "plugin/pages/dome_remote.h"
+#include "plugin/pages/keyed_lists.h"
+#include "plugin/pages/ostrel_preset_ae.h"
 #include "plugin/pages/setup_dome_preset_ae.h"
 #include "plugin/pages/setup_dome_preset_info.h"
 
@@ -13,21 +16,23 @@ namespace setup {
 
 namespace {
 
+using PresetPage = CSetupDomePreset;
 using InfoPanel = CSetupDomePresetInfo;
 
-ui::DialogTemplate PresetTemplate() {
+const QString kPresetPagePath = QStringLiteral("/ptz/preset.php");
+
+ui::DialogTemplate PresetTemplate(bool ostrel) {
     using ui::Ctl;
-    return {CSetupDomePreset::kTemplateId,
+    return {ostrel ? PresetPage::kOstrelTemplateId : PresetPage::kTemplateId,
             QString(),
             420,
             398,
             {{-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 206}},
              {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 190}},
-             {CSetupDomePreset::kIdTabs, Ctl::Tab, QString(), {4, 212, 410, 182}}}};
-}
-
-PreviewStyle PresetPreview() {
-    return PreviewStyle{};  // Ex2, view menu, channel 1, stream 1, slot reset at load
+             {ostrel ? PresetPage::kOstrelIdTabs : PresetPage::kIdTabs,
+              Ctl::Tab,
+              QString(),
+              {4, 212, 410, 182}}}};
 }
 
 // A panel of the tab control: below the tabs, hidden until its tab is chosen.
@@ -37,12 +42,20 @@ void PlacePanel(QWidget* panel, const ui::TabCtrl* tabs) {
     panel->hide();
 }
 
+// The exposure keys of the Ostrel build's presets.
+constexpr ostrel::PresetAeKeys kPresetAeKeys = {
+    "preset_ae_mode",     "preset_ae_dss_limit",     "preset_ae_iris_offset", "preset_ae_iris_peak",
+    "preset_ae_gain",     "preset_ae_shutter_speed", "preset_ae_exposure",    "preset_ae_dnn_mode",
+    "preset_ae_blc_mode", "preset_ae_wdr_level",     "preset_ae_blc_level"};
+
 }  // namespace
 
 CSetupDomePreset::CSetupDomePreset(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, PresetTemplate(), owner), preview_(*this, PresetPreview()) {
-    Bind(kIdTabs, ui::kSelChanging, [this] { OnSelchangingTab(); });
-    Bind(kIdTabs, ui::kSelChange, [this] { OnSelchangeTab(); });
+    : CSetupInterface(pageId, PresetTemplate(OstrelWindow(owner)), owner),
+      preview_(*this, DomePreviewStyle(owner)),
+      ostrel_(OstrelWindow(owner)) {
+    Bind(TabsId(), ui::kSelChanging, [this] { OnSelchangingTab(); });
+    Bind(TabsId(), ui::kSelChange, [this] { OnSelchangeTab(); });
 }
 
 CSetupDomePreset::~CSetupDomePreset() {
@@ -53,41 +66,58 @@ CSetupDomePreset::~CSetupDomePreset() {
 bool CSetupDomePreset::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
-    auto* tabs = Item<ui::TabCtrl>(kIdTabs);
+    auto* tabs = Item<ui::TabCtrl>(TabsId());
     tabs->setExpanding(false);
     tabs->insertTab(kTabInfo, QStringLiteral("Preset Setting"));
-    tabs->setTabData(kTabInfo, InfoPanel::kTemplateId);
+    tabs->setTabData(kTabInfo, ostrel_ ? InfoPanel::kOstrelTemplateId : InfoPanel::kTemplateId);
     tabs->insertTab(kTabExposure, QStringLiteral("AE Setting"));
-    tabs->setTabData(kTabExposure, CSetupDomePresetAE::kTemplateId);
+    tabs->setTabData(kTabExposure,
+                     ostrel_ ? ostrel::CSetupDomePresetAE::kTemplateId : CSetupDomePresetAE::kTemplateId);
     info_ = new InfoPanel(this, tabs);
     info_->Create();
-    exposure_ = new CSetupDomePresetAE(tabs);
-    exposure_->Create();
+    if (ostrel_) {
+        ostrelExposure_ = new ostrel::CSetupDomePresetAE(tabs);
+        ostrelExposure_->Create();
+        ostrelExposure_->ShowDlgItem(ostrel::CSetupDomePresetAE::kIdFrame, false);
+    } else {
+        exposure_ = new CSetupDomePresetAE(tabs);
+        exposure_->Create();
+    }
     PlacePanel(info_, tabs);
-    PlacePanel(exposure_, tabs);
+    PlacePanel(ExposurePanel(), tabs);
     tabs->setCurrentIndex(kTabInfo);
     info_->show();
     return true;
 }
 
+QWidget* CSetupDomePreset::ExposurePanel() const {
+    if (ostrel_) return ostrelExposure_;
+    return exposure_;
+}
+
 QWidget* CSetupDomePreset::PanelOf(int tab) const {
     if (tab == kTabInfo) return info_;
-    return tab == kTabExposure ? exposure_ : nullptr;
+    return tab == kTabExposure ? ExposurePanel() : nullptr;
 }
 
 void CSetupDomePreset::OnSelchangingTab() {
-    if (QWidget* panel = PanelOf(Item<ui::TabCtrl>(kIdTabs)->currentIndex())) panel->hide();
+    if (QWidget* panel = PanelOf(Item<ui::TabCtrl>(TabsId())->currentIndex())) panel->hide();
 }
 
 void CSetupDomePreset::OnSelchangeTab() {
-    const int tab = Item<ui::TabCtrl>(kIdTabs)->currentIndex();
+    const int tab = Item<ui::TabCtrl>(TabsId())->currentIndex();
     if (tab == kTabExposure) {
-        const auto* list = info_->Item<QComboBox>(InfoPanel::kIdPresetList);
+        const auto* list = info_->PresetList();
         const int row = ui::GetCurSel(list);
-        if (row > 0)
-            exposure_->SetDlgItemText(
-                CSetupDomePresetAE::kIdPresetLabel,
-                QStringLiteral(">> current preset [%1]").arg(TextToInt(list->itemText(row))));
+        // The Pardeen list's row 0 is "None".
+        if (row > (ostrel_ ? -1 : 0)) {
+            const QString label =
+                QStringLiteral(">> current preset [%1]").arg(TextToInt(list->itemText(row)));
+            if (ostrel_)
+                ostrelExposure_->SetDlgItemText(ostrel::CSetupDomePresetAE::kIdCaption, label);
+            else
+                exposure_->SetDlgItemText(CSetupDomePresetAE::kIdPresetLabel, label);
+        }
     }
     if (QWidget* panel = PanelOf(tab)) panel->show();
 }
@@ -104,57 +134,82 @@ int CSetupDomePreset::HideSetup() {
     return result;
 }
 
+void CSetupDomePreset::EnablePreset(bool enable) {
+    info_->EnableControls(enable);
+    info_->PresetList()->setEnabled(true);
+    ExposurePanel()->setEnabled(enable);
+}
+
+void CSetupDomePreset::ShowPresetList(const SetupReply& reply) {
+    auto* list = info_->PresetList();
+    list->clear();
+    if (!ostrel_) ui::InsertString(list, 0, QStringLiteral("None"));
+    for (const QString& number : reply.Text("preset_list").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ui::InsertString(list, list->count(), number);
+    if (!ostrel_) {
+        ui::SetCurSel(list, 0);
+        EnablePreset(false);
+        return;
+    }
+    // The presets are usable when there are any; the device's current one is chosen.
+    const bool any = list->count() > 0;
+    info_->EnableControls(any);
+    ostrelExposure_->setEnabled(any);
+    const int current = reply.Int("preset_number");
+    ui::SetCurSel(list, current >= 1 ? FindExactEntry(list, QString::number(current)) : -1);
+    if (current < 1) {
+        info_->EnableControls(false);
+        list->setEnabled(any);
+        ostrelExposure_->setEnabled(false);
+    }
+}
+
 int CSetupDomePreset::LoadSetup() {
     // The tab group loads twice per showing; the first load stands until the page is hidden.
     if (loaded_) return 1;
     preview_.ResetAtLoad();
-    SetCgiPath(kPresetPath);
+    SetCgiPath(kPresetPagePath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    auto* list = info_->Item<QComboBox>(InfoPanel::kIdPresetList);
-    list->clear();
-    ui::InsertString(list, 0, QStringLiteral("None"));
-    for (const QString& number : reply.Text("preset_list").split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ui::InsertString(list, list->count(), number);
-    ui::SetCurSel(list, 0);
-    info_->EnableControls(false);
-    list->setEnabled(true);
-    exposure_->setEnabled(false);
+    ShowPresetList(reply);
     ShowPreset(reply, reply.Int("time_format") == 2);
     loaded_ = true;
     return 1;
 }
 
 void CSetupDomePreset::ShowPreset(const SetupReply& reply, bool twelveHour) {
-    info_->SetDlgItemText(InfoPanel::kIdTitle, reply.Text("preset_title"));
-    info_->SetDlgItemText(InfoPanel::kIdDwell, QString::number(reply.Int("preset_dwell")));
-    ShowDevicePosition(info_->Item<QComboBox>(InfoPanel::kIdFocus),
-                       QString::number(reply.Int("preset_focus")));
-    exposure_->ShowSettings(ReadAeSettings(reply), twelveHour);
+    info_->SetDlgItemText(info_->TitleId(), reply.Text("preset_title"));
+    info_->SetDlgItemText(info_->DwellId(), QString::number(reply.Int("preset_dwell")));
+    // The focus goes back in the numbering it was loaded in: the position.
+    ShowDevicePosition(info_->Focus(),
+                       QString::number(reply.Int(ostrel_ ? "preset_focus_mode" : "preset_focus")));
+    if (ostrel_)
+        ostrelExposure_->ShowSettings(reply, kPresetAeKeys);
+    else
+        exposure_->ShowSettings(ReadAeSettings(reply), twelveHour);
 }
 
 int CSetupDomePreset::OnPresetSelected(int number) {
-    auto* list = info_->Item<QComboBox>(InfoPanel::kIdPresetList);
-    if (number == 0) {
-        info_->EnableControls(false);
-        list->setEnabled(true);
-        exposure_->setEnabled(false);
+    auto* list = info_->PresetList();
+    if (number == (ostrel_ ? -1 : 0)) {
+        EnablePreset(false);
         return 0;
     }
     info_->EnableControls(true);
-    exposure_->setEnabled(true);
+    ExposurePanel()->setEnabled(true);
     CMainDialog& owner = *Owner();
-    owner.SendRequest(kPresetPath, QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number),
+    owner.SendRequest(kPresetPagePath, QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number),
                       CMainDialog::kRequestTimeoutMs);
     const SetupReply reply(owner.ReplyText());
     if (reply.Int("res") != 200) return -1;
     const int shown = reply.Int("preset_number");
     if (shown <= 0) {
+        // The first preset; the Pardeen list's first row is "None".
         ui::SetCurSel(list, 0);
     } else if (const int row = FindExactEntry(list, QString::number(shown)); row >= 0) {
         ui::SetCurSel(list, row);
     }
-    ShowPreset(reply, exposure_->TwelveHour());
+    ShowPreset(reply, exposure_ && exposure_->TwelveHour());
     return 0;
 }
 
@@ -163,18 +218,39 @@ std::intptr_t CSetupDomePreset::OnMessage(unsigned msg, std::uintptr_t wParam, s
     return CSetupInterface::OnMessage(msg, wParam, lParam);
 }
 
+QString CSetupDomePreset::ExposureQuery() const {
+    if (!ostrel_) return exposure_->Query();
+    using Ae = ostrel::CSetupDomePresetAE;
+    QString query;
+    const std::pair<const char*, int> keys[] = {{"preset_ae_mode", Ae::kIdMode},
+                                                {"preset_ae_dss_limit", Ae::kIdDssLimit},
+                                                {"preset_ae_iris_offset", Ae::kIdIrisOffset},
+                                                {"preset_ae_iris_peak", Ae::kIdIrisPeak},
+                                                {"preset_ae_gain", Ae::kIdGain},
+                                                {"preset_ae_shutter_speed", Ae::kIdShutter},
+                                                {"preset_ae_exposure", Ae::kIdExposure},
+                                                {"preset_ae_blc_mode", Ae::kIdWdrBlc},
+                                                {"preset_ae_wdr_level", Ae::kIdWdrLevel},
+                                                {"preset_ae_blc_level", Ae::kIdBlcLevel},
+                                                {"preset_ae_dnn_mode", Ae::kIdDayNight}};
+    for (const auto& [key, id] : keys)
+        query += QLatin1String(key) + QLatin1Char('=') + ostrelExposure_->Value(id) + QLatin1Char('&');
+    return query;
+}
+
 bool CSetupDomePreset::MakeSetupQuery(QString& query) {
     if (!loaded_) {
         Owner()->ShowLoadFailure(*this);
         return false;
     }
-    const auto* list = info_->Item<QComboBox>(InfoPanel::kIdPresetList);
+    const auto* list = info_->PresetList();
     const int row = ui::GetCurSel(list);
-    query = QStringLiteral("app=set&preset_number=%1&preset_title=%2&preset_dwell=%3&preset_focus=%4&")
+    query = QStringLiteral("app=set&preset_number=%1&preset_title=%2&preset_dwell=%3&%4=%5&")
                 .arg(row < 0 ? 0 : TextToInt(list->itemText(row)))
-                .arg(info_->GetDlgItemText(InfoPanel::kIdTitle), info_->GetDlgItemText(InfoPanel::kIdDwell),
-                     DevicePositionValue(info_->Item<QComboBox>(InfoPanel::kIdFocus))) +
-            exposure_->Query();
+                .arg(info_->GetDlgItemText(info_->TitleId()), info_->GetDlgItemText(info_->DwellId()),
+                     ostrel_ ? QStringLiteral("preset_focus_mode") : QStringLiteral("preset_focus"),
+                     DevicePositionValue(info_->Focus())) +
+            ExposureQuery();
     return true;
 }
 

@@ -3,6 +3,9 @@
 // the title, dwell time and focus of the chosen one, and the bridge to the PTZ
 // remote. Choosing a number moves the dome there and tells the page (1325); a
 // preset the remote saved joins the list; "Preset Delete" removes one.
+// The Ostrel build's panel has no "None": its list holds the presets only,
+// choosing one moves the dome only through a remote already open, and 1325
+// with -1 means no preset.
 
 #include "platform/ui/dialog.h"
 
@@ -32,18 +35,32 @@ public:
     static constexpr int kIdPresetDelete = 2292;
     static constexpr int kIdAeSetup = 2293;
     static constexpr int kIdFrame = 2545;
-    // To the page: wParam 0, lParam the preset number (0: none).
+    // To the page: wParam 0, lParam the preset number (0: none; -1 in the Ostrel build).
     static constexpr unsigned kWmPresetSelected = 1325;
+    static constexpr int kOstrelTemplateId = 3007;
+    static constexpr int kOstrelIdPresetList = 3555;
+    static constexpr int kOstrelIdTitle = 2284;
+    static constexpr int kOstrelIdDwell = 2017;
+    static constexpr int kOstrelIdFocus = 3558;
+    static constexpr int kOstrelIdPresetSetup = 3559;
+    static constexpr int kOstrelIdPresetDelete = 3560;
+    static constexpr int kOstrelIdAeSetup = 3561;
 
     // page owns the connection and receives kWmPresetSelected; parent holds the panel.
     CSetupDomePresetInfo(CSetupInterface* page, QWidget* parent);
     ~CSetupDomePresetInfo() override;
 
-    // The list, title, dwell, focus and delete together; "Preset Setup" stays usable.
+    // The list, title, dwell, focus and (not in the Ostrel build) delete
+    // together; "Preset Setup" stays usable.
     void EnableControls(bool enable);
     // Hides, destroys and forgets the remote, when there is one.
     void CloseRemocon();
     CSetupPTZRemocon* Remote() const { return remote_; }
+    QComboBox* PresetList() const;
+    QComboBox* Focus() const;
+    // The controls of this build's table.
+    int TitleId() const { return ids_.title; }
+    int DwellId() const { return ids_.dwell; }
 
     void OnSelchangePresetNumber();
     void OnPresetSetup();
@@ -56,12 +73,20 @@ protected:
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
 private:
-    QComboBox* PresetList() const;
+    struct Ids {
+        int list, title, dwell, focus, setup, remove;
+    };
     // The remote, made and connected (hidden) when there is none yet.
     CSetupPTZRemocon* EnsureRemote();
+    // Sends the dome to the preset (PTZ_PRESET_GO, speeds 4).
+    void MoveTo(int number);
     std::intptr_t TellPage(int number);
+    // The number the page is told for no preset.
+    int NoPreset() const { return ostrel_ ? -1 : 0; }
 
     CSetupInterface* page_;
+    bool ostrel_;
+    Ids ids_;
     CSetupPTZRemocon* remote_ = nullptr;
 };
 

@@ -6,56 +6,63 @@ namespace setup {
 
 namespace {
 
-const std::vector<KeyedList>& Rs485Lists() {
-    static const std::vector<KeyedList> lists = {
-        {"comm_protocol",
-         CSetupDomeRS485::kIdProtocol,
-         QStringLiteral("* Protocol"),
-         {QStringLiteral("Auto"), QStringLiteral("V2/V2E"), QStringLiteral("SENSORMATIC"),
-          QStringLiteral("PELCO-P/D"), QStringLiteral("BRASK"), QStringLiteral("ERNITEC"),
-          QStringLiteral("V2"), QStringLiteral("PHILIPS"), QStringLiteral("PANASONIC"),
-          QStringLiteral("DYNACOLOR")}},
+using DomeRs485Page = CSetupDomeRS485;
+
+std::vector<KeyedList> MakeDomeRs485Lists(const QStringList& protocols, const QStringList& parities) {
+    return {
+        {"comm_protocol", DomeRs485Page::kIdProtocol, QStringLiteral("* Protocol"), protocols},
         {"comm_baud",
-         CSetupDomeRS485::kIdBaud,
+         DomeRs485Page::kIdBaud,
          QStringLiteral("* Baudrate"),
          {QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
           QStringLiteral("38400")}},
-        {"comm_parity",
-         CSetupDomeRS485::kIdParity,
-         QStringLiteral("* Parity"),
-         {QStringLiteral("None"), QStringLiteral("Even")}},
+        {"comm_parity", DomeRs485Page::kIdParity, QStringLiteral("* Parity"), parities},
     };
-    return lists;
 }
 
-constexpr const char* kRs485QueryKeys[] = {"comm_id", "comm_protocol", "comm_baud", "comm_parity"};
+const std::vector<KeyedList>& DomeRs485Lists(bool ostrel) {
+    static const std::vector<KeyedList> pardeen =
+        MakeDomeRs485Lists({QStringLiteral("Auto"), QStringLiteral("V2/V2E"), QStringLiteral("SENSORMATIC"),
+                            QStringLiteral("PELCO-P/D"), QStringLiteral("BRASK"), QStringLiteral("ERNITEC"),
+                            QStringLiteral("V2"), QStringLiteral("PHILIPS"), QStringLiteral("PANASONIC"),
+                            QStringLiteral("DYNACOLOR")},
+                           {QStringLiteral("None"), QStringLiteral("Even")});
+    static const std::vector<KeyedList> ostrelLists = MakeDomeRs485Lists(
+        {QStringLiteral("Auto"), QStringLiteral("V2, V2E"), QStringLiteral("PELCO-D, PELCO-P")},
+        {QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")});
+    return ostrel ? ostrelLists : pardeen;
+}
 
-ui::DialogTemplate Rs485Template() {
-    ui::DialogTemplate tpl{CSetupDomeRS485::kTemplateId};
+constexpr const char* kDomeRs485QueryKeys[] = {"comm_id", "comm_protocol", "comm_baud", "comm_parity"};
+
+ui::DialogTemplate DomeRs485Template(bool ostrel) {
+    ui::DialogTemplate tpl{ostrel ? DomeRs485Page::kOstrelTemplateId : DomeRs485Page::kTemplateId};
     tpl.controls = {
         {-1, ui::Ctl::Group, QStringLiteral("RS485 Setting")},
         {-1, ui::Ctl::Static, QStringLiteral("* Dome ID")},
-        // Digits only: the text goes into the query as it stands.
-        NumEditSpec(CSetupDomeRS485::kIdDomeId, 1, 999, ui::kNumber),
-        {-1, ui::Ctl::Static, QStringLiteral("[1... 999]")},
+        // Digits only: the text goes into the query as it stands. The Ostrel
+        // label names a wider range than the edit takes.
+        NumEditSpec(ostrel ? DomeRs485Page::kOstrelIdDomeId : DomeRs485Page::kIdDomeId, 1, 999, ui::kNumber),
+        {-1, ui::Ctl::Static, ostrel ? QStringLiteral("[1... 3999]") : QStringLiteral("[1... 999]")},
     };
-    AppendListRows(tpl.controls, Rs485Lists());
+    AppendListRows(tpl.controls, DomeRs485Lists(ostrel));
     return tpl;
 }
 
 }  // namespace
 
 CSetupDomeRS485::CSetupDomeRS485(int pageId, CMainDialog* owner)
-    : CKeyedListPage(pageId, Rs485Template(), owner, QStringLiteral("/ptz/comm.php"), Rs485Lists(),
-                     kRs485QueryKeys) {}
+    : CKeyedListPage(pageId, DomeRs485Template(OstrelWindow(owner)), owner, QStringLiteral("/ptz/comm.php"),
+                     DomeRs485Lists(OstrelWindow(owner)), kDomeRs485QueryKeys),
+      domeIdControl_(OstrelWindow(owner) ? kOstrelIdDomeId : kIdDomeId) {}
 
 void CSetupDomeRS485::ShowReply(const SetupReply& reply) {
     CKeyedListPage::ShowReply(reply);
-    SetDlgItemText(kIdDomeId, QString::number(reply.Int("comm_id")));
+    SetDlgItemText(domeIdControl_, QString::number(reply.Int("comm_id")));
 }
 
 QString CSetupDomeRS485::KeyValue(const char* key) const {
-    if (qstrcmp(key, "comm_id") == 0) return GetDlgItemText(kIdDomeId);
+    if (qstrcmp(key, "comm_id") == 0) return GetDlgItemText(domeIdControl_);
     return CKeyedListPage::KeyValue(key);
 }
 

@@ -1,11 +1,13 @@
 #include "plugin/pages/setup_dome_tour.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
 #include "plugin/framework/cell_list.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/dome_remote.h"
 #include "plugin/pages/dome_step_kinds.h"
+#include "plugin/pages/dome_title_edit.h"
 #include "plugin/pages/keyed_lists.h"
 #include "plugin/pages/tour_steps.h"
 
@@ -15,22 +17,52 @@ namespace setup {
 
 namespace {
 
+using TourPage = CSetupDomeTour;
+
 const QString kTourPath = QStringLiteral("/ptz/tour.php");
 constexpr int kTours = 8;
-constexpr int kSpeeds = 13;
+constexpr int kPardeenSpeeds = 13;
+constexpr int kOstrelSpeeds = 17;
 constexpr int kColumnWidth = 85;
 constexpr int kGridFontTenths = 90;
-// The value lists of kinds 1 to 4.
-constexpr int kValueLists[] = {CSetupDomeTour::kIdPresetValues, CSetupDomeTour::kIdPatternValues,
-                               CSetupDomeTour::kIdTourValues, CSetupDomeTour::kIdAutoScanValues};
-// What the step editor is made of, shown on tab 1 only.
-constexpr int kEditorControls[] = {
-    CSetupDomeTour::kIdKind,       CSetupDomeTour::kIdPresetValues,   CSetupDomeTour::kIdPatternValues,
-    CSetupDomeTour::kIdTourValues, CSetupDomeTour::kIdAutoScanValues, CSetupDomeTour::kIdSet,
-    CSetupDomeTour::kIdClear,      CSetupDomeTour::kIdKindLabel,      CSetupDomeTour::kIdLine};
+constexpr TourPage::Ids kPardeenTourIds = {TourPage::kIdGrid,
+                                           TourPage::kIdTabs,
+                                           TourPage::kIdTourNumber,
+                                           TourPage::kIdSpeed,
+                                           TourPage::kIdScanType,
+                                           TourPage::kIdEventEnable,
+                                           TourPage::kIdTitle,
+                                           TourPage::kIdKind,
+                                           TourPage::kIdKindLabel,
+                                           TourPage::kIdLine,
+                                           {TourPage::kIdPresetValues, TourPage::kIdPatternValues,
+                                            TourPage::kIdTourValues, TourPage::kIdAutoScanValues},
+                                           TourPage::kIdSet,
+                                           TourPage::kIdClear};
+constexpr TourPage::Ids kOstrelTourIds = {TourPage::kOstrelIdGrid,
+                                          TourPage::kOstrelIdTabs,
+                                          TourPage::kOstrelIdTourNumber,
+                                          TourPage::kOstrelIdSpeed,
+                                          TourPage::kOstrelIdScanType,
+                                          -1,
+                                          TourPage::kOstrelIdTitle,
+                                          TourPage::kOstrelIdKind,
+                                          TourPage::kOstrelIdKindLabel,
+                                          TourPage::kOstrelIdLine,
+                                          {TourPage::kIdPresetValues, TourPage::kOstrelIdPatternValues,
+                                           TourPage::kOstrelIdTourValues, TourPage::kOstrelIdAutoScanValues},
+                                          TourPage::kOstrelIdSet,
+                                          TourPage::kOstrelIdClear};
 
-ui::DialogTemplate TourTemplate() {
+// The auto scan the Ostrel build never offers as a step.
+const QString kOstrelHiddenScan = QStringLiteral("A09");
+// Where the Ostrel title box sits, in pixels.
+const QRect kOstrelTourTitlePlace(QPoint(140, 398), QPoint(238, 418));
+
+ui::DialogTemplate TourTemplate(const CMainDialog* owner) {
     using ui::Ctl;
+    const bool ostrel = OstrelWindow(owner);
+    const TourPage::Ids& ids = ostrel ? kOstrelTourIds : kPardeenTourIds;
     auto label = [](const char* text, int x, int y) {
         return ui::ControlSpec{-1, Ctl::Static, QString::fromLatin1(text), {x, y + 2, 56, 10}};
     };
@@ -38,51 +70,48 @@ ui::DialogTemplate TourTemplate() {
         return ui::ControlSpec{id, Ctl::Combo, QString(), {x, y, cx, 90}, ui::kSorted};
     };
     constexpr int kEditorTop = 246;
-    return {
-        CSetupDomeTour::kTemplateId,
-        QString(),
-        420,
-        398,
-        {
-            {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 160}},
-            {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 144}},
-            {2630, Ctl::Group, QStringLiteral("Tour Setting"), {4, 166, 410, 56}},
-            label("* Tour Number", 12, 176),
-            list(CSetupDomeTour::kIdTourNumber, 70, 176, 50),
-            {CSetupDomeTour::kIdDelete, Ctl::Button, QStringLiteral("Tour List Delete"), {126, 175, 70, 14}},
-            {CSetupDomeTour::kIdListSetup,
-             Ctl::Button,
-             QStringLiteral("Tour List Setup"),
-             {200, 175, 70, 14},
-             ui::kHidden},
-            label("* Title", 12, 190),
-            Placed(FilterEditSpec(CSetupDomeTour::kIdTitle), {70, 190, 90, 12}),
-            label("* Speed", 12, 204),
-            list(CSetupDomeTour::kIdSpeed, 70, 204, 50),
-            {-1, Ctl::Static, QStringLiteral("[Step]"), {124, 206, 30, 10}},
-            label("* Scan Type", 250, 176),
-            list(CSetupDomeTour::kIdScanType, 310, 176, 80),
-            label("* Event Enable", 250, 190),
-            list(CSetupDomeTour::kIdEventEnable, 310, 190, 80),
-            {-1, Ctl::Static, QStringLiteral("* Tour List"), {250, 206, 56, 10}, ui::kHidden},
-            {CSetupDomeTour::kIdTabs, Ctl::Tab, QString(), {4, 226, 410, 168}},
-            Placed(XListCtrlSpec(CSetupDomeTour::kIdGrid, ui::kNoHeader), {6, 240, 406, 152}),
-            {CSetupDomeTour::kIdKindLabel,
-             Ctl::Static,
-             QStringLiteral("* Kind"),
-             {12, kEditorTop + 2, 30, 10}},
-            list(CSetupDomeTour::kIdKind, 40, kEditorTop, 64),
-            {CSetupDomeTour::kIdLine, Ctl::Picture, QString(), {110, kEditorTop - 4, 1, 40}},
-            list(CSetupDomeTour::kIdPresetValues, 116, kEditorTop, 66),
-            list(CSetupDomeTour::kIdPatternValues, 188, kEditorTop, 66),
-            list(CSetupDomeTour::kIdTourValues, 260, kEditorTop, 66),
-            list(CSetupDomeTour::kIdAutoScanValues, 332, kEditorTop, 66),
-            {CSetupDomeTour::kIdSet, Ctl::Button, QStringLiteral("Set"), {260, kEditorTop + 24, 60, 14}},
-            {CSetupDomeTour::kIdClear,
-             Ctl::Button,
-             QStringLiteral("Setting Clear"),
-             {326, kEditorTop + 24, 72, 14}},
-        }};
+    std::vector<ui::ControlSpec> controls = {
+        {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 160}},
+        {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 144}},
+        {2630, Ctl::Group, QStringLiteral("Tour Setting"), {4, 166, 410, 56}},
+        label("* Tour Number", 12, 176),
+        list(ids.tourNumber, 70, 176, 50),
+        {TourPage::kIdDelete, Ctl::Button, QStringLiteral("Tour List Delete"), {126, 175, 70, 14}},
+        {TourPage::kIdListSetup,
+         Ctl::Button,
+         QStringLiteral("Tour List Setup"),
+         {200, 175, 70, 14},
+         ui::kHidden},
+        label("* Title", 12, 190),
+        ostrel ? DomeTitleSpec(*owner, {70, 190, 90, 12})
+               : Placed(FilterEditSpec(ids.title), {70, 190, 90, 12}),
+        label("* Speed", 12, 204),
+        list(ids.speed, 70, 204, 50),
+        {-1, Ctl::Static, QStringLiteral("[Step]"), {124, 206, 30, 10}},
+        label("* Scan Type", 250, 176),
+        list(ids.scanType, 310, 176, 80),
+    };
+    if (!ostrel) {
+        controls.push_back(label("* Event Enable", 250, 190));
+        controls.push_back(list(ids.eventEnable, 310, 190, 80));
+    }
+    const std::vector<ui::ControlSpec> rest = {
+        {-1, Ctl::Static, QStringLiteral("* Tour List"), {250, 206, 56, 10}, ui::kHidden},
+        {ids.tabs, Ctl::Tab, QString(), {4, 226, 410, 168}},
+        Placed(XListCtrlSpec(ids.grid, ui::kNoHeader), {6, 240, 406, 152}),
+        {ids.kindLabel, Ctl::Static, QStringLiteral("* Kind"), {12, kEditorTop + 2, 30, 10}},
+        list(ids.kind, 40, kEditorTop, 64),
+        {ids.line, Ctl::Picture, QString(), {110, kEditorTop - 4, 1, 40}},
+        list(ids.values[0], 116, kEditorTop, 66),
+        list(ids.values[1], 188, kEditorTop, 66),
+        list(ids.values[2], 260, kEditorTop, 66),
+        list(ids.values[3], 332, kEditorTop, 66),
+        {ids.set, Ctl::Button, QStringLiteral("Set"), {260, kEditorTop + 24, 60, 14}},
+        {ids.clear, Ctl::Button, QStringLiteral("Setting Clear"), {326, kEditorTop + 24, 72, 14}},
+    };
+    controls.insert(controls.end(), rest.begin(), rest.end());
+    return {ostrel ? TourPage::kOstrelTemplateId : TourPage::kTemplateId, QString(), 420, 398,
+            std::move(controls)};
 }
 
 // Fixed entries at explicit positions, so a sorted list keeps their order.
@@ -94,25 +123,30 @@ void InsertFixed(QComboBox* list, const QStringList& entries) {
 }  // namespace
 
 CSetupDomeTour::CSetupDomeTour(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, TourTemplate(), owner), preview_(*this, PreviewStyle{}) {
-    Bind(kIdTabs, ui::kSelChanging, [this] { ShowTabControls(Item<ui::TabCtrl>(kIdTabs)->currentIndex()); });
-    Bind(kIdTabs, ui::kSelChange, [this] { ShowTabControls(Item<ui::TabCtrl>(kIdTabs)->currentIndex()); });
-    Bind(kIdTourNumber, ui::kSelChange, [this] { OnSelchangeTourNumber(); });
-    Bind(kIdGrid, ui::kItemClick, [this] { OnClickStepGrid(); });
+    : CSetupInterface(pageId, TourTemplate(owner), owner),
+      preview_(*this, DomePreviewStyle(owner)),
+      ostrel_(OstrelWindow(owner)),
+      ids_(ostrel_ ? kOstrelTourIds : kPardeenTourIds) {
+    Bind(ids_.tabs, ui::kSelChanging,
+         [this] { ShowTabControls(Item<ui::TabCtrl>(ids_.tabs)->currentIndex()); });
+    Bind(ids_.tabs, ui::kSelChange,
+         [this] { ShowTabControls(Item<ui::TabCtrl>(ids_.tabs)->currentIndex()); });
+    Bind(ids_.tourNumber, ui::kSelChange, [this] { OnSelchangeTourNumber(); });
+    Bind(ids_.grid, ui::kItemClick, [this] { OnClickStepGrid(); });
     Bind(kIdDelete, ui::kClicked, [this] { OnTourListDelete(); });
-    Bind(kIdSet, ui::kClicked, [this] { OnSetStep(); });
-    Bind(kIdClear, ui::kClicked, [this] { OnClearStep(); });
-    Bind(kIdKind, ui::kSelChange, [this] { OnSelchangeKind(); });
+    Bind(ids_.set, ui::kClicked, [this] { OnSetStep(); });
+    Bind(ids_.clear, ui::kClicked, [this] { OnClearStep(); });
+    Bind(ids_.kind, ui::kSelChange, [this] { OnSelchangeKind(); });
 }
 
 CXListCtrl* CSetupDomeTour::Grid() const {
-    return Item<CXListCtrl>(kIdGrid);
+    return Item<CXListCtrl>(ids_.grid);
 }
 
 bool CSetupDomeTour::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
-    auto* tabs = Item<ui::TabCtrl>(kIdTabs);
+    auto* tabs = Item<ui::TabCtrl>(ids_.tabs);
     tabs->setExpanding(false);
     tabs->insertTab(0, QStringLiteral("Tour List"));
     tabs->insertTab(1, QStringLiteral("Tour List Setup"));
@@ -124,15 +158,19 @@ bool CSetupDomeTour::OnInitDialog() {
         grid->InsertColumn(column, QString(), kColumnWidth, Qt::AlignHCenter);
     ResetGrid();
     grid->setFocus();
-    InsertFixed(Item<QComboBox>(kIdTourNumber), NumberTexts({{1, kTours, 1}}));
-    InsertFixed(Item<QComboBox>(kIdSpeed), NumberTexts({{1, kSpeeds, 1}}));
-    InsertFixed(Item<QComboBox>(kIdScanType), {QStringLiteral("Nomal"), QStringLiteral("Vector")});
-    InsertFixed(Item<QComboBox>(kIdEventEnable), {QStringLiteral("Off"), QStringLiteral("On")});
-    InsertFixed(Item<QComboBox>(kIdKind), {QStringLiteral("Preset"), QStringLiteral("Pattern"),
-                                           QStringLiteral("Tour"), QStringLiteral("Auto Scan")});
-    Item<CFilterEdit>(kIdTitle)->SetTypingLimit(kTitleLimit);
-    EnableDlgItem(kIdKind, false);
-    for (int id : kValueLists)
+    InsertFixed(Item<QComboBox>(ids_.tourNumber), NumberTexts({{1, kTours, 1}}));
+    InsertFixed(Item<QComboBox>(ids_.speed), NumberTexts({{1, ostrel_ ? kOstrelSpeeds : kPardeenSpeeds, 1}}));
+    InsertFixed(Item<QComboBox>(ids_.scanType), {QStringLiteral("Nomal"), QStringLiteral("Vector")});
+    if (!ostrel_)
+        InsertFixed(Item<QComboBox>(ids_.eventEnable), {QStringLiteral("Off"), QStringLiteral("On")});
+    InsertFixed(Item<QComboBox>(ids_.kind), {QStringLiteral("Preset"), QStringLiteral("Pattern"),
+                                             QStringLiteral("Tour"), QStringLiteral("Auto Scan")});
+    if (ostrel_)
+        GetDlgItem(ids_.title)->setGeometry(kOstrelTourTitlePlace);
+    else
+        Item<CFilterEdit>(ids_.title)->SetTypingLimit(kTitleLimit);
+    EnableDlgItem(ids_.kind, false);
+    for (int id : ids_.values)
         EnableDlgItem(id, false);
     return true;
 }
@@ -148,23 +186,25 @@ void CSetupDomeTour::ResetGrid() {
 }
 
 void CSetupDomeTour::SelectTab(int tab) {
-    Item<ui::TabCtrl>(kIdTabs)->setCurrentIndex(tab);
-    SendCommand(kIdTabs, ui::kSelChange);
+    Item<ui::TabCtrl>(ids_.tabs)->setCurrentIndex(tab);
+    SendCommand(ids_.tabs, ui::kSelChange);
 }
 
 void CSetupDomeTour::ShowTabControls(int tab) {
     CXListCtrl* grid = Grid();
     grid->hide();
-    for (int id : kEditorControls)
+    const int editor[] = {ids_.kind, ids_.values[0], ids_.values[1], ids_.values[2], ids_.values[3],
+                          ids_.set,  ids_.clear,     ids_.kindLabel, ids_.line};
+    for (int id : editor)
         ShowDlgItem(id, false);
     if (tab == 0) {
-        const auto* tabs = Item<ui::TabCtrl>(kIdTabs);
+        const auto* tabs = Item<ui::TabCtrl>(ids_.tabs);
         const int below = std::max(21, tabs->tabRect(0).bottom() + 1);
         const QRect area = tabs->geometry();
         grid->setGeometry(area.left(), area.top() + below, area.width() - 3, area.height() - below);
         grid->show();
     } else if (tab == 1) {
-        for (int id : kEditorControls)
+        for (int id : editor)
             ShowDlgItem(id, true);
     }
 }
@@ -188,17 +228,19 @@ int CSetupDomeTour::LoadSetup() {
     SetCgiPath(kTourPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    ShowOneBased(Item<QComboBox>(kIdTourNumber), reply.Int("tour_number"));
+    ShowOneBased(Item<QComboBox>(ids_.tourNumber), reply.Int("tour_number"));
     ShowTour(reply);
     loaded_ = true;
     return 1;
 }
 
 void CSetupDomeTour::ShowTour(const SetupReply& reply) {
-    SetDlgItemText(kIdTitle, reply.Text("tour_title"));
-    ShowOneBased(Item<QComboBox>(kIdSpeed), reply.Int("tour_speed"));
-    ShowDevicePosition(Item<QComboBox>(kIdScanType), QString::number(reply.Int("tour_type")));
-    ShowDevicePosition(Item<QComboBox>(kIdEventEnable), QString::number(reply.Int("tour_event_enable")));
+    SetDlgItemText(ids_.title, reply.Text("tour_title"));
+    ShowOneBased(Item<QComboBox>(ids_.speed), reply.Int("tour_speed"));
+    ShowDevicePosition(Item<QComboBox>(ids_.scanType), QString::number(reply.Int("tour_type")));
+    if (!ostrel_)
+        ShowDevicePosition(Item<QComboBox>(ids_.eventEnable),
+                           QString::number(reply.Int("tour_event_enable")));
     // Another tour's steps never stay in the cells this one does not reach.
     ResetGrid();
     const QStringList steps = StepTexts(reply.Text("tour_tourlist"));
@@ -208,7 +250,7 @@ void CSetupDomeTour::ShowTour(const SetupReply& reply) {
 }
 
 void CSetupDomeTour::OnSelchangeTourNumber() {
-    const int row = ui::GetCurSel(Item<QComboBox>(kIdTourNumber));
+    const int row = ui::GetCurSel(Item<QComboBox>(ids_.tourNumber));
     if (row < 0) return;
     if (const std::optional<SetupReply> reply =
             Ask(QStringLiteral("app=get&method=get_num&tour_number=%1").arg(row + 1)))
@@ -219,21 +261,26 @@ void CSetupDomeTour::OnSelchangeTourNumber() {
 void CSetupDomeTour::OnClickStepGrid() {
     stepRow_ = Grid()->LastHitRow();
     stepColumn_ = Grid()->LastHitColumn();
-    SelectTab(1);
-    EnableDlgItem(kIdKind, true);
-    ui::SetCurSel(Item<QComboBox>(kIdKind), 0);
+    // The Ostrel build says it is fetching, and opens the editor once the list is there.
+    if (ostrel_)
+        Owner()->ShowPopupMessage(QStringLiteral("Loading..."), 1);
+    else
+        SelectTab(1);
+    EnableDlgItem(ids_.kind, true);
+    ui::SetCurSel(Item<QComboBox>(ids_.kind), 0);
     OnSelchangeKind();
+    if (ostrel_) SelectTab(1);
 }
 
 int CSetupDomeTour::ValueListOf(int kindPosition) const {
-    return kindPosition >= 0 && kindPosition < static_cast<int>(std::size(kValueLists))
-               ? kValueLists[kindPosition]
+    return kindPosition >= 0 && kindPosition < static_cast<int>(std::size(ids_.values))
+               ? ids_.values[kindPosition]
                : -1;
 }
 
 void CSetupDomeTour::OnSelchangeKind() {
-    const int kind = ui::GetCurSel(Item<QComboBox>(kIdKind));
-    for (int id : kValueLists)
+    const int kind = ui::GetCurSel(Item<QComboBox>(ids_.kind));
+    for (int id : ids_.values)
         EnableDlgItem(id, false);
     const int listId = ValueListOf(kind);
     if (listId < 0) return;
@@ -246,13 +293,15 @@ void CSetupDomeTour::OnSelchangeKind() {
     values->clear();
     const QStringList numbers = reply->Text(stepKind.listKey).split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (numbers.isEmpty()) ui::AddString(values, QStringLiteral("None"));
-    for (const QString& number : numbers)
-        ui::AddString(values, QString::asprintf(stepKind.format, TextToInt(number)));
+    for (const QString& number : numbers) {
+        const QString text = QString::asprintf(stepKind.format, TextToInt(number));
+        if (!(ostrel_ && text == kOstrelHiddenScan)) ui::AddString(values, text);
+    }
     ui::SetCurSel(values, 0);
 }
 
 void CSetupDomeTour::OnSetStep() {
-    const int listId = ValueListOf(ui::GetCurSel(Item<QComboBox>(kIdKind)));
+    const int listId = ValueListOf(ui::GetCurSel(Item<QComboBox>(ids_.kind)));
     if (listId < 0) return;
     SelectTab(0);
     const auto* values = Item<QComboBox>(listId);
@@ -260,19 +309,31 @@ void CSetupDomeTour::OnSetStep() {
     // No entry chosen: the cell keeps its step. "None" leaves an empty step, never a preset 0.
     if (row < 0 || stepRow_ < 0 || stepColumn_ < 0) return;
     const QString text = values->itemText(row);
+    if (listId == ids_.values[2] && RunsItself(text)) return;
     Grid()->SetItemText(stepRow_, stepColumn_, text == QStringLiteral("None") ? kEmptyStepText : text);
     Grid()->setFocus();
 }
 
+bool CSetupDomeTour::RunsItself(const QString& text) {
+    if (!ostrel_) return false;
+    const int edited = ui::GetCurSel(Item<QComboBox>(ids_.tourNumber)) + 1;
+    if (TextToInt(text.right(2)) != edited) return false;
+    MessageBox(QStringLiteral("Message"),
+               QStringLiteral("The selected tour number is current tour number.") + QStringLiteral(" \r\n ") +
+                   QStringLiteral("Please select a different tour number."),
+               QString(), ui::kMbOk);
+    return true;
+}
+
 void CSetupDomeTour::OnClearStep() {
-    if (ui::GetCurSel(Item<QComboBox>(kIdKind)) < 0 || stepRow_ < 0 || stepColumn_ < 0) return;
+    if (ui::GetCurSel(Item<QComboBox>(ids_.kind)) < 0 || stepRow_ < 0 || stepColumn_ < 0) return;
     Grid()->SetItemText(stepRow_, stepColumn_, kEmptyStepText);
     Grid()->setFocus();
     SelectTab(0);
 }
 
 void CSetupDomeTour::OnTourListDelete() {
-    const int row = ui::GetCurSel(Item<QComboBox>(kIdTourNumber));
+    const int row = ui::GetCurSel(Item<QComboBox>(ids_.tourNumber));
     if (row < 0) return;
     if (ConfirmedReply(*Owner(), kTourPath,
                        QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1)))
@@ -289,13 +350,18 @@ bool CSetupDomeTour::MakeSetupQuery(QString& query) {
     for (int row = 0; row < grid->GetItemCount(); ++row)
         for (int column = 0; column < grid->GetColumnCount(); ++column)
             steps += StepToken(grid->GetItemText(row, column)) + QLatin1Char(',');
-    query =
-        QStringLiteral(
-            "app=set&tour_number=%1&tour_title=%2&tour_type=%3&tour_speed=%4&tour_event_enable=%5&"
-            "tour_tourlist=%6")
-            .arg(OneBasedValue(Item<QComboBox>(kIdTourNumber)), GetDlgItemText(kIdTitle),
-                 DevicePositionValue(Item<QComboBox>(kIdScanType)), OneBasedValue(Item<QComboBox>(kIdSpeed)),
-                 DevicePositionValue(Item<QComboBox>(kIdEventEnable)), steps);
+    QueryPairs pairs = {
+        {QStringLiteral("tour_number"), OneBasedValue(Item<QComboBox>(ids_.tourNumber))},
+        {QStringLiteral("tour_title"), GetDlgItemText(ids_.title)},
+        {QStringLiteral("tour_type"), DevicePositionValue(Item<QComboBox>(ids_.scanType))},
+        {QStringLiteral("tour_speed"), OneBasedValue(Item<QComboBox>(ids_.speed))},
+    };
+    // The Ostrel build has no event enable.
+    if (!ostrel_)
+        pairs.emplace_back(QStringLiteral("tour_event_enable"),
+                           DevicePositionValue(Item<QComboBox>(ids_.eventEnable)));
+    pairs.emplace_back(QStringLiteral("tour_tourlist"), steps);
+    query = SetQuery(pairs);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // "Tour" of the dome group: the live picture, the chosen tour's number, title,
 // speed, scan type and event enable, and its 42 steps in a grid of 6 rows and
 // 7 columns. The tab "Tour List Setup" edits one cell: the kind of step and one
-// of the device's presets, patterns, tours or auto scans of that kind.
+// of the device's presets, patterns, tours or auto scans of that kind. The
+// Ostrel build has its own template and ids, no event enable, 17 speeds, and
+// refuses a step that runs the tour being edited.
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
@@ -37,6 +39,28 @@ public:
     static constexpr int kGridRows = 6;
     static constexpr int kGridColumns = 7;
     static constexpr int kTitleLimit = 12;
+    static constexpr int kOstrelTemplateId = 3008;
+    static constexpr int kOstrelIdTourNumber = 3518;
+    static constexpr int kOstrelIdSpeed = 2271;
+    static constexpr int kOstrelIdScanType = 3521;
+    static constexpr int kOstrelIdGrid = 3523;
+    static constexpr int kOstrelIdTabs = 3524;
+    static constexpr int kOstrelIdKind = 3526;
+    static constexpr int kOstrelIdKindLabel = 3525;
+    static constexpr int kOstrelIdPatternValues = 3528;
+    static constexpr int kOstrelIdTourValues = 3529;
+    static constexpr int kOstrelIdAutoScanValues = 3530;
+    static constexpr int kOstrelIdLine = 3533;
+    static constexpr int kOstrelIdSet = 3531;
+    static constexpr int kOstrelIdClear = 3532;
+    static constexpr int kOstrelIdTitle = 2284;
+
+    // The controls of a build's template.
+    struct Ids {
+        int grid, tabs, tourNumber, speed, scanType, eventEnable, title, kind, kindLabel, line;
+        int values[4];  // preset, pattern, tour, auto scan
+        int set, clear;
+    };
 
     CSetupDomeTour(int pageId, CMainDialog* owner);
 
@@ -55,6 +79,7 @@ public:
     void OnTourListDelete();
 
     CXListCtrl* Grid() const;
+    const Ids& Controls() const { return ids_; }
     const LivePreview& Preview() const { return preview_; }
 
 protected:
@@ -71,11 +96,15 @@ private:
     // The reply of a request to the page's path: none when the request failed,
     // nothing came back, or the reply has a "res" other than 200.
     std::optional<SetupReply> Ask(const QString& query);
+    // Whether the Ostrel build refuses text as a step of the tour being edited (the user told why).
+    bool RunsItself(const QString& text);
 
     LivePreview preview_;
     int stepRow_ = -1;
     int stepColumn_ = -1;
     bool loaded_ = false;
+    bool ostrel_;
+    Ids ids_;
 };
 
 }  // namespace setup

@@ -10,27 +10,29 @@ namespace setup {
 
 namespace {
 
-const QString kViewAnglePath = QStringLiteral("/ptz/view_angle.php");
+using ViewAnglePage = CSetupDomeViewAngle;
+
+const QString kPath = QStringLiteral("/ptz/view_angle.php");
 const QString kNoAngle = QStringLiteral("000.0");
 
-// The position lists in query order.
-const std::vector<KeyedList>& ViewAngleLists() {
+// The position lists in query order; the Ostrel build has no flip.
+std::span<const KeyedList> ViewAngleLists(bool ostrel) {
     const QStringList offOn = {QStringLiteral("Off"), QStringLiteral("On")};
     static const std::vector<KeyedList> lists = {
         {"view_angle_flip",
-         CSetupDomeViewAngle::kIdFlip,
+         ViewAnglePage::kIdFlip,
          QStringLiteral("* Flip"),
          {QStringLiteral("Off"), QStringLiteral("Auto"), QStringLiteral("90"), QStringLiteral("100"),
           QStringLiteral("110"), QStringLiteral("120")}},
         {"view_angle_tiltoverangle",
-         CSetupDomeViewAngle::kIdTiltOverAngle,
+         ViewAnglePage::kIdTiltOverAngle,
          QStringLiteral("* Tilt over Angle"),
          {QStringLiteral("On"), QStringLiteral("W/O Bubble"), QStringLiteral("with Bubble")}},
-        {"view_angle_pan_enable", CSetupDomeViewAngle::kIdPanEnable, QStringLiteral("* Enable"), offOn},
-        {"view_angle_pan_swap", CSetupDomeViewAngle::kIdSwap, QStringLiteral("* Swap"), offOn},
-        {"view_angle_pan_autopan", CSetupDomeViewAngle::kIdAutoPan, QStringLiteral("* Auto Pan"), offOn},
+        {"view_angle_pan_enable", ViewAnglePage::kIdPanEnable, QStringLiteral("* Enable"), offOn},
+        {"view_angle_pan_swap", ViewAnglePage::kIdSwap, QStringLiteral("* Swap"), offOn},
+        {"view_angle_pan_autopan", ViewAnglePage::kIdAutoPan, QStringLiteral("* Auto Pan"), offOn},
     };
-    return lists;
+    return ostrel ? std::span(lists).subspan(1) : std::span(lists);
 }
 
 // A limit: its box, the capture's method and the keys of its angle and positions.
@@ -39,26 +41,28 @@ struct Limit {
     const char* method;
     const char* angleKey;
     const char* positionKeys[3];
+    const char* ostrelPositionKey;
 };
 constexpr Limit kLimits[] = {
-    {CSetupDomeViewAngle::kIdRightLimit,
+    {ViewAnglePage::kIdRightLimit,
      "right_angle",
      "view_angle_pan_r_limit_angle",
-     {"view_angle_pan_r_limit_pos1", "view_angle_pan_r_limit_pos2", "view_angle_pan_r_limit_pos3"}},
-    {CSetupDomeViewAngle::kIdLeftLimit,
+     {"view_angle_pan_r_limit_pos1", "view_angle_pan_r_limit_pos2", "view_angle_pan_r_limit_pos3"},
+     "view_angle_pan_r_limit_pos"},
+    {ViewAnglePage::kIdLeftLimit,
      "left_angle",
      "view_angle_pan_l_limit_angle",
-     {"view_angle_pan_l_limit_pos1", "view_angle_pan_l_limit_pos2", "view_angle_pan_l_limit_pos3"}},
+     {"view_angle_pan_l_limit_pos1", "view_angle_pan_l_limit_pos2", "view_angle_pan_l_limit_pos3"},
+     "view_angle_pan_l_limit_pos"},
 };
 
-ui::DialogTemplate ViewAngleTemplate() {
+ui::DialogTemplate ViewAngleTemplate(bool ostrel) {
     using ui::Ctl;
-    const std::vector<KeyedList>& lists = ViewAngleLists();
     auto label = [](const QString& text, int x, int y) {
         return ui::ControlSpec{-1, Ctl::Static, text, {x, y + 2, 70, 10}};
     };
-    auto list = [&lists](int index, int x, int y) {
-        return ui::ControlSpec{lists[index].id, Ctl::Combo, QString(), {x, y, 80, 90}};
+    auto list = [](const KeyedList& shown, int x, int y) {
+        return ui::ControlSpec{shown.id, Ctl::Combo, QString(), {x, y, 80, 90}};
     };
     auto button = [](int id, const char* text, int x, int y) {
         return ui::ControlSpec{id, Ctl::Button, QString::fromLatin1(text), {x, y, 80, 14}};
@@ -66,42 +70,58 @@ ui::DialogTemplate ViewAngleTemplate() {
     auto box = [](int id, int x, int y) {
         return ui::ControlSpec{id, Ctl::Edit, QString(), {x, y, 60, 12}, ui::kReadOnly};
     };
-    return {CSetupDomeViewAngle::kTemplateId,
-            QString(),
-            420,
-            398,
-            {
-                {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 210}},
-                {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 194}},
-                {-1, Ctl::Group, QStringLiteral("Auto Scan Setting"), {4, 216, 410, 40}},
-                label(lists[0].label, 12, 232),
-                list(0, 86, 232),
-                label(lists[1].label, 230, 232),
-                list(1, 304, 232),
-                {-1, Ctl::Group, QStringLiteral("Panning Setting"), {4, 260, 410, 110}},
-                label(lists[2].label, 12, 276),
-                list(2, 86, 276),
-                button(CSetupDomeViewAngle::kIdRangeSetup, "Range Setup", 230, 276),
-                label(lists[4].label, 12, 294),
-                list(4, 86, 294),
-                label(lists[3].label, 12, 312),
-                list(3, 86, 312),
-                label(QStringLiteral("* Right Limit"), 12, 330),
-                box(CSetupDomeViewAngle::kIdRightLimit, 86, 330),
-                button(CSetupDomeViewAngle::kIdRightAngleSetup, "Right Angle Setup", 150, 329),
-                label(QStringLiteral("* Left Limit"), 12, 348),
-                box(CSetupDomeViewAngle::kIdLeftLimit, 86, 348),
-                button(CSetupDomeViewAngle::kIdLeftAngleSetup, "Left Angle Setup", 150, 347),
-            }};
+    // Tilt over angle, enable, swap, auto pan.
+    const std::span<const KeyedList> lists = ViewAngleLists(true);
+    std::vector<ui::ControlSpec> controls = {
+        {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 210}},
+        {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 194}},
+        {-1,
+         Ctl::Group,
+         ostrel ? QStringLiteral("View Angle Setting") : QStringLiteral("Auto Scan Setting"),
+         {4, 216, 410, 40}},
+    };
+    if (!ostrel) {
+        const KeyedList& flip = ViewAngleLists(false).front();
+        controls.push_back(label(flip.label, 12, 232));
+        controls.push_back(list(flip, 86, 232));
+    }
+    const std::vector<ui::ControlSpec> rest = {
+        label(lists[0].label, 230, 232),
+        list(lists[0], 304, 232),
+        {-1,
+         Ctl::Group,
+         ostrel ? QStringLiteral("Panning range") : QStringLiteral("Panning Setting"),
+         {4, 260, 410, 110}},
+        label(lists[1].label, 12, 276),
+        list(lists[1], 86, 276),
+        button(ViewAnglePage::kIdRangeSetup, "Range Setup", 230, 276),
+        label(lists[3].label, 12, 294),
+        list(lists[3], 86, 294),
+        label(lists[2].label, 12, 312),
+        list(lists[2], 86, 312),
+        label(QStringLiteral("* Right Limit"), 12, 330),
+        box(ViewAnglePage::kIdRightLimit, 86, 330),
+        button(ViewAnglePage::kIdRightAngleSetup, "Right Angle Setup", 150, 329),
+        label(QStringLiteral("* Left Limit"), 12, 348),
+        box(ViewAnglePage::kIdLeftLimit, 86, 348),
+        button(ViewAnglePage::kIdLeftAngleSetup, "Left Angle Setup", 150, 347),
+    };
+    controls.insert(controls.end(), rest.begin(), rest.end());
+    return {ostrel ? ViewAnglePage::kOstrelTemplateId : ViewAnglePage::kTemplateId, QString(), 420, 398,
+            std::move(controls)};
 }
 
 }  // namespace
 
 CSetupDomeViewAngle::CSetupDomeViewAngle(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, ViewAngleTemplate(), owner), preview_(*this, PreviewStyle{}) {
+    : CSetupInterface(pageId, ViewAngleTemplate(OstrelWindow(owner)), owner),
+      preview_(*this, DomePreviewStyle(owner)),
+      ostrel_(OstrelWindow(owner)) {
+    positions_.fill(QStringLiteral("0"));
     Bind(kIdRangeSetup, ui::kClicked, [this] { OnRangeSetupClicked(); });
     Bind(kIdRightAngleSetup, ui::kClicked, [this] { OnRightAngleClicked(); });
     Bind(kIdLeftAngleSetup, ui::kClicked, [this] { OnLeftAngleClicked(); });
+    if (ostrel_) Bind(kIdSwap, ui::kSelChange, [this] { OnSelchangeSwap(); });
 }
 
 CSetupDomeViewAngle::~CSetupDomeViewAngle() {
@@ -111,7 +131,7 @@ CSetupDomeViewAngle::~CSetupDomeViewAngle() {
 bool CSetupDomeViewAngle::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
-    for (const KeyedList& list : ViewAngleLists())
+    for (const KeyedList& list : ViewAngleLists(ostrel_))
         FillNumberedEntries(Item<QComboBox>(list.id), list.entries, list.values);
     for (const Limit& limit : kLimits)
         SetDlgItemText(limit.boxId, kNoAngle);
@@ -131,10 +151,10 @@ int CSetupDomeViewAngle::HideSetup() {
 
 int CSetupDomeViewAngle::LoadSetup() {
     preview_.ResetAtLoad();
-    SetCgiPath(kViewAnglePath);
+    SetCgiPath(kPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    for (const KeyedList& list : ViewAngleLists())
+    for (const KeyedList& list : ViewAngleLists(ostrel_))
         ShowDevicePosition(Item<QComboBox>(list.id), QString::number(reply.Int(list.key)));
     for (int side = 0; side < 2; ++side)
         ShowLimit(side, reply);
@@ -145,15 +165,24 @@ int CSetupDomeViewAngle::LoadSetup() {
 void CSetupDomeViewAngle::ShowLimit(int side, const SetupReply& reply) {
     const Limit& limit = kLimits[side];
     SetDlgItemText(limit.boxId, reply.Text(limit.angleKey));
+    if (ostrel_) {
+        positions_[side * 3] = reply.Text(limit.ostrelPositionKey);
+        return;
+    }
     for (int i = 0; i < 3; ++i)
-        positions_[side * 3 + i] = reply.Int(limit.positionKeys[i]);
+        positions_[side * 3 + i] = QString::number(reply.Int(limit.positionKeys[i]));
+}
+
+void CSetupDomeViewAngle::OnSelchangeSwap() {
+    const QString right = GetDlgItemText(kIdRightLimit);
+    SetDlgItemText(kIdRightLimit, GetDlgItemText(kIdLeftLimit));
+    SetDlgItemText(kIdLeftLimit, right);
 }
 
 void CSetupDomeViewAngle::Capture(int side) {
     // A failed or refused capture keeps the limit the page had.
-    if (const std::optional<SetupReply> reply =
-            AcceptedReply(*Owner(), kViewAnglePath,
-                          QStringLiteral("app=get&method=") + QLatin1String(kLimits[side].method)))
+    if (const std::optional<SetupReply> reply = AcceptedReply(
+            *Owner(), kPath, QStringLiteral("app=get&method=") + QLatin1String(kLimits[side].method)))
         ShowLimit(side, *reply);
 }
 
@@ -175,14 +204,18 @@ bool CSetupDomeViewAngle::MakeSetupQuery(QString& query) {
         return false;
     }
     QueryPairs pairs;
-    for (const KeyedList& list : ViewAngleLists())
+    for (const KeyedList& list : ViewAngleLists(ostrel_))
         pairs.emplace_back(QString::fromLatin1(list.key), DevicePositionValue(Item<QComboBox>(list.id)));
     for (const Limit& limit : kLimits)
         pairs.emplace_back(QString::fromLatin1(limit.angleKey), GetDlgItemText(limit.boxId));
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side) {
+        if (ostrel_) {
+            pairs.emplace_back(QString::fromLatin1(kLimits[side].ostrelPositionKey), positions_[side * 3]);
+            continue;
+        }
         for (int i = 0; i < 3; ++i)
-            pairs.emplace_back(QString::fromLatin1(kLimits[side].positionKeys[i]),
-                               QString::number(positions_[side * 3 + i]));
+            pairs.emplace_back(QString::fromLatin1(kLimits[side].positionKeys[i]), positions_[side * 3 + i]);
+    }
     query = SetQuery(pairs);
     return true;
 }

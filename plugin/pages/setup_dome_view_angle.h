@@ -2,7 +2,8 @@
 // "View Angle" of the dome group: flip and tilt-over-angle, and a pan range
 // whose two limits the user captures: he drives the dome with the remote to a
 // limit and asks the device where it is; the page shows the angle and keeps the
-// three raw positions of that side for the save.
+// three raw positions of that side for the save. The Ostrel build has no flip,
+// keeps one position text per side and swaps the shown limits with the swap list.
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
@@ -26,6 +27,7 @@ public:
     static constexpr int kIdRangeSetup = 2612;
     static constexpr int kIdRightAngleSetup = 2613;
     static constexpr int kIdLeftAngleSetup = 2614;
+    static constexpr int kOstrelTemplateId = 3014;
 
     CSetupDomeViewAngle(int pageId, CMainDialog* owner);
     ~CSetupDomeViewAngle() override;
@@ -39,6 +41,8 @@ public:
     // Captures the dome's present position as the right (or left) limit.
     void OnRightAngleClicked();
     void OnLeftAngleClicked();
+    // Exchanges the texts of the right and left limit boxes; the kept positions stay.
+    void OnSelchangeSwap();
 
     CSetupPTZRemocon* Remote() const { return remote_; }
     const LivePreview& Preview() const { return preview_; }
@@ -53,9 +57,11 @@ private:
 
     LivePreview preview_;
     CSetupPTZRemocon* remote_ = nullptr;
-    // The right limit's positions 1 to 3, then the left's; 0 until loaded or captured.
-    std::array<int, 6> positions_{};
+    // The right limit's positions, then the left's, as they are sent; "0" until
+    // loaded or captured (the Ostrel build keeps one text per side).
+    std::array<QString, 6> positions_;
     bool loaded_ = false;
+    bool ostrel_;
 };
 
 }  // namespace setup

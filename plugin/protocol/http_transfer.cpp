@@ -1,12 +1,6 @@
 // Multipart uploads with progress messages, and downloads handed to a callback.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "platform/http/multipart.h"
 #include "platform/net/socket.h"
 #include "plugin/protocol/http_request.h"
 #include "plugin/protocol/request_text.h"
@@ -22,46 +16,6 @@ namespace {
 constexpr uint32_t kUploadPiece = 65537;
 constexpr uint32_t kReplyTimeoutMs = 60000;
 
-// The device learns the file's name, never the local folders; quotes and line
-// ends are escaped as browsers do, so a name cannot end the header early.
-std::string DispositionText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "%22";
-                break;
-            case '\r':
-                out += "%0D";
-                break;
-            case '\n':
-                out += "%0A";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Reads until n bytes or the end of the file; -1 on a read error.
-ssize_t ReadFully(int fd, uint8_t* data, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = read(fd, data + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 }  // namespace
 
 using detail::HostText;
@@ -73,13 +27,9 @@ int CHTTPRequest::AddFormPart(const wchar_t* name, const wchar_t* pathOrValue, i
     part.pathOrValue = WideToUtf8(pathOrValue);
     part.isValue = isValue ? 1 : 0;
     if (!part.isValue) {
-        const int fd = open(part.pathOrValue.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return 0;
-        struct stat info {};
-        const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-        close(fd);
-        if (!regular) return 0;
-        part.size = static_cast<uint64_t>(info.st_size);
+        const int64_t size = platform::http::UploadFileSize(part.pathOrValue);
+        if (size < 0) return 0;
+        part.size = static_cast<uint64_t>(size);
         uploadTotal_ += part.size;
     }
     formParts_.push_back(std::move(part));
@@ -95,34 +45,19 @@ void CHTTPRequest::ClearFormParts() {
 // Sends exactly the size counted when the part was queued, so the announced
 // Content-Length holds; a file that now ends early fails the upload.
 int CHTTPRequest::SendFilePart(IMessageTarget* window, const FormPart& part) {
-    const int fd = open(part.pathOrValue.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    const uint32_t piece = request_.GetCapacity() - 1;
-    uint64_t sent = 0;
-    int result = 0;
-    while (sent < part.size) {
-        const uint64_t left = part.size - sent;
-        const uint32_t want = left < piece ? static_cast<uint32_t>(left) : piece;
-        request_.Erase(0, ByteBuffer::kAll);
-        const ssize_t got = ReadFully(fd, request_.GetData(), want);
-        if (got != static_cast<ssize_t>(want)) {
-            result = -1;
-            break;
-        }
-        request_.SetLength(want);
-        if (Write(request_.GetData(), want) != 0) {
-            result = -1;
-            break;
-        }
-        sent += want;
-        if (window != nullptr)
-            window->SendMessage(kUploadProgressMessage, static_cast<uintptr_t>(sent * 100 / part.size), 0);
-    }
+    request_.Erase(0, ByteBuffer::kAll);
+    const bool sent = platform::http::SendFileBytes(
+        part.pathOrValue, part.size, request_.GetData(), request_.GetCapacity() - 1,
+        [this](const uint8_t* data, size_t length) { return Write(data, static_cast<uint32_t>(length)); },
+        [&](uint64_t done) {
+            if (window != nullptr)
+                window->SendMessage(kUploadProgressMessage, static_cast<uintptr_t>(done * 100 / part.size),
+                                    0);
+        });
+    if (!sent) return -1;
     // An empty file is sent at once.
-    if (result == 0 && part.size == 0 && window != nullptr)
-        window->SendMessage(kUploadProgressMessage, 100, 0);
-    close(fd);
-    return result;
+    if (part.size == 0 && window != nullptr) window->SendMessage(kUploadProgressMessage, 100, 0);
+    return 0;
 }
 
 int CHTTPRequest::PostMultipart(IMessageTarget* window, const wchar_t* host, const wchar_t* path,
@@ -139,30 +74,14 @@ int CHTTPRequest::PostMultipart(IMessageTarget* window, const wchar_t* host, con
 
     uint64_t partsLength = 0;
     for (FormPart& part : formParts_) {
-        if (part.isValue) {
-            FormatStdString(part.head, "--%s\r\nContent-Disposition: form-data; name=\"%s\"\r\n\r\n%s",
-                            boundary_.c_str(), DispositionText(part.name).c_str(), part.pathOrValue.c_str());
-        } else {
-            FormatStdString(part.head,
-                            "--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\n"
-                            "Content-Type: application/octet-stream\r\n\r\n",
-                            boundary_.c_str(), DispositionText(part.name).c_str(),
-                            DispositionText(BaseName(part.pathOrValue)).c_str());
-        }
+        part.head = part.isValue ? platform::http::TextPartHead(boundary_, part.name, part.pathOrValue)
+                                 : platform::http::FilePartHead(boundary_, part.name, part.pathOrValue);
         partsLength += part.head.size() + 2;
     }
-    std::string closing;
-    FormatStdString(closing, "--%s--\r\n", boundary_.c_str());
+    const std::string closing = platform::http::MultipartTrailer(boundary_);
     const uint64_t contentLength = partsLength + uploadTotal_ + closing.size();
-
-    std::string head;
-    FormatStdString(head,
-                    "POST %s HTTP/1.1\r\nAccept: */*\r\nUser-Agent: %s\r\nHost: %s\r\n%s"
-                    "Content-Type: multipart/form-data; boundary=%s\r\nContent-Length: %llu\r\n"
-                    "Connection: Keep-Alive\r\n\r\n",
-                    p.Get(), userAgent_.c_str(), HostText(h.Get()).c_str(),
-                    credentials_.AuthorizationLine().c_str(), boundary_.c_str(),
-                    static_cast<unsigned long long>(contentLength));
+    const std::string head = platform::http::MultipartHead(
+        p.Get(), userAgent_, HostText(h.Get()), credentials_.AuthorizationLine(), boundary_, contentLength);
     request_.Assign(head.data(), static_cast<uint32_t>(head.size()));
     if (request_.GetLength() != head.size() || Write(request_.GetData(), request_.GetLength()) != 0) return 0;
 

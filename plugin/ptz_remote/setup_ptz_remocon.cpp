@@ -13,12 +13,15 @@ namespace setup {
 
 namespace {
 
-ui::DialogTemplate RemoteTemplate() {
-    return {CSetupPTZRemocon::kTemplateId,
+ui::DialogTemplate RemoteTemplate(bool ostrel) {
+    return {ostrel ? CSetupPTZRemocon::kOstrelTemplateId : CSetupPTZRemocon::kTemplateId,
             QStringLiteral("PTZ Control"),
             215,
             329,
-            {{CSetupPTZRemocon::kIdTab, ui::Ctl::Tab, QString(), {4, 4, 207, 321}}}};
+            {{ostrel ? CSetupPTZRemocon::kOstrelIdTab : CSetupPTZRemocon::kIdTab,
+              ui::Ctl::Tab,
+              QString(),
+              {4, 4, 207, 321}}}};
 }
 
 // Texts reach the device in the configured legacy encoding.
@@ -51,10 +54,11 @@ RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& c, int fixedWindow)
             c.proxyPassword, c.https ? 1 : 0};
 }
 
-CSetupPTZRemocon::CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent)
-    : ui::Dialog(RemoteTemplate(), parent) {
+CSetupPTZRemocon::CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent, PluginBuild build)
+    : ui::Dialog(RemoteTemplate(build == PluginBuild::Ostrel), parent),
+      tabId_(build == PluginBuild::Ostrel ? kOstrelIdTab : kIdTab) {
     if (owner) owner_ = owner->Handle();
-    Bind(kIdTab, ui::kSelChange, [this] { ShowSelectedPage(); });
+    Bind(tabId_, ui::kSelChange, [this] { ShowSelectedPage(); });
 }
 
 CSetupPTZRemocon::~CSetupPTZRemocon() {
@@ -66,7 +70,7 @@ CSetupPTZRemocon::~CSetupPTZRemocon() {
 }
 
 ui::TabCtrl* CSetupPTZRemocon::Tabs() const {
-    return Item<ui::TabCtrl>(kIdTab);
+    return Item<ui::TabCtrl>(tabId_);
 }
 
 bool CSetupPTZRemocon::OnInitDialog() {

@@ -41,12 +41,16 @@ class CSetupPTZRemocon : public ui::Dialog {
 public:
     static constexpr int kTemplateId = 2064;
     static constexpr int kIdTab = 2500;
+    // The Ostrel build's template and tab control.
+    static constexpr int kOstrelTemplateId = 3018;
+    static constexpr int kOstrelIdTab = 2317;
     // To the owner after the device took a preset: wParam 0, lParam the preset number.
     static constexpr unsigned kWmPresetSaved = 1324;
     static constexpr char kCgiPath[] = "/ptz/control.php";
 
-    // owner receives kWmPresetSaved (none: nobody); parent is the window the remote stands beside.
-    CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent);
+    // owner receives kWmPresetSaved (none: nobody); parent is the window the remote stands beside;
+    // build chooses the template.
+    CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent, PluginBuild build = PluginBuild::Pardeen);
     ~CSetupPTZRemocon() override;
 
     // 0 when connected, 1 when not (the connection is then closed, and every command gives -1).
@@ -68,6 +72,7 @@ private:
     void ShowSelectedPage();
 
     ui::WndHandle owner_;
+    int tabId_;
     CSetupPTZControl* control_ = nullptr;
     CSetupPTZMenu* menu_ = nullptr;
     int panSpeed_ = 0;

@@ -7,24 +7,20 @@
 #include <QResizeEvent>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/ui/window.h"
+#include "plugin/protocol/job_targets.h"
 
 namespace preview {
 namespace {
 
-// Managers alive, with the number of their decode jobs running. A job finds
-// its manager here before it touches it, so a job left in a pool after its
-// manager was deleted does nothing, and deleting waits for a running one.
-std::mutex registryLock;
-std::condition_variable registryIdle;
-std::unordered_map<const CStreamMgr*, int>& Registry() {
-    static auto* managers = new std::unordered_map<const CStreamMgr*, int>;
+// Managers alive: a decode job left in a pool after its manager was deleted
+// does nothing, and deleting waits for a running one.
+protocol::JobTargets& Managers() {
+    static auto* managers = new protocol::JobTargets;
     return *managers;
 }
 
@@ -118,16 +114,11 @@ private:
 
 CStreamMgr::CStreamMgr(void* module, protocol::KeyedThreadPool* pool)
     : module_(module), pool_(pool), clock_([] { return static_cast<int64_t>(std::time(nullptr)); }) {
-    std::lock_guard guard(registryLock);
-    Registry()[this] = 0;
+    Managers().Add(this);
 }
 
 CStreamMgr::~CStreamMgr() {
-    {
-        std::unique_lock lock(registryLock);
-        registryIdle.wait(lock, [this] { return Registry()[this] == 0; });
-        Registry().erase(this);
-    }
+    Managers().Remove(this);
     if (window_ != nullptr) window_->Detach();
     editor_.Attach(nullptr);
     FlushQueue();
@@ -190,18 +181,7 @@ void CStreamMgr::OnStreamFrame(const LiveFrameInfo* frame) {
 
 void CStreamMgr::DecodeJob(void* argument) {
     auto* manager = static_cast<CStreamMgr*>(argument);
-    {
-        std::lock_guard guard(registryLock);
-        const auto found = Registry().find(manager);
-        if (found == Registry().end()) return;
-        ++found->second;
-    }
-    manager->DecodeNextFrame();
-    {
-        std::lock_guard guard(registryLock);
-        --Registry()[manager];
-    }
-    registryIdle.notify_all();
+    Managers().Run(manager, [manager] { manager->DecodeNextFrame(); });
 }
 
 void CStreamMgr::DecodeNextFrame() {
@@ -247,8 +227,7 @@ size_t CStreamMgr::QueuedFrames() {
 }
 
 void CStreamMgr::WaitForRunningJob() {
-    std::unique_lock lock(registryLock);
-    registryIdle.wait(lock, [this] { return Registry()[this] == 0; });
+    Managers().WaitIdle(this);
 }
 
 void CStreamMgr::ResetStream() {

@@ -13,6 +13,10 @@
 
 class QComboBox;
 
+namespace protocol {
+class KeyedThreadPool;
+}
+
 namespace wistra {
 
 class CWistraPage : public setup::CSetupInterface {
@@ -26,6 +30,9 @@ public:
     // Set by the page factory before the page's window is made.
     void SetChannel(int channel) { channel_ = channel; }
     int Channel() const { return channel_; }
+    // The main dialog's workers, for pages that draw on them.
+    void SetThreadPool(protocol::KeyedThreadPool* pool) { pool_ = pool; }
+    protocol::KeyedThreadPool* ThreadPool() const { return pool_; }
 
 protected:
     // Sets the page's CGI path again and reads the page; false when the request
@@ -51,6 +58,7 @@ protected:
 private:
     QString path_;
     int channel_ = kNoChannel;
+    protocol::KeyedThreadPool* pool_ = nullptr;
 };
 
 // A number reply value as the lists keep it: absent reads as "0".

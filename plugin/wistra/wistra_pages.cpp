@@ -1,5 +1,6 @@
 #include "plugin/wistra/wistra_pages.h"
 
+#include "plugin/wistra/setup_motion.h"
 #include "plugin/wistra/setup_sys_date_time.h"
 #include "plugin/wistra/setup_sys_maintenance.h"
 #include "plugin/wistra/setup_sys_net_basic.h"
@@ -24,6 +25,16 @@ const std::vector<WistraPageRow>& FactoryTable() {
              // The caption keeps the doubled ampersand of the tab control.
              {Models::kEMir2, nullptr, "AE && AWB", &ConstructPage<CSetupVideoEMIR2AEAWB>, 4, kNone},
              {Models::kOrdinary, nullptr, "Basic", &ConstructPage<CSetupVideo>, 2, kNone},
+         }},
+        {treeid::kAlarm,
+         true,
+         {
+             {Models::kNotFourChannel, nullptr, "Motion", &ConstructPage<CSetupMotion>, 8, 1},
+             {Models::kFourChannel, nullptr, "Motion CH 1", &ConstructPage<CSetupMotion>, 8, 1},
+             {Models::kFourChannel, nullptr, "Motion CH 2", &ConstructPage<CSetupMotion>, 8, 2},
+             {Models::kFourChannel, nullptr, "Motion CH 3", &ConstructPage<CSetupMotion>, 8, 3},
+             {Models::kFourChannel, nullptr, "Motion CH 4", &ConstructPage<CSetupMotion>, 8, 4},
+             {Models::kFourChannel, nullptr, "Motion Quad", &ConstructPage<CSetupMotion>, 8, 0},
          }},
         {treeid::kDateTime,
          false,
@@ -70,6 +81,7 @@ bool TabApplies(const WistraTab& tab, const CMainDialog& dialog) {
 CWistraPage* MakeWistraPage(const WistraTab& tab, CMainDialog& dialog) {
     CWistraPage* page = tab.make(tab.pageId, &dialog);
     page->SetChannel(tab.channel);
+    page->SetThreadPool(&dialog.WorkerPool());
     page->Create();
     return page;
 }

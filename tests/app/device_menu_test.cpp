@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -220,26 +222,22 @@ TEST_F(DeviceMenu, MissingLibrariesLeaveTheirEntriesDisabledAndTheirCommandsIner
     EXPECT_TRUE(Calls().empty());
 }
 
-// The library as built: each entry goes by its own entry point, and only
-// quick setup is exported so far.
-TEST_F(DeviceMenu, TheBuiltLibraryTurnsOnSeveralDeviceSetupAlone) {
+// The library as built: each entry goes by its own entry point, and every
+// one of them is exported.
+TEST_F(DeviceMenu, TheBuiltLibraryTurnsOnEveryMultipleDeviceEntry) {
     SetHandOverLibraryFolder(ProgramFolder());
     ASSERT_NE(Grennet().doQuickSetup, nullptr) << "libGrennet.so beside the program";
-    EXPECT_EQ(Grennet().doFirmwareUpdate, nullptr);
-    EXPECT_EQ(Grennet().doRestore, nullptr);
+    EXPECT_NE(Grennet().doFirmwareUpdate, nullptr);
+    EXPECT_NE(Grennet().doRestore, nullptr);
     const DeviceList two{WithAllModules(Maker(1)), WithAllModules(Maker(2))};
     std::unique_ptr<QMenu> menu = BuildDeviceMenu(MultiDeviceMenuCommands(two), two, &lang_, nullptr);
-    bool sawSetup = false;
+    std::set<int> shown;
     for (QAction* a : menu->actions()) {
-        const int id = a->data().toInt();
-        sawSetup |= id == RS;
-        const bool upgradeOrRestore = id == UF || id == VCA || id == CAM || id == PTZ || id == RST;
-        EXPECT_EQ(a->isEnabled(), !upgradeOrRestore) << id;
+        shown.insert(a->data().toInt());
+        EXPECT_TRUE(a->isEnabled()) << a->data().toInt();
     }
-    EXPECT_TRUE(sawSetup);
-    // The entries without their entry point do nothing.
-    for (int id : {UF, VCA, CAM, PTZ, RST})
-        EXPECT_TRUE(RunDeviceMenuCommand(id, two, context_));
+    for (int id : {RS, UF, VCA, CAM, PTZ, RST})
+        EXPECT_EQ(shown.count(id), 1u) << id;
 }
 
 TEST_F(DeviceMenu, QuickViewAimsAtTheConfigOrTheReAimedServiceAddress) {

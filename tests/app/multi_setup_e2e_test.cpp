@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,65 @@ TEST_F(MultiSetupE2E, QuickSetupOfAModelNodeRunsTheLibrarysQuickSetup) {
     ExpectEveryDeviceSetOnce();
 }
 
+// "Upgrade Firmware" and "Restore" of the list on three devices: the file
+// chosen in the prompt reaches every device, firmware after each device came
+// back from its restart, the backup at once.
+TEST_F(MultiSetupE2E, UpgradeFirmwareAndRestoreRunTheLibrarysJobs) {
+    ASSERT_NE(Grennet().doFirmwareUpdate, nullptr);
+    ASSERT_NE(Grennet().doRestore, nullptr);
+    FakeDevices rebooting;
+    const auto ports = rebooting.Start(R"([{"port": 0, "hostname": "a", "reboot": {"up": 0.2, "down": 1.5}},
+        {"port": 0, "hostname": "b", "reboot": {"up": 0.2, "down": 1.5}},
+        {"port": 0, "hostname": "c", "reboot": {"up": 0.2, "down": 1.5}}])");
+    ASSERT_EQ(ports.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        devices_[i].httpPort = ports[i];
+    const std::string file = rebooting.File("OS-200.img");
+    testsupport::WriteFile(file, std::string(300000, 'x'));
+    // The library's own prompts, as a user answers them: the box, then the file.
+    std::vector<QString> boxes;
+    auto answerBox = [&](QWidget* w) {
+        boxes.push_back(w->windowTitle());
+        return Click(w, ui::kIdOk);
+    };
+    auto chooseFile = [&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) return false;
+        name->setText(QString::fromStdString(file));
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    };
+    for (int command : {kIdUpgradeFirmware, kIdRestore}) {
+        SCOPED_TRACE(command);
+        std::vector<QString> results;
+        ModalScript script;
+        script.Add(answerBox);
+        script.Add(chooseFile);
+        script.Add(multisetuptest::ReadRowsAndClose(results));
+        DeviceMenuContext context;
+        EXPECT_TRUE(RunDeviceMenuCommand(command, devices_, context));
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(script.Seen().back(), "Setup Result");
+        EXPECT_EQ(results, (std::vector<QString>{"Success", "Success", "Success"}));
+    }
+    EXPECT_EQ(boxes, (std::vector<QString>{"Firmware Update", "Restore"}));
+    std::map<std::string, std::vector<std::string>> targets;
+    for (const QJsonObject& upload : rebooting.Uploads()) {
+        EXPECT_TRUE(upload["ok"].toBool());
+        EXPECT_EQ(upload["parts"].toArray()[0].toObject()["size"].toInt(), 300000);
+        targets[upload["address"].toString().toStdString()].push_back(
+            upload["target"].toString().toStdString());
+    }
+    for (int port : ports)
+        EXPECT_EQ(targets["127.0.0.1:" + std::to_string(port)],
+                  (std::vector<std::string>{"/system/update.php?app=set", "/system/restore.cgi?app=set"}));
+    int namesGivenBack = 0;
+    for (const auto& r : rebooting.Requests())
+        namesGivenBack += r.path == "/system/network.php" && r.body.rfind("app=set&net_hostname=", 0) == 0;
+    EXPECT_EQ(namesGivenBack, 3);
+}
+
 // Three boxes of one model on the device end of a namespace link.
 constexpr char kBoxes[] = R"([
  {"name": "A", "mac": "00:C7:F2:00:01:01", "ip": "10.31.1.1", "http_port": "80", "video_port": "554",
@@ -165,13 +226,7 @@ TEST_F(MultiSetupInNamespace, TheProgramFindsTheBoxesAndSetsThemUpTogether) {
             Control<QAbstractButton>(w, 2016)->click();
             return Click(w, ui::kIdOk);
         });
-        script.Add([&](QWidget* w) {
-            if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
-            auto* list = Control<QTreeWidget>(w, 2022);
-            for (int r = 0; r < list->topLevelItemCount(); ++r)
-                results.push_back(list->topLevelItem(r)->text(1));
-            return Click(w, ui::kIdOk);
-        });
+        script.Add(multisetuptest::ReadRowsAndClose(results));
         if (run == 0) {
             RunTreeNodeCommand(kIdTreeQuickSetup, TreeNodeKind::kModel, found, DeviceCommandContext{});
         } else {

@@ -316,4 +316,49 @@ TEST(ThreadPoolTest, ManyProducersEveryJobRunsExactlyOnce) {
     }
 }
 
+TEST(ThreadPoolSized, StartsExactlyTheWorkersAsked) {
+    for (size_t count : {size_t{1}, size_t{10}}) {
+        ThreadPool pool;
+        EXPECT_EQ(pool.Start(count), 1);
+        EXPECT_EQ(pool.WorkerCount(), static_cast<int>(count));
+        ASSERT_TRUE(WaitUntil([&] { return pool.BusyCount() == 0; }));
+        EXPECT_EQ(ThreadsNamed("ThreadPool"), static_cast<int>(count));
+        EXPECT_EQ(pool.Start(count + 5), 1) << "a running pool stays as it is";
+        EXPECT_EQ(pool.WorkerCount(), static_cast<int>(count));
+    }
+}
+
+// The queued jobs go (their arguments released), the running ones finish, and
+// the pool takes new jobs afterwards.
+TEST(ThreadPoolSized, DropQueuedKeepsThePoolRunning) {
+    struct Counts {
+        std::atomic<int> ran{0};
+        std::atomic<int> released{0};
+    };
+    static Counts counts;
+    auto job = [](void* argument, int) {
+        counts.ran.fetch_add(1);
+        delete static_cast<int*>(argument);
+    };
+    auto release = [](void* argument) {
+        counts.released.fetch_add(1);
+        delete static_cast<int*>(argument);
+    };
+    ThreadPool pool;
+    ASSERT_EQ(pool.Start(2), 1);
+    Gate gate;
+    OccupyAllWorkers(pool, gate);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(pool.AddJob(job, new int(i), i + 1, release), 1);
+    pool.DropQueued();
+    EXPECT_EQ(counts.released.load(), 4);
+    EXPECT_EQ(pool.JobCount(), 0u);
+    EXPECT_EQ(pool.BusyCount(), 2) << "the held jobs still run";
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return gate.Left() == 2 && pool.BusyCount() == 0; }));
+    ASSERT_EQ(pool.AddJob(job, new int(9), 0, release), 1);
+    EXPECT_TRUE(WaitUntil([&] { return counts.ran.load() == 1; }));
+    EXPECT_EQ(counts.released.load(), 4);
+}
+
 }  // namespace thread_pool_test

@@ -70,7 +70,6 @@ Prints "listening <port>" once bound.
 
 import argparse
 import base64
-import hashlib
 import json
 import os
 import re
@@ -82,6 +81,7 @@ import threading
 import time
 import urllib.parse
 
+import multipart_form
 import scripted_peer
 
 PTZ_CONTROL = "/ptz/control.php"
@@ -239,66 +239,6 @@ def parse_head(head):
             raise ValueError("header line without a colon: %r" % line)
         headers.setdefault(name.strip().lower(), value.strip())
     return method, target, version, headers
-
-
-def parse_disposition(value):
-    if not value.startswith("form-data"):
-        raise ValueError("Content-Disposition is not form-data: %r" % value)
-    fields = dict(re.findall(r';\s*([a-z]+)="([^"]*)"', value))
-    if "name" not in fields:
-        raise ValueError("part without a name")
-    return fields
-
-
-def parse_multipart(body, boundary, digest):
-    """Checks the bytes as a device would and returns the parts; raises ValueError on a fault."""
-    delimiter = b"--" + boundary
-    if not body.startswith(delimiter + b"\r\n"):
-        raise ValueError("body does not start with the boundary line")
-    closing = b"\r\n" + delimiter + b"--\r\n"
-    if not body.endswith(closing):
-        raise ValueError("body does not end with exactly the closing line")
-    separator = b"\r\n" + delimiter
-    parts = []
-    pos = len(delimiter) + 2
-    end_of_parts = len(body) - len(closing)
-    view = memoryview(body)
-    while True:
-        head_end = body.find(b"\r\n\r\n", pos)
-        if head_end < 0 or head_end > end_of_parts:
-            raise ValueError("part head without an empty line")
-        headers = {}
-        for line in bytes(view[pos:head_end]).decode("utf-8").split("\r\n"):
-            name, sep, value = line.partition(":")
-            if not sep:
-                raise ValueError("bad part header %r" % line)
-            headers[name.strip().lower()] = value.strip()
-        fields = parse_disposition(headers.get("content-disposition", ""))
-        data_start = head_end + 4
-        next_sep = body.find(separator, data_start)
-        if next_sep < 0:
-            raise ValueError("part without an end")
-        data = view[data_start:next_sep]
-        part = {
-            "name": fields["name"],
-            "size": len(data),
-            "content_type": headers.get("content-type"),
-        }
-        if "filename" in fields:
-            part["filename"] = fields["filename"]
-            if digest:
-                part["sha256"] = hashlib.sha256(data).hexdigest()
-            if fields["name"] == CERT_PART and len(data) <= SMALL_BODY:
-                part["data"] = bytes(data)
-        else:
-            part["value"] = bytes(data).decode("utf-8")
-        parts.append(part)
-        if next_sep == end_of_parts:
-            return parts
-        after = next_sep + len(separator)
-        if body[after:after + 2] != b"\r\n":
-            raise ValueError("boundary line not followed by CR LF")
-        pos = after + 2
 
 
 REGION_PAGES = {
@@ -510,10 +450,9 @@ def handle(device, conn):
     if multipart:
         upload = {"path": path, "content_length": length}
         try:
-            match = re.fullmatch(r"multipart/form-data; boundary=(\S+)", content_type)
-            if not match:
-                raise ValueError("no boundary in %r" % content_type)
-            upload["parts"] = parse_multipart(body, match.group(1).encode("latin-1"), args.digest)
+            upload["parts"] = multipart_form.parse_multipart(
+                body, multipart_form.boundary_of(content_type), args.digest,
+                keep=lambda name, size: name == CERT_PART and size <= SMALL_BODY)
             upload["ok"] = True
         except ValueError as e:
             upload["ok"] = False

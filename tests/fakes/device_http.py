@@ -11,7 +11,13 @@ ports on loopback, or namespace addresses) and serves:
   POST /video/video.php, GET /system/time.php?...   res=200 (Basic)
   POST /admin/mpeg4.html  "...&user=U&pass=P"        res=200, or 401 res=e for a wrong account
   GET  /admin/live_source.html?app=set&live=L&user=U&pwd=P   302 to /index.html, or res=e
+  POST /system/network.php  "app=set&net_hostname=N"  res=200 (Basic)
+  POST an upload CGI (below) as multipart/form-data: parsed strictly (multipart_form.py),
+       recorded, then answered "res=200" (Basic), or by "status" for its path
+Upload CGIs: /admin/update.html, /system/update.php, /update.php, /ptz/camera_update.php,
+/ptz/dome_update.php, /system/vca_update.php, /system/restore.cgi.
 Basic authentication checks the device's account ("user"/"password").
+"hostname" adds "&net_hostname=<it>" to the "app=get" answer of /system/network.php.
 
 --devices names a JSON list of devices:
   {"bind": "127.0.0.1", "port": 0, "user": "admin", "password": "qwilt",
@@ -19,7 +25,11 @@ Basic authentication checks the device's account ("user"/"password").
    "mode": "normal" | "slow" | "refuse" | "error" | "silent", "delay": 1.0,
    "status": {"/system/network.php": 500}}
   a path's status may also be "CODE:body" (e.g. "200:res=e"), a 3xx (a redirect)
-  or "silent" (never answered)
+  or "silent" (never answered), or "hold" (answered "res=200" once the file "hold_file"
+  exists, 120 s at most)
+"reboot": {"up": s, "down": s, "password": P} after an accepted upload: the device still
+  answers for "up" seconds, then drops every connection unanswered for "down" seconds, then
+  answers again, with the account's password changed to P (from the drop on) when given.
   slow waits "delay" seconds before answering, refuse closes every connection
   without an answer, error answers 500, silent reads the request and never answers.
 --generate N with --prefix A.B (and --silent-every K) adds N devices on
@@ -27,6 +37,9 @@ A.B.x.y port 80, every K-th silent.
 Port 0 picks a free port. Once all listen it prints "ready" and one line
 "device <index> <bind> <port>" per device. Every request is appended to --record:
   REQ <bind>:<port> <method> <path> <basic user or -> <body hex or ->
+(an upload's body is "-" there) and every upload to <record>.uploads as one JSON line:
+  {"address", "target", "time", "ok", "error", "content_length", "head" (latin-1),
+   "parts": [{"name", "filename", "content_type", "size", "sha256"}], "body_hex" (up to 64 KiB)}
 End of standard input ends the process.
 """
 
@@ -34,6 +47,7 @@ import argparse
 import base64
 import http.server
 import json
+import os
 import socket
 import socketserver
 import ssl
@@ -41,6 +55,12 @@ import sys
 import threading
 import time
 import urllib.parse
+
+import multipart_form
+
+UPLOAD_CGIS = ("/admin/update.html", "/system/update.php", "/update.php", "/ptz/camera_update.php",
+               "/ptz/dome_update.php", "/system/vca_update.php", "/system/restore.cgi")
+SMALL_BODY = 64 * 1024
 
 record_lock = threading.Lock()
 
@@ -61,14 +81,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return None, None
         return user, password
 
+    def address(self):
+        return "%s:%d" % (self.server.device["bind"], self.server.server_address[1])
+
     def record(self, body):
-        dev = self.server.device
         user, _ = self.basic_user()
-        line = "REQ %s:%d %s %s %s %s\n" % (dev["bind"], self.server.server_address[1], self.command, self.path,
-                                           user if user is not None else "-", body.hex() or "-")
+        line = "REQ %s %s %s %s %s\n" % (self.address(), self.command, self.path,
+                                         user if user is not None else "-", body.hex() or "-")
         if self.server.record:
             with record_lock, open(self.server.record, "a") as out:
                 out.write(line)
+
+    def record_upload(self, body):
+        """Parses the upload strictly and records it; True when it was well formed."""
+        upload = {"address": self.address(), "target": self.path, "time": time.time(),
+                  "content_length": len(body), "head": str(self.headers)}
+        try:
+            upload["parts"] = multipart_form.parse_multipart(
+                body, multipart_form.boundary_of(self.headers.get("Content-Type", "")))
+            upload["ok"] = True
+        except ValueError as e:
+            upload["ok"] = False
+            upload["error"] = str(e)
+        if len(body) <= SMALL_BODY:
+            upload["body_hex"] = body.hex()
+        if self.server.record:
+            with record_lock, open(self.server.record + ".uploads", "a") as out:
+                out.write(json.dumps(upload) + "\n")
+        return upload["ok"]
 
     def reply(self, status, text):
         data = text.encode("latin-1")
@@ -89,11 +129,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         user, password = self.basic_user()
         return user == dev.get("user", "admin") and password == dev.get("password", "qwilt")
 
+    def hold(self):
+        path = self.server.device.get("hold_file", "")
+        deadline = time.time() + 120
+        while path and not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.05)
+        return self.reply(200, "res=200")
+
     def handle_request(self):
         dev = self.server.device
         length = int(self.headers.get("Content-Length", "0") or 0)
         body = self.rfile.read(length) if length else b""
-        self.record(body)
+        url = urllib.parse.urlsplit(self.path)
+        upload = (self.command == "POST" and url.path in UPLOAD_CGIS and
+                  self.headers.get("Content-Type", "").startswith("multipart/form-data"))
+        self.record(b"" if upload else body)
+        accepted = upload and self.record_upload(body)
         mode = dev.get("mode", "normal")
         if mode == "refuse":
             self.close_connection = True
@@ -106,11 +157,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(float(dev.get("delay", 1.0)))
         if mode == "error":
             return self.reply(500, "res=500")
-        url = urllib.parse.urlsplit(self.path)
         forced = dev.get("status", {}).get(url.path)
         if forced == "silent":
             time.sleep(3600)
             return
+        if forced == "hold":
+            return self.hold()
+        if accepted and forced in (None, "") and "reboot" in dev:
+            self.server.start_reboot()
         if forced:
             code, _, text = str(forced).partition(":")
             if code.startswith("3"):
@@ -121,7 +175,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if url.path == "/system/network.php" and self.command == "POST" and body == b"app=get":
             if not self.authorised():
                 return self.reply(401, "res=401")
-            return self.reply(200, "res=200&ip=%s" % dev["bind"])
+            name = "&net_hostname=%s" % dev["hostname"] if "hostname" in dev else ""
+            return self.reply(200, "res=200&ip=%s%s" % (dev["bind"], name))
+        if url.path == "/system/network.php" and self.command == "POST" and body.startswith(b"app=set&"):
+            return self.reply(200 if self.authorised() else 401, "res=200" if self.authorised() else "res=401")
+        if upload:
+            if not self.authorised():
+                return self.reply(401, "res=401")
+            return self.reply(200, "res=200" if accepted else "res=400")
         if url.path == "/admin/network.html":
             form = urllib.parse.parse_qs(body.decode("latin-1") if self.command == "POST" else url.query,
                                          keep_blank_values=True)
@@ -157,6 +218,19 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
     request_queue_size = 64
+    down = None  # (from, until) of the reboot
+
+    def start_reboot(self):
+        reboot = self.device["reboot"]
+        start = time.time() + float(reboot.get("up", 1.0))
+        self.down = (start, start + float(reboot.get("down", 2.0)))
+        if "password" in reboot:
+            threading.Timer(self.down[0] - time.time(), self.device.__setitem__,
+                            ("password", reboot["password"])).start()
+
+    def verify_request(self, request, client_address):
+        # While rebooting, every connection is closed unanswered.
+        return not (self.down and self.down[0] <= time.time() < self.down[1])
 
 
 class Server6(Server):

@@ -23,6 +23,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "config": "total_ch=16\\r\\n...",
    "tables": {"1050100": [["model", "X"], ["firmware", "1.0"]]},
    "commands": {"2050701": "res=200"},
+   "cameras": [...],                             the cameras of the channels (nvr_cameras.py)
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]]}},
@@ -55,6 +56,7 @@ import sys
 import threading
 import zlib
 
+import nvr_cameras
 import scripted_peer
 
 MAX_HEAD = 256 * 1024
@@ -100,6 +102,7 @@ class Recorder:
         self.user = state.get("user")
         self.password = state.get("password", "")
         self.config = state.get("config", "total_ch=16\r\n")
+        self.cameras = state.get("cameras", [])
         self.tables = {code: [list(kv) for kv in rows] for code, rows in state.get("tables", {}).items()}
         self.commands = state.get("commands", {})
         self.answers = state.get("answers", {})
@@ -231,6 +234,8 @@ def setup_reply(rec, method, pairs):
             given = {k: v for k, v in pairs}
             ok = rec.user is None or (given.get("id") == rec.user and given.get("pw") == rec.password)
             return code, Reply("res=200" if ok else "res=401")
+        if code in nvr_cameras.CODES:
+            return code, Reply(nvr_cameras.reply(rec.cameras, code, pairs, answer))
         if code in rec.tables and method == "GET":
             rows = rec.tables[code]
             return code, Reply("&".join(["res=200"] + ["%s=%s" % (k, v) for k, v in rows]))

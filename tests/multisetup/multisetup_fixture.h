@@ -12,9 +12,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,33 @@ inline bool Click(QWidget* window, int id) {
     return true;
 }
 
+// The result window's step: once every device is counted, its row texts go
+// to rows and Close ends it.
+inline ModalScript::Step ReadRowsAndClose(std::vector<QString>& rows) {
+    return [&rows](QWidget* w) {
+        if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
+        auto* list = Control<QTreeWidget>(w, 2022);
+        rows.clear();
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            rows.push_back(list->topLevelItem(r)->text(1));
+        return Click(w, ui::kIdOk);
+    };
+}
+
+// size bytes of a pattern, and the SHA-256 of bytes in hex (as the devices record them).
+inline std::string Pattern(size_t size) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return data;
+}
+
+inline std::string Sha256Hex(const std::string& data) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
 // Boxes answer OK; file dialogs give path (cancelled while it is empty).
 class AnsweringPrompts : public ui::PromptHook {
 public:
@@ -128,20 +160,33 @@ private:
 
 using Request = testsupport::DeviceHttpRequest;
 
+// A record of one JSON object per line (a missing file holds none).
+inline std::vector<QJsonObject> ReadJsonLines(const std::string& path) {
+    std::vector<QJsonObject> out;
+    const QByteArray text = QByteArray::fromStdString(testsupport::ReadFile(path));
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
+    return out;
+}
+
 // The simulated devices on loopback.
 class FakeDevices {
 public:
     // Starts them from a JSON list; the ports in list order.
-    std::vector<int> Start(const std::string& json) {
+    std::vector<int> Start(const std::string& json, const std::vector<std::string>& options = {}) {
         testsupport::WriteFile(dir_.File("devices.json"), json);
         std::vector<int> ports;
-        fake_ = testsupport::StartDeviceHttp(dir_.File("devices.json"), dir_.File("record.txt"), {}, ports);
+        fake_ =
+            testsupport::StartDeviceHttp(dir_.File("devices.json"), dir_.File("record.txt"), options, ports);
         EXPECT_FALSE(ports.empty()) << fake_->Log();
         return ports;
     }
     std::vector<Request> Requests() const {
         return testsupport::ReadDeviceHttpRecord(dir_.File("record.txt"));
     }
+    // The uploads the devices took, in the order they arrived (one JSON object each).
+    std::vector<QJsonObject> Uploads() const { return ReadJsonLines(dir_.File("record.txt.uploads")); }
+    std::string File(const std::string& name) const { return dir_.File(name); }
 
 private:
     testsupport::TempDir dir_;

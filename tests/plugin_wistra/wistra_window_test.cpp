@@ -172,6 +172,7 @@ TEST_F(WistraWindow, OpeningStartsThePopupTheSessionAndTheWorkers) {
 
 TEST_F(WistraWindow, SystemAndDateTimeShowADateTimePageEachAndAClickReloadsTheShownPage) {
     WistraSpec spec;
+    spec.Set("options", "ALRM PTZ");
     spec.Page("/admin/time.html", {{"tzone", "GMT9"}});
     ASSERT_TRUE(Open(spec));
     Click("System");
@@ -189,7 +190,7 @@ TEST_F(WistraWindow, SystemAndDateTimeShowADateTimePageEachAndAClickReloadsTheSh
     EXPECT_TRUE(fromDateTime->isVisible());
     EXPECT_EQ(Count("/admin/time.html", "app=get"), 3u);
     // Ids without a page yet leave the page shown in place.
-    Click("Alarm");
+    Click("PTZ");
     EXPECT_EQ(Shown(), fromDateTime);
     EXPECT_TRUE(Dialog().Item<QPushButton>(setup::CMainDialog::kIdCancel)->isVisible());
 }

@@ -1,0 +1,109 @@
+#include "nvr/cameras/cam_edit_network.h"
+
+#include <QPainter>
+
+#include "nvr/cameras/cam_edit.h"
+#include "nvr/cameras/camera_writes.h"
+#include "nvr/controls/edit2.h"
+#include "nvr/core/painting.h"
+#include "nvr/core/setup_protocol.h"
+#include "nvr/pages/page_controls.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr int kCamNetGroupString = 160;
+constexpr int kCamNetDhcpString = 376;
+constexpr int kCamNetFixedString = 377;
+constexpr std::array<int, 3> kCamNetLabels{161, 162, 163};
+constexpr int kCamNetLabelTop = 150;
+constexpr int kCamNetLabelStep = 27;
+const QColor kCamNetRadioBackground(0x82, 0x82, 0x82);
+
+}  // namespace
+
+CCamEditNetwork::CCamEditNetwork(CCamEdit& owner) : CCamEditTab(kTemplateId, owner) {}
+
+bool CCamEditNetwork::OnInitDialog() {
+    MakePageRadioPair(*this, kDhcpId, QRect(40, 50, 300, 20), kCamNetDhcpString, kFixedId,
+                      QRect(40, 85, 300, 20), kCamNetFixedString, kCamNetRadioBackground);
+    const std::array<int, 3> ids{kAddressId, kMaskId, kGatewayId};
+    for (size_t i = 0; i < ids.size(); ++i)
+        MakePageAddress(*this, ids[i],
+                        QRect(260, kCamNetLabelTop + static_cast<int>(i) * kCamNetLabelStep, 160, 20));
+    Bind(kDhcpId, ui::kClicked, [this] { ShowDhcp(true); });
+    Bind(kFixedId, ui::kClicked, [this] { ShowDhcp(false); });
+    return false;
+}
+
+void CCamEditNetwork::ShowDhcp(bool dhcp) {
+    CheckDlgButton(kDhcpId, dhcp ? 1 : 0);
+    CheckDlgButton(kFixedId, dhcp ? 0 : 1);
+    EnableItems(*this, {kAddressId, kMaskId, kGatewayId}, !dhcp);
+}
+
+int CCamEditNetwork::LoadSetup() {
+    working_.reset();
+    loaded_.reset();
+    auto network = std::make_unique<CNetwork>(*MainDialog());
+    const CameraAccount& camera = Camera();
+    if (!network->Read(camera.address, camera.port, camera.user, camera.password)) return 0;
+    working_ = std::move(network);
+    loaded_ = std::make_unique<CNetwork>(*MainDialog());
+    loaded_->CopyFrom(*working_);
+    if (working_->dhcp == 1) {
+        ShowDhcp(true);
+        return 1;
+    }
+    for (auto [id, text] : {std::pair{kAddressId, &working_->ip}, std::pair{kMaskId, &working_->mask},
+                            std::pair{kGatewayId, &working_->gateway}})
+        if (auto* address = Item<CIPAddressCtrl2>(id)) address->ShowRecorderText(*text);
+    ShowDhcp(false);
+    if (working_->dhcp != 0) {
+        // A flag neither radio stands for: no choice shown, nothing to edit.
+        CheckDlgButton(kFixedId, 0);
+        EnableItems(*this, {kAddressId, kMaskId, kGatewayId}, false);
+    }
+    return 1;
+}
+
+int CCamEditNetwork::ApplyControls() {
+    if (working_ == nullptr) return 0;
+    if (IsDlgButtonChecked(kDhcpId)) {
+        working_->dhcp = 1;
+    } else if (IsDlgButtonChecked(kFixedId)) {
+        working_->dhcp = 0;
+        for (auto [id, text] : {std::pair{kAddressId, &working_->ip}, std::pair{kMaskId, &working_->mask},
+                                std::pair{kGatewayId, &working_->gateway}})
+            if (auto* address = Item<CIPAddressCtrl2>(id)) *text = address->RecorderText();
+    }
+    return 1;
+}
+
+int CCamEditNetwork::IsModified() {
+    return working_ != nullptr && loaded_ != nullptr && !(*working_ == *loaded_) ? 1 : 0;
+}
+
+int CCamEditNetwork::SaveSetup() {
+    if (working_ == nullptr) return kTransportFailed;
+    if (*working_ == *loaded_) return kReplyOk;
+    const int result = WriteNetwork(*MainDialog(), Camera(), *working_);
+    if (result != kReplyOk) return result;
+    loaded_->CopyFrom(*working_);
+    if (working_->dhcp == 0) Owner().SetCameraAddress(working_->ip);
+    return kReplyOk;
+}
+
+void CCamEditNetwork::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintTabBackground(painter);
+    PaintTabGroup(painter, kCamNetGroupString, 5, 220);
+    for (size_t i = 0; i < kCamNetLabels.size(); ++i) {
+        const int top = kCamNetLabelTop + static_cast<int>(i) * kCamNetLabelStep;
+        DrawLabel(L"- " + LangString(kCamNetLabels[i]), painter, Rect{120, top, 250, top + 20}, nullptr,
+                  Qt::AlignLeft);
+    }
+}
+
+}  // namespace nvr

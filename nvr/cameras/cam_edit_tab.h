@@ -1,0 +1,46 @@
+#pragma once
+// What the tabs of the camera edit window share: each is a page of the
+// window (not of the main dialog) whose requests carry the window's camera
+// and go through the main dialog. Every tab reads the camera again when it
+// is selected; a write must be answered "res=200".
+
+#include "nvr/cameras/camera_protocol.h"
+#include "nvr/core/sub_setup.h"
+
+namespace nvr {
+
+class CCamEdit;
+
+class CCamEditTab : public CSubSetup {
+    Q_OBJECT
+public:
+    // Template units of a tab.
+    static constexpr int kUnitsWide = 362;
+    static constexpr int kUnitsHigh = 305;
+
+    CCamEditTab(int templateId, CCamEdit& owner);
+    // A hidden child of the window, the main dialog its main dialog.
+    void MakeIn(CCamEdit& owner);
+
+protected:
+    const CameraAccount& Camera() const;
+    CCamEdit& Owner() const { return owner_; }
+    // The tabs' background, and a group frame in their panel colour; the
+    // frame's inner area.
+    void PaintTabBackground(QPainter& painter) const;
+    QRect PaintTabGroup(QPainter& painter, int captionId, int top, int bottom) const;
+
+private:
+    CCamEdit& owner_;
+};
+
+// A tab whose page has not come yet: nothing to read, show or send.
+class CCamEditEmptyTab : public CCamEditTab {
+    Q_OBJECT
+public:
+    using CCamEditTab::CCamEditTab;
+    int LoadSetup() override { return 1; }
+    int ApplyControls() override { return 1; }
+};
+
+}  // namespace nvr

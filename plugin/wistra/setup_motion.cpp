@@ -1,0 +1,192 @@
+#include "plugin/wistra/setup_motion.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/live_preview.h"
+#include "plugin/framework/live_window_target.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/framework/number_lists.h"
+#include "plugin/protocol/text.h"
+#include "plugin/wistra/live_view.h"
+
+#include <QComboBox>
+
+#include <string>
+
+namespace wistra {
+
+namespace {
+
+using ui::Ctl;
+using Page = CSetupMotion;
+
+struct SensitivityRow {
+    const char* label;
+    int threshold;  // the smaller, the more sensitive
+};
+constexpr SensitivityRow kSensitivityRows[] = {
+    {"Very high", 20}, {"High", 50}, {"Middle", 80}, {"Low", 100}, {"Very low", 120}};
+
+ui::DialogTemplate MotionTemplate() {
+    return ui::DialogTemplate{
+        Page::kTemplateId,
+        QString(),
+        0,
+        0,
+        {
+            {-1, Ctl::Group, QStringLiteral("Motion Detection Setting")},
+            {Page::kIdPicture, Ctl::Picture},
+            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable")},
+            {-1, Ctl::Static, QStringLiteral("Sensitivity")},
+            {Page::kIdSensitivity, Ctl::Combo},
+            {-1, Ctl::Static, QStringLiteral("Motion dwell time")},
+            setup::NumEditSpec(Page::kIdDwellTime, 0, 6),
+            {-1, Ctl::Static, QStringLiteral("[0 ...6] sec")},
+            {Page::kIdDownFps, Ctl::Check, QStringLiteral("Enable down fps")},
+        },
+    };
+}
+
+const char* MotionPageName(const setup::CMainDialog* owner) {
+    return owner->Config().model == u"eSorn4CH" ? "motion" : "alarm";
+}
+
+std::string Ansi(const QString& text) {
+    return protocol::WideToAnsi(text.toStdWString());
+}
+
+}  // namespace
+
+uint64_t MotionMaskFromText(const QString& text) {
+    bool ok = false;
+    const qulonglong mask = text.trimmed().toULongLong(&ok, 0);
+    return ok ? mask : 0;
+}
+
+CSetupMotion::CSetupMotion(int pageId, setup::CMainDialog* owner)
+    : CWistraPage(pageId, MotionTemplate(), owner, MotionPageName(owner)) {
+    SetChannel(1);
+    Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+}
+
+CSetupMotion::~CSetupMotion() {
+    // The library must not deliver into the view once it goes with this page.
+    DisconnectLive();
+}
+
+bool CSetupMotion::OnInitDialog() {
+    CWistraPage::OnInitDialog();
+    auto* sensitivity = Item<QComboBox>(kIdSensitivity);
+    for (const SensitivityRow& row : kSensitivityRows)
+        ui::InsertString(sensitivity, sensitivity->count(), QString::fromLatin1(row.label), row.threshold);
+    QWidget* placeholder = GetDlgItem(kIdPicture);
+    placeholder->setFixedSize(CLiveView::kOutputWidth, CLiveView::kOutputHeight);
+    view_ = new CLiveView(placeholder);
+    view_->setGeometry(0, 0, CLiveView::kOutputWidth, CLiveView::kOutputHeight);
+    view_->SetThreadPool(ThreadPool());
+    view_->EnableMotionGrid(true);
+    view_->show();
+    return true;
+}
+
+int CSetupMotion::LoadSetup() {
+    setup::SetupReply reply;
+    if (!LoadPage(reply, QStringLiteral("&change=1"))) return 0;
+    CheckDlgButton(kIdEnable, reply.Int("md_enable") != 0 ? 1 : 0);
+    setup::ShowDeviceNumber(Item<QComboBox>(kIdSensitivity), NumberText(reply, "md_threshold"));
+    SetDlgItemText(kIdDwellTime, QString::number(reply.Int("md_period") / 1000));
+    CheckDlgButton(kIdDownFps, reply.Int("md_down_fps") != 0 ? 1 : 0);
+    const uint64_t mask = MotionMaskFromText(reply.Text("md_mask"));
+    view_->SetMotionMask(static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32));
+    ApplyEnableRule();
+    return 1;
+}
+
+bool CSetupMotion::MakeSetupQuery(QString& query) {
+    const QString channel = QString::number(Channel());
+    if (IsDlgButtonChecked(kIdEnable) != 1) {
+        query = AccountSetQuery(
+            {{QStringLiteral("md_enable"), QStringLiteral("0")}, {QStringLiteral("ch"), channel}});
+        return true;
+    }
+    const int threshold = setup::TextToInt(setup::DeviceNumberValue(Item<QComboBox>(kIdSensitivity)));
+    const int period = static_cast<int>(GetDlgItemInt(kIdDwellTime)) * 1000;
+    query = AccountSetQuery({
+        {QStringLiteral("md_enable"), QStringLiteral("1")},
+        {QStringLiteral("ch"), channel},
+        {QStringLiteral("md_threshold"), QString::number(threshold)},
+        {QStringLiteral("md_period"), QString::number(period)},
+        {QStringLiteral("md_down_fps"), QString::number(IsDlgButtonChecked(kIdDownFps) == 1 ? 1 : 0)},
+        {QStringLiteral("md_mask"), QStringLiteral("0x%1").arg(view_->GetMotionMask(), 16, 16, QChar(u'0'))},
+    });
+    return true;
+}
+
+void CSetupMotion::ApplyEnableRule() {
+    const bool enabled = IsDlgButtonChecked(kIdEnable) == 1;
+    for (int id : {kIdSensitivity, kIdDwellTime, kIdDownFps})
+        EnableDlgItem(id, enabled);
+}
+
+int CSetupMotion::ShowSetup(const QRect& rect) {
+    const int placed = CWistraPage::ShowSetup(rect);
+    // A failed load still connects: the picture does not depend on the settings.
+    if (placed != 0) ConnectLive();
+    return placed;
+}
+
+int CSetupMotion::HideSetup() {
+    const int result = CWistraPage::HideSetup();
+    DisconnectLive();
+    if (view_ != nullptr) {
+        if (protocol::KeyedThreadPool* pool = view_->ThreadPool()) pool->ClearAll();
+        view_->Flush();
+    }
+    return result;
+}
+
+void CSetupMotion::ConnectLive() {
+    if (view_ == nullptr) return;
+    const setup::DeviceConnection& connection = Owner()->Connection();
+    const std::string url = Ansi(connection.host);
+    const std::string user = Ansi(connection.user);
+    const std::string password = Ansi(connection.password);
+    const std::string proxyHost = Ansi(connection.proxyHost);
+    const std::string proxyUser = Ansi(connection.proxyUser);
+    const std::string proxyPassword = Ansi(connection.proxyPassword);
+    setup::LiveWindowTarget window(Handle());
+
+    LiveConnectInfo info{};
+    info.channel = kLiveChannel;
+    info.url = url.c_str();
+    info.port = connection.secondPort;
+    info.streamType = kStreamType;
+    info.receiver = view_;
+    info.user = user.c_str();
+    info.password = password.c_str();
+    info.overlappedConnect = 1;
+    info.window = &window;
+    info.threadId = 0;
+    if (!connection.proxyHost.isEmpty()) {
+        info.proxyHost = proxyHost.c_str();
+        info.proxyPort = connection.proxyPort;
+        info.proxyUser = proxyUser.c_str();
+        info.proxyPassword = proxyPassword.c_str();
+    }
+    // A failed connect shows no picture and no message.
+    setup::ConnectLiveChannelEx2(Owner()->LiveSession(), &info);
+    connected_ = true;
+}
+
+void CSetupMotion::DisconnectLive() {
+    if (!connected_) return;
+    connected_ = false;
+    setup::DisconnectLiveChannel(Owner()->LiveSession(), kLiveChannel);
+}
+
+std::intptr_t CSetupMotion::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg == WM_LIVE_CONNECTION || msg == WM_LIVE_CLOSED) return 0;
+    return CWistraPage::OnMessage(msg, wParam, lParam);
+}
+
+}  // namespace wistra

@@ -1,0 +1,394 @@
+// The camera edit window against the simulated recorder's camera: which tab
+// reads when, the leave and close questions, Apply with its answers, and the
+// Profile and Network tabs' writes, each checked by the exact requests.
+
+#include <QTreeWidget>
+
+#include <deque>
+
+#include "nvr/cameras/cam_edit.h"
+#include "nvr/controls/dlg_title_bar.h"
+#include "nvr/controls/text_button.h"
+#include "nvr/core/setup_protocol.h"
+#include "tests/nvr/camera_fixture.h"
+#include "tests/nvr/network_page_helpers.h"
+
+namespace cam_edit_test {
+
+using namespace nvrtest;
+
+constexpr int kProfileTab = 3;
+constexpr int kVideoTab = 1;
+constexpr int kNetworkTab = 4;
+constexpr int kApply = 5;
+
+// The camera every case starts from: two profiles, the second naming a video
+// source no list has and no audio or PTZ members; a source whose name holds ":".
+FakeCamera StandardCamera() {
+    FakeCamera camera;
+    camera.videoSources = {TokenEntry("VS1", "Lens"), TokenEntry("VS2", "Wide:Angle")};
+    camera.audioSources = {TokenEntry("AS1", "Mic")};
+    camera.videoEncoders = {TokenEntry("VE1", "Main"), TokenEntry("VE2", "Sub")};
+    camera.audioEncoders = {TokenEntry("AE1", "G711")};
+    camera.ptz = {TokenEntry("PTZ1", "Head")};
+    camera.profiles = {ProfileEntry("P1", "First", "VS1", "AS1", "VE1", "AE1", "PTZ1"),
+                       ProfileEntry("P2", "Second", "VS9", "", "VE2", "", "")};
+    camera.network = {{"network_token", "eth0"},
+                      {"network_dhcp", "0"},
+                      {"network_ip", "127.0.0.21"},
+                      {"network_mask", "255.0.0.0"},
+                      {"network_gateway", "127.0.0.1"}};
+    return camera;
+}
+
+const std::string kCameraQuery = "cam_address=127.0.0.21&cam_port=80&cam_user=cam&cam_password=pw";
+
+std::string ProfileBody(const std::string& members) {
+    return "setup_code=2010209&" + kCameraQuery + "&" + members;
+}
+
+struct CamEditHostCall {
+    int code;
+    std::string user, password, credential;
+};
+std::vector<CamEditHostCall>& CamEditHostCalls() {
+    static std::vector<CamEditHostCall> calls;
+    return calls;
+}
+int RecordCamEditHostCall(int code, std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, int, int) {
+    const auto text = [](std::intptr_t v) { return std::string(reinterpret_cast<const char*>(v)); };
+    CamEditHostCalls().push_back({code, text(v1), text(v2), text(v3)});
+    return 1;
+}
+
+class CamEditTest : public NvrTest, private ui::PromptHook {
+protected:
+    void SetUp() override {
+        NvrTest::SetUp();
+        previous_ = ui::SetPromptHook(this);
+        CamEditHostCalls().clear();
+    }
+    void TearDown() override {
+        ui::SetPromptHook(previous_);
+        NvrTest::TearDown();
+    }
+    void Start(const FakeCamera& camera = StandardCamera()) { StartOn(recorder, camera); }
+    // A recorder of its own for a case, the main dialog connected to it.
+    void StartOn(NvrRecorder& device, const FakeCamera& camera = StandardCamera()) {
+        AddCamera(device, camera);
+        device.SetAccount("admin", "1234");
+        device.Start();
+        main.Connect(device);
+    }
+    // Runs the window for the standard camera with the script inside its
+    // modal loop; the fixture closes it by the strip if the script left it open.
+    int Run(const std::function<void(QWidget*)>& script) {
+        nvr::CCamEdit dialog(main, StandardCamera().Account());
+        WhenModalOtherThan(nullptr, [&](QWidget* window) {
+            script(window);
+            QTimer::singleShot(0, window, [window] {
+                if (window->isVisible()) static_cast<nvr::CCamEdit*>(window)->EndDialog(ui::kIdCancel);
+            });
+        });
+        const int result = dialog.DoModal();
+        changed = dialog.ChangedFlag();
+        address = dialog.Camera().address;
+        return result;
+    }
+    // The setup codes and camera addresses of every request, in order.
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> lines;
+        for (const RecordedRequest& r : recorder.Requests()) {
+            const Pairs& pairs = r.query.empty() ? r.form : r.query;
+            std::string line = r.requestLine.substr(0, r.requestLine.find(' ')) + " " + pairs[0].second;
+            if (pairs.size() > 1) line += " " + pairs[1].second;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    std::vector<std::string> ProfileWrites() const { return ProfileWritesOf(recorder); }
+    static std::vector<std::string> ProfileWritesOf(const NvrRecorder& device) {
+        std::vector<std::string> bodies;
+        for (const RecordedRequest& r : device.Requests())
+            if (!r.form.empty() && r.form[0].second == "2010209") bodies.push_back(r.body);
+        return bodies;
+    }
+    static QWidget* Shown(QWidget* window) {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry().topLeft() == QPoint(170, 40)) return child;
+        return nullptr;
+    }
+    static void ClickTab(QWidget* window, int id) {
+        for (nvr::CTextGButton* button : window->findChildren<nvr::CTextGButton*>())
+            if (button->property("corvexaCtrlId").toInt() == id) return ClickWidget(button);
+        ADD_FAILURE() << "no tab button " << id;
+    }
+    static bool TabSelected(QWidget* window, int id) {
+        for (nvr::CTextGButton* button : window->findChildren<nvr::CTextGButton*>())
+            if (button->property("corvexaCtrlId").toInt() == id) return button->IsSelected();
+        return false;
+    }
+    static void ClickApply(QWidget* window) {
+        for (nvr::CTextButton* button : window->findChildren<nvr::CTextButton*>())
+            if (button->property("corvexaCtrlId").toInt() == kApply) return ClickWidget(button);
+        ADD_FAILURE() << "no Apply";
+    }
+    static void ClickClose(QWidget* window) {
+        ClickWidget(window->findChild<nvr::CDlgTitleBar*>()->CloseButton());
+    }
+    static void ChooseProfile(QWidget* page, int row) {
+        auto* list = FindCtrl<QTreeWidget>(page, 1065);
+        ASSERT_NE(list, nullptr);
+        list->setCurrentItem(list->topLevelItem(row));
+    }
+    QString Text(int id) const { return QString::fromStdWString(main.GetString(id)); }
+
+    StandInMainDialog main;
+    std::vector<QString> prompts;
+    std::deque<int> answers;
+    int changed = -1;
+    std::string address;
+
+private:
+    int MessageBox(const ui::MessageBoxRequest& request) override {
+        prompts.push_back(request.text);
+        if (answers.empty()) return ui::MessageBoxButtons(request.type).front().id;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdOk; }
+    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+    ui::PromptHook* previous_ = nullptr;
+};
+
+TEST_F(CamEditTest, OpeningReadsTheProfileTabOnlyAndShowsEachMemberByItsItem) {
+    Start();
+    QStringList shown;
+    const int result = Run([&](QWidget* window) {
+        QWidget* page = Shown(window);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(TabSelected(window, kProfileTab));
+        EXPECT_EQ(ListRows(page, 1066), (QStringList{"VS1 : Lens", "VS2 : Wide:Angle"}));
+        EXPECT_EQ(ListRows(page, 1068), (QStringList{Text(404), "AS1 : Mic"}));
+        EXPECT_EQ(ListRows(page, 1070), (QStringList{Text(404), "PTZ1 : Head"}));
+        for (int id : {1066, 1067, 1068, 1069, 1070})
+            shown << ListChoice(page, id);
+        ChooseProfile(page, 1);
+        for (int id : {1066, 1067, 1068, 1069, 1070})
+            shown << ListChoice(page, id);
+        ClickClose(window);  // nothing changed: no question
+    });
+    EXPECT_EQ(result, ui::kIdCancel);
+    EXPECT_EQ(shown, (QStringList{"VS1 : Lens", "VE1 : Main", "AS1 : Mic", "AE1 : G711", "PTZ1 : Head",
+                                  // an unlisted video source shows no item; empty members the "none" item
+                                  "", "VE2 : Sub", Text(404), Text(404), Text(404)}));
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GET 1010209 127.0.0.21"}));
+    EXPECT_EQ(recorder.Requests()[0].requestLine,
+              "GET /setup.php?setup_code=1010209&" + kCameraQuery + " HTTP/1.0");
+    EXPECT_EQ(changed, 0);
+}
+
+// Profile edits and what Apply sends.
+TEST_F(CamEditTest, ApplySendsEachChangedProfileOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget* page)> script;
+        std::vector<std::string> writes;
+        int changedFlag;
+    } cases[] = {
+        {"nothing changed", [](QWidget*) {}, {}, 0},
+        {"two profiles, one request each",
+         [](QWidget* page) {
+             Pick(page, 1067, 1);  // P1: encoder VE2
+             ChooseProfile(page, 1);
+             Pick(page, 1066, 1);  // P2: the source whose name holds ":"
+         },
+         {ProfileBody("profile_token=P1&profile_name=First&profile_videosource_token=VS1"
+                      "&profile_videoencoder_token=VE2&profile_audiosource_token=AS1"
+                      "&profile_audioencoder_token=AE1&profile_ptz_token=PTZ1"),
+          ProfileBody("profile_token=P2&profile_name=Second&profile_videosource_token=VS2"
+                      "&profile_videoencoder_token=VE2&profile_audiosource_token="
+                      "&profile_audioencoder_token=&profile_ptz_token=")},
+         1},
+        {"an unlisted member goes back as loaded",
+         [](QWidget* page) {
+             ChooseProfile(page, 1);
+             Pick(page, 1069, 1);
+         },
+         {ProfileBody("profile_token=P2&profile_name=Second&profile_videosource_token=VS9"
+                      "&profile_videoencoder_token=VE2&profile_audiosource_token="
+                      "&profile_audioencoder_token=AE1&profile_ptz_token=")},
+         1},
+        {"the none item empties a member",
+         [](QWidget* page) { Pick(page, 1070, 0); },
+         {ProfileBody("profile_token=P1&profile_name=First&profile_videosource_token=VS1"
+                      "&profile_videoencoder_token=VE1&profile_audiosource_token=AS1"
+                      "&profile_audioencoder_token=AE1&profile_ptz_token=")},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        StartOn(device);
+        Run([&](QWidget* window) {
+            c.script(Shown(window));
+            ClickApply(window);
+        });
+        EXPECT_EQ(ProfileWritesOf(device), c.writes);
+        EXPECT_EQ(changed, c.changedFlag);
+        EXPECT_TRUE(prompts.empty());
+    }
+}
+
+TEST_F(CamEditTest, ARefusedProfileWriteIsReportedAndItsChoiceStaysShown) {
+    recorder.SetAnswer(2010209, QJsonObject{{"body", "res=500"}});
+    Start();
+    // Refused: string 94, and the tab's choices go back to the loaded ones.
+    Run([&](QWidget* window) {
+        Pick(Shown(window), 1067, 1);
+        ClickApply(window);
+        ClickTab(window, kNetworkTab);  // the lists still show the choice: the leave check takes it again
+    });
+    EXPECT_EQ(prompts, (std::vector<QString>{Text(94), Text(93)}));
+    EXPECT_EQ(ProfileWrites().size(), 1u);
+}
+
+TEST_F(CamEditTest, ARefusedCredentialLogsInAgainAndTellsTheHost) {
+    recorder.SetAnswer(2010209, QJsonObject{{"body", "res=401"}});
+    Start();
+    main.SetHostCallback(&RecordCamEditHostCall, 9);
+    main.nextUser = L"admin";
+    main.nextPassword = L"1234";
+    Run([&](QWidget* window) {
+        Pick(Shown(window), 1067, 1);
+        ClickApply(window);
+    });
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(main.loginsAsked, 1);
+    ASSERT_EQ(CamEditHostCalls().size(), 1u);
+    EXPECT_EQ(CamEditHostCalls()[0].code, 1);
+    EXPECT_EQ(CamEditHostCalls()[0].user, "admin");
+    EXPECT_EQ(CamEditHostCalls()[0].password, "1234");
+    EXPECT_EQ(CamEditHostCalls()[0].credential, "YWRtaW46MTIzNA==");
+    EXPECT_EQ(recorder.Reads(nvr::kLoginCheckCode).size(), 1u);
+}
+
+TEST_F(CamEditTest, LeavingAChangedTabAsksAndEveryTabReadsWhenSelected) {
+    Start();
+    QString keptChoice;
+    bool profileStillSelected = false;
+    const int result = Run([&](QWidget* window) {
+        Pick(Shown(window), 1067, 1);
+        answers = {ui::kIdNo};
+        ClickTab(window, kNetworkTab);
+        keptChoice = ListChoice(Shown(window), 1067);
+        profileStillSelected = TabSelected(window, kProfileTab) && !TabSelected(window, kNetworkTab);
+        answers = {ui::kIdYes};
+        ClickTab(window, kNetworkTab);
+        ClickTab(window, kVideoTab);  // an empty page: nothing to read
+        ClickTab(window, kProfileTab);
+        Pick(Shown(window), 1067, 1);
+        answers = {ui::kIdNo, ui::kIdYes};
+        ClickClose(window);  // No keeps the window
+        ClickClose(window);
+    });
+    EXPECT_EQ(result, ui::kIdCancel);
+    EXPECT_EQ(keptChoice, "VE2 : Sub");
+    EXPECT_TRUE(profileStillSelected);
+    EXPECT_EQ(prompts, (std::vector<QString>{Text(93), Text(93), Text(93), Text(93)}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GET 1010209 127.0.0.21", "GET 1010211 127.0.0.21",
+                                                    "GET 1010209 127.0.0.21"}));
+    EXPECT_TRUE(ProfileWrites().empty());
+}
+
+TEST_F(CamEditTest, NetworkTab) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget* page)> script;
+        std::string write;  // "": nothing written
+        std::string addressAfter;
+    } cases[] = {
+        {"unchanged", [](QWidget*) {}, "", "127.0.0.21"},
+        {"DHCP keeps the old addresses and the camera's address",
+         [](QWidget* page) { ClickCtrl(page, 1013); },
+         "network_token=eth0&network_dhcp=1&network_ip=127.0.0.21&network_mask=255.0.0.0"
+         "&network_gateway=127.0.0.1",
+         "127.0.0.21"},
+        {"a new fixed address is where the next reads go",
+         [](QWidget* page) { TypeAddress(page, 1067, "127.0.0.31"); },
+         "network_token=eth0&network_dhcp=0&network_ip=127.0.0.31&network_mask=255.0.0.0"
+         "&network_gateway=127.0.0.1",
+         "127.0.0.31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        StartOn(device);
+        bool fixedShown = false, addressEnabled = false;
+        QString profileAfter;
+        nvr::CCamEdit dialog(main, StandardCamera().Account());
+        WhenModalOtherThan(nullptr, [&](QWidget* window) {
+            ClickTab(window, kNetworkTab);
+            QWidget* page = Shown(window);
+            fixedShown =
+                Checked(page, 1014) && !Checked(page, 1013) && AddressText(page, 1068) == "255.0.0.0";
+            c.script(page);
+            addressEnabled = Enabled(page, 1067);
+            ClickApply(window);
+            ClickTab(window, kProfileTab);
+            profileAfter = ListChoice(Shown(window), 1066);
+            ClickClose(window);
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(fixedShown);
+        EXPECT_EQ(addressEnabled, c.write.find("dhcp=1") == std::string::npos);
+        const auto write = device.LastWrite(2010211);
+        EXPECT_EQ(write ? write->body : "",
+                  c.write.empty() ? "" : "setup_code=2010211&" + kCameraQuery + "&" + c.write);
+        EXPECT_EQ(dialog.Camera().address, c.addressAfter);
+        EXPECT_EQ(dialog.ChangedFlag(), c.write.empty() ? 0 : 1);
+        EXPECT_EQ(device.Reads(1010209).back().query[1].second, c.addressAfter);
+        EXPECT_EQ(profileAfter, "VS1 : Lens");  // the camera was found there
+        EXPECT_TRUE(prompts.empty());
+    }
+}
+
+TEST_F(CamEditTest, ATabWithoutDataReportsTheFailedSave) {
+    FakeCamera camera = StandardCamera();
+    camera.network = {{"network_token", "eth0"}, {"network_dhcp", "1"}};
+    camera.replies[nvr::kProfilesCode] = "res=404";
+    Start(camera);
+    bool dhcpShown = false;
+    Run([&](QWidget* window) {
+        ClickApply(window);  // the profile tab has no data
+        ClickTab(window, kNetworkTab);
+        QWidget* page = Shown(window);
+        dhcpShown = Checked(page, 1013) && !Checked(page, 1014) && !Enabled(page, 1067);
+        ClickApply(window);  // unchanged: nothing is sent
+    });
+    EXPECT_EQ(prompts, (std::vector<QString>{Text(94)}));
+    EXPECT_TRUE(dhcpShown);
+    EXPECT_FALSE(recorder.LastWrite(2010211));
+}
+
+TEST_F(CamEditTest, ADhcpFlagNeitherRadioStandsForGoesBackAsLoaded) {
+    FakeCamera camera = StandardCamera();
+    camera.network[1].second = "2";
+    Start(camera);
+    bool noChoice = false;
+    Run([&](QWidget* window) {
+        ClickTab(window, kNetworkTab);
+        QWidget* page = Shown(window);
+        noChoice = !Checked(page, 1013) && !Checked(page, 1014) && !Enabled(page, 1067) &&
+                   AddressText(page, 1067) == "127.0.0.21";
+        ClickApply(window);
+    });
+    EXPECT_TRUE(noChoice);
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(recorder.LastWrite(2010211));
+    EXPECT_TRUE(prompts.empty());
+}
+
+}  // namespace cam_edit_test
