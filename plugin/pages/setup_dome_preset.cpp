@@ -43,7 +43,7 @@ void PlacePanel(QWidget* panel, const ui::TabCtrl* tabs) {
 }
 
 // The exposure keys of the Ostrel build's presets.
-constexpr ostrel::PresetAeKeys kPresetAeKeys = {
+constexpr ::ostrel::PresetAeKeys kPresetAeKeys = {
     "preset_ae_mode",     "preset_ae_dss_limit",     "preset_ae_iris_offset", "preset_ae_iris_peak",
     "preset_ae_gain",     "preset_ae_shutter_speed", "preset_ae_exposure",    "preset_ae_dnn_mode",
     "preset_ae_blc_mode", "preset_ae_wdr_level",     "preset_ae_blc_level"};
@@ -72,13 +72,13 @@ bool CSetupDomePreset::OnInitDialog() {
     tabs->setTabData(kTabInfo, ostrel_ ? InfoPanel::kOstrelTemplateId : InfoPanel::kTemplateId);
     tabs->insertTab(kTabExposure, QStringLiteral("AE Setting"));
     tabs->setTabData(kTabExposure,
-                     ostrel_ ? ostrel::CSetupDomePresetAE::kTemplateId : CSetupDomePresetAE::kTemplateId);
+                     ostrel_ ? ::ostrel::CSetupDomePresetAE::kTemplateId : CSetupDomePresetAE::kTemplateId);
     info_ = new InfoPanel(this, tabs);
     info_->Create();
     if (ostrel_) {
-        ostrelExposure_ = new ostrel::CSetupDomePresetAE(tabs);
+        ostrelExposure_ = new ::ostrel::CSetupDomePresetAE(tabs);
         ostrelExposure_->Create();
-        ostrelExposure_->ShowDlgItem(ostrel::CSetupDomePresetAE::kIdFrame, false);
+        ostrelExposure_->ShowDlgItem(::ostrel::CSetupDomePresetAE::kIdFrame, false);
     } else {
         exposure_ = new CSetupDomePresetAE(tabs);
         exposure_->Create();
@@ -114,7 +114,7 @@ void CSetupDomePreset::OnSelchangeTab() {
             const QString label =
                 QStringLiteral(">> current preset [%1]").arg(TextToInt(list->itemText(row)));
             if (ostrel_)
-                ostrelExposure_->SetDlgItemText(ostrel::CSetupDomePresetAE::kIdCaption, label);
+                ostrelExposure_->SetDlgItemText(::ostrel::CSetupDomePresetAE::kIdCaption, label);
             else
                 exposure_->SetDlgItemText(CSetupDomePresetAE::kIdPresetLabel, label);
         }
@@ -220,7 +220,7 @@ std::intptr_t CSetupDomePreset::OnMessage(unsigned msg, std::uintptr_t wParam, s
 
 QString CSetupDomePreset::ExposureQuery() const {
     if (!ostrel_) return exposure_->Query();
-    using Ae = ostrel::CSetupDomePresetAE;
+    using Ae = ::ostrel::CSetupDomePresetAE;
     QString query;
     const std::pair<const char*, int> keys[] = {{"preset_ae_mode", Ae::kIdMode},
                                                 {"preset_ae_dss_limit", Ae::kIdDssLimit},

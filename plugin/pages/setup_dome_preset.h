@@ -42,7 +42,7 @@ public:
     CSetupDomePresetInfo* Info() const { return info_; }
     // The exposure panel of the build: one of the two is null.
     CSetupDomePresetAE* Exposure() const { return exposure_; }
-    ostrel::CSetupDomePresetAE* OstrelExposure() const { return ostrelExposure_; }
+    ::ostrel::CSetupDomePresetAE* OstrelExposure() const { return ostrelExposure_; }
     const LivePreview& Preview() const { return preview_; }
 
 protected:
@@ -68,7 +68,7 @@ private:
     bool loaded_ = false;
     CSetupDomePresetInfo* info_ = nullptr;
     CSetupDomePresetAE* exposure_ = nullptr;
-    ostrel::CSetupDomePresetAE* ostrelExposure_ = nullptr;
+    ::ostrel::CSetupDomePresetAE* ostrelExposure_ = nullptr;
     bool ostrel_;
 };
 

@@ -15,7 +15,6 @@ namespace {
 
 using InfoPanel = CSetupDomePresetInfo;
 
-const QString kPresetPath = QStringLiteral("/ptz/preset.php");
 constexpr int kPresetGoSpeed = 4;
 
 ui::ControlSpec InfoLabel(const char* text, int y) {
