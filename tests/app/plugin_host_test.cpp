@@ -369,7 +369,7 @@ TEST_F(PluginHost, TheRealPardeenPluginOpensItsSetupWindowFromTheHost) {
 TEST_F(PluginHost, AnOstrelDeviceOpensTheRealOstrelWindowAndInTheOnvifViewDravent) {
     ASSERT_TRUE(menutest::LinkRealLibraries(
         corvexa::ProgramFolder(), plugins_,
-        {"Ostrel.so", "Dravent.so", "libMarlock.so", "libKestrow.so", "libOnvifClient.so"}));
+        {"Ostrel.so", "Dravent.so", "libMarlock.so", "libKestrow.so", "libOnvifClient.so", "libSwivant.so"}));
     setuptest::SimulatedDevice device(dir_, setuptest::OstrelSpec());
     onvifla::FakeDevice onvif;
     ASSERT_TRUE(onvif.Ok()) << onvif.Error();
