@@ -48,6 +48,24 @@ QStringList Range(int first, int last, int step) {
     return texts;
 }
 
+TEST_F(OstrelDomeLists, TheGroupsHoldTheirTabsInOrder) {
+    const struct {
+        const char* suffix;
+        const char* dome;
+    } cases[] = {
+        {"C_D", "Auto Scan,Preset,Tour,Pattern,Home,Motor,View Angle,System Menu,RS485"},
+        // The 20x preset and pattern pages are not this build's yet.
+        {"D_D", "Auto Scan,Tour,OSD,Home,Motor,View Angle,System Menu,RS485"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        ASSERT_NE(OpenDomeTab<setup::CSetupInterface>(DomeSpec(c.suffix), "Auto Scan"), nullptr);
+        EXPECT_EQ(TabText(Group()), c.dome);
+        Click("Device");
+        EXPECT_EQ(TabText(Group()), "PTZ,RS485");
+    }
+}
+
 TEST_F(OstrelDomeLists, MotorHasItsOwnIdsAndSpeedTables) {
     const char* path = "/ptz/motor.php";
     auto* page = OpenDomeTab<CSetupDomeMotor>(DomeSpec("C_D", path,

@@ -2,6 +2,7 @@
 // "None", the device's current preset, message 1325 with -1, deletes, the
 // exposure panel's keys and the exact save.
 
+#include "plugin/framework/edit_controls.h"
 #include "plugin/pages/ostrel_preset_ae.h"
 #include "plugin/pages/setup_dome_preset.h"
 #include "plugin/pages/setup_dome_preset_info.h"
@@ -99,11 +100,23 @@ TEST_F(OstrelDomePreset, LoadListsThePresetsAndChoosesTheDevicesCurrentOne) {
         EXPECT_EQ(RowsOf(Panel()->Focus()), (QStringList{"Auto", "Constant Manual", "Manual", "One push"}));
         EXPECT_EQ(SelectedOf(Panel()->Focus()), "Constant Manual");
         EXPECT_EQ(live_.connects.back().url, "127.0.0.1/1/stream0");
+        // The title of a "C_D" camera is read-only, in its place; the dwell takes digits only.
+        auto* title = Panel()->Item<setup::CFilterEdit>(Info::kOstrelIdTitle);
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->isReadOnly());
+        EXPECT_EQ(title->TypingLimit(), 12);
+        EXPECT_EQ(title->geometry(), QRect(123, 60, 101, 21));
     }
     // The last showing loaded preset 3: its save is what was loaded.
     Save();
     EXPECT_EQ(LastSet(kPresetPath), kPresetSave);
     EXPECT_TRUE(prompts.empty());
+    // The dwell takes digits only.
+    TypeInto(Panel()->Item<QLineEdit>(Info::kOstrelIdDwell), "1a&2");
+    Save();
+    std::string sent = kPresetSave;
+    sent.replace(sent.find("preset_dwell=5"), 14, "preset_dwell=12");
+    EXPECT_EQ(LastSet(kPresetPath), sent);
 }
 
 TEST_F(OstrelDomePreset, TheExposurePanelShowsThePresetsValuesAndSendsThemBack) {
