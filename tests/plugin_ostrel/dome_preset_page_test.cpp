@@ -163,6 +163,8 @@ TEST_F(OstrelDomePreset, ChoosingAPresetFetchesItWithoutMovingTheDome) {
     for (const auto& [key, value] : seven)
         reply += "&" + key + "=" + value;
     spec.pages.back().Reply("app=get&method=get_num&preset_number=7", reply);
+    spec.pages.back().Reply("app=get&method=get_num&preset_number=12",
+                            "res=200&preset_number=12&preset_title=NEW");
     spec.pages.back().Reply("app=get&method=get_num&preset_number=5",
                             "res=200&preset_number=0&preset_title=FIVE");
     ASSERT_NE(OpenDomeTab<CSetupDomePreset>(spec, "Preset"), nullptr);
@@ -182,6 +184,13 @@ TEST_F(OstrelDomePreset, ChoosingAPresetFetchesItWithoutMovingTheDome) {
     EXPECT_NE(Panel()->Remote()->GetDlgItem(2317), nullptr);
     PickIn(PresetList(), "3");
     EXPECT_EQ(PtzCommands(), 1u);
+
+    // A preset the remote stored joins the list and is fetched.
+    EXPECT_EQ(Panel()->SendMessage(setup::CSetupPTZRemocon::kWmPresetSaved, 0, 12), 0);
+    EXPECT_EQ(Presets(), (QStringList{"1", "3", "7", "12"}));
+    EXPECT_EQ(SelectedOf(PresetList()), "12");
+    EXPECT_EQ(Device().Bodies(kPresetPath, "app=get&method").back(),
+              "app=get&method=get_num&preset_number=12");
 
     // 1325 with -1: no preset.
     EXPECT_EQ(Page()->SendMessage(Info::kWmPresetSelected, 0, -1), 0);
