@@ -153,6 +153,8 @@ TEST_F(OstrelDomeLists, SystemMenuShowsTheDomeAndSendsTheAnswerTimeOneBased) {
                                                     "System Menu");
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Template().id, 3013);
+        EXPECT_EQ(page->Template().cx, 442);
+        EXPECT_EQ(page->Template().cy, 184);
         EXPECT_EQ(page->PageId(), 82);
         EXPECT_EQ(Rows(CSetupDomeSysMenu::kOstrelIdAnswerTime), Range(1, 8, 1));
         EXPECT_EQ(Selected(CSetupDomeSysMenu::kOstrelIdAnswerTime), c.shown);
