@@ -13,6 +13,9 @@
 #include "nvr/pages/net_service.h"
 #include "nvr/pages/net_smtp.h"
 #include "nvr/pages/net_switch_pages.h"
+#include "nvr/pages/rec_archive.h"
+#include "nvr/pages/rec_format.h"
+#include "nvr/pages/rec_record.h"
 #include "nvr/pages/sys_info.h"
 #include "nvr/pages/sys_maintenance.h"
 
@@ -64,6 +67,12 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CNetSmtp>();
         case kPageNotificationServer:
             return std::make_unique<CNetNotificationServer>();
+        case kPageStorage:
+            return std::make_unique<CRecFormat>();
+        case kPageRecord:
+            return std::make_unique<CRecRecord>();
+        case kPageArchive:
+            return std::make_unique<CRecArchive>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:

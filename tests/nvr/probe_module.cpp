@@ -1,10 +1,11 @@
 // Built into TolvaneProbe.so, the test build of the NVR plug-in: the prompt
 // hook set inside the module (it carries its own window layer), a probe page
-// with a write code that a test puts under a tree row, and the alarm-output
-// count the current main handle reports.
+// with a write code that a test puts under a tree row, a real page put under
+// another kind's row, and the alarm-output count the current main handle reports.
 
 #include <QLineEdit>
 
+#include "nvr/core/recorder_facts.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
 #include "nvr/dialog/session.h"
@@ -52,6 +53,15 @@ std::unique_ptr<nvr::CSubSetup> MakeProbePage(int kind) {
     return std::make_unique<ProbePage>();
 }
 
+// A real page of another kind under a row, for pages no row offers.
+int hostRowKind = 0;
+int hostedPageKind = 0;
+
+std::unique_ptr<nvr::CSubSetup> MakeHostedPage(int kind) {
+    if (kind != hostRowKind) return nullptr;
+    return nvr::MakeSetupPage(hostedPageKind, nvr::RecorderFacts{});
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void NvrTest_SetPromptHook(ui::PromptHook* hook) {
@@ -61,6 +71,12 @@ extern "C" __attribute__((visibility("default"))) void NvrTest_SetPromptHook(ui:
 extern "C" __attribute__((visibility("default"))) void NvrTest_UseProbePage(int kind) {
     probeKind = kind;
     nvr::SetPageMakerOverride(kind != 0 ? &MakeProbePage : nullptr);
+}
+
+extern "C" __attribute__((visibility("default"))) void NvrTest_ShowPageUnder(int rowKind, int pageKind) {
+    hostRowKind = rowKind;
+    hostedPageKind = pageKind;
+    nvr::SetPageMakerOverride(rowKind != 0 ? &MakeHostedPage : nullptr);
 }
 
 extern "C" __attribute__((visibility("default"))) int NvrTest_AlarmOutputs() {
