@@ -5,6 +5,11 @@
 #include "nvr/pages/basic_network.h"
 #include "nvr/pages/basic_wireless.h"
 #include "nvr/pages/empty_page.h"
+#include "nvr/pages/evt_input_pages.h"
+#include "nvr/pages/evt_log.h"
+#include "nvr/pages/evt_system.h"
+#include "nvr/pages/evt_text_in.h"
+#include "nvr/pages/evt_text_in_osd.h"
 #include "nvr/pages/net_ddns.h"
 #include "nvr/pages/net_ip_filtering.h"
 #include "nvr/pages/net_natt.h"
@@ -73,6 +78,22 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CRecRecord>();
         case kPageArchive:
             return std::make_unique<CRecArchive>();
+        case kPageAlarm:
+            return std::make_unique<CEvtAlarmIn>();
+        case kPageNvrAlarm:
+            return std::make_unique<CEvtAlarmInNVR>(facts.alarmInCount);
+        case kPageMotion:
+            return std::make_unique<CEvtMotion>();
+        case kPageVideoLoss:
+            return std::make_unique<CEvtVLoss>();
+        case kPageEventSystem:
+            return std::make_unique<CEvtSystem>();
+        case kPageTextIn:
+            return std::make_unique<CEvtTextIn>();
+        case kPageTextInOsd:
+            return std::make_unique<CEvtTextInOSD>();
+        case kPageEventLog:
+            return std::make_unique<CEvtLog>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:

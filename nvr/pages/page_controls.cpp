@@ -38,7 +38,7 @@ void DressPageButton(CSubSetup& page, QAbstractButton* button, int id, const QRe
 
 }  // namespace
 
-CEdit2* MakePageEdit(CSubSetup& page, int id, const QRect& place, int limit, unsigned styles) {
+CEdit2* MakePageEdit(ui::Wnd& page, int id, const QRect& place, int limit, unsigned styles) {
     auto* edit = new CEdit2(&page);
     edit->setGeometry(place);
     if (limit > 0) edit->setMaxLength(limit);
@@ -50,8 +50,7 @@ CEdit2* MakePageEdit(CSubSetup& page, int id, const QRect& place, int limit, uns
     return edit;
 }
 
-CComboBox2* MakePageList(CSubSetup& page, int id, const QRect& place,
-                         const std::vector<std::wstring>& items) {
+CComboBox2* MakePageList(ui::Wnd& page, int id, const QRect& place, const std::vector<std::wstring>& items) {
     auto* list = new CComboBox2(&page);
     list->setGeometry(place.x(), place.y(), place.width(), kPageListFieldHeight);
     for (const std::wstring& item : items)
