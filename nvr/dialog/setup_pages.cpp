@@ -21,8 +21,12 @@
 #include "nvr/pages/rec_archive.h"
 #include "nvr/pages/rec_format.h"
 #include "nvr/pages/rec_record.h"
+#include "nvr/pages/sys_date_time.h"
 #include "nvr/pages/sys_info.h"
+#include "nvr/pages/sys_log.h"
 #include "nvr/pages/sys_maintenance.h"
+#include "nvr/pages/sys_transfer.h"
+#include "nvr/pages/sys_user.h"
 
 namespace nvr {
 
@@ -98,6 +102,16 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:
             return std::make_unique<CSysMaintenance>();
+        case kPageDateTime:
+            return std::make_unique<CSysDateTime>();
+        case kPageUser:
+            return std::make_unique<CSysUser>();
+        case kPageLog:
+            return std::make_unique<CSysLog>();
+        case kPageNvrUpgrade:
+            return std::make_unique<CSysUpgrade>();
+        case kPageBackupRestore:
+            return std::make_unique<CSysBkRst>();
         default:
             return std::make_unique<CEmptyPage>();
     }

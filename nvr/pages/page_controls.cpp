@@ -73,15 +73,20 @@ QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int 
     return check;
 }
 
+QAbstractButton* MakePageRadio(CSubSetup& page, int id, const QRect& place, int captionId,
+                               const QColor& background) {
+    auto* radio = new QRadioButton(&page);
+    DressPageButton(page, radio, id, place, captionId, background);
+    return radio;
+}
+
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
                        int secondId, const QRect& secondPlace, int secondCaptionId,
                        const QColor& background) {
     auto* group = new QButtonGroup(&page);
     for (auto [id, place, caption] : {std::tuple{firstId, firstPlace, firstCaptionId},
                                       std::tuple{secondId, secondPlace, secondCaptionId}}) {
-        auto* radio = new QRadioButton(&page);
-        DressPageButton(page, radio, id, place, caption, background);
-        group->addButton(radio);
+        group->addButton(MakePageRadio(page, id, place, caption, background));
     }
 }
 

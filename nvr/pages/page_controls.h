@@ -47,6 +47,9 @@ CComboBox2* MakePageList(ui::Wnd& page, int id, const QRect& place, const std::v
 CIPAddressCtrl2* MakePageAddress(CSubSetup& page, int id, const QRect& place);
 QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int captionId,
                                const QColor& background = kGroupPanelColor);
+// A radio button; those with the same page are one group.
+QAbstractButton* MakePageRadio(CSubSetup& page, int id, const QRect& place, int captionId,
+                               const QColor& background = kGroupPanelColor);
 // Two radio buttons of one group: checking one unchecks the other.
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
                        int secondId, const QRect& secondPlace, int secondCaptionId,

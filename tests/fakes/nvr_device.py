@@ -29,7 +29,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]]}},
    "encoding": "gzip" | "deflate",               every reply compressed so
-   "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},
+   "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
 An answer replaces the normal reply to that code or path: "drop" closes without a word,
 "silent" keeps the connection open and never answers, "header_padding" adds a header
@@ -299,7 +299,8 @@ def handle(rec, conn, number):
         reply = Reply(rec.log)
     elif path == "/backup.php":
         name = rec.backup.get("filename", "nvr.cfg")
-        reply = Reply(pattern(int(rec.backup.get("size", 0))), 200, ["Content-Disposition: attachment; filename=%s" % name])
+        disposition = ["Content-Disposition: attachment; filename=%s" % name] if name is not None else []
+        reply = Reply(pattern(int(rec.backup.get("size", 0))), 200, disposition)
     elif field is not None:
         reply = Reply("res=400" if upload_error else "res=200")
     else:

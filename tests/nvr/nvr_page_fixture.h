@@ -251,6 +251,9 @@ protected:
     // Every message box asked, and the answers to give (the first button when none is left).
     std::vector<Prompt> prompts;
     std::deque<int> answers;
+    // Every file dialog asked, and the paths it gives (cancelled when none is left).
+    std::vector<ui::FileDialogRequest> fileRequests;
+    std::deque<QString> fileAnswers;
 
     KwmCreateProc create = nullptr;
     KwmDeleteProc destroy = nullptr;
@@ -265,6 +268,9 @@ protected:
     // pages no row offers.
     void (*showPageUnder)(int rowKind, int pageKind) = nullptr;
     int (*alarmOutputs)() = nullptr;
+
+    // A further export of the test module, or null.
+    void* ProbeSymbol(const char* name) const { return module_ != nullptr ? dlsym(module_, name) : nullptr; }
 
 private:
     template <class F>
@@ -289,7 +295,13 @@ private:
         return ui::MessageBoxButtons(request.type).front().id;
     }
     int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdOk; }
-    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+    int FileDialog(const ui::FileDialogRequest& request, QString* path) override {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty()) return ui::kIdCancel;
+        *path = fileAnswers.front();
+        fileAnswers.pop_front();
+        return ui::kIdOk;
+    }
 
     void* module_ = nullptr;
     void (*setPromptHook_)(ui::PromptHook*) = nullptr;
