@@ -98,12 +98,15 @@ TEST_F(NvrUserPage, SlotsLoadPackedAndAllTenAreWritten) {
          nullptr,
          {{"admin", "a b", "3", "1", "1", "1"}},
          {}},
-        {"an id is trimmed; a new user is a guest without rights",
+        {"an id is trimmed; a new user is a guest without rights; Enter is OK",
          {kAdmin, kOperator},
          [](QWidget* window, QWidget* page) {
              WithDialog(window, page, 1, [](QWidget* d) {
                  EXPECT_FALSE(nvrtest::FindCtrl(d, 1077)->isEnabled());
-                 TypeUser(d, " guest_2 ", "pw", "pw");
+                 nvrtest::FindCtrl<QLineEdit>(d, 1012)->setText(" guest_2 ");
+                 nvrtest::FindCtrl<QLineEdit>(d, 1013)->setText("pw");
+                 nvrtest::FindCtrl<QLineEdit>(d, 1014)->setText("pw");
+                 QTest::keyClick(nvrtest::FindCtrl<QLineEdit>(d, 1014), Qt::Key_Return);
              });
          },
          {kAdmin, kOperator, {"guest_2", "pw", "1", "0", "0", "0"}},
