@@ -226,6 +226,21 @@ std::wstring CTable::GetText(int row, int column) const {
     return cell->text;
 }
 
+QStringList CTable::cellItems(int row, int column) const {
+    QStringList items;
+    if (const CTableCell* cell = Cell(row, column))
+        for (const std::wstring& item : cell->items)
+            items << QString::fromStdWString(item);
+    return items;
+}
+
+QRect CTable::cellRect(int row, int column) const {
+    const CTableCell* cell = Cell(row, column);
+    if (cell == nullptr) return {};
+    return QRect(QPoint(cell->rect.left, cell->rect.top),
+                 QPoint(cell->rect.right - 1, cell->rect.bottom - 1));
+}
+
 std::string CTable::GetTextA(int row, int column) const {
     return ToNarrow(GetText(row, column));
 }
@@ -272,6 +287,15 @@ void CTable::ClearCell(int row, int column) {
     cell->selected = -1;
     cell->editLimit = kDefaultEditLimit;
     if (cell == editing_) edit_->clear();
+    update();
+}
+
+void CTable::ClearComboSelection(int row, int column) {
+    CTableCell* cell = At(row, column);
+    if (cell == nullptr) return;
+    CloseEditorsOn(*cell);
+    cell->selected = -1;
+    cell->text.clear();
     update();
 }
 

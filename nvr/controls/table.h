@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -104,6 +106,9 @@ public:
     int GetFlags(int row, int column) const;
     void SetFlags(int row, int column, int flags, int format);
     void ClearCell(int row, int column);
+    // A list cell that shows no item: its text empty and no row selected, so
+    // a loaded value no item stands for is not replaced by the first item.
+    void ClearComboSelection(int row, int column);
     // From firstRow down, every second column from 1 (odd) or 0.
     void ClearAlternateColumns(bool odd, int firstRow);
 
@@ -115,6 +120,15 @@ public:
     const CTableCell* CellAt(QPoint p) const;
     ui::FilterEdit* Editor() const { return edit_; }
     CComboBox2* List() const { return list_; }
+
+    // The same, by name through Qt's meta-object system, for code that cannot
+    // link to this class (a test outside a plug-in).
+    Q_INVOKABLE QString cellText(int row, int column) const {
+        return QString::fromStdWString(GetText(row, column));
+    }
+    Q_INVOKABLE QStringList cellItems(int row, int column) const;
+    // Where the cell lies in the table, or an empty rectangle.
+    Q_INVOKABLE QRect cellRect(int row, int column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

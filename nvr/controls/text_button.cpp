@@ -67,9 +67,9 @@ void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) con
 }
 
 CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
-                            const std::wstring& text) {
+                            const std::wstring& text, int disabledImage) {
     auto* button = new CTextButton(parent);
-    button->SetStateImages({images[0], images[1], images[2], kNoImage, kNoImage, kNoImage});
+    button->SetStateImages({images[0], images[1], images[2], disabledImage, kNoImage, kNoImage});
     button->Create(parent, id, at);
     button->FitToBitmap();
     button->SetText(text, kButtonTextColor, kButtonHoverColor, kButtonTextColor, QColor(0, 0, 0),

@@ -88,8 +88,8 @@ inline const QColor kButtonHoverColor{0, 144, 255};
 // A text button of the NVR windows as a visible child of parent at the point:
 // those images for normal, hover and pressed (none for the other states),
 // sized to its image, the text in the button colours and the regular shared
-// font, and the hand cursor.
+// font, and the hand cursor; a disabled image when given.
 CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
-                            const std::wstring& text);
+                            const std::wstring& text, int disabledImage = kNoImage);
 
 }  // namespace nvr

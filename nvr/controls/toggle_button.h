@@ -8,6 +8,8 @@ namespace nvr {
 
 class CTButton : public CIButton {
     Q_OBJECT
+    // Readable by name for code that cannot link to this class.
+    Q_PROPERTY(bool toggled READ IsToggled)
 public:
     explicit CTButton(QWidget* parent = nullptr) : CIButton(parent) {}
 

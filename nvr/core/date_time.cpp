@@ -82,6 +82,23 @@ void TimeToSystemTimeLocal(int64_t seconds, SystemTime& out) {
     Convert(seconds, out, true);
 }
 
+namespace {
+
+int64_t fixedWallClock = 0;
+
+}  // namespace
+
+int64_t LocalWallClockNow() {
+    if (fixedWallClock != 0) return fixedWallClock;
+    SystemTime now;
+    TimeToSystemTimeLocal(static_cast<int64_t>(std::time(nullptr)), now);
+    return SystemTimeToTimeUtc(now);
+}
+
+void SetWallClockForTest(int64_t seconds) {
+    fixedWallClock = seconds;
+}
+
 int64_t SystemTimeToTimeUtc(const SystemTime& time) {
     std::tm tm{};
     tm.tm_year = time.year - 1900;

@@ -38,4 +38,10 @@ void TimeToSystemTimeLocal(int64_t seconds, SystemTime& out);
 // The fields taken as UTC, as seconds since 1970.
 int64_t SystemTimeToTimeUtc(const SystemTime& time);
 
+// This computer's local date and time now as a wall-clock count: its fields
+// taken as UTC, the form the recorder's clock is kept in.
+int64_t LocalWallClockNow();
+// Fixes what LocalWallClockNow gives (tests); 0 goes back to the real clock.
+void SetWallClockForTest(int64_t seconds);
+
 }  // namespace nvr

@@ -74,6 +74,8 @@ int BrowseFile(bool open, const std::wstring& defaultExt, const std::wstring& fi
                const std::wstring& filter, std::wstring& path) {
     ui::FileDialogRequest request;
     request.save = !open;
+    // Replacing a file the user already has is asked first.
+    if (!open) request.flags |= ui::kOfnOverwritePrompt;
     request.defaultExt = QString::fromStdWString(defaultExt);
     request.fileName = QString::fromStdWString(fileName);
     request.filter = QString::fromStdWString(filter);

@@ -45,19 +45,26 @@ void ActionTextToCodes(const std::string& text, std::string& wire) {
         wire = "1|2|11|";
         return;
     }
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(", ", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string name = text.substr(start, end - start);
+    for (const std::string& name : SplitListText(text)) {
         for (int code = 1; code < kActionCodeCount; ++code) {
             if (EqualsNoCase(name, kActionNames[code])) {
                 wire += std::to_string(code) + "|";
                 break;
             }
         }
+    }
+}
+
+std::vector<std::string> SplitListText(const std::string& text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(", ", start);
+        if (end == std::string::npos) end = text.size();
+        pieces.push_back(text.substr(start, end - start));
         start = end + 2;
     }
+    return pieces;
 }
 
 void ChannelListToText(const std::string& wire, std::string& text) {

@@ -4,6 +4,7 @@
 // full set.
 
 #include <string>
+#include <vector>
 
 namespace nvr {
 
@@ -24,6 +25,9 @@ void ChannelListToText(const std::string& wire, std::string& text);
 // "All" (any case) -> the 32 numbers; else the pieces between "," and " "
 // that are 1..32 written without leading zeros, in order.
 void ChannelTextToList(const std::string& text, std::string& wire);
+
+// The pieces of a list's screen text between ", " (one empty piece for "").
+std::vector<std::string> SplitListText(const std::string& text);
 
 // A dwell time in seconds: 3..180.
 bool IsDwellValue(const std::string& text);

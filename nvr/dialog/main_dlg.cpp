@@ -11,6 +11,7 @@
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/sub_setup.h"
 #include "nvr/dialog/setup_pages.h"
+#include "nvr/pages/rec_format.h"
 #include "nvr/popups/login_popup.h"
 #include "platform/ui/prompts.h"
 
@@ -73,6 +74,8 @@ int CPCNVR::Open(const std::string& host, int port, const std::string& user, con
     running_ = true;
     const int result = CBaseMainDlg::Open(host, port, user, password, callback, context);
     running_ = false;
+    // However the window ended (a host answering 0 included), no polling outlives it.
+    ClearStoragePage();
     return result;
 }
 
@@ -209,17 +212,26 @@ void CPCNVR::Apply() {
 
 void CPCNVR::OnOK() {
     Apply();
+    ClearStoragePage();
     EndDialog(ui::kIdOk);
 }
 
 void CPCNVR::OnCancel() {
+    ClearStoragePage();
     EndDialog(ui::kIdCancel);
 }
 
 void CPCNVR::OnTitleClose() {
     CSubSetup* page = CurrentPage();
     if (page != nullptr && page->ApplyControls() && page->IsModified() && !ConfirmLeave()) return;
+    ClearStoragePage();
     EndDialog(ui::kIdCancel);
+}
+
+void CPCNVR::ClearStoragePage() {
+    const auto page = pages_.find(kPageStorage);
+    if (page == pages_.end()) return;
+    if (auto* storage = dynamic_cast<CRecFormat*>(page->second)) storage->ClearStorageList();
 }
 
 int CPCNVR::QueryLeave() {

@@ -64,6 +64,8 @@ private:
     void OnTitleClose();
     // The user answered Yes to leaving a changed page (string 93).
     bool ConfirmLeave();
+    // Stops the storage page's format polling and frees its lists.
+    void ClearStoragePage();
 
     RecorderFacts facts_;
     std::vector<PageTreeRow> rows_;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "nvr/core/alarm_outputs.h"
 #include "nvr/dialog/main_dlg.h"
 
 namespace nvr {
@@ -52,6 +53,7 @@ int CurrentAlarmOutputCount() {
 void* CreateSession(int kind, int wizard) {
     auto* session = new (std::nothrow) CRCfgDummy(kind, wizard);
     if (!wizard) currentMainSession = session;
+    SetAlarmOutputSource(&CurrentAlarmOutputCount);
     return session;
 }
 

@@ -5,6 +5,11 @@
 #include "nvr/pages/basic_network.h"
 #include "nvr/pages/basic_wireless.h"
 #include "nvr/pages/empty_page.h"
+#include "nvr/pages/evt_input_pages.h"
+#include "nvr/pages/evt_log.h"
+#include "nvr/pages/evt_system.h"
+#include "nvr/pages/evt_text_in.h"
+#include "nvr/pages/evt_text_in_osd.h"
 #include "nvr/pages/net_ddns.h"
 #include "nvr/pages/net_ip_filtering.h"
 #include "nvr/pages/net_natt.h"
@@ -13,8 +18,15 @@
 #include "nvr/pages/net_service.h"
 #include "nvr/pages/net_smtp.h"
 #include "nvr/pages/net_switch_pages.h"
+#include "nvr/pages/rec_archive.h"
+#include "nvr/pages/rec_format.h"
+#include "nvr/pages/rec_record.h"
+#include "nvr/pages/sys_date_time.h"
 #include "nvr/pages/sys_info.h"
+#include "nvr/pages/sys_log.h"
 #include "nvr/pages/sys_maintenance.h"
+#include "nvr/pages/sys_transfer.h"
+#include "nvr/pages/sys_user.h"
 
 namespace nvr {
 
@@ -64,10 +76,42 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CNetSmtp>();
         case kPageNotificationServer:
             return std::make_unique<CNetNotificationServer>();
+        case kPageStorage:
+            return std::make_unique<CRecFormat>();
+        case kPageRecord:
+            return std::make_unique<CRecRecord>();
+        case kPageArchive:
+            return std::make_unique<CRecArchive>();
+        case kPageAlarm:
+            return std::make_unique<CEvtAlarmIn>();
+        case kPageNvrAlarm:
+            return std::make_unique<CEvtAlarmInNVR>(facts.alarmInCount);
+        case kPageMotion:
+            return std::make_unique<CEvtMotion>();
+        case kPageVideoLoss:
+            return std::make_unique<CEvtVLoss>();
+        case kPageEventSystem:
+            return std::make_unique<CEvtSystem>();
+        case kPageTextIn:
+            return std::make_unique<CEvtTextIn>();
+        case kPageTextInOsd:
+            return std::make_unique<CEvtTextInOSD>();
+        case kPageEventLog:
+            return std::make_unique<CEvtLog>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:
             return std::make_unique<CSysMaintenance>();
+        case kPageDateTime:
+            return std::make_unique<CSysDateTime>();
+        case kPageUser:
+            return std::make_unique<CSysUser>();
+        case kPageLog:
+            return std::make_unique<CSysLog>();
+        case kPageNvrUpgrade:
+            return std::make_unique<CSysUpgrade>();
+        case kPageBackupRestore:
+            return std::make_unique<CSysBkRst>();
         default:
             return std::make_unique<CEmptyPage>();
     }

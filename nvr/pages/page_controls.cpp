@@ -38,7 +38,7 @@ void DressPageButton(CSubSetup& page, QAbstractButton* button, int id, const QRe
 
 }  // namespace
 
-CEdit2* MakePageEdit(CSubSetup& page, int id, const QRect& place, int limit, unsigned styles) {
+CEdit2* MakePageEdit(ui::Wnd& page, int id, const QRect& place, int limit, unsigned styles) {
     auto* edit = new CEdit2(&page);
     edit->setGeometry(place);
     if (limit > 0) edit->setMaxLength(limit);
@@ -50,8 +50,7 @@ CEdit2* MakePageEdit(CSubSetup& page, int id, const QRect& place, int limit, uns
     return edit;
 }
 
-CComboBox2* MakePageList(CSubSetup& page, int id, const QRect& place,
-                         const std::vector<std::wstring>& items) {
+CComboBox2* MakePageList(ui::Wnd& page, int id, const QRect& place, const std::vector<std::wstring>& items) {
     auto* list = new CComboBox2(&page);
     list->setGeometry(place.x(), place.y(), place.width(), kPageListFieldHeight);
     for (const std::wstring& item : items)
@@ -74,15 +73,20 @@ QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int 
     return check;
 }
 
+QAbstractButton* MakePageRadio(CSubSetup& page, int id, const QRect& place, int captionId,
+                               const QColor& background) {
+    auto* radio = new QRadioButton(&page);
+    DressPageButton(page, radio, id, place, captionId, background);
+    return radio;
+}
+
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
                        int secondId, const QRect& secondPlace, int secondCaptionId,
                        const QColor& background) {
     auto* group = new QButtonGroup(&page);
     for (auto [id, place, caption] : {std::tuple{firstId, firstPlace, firstCaptionId},
                                       std::tuple{secondId, secondPlace, secondCaptionId}}) {
-        auto* radio = new QRadioButton(&page);
-        DressPageButton(page, radio, id, place, caption, background);
-        group->addButton(radio);
+        group->addButton(MakePageRadio(page, id, place, caption, background));
     }
 }
 

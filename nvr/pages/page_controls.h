@@ -21,8 +21,9 @@
 class QAbstractButton;
 
 namespace ui {
+class Wnd;
 class WndBase;
-}
+}  // namespace ui
 
 namespace nvr {
 
@@ -39,12 +40,15 @@ enum PageEditStyle : unsigned {
 };
 
 // limit 0: the edit's own limit.
-CEdit2* MakePageEdit(CSubSetup& page, int id, const QRect& place, int limit, unsigned styles = 0);
+CEdit2* MakePageEdit(ui::Wnd& page, int id, const QRect& place, int limit, unsigned styles = 0);
 // A drop-down list whose field starts at place's corner with place's width
 // (the template's height is that of the open list), filled with items in order.
-CComboBox2* MakePageList(CSubSetup& page, int id, const QRect& place, const std::vector<std::wstring>& items);
+CComboBox2* MakePageList(ui::Wnd& page, int id, const QRect& place, const std::vector<std::wstring>& items);
 CIPAddressCtrl2* MakePageAddress(CSubSetup& page, int id, const QRect& place);
 QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int captionId,
+                               const QColor& background = kGroupPanelColor);
+// A radio button; those with the same page are one group.
+QAbstractButton* MakePageRadio(CSubSetup& page, int id, const QRect& place, int captionId,
                                const QColor& background = kGroupPanelColor);
 // Two radio buttons of one group: checking one unchecks the other.
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,

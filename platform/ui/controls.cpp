@@ -64,7 +64,9 @@ QString FilterEdit::Accepted(const QString& typed) const {
 
 void FilterEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
-    if (typed.isEmpty() || !refuse_) return QLineEdit::keyPressEvent(event);
+    // Editing and command keys (Backspace, Return, Tab) carry control characters: never filtered.
+    const bool control = !typed.isEmpty() && typed.at(0).category() == QChar::Other_Control;
+    if (typed.isEmpty() || control || !refuse_) return QLineEdit::keyPressEvent(event);
     const QString kept = Accepted(typed);
     if (kept == typed) return QLineEdit::keyPressEvent(event);
     if (!kept.isEmpty()) insert(kept);

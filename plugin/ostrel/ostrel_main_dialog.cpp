@@ -2,7 +2,9 @@
 
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
+#include "plugin/ostrel/ptz_control_dlg.h"
 #include "plugin/ostrel/restricted_edits.h"
+#include "plugin/ptz_remote/setup_ptz_remocon.h"
 
 namespace ostrel {
 
@@ -23,6 +25,42 @@ int SecondGeneration(const setup::DeviceConfig& config) {
 
 COstrelMainDialog::COstrelMainDialog(std::span<const PageClass> pages)
     : setup::CMainDialog(WindowTemplate(), {}), pages_(pages) {}
+
+COstrelMainDialog::~COstrelMainDialog() {
+    COstrelMainDialog::DestroySetupWindow();
+}
+
+bool COstrelMainDialog::OnInitDialog() {
+    closing_ = false;
+    return setup::CMainDialog::OnInitDialog();
+}
+
+void COstrelMainDialog::DestroySetupWindow() {
+    closing_ = true;
+    setup::CMainDialog::DestroySetupWindow();
+    delete ptzControl_;
+    ptzControl_ = nullptr;
+}
+
+void COstrelMainDialog::ShowPTZControl(int show, int actionCommand) {
+    if (closing_) return;
+    if (!ptzControl_) {
+        ptzControl_ = new CPTZControlDlg(this);
+        ptzControl_->Create();
+        // Over HTTPS when the window talks HTTPS, so the account never travels in the clear.
+        ptzControl_->Connect(setup::RemoteConnectInfo(Connection(), 0));
+    }
+    ptzControl_->SetActionCommand(actionCommand);
+    if (!show) {
+        ptzControl_->hide();
+        return;
+    }
+    const QRect frame = frameGeometry();
+    ptzControl_->move(frame.left() + frame.width() / 2 + 150, frame.top() + frame.height() / 2 + 50);
+    ptzControl_->raise();
+    ptzControl_->show();
+    ptzControl_->activateWindow();
+}
 
 ui::DialogTemplate COstrelMainDialog::WindowTemplate() {
     using ui::Ctl;

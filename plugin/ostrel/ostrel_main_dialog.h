@@ -37,6 +37,8 @@ constexpr int kDome = 74;
 constexpr int kDomeAutoScan = 75;
 }  // namespace pageid
 
+class CPTZControlDlg;
+
 class COstrelMainDialog : public setup::CMainDialog {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
 
     // The window that makes pages of these classes (the build's own by default).
     explicit COstrelMainDialog(std::span<const PageClass> pages = OstrelPages());
+    ~COstrelMainDialog() override;
 
     static ui::DialogTemplate WindowTemplate();
 
@@ -63,11 +66,24 @@ public:
     // The image group that fits the device (by model type, then generation).
     int ImageGroupId() const;
 
+    // Shows the PTZ pop-up beside the window (show non-zero) or hides it, and
+    // gives its action button command. The first call makes the pop-up hidden
+    // and connects it, whatever show says. Hide calls pass (0, 0).
+    void ShowPTZControl(int show, int actionCommand);
+    CPTZControlDlg* PtzControl() const { return ptzControl_; }
+    // The pages, the "Loading..." pop-up, then the PTZ pop-up and its connection.
+    void DestroySetupWindow() override;
+
+protected:
+    bool OnInitDialog() override;
+
 private:
     // The class of a template id, or null when the build has none.
     const PageClass* FindClass(int templateId) const;
 
     std::span<const PageClass> pages_;
+    CPTZControlDlg* ptzControl_ = nullptr;
+    bool closing_ = false;  // pages hidden while the window ends make no pop-up
 };
 
 }  // namespace ostrel

@@ -2,7 +2,15 @@
 
 #include "plugin/ostrel/setup_live_source.h"
 #include "plugin/ostrel/setup_video.h"
+#include "plugin/ostrel/setup_video_ae_awb.h"
+#include "plugin/ostrel/setup_video_appearance.h"
+#include "plugin/ostrel/setup_video_day_night.h"
 #include "plugin/ostrel/setup_video_mjpeg.h"
+#include "plugin/ostrel/setup_video_v2_ae_awb.h"
+#include "plugin/ostrel/setup_video_v2_appearance.h"
+#include "plugin/ostrel/setup_video_v2_day_night.h"
+#include "plugin/ostrel/setup_video_v2_privacy_mask.h"
+#include "plugin/ostrel/setup_video_v2_wdr.h"
 #include "plugin/pages/setup_device_ptz.h"
 #include "plugin/pages/setup_dome_auto_scan.h"
 #include "plugin/pages/setup_dome_home.h"
@@ -25,6 +33,14 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo::kTemplateId, &Construct<CSetupVideo>, &SetChannelStream<CSetupVideo>},
     {CSetupVideoMJPEG::kTemplateId, &Construct<CSetupVideoMJPEG>, &SetChannelStream<CSetupVideoMJPEG>},
     {CSetupLiveSource::kTemplateId, &Construct<CSetupLiveSource>},
+    {CSetupVideoAppearance::kTemplateId, &Construct<CSetupVideoAppearance>},
+    {CSetupVideoAEAWB::kTemplateId, &Construct<CSetupVideoAEAWB>},
+    {CSetupVideoDayNight::kTemplateId, &Construct<CSetupVideoDayNight>},
+    {CSetupVideoV2Appearance::kTemplateId, &Construct<CSetupVideoV2Appearance>},
+    {CSetupVideoV2AEAWB::kTemplateId, &Construct<CSetupVideoV2AEAWB>},
+    {CSetupVideoV2DayNight::kTemplateId, &Construct<CSetupVideoV2DayNight>},
+    {CSetupVideoV2WDR::kTemplateId, &Construct<CSetupVideoV2WDR>},
+    {CSetupVideoV2PrivacyMask::kTemplateId, &Construct<CSetupVideoV2PrivacyMask>},
     // Shared pages, each with its Ostrel table.
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},
     {setup::CSetupDeviceRS485::kTemplateId, &Construct<setup::CSetupDeviceRS485>},

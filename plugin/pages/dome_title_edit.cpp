@@ -37,12 +37,14 @@ bool TakesTypedTitles(const CMainDialog& owner) {
 
 ui::ControlSpec DomeTitleSpec(const CMainDialog& owner, ui::DlgRect rect) {
     if (TakesTypedTitles(owner))
-        return TitleSpec(rect, [&owner](QWidget* parent) { return MakeUpperCaseTitle(owner, parent); });
+        return TitleSpec(rect,
+                         [window = &owner](QWidget* parent) { return MakeUpperCaseTitle(*window, parent); });
     return TitleSpec(rect, &MakeReadOnlyTitle);
 }
 
 ui::ControlSpec UpperCaseTitleSpec(const CMainDialog& owner, ui::DlgRect rect) {
-    return TitleSpec(rect, [&owner](QWidget* parent) { return MakeUpperCaseTitle(owner, parent); });
+    return TitleSpec(rect,
+                     [window = &owner](QWidget* parent) { return MakeUpperCaseTitle(*window, parent); });
 }
 
 }  // namespace setup

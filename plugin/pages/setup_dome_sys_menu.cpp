@@ -55,7 +55,7 @@ ui::DialogTemplate SysMenuTemplate(bool ostrel) {
         AppendListRows(tpl.controls, SysMenuLists(false));
         return tpl;
     }
-    ui::DialogTemplate tpl{SysMenuPage::kOstrelTemplateId};
+    ui::DialogTemplate tpl{SysMenuPage::kOstrelTemplateId, QString(), 442, 184};
     tpl.controls.push_back({-1, Ctl::Group, QStringLiteral("Dome Information")});
     for (const DomeInfoLine& line : kDomeInfoLines) {
         tpl.controls.push_back({-1, Ctl::Static, QString::fromLatin1(line.label)});

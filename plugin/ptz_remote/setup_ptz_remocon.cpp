@@ -29,12 +29,6 @@ std::string Legacy(const QString& text) {
     return protocol::WideToAnsi(text.toStdWString());
 }
 
-// The device's query of action; the remote has none for the shortcut and smart-focus actions (40 to 42).
-std::string RemoteQuery(int action, const ptz::http::QueryValues& values) {
-    if (action >= PTZ_SHORTCUT_ON) return {};
-    return ptz::http::HttpQueryFor(action, values).value_or(std::string());
-}
-
 // A tab's page: inside the tab control, below the tabs, hidden until chosen.
 template <class Page>
 Page* MakePage(CSetupPTZRemocon* remote, ui::TabCtrl* tabs) {
@@ -46,7 +40,40 @@ Page* MakePage(CSetupPTZRemocon* remote, ui::TabCtrl* tabs) {
     return page;
 }
 
+// text in the legacy encoding, cut to limit bytes when limit is not 0.
+std::string LegacyCut(const QString& text, size_t limit) {
+    std::string legacy = Legacy(text);
+    if (limit != 0 && legacy.size() > limit) legacy.resize(limit);
+    return legacy;
+}
+
 }  // namespace
+
+std::string RemoteQuery(int action, const ptz::http::QueryValues& values) {
+    if (action >= PTZ_SHORTCUT_ON) return {};
+    return ptz::http::HttpQueryFor(action, values).value_or(std::string());
+}
+
+int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const char* cgiPath,
+                     size_t textLimit) {
+    const std::string host = LegacyCut(info.host, textLimit);
+    const std::string proxyHost = Legacy(info.proxyHost);
+    const std::string proxyUser = Legacy(info.proxyUser);
+    const std::string proxyPassword = Legacy(info.proxyPassword);
+    const bool proxyAccount = !proxyUser.empty() && !proxyPassword.empty();
+    const int connected =
+        client.Connect(host.c_str(), static_cast<uint16_t>(info.port), info.https ? 1 : 0, proxyHost.c_str(),
+                       static_cast<uint16_t>(info.proxyPort), proxyAccount ? proxyUser.c_str() : nullptr,
+                       proxyAccount ? proxyPassword.c_str() : nullptr);
+    if (!connected) {
+        client.Disconnect();
+        return 1;
+    }
+    if (client.IsConnected())
+        client.SetBaseUrl(cgiPath, LegacyCut(info.user, textLimit).c_str(),
+                          LegacyCut(info.password, textLimit).c_str());
+    return 0;
+}
 
 RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& c, int fixedWindow) {
     return {c.host,          c.user,         c.password,  c.https ? c.httpsPort : c.httpPort,
@@ -96,21 +123,7 @@ void CSetupPTZRemocon::ShowSelectedPage() {
 
 int CSetupPTZRemocon::Connect(RemoconConnectInfo info) {
     if (!client_) return 1;
-    const std::string host = Legacy(info.host);
-    const std::string proxyHost = Legacy(info.proxyHost);
-    const std::string proxyUser = Legacy(info.proxyUser);
-    const std::string proxyPassword = Legacy(info.proxyPassword);
-    const bool proxyAccount = !proxyUser.empty() && !proxyPassword.empty();
-    const int connected = client_->Connect(host.c_str(), static_cast<uint16_t>(info.port), info.https ? 1 : 0,
-                                           proxyHost.c_str(), static_cast<uint16_t>(info.proxyPort),
-                                           proxyAccount ? proxyUser.c_str() : nullptr,
-                                           proxyAccount ? proxyPassword.c_str() : nullptr);
-    if (!connected) {
-        client_->Disconnect();
-        return 1;
-    }
-    if (client_->IsConnected())
-        client_->SetBaseUrl(kCgiPath, Legacy(info.user).c_str(), Legacy(info.password).c_str());
+    if (ConnectPtzClient(*client_, info, kCgiPath) != 0) return 1;
     if (info.fixedWindow) RemoveSystemMenu();
     return 0;
 }

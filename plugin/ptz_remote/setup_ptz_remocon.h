@@ -7,8 +7,10 @@
 #include "platform/ui/dialog.h"
 #include "plugin/framework/setup_types.h"
 #include "plugin/ptz/swivant_iv.h"
+#include "ptz/http/http_queries.h"
 
 #include <memory>
+#include <string>
 
 namespace ui {
 class TabCtrl;
@@ -35,6 +37,16 @@ struct RemoconConnectInfo {
 
 // The setup window's device and proxy, on the HTTPS port with TLS when the window talks HTTPS.
 RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& connection, int fixedWindow);
+
+// Connects client as info says (texts in the legacy encoding, host, user and
+// password cut to textLimit bytes when it is not 0) and gives it cgiPath and
+// the account: 0 when connected, 1 when not (the connection is then closed).
+// The device's query of action, empty for 28, the shortcut and smart-focus
+// actions (40 to 42) and unknown codes.
+std::string RemoteQuery(int action, const ptz::http::QueryValues& values);
+
+int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const char* cgiPath,
+                     size_t textLimit = 0);
 
 class CSetupPTZRemocon : public ui::Dialog {
     Q_OBJECT

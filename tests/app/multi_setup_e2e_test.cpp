@@ -123,9 +123,9 @@ TEST_F(MultiSetupE2E, UpgradeFirmwareAndRestoreRunTheLibrarysJobs) {
     ASSERT_NE(Grennet().doFirmwareUpdate, nullptr);
     ASSERT_NE(Grennet().doRestore, nullptr);
     FakeDevices rebooting;
-    const auto ports = rebooting.Start(R"([{"port": 0, "hostname": "a", "reboot": {"up": 0.2, "down": 1.5}},
-        {"port": 0, "hostname": "b", "reboot": {"up": 0.2, "down": 1.5}},
-        {"port": 0, "hostname": "c", "reboot": {"up": 0.2, "down": 1.5}}])");
+    const auto ports = rebooting.Start(R"([{"port": 0, "hostname": "a", "reboot": {"up": 0.2, "down": 3}},
+        {"port": 0, "hostname": "b", "reboot": {"up": 0.2, "down": 3}},
+        {"port": 0, "hostname": "c", "reboot": {"up": 0.2, "down": 3}}])");
     ASSERT_EQ(ports.size(), 3u);
     for (int i = 0; i < 3; ++i)
         devices_[i].httpPort = ports[i];

@@ -24,11 +24,12 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "tables": {"1050100": [["model", "X"], ["firmware", "1.0"]]},
    "commands": {"2050701": "res=200"},
    "cameras": [...],                             the cameras of the channels (nvr_cameras.py)
+   "storage": {"format_polls": 2},               the storage codes: see nvr_storage.py
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]]}},
    "encoding": "gzip" | "deflate",               every reply compressed so
-   "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},
+   "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
 An answer replaces the normal reply to that code or path: "drop" closes without a word,
 "silent" keeps the connection open and never answers, "header_padding" adds a header
@@ -57,6 +58,7 @@ import threading
 import zlib
 
 import nvr_cameras
+import nvr_storage
 import scripted_peer
 
 MAX_HEAD = 256 * 1024
@@ -110,6 +112,7 @@ class Recorder:
         self.log = state.get("log", "")
         self.backup = state.get("backup", {"filename": "nvr.cfg", "size": 256})
         self.uploads = state.get("uploads", DEFAULT_UPLOADS)
+        self.storages = nvr_storage.Storages(state, self.tables)
         self.connections = 0
 
     def record(self, entry):
@@ -236,6 +239,9 @@ def setup_reply(rec, method, pairs):
             return code, Reply("res=200" if ok else "res=401")
         if code in nvr_cameras.CODES:
             return code, Reply(nvr_cameras.reply(rec.cameras, code, pairs, answer))
+        storage_body = rec.storages.reply(method, code, pairs[1:]) if not answer or answer.get("apply") else None
+        if storage_body is not None:
+            return code, Reply(storage_body)
         if code in rec.tables and method == "GET":
             rows = rec.tables[code]
             return code, Reply("&".join(["res=200"] + ["%s=%s" % (k, v) for k, v in rows]))
@@ -293,7 +299,8 @@ def handle(rec, conn, number):
         reply = Reply(rec.log)
     elif path == "/backup.php":
         name = rec.backup.get("filename", "nvr.cfg")
-        reply = Reply(pattern(int(rec.backup.get("size", 0))), 200, ["Content-Disposition: attachment; filename=%s" % name])
+        disposition = ["Content-Disposition: attachment; filename=%s" % name] if name is not None else []
+        reply = Reply(pattern(int(rec.backup.get("size", 0))), 200, disposition)
     elif field is not None:
         reply = Reply("res=400" if upload_error else "res=200")
     else:

@@ -16,6 +16,7 @@ answered as --mode says, with --delay-ms between the pieces of one reply:
   huge        200 with a 70000-byte body
   silent      no answer (the connection stays open)
   refuse-keepalive  close the connection at a "keepalive=" request, else ok
+  close-first ok, and the first connection closed after its first reply
 Over TLS (--tls-cert, --tls-key) each piece is one record, and --raw-split N
 cuts the encrypted bytes into writes of N bytes.
 Prints "listening <port>" once bound.
@@ -51,7 +52,7 @@ def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--bind", default="127.0.0.1")
     p.add_argument("--record", required=True)
-    p.add_argument("--mode", default="ok", choices=sorted(list(REPLIES) + ["refuse-keepalive"]))
+    p.add_argument("--mode", default="ok", choices=sorted(list(REPLIES) + ["refuse-keepalive", "close-first"]))
     p.add_argument("--delay-ms", type=int, default=50)
     p.add_argument("--tls-cert")
     p.add_argument("--tls-key")
@@ -100,6 +101,11 @@ def serve(sock, n, args, record, context):
             if b"keepalive=" in request.split(b"\r\n", 1)[0]:
                 return
             answer(conn, REPLIES["ok"], args)
+            continue
+        if args.mode == "close-first":
+            answer(conn, REPLIES["ok"], args)
+            if n == 1:
+                return
             continue
         answer(conn, REPLIES[args.mode], args)
 

@@ -4,6 +4,7 @@
 Mounts (all test sources, live):
   /1/stream1, /h264   H.264 video (RTP payload type 96), each access unit led by a delimiter;
                       with --stream1 mjpeg or mpeg4, /1/stream1 serves that instead
+  /1/stream0           H.264 video as /h264 (the image pages' address)
   /h264-noaud         the same without access-unit delimiters
   /mpeg4              MPEG-4 part 2 video (96), with --with-mpeg4: a clip ffmpeg makes at start
   /mjpeg              JPEG video (26)
@@ -11,6 +12,7 @@ Mounts (all test sources, live):
   /av                 H.264 video and G.711 mu-law audio
   /clip               H.264 video (96) of an MP4 file, with --clip: sent at its own rate,
                       from its start for every client (no encoder in the server)
+  /                   with --mpeg4-at-root: the MPEG-4 clip at the root path ("rtsp://host:port")
 
 Prints "listening <port>" once bound, and one line per request it handles:
   REQ <METHOD> <uri> cseq=<n> session=<..> transport=<..> auth=<scheme> ua=<..>
@@ -83,6 +85,7 @@ def parse_args():
     p.add_argument("--bitrate", type=int, default=512)
     p.add_argument("--pattern", default="ball")
     p.add_argument("--with-mpeg4", action="store_true")
+    p.add_argument("--mpeg4-at-root", action="store_true")
     p.add_argument("--stream1", choices=["h264", "mjpeg", "mpeg4"], default="h264")
     p.add_argument("--clip", default="")
     p.add_argument("--multicast", default="")
@@ -130,6 +133,7 @@ def launch_lines(args, mpeg4_file):
     )
     return {
         "/1/stream1": video_h264(args),
+        "/1/stream0": video_h264(args),
         "/h264": video_h264(args),
         "/h264-noaud": video_h264(args, aud=False),
         "/mpeg4": "filesrc location=%s ! qtdemux ! rtpmp4vpay config-interval=1 pt=96 name=pay0" % mpeg4_file,
@@ -239,7 +243,8 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="rtsp-server-")
     atexit.register(shutil.rmtree, folder, True)
-    mpeg4_file = make_mpeg4(folder, args.pattern) if args.with_mpeg4 or args.stream1 == "mpeg4" else ""
+    wants_mpeg4 = args.with_mpeg4 or args.mpeg4_at_root or args.stream1 == "mpeg4"
+    mpeg4_file = make_mpeg4(folder, args.pattern) if wants_mpeg4 else ""
     lines = launch_lines(args, mpeg4_file)
     if args.stream1 == "mjpeg":
         lines["/1/stream1"] = (
@@ -250,6 +255,8 @@ def main():
         lines["/1/stream1"] = lines["/mpeg4"]
     if args.clip:
         lines["/clip"] = clip_line(args.clip)
+    if args.mpeg4_at_root:
+        lines["/"] = lines["/mpeg4"]
     for path, line in lines.items():
         if path == "/mpeg4" and not mpeg4_file:
             continue
@@ -260,7 +267,7 @@ def main():
         # shared media at once can abort the server (gst_rtsp_media_get_rates),
         # so tests that open many sessions together ask for a media per client.
         # A file plays from its start for each client.
-        from_file = path in ("/mpeg4", "/clip") or (path == "/1/stream1" and args.stream1 == "mpeg4")
+        from_file = path in ("/mpeg4", "/clip", "/") or (path == "/1/stream1" and args.stream1 == "mpeg4")
         factory.set_shared(not args.own_media and not from_file)
         if permissions is not None:
             factory.set_permissions(permissions)

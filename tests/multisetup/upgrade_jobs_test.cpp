@@ -74,7 +74,8 @@ protected:
     AnsweringPrompts prompts_;
     FakeDevices fake_;
     std::string firmware_;
-    multisetup::RebootTimings timings_{std::chrono::milliseconds(600000), std::chrono::milliseconds(100)};
+    // A device missed going down fails in a minute instead of ten.
+    multisetup::RebootTimings timings_{std::chrono::milliseconds(60000), std::chrono::milliseconds(100)};
 };
 
 // Each family and type reaches its CGI with its field, and its reply gives the row.
@@ -194,7 +195,7 @@ TEST_F(UpgradeJobs, TheRebootWaitEndsWhenTheDeviceComesBack) {
         FakeDevices fake;
         const auto ports =
             fake.Start(std::string(R"([{"port": 0, "hostname": "cam-a", "password": "q&w=ilt",)") +
-                       R"("reboot": {"up": 0.3, "down": 1.5)" + c.back + "}}]");
+                       R"("reboot": {"up": 0.3, "down": 3)" + c.back + "}}]");
         auto devices = OnPorts(c.family, ports);
         devices[0].password = L"q&w=ilt";
         EXPECT_EQ(Run(devices, 0), std::vector<QString>{"Success"});

@@ -105,6 +105,15 @@ inline void WhenModalOtherThan(QWidget* notThis, std::function<void(QWidget*)> a
     timer->start(10);
 }
 
+// Runs the event loop (timers included) until done() holds or 30 s have
+// passed; returns done().
+inline bool RunEventsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QTest::qWait(20);
+    return done();
+}
+
 class NvrPageTest : public NvrTest, private ui::PromptHook {
 protected:
     void SetUp() override {
@@ -123,9 +132,10 @@ protected:
         wizClose = Bind<KwmCloseProc>("KWM_WizClose");
         useProbePage = Bind<void (*)(int)>("NvrTest_UseProbePage");
         alarmOutputs = Bind<int (*)()>("NvrTest_AlarmOutputs");
+        showPageUnder = Bind<void (*)(int, int)>("NvrTest_ShowPageUnder");
         setPromptHook_ = Bind<void (*)(ui::PromptHook*)>("NvrTest_SetPromptHook");
         ASSERT_TRUE(create && destroy && open && close && wizCreate && wizDelete && wizOpen && wizClose &&
-                    useProbePage && alarmOutputs && setPromptHook_);
+                    useProbePage && alarmOutputs && showPageUnder && setPromptHook_);
         setPromptHook_(this);
         lang_.LoadLanguage(platform::text::DecodeUtf8(ProgramFolderUtf8()), nvr::kEnglish);
         recorder.SetAccount(kNvrUser, kNvrPassword);
@@ -241,6 +251,9 @@ protected:
     // Every message box asked, and the answers to give (the first button when none is left).
     std::vector<Prompt> prompts;
     std::deque<int> answers;
+    // Every file dialog asked, and the paths it gives (cancelled when none is left).
+    std::vector<ui::FileDialogRequest> fileRequests;
+    std::deque<QString> fileAnswers;
 
     KwmCreateProc create = nullptr;
     KwmDeleteProc destroy = nullptr;
@@ -251,7 +264,13 @@ protected:
     KwmOpenProc wizOpen = nullptr;
     KwmCloseProc wizClose = nullptr;
     void (*useProbePage)(int) = nullptr;
+    // The real page of pageKind under the rows of rowKind (0 and 0: none), for
+    // pages no row offers.
+    void (*showPageUnder)(int rowKind, int pageKind) = nullptr;
     int (*alarmOutputs)() = nullptr;
+
+    // A further export of the test module, or null.
+    void* ProbeSymbol(const char* name) const { return module_ != nullptr ? dlsym(module_, name) : nullptr; }
 
 private:
     template <class F>
@@ -276,7 +295,13 @@ private:
         return ui::MessageBoxButtons(request.type).front().id;
     }
     int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdOk; }
-    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+    int FileDialog(const ui::FileDialogRequest& request, QString* path) override {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty()) return ui::kIdCancel;
+        *path = fileAnswers.front();
+        fileAnswers.pop_front();
+        return ui::kIdOk;
+    }
 
     void* module_ = nullptr;
     void (*setPromptHook_)(ui::PromptHook*) = nullptr;

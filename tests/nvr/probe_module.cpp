@@ -1,14 +1,18 @@
 // Built into TolvaneProbe.so, the test build of the NVR plug-in: the prompt
 // hook set inside the module (it carries its own window layer), a probe page
-// with a write code that a test puts under a tree row, and the alarm-output
-// count the current main handle reports.
+// with a write code that a test puts under a tree row, a real page put under
+// another kind's row, and the alarm-output count the current main handle reports;
+// the clock the pages read, the date page's tick and its timers run by hand.
 
 #include <QLineEdit>
 
+#include "nvr/core/date_time.h"
+#include "nvr/core/recorder_facts.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
 #include "nvr/dialog/session.h"
 #include "nvr/dialog/setup_pages.h"
+#include "nvr/pages/sys_date_time.h"
 #include "platform/ui/prompts.h"
 #include "tests/nvr/probe_page.h"
 
@@ -52,6 +56,15 @@ std::unique_ptr<nvr::CSubSetup> MakeProbePage(int kind) {
     return std::make_unique<ProbePage>();
 }
 
+// A real page of another kind under a row, for pages no row offers.
+int hostRowKind = 0;
+int hostedPageKind = 0;
+
+std::unique_ptr<nvr::CSubSetup> MakeHostedPage(int kind) {
+    if (kind != hostRowKind) return nullptr;
+    return nvr::MakeSetupPage(hostedPageKind, nvr::RecorderFacts{});
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void NvrTest_SetPromptHook(ui::PromptHook* hook) {
@@ -63,6 +76,27 @@ extern "C" __attribute__((visibility("default"))) void NvrTest_UseProbePage(int 
     nvr::SetPageMakerOverride(kind != 0 ? &MakeProbePage : nullptr);
 }
 
+extern "C" __attribute__((visibility("default"))) void NvrTest_ShowPageUnder(int rowKind, int pageKind) {
+    hostRowKind = rowKind;
+    hostedPageKind = pageKind;
+    nvr::SetPageMakerOverride(rowKind != 0 ? &MakeHostedPage : nullptr);
+}
+
 extern "C" __attribute__((visibility("default"))) int NvrTest_AlarmOutputs() {
     return nvr::CurrentAlarmOutputCount();
+}
+
+// This computer's time as the pages see it (wall-clock seconds; 0: the real one).
+extern "C" __attribute__((visibility("default"))) void NvrTest_SetWallClock(long long seconds) {
+    nvr::SetWallClockForTest(seconds);
+}
+
+extern "C" __attribute__((visibility("default"))) void NvrTest_SetClockTick(int milliseconds) {
+    nvr::CSysDateTime::SetTickForTest(milliseconds);
+}
+
+// One period of timer id of a window of the module ends now: 1, or 0 when it does not run.
+extern "C" __attribute__((visibility("default"))) int NvrTest_FireTimer(QWidget* window, int id) {
+    auto* target = dynamic_cast<ui::WndBase*>(window);
+    return target != nullptr && target->FireTimer(id) ? 1 : 0;
 }

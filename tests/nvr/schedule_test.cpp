@@ -10,11 +10,15 @@
 #include "nvr/core/multi_lang.h"
 #include "platform/text/text.h"
 #include "tests/nvr/controls_fixture.h"
+#include "tests/nvr/menu_answer.h"
 #include "tests/support/process.h"
 
 namespace schedule_test {
 
 using namespace nvr;
+using nvrtest::AnswerMenu;
+using nvrtest::MenuCancel;
+using nvrtest::MenuEntry;
 
 const QColor kOff(40, 40, 160);
 const QColor kOn(0, 200, 0);
@@ -27,29 +31,6 @@ ScheduleLegend Legend(int count) {
     legend.entries[2] = {kMotion, L"Motion"};
     legend.count = count;
     return legend;
-}
-
-// The menu rows: entry i at 5 + 20 i, then a 7-pixel separator and "Cancel".
-QPoint MenuEntry(int index) {
-    return QPoint(20, 5 + 20 * index + 10);
-}
-QPoint MenuCancel(int count) {
-    return QPoint(20, 5 + 20 * count + 7 + 10);
-}
-
-// Answers the grid's menu once it shows: clicks at the point in the menu, or
-// outside it when outside is set.
-void AnswerMenu(QPoint at, bool outside = false) {
-    QTimer::singleShot(0, [at, outside] {
-        QWidget* menu = nullptr;
-        ASSERT_TRUE(ui::PumpWindowMessagesUntil(
-            [&] { return (menu = QApplication::activePopupWidget()) != nullptr; }, std::chrono::seconds(20)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        const QPoint where = outside ? QPoint(menu->width() + 40, menu->height() + 40) : at;
-        QTest::mouseMove(menu->windowHandle(), where);
-        QTest::mousePress(menu->windowHandle(), Qt::LeftButton, {}, where);
-        QTest::mouseRelease(menu->windowHandle(), Qt::LeftButton, {}, where);
-    });
 }
 
 std::vector<int> Indexes(const std::vector<std::uint8_t>& cells, int value) {

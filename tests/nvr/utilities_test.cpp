@@ -158,6 +158,7 @@ TEST(Files, BrowseFileAsksTheFileDialog) {
     EXPECT_EQ(path, L"/tmp/nvr.cfg");
     ASSERT_EQ(dialog.asked.size(), 1u);
     EXPECT_TRUE(dialog.asked[0].save);
+    EXPECT_TRUE(dialog.asked[0].flags & ui::kOfnOverwritePrompt);
     EXPECT_EQ(dialog.asked[0].defaultExt, "cfg");
     EXPECT_EQ(dialog.asked[0].fileName, "backup.cfg");
     EXPECT_EQ(ui::QtNameFilters(dialog.asked[0].filter), QStringList{"Config (*.cfg)"});

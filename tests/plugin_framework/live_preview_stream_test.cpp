@@ -1,6 +1,7 @@
 // The live-picture convention end to end: the real libMarlock against
 // GStreamer's RTSP server through the RTSP-over-HTTP tunnel (also through
 // tinyproxy), and the motion page's event stream from the multipart peer.
+#include "tests/plugin_framework/preview_checks.h"
 #include "tests/plugin_framework/preview_page.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/streaming/peer_support.h"
@@ -18,17 +19,7 @@ using namespace std::chrono_literals;
 using peertest::PythonPeer;
 using setup::PreviewStyle;
 using setuptest::PreviewPage;
-
-// Waits with the window's events flowing; false after 30 s.
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using setuptest::PumpUntil;
 
 class LivePreviewStream : public setuptest::SetupDialogTest {
 protected:
@@ -48,20 +39,10 @@ protected:
         Click("Information");
         return Shown<PreviewPage>();
     }
-    // Most of the preview window shows the picture (the test pattern has no large black area).
     static bool PictureShown(PreviewPage& page) {
-        const QImage shown = page.preview.Manager()->Window()->grab().toImage();
-        int lit = 0, all = 0;
-        for (int y = 4; y < shown.height() - 4; y += 4)
-            for (int x = 4; x < shown.width() - 4; x += 4, ++all)
-                lit += (shown.pixel(x, y) & 0xFFFFFF) != 0;
-        return all > 0 && lit * 2 > all;
+        return setuptest::PreviewPictureShown(*page.preview.Manager());
     }
-    static bool SlotBlank(PreviewPage& page) {
-        auto* slot = page.preview.Manager()->Dispatcher().Renderer().Slot(0);
-        std::lock_guard guard(slot->lock);
-        return slot->picture.isNull();
-    }
+    static bool SlotBlank(PreviewPage& page) { return setuptest::PreviewSlotBlank(*page.preview.Manager()); }
 };
 
 TEST_F(LivePreviewStream, EachCodecShowsAndHidingAndShowingReconnects) {

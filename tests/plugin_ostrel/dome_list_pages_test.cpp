@@ -48,6 +48,24 @@ QStringList Range(int first, int last, int step) {
     return texts;
 }
 
+TEST_F(OstrelDomeLists, TheGroupsHoldTheirTabsInOrder) {
+    const struct {
+        const char* suffix;
+        const char* dome;
+    } cases[] = {
+        {"C_D", "Auto Scan,Preset,Tour,Pattern,Home,Motor,View Angle,System Menu,RS485"},
+        // The 20x preset and pattern pages are not this build's yet.
+        {"D_D", "Auto Scan,Tour,OSD,Home,Motor,View Angle,System Menu,RS485"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        ASSERT_NE(OpenDomeTab<setup::CSetupInterface>(DomeSpec(c.suffix), "Auto Scan"), nullptr);
+        EXPECT_EQ(TabText(Group()), c.dome);
+        Click("Device");
+        EXPECT_EQ(TabText(Group()), "PTZ,RS485");
+    }
+}
+
 TEST_F(OstrelDomeLists, MotorHasItsOwnIdsAndSpeedTables) {
     const char* path = "/ptz/motor.php";
     auto* page = OpenDomeTab<CSetupDomeMotor>(DomeSpec("C_D", path,
@@ -135,6 +153,8 @@ TEST_F(OstrelDomeLists, SystemMenuShowsTheDomeAndSendsTheAnswerTimeOneBased) {
                                                     "System Menu");
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Template().id, 3013);
+        EXPECT_EQ(page->Template().cx, 442);
+        EXPECT_EQ(page->Template().cy, 184);
         EXPECT_EQ(page->PageId(), 82);
         EXPECT_EQ(Rows(CSetupDomeSysMenu::kOstrelIdAnswerTime), Range(1, 8, 1));
         EXPECT_EQ(Selected(CSetupDomeSysMenu::kOstrelIdAnswerTime), c.shown);

@@ -2,6 +2,7 @@
 // "None", the device's current preset, message 1325 with -1, deletes, the
 // exposure panel's keys and the exact save.
 
+#include "plugin/framework/edit_controls.h"
 #include "plugin/pages/ostrel_preset_ae.h"
 #include "plugin/pages/setup_dome_preset.h"
 #include "plugin/pages/setup_dome_preset_info.h"
@@ -99,11 +100,23 @@ TEST_F(OstrelDomePreset, LoadListsThePresetsAndChoosesTheDevicesCurrentOne) {
         EXPECT_EQ(RowsOf(Panel()->Focus()), (QStringList{"Auto", "Constant Manual", "Manual", "One push"}));
         EXPECT_EQ(SelectedOf(Panel()->Focus()), "Constant Manual");
         EXPECT_EQ(live_.connects.back().url, "127.0.0.1/1/stream0");
+        // The title of a "C_D" camera is read-only, in its place; the dwell takes digits only.
+        auto* title = Panel()->Item<setup::CFilterEdit>(Info::kOstrelIdTitle);
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->isReadOnly());
+        EXPECT_EQ(title->TypingLimit(), 12);
+        EXPECT_EQ(title->geometry(), QRect(123, 60, 101, 21));
     }
     // The last showing loaded preset 3: its save is what was loaded.
     Save();
     EXPECT_EQ(LastSet(kPresetPath), kPresetSave);
     EXPECT_TRUE(prompts.empty());
+    // The dwell takes digits only.
+    TypeInto(Panel()->Item<QLineEdit>(Info::kOstrelIdDwell), "1a&2");
+    Save();
+    std::string sent = kPresetSave;
+    sent.replace(sent.find("preset_dwell=5"), 14, "preset_dwell=12");
+    EXPECT_EQ(LastSet(kPresetPath), sent);
 }
 
 TEST_F(OstrelDomePreset, TheExposurePanelShowsThePresetsValuesAndSendsThemBack) {
@@ -150,6 +163,8 @@ TEST_F(OstrelDomePreset, ChoosingAPresetFetchesItWithoutMovingTheDome) {
     for (const auto& [key, value] : seven)
         reply += "&" + key + "=" + value;
     spec.pages.back().Reply("app=get&method=get_num&preset_number=7", reply);
+    spec.pages.back().Reply("app=get&method=get_num&preset_number=12",
+                            "res=200&preset_number=12&preset_title=NEW");
     spec.pages.back().Reply("app=get&method=get_num&preset_number=5",
                             "res=200&preset_number=0&preset_title=FIVE");
     ASSERT_NE(OpenDomeTab<CSetupDomePreset>(spec, "Preset"), nullptr);
@@ -169,6 +184,13 @@ TEST_F(OstrelDomePreset, ChoosingAPresetFetchesItWithoutMovingTheDome) {
     EXPECT_NE(Panel()->Remote()->GetDlgItem(2317), nullptr);
     PickIn(PresetList(), "3");
     EXPECT_EQ(PtzCommands(), 1u);
+
+    // A preset the remote stored joins the list and is fetched.
+    EXPECT_EQ(Panel()->SendMessage(setup::CSetupPTZRemocon::kWmPresetSaved, 0, 12), 0);
+    EXPECT_EQ(Presets(), (QStringList{"1", "3", "7", "12"}));
+    EXPECT_EQ(SelectedOf(PresetList()), "12");
+    EXPECT_EQ(Device().Bodies(kPresetPath, "app=get&method").back(),
+              "app=get&method=get_num&preset_number=12");
 
     // 1325 with -1: no preset.
     EXPECT_EQ(Page()->SendMessage(Info::kWmPresetSelected, 0, -1), 0);

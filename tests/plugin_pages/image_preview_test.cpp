@@ -5,6 +5,7 @@
 
 #include "plugin/pages/image_page.h"
 #include "plugin/pages/pardeen_pages.h"
+#include "tests/plugin_framework/preview_checks.h"
 #include "tests/plugin_pages/image_page_fixture.h"
 #include "tests/support/process.h"
 
@@ -57,17 +58,9 @@ protected:
         const auto* image = dynamic_cast<const setup::CImagePage*>(page);
         return image ? image->Preview() : nullptr;
     }
-    // Gives slot 0 a picture size, so that a reset shows.
-    static void FillSlot(preview::FrameDispatcher& dispatcher) {
-        preview::ChannelSlot* slot = dispatcher.GetSlot(0);
-        std::lock_guard guard(slot->decodeLock);
-        slot->width = 352;
-        slot->height = 240;
-    }
+    static void FillSlot(preview::FrameDispatcher& dispatcher) { setuptest::FillPreviewSlot(dispatcher); }
     static bool SlotWasReset(preview::FrameDispatcher& dispatcher) {
-        preview::ChannelSlot* slot = dispatcher.GetSlot(0);
-        std::lock_guard guard(slot->decodeLock);
-        return slot->width == 0 && slot->height == 0;
+        return setuptest::PreviewSlotWasReset(dispatcher);
     }
 };
 

@@ -26,17 +26,6 @@ namespace live_view_test {
 using namespace std::chrono_literals;
 using wistra::CLiveView;
 
-// Keeps the GUI thread's events flowing until done() holds; false after 60 s.
-bool LiveViewPumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 struct LiveViewClips {
     testsupport::TempDir dir;
     videotest::Clip large = Make("large.m4v", 720, 480);
@@ -85,7 +74,7 @@ protected:
         }
     }
     bool Shown(int pictures) {
-        return LiveViewPumpUntil([&] { return view_->PicturesShown() >= pictures; });
+        return guitest::PumpUntil([&] { return view_->PicturesShown() >= pictures; });
     }
 
     QApplication* app_ = guitest::App();
@@ -178,7 +167,7 @@ TEST_F(LiveViewTest, AFailedDecoderOpenIsTriedAgainByTheNextFrame) {
     // A record without a size: the decoder cannot open for it and closes.
     const LiveFrameInfo sizeless = Record(clips_->small.records[0], 0, 0);
     view_->OnStreamFrame(&sizeless);
-    ASSERT_TRUE(LiveViewPumpUntil([&] { return view_->DecoderWidth() == 0; }));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return view_->DecoderWidth() == 0; }));
     // The stream of the size before opens the decoder again.
     Feed(clips_->small, 320, 240);
     EXPECT_TRUE(Shown(20));
@@ -264,8 +253,8 @@ TEST_F(LiveViewTest, FlushAndDestructionWhileFramesFlowAndTheWorkerDraws) {
     deliveries.join();
     // Draw jobs are still queued and one may be running.
     view_.reset();
+    // Pictures posted to the view that went are dropped with their messages.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(LiveViewPumpUntil([] { return true; }));
 }
 
 }  // namespace live_view_test

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -492,6 +493,11 @@ TEST_F(DialogTest, FilterEditDropsRefusedTypedCharactersOnly) {
     digits->setFocus();
     QTest::keyClicks(digits, "1a2-3");
     EXPECT_EQ(digits->text(), "123");
+    QSignalSpy entered(digits, &QLineEdit::returnPressed);
+    QTest::keyClick(digits, Qt::Key_Backspace);
+    QTest::keyClick(digits, Qt::Key_Return);
+    EXPECT_EQ(digits->text(), "12") << "editing keys pass a filter that refuses all but digits";
+    EXPECT_EQ(entered.count(), 1);
 }
 
 TEST_F(DialogTest, AddressFieldTakesTypedAndDottedAddresses) {

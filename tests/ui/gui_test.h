@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace guitest {
 
@@ -40,6 +41,18 @@ inline void WhenModal(std::function<void(QWidget*)> act, QWidget* notThis = null
         }
     });
     timer->start(5);
+}
+
+// Keeps the GUI thread's events flowing until done() holds; false once limit has passed.
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 }  // namespace guitest

@@ -1,0 +1,148 @@
+#include "nvr/pages/evt_table.h"
+
+#include "nvr/controls/messages.h"
+#include "nvr/core/base_main_dlg.h"
+#include "nvr/core/dialog_units.h"
+#include "nvr/core/list_codecs.h"
+#include "nvr/core/painting.h"
+#include "nvr/core/recorder_facts.h"
+#include "nvr/core/sub_setup.h"
+#include "nvr/core/text.h"
+#include "nvr/core/tokens.h"
+#include "nvr/pages/evt_pickers.h"
+#include "nvr/pages/page_look.h"
+
+namespace nvr {
+
+namespace {
+
+const QColor kEventTableText{220, 220, 220};
+const QColor kEventFrame{130, 130, 130};
+const QColor kEventTitleBackground{172, 172, 172};
+const QColor kEventCellBackground{223, 223, 223};
+const QColor kEventCellText{60, 60, 60};
+constexpr int kEventDwellLimit = 3;
+
+void SetEventCell(CTable& table, int row, int column, const std::wstring& text, int flags, int format,
+                  const QColor& background) {
+    table.SetCell(row, column, text, SmallFont(), flags, background, kEventFrame, kEventCellText, format);
+}
+
+}  // namespace
+
+CTable* MakeEventTable(CSubSetup& page, int top, int bottom, int rows, const std::vector<int>& widths,
+                       int tableId) {
+    auto* table = new CTable(&page);
+    const int width = TemplateX(kPageUnitsWide) - 2 * kEventTableMargin;
+    table->Create(QRect(kEventTableMargin, top, width, bottom - top), &page, rows,
+                  static_cast<int>(widths.size()) + 1, kGroupPanelColor, kEventFrame, kEventTableText,
+                  tableId);
+    for (size_t column = 0; column < widths.size(); ++column)
+        table->SetColumnWidth(static_cast<int>(column), widths[column]);
+    return table;
+}
+
+void SetEventTitles(CTable& table, const CSubSetup& page, const std::vector<int>& titleIds) {
+    for (size_t column = 0; column < titleIds.size(); ++column) {
+        const std::wstring title = titleIds[column] != 0 ? page.LangString(titleIds[column]) : std::wstring();
+        SetEventCell(table, 0, static_cast<int>(column), title, 0, kCellCentre, kEventTitleBackground);
+    }
+}
+
+void SetEventLabel(CTable& table, int row, int column, const std::string& text) {
+    SetEventCell(table, row, column, ToWide(text), 0, kCellCentre, kEventCellBackground);
+}
+
+void SetEventList(CTable& table, int row, int column, const std::vector<std::string>& items, int selected) {
+    SetEventCell(table, row, column, std::wstring(), kCellList, kCellCentre, kEventCellBackground);
+    table.SetComboItems(row, column, items, selected);
+}
+
+void SetEventSwitch(CTable& table, int row, int column) {
+    SetEventList(table, row, column, {kSwitchOn, kSwitchOff}, 0);
+}
+
+void SetEventDwell(CTable& table, int row, int column) {
+    SetEventCell(table, row, column, L"3", kCellEdit | kCellDigits, kCellCentre, kEventCellBackground);
+    table.SetEditLimit(row, column, kEventDwellLimit);
+}
+
+void SetEventButton(CTable& table, int row, int column, int format) {
+    SetEventCell(table, row, column, std::wstring(), kCellClick, format, kEventCellBackground);
+}
+
+std::string TwoDigits(int number) {
+    std::string text;
+    FormatStringA(text, "%02d", number);
+    return text;
+}
+
+void ShowSwitch(CTable& table, int row, int column, const std::string& value) {
+    table.SetComboItems(row, column, std::vector<std::string>{kSwitchOn, kSwitchOff},
+                        EqualsNoCase(value, "1") ? 0 : 1);
+}
+
+std::string SwitchValue(const CTable& table, int row, int column) {
+    return IsSwitchOn(table, row, column) ? "1" : "0";
+}
+
+bool IsSwitchOn(const CTable& table, int row, int column) {
+    return EqualsNoCase(table.GetTextA(row, column), kSwitchOn);
+}
+
+bool IsSwitchOff(const CTable& table, int row, int column) {
+    return EqualsNoCase(table.GetTextA(row, column), kSwitchOff);
+}
+
+void ShowActions(const CSubSetup& page, CTable& table, int row, int column, const std::string& wire) {
+    std::string text;
+    page.ActionCodesToText(wire, text);
+    table.SetText(row, column, text.c_str());
+}
+
+void ShowChannels(const CSubSetup& page, CTable& table, int row, int column, const std::string& wire) {
+    std::string text;
+    page.ChannelListToText(wire, text);
+    table.SetText(row, column, text.c_str());
+}
+
+void ApplyActions(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+    std::string wire;
+    page.ActionTextToCodes(table.GetTextA(row, column), wire);
+    page.SetValue(key, wire);
+}
+
+void ApplyChannels(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+    std::string wire;
+    page.ChannelTextToList(table.GetTextA(row, column), wire);
+    page.SetValue(key, wire);
+}
+
+const CMultiLang& PageLang(const CSubSetup& page) {
+    static const CMultiLang none;
+    return page.MainDialog() != nullptr ? page.MainDialog()->Lang() : none;
+}
+
+int PageLogo(const CSubSetup& page) {
+    return page.MainDialog() != nullptr ? page.MainDialog()->logoBitmapId : kDefaultLogoId;
+}
+
+int PageChannels(const CSubSetup& page) {
+    return page.MainDialog() != nullptr ? page.MainDialog()->channelCount : 16;
+}
+
+void PickActions(CSubSetup& page, CTable& table, int row, int column) {
+    CEvtAction picker(PageLang(page), PageLogo(page), table.GetTextA(row, column), &page);
+    if (picker.DoModal() == ui::kIdOk) table.SetText(row, column, picker.Text().c_str());
+}
+
+void PickChannels(CSubSetup& page, CTable& table, int row, int column, int channels) {
+    CEvtRecord picker(PageLang(page), PageLogo(page), table.GetTextA(row, column), channels, &page);
+    if (picker.DoModal() == ui::kIdOk) table.SetText(row, column, picker.Text().c_str());
+}
+
+bool IsTableClick(unsigned msg, std::intptr_t lParam, int tableId) {
+    return msg == kWmCommand && lParam == tableId;
+}
+
+}  // namespace nvr

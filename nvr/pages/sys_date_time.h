@@ -1,0 +1,77 @@
+#pragma once
+// Date / Time page (template 1040): the recorder's clock, time zone,
+// daylight-saving rule, clock synchronisation (manual, this computer or NTP)
+// and display formats. While shown, a one-second clock advances the
+// recorder's time as last read and shows it beside this computer's.
+// A delivered write counts as saved, and the page loads again after it.
+
+#include <cstdint>
+
+#include "nvr/core/sub_setup.h"
+
+namespace nvr {
+
+class CSysDateTime : public CSubSetup {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 1040;
+    static constexpr int kReadCode = 1050300;
+    static constexpr int kClockTimer = 100;
+    static constexpr int kNtpServerId = 1012;
+    static constexpr int kComputerTimeId = 1013;
+    static constexpr int kRecorderTimeId = 1014;
+    static constexpr int kDstOffsetId = 1015;
+    static constexpr int kDstStartTimeId = 1016;
+    static constexpr int kDstEndTimeId = 1017;
+    static constexpr int kZoneId = 1043;
+    static constexpr int kDstEnableId = 1044;
+    static constexpr int kSyncComputerId = 1045;
+    static constexpr int kSyncNtpId = 1046;
+    static constexpr int kSyncManualId = 1047;
+    static constexpr int kDstUserId = 1048;
+    static constexpr int kPickerId = 1049;
+    static constexpr int kIntervalId = 1050;
+    static constexpr int kDateFormatId = 1051;
+    static constexpr int kTimeFormatId = 1052;
+    static constexpr int kZoneCount = 75;
+
+    CSysDateTime();
+
+    int LoadSetup() override;
+    int SaveSetup() override;
+    int ApplyControls() override;
+    // Any value but "tm" changed; or, synchronised with this computer, the
+    // recorder more than 10 seconds off this computer's time.
+    int IsModified() override;
+
+    // The period of the clock (tests slow it down and tick by hand).
+    static void SetTickForTest(int milliseconds);
+
+protected:
+    bool OnInitDialog() override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void OnTimer(int id) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void MakeDaylightSavingRows();
+    void MakeSyncControls();
+    void MakeFormatLists();
+    void ApplyDaylightSavingRule();
+    void ShowSyncMode(int radioId);
+    void LoadListRow(int id, const char* key, int row);
+    void LoadDaylightSavingLists();
+    void LoadClock();
+    void LoadSyncMode();
+    void OnFormatChanged();
+    void ShowClocks();
+    std::wstring ClockText(int64_t wallSeconds) const;
+
+    int64_t recorderClock_ = 0;
+    int dateFormat_ = 0;
+    int timeFormat_ = 0;
+};
+
+}  // namespace nvr

@@ -1,0 +1,181 @@
+#include "nvr/pages/sys_user.h"
+
+#include <QPainter>
+
+#include <utility>
+
+#include "nvr/controls/messages.h"
+#include "nvr/controls/text_button.h"
+#include "nvr/controls/text_list.h"
+#include "nvr/core/base_main_dlg.h"
+#include "nvr/core/painting.h"
+#include "nvr/core/setup_protocol.h"
+#include "nvr/core/text.h"
+#include "nvr/core/url_codec.h"
+#include "nvr/pages/page_controls.h"
+#include "nvr/pages/page_look.h"
+#include "platform/ui/prompts.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr std::array<int, 3> kUserButtonImages = {1026, 1026, 1027};
+constexpr int kUsersFullString = 136;
+constexpr int kNoUserChosenString = 137;
+constexpr int kDeleteUserString = 141;
+
+std::string UserKey(int slot, const char* field) {
+    std::string key;
+    FormatStringA(key, "user%d_%s", slot + 1, field);
+    return key;
+}
+
+std::string UserNumberText(int value) {
+    return std::to_string(value);
+}
+
+// A language string's one "%d" (or "%s") with the number, as plain text.
+std::wstring FillUserCount(const std::wstring& text, int number) {
+    const size_t at = text.find(L"%d");
+    if (at == std::wstring::npos) return FillPlaceholder(text, std::to_wstring(number));
+    return text.substr(0, at) + std::to_wstring(number) + text.substr(at + 2);
+}
+
+}  // namespace
+
+CSysUser::CSysUser() : CSubSetup(PageTemplate(kTemplateId)) {
+    SetWriteCode(kReadCode + kWriteCodeOffset);
+    SetReplyCheck(1);
+}
+
+bool CSysUser::OnInitDialog() {
+    list_ = new CTextLV(this);
+    list_->setGeometry(30, 50, 660, 235);
+    AttachControl(list_, kListId);
+    ListInsertColumns(
+        list_, {{LangString(37), 40}, {LangString(56), 160}, {LangString(177), 160}, {LangString(362), 294}});
+    MakeTextButton(this, 1, QPoint(318, 295), kUserButtonImages, LangString(300));
+    MakeTextButton(this, 2, QPoint(448, 295), kUserButtonImages, LangString(302));
+    MakeTextButton(this, 3, QPoint(578, 295), kUserButtonImages, LangString(301));
+    Bind(1, ui::kClicked, [this] { AddUser(); });
+    Bind(2, ui::kClicked, [this] { EditUser(); });
+    Bind(3, ui::kClicked, [this] { DeleteUser(); });
+    return false;
+}
+
+std::intptr_t CSysUser::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (RouteCommand(*this, msg, wParam, lParam)) return 0;
+    return CSubSetup::OnMessage(msg, wParam, lParam);
+}
+
+int CSysUser::LoadSetup() {
+    if (!ReadSetup(kReadCode)) return 0;
+    current_ = UserSlots{};
+    count_ = 0;
+    for (int d = 0; d < kUserSlots; ++d) {
+        const std::string& id = GetValue(UserKey(d, "id"));
+        if (id.empty()) continue;
+        CUser& user = current_[count_++];
+        user.id = id;
+        user.password = UrlDecode(GetValue(UserKey(d, "pw")).c_str());
+        user.level = IntOfValue(GetValue(UserKey(d, "level"))) - 1;
+        user.playback = IntOfValue(GetValue(UserKey(d, "playback_enable")));
+        user.ptz = IntOfValue(GetValue(UserKey(d, "ptz_enable")));
+        user.backup = IntOfValue(GetValue(UserKey(d, "backup_enable")));
+    }
+    loaded_ = current_;
+    list_->DeleteAllItems();
+    for (int row = 0; row < kUserSlots; ++row)
+        ShowRow(row);
+    return 1;
+}
+
+int CSysUser::ApplyControls() {
+    for (int d = 0; d < kUserSlots; ++d) {
+        const CUser& user = current_[d];
+        SetValue(UserKey(d, "id"), user.id);
+        SetValue(UserKey(d, "pw"), user.password);
+        SetValue(UserKey(d, "level"), UserNumberText(user.level + 1));
+        SetValue(UserKey(d, "playback_enable"), UserNumberText(user.playback));
+        SetValue(UserKey(d, "ptz_enable"), UserNumberText(user.ptz));
+        SetValue(UserKey(d, "backup_enable"), UserNumberText(user.backup));
+    }
+    return 1;
+}
+
+int CSysUser::SaveSetup() {
+    const int result = CSubSetup::SaveSetup();
+    if (result == 200) loaded_ = current_;
+    return result;
+}
+
+int CSysUser::IsModified() {
+    return current_ != loaded_ ? 1 : 0;
+}
+
+std::wstring CSysUser::RightsText(const CUser& user) const {
+    std::wstring text = LangString(78);
+    if (user.level == 2) text += L", " + LangString(359) + L", " + LangString(272);
+    if (user.playback != 0) text += L", " + LangString(360);
+    if (user.ptz != 0) text += L", PTZ";
+    if (user.backup != 0) text += L", " + LangString(50);
+    return text;
+}
+
+void CSysUser::ShowRow(int row) {
+    if (list_->GetItemCount() <= row) ListInsertRow(list_, row, {std::to_wstring(row + 1)});
+    const CUser& user = current_[row];
+    const bool shown = !user.id.empty() && user.level >= 0 && user.level <= 2;
+    list_->SetItemText(row, 1, shown ? QString::fromStdWString(ToWide(user.id)) : QString());
+    list_->SetItemText(row, 2, shown ? QString::fromWCharArray(UserLevelName(user.level)) : QString());
+    list_->SetItemText(row, 3, shown ? QString::fromStdWString(RightsText(user)) : QString());
+}
+
+int CSysUser::SelectedUser() {
+    const std::vector<int> rows = ListGetSelectedRows(list_, 1);
+    if (!rows.empty() && rows[0] < count_) return rows[0];
+    Tell(kNoUserChosenString);
+    return -1;
+}
+
+void CSysUser::AddUser() {
+    if (count_ >= kUserSlots) return TellText(FillUserCount(LangString(kUsersFullString), kUserSlots));
+    CDlgEditUser dialog(MainDialog()->Lang(), MainDialog()->logoBitmapId, &current_, this);
+    if (dialog.DoModal() != ui::kIdOk) return;
+    current_[count_] = dialog.user;
+    ShowRow(count_++);
+}
+
+void CSysUser::EditUser() {
+    const int row = SelectedUser();
+    if (row < 0) return;
+    CDlgEditUser dialog(MainDialog()->Lang(), MainDialog()->logoBitmapId, nullptr, this);
+    dialog.user = current_[row];
+    if (dialog.DoModal() != ui::kIdOk) return;
+    current_[row] = dialog.user;
+    ShowRow(row);
+}
+
+void CSysUser::DeleteUser() {
+    const int row = SelectedUser();
+    if (row < 0) return;
+    if (ui::MessageBox(this, QString::fromStdWString(LangString(kDeleteUserString)), QString(),
+                       ui::kMbOkCancel) != ui::kIdOk)
+        return;
+    current_[row] = CUser{};
+    for (int r = row; r + 1 < count_; ++r)
+        std::swap(current_[r], current_[r + 1]);
+    for (int r = row; r < count_; ++r)
+        ShowRow(r);
+    --count_;
+}
+
+void CSysUser::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    FillDC(painter, kPageBackground);
+    Rect frame{0, 20, width(), 330};
+    DrawGroupCaption(painter, kGroupPanelColor, LangString(361), frame);
+}
+
+}  // namespace nvr

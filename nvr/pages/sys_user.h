@@ -1,0 +1,51 @@
+#pragma once
+// User page (template 1041): the recorder's ten account slots, packed in
+// slots 0..count - 1, listed with their level and rights, added, edited
+// (CDlgEditUser) and deleted in the page; apply writes all ten slots, free
+// ones with an empty id.
+
+#include "nvr/core/sub_setup.h"
+#include "nvr/pages/dlg_edit_user.h"
+
+namespace nvr {
+
+class CTextLV;
+
+class CSysUser : public CSubSetup {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 1041;
+    static constexpr int kReadCode = 1050200;
+    static constexpr int kListId = 1076;
+
+    CSysUser();
+
+    // Rebuilds both arrays and the list; a failed read keeps them.
+    int LoadSetup() override;
+    int ApplyControls() override;
+    // A save of 200 makes the current slots the loaded ones.
+    int SaveSetup() override;
+    // Any slot differs: ids and passwords by exact text, the rest as numbers.
+    int IsModified() override;
+
+protected:
+    bool OnInitDialog() override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ShowRow(int row);
+    std::wstring RightsText(const CUser& user) const;
+    // The first selected row when it holds a user, else -1 (string 137 shown).
+    int SelectedUser();
+    void AddUser();
+    void EditUser();
+    void DeleteUser();
+
+    UserSlots current_;
+    UserSlots loaded_;
+    int count_ = 0;
+    CTextLV* list_ = nullptr;
+};
+
+}  // namespace nvr

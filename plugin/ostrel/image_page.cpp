@@ -1,0 +1,186 @@
+#include "plugin/ostrel/image_page.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/ostrel/ostrel_main_dialog.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace ostrel {
+
+setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation) {
+    setup::PreviewStyle style;
+    style.menuSet = 0;
+    style.aspect = true;
+    style.resetAtLoad = generation == ImageGeneration::kFirst;
+    style.channel = 1;
+    style.stream = 0;
+    return style;
+}
+
+COstrelImagePage::COstrelImagePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner, Spec spec)
+    : setup::CSetupInterface(pageId, std::move(tpl), owner),
+      spec_(std::move(spec)),
+      preview_(*this, ImagePreviewStyle(spec_.generation)) {}
+
+bool COstrelImagePage::OnInitDialog() {
+    setup::CSetupInterface::OnInitDialog();
+    for (const setup::KeyedList& list : spec_.lists) {
+        QComboBox* combo = Combo(list.id);
+        setup::FillNumberedEntries(combo, list.entries, list.values);
+        ui::SetCurSel(combo, list.startPosition);
+    }
+    initialSize_ = size();
+    for (const ResizeAnchor& anchor : spec_.anchors)
+        if (const QWidget* control = GetDlgItem(anchor.id))
+            anchored_.emplace_back(anchor.id, control->geometry());
+    preview_.Create();
+    return true;
+}
+
+void COstrelImagePage::resizeEvent(QResizeEvent* event) {
+    setup::CSetupInterface::resizeEvent(event);
+    ApplyAnchors();
+}
+
+void COstrelImagePage::ApplyAnchors() {
+    if (!initialSize_.isValid()) return;
+    const int dx = width() - initialSize_.width();
+    const int dy = height() - initialSize_.height();
+    for (const ResizeAnchor& anchor : spec_.anchors) {
+        QWidget* control = GetDlgItem(anchor.id);
+        const auto at = std::find_if(anchored_.begin(), anchored_.end(),
+                                     [&](const auto& placed) { return placed.first == anchor.id; });
+        if (!control || at == anchored_.end()) continue;
+        const QRect r = at->second;
+        const QRect moved(QPoint(r.left() + anchor.left * dx, r.top() + anchor.top * dy),
+                          QPoint(r.right() + anchor.right * dx, r.bottom() + anchor.bottom * dy));
+        control->setGeometry(moved);
+        if (anchor.id == kIdPreviewArea && preview_.Manager())
+            if (QWidget* window = preview_.Manager()->Window()) window->setGeometry(moved);
+    }
+}
+
+int COstrelImagePage::LoadSetup() {
+    SetCgiPath(spec_.path);
+    setup::SetupReply reply;
+    if (!LoadReply(reply)) return 0;
+    for (const ImageKey& key : spec_.keys) {
+        switch (key.kind) {
+            case ImageKey::Kind::kList:
+                SelectValue(key.id, reply.Int(key.key));
+                break;
+            case ImageKey::Kind::kCheck:
+                CheckDlgButton(key.id, reply.Int(key.key) != 0 ? 1 : 0);
+                break;
+            case ImageKey::Kind::kText:
+            case ImageKey::Kind::kNumber:
+                SetDlgItemText(key.id, reply.Text(key.key));
+                break;
+        }
+    }
+    ShowReply(reply);
+    preview_.ResetAtLoad();
+    return 1;
+}
+
+int COstrelImagePage::ShowSetup(const QRect& rect) {
+    return preview_.Show(setup::CSetupInterface::ShowSetup(rect));
+}
+
+int COstrelImagePage::HideSetup() {
+    const int result = setup::CSetupInterface::HideSetup();
+    preview_.Hide();
+    return result;
+}
+
+const setup::KeyedList* COstrelImagePage::ListOf(int id) const {
+    for (const setup::KeyedList& list : spec_.lists)
+        if (list.id == id) return &list;
+    return nullptr;
+}
+
+QString COstrelImagePage::KeyValue(const ImageKey& key) const {
+    switch (key.kind) {
+        case ImageKey::Kind::kList:
+            return setup::DeviceNumberValue(Combo(key.id));
+        case ImageKey::Kind::kCheck:
+            return CheckText(key.id);
+        case ImageKey::Kind::kText:
+            return GetDlgItemText(key.id);
+        case ImageKey::Kind::kNumber:
+            return QString::number(setup::TextToInt(GetDlgItemText(key.id)));
+    }
+    return QString();
+}
+
+bool COstrelImagePage::MakeSetupQuery(QString& query) {
+    for (const ImageKey& key : spec_.keys) {
+        if (key.kind != ImageKey::Kind::kList || !KeyValue(key).isEmpty()) continue;
+        const setup::KeyedList* list = ListOf(key.id);
+        MessageBox(
+            QStringLiteral("Warning"),
+            QStringLiteral("Select a value for %1.").arg(list ? list->label : QString::fromLatin1(key.key)),
+            QString(), ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    }
+    if (!BeforeQuery()) return false;
+    setup::QueryPairs pairs;
+    for (const ImageKey& key : spec_.keys)
+        pairs.emplace_back(QString::fromLatin1(key.key), KeyValue(key));
+    query = setup::SetQuery(pairs);
+    return true;
+}
+
+std::optional<int> COstrelImagePage::SelectedValue(int id) const {
+    QComboBox* combo = Combo(id);
+    const int row = ui::GetCurSel(combo);
+    if (row < 0) return std::nullopt;
+    return static_cast<int>(ui::GetItemData(combo, row));
+}
+
+void COstrelImagePage::SelectValue(int id, int value) {
+    setup::ShowDeviceNumber(Combo(id), QString::number(value));
+}
+
+void COstrelImagePage::ShowPtzControl(int show, int actionCommand) {
+    if (auto* window = dynamic_cast<COstrelMainDialog*>(Owner())) window->ShowPTZControl(show, actionCommand);
+}
+
+void COstrelImagePage::EnableAll(std::initializer_list<int> ids, bool on) {
+    for (int id : ids)
+        EnableDlgItem(id, on);
+}
+
+QString LabelText(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+void AddListRow(std::vector<ui::ControlSpec>& c, const setup::KeyedList& list, int x, int y, int width) {
+    c.push_back({-1, ui::Ctl::Static, LabelText(list.label), {x, y + 2, 80, 8}});
+    c.push_back({list.id, ui::Ctl::Combo, QString(), {x + 85, y, width, 120}});
+}
+
+void AddEditRow(std::vector<ui::ControlSpec>& c, ui::ControlSpec edit, const QString& label,
+                const QString& hint, int x, int y) {
+    c.push_back({-1, ui::Ctl::Static, label, {x, y + 2, 80, 8}});
+    edit.rect = {x + 85, y, 40, 12};
+    c.push_back(std::move(edit));
+    c.push_back({-1, ui::Ctl::Static, hint, {x + 130, y + 2, 50, 8}});
+}
+
+QStringList DefaultMarkedNumbers(int first, int last, int marked, int fieldWidth) {
+    QStringList texts;
+    for (int n = first; n <= last; ++n) {
+        QString text = QStringLiteral("%1").arg(n, fieldWidth);
+        if (n == marked) text += QStringLiteral(" [Default]");
+        texts << text;
+    }
+    return texts;
+}
+
+}  // namespace ostrel

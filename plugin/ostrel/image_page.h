@@ -1,0 +1,106 @@
+#pragma once
+// The Ostrel image pages: one "app=get" reply shown in lists, check boxes and
+// edits, one "app=set" query of the same keys, and the live picture of
+// channel 1, stream 0 in the placeholder 2002. The first generation blanks
+// the picture's slot after each load; the second does not. Pages add their
+// rules and the PTZ pop-up in the hooks.
+
+#include "plugin/framework/live_preview.h"
+#include "plugin/pages/keyed_lists.h"
+
+#include <QComboBox>
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ostrel {
+
+// One key of the reply and the query, shown in the control id.
+struct ImageKey {
+    enum class Kind {
+        kList,    // a KeyedList of the page: the value of its entry
+        kCheck,   // 0 or 1
+        kText,    // shown and sent as it stands
+        kNumber,  // shown as it stands, sent as its leading decimal integer (0 without one)
+    };
+    const char* key;
+    int id;
+    Kind kind;
+};
+
+// A control that stretches or moves with the page: the share of the page's
+// growth its left, top, right and bottom edges follow (0 or 1).
+struct ResizeAnchor {
+    int id;
+    int left, top, right, bottom;
+};
+
+enum class ImageGeneration { kFirst, kSecond };
+
+class COstrelImagePage : public setup::CSetupInterface {
+public:
+    static constexpr int kIdPreviewArea = setup::LivePreview::kIdPreviewArea;
+
+    int LoadSetup() override;
+    int ShowSetup(const QRect& rect) override;
+    int HideSetup() override;
+    // Refused (a "Warning" box naming the list) while a list has neither a
+    // device value nor the user's choice: nothing made up reaches the device.
+    bool MakeSetupQuery(QString& query) override;
+
+    const setup::LivePreview& Preview() const { return preview_; }
+
+protected:
+    struct Spec {
+        QString path;
+        std::span<const setup::KeyedList> lists;
+        std::span<const ImageKey> keys;  // in query order
+        ImageGeneration generation;
+        std::vector<ResizeAnchor> anchors = {{kIdPreviewArea, 0, 1, 1, 1}};
+    };
+    COstrelImagePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner, Spec spec);
+
+    bool OnInitDialog() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // After the keys were shown: the page's rules and pop-up.
+    virtual void ShowReply(const setup::SetupReply& /*reply*/) {}
+    // Before the query is made (the pop-up); false refuses the save.
+    virtual bool BeforeQuery() { return true; }
+    // The value sent for key.
+    virtual QString KeyValue(const ImageKey& key) const;
+
+    QComboBox* Combo(int id) const { return Item<QComboBox>(id); }
+    // The value of the list's selected entry (its item data); none without a selection.
+    std::optional<int> SelectedValue(int id) const;
+    // Selects the first entry carrying value, or none (keeping value for the save).
+    void SelectValue(int id, int value);
+    // The Ostrel window's PTZ pop-up (nothing in another window).
+    void ShowPtzControl(int show, int actionCommand);
+    void EnableAll(std::initializer_list<int> ids, bool on);
+
+private:
+    const setup::KeyedList* ListOf(int id) const;
+    void ApplyAnchors();
+
+    Spec spec_;
+    setup::LivePreview preview_;
+    QSize initialSize_;
+    std::vector<std::pair<int, QRect>> anchored_;  // the controls' places at the initial size
+};
+
+// The preview of every image page: "Ex2" on channel 1, stream 0, no menu, keeping the aspect.
+setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation);
+
+// A static text as a label shows it: "&&" is "&", line ends are "\n".
+QString LabelText(QString text);
+// Template helpers: a label and its list, a label and its edit with a hint, a check box.
+void AddListRow(std::vector<ui::ControlSpec>& c, const setup::KeyedList& list, int x, int y, int width = 90);
+void AddEditRow(std::vector<ui::ControlSpec>& c, ui::ControlSpec edit, const QString& label,
+                const QString& hint, int x, int y);
+// The numbers first..last right-aligned in fieldWidth blanks, " [Default]" after marked.
+QStringList DefaultMarkedNumbers(int first, int last, int marked, int fieldWidth = 0);
+
+}  // namespace ostrel

@@ -1,0 +1,320 @@
+// The Date / Time page: the recorder's values into the controls, the write
+// by synchronisation mode, the one-second clock in the chosen formats and
+// the drift that counts as a change. This computer's clock is fixed and the
+// page's clock ticks by hand.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+
+#include "tests/nvr/network_page_helpers.h"
+#include "tests/nvr/nvr_page_fixture.h"
+
+namespace date_time_page_test {
+
+using nvrtest::NvrPageTest;
+using nvrtest::NvrRecorder;
+using nvrtest::Pairs;
+
+constexpr int kRecorderTime = 1014;
+constexpr int kComputerTime = 1013;
+
+int64_t Wall(int year, int month, int day, int hour, int minute, int second) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch();
+}
+
+const int64_t kComputerNow = Wall(2026, 12, 14, 10, 20, 30);
+
+// The recorder's table, in reply order, with some values replaced (an empty
+// value with a key that is not there yet removes nothing; "-" removes the key).
+Pairs DateTimeTable(const Pairs& changes = {}) {
+    Pairs table = {
+        {"dt", "2026-12-14"},     {"tm", "10:20:30"},   {"tzone", "26"},     {"dst_enable", "0"},
+        {"dst_user_enable", "0"}, {"dst_smonth", "4"},  {"dst_sweek", "1"},  {"dst_sdayofweek", "2"},
+        {"dst_stm", "02:00"},     {"dst_emonth", "11"}, {"dst_eweek", "1"},  {"dst_edayofweek", "2"},
+        {"dst_etm", "03:00"},     {"dst_tm", "60"},     {"tsyncmode", "1"},  {"ntp_server", "ntp.lan"},
+        {"ntp_interval", "720"},  {"date_format", "1"}, {"time_format", "1"}};
+    for (const auto& [key, value] : changes)
+        for (auto it = table.begin(); it != table.end(); ++it)
+            if (it->first == key) {
+                if (value == "-")
+                    table.erase(it);
+                else
+                    it->second = value;
+                break;
+            }
+    return table;
+}
+
+std::string DateTimeBody(const Pairs& table) {
+    std::string body = "setup_code=2050300";
+    for (const auto& [key, value] : table)
+        body += "&" + key + "=" + value;
+    return body;
+}
+
+QString Shown(QWidget* page, int id) {
+    return nvrtest::FindCtrl<QLineEdit>(page, id)->text();
+}
+
+QComboBox* List(QWidget* page, int id) {
+    return nvrtest::FindCtrl<QComboBox>(page, id);
+}
+
+class NvrDateTimePage : public NvrPageTest {
+protected:
+    void SetUp() override {
+        NvrPageTest::SetUp();
+        setWallClock_ = reinterpret_cast<void (*)(long long)>(ProbeSymbol("NvrTest_SetWallClock"));
+        setClockTick_ = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_SetClockTick"));
+        fireTimer_ = reinterpret_cast<int (*)(QWidget*, int)>(ProbeSymbol("NvrTest_FireTimer"));
+        ASSERT_TRUE(setWallClock_ && setClockTick_ && fireTimer_);
+        setWallClock_(kComputerNow);
+        // The clock ticks only when a test says so.
+        setClockTick_(24 * 3600 * 1000);
+    }
+    void TearDown() override {
+        if (setWallClock_ != nullptr) {
+            setWallClock_(0);
+            setClockTick_(1000);
+        }
+        NvrPageTest::TearDown();
+    }
+    void Tick(QWidget* page) { EXPECT_EQ(fireTimer_(page, 100), 1); }
+
+    void (*setWallClock_)(long long) = nullptr;
+    void (*setClockTick_)(int) = nullptr;
+    int (*fireTimer_)(QWidget*, int) = nullptr;
+};
+
+struct WriteCase {
+    const char* name;
+    Pairs loaded;  // changes to the usual table
+    std::function<void(QWidget* page)> script;
+    Pairs written;  // changes to the loaded table
+};
+
+TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
+    const WriteCase cases[] = {
+        {"unchanged, synchronised with this computer", {}, nullptr, {}},
+        {"this computer's time is sent", {{"tm", "10:00:00"}}, nullptr, {{"tm", "10:20:30"}}},
+        {"no rule of the user's without automatic adjustment",
+         {{"dst_user_enable", "1"}},
+         [](QWidget* page) {
+             EXPECT_TRUE(nvrtest::FindCtrl<QAbstractButton>(page, 1048)->isChecked());
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1048)->isEnabled());
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1053)->isEnabled());
+         },
+         {{"dst_user_enable", "0"}}},
+        {"the user's rule switched on",
+         {},
+         [](QWidget* page) {
+             Press(page, 1044);
+             EXPECT_TRUE(nvrtest::FindCtrl(page, 1048)->isEnabled());
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1053)->isEnabled());
+             Press(page, 1048);
+             for (int id : {1053, 1054, 1055, 1016, 1057, 1058, 1059, 1017, 1015})
+                 EXPECT_TRUE(nvrtest::FindCtrl(page, id)->isEnabled()) << id;
+             nvrtest::Pick(page, 1053, 2);
+             nvrtest::Pick(page, 1059, 6);
+             Type(page, 1015, "30");
+         },
+         {{"dst_enable", "1"},
+          {"dst_user_enable", "1"},
+          {"dst_smonth", "3"},
+          {"dst_edayofweek", "7"},
+          {"dst_tm", "30"}}},
+        {"NTP: 720 minutes is 12 hours, and the recorder's clock goes one second on",
+         {{"tsyncmode", "2"}},
+         [](QWidget* page) {
+             EXPECT_EQ(List(page, 1050)->currentText(), "12");
+             EXPECT_TRUE(nvrtest::FindCtrl(page, 1012)->isEnabled());
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1013)->isEnabled());
+         },
+         {{"tm", "10:20:31"}}},
+        {"NTP: 300 minutes is no row and goes back as it came",
+         {{"tsyncmode", "2"}, {"ntp_interval", "300"}},
+         [](QWidget* page) { EXPECT_EQ(List(page, 1050)->currentIndex(), -1); },
+         {{"tm", "10:20:31"}}},
+        {"values no row holds go back as they came",
+         {{"tzone", "80"},
+          {"dst_smonth", "0"},
+          {"dst_emonth", "13"},
+          {"date_format", "4"},
+          {"time_format", "0"}},
+         [](QWidget* page) {
+             for (int id : {1043, 1053, 1057, 1051, 1052})
+                 EXPECT_EQ(List(page, id)->currentIndex(), -1) << id;
+         },
+         {}},
+        {"a missing key shows the usual rule and is not written",
+         {{"dst_sweek", "-"}, {"dst_emonth", "-"}},
+         [](QWidget* page) {
+             EXPECT_EQ(List(page, 1054)->currentText(), "1");
+             EXPECT_EQ(List(page, 1057)->currentText(), "11");
+         },
+         {}},
+        {"a zone picked", {}, [](QWidget* page) { nvrtest::Pick(page, 1043, 74); }, {{"tzone", "74"}}},
+        {"set by hand: the picker's time",
+         {{"tsyncmode", "0"}},
+         [](QWidget* page) {
+             EXPECT_TRUE(nvrtest::FindCtrl(page, 1049)->isEnabled());
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1012)->isEnabled());
+             nvrtest::FindCtrl<QDateTimeEdit>(page, 1049)
+                 ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+         },
+         {{"dt", "2027-01-02"}, {"tm", "03:04:05"}}},
+        {"switched to NTP",
+         {},
+         [](QWidget* page) {
+             Press(page, 1046);
+             EXPECT_TRUE(nvrtest::FindCtrl<QAbstractButton>(page, 1046)->isChecked());
+             EXPECT_FALSE(nvrtest::FindCtrl<QAbstractButton>(page, 1045)->isChecked());
+             EXPECT_FALSE(nvrtest::FindCtrl(page, 1049)->isEnabled());
+             Type(page, 1012, "time.lan");
+             nvrtest::Pick(page, 1050, 0);
+         },
+         {{"tsyncmode", "2"}, {"ntp_server", "time.lan"}, {"ntp_interval", "60"}, {"tm", "10:20:31"}}},
+        {"a mode no button stands for goes back with the clock as it came",
+         {{"tsyncmode", "7"}, {"tm", "09:00:00"}},
+         [](QWidget* page) {
+             for (int id : {1045, 1046, 1047})
+                 EXPECT_FALSE(nvrtest::FindCtrl<QAbstractButton>(page, id)->isChecked()) << id;
+         },
+         {}},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        const Pairs loaded = DateTimeTable(c.loaded);
+        device.SetTable(1050300, loaded);
+        device.Start();
+        RunSetupOn(device, [&c](QWidget* window) {
+            Choose(window, "Date / Time");
+            if (c.script) c.script(ShownPage(window));
+            PressDialogButton(window, 3);
+        });
+        Pairs written = loaded;
+        for (const auto& [key, value] : c.written)
+            for (auto& pair : written)
+                if (pair.first == key) pair.second = value;
+        const std::optional<nvrtest::RecordedRequest> write = device.LastWrite(2050300);
+        ASSERT_TRUE(write.has_value());
+        EXPECT_EQ(write->body, DateTimeBody(written));
+        EXPECT_TRUE(PromptTexts().isEmpty());
+        // Saved, so read again.
+        EXPECT_EQ(device.Reads(1050300).size(), 2u);
+    }
+}
+
+struct ClockCase {
+    const char* name;
+    Pairs loaded;
+    QString first;  // 1014 after loading
+    QString next;   // after one tick
+};
+
+TEST_F(NvrDateTimePage, TheClocksTickInTheChosenFormats) {
+    const ClockCase cases[] = {
+        {"1970 is taken as 2000",
+         {{"dt", "1970-01-01"}, {"tm", "00:00:05"}},
+         "2000-01-01   00:00:05",
+         "2000-01-01   00:00:06"},
+        {"month, day, year", {{"date_format", "2"}}, "12-14-2026   10:20:30", "12-14-2026   10:20:31"},
+        {"day, month, year", {{"date_format", "3"}}, "14-12-2026   10:20:30", "14-12-2026   10:20:31"},
+        {"12-hour: just after midnight",
+         {{"tm", "00:10:00"}, {"time_format", "2"}},
+         "2026-12-14   12:10:00 AM",
+         "2026-12-14   12:10:01 AM"},
+        {"12-hour: half past noon",
+         {{"tm", "12:30:00"}, {"time_format", "2"}},
+         "2026-12-14   12:30:00 PM",
+         "2026-12-14   12:30:01 PM"},
+        {"12-hour: afternoon",
+         {{"tm", "13:05:00"}, {"time_format", "2"}},
+         "2026-12-14   01:05:00 PM",
+         "2026-12-14   01:05:01 PM"},
+        {"the day ends", {{"tm", "23:59:59"}}, "2026-12-14   23:59:59", "2026-12-15   00:00:00"},
+        {"a month 13 leaves the clock",
+         {{"dt", "2026-13-01"}},
+         "2026-12-14   10:20:30",
+         "2026-12-14   10:20:31"},
+        {"a time of two pieces leaves the clock",
+         {{"tm", "10:20"}},
+         "2026-12-14   10:20:30",
+         "2026-12-14   10:20:31"},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050300, DateTimeTable(c.loaded));
+        device.Start();
+        RunSetupOn(device, [this, &c](QWidget* window) {
+            Choose(window, "Date / Time");
+            QWidget* page = ShownPage(window);
+            EXPECT_EQ(Shown(page, kRecorderTime), c.first);
+            Tick(page);
+            EXPECT_EQ(Shown(page, kRecorderTime), c.next);
+        });
+    }
+}
+
+TEST_F(NvrDateTimePage, AFormatPickedChangesTheDisplaysAndThePicker) {
+    recorder.SetTable(1050300, DateTimeTable());
+    recorder.Start();
+    RunSetup([this](QWidget* window) {
+        Choose(window, "Date / Time");
+        QWidget* page = ShownPage(window);
+        EXPECT_EQ(Shown(page, kComputerTime), "2026-12-14   10:20:30");
+        auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
+        EXPECT_EQ(picker->displayFormat(), "yyyy-MM-dd   HH':'mm':'ss");
+        nvrtest::Pick(page, 1051, 2);
+        nvrtest::Pick(page, 1052, 1);
+        EXPECT_EQ(picker->displayFormat(), "dd-MM-yyyy   hh':'mm':'ss AP");
+        Tick(page);
+        EXPECT_EQ(Shown(page, kRecorderTime), "14-12-2026   10:20:31 AM");
+        EXPECT_EQ(Shown(page, kComputerTime), "14-12-2026   10:20:30 AM");
+        EXPECT_EQ(List(page, 1052)->itemText(0), "24 " + Text(220));
+        EXPECT_EQ(List(page, 1052)->itemText(1), "12 " + Text(220) + " " + Text(319) + "/" + Text(320));
+        EXPECT_EQ(List(page, 1043)->count(), 75);
+        EXPECT_EQ(List(page, 1043)->itemText(20), "(GMT-03:00) Buenos Aires, Georgetown)");
+    });
+}
+
+struct DriftCase {
+    const char* name;
+    const char* mode;
+    int64_t computer;
+    bool asked;
+};
+
+TEST_F(NvrDateTimePage, ARecorderOffThisComputerCountsAsAChange) {
+    const DriftCase cases[] = {
+        {"11 seconds off", "1", kComputerNow + 11, true},
+        {"10 seconds off", "1", kComputerNow + 10, false},
+        {"10 seconds ahead", "1", kComputerNow - 10, false},
+        {"11 seconds off, set by hand", "0", kComputerNow + 11, false},
+    };
+    for (const DriftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        setWallClock_(c.computer);
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050300, DateTimeTable({{"tsyncmode", c.mode}}));
+        device.Start();
+        answers = {ui::kIdNo};
+        RunSetupOn(device, [](QWidget* window) {
+            Choose(window, "Date / Time");
+            Choose(window, "Information");
+        });
+        EXPECT_EQ(PromptTexts(), c.asked ? QStringList{Text(93)} : QStringList{Text(116)});
+        EXPECT_FALSE(device.LastWrite(2050300).has_value());
+    }
+}
+
+}  // namespace date_time_page_test

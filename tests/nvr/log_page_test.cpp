@@ -1,0 +1,340 @@
+// The Log page: the query its toggles and pickers make, the records read
+// from the reply page by page, the filter, and the export with its heading.
+
+#include <gtest/gtest.h>
+
+#include <QDateTimeEdit>
+
+#include "tests/nvr/nvr_page_fixture.h"
+
+namespace log_page_test {
+
+using nvrtest::NvrPageTest;
+using nvrtest::NvrRecorder;
+
+constexpr int kStartPicker = 1081;
+constexpr int kEndPicker = 1082;
+
+// Record n: a line of the recorder's log, the user "zed" in records 5 and 40.
+std::string LogLine(int n) {
+    char line[160];
+    std::snprintf(line, sizeof line, "<%d>2026-12-%02d 10:00:%02d [SETUP] 10.0.0.%d %s changed item %d\n", n,
+                  1 + n % 28, n % 60, n, n == 5 || n == 40 ? "zed" : "admin", n);
+    return line;
+}
+
+std::string LogText(int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n)
+        text += LogLine(n);
+    return text;
+}
+
+QTreeWidget* LogList(QWidget* page) {
+    return nvrtest::FindCtrl<QTreeWidget>(page, 1083);
+}
+
+QStringList LogRow(QWidget* page, int row) {
+    QStringList texts;
+    QTreeWidgetItem* item = LogList(page)->topLevelItem(row);
+    for (int c = 0; item != nullptr && c < 6; ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+// The first column of every row shown.
+QStringList Numbers(QWidget* page) {
+    QStringList numbers;
+    for (int r = 0; r < LogList(page)->topLevelItemCount(); ++r)
+        numbers << LogList(page)->topLevelItem(r)->text(0);
+    return numbers;
+}
+
+QString PageBox(QWidget* page) {
+    return nvrtest::FindCtrl<QLineEdit>(page, 1012)->text();
+}
+
+void SetPicker(QWidget* page, int id, const QDateTime& time) {
+    auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, id);
+    ASSERT_NE(picker, nullptr);
+    picker->setDateTime(time);
+}
+
+void EnterPage(QWidget* page, const QString& number) {
+    auto* box = nvrtest::FindCtrl<QLineEdit>(page, 1012);
+    box->setText(number);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+class NvrLogPage : public NvrPageTest {
+protected:
+    // The Log page shown, its pickers at 2026-01-02 03:04:05 and 2026-02-03 04:05:06.
+    static QWidget* ShowLogPeriod(QWidget* window) {
+        Choose(window, "Log");
+        QWidget* page = ShownPage(window);
+        SetPicker(page, kStartPicker, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+        SetPicker(page, kEndPicker, QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6)));
+        return page;
+    }
+    std::vector<std::string> LogTargets(const NvrRecorder& device) const {
+        std::vector<std::string> targets;
+        for (const nvrtest::RecordedRequest& r : device.Requests())
+            if (r.path == "/system/log.txt") targets.push_back(r.requestLine);
+        return targets;
+    }
+};
+
+struct QueryCase {
+    const char* name;
+    std::vector<int> clicks;  // toggles clicked in order
+    const char* target;
+    bool startEnabled;
+    bool endEnabled;
+};
+
+TEST_F(NvrLogPage, TheTogglesAndPickersMakeTheQuery) {
+    const QueryCase cases[] = {
+        {"every kind, both ends open", {}, "/system/log.txt?all=1", false, false},
+        {"two kinds and both ends",
+         {110, 112, 114, 100, 101},
+         "/system/log.txt?event=1&control=1&sdate=2026-01-02&stime=03:04:05&edate=2026-02-03&etime=04:05:06",
+         true,
+         true},
+        {"no kind, the start only",
+         {110, 100},
+         "/system/log.txt?sdate=2026-01-02&stime=03:04:05",
+         true,
+         false},
+        {"every kind, the end only",
+         {101},
+         "/system/log.txt?all=1&edate=2026-02-03&etime=04:05:06",
+         false,
+         true},
+        {"the four kinds make all again", {110, 111, 112, 113, 114}, "/system/log.txt?all=1", false, false},
+        {"one kind off leaves the others", {113}, "/system/log.txt?access=1&event=1&control=1", false, false},
+    };
+    for (const QueryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.Start();
+        RunSetupOn(device, [&c](QWidget* window) {
+            QWidget* page = ShowLogPeriod(window);
+            for (int id : c.clicks)
+                Press(page, id);
+            Press(page, 200);
+            EXPECT_EQ(nvrtest::FindCtrl(page, kStartPicker)->isEnabled(), c.startEnabled);
+            EXPECT_EQ(nvrtest::FindCtrl(page, kEndPicker)->isEnabled(), c.endEnabled);
+        });
+        EXPECT_EQ(LogTargets(device), std::vector<std::string>{std::string("GET ") + c.target + " HTTP/1.0"});
+    }
+}
+
+struct ParseCase {
+    const char* name;
+    const char* log;
+    std::vector<QStringList> rows;
+};
+
+TEST_F(NvrLogPage, EachLineEndedByALineFeedIsARecord) {
+    const ParseCase cases[] = {
+        {"a whole line",
+         "<1>2026-12-14 10:00:01 [SETUP] 10.0.0.5 admin Changed the time\n",
+         {{"1", "2026-12-14 10:00:01 ", "10.0.0.5", "admin", "[SETUP]", "Changed the time"}}},
+        {"a carriage return stays in the message; the unended rest is no line",
+         "<1>2026-12-14 10:00:01 [EVENT] 10.0.0.6 op1 Motion\r\n<2>2026-12-14 10:00:02 [EVENT]",
+         {{"1", "2026-12-14 10:00:01 ", "10.0.0.6", "op1", "[EVENT]", "Motion\r"}}},
+        {"short lines give empty fields",
+         "x\n>2026\n[A]\n",
+         {{"1", "", "", "", "", ""}, {"2", "2026", "", "", "", ""}, {"3", "", "", "", "[A]", ""}}},
+        {"no line feed: no records", "<1>2026-12-14 10:00:01 [SETUP] 10.0.0.5 admin x", {}},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.state["log"] = c.log;
+        device.Start();
+        RunSetupOn(device, [&c](QWidget* window) {
+            Choose(window, "Log");
+            QWidget* page = ShownPage(window);
+            Press(page, 200);
+            ASSERT_EQ(LogList(page)->topLevelItemCount(), int(c.rows.size()));
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(LogRow(page, int(r)), c.rows[r]);
+        });
+    }
+}
+
+TEST_F(NvrLogPage, RecordsArePagedByTwentyFour) {
+    recorder.state["log"] = QString::fromStdString(LogText(49));
+    recorder.Start();
+    RunSetup([](QWidget* window) {
+        Choose(window, "Log");
+        QWidget* page = ShownPage(window);
+        Press(page, 200);
+        EXPECT_EQ(PageBox(page), "1");
+        EXPECT_EQ(LogList(page)->topLevelItemCount(), 24);
+        EXPECT_EQ(LogRow(page, 0), (QStringList{"1", "2026-12-02 10:00:01 ", "10.0.0.1", "admin", "[SETUP]",
+                                                "changed item 1"}));
+        Press(page, 203);
+        Press(page, 203);
+        EXPECT_EQ(PageBox(page), "3");
+        EXPECT_EQ(Numbers(page), QStringList{"49"});
+        Press(page, 203);
+        EXPECT_EQ(PageBox(page), "3");
+        Press(page, 202);
+        EXPECT_EQ(PageBox(page), "2");
+        EXPECT_EQ(Numbers(page).front(), "25");
+        for (const char* ignored : {"0", "4"}) {
+            EnterPage(page, ignored);
+            EXPECT_EQ(Numbers(page).front(), "25") << ignored;
+        }
+        EnterPage(page, "3");
+        EXPECT_EQ(Numbers(page), QStringList{"49"});
+        // A search keeps the page it is on.
+        Press(page, 200);
+        EXPECT_EQ(PageBox(page), "3");
+        Press(page, 202);
+        Press(page, 202);
+        Press(page, 202);
+        EXPECT_EQ(PageBox(page), "1");
+    });
+    EXPECT_TRUE(PromptTexts().isEmpty());
+}
+
+TEST_F(NvrLogPage, TheFilterKeepsTheMatchingRecordsWithTheirNumbers) {
+    recorder.state["log"] = QString::fromStdString(LogText(49));
+    recorder.Start();
+    RunSetup([](QWidget* window) {
+        Choose(window, "Log");
+        QWidget* page = ShownPage(window);
+        EXPECT_FALSE(nvrtest::FindCtrl(page, 1014)->isVisible());
+        EXPECT_FALSE(nvrtest::FindCtrl(page, 204)->isVisible());
+        Press(page, 102);
+        EXPECT_TRUE(nvrtest::FindCtrl(page, 1014)->isVisible());
+        Press(page, 200);
+        Press(page, 203);
+        Press(page, 203);
+        Type(page, 1014, "nobody");
+        Press(page, 204);
+        EXPECT_EQ(Numbers(page), QStringList{"49"});
+        // Letter case counts.
+        Type(page, 1014, "ZED");
+        Press(page, 204);
+        EXPECT_EQ(Numbers(page), QStringList{"49"});
+        Type(page, 1014, "zed");
+        Press(page, 204);
+        // One page is left, so it is the one shown.
+        EXPECT_EQ(PageBox(page), "1");
+        EXPECT_EQ(Numbers(page), (QStringList{"5", "40"}));
+        Type(page, 1014, "");
+        Press(page, 204);
+        EXPECT_EQ(Numbers(page), (QStringList{"5", "40"}));
+    });
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(2), Text(2)}));
+}
+
+struct ExportCase {
+    const char* name;
+    std::vector<int> clicks;
+    QJsonObject headerAnswer;
+    bool save;
+    bool writable;
+    const char* range;  // nullptr: nothing written
+    QStringList told;
+};
+
+TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
+    const std::string log = LogText(3) + "unended";
+    const ExportCase cases[] = {
+        {"both ends open", {}, {}, true, true, "Start ~ End", {"22"}},
+        {"from the start picker", {100}, {}, true, true, "2026-01-02 03:04:05 ~ End", {"22"}},
+        {"up to the end picker", {101}, {}, true, true, "Start ~ 2026-02-03 04:05:06", {"22"}},
+        {"both pickers", {100, 101}, {}, true, true, "2026-01-02 03:04:05 ~ 2026-02-03 04:05:06", {"22"}},
+        {"no heading", {}, QJsonObject{{"drop", true}}, true, true, nullptr, {"2"}},
+        {"cancelled", {}, {}, false, true, nullptr, {}},
+        {"cannot be written", {}, {}, true, false, nullptr, {}},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        fileRequests.clear();
+        testsupport::TempDir dir;
+        const std::string file = c.writable ? dir.File("log.txt") : dir.File("missing/log.txt");
+        fileAnswers.clear();
+        if (c.save) fileAnswers.push_back(QString::fromStdString(file));
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.state["log"] = QString::fromStdString(log);
+        // The values sit where the heading's reader counts its "=" signs.
+        device.SetTable(1000400, {{"a", "1"},
+                                  {"b", "2"},
+                                  {"c", "3"},
+                                  {"d", "4"},
+                                  {"e", "5"},
+                                  {"fwver", "2.1.0"},
+                                  {"model", "QV-7101"},
+                                  {"serial_num", "S1"},
+                                  {"f", "6"},
+                                  {"g", "7"},
+                                  {"mac_address", "001122AABBCC"},
+                                  {"network_mode", "1"}});
+        if (!c.headerAnswer.isEmpty()) device.SetAnswer(1000400, c.headerAnswer);
+        device.Start();
+        RunSetupOn(device, [&c](QWidget* window) {
+            QWidget* page = ShowLogPeriod(window);
+            Press(page, 200);
+            // The filter changes the list, not what is exported.
+            Press(page, 102);
+            Type(page, 1014, "item 2");
+            Press(page, 204);
+            for (int id : c.clicks)
+                Press(page, id);
+            Press(page, 205);
+        });
+        QStringList want;
+        for (const QString& id : c.told)
+            want << Text(id.toInt());
+        EXPECT_EQ(PromptTexts(), want);
+        EXPECT_EQ(device.Reads(1000400).size(), 1u);
+        if (c.headerAnswer.isEmpty()) {
+            ASSERT_EQ(fileRequests.size(), 1u);
+            EXPECT_TRUE(fileRequests[0].save);
+            EXPECT_EQ(fileRequests[0].filter, "Text Files (*.txt)|*.txt");
+            EXPECT_EQ(fileRequests[0].defaultExt, "txt");
+        }
+        if (c.range == nullptr) {
+            EXPECT_EQ(testsupport::ReadFile(file), "");
+            continue;
+        }
+        EXPECT_EQ(testsupport::ReadFile(file),
+                  "[NVR Information]\r\n"
+                  " Model name        : QV-7101\r\n"
+                  " Firmware version  : 2.1.0\r\n"
+                  " MAC address       : 00:11:22:AA:BB:CC\r\n"
+                  " Time range        : " +
+                      std::string(c.range) + "\r\n\r\n" + log);
+    }
+}
+
+TEST_F(NvrLogPage, AHeadingWithoutItsMarkersGivesEmptyFields) {
+    recorder.SetTable(1000400, {{"model", "QV-7101"}});
+    recorder.Start();
+    testsupport::TempDir dir;
+    fileAnswers.push_back(QString::fromStdString(dir.File("log.txt")));
+    RunSetup([](QWidget* window) {
+        Choose(window, "Log");
+        Press(ShownPage(window), 205);
+    });
+    EXPECT_EQ(testsupport::ReadFile(dir.File("log.txt")),
+              "[NVR Information]\r\n"
+              " Model name        : \r\n"
+              " Firmware version  : \r\n"
+              " MAC address       : \r\n"
+              " Time range        : Start ~ End\r\n\r\n");
+    EXPECT_EQ(PromptTexts(), QStringList{Text(22)});
+    EXPECT_TRUE(hostCalls().empty());
+}
+
+}  // namespace log_page_test

@@ -1,0 +1,264 @@
+// The User page: the ten slots packed from the recorder's reply, added,
+// edited and deleted through the user dialog, and all ten written back.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QUrl>
+
+#include "tests/nvr/nvr_page_fixture.h"
+
+namespace user_page_test {
+
+using nvrtest::NvrPageTest;
+using nvrtest::NvrRecorder;
+
+// One slot as the recorder holds it: id, password, level (1..3) and the three rights.
+struct UserSlot {
+    std::string id, pw, level = "1", playback = "0", ptz = "0", backup = "0";
+};
+using Slots = std::vector<UserSlot>;
+
+const char* const kUserFields[] = {"id", "pw", "level", "playback_enable", "ptz_enable", "backup_enable"};
+
+std::vector<std::string> SlotValues(const UserSlot& s) {
+    return {s.id, s.pw, s.level, s.playback, s.ptz, s.backup};
+}
+
+// The 60 keys of ten slots (missing ones free).
+nvrtest::Pairs UserTable(Slots userSlots) {
+    userSlots.resize(10);
+    nvrtest::Pairs pairs;
+    for (int d = 0; d < 10; ++d) {
+        const std::vector<std::string> values = SlotValues(userSlots[d]);
+        for (int f = 0; f < 6; ++f)
+            pairs.emplace_back("user" + std::to_string(d + 1) + "_" + kUserFields[f], values[f]);
+    }
+    return pairs;
+}
+
+// The write of those userSlots, values percent-encoded.
+std::string UserBody(const Slots& userSlots) {
+    std::string body = "setup_code=2050200";
+    for (const auto& [key, value] : UserTable(userSlots))
+        body += "&" + key + "=" + QUrl::toPercentEncoding(QString::fromStdString(value)).toStdString();
+    return body;
+}
+
+QTreeWidget* UserList(QWidget* page) {
+    return nvrtest::FindCtrl<QTreeWidget>(page, 1076);
+}
+
+void SelectUserRow(QWidget* page, int row) {
+    UserList(page)->clearSelection();
+    UserList(page)->topLevelItem(row)->setSelected(true);
+}
+
+QStringList UserRow(QWidget* page, int row) {
+    QStringList texts;
+    for (int c = 0; c < 4; ++c)
+        texts << UserList(page)->topLevelItem(row)->text(c);
+    return texts;
+}
+
+// Fills the user dialog's edits and presses OK.
+void TypeUser(QWidget* dialog, const QString& id, const QString& password, const QString& confirm) {
+    if (!id.isNull()) nvrtest::FindCtrl<QLineEdit>(dialog, 1012)->setText(id);
+    nvrtest::FindCtrl<QLineEdit>(dialog, 1013)->setText(password);
+    nvrtest::FindCtrl<QLineEdit>(dialog, 1014)->setText(confirm);
+    nvrtest::ClickCtrl(dialog, 1);
+}
+
+using UserScript = std::function<void(QWidget* window, QWidget* page)>;
+
+// Clicks button of the page with a script for the dialog it opens.
+void WithDialog(QWidget* window, QWidget* page, int button, std::function<void(QWidget*)> dialog) {
+    nvrtest::WhenModalOtherThan(window, std::move(dialog));
+    nvrtest::ClickCtrl(page, button);
+}
+
+struct UserCase {
+    const char* name;
+    Slots loaded;
+    UserScript script;
+    Slots written;
+    std::vector<int> told;  // language strings, in order
+};
+
+const UserSlot kAdmin{"admin", "1234", "3", "1", "1", "1"};
+const UserSlot kOperator{"op1", "op", "2", "1", "0", "1"};
+
+class NvrUserPage : public NvrPageTest {};
+
+TEST_F(NvrUserPage, SlotsLoadPackedAndAllTenAreWritten) {
+    const UserCase cases[] = {
+        {"gaps close up", {kAdmin, {}, kOperator}, nullptr, {kAdmin, kOperator}, {}},
+        {"a password is decoded and sent encoded again",
+         {{"admin", "a%20b", "3", "1", "1", "1"}},
+         nullptr,
+         {{"admin", "a b", "3", "1", "1", "1"}},
+         {}},
+        {"an id is trimmed; a new user is a guest without rights; Enter is OK",
+         {kAdmin, kOperator},
+         [](QWidget* window, QWidget* page) {
+             WithDialog(window, page, 1, [](QWidget* d) {
+                 EXPECT_FALSE(nvrtest::FindCtrl(d, 1077)->isEnabled());
+                 nvrtest::FindCtrl<QLineEdit>(d, 1012)->setText(" guest_2 ");
+                 nvrtest::FindCtrl<QLineEdit>(d, 1013)->setText("pw");
+                 nvrtest::FindCtrl<QLineEdit>(d, 1014)->setText("pw");
+                 QTest::keyClick(nvrtest::FindCtrl<QLineEdit>(d, 1014), Qt::Key_Return);
+             });
+         },
+         {kAdmin, kOperator, {"guest_2", "pw", "1", "0", "0", "0"}},
+         {}},
+        {"ids that break the pattern, a taken id, passwords that differ",
+         {kAdmin},
+         [](QWidget* window, QWidget* page) {
+             WithDialog(window, page, 1, [](QWidget* d) {
+                 TypeUser(d, "_guest", "pw", "pw");
+                 TypeUser(d, "guest-2", "pw", "pw");
+                 TypeUser(d, "ADMIN", "pw", "pw");
+                 TypeUser(d, "op2", "", "");
+                 TypeUser(d, "op2", "pw", "PW");
+                 TypeUser(d, "", "pw", "pw");
+                 // Still open with what was typed.
+                 Press(d, 2);
+             });
+         },
+         {kAdmin},
+         {106, 106, 105, 103, 104}},
+        {"the rights of an operator",
+         {kAdmin},
+         [](QWidget* window, QWidget* page) {
+             WithDialog(window, page, 1, [](QWidget* d) {
+                 nvrtest::FindCtrl<QComboBox>(d, 1078)->setCurrentIndex(1);
+                 EXPECT_TRUE(nvrtest::FindCtrl(d, 1072)->isEnabled());
+                 nvrtest::FindCtrl<QAbstractButton>(d, 1072)->setChecked(true);
+                 TypeUser(d, "op2", "pw", "pw");
+             });
+         },
+         {kAdmin, {"op2", "pw", "2", "0", "1", "0"}},
+         {}},
+        {"admin keeps its level; an edit needs the password again",
+         {kAdmin, kOperator},
+         [](QWidget* window, QWidget* page) {
+             SelectUserRow(page, 0);
+             WithDialog(window, page, 2, [](QWidget* d) {
+                 EXPECT_FALSE(nvrtest::FindCtrl(d, 1078)->isEnabled());
+                 EXPECT_TRUE(nvrtest::FindCtrl<QLineEdit>(d, 1012)->isReadOnly());
+                 EXPECT_EQ(nvrtest::FindCtrl<QLineEdit>(d, 1013)->echoMode(), QLineEdit::Password);
+                 TypeUser(d, QString(), "", "");
+                 TypeUser(d, QString(), "new", "new");
+             });
+         },
+         {{"admin", "new", "3", "1", "1", "1"}, kOperator},
+         {103}},
+        {"a guest has no rights",
+         {kAdmin, kOperator},
+         [](QWidget* window, QWidget* page) {
+             SelectUserRow(page, 1);
+             WithDialog(window, page, 2, [](QWidget* d) {
+                 EXPECT_TRUE(nvrtest::FindCtrl<QAbstractButton>(d, 1077)->isChecked());
+                 nvrtest::FindCtrl<QComboBox>(d, 1078)->setCurrentIndex(0);
+                 EXPECT_FALSE(nvrtest::FindCtrl(d, 1077)->isEnabled());
+                 TypeUser(d, QString(), "op", "op");
+             });
+         },
+         {kAdmin, {"op1", "op", "1", "0", "0", "0"}},
+         {}},
+        {"a right of 5 goes back as 5",
+         {{"op5", "x", "2", "5", "0", "0"}},
+         nullptr,
+         {{"op5", "x", "2", "5", "0", "0"}},
+         {}},
+        {"deleting the first of three",
+         {kAdmin, kOperator, {"op2", "x", "2", "0", "0", "0"}},
+         [](QWidget*, QWidget* page) {
+             SelectUserRow(page, 0);
+             Press(page, 3);
+             EXPECT_EQ(UserRow(page, 0)[1], "op1");
+             EXPECT_EQ(UserRow(page, 1)[1], "op2");
+             EXPECT_EQ(UserRow(page, 2), (QStringList{"3", "", "", ""}));
+         },
+         {kOperator, {"op2", "x", "2", "0", "0", "0"}},
+         {141}},
+        {"edit and delete without a user",
+         {kAdmin},
+         [](QWidget*, QWidget* page) {
+             Press(page, 2);
+             SelectUserRow(page, 5);
+             Press(page, 3);
+         },
+         {kAdmin},
+         {137, 137}},
+    };
+    for (const UserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050200, UserTable(c.loaded));
+        device.Start();
+        RunSetupOn(device, [&c](QWidget* window) {
+            Choose(window, "User");
+            if (c.script) c.script(window, ShownPage(window));
+            PressDialogButton(window, 3);
+        });
+        QStringList want;
+        for (int id : c.told)
+            want << Text(id);
+        EXPECT_EQ(PromptTexts(), want);
+        const std::optional<nvrtest::RecordedRequest> write = device.LastWrite(2050200);
+        ASSERT_TRUE(write.has_value());
+        EXPECT_EQ(write->body, UserBody(c.written));
+    }
+}
+
+TEST_F(NvrUserPage, TheListShowsNumberIdLevelAndRights) {
+    recorder.SetTable(
+        1050200,
+        UserTable(
+            {kAdmin, {}, kOperator, {"g1", "x", "1", "0", "0", "0"}, {"odd", "x", "7", "1", "0", "0"}}));
+    recorder.Start();
+    RunSetup([this](QWidget* window) {
+        Choose(window, "User");
+        QWidget* page = ShownPage(window);
+        ASSERT_EQ(UserList(page)->topLevelItemCount(), 10);
+        const QString all =
+            Text(78) + ", " + Text(359) + ", " + Text(272) + ", " + Text(360) + ", PTZ, " + Text(50);
+        EXPECT_EQ(UserRow(page, 0), (QStringList{"1", "admin", "Administrator", all}));
+        EXPECT_EQ(UserRow(page, 1),
+                  (QStringList{"2", "op1", "Operator", Text(78) + ", " + Text(360) + ", " + Text(50)}));
+        EXPECT_EQ(UserRow(page, 2), (QStringList{"3", "g1", "Guest", Text(78)}));
+        // A level outside 1..3 shows only the number.
+        EXPECT_EQ(UserRow(page, 3), (QStringList{"4", "", "", ""}));
+        EXPECT_EQ(UserRow(page, 9), (QStringList{"10", "", "", ""}));
+        EXPECT_EQ(nvrtest::FindCtrl(page, 1)->pos(), QPoint(318, 295));
+        EXPECT_EQ(nvrtest::FindCtrl(page, 2)->pos(), QPoint(448, 295));
+        EXPECT_EQ(nvrtest::FindCtrl(page, 3)->pos(), QPoint(578, 295));
+    });
+    EXPECT_TRUE(PromptTexts().isEmpty());
+}
+
+TEST_F(NvrUserPage, TenUsersAreTheMostAndAChangeAsksBeforeLeaving) {
+    Slots ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back({"u" + std::to_string(i), "x", "2", "0", "0", "0"});
+    recorder.SetTable(1050200, UserTable(ten));
+    recorder.Start();
+    // 136 is told, the deletion confirmed, and leaving refused.
+    answers = {ui::kIdOk, ui::kIdOk, ui::kIdNo};
+    RunSetup([](QWidget* window) {
+        Choose(window, "User");
+        QWidget* page = ShownPage(window);
+        Press(page, 1);
+        SelectUserRow(page, 9);
+        Press(page, 3);
+        Choose(window, "Information");
+        EXPECT_EQ(SelectedRow(window), "User");
+    });
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(136).replace("%d", "10"), Text(141), Text(93)}));
+    EXPECT_FALSE(recorder.LastWrite(2050200).has_value());
+}
+
+}  // namespace user_page_test
