@@ -624,6 +624,28 @@ protected:
         return ui::kIdOk;
     }
 
+    // The prompts asked so far, each with want's title, instruction, text and icon.
+    void ExpectPrompts(const std::vector<Prompt>& want) const {
+        ASSERT_EQ(prompts.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(prompts[i].title, want[i].title) << i;
+            EXPECT_EQ(prompts[i].mainInstruction, want[i].mainInstruction) << i;
+            EXPECT_EQ(prompts[i].content, want[i].content) << i;
+            EXPECT_EQ(prompts[i].type, want[i].type) << i;
+        }
+    }
+    // The file dialogs asked so far each opened an existing file, with these filters in turn.
+    void ExpectOpenFileDialogs(const std::vector<QString>& filters) const {
+        ASSERT_EQ(fileDialogs.size(), filters.size());
+        for (size_t i = 0; i < filters.size(); ++i) {
+            EXPECT_EQ(fileDialogs[i].filter, filters[i]) << i;
+            EXPECT_FALSE(fileDialogs[i].save) << i;
+            EXPECT_EQ(fileDialogs[i].flags,
+                      ui::kOfnFileMustExist | ui::kOfnPathMustExist | ui::kOfnHideReadOnly)
+                << i;
+        }
+    }
+
 private:
     int NextAnswer() {
         if (answers.empty()) return answer;

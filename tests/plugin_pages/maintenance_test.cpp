@@ -21,11 +21,6 @@ using setuptest::DeviceSpec;
 using setuptest::Prompt;
 using Page = setup::CSetupSystemMaintenance;
 
-struct Box {
-    QString title, mainInstruction, content;
-    unsigned type;
-};
-
 class MaintenancePage : public setuptest::PardeenPageTest {
 protected:
     Page* OpenPage(const DeviceSpec& spec = {}) {
@@ -34,21 +29,6 @@ protected:
         if (!Open(spec)) return nullptr;
         Click("Maintenance");
         return Shown<Page>();
-    }
-    std::vector<Box> Boxes() const {
-        std::vector<Box> boxes;
-        for (const Prompt& p : prompts)
-            boxes.push_back({p.title, p.mainInstruction, p.content, p.type});
-        return boxes;
-    }
-    static void ExpectBoxes(const std::vector<Box>& got, const std::vector<Box>& want) {
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].title, want[i].title) << i;
-            EXPECT_EQ(got[i].mainInstruction, want[i].mainInstruction) << i;
-            EXPECT_EQ(got[i].content, want[i].content) << i;
-            EXPECT_EQ(got[i].type, want[i].type) << i;
-        }
     }
     std::string MakeFile(const std::string& name, const std::string& bytes) {
         testsupport::WriteFile(Dir().File(name), bytes);
@@ -114,9 +94,9 @@ TEST_F(MaintenancePage, CommandsAskThenJudgeByTheHttpStatus) {
         ClickControl(c.button);
         answer = ui::kIdOk;
 
-        std::vector<Box> want = {{"Message", c.question, c.questionText, 68}};
+        std::vector<Prompt> want = {{"Message", c.question, c.questionText, 68}};
         if (c.done) want.push_back({"Message", c.done, kWait, 64});
-        ExpectBoxes(Boxes(), want);
+        ExpectPrompts(want);
         const size_t sent = Device().Bodies(c.path, "").size();
         EXPECT_EQ(sent, c.answer == ui::kIdYes ? 1u : 0u);
         if (sent) {
@@ -132,13 +112,9 @@ TEST_F(MaintenancePage, FindFillsThePathEditsWithTheirFilters) {
     ClickControl(Page::kIdFirmwareFind);
     ClickControl(Page::kIdBackupFind);
     ClickControl(Page::kIdFirmwareFind);  // cancelled: the path stays
-    ASSERT_EQ(fileDialogs.size(), 3u);
-    EXPECT_EQ(fileDialogs[0].filter, "Firmware files (*.cab;*.img)|*.cab;*.img|All files (*.*)|*.*|");
-    EXPECT_EQ(fileDialogs[1].filter, "Backup files (*.tar)|*.tar|All files (*.*)|*.*|");
-    for (const ui::FileDialogRequest& r : fileDialogs) {
-        EXPECT_FALSE(r.save);
-        EXPECT_EQ(r.flags, ui::kOfnFileMustExist | ui::kOfnPathMustExist | ui::kOfnHideReadOnly);
-    }
+    const QString firmware = QStringLiteral("Firmware files (*.cab;*.img)|*.cab;*.img|All files (*.*)|*.*|");
+    ExpectOpenFileDialogs(
+        {firmware, QStringLiteral("Backup files (*.tar)|*.tar|All files (*.*)|*.*|"), firmware});
     EXPECT_EQ(Control<QLineEdit>(Page::kIdFirmwarePath)->text(), "/tmp/fw.img");
     EXPECT_EQ(Control<QLineEdit>(Page::kIdBackupPath)->text(), "/tmp/conf.tar");
 }
@@ -160,11 +136,10 @@ TEST_F(MaintenancePage, FirmwareOfEachSizeIsSentAndAcceptedWithStatus200) {
         EXPECT_EQ(uploads[0].parts[0].name, "fimage");
         EXPECT_EQ(uploads[0].parts[0].sha256, protocol_test::Sha256(bytes));
         EXPECT_EQ(Device().Requests().back().target, "/system/update.php?app=set");
-        ExpectBoxes(Boxes(),
-                    {{"Firmware Update", "To upload the firmware is successful.",
-                      "Do not turn the power off during flash upgrade.\nThe unit restarts automatically "
-                      "after the upgrade has finished(3-4 minutes).",
-                      64}});
+        ExpectPrompts({{"Firmware Update", "To upload the firmware is successful.",
+                        "Do not turn the power off during flash upgrade.\nThe unit restarts automatically "
+                        "after the upgrade has finished(3-4 minutes).",
+                        64}});
         EXPECT_FALSE(Dialog().isVisible());
     }
 }
@@ -207,9 +182,9 @@ TEST_F(MaintenancePage, RestoreIsSuccessfulOnlyWithStatusAndRes200) {
         EXPECT_EQ(uploads.back().parts.at(0).name, "backupsaveformfile");
         EXPECT_EQ(uploads.back().parts.at(0).sha256, protocol_test::Sha256(bytes));
         if (c.successful)
-            ExpectBoxes(Boxes(), {{"Backup Restore", "Backup restore is successful.", "", 64}});
+            ExpectPrompts({{"Backup Restore", "Backup restore is successful.", "", 64}});
         else
-            ExpectBoxes(Boxes(), {{"Backup Restore", "Backup restore is failed.", "", 16}});
+            ExpectPrompts({{"Backup Restore", "Backup restore is failed.", "", 16}});
         EXPECT_TRUE(Dialog().isVisible());
     }
     EXPECT_EQ(Device().Requests().back().target, "/system/restore.cgi?app=set");
@@ -318,7 +293,7 @@ TEST_F(MaintenancePage, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile) {
         prompts.clear();
         filePaths = {QString::fromStdString(target)};
         ClickControl(Page::kIdBackup);
-        ExpectBoxes(Boxes(), {{"Backup", "Can not save the backup file.", "", 16}});
+        ExpectPrompts({{"Backup", "Can not save the backup file.", "", 16}});
     }
     EXPECT_EQ(QDir(QString::fromStdString(folder))
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

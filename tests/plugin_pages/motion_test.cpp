@@ -5,7 +5,6 @@
 // modify request, and the two connections of each showing.
 
 #include <QCheckBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,20 +74,12 @@ protected:
     }
     // Opens "Motion Setting" on row with a double click; act runs inside it and must end it.
     bool EditRow(int row, const std::function<void(Info&)>& act) {
-        bool shown = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* info = dynamic_cast<Info*>(QApplication::activeModalWidget());
-            if (info == nullptr || !info->isVisible()) return;
-            poll.stop();
-            shown = true;
-            act(*info);
-        });
-        poll.start(5);
-        List()->clearSelection();
-        List()->SelectRow(row);
-        emit List()->itemDoubleClicked(List()->topLevelItem(row), 0);
-        return shown;
+        return WithModal<Info>(
+            [&] {
+                SelectReportRow(Page::kIdList, row);
+                emit List()->itemDoubleClicked(List()->topLevelItem(row), 0);
+            },
+            act);
     }
     static RegionInfo Region(int id, const wchar_t* name, int type, Rect cells) {
         RegionInfo r;

@@ -5,7 +5,6 @@
 // changes, the rename dialog and the save query.
 
 #include <QCheckBox>
-#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,20 +71,12 @@ protected:
     }
     // Opens the rename dialog of row with a double click; act runs inside it and must end it.
     bool Rename(int row, const std::function<void(Info&)>& act) {
-        bool shown = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* info = dynamic_cast<Info*>(QApplication::activeModalWidget());
-            if (info == nullptr || !info->isVisible()) return;
-            poll.stop();
-            shown = true;
-            act(*info);
-        });
-        poll.start(5);
-        List()->clearSelection();
-        List()->SelectRow(row);
-        emit List()->itemDoubleClicked(List()->topLevelItem(row), 0);
-        return shown;
+        return WithModal<Info>(
+            [&] {
+                SelectReportRow(Page::kIdList, row);
+                emit List()->itemDoubleClicked(List()->topLevelItem(row), 0);
+            },
+            act);
     }
 
     DeviceSpec spec;

@@ -21,11 +21,6 @@ using setuptest::DeviceReply;
 using setuptest::WistraSpec;
 using Page = wistra::CSetupSysMaintenance;
 
-struct Box {
-    QString title, mainInstruction, content;
-    unsigned type;
-};
-
 const QString kWait = QStringLiteral("Restarting server will take about 60 seconds.");
 const QString kFirmwareDone = QStringLiteral(
     "Do not turn the power off during flash upgrade.\nThe unit restarts automatically after the upgrade has "
@@ -41,15 +36,6 @@ protected:
         if (!Open(spec, prepare)) return nullptr;
         Click("Maintenance");
         return Shown<Page>();
-    }
-    void ExpectBoxes(const std::vector<Box>& want) {
-        ASSERT_EQ(prompts.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(prompts[i].title, want[i].title) << i;
-            EXPECT_EQ(prompts[i].mainInstruction, want[i].mainInstruction) << i;
-            EXPECT_EQ(prompts[i].content, want[i].content) << i;
-            EXPECT_EQ(prompts[i].type, want[i].type) << i;
-        }
     }
     // The window closed the way every close does: the live session and the workers ended.
     void ExpectClosed(bool closed) {
@@ -107,13 +93,13 @@ TEST_F(WistraMaintenance, TheDeviceCommandsAskSendTellAndClose) {
             ClickControl(command.button);
             answer = ui::kIdOk;
 
-            std::vector<Box> want = {{"Message", command.question, command.text, 68}};
+            std::vector<setuptest::Prompt> want = {{"Message", command.question, command.text, 68}};
             if (c.answer == ui::kIdYes && c.peer == Peer::kAnswers)
                 want.push_back({"Message", command.done, kWait, 64});
             if (c.answer == ui::kIdYes && c.peer == Peer::kGone)
                 want.push_back(
                     {"Message", "[127.0.0.1] Connection failed.", "", ui::kMbOk | ui::kMbIconWarning});
-            ExpectBoxes(want);
+            ExpectPrompts(want);
             ExpectClosed(c.answer == ui::kIdYes && c.peer == Peer::kAnswers);
             if (c.peer == Peer::kGone) continue;
             const auto all = Device().Requests();
@@ -160,13 +146,9 @@ TEST_F(WistraMaintenance, FindFillsThePathBoxesAndSaveSendsNothing) {
     ClickControl(Page::kIdFirmwareFind);
     ClickControl(Page::kIdBackupFind);
     ClickControl(Page::kIdFirmwareFind);  // cancelled: the path stays
-    ASSERT_EQ(fileDialogs.size(), 3u);
-    EXPECT_EQ(fileDialogs[0].filter, "Firmware files (*.bin)|*.bin|All files (*.*)|*.*|");
-    EXPECT_EQ(fileDialogs[1].filter, "Backup files (*.tar)|*.tar|All files (*.*)|*.*|");
-    for (const ui::FileDialogRequest& r : fileDialogs) {
-        EXPECT_FALSE(r.save);
-        EXPECT_EQ(r.flags, ui::kOfnFileMustExist | ui::kOfnPathMustExist | ui::kOfnHideReadOnly);
-    }
+    const QString firmware = QStringLiteral("Firmware files (*.bin)|*.bin|All files (*.*)|*.*|");
+    ExpectOpenFileDialogs(
+        {firmware, QStringLiteral("Backup files (*.tar)|*.tar|All files (*.*)|*.*|"), firmware});
     EXPECT_EQ(Control<QLineEdit>(Page::kIdFirmwarePath)->text(), "/tmp/fw.bin");
     EXPECT_EQ(Control<QLineEdit>(Page::kIdBackupPath)->text(), "/tmp/conf.tar");
     const size_t requests = Device().Requests().size();
@@ -194,7 +176,7 @@ TEST_F(WistraMaintenance, FirmwareOfEachSizeReachesTheDeviceWhole) {
         EXPECT_EQ(uploads[0].parts[0].size, size);
         EXPECT_EQ(uploads[0].parts[0].sha256, protocol_test::Sha256(bytes));
         EXPECT_EQ(Device().Requests().back().target, "/admin/update.html");
-        ExpectBoxes({{"Firmware Update", "To upload the firmware is successful.", kFirmwareDone, 64}});
+        ExpectPrompts({{"Firmware Update", "To upload the firmware is successful.", kFirmwareDone, 64}});
         ExpectClosed(true);
     }
 }
@@ -236,7 +218,7 @@ TEST_F(WistraMaintenance, ARestoreShowsTheDevicesWordsAndClosesOnlyWhenTheBackup
         ASSERT_EQ(uploads[0].parts.size(), 1u);
         EXPECT_EQ(uploads[0].parts[0].name, "backupsaveformfile");
         EXPECT_EQ(uploads[0].parts[0].sha256, protocol_test::Sha256(bytes));
-        ExpectBoxes({{"Backup Restore", "", QString::fromStdString(c.body), 64}});
+        ExpectPrompts({{"Backup Restore", "", QString::fromStdString(c.body), 64}});
         ExpectClosed(c.closes);
     }
 }
@@ -246,7 +228,7 @@ TEST_F(WistraMaintenance, ARestoreThatCannotReachTheDeviceShowsAnEmptyReply) {
     Type(Page::kIdBackupPath, MakeFile("conf.tar", "tar"));
     Device().Stop();
     ClickControl(Page::kIdRestoreBackup);
-    ExpectBoxes({{"Backup Restore", "", "", 64}});
+    ExpectPrompts({{"Backup Restore", "", "", 64}});
     ExpectClosed(false);
 }
 
