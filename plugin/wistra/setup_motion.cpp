@@ -18,7 +18,6 @@ namespace wistra {
 namespace {
 
 using ui::Ctl;
-using Page = CSetupMotion;
 
 struct SensitivityRow {
     const char* label;
@@ -29,20 +28,20 @@ constexpr SensitivityRow kSensitivityRows[] = {
 
 ui::DialogTemplate MotionTemplate() {
     return ui::DialogTemplate{
-        Page::kTemplateId,
+        CSetupMotion::kTemplateId,
         QString(),
         0,
         0,
         {
             {-1, Ctl::Group, QStringLiteral("Motion Detection Setting")},
-            {Page::kIdPicture, Ctl::Picture},
-            {Page::kIdEnable, Ctl::Check, QStringLiteral("Enable")},
+            {CSetupMotion::kIdPicture, Ctl::Picture},
+            {CSetupMotion::kIdEnable, Ctl::Check, QStringLiteral("Enable")},
             {-1, Ctl::Static, QStringLiteral("Sensitivity")},
-            {Page::kIdSensitivity, Ctl::Combo},
+            {CSetupMotion::kIdSensitivity, Ctl::Combo},
             {-1, Ctl::Static, QStringLiteral("Motion dwell time")},
-            setup::NumEditSpec(Page::kIdDwellTime, 0, 6),
+            setup::NumEditSpec(CSetupMotion::kIdDwellTime, 0, 6),
             {-1, Ctl::Static, QStringLiteral("[0 ...6] sec")},
-            {Page::kIdDownFps, Ctl::Check, QStringLiteral("Enable down fps")},
+            {CSetupMotion::kIdDownFps, Ctl::Check, QStringLiteral("Enable down fps")},
         },
     };
 }
