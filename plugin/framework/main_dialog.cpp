@@ -63,6 +63,9 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
 
 CMainDialog::~CMainDialog() {
     DestroySetupWindow();
+    // Pages made outside the tree go too while the window they ask is whole:
+    // as plain children they would end after it, asking a half-destroyed window.
+    qDeleteAll(findChildren<CSetupInterface*>(Qt::FindDirectChildrenOnly));
     pool_.Stop();
     // The session would otherwise outlive the object that alone can reach it.
     EndLiveSession();

@@ -59,24 +59,25 @@ ui::DialogTemplate PatternTemplate(bool ostrel) {
 // release, row -1 below the rows) and the hand over the clickable columns.
 class PatternListWatch : public QObject {
 public:
-    PatternListWatch(PatternPage& page, CGridList& list) : QObject(&list), page_(page), list_(list) {
+    PatternListWatch(PatternPage& page, CGridList& list)
+        : QObject(&list), page_(page), list_(list), viewport_(list.viewport()) {
         list.installEventFilter(this);
-        list.viewport()->installEventFilter(this);
-        list.viewport()->setMouseTracking(true);
+        viewport_->installEventFilter(this);
+        viewport_->setMouseTracking(true);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &list_ && event->type() == QEvent::FocusIn) {
             page_.OnSetFocusPatternList();
-        } else if (watched == list_.viewport() && event->type() == QEvent::MouseMove) {
+        } else if (watched == viewport_ && event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             const int column = list_.indexAt(at).isValid() ? list_.columnAt(at.x()) : -1;
             if (column == PatternPage::kColumnRecord || column == PatternPage::kColumnDelete)
-                list_.viewport()->setCursor(Qt::PointingHandCursor);
+                viewport_->setCursor(Qt::PointingHandCursor);
             else
-                list_.viewport()->unsetCursor();
-        } else if (watched == list_.viewport() && event->type() == QEvent::MouseButtonRelease) {
+                viewport_->unsetCursor();
+        } else if (watched == viewport_ && event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
                 const QPoint at = mouse->position().toPoint();
@@ -90,6 +91,9 @@ protected:
 private:
     PatternPage& page_;
     CGridList& list_;
+    // Kept, since the list's events still come while it is being destroyed,
+    // when its own members can no longer be called.
+    QWidget* viewport_;
 };
 
 }  // namespace
