@@ -36,15 +36,13 @@ void KeyedThreadPool::WorkerProc(std::shared_ptr<Worker> worker, int priority) {
     while (worker->run.load(std::memory_order_acquire)) {
         PoolJob job;
         {
-            std::lock_guard<std::mutex> guard(worker->lock);
-            if (!worker->queue.empty()) {
-                job = worker->queue.front();
-                worker->queue.pop_front();
+            std::unique_lock<std::mutex> guard(worker->lock);
+            if (worker->queue.empty()) {
+                worker->wake.wait_for(guard, kIdlePoll);
+                continue;
             }
-        }
-        if (job.proc == nullptr) {
-            std::this_thread::sleep_for(kIdlePoll);
-            continue;
+            job = worker->queue.front();
+            worker->queue.pop_front();
         }
         job.proc(job.argument);
     }
@@ -74,6 +72,7 @@ bool KeyedThreadPool::Post(PoolJobProc proc, void* argument, unsigned key, int t
     // A queue takes a job while it holds no more than the limit: limit + 1 at most.
     if (worker.queue.size() > queueLimit_) return false;
     worker.queue.push_back(PoolJob{proc, argument, tag});
+    worker.wake.notify_one();
     return true;
 }
 
@@ -114,6 +113,7 @@ void KeyedThreadPool::Stop() {
         std::lock_guard<std::mutex> queueGuard(worker->lock);
         worker->queue.clear();
         worker->run.store(false, std::memory_order_release);
+        worker->wake.notify_one();
     }
     for (auto& worker : stopping) {
         if (!worker->thread.joinable()) continue;

@@ -1,10 +1,11 @@
 #pragma once
 // Short jobs on a fixed set of workers, each with its own queue. The key picks
 // the queue (key mod workers), so jobs of one key run one after another in
-// posting order while other keys run in parallel. Idle workers look at their
-// queue every 10 ms.
+// posting order while other keys run in parallel. A post wakes its worker at
+// once, so a job does not wait for a poll; idle workers also look every 10 ms.
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,7 @@ private:
     struct Worker {
         std::mutex lock;
         std::deque<PoolJob> queue;
+        std::condition_variable wake;  // signalled by Post and Stop, under `lock`
         std::atomic<bool> run{true};
         std::thread thread;
     };
