@@ -1,5 +1,6 @@
 #include "plugin/ostrel/ostrel_pages.h"
 
+#include "plugin/ostrel/setup_dome_preset_20x.h"
 #include "plugin/ostrel/setup_live_source.h"
 #include "plugin/ostrel/setup_video.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
@@ -41,6 +42,7 @@ const PageClass kOstrelPages[] = {
     {CSetupVideoV2DayNight::kTemplateId, &Construct<CSetupVideoV2DayNight>},
     {CSetupVideoV2WDR::kTemplateId, &Construct<CSetupVideoV2WDR>},
     {CSetupVideoV2PrivacyMask::kTemplateId, &Construct<CSetupVideoV2PrivacyMask>},
+    {CSetupDomePreset20x::kTemplateId, &Construct<CSetupDomePreset20x>},
     // Shared pages, each with its Ostrel table.
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},
     {setup::CSetupDeviceRS485::kTemplateId, &Construct<setup::CSetupDeviceRS485>},

@@ -21,18 +21,19 @@ using InfoPanel = CSetupDomePresetInfo;
 
 const QString kPresetPagePath = QStringLiteral("/ptz/preset.php");
 
-ui::DialogTemplate PresetTemplate(bool ostrel) {
+ui::DialogTemplate PresetTemplate(int templateId, int tabsId) {
     using ui::Ctl;
-    return {ostrel ? PresetPage::kOstrelTemplateId : PresetPage::kTemplateId,
+    return {templateId,
             QString(),
             420,
             398,
             {{-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 206}},
              {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 190}},
-             {ostrel ? PresetPage::kOstrelIdTabs : PresetPage::kIdTabs,
-              Ctl::Tab,
-              QString(),
-              {4, 212, 410, 182}}}};
+             {tabsId, Ctl::Tab, QString(), {4, 212, 410, 182}}}};
+}
+
+int PresetTemplateId(const CMainDialog* owner) {
+    return OstrelWindow(owner) ? PresetPage::kOstrelTemplateId : PresetPage::kTemplateId;
 }
 
 // A panel of the tab control: below the tabs, hidden until its tab is chosen.
@@ -51,7 +52,13 @@ constexpr ::ostrel::PresetAeKeys kPresetAeKeys = {
 }  // namespace
 
 CSetupDomePreset::CSetupDomePreset(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, PresetTemplate(OstrelWindow(owner)), owner),
+    : CSetupDomePreset(pageId, owner, PresetTemplateId(owner)) {}
+
+CSetupDomePreset::CSetupDomePreset(int pageId, CMainDialog* owner, int templateId)
+    : CSetupInterface(
+          pageId,
+          PresetTemplate(templateId, OstrelWindow(owner) ? PresetPage::kOstrelIdTabs : PresetPage::kIdTabs),
+          owner),
       preview_(*this, DomePreviewStyle(owner)),
       ostrel_(OstrelWindow(owner)) {
     Bind(TabsId(), ui::kSelChanging, [this] { OnSelchangingTab(); });
@@ -69,29 +76,28 @@ bool CSetupDomePreset::OnInitDialog() {
     auto* tabs = Item<ui::TabCtrl>(TabsId());
     tabs->setExpanding(false);
     tabs->insertTab(kTabInfo, QStringLiteral("Preset Setting"));
-    tabs->setTabData(kTabInfo, ostrel_ ? InfoPanel::kOstrelTemplateId : InfoPanel::kTemplateId);
     tabs->insertTab(kTabExposure, QStringLiteral("AE Setting"));
-    tabs->setTabData(kTabExposure,
-                     ostrel_ ? ::ostrel::CSetupDomePresetAE::kTemplateId : CSetupDomePresetAE::kTemplateId);
     info_ = new InfoPanel(this, tabs);
     info_->Create();
-    if (ostrel_) {
-        ostrelExposure_ = new ::ostrel::CSetupDomePresetAE(tabs);
-        ostrelExposure_->Create();
-        ostrelExposure_->ShowDlgItem(::ostrel::CSetupDomePresetAE::kIdFrame, false);
-    } else {
-        exposure_ = new CSetupDomePresetAE(tabs);
-        exposure_->Create();
-    }
+    exposurePanel_ = MakeExposurePanel(tabs);
+    tabs->setTabData(kTabInfo, info_->Template().id);
+    tabs->setTabData(kTabExposure, exposurePanel_->Template().id);
     PlacePanel(info_, tabs);
-    PlacePanel(ExposurePanel(), tabs);
+    PlacePanel(exposurePanel_, tabs);
     tabs->setCurrentIndex(kTabInfo);
     info_->show();
     return true;
 }
 
-QWidget* CSetupDomePreset::ExposurePanel() const {
-    if (ostrel_) return ostrelExposure_;
+ui::Dialog* CSetupDomePreset::MakeExposurePanel(QWidget* tabs) {
+    if (ostrel_) {
+        ostrelExposure_ = new ::ostrel::CSetupDomePresetAE(tabs);
+        ostrelExposure_->Create();
+        ostrelExposure_->ShowDlgItem(::ostrel::CSetupDomePresetAE::kIdFrame, false);
+        return ostrelExposure_;
+    }
+    exposure_ = new CSetupDomePresetAE(tabs);
+    exposure_->Create();
     return exposure_;
 }
 
@@ -110,14 +116,8 @@ void CSetupDomePreset::OnSelchangeTab() {
         const auto* list = info_->PresetList();
         const int row = ui::GetCurSel(list);
         // The Pardeen list's row 0 is "None".
-        if (row > (ostrel_ ? -1 : 0)) {
-            const QString label =
-                QStringLiteral(">> current preset [%1]").arg(TextToInt(list->itemText(row)));
-            if (ostrel_)
-                ostrelExposure_->SetDlgItemText(::ostrel::CSetupDomePresetAE::kIdCaption, label);
-            else
-                exposure_->SetDlgItemText(CSetupDomePresetAE::kIdPresetLabel, label);
-        }
+        if (row > (ostrel_ ? -1 : 0))
+            SetExposureCaption(QStringLiteral(">> current preset [%1]").arg(TextToInt(list->itemText(row))));
     }
     if (QWidget* panel = PanelOf(tab)) panel->show();
 }
@@ -154,13 +154,13 @@ void CSetupDomePreset::ShowPresetList(const SetupReply& reply) {
     // The presets are usable when there are any; the device's current one is chosen.
     const bool any = list->count() > 0;
     info_->EnableControls(any);
-    ostrelExposure_->setEnabled(any);
+    ExposurePanel()->setEnabled(any);
     const int current = reply.Int("preset_number");
     ui::SetCurSel(list, current >= 1 ? FindExactEntry(list, QString::number(current)) : -1);
     if (current < 1) {
         info_->EnableControls(false);
         list->setEnabled(any);
-        ostrelExposure_->setEnabled(false);
+        ExposurePanel()->setEnabled(false);
     }
 }
 
@@ -183,10 +183,21 @@ void CSetupDomePreset::ShowPreset(const SetupReply& reply, bool twelveHour) {
     // The focus goes back in the numbering it was loaded in: the position.
     ShowDevicePosition(info_->Focus(),
                        QString::number(reply.Int(ostrel_ ? "preset_focus_mode" : "preset_focus")));
+    ShowExposure(reply, twelveHour);
+}
+
+void CSetupDomePreset::ShowExposure(const SetupReply& reply, bool twelveHour) {
     if (ostrel_)
         ostrelExposure_->ShowSettings(reply, kPresetAeKeys);
     else
         exposure_->ShowSettings(ReadAeSettings(reply), twelveHour);
+}
+
+void CSetupDomePreset::SetExposureCaption(const QString& caption) {
+    if (ostrel_)
+        ostrelExposure_->SetDlgItemText(::ostrel::CSetupDomePresetAE::kIdCaption, caption);
+    else
+        exposure_->SetDlgItemText(CSetupDomePresetAE::kIdPresetLabel, caption);
 }
 
 int CSetupDomePreset::OnPresetSelected(int number) {
@@ -195,22 +206,31 @@ int CSetupDomePreset::OnPresetSelected(int number) {
         EnablePreset(false);
         return 0;
     }
-    info_->EnableControls(true);
-    ExposurePanel()->setEnabled(true);
-    CMainDialog& owner = *Owner();
-    owner.SendRequest(kPresetPagePath, QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number),
-                      CMainDialog::kRequestTimeoutMs);
-    const SetupReply reply(owner.ReplyText());
-    if (reply.Int("res") != 200) return -1;
-    const int shown = reply.Int("preset_number");
+    const std::optional<SetupReply> reply = FetchPreset(number);
+    if (!reply) return -1;
+    const int shown = reply->Int("preset_number");
     if (shown <= 0) {
         // The first preset; the Pardeen list's first row is "None".
         ui::SetCurSel(list, 0);
     } else if (const int row = FindExactEntry(list, QString::number(shown)); row >= 0) {
         ui::SetCurSel(list, row);
     }
-    ShowPreset(reply, exposure_ && exposure_->TwelveHour());
+    ShowPreset(*reply, exposure_ && exposure_->TwelveHour());
     return 0;
+}
+
+std::optional<SetupReply> CSetupDomePreset::FetchPreset(int number) {
+    info_->EnableControls(true);
+    ExposurePanel()->setEnabled(true);
+    CMainDialog& owner = *Owner();
+    owner.SendRequest(kPresetPagePath, PresetQuery(number), CMainDialog::kRequestTimeoutMs);
+    SetupReply reply(owner.ReplyText());
+    if (reply.Int("res") != 200) return std::nullopt;
+    return reply;
+}
+
+QString CSetupDomePreset::PresetQuery(int number) {
+    return QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number);
 }
 
 std::intptr_t CSetupDomePreset::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -4,10 +4,14 @@
 // chosen preset. After a load no preset is chosen and only the list is usable;
 // choosing one fetches its settings, and the save writes them back. The
 // Ostrel build's page (camera modules "C_D") lists the presets only, selects
-// the device's current one, and embeds that build's exposure panel.
+// the device's current one, and embeds that build's exposure panel. A page of
+// its own exposure panel derives from it (the 20x dome's).
 
+#include "platform/ui/dialog.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
+
+#include <optional>
 
 namespace ostrel {
 class CSetupDomePresetAE;
@@ -37,7 +41,7 @@ public:
 
     // 1325: no preset (0; -1 in the Ostrel build) disables the fields; another
     // number loads that preset. -1 when the device refused.
-    int OnPresetSelected(int number);
+    virtual int OnPresetSelected(int number);
 
     CSetupDomePresetInfo* Info() const { return info_; }
     // The exposure panel of the build: one of the two is null.
@@ -46,27 +50,41 @@ public:
     const LivePreview& Preview() const { return preview_; }
 
 protected:
+    // A page of the Ostrel build on its own template (the tab control keeps its id).
+    CSetupDomePreset(int pageId, CMainDialog* owner, int templateId);
+
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // The exposure panel of the second tab, made as a child of tabs.
+    virtual ui::Dialog* MakeExposurePanel(QWidget* tabs);
+    // Shows reply's exposure values; twelveHour: the times' form.
+    virtual void ShowExposure(const SetupReply& reply, bool twelveHour);
+    virtual QString ExposureQuery() const;
+    virtual void SetExposureCaption(const QString& caption);
+    // The reply to the request for preset number; none when the device refused it.
+    virtual std::optional<SetupReply> FetchPreset(int number);
+    static QString PresetQuery(int number);
+    // Title, dwell, focus and exposure of reply.
+    void ShowPreset(const SetupReply& reply, bool twelveHour);
+    // The fields off or on; the list stays usable.
+    void EnablePreset(bool enable);
+    bool Loaded() const { return loaded_; }
+    // The exposure panel shown on the second tab.
+    QWidget* ExposurePanel() const { return exposurePanel_; }
 
 private:
     void OnSelchangingTab();
     void OnSelchangeTab();
     // The panel of a tab: the info panel for 0, the exposure panel for 1.
     QWidget* PanelOf(int tab) const;
-    // Title, dwell, focus and exposure of reply; twelveHour: the times' form.
-    void ShowPreset(const SetupReply& reply, bool twelveHour);
-    // The exposure panel shown on the second tab.
-    QWidget* ExposurePanel() const;
-    // The fields off or on; the list stays usable.
-    void EnablePreset(bool enable);
     void ShowPresetList(const SetupReply& reply);
-    QString ExposureQuery() const;
     int TabsId() const { return ostrel_ ? kOstrelIdTabs : kIdTabs; }
 
     LivePreview preview_;
     bool loaded_ = false;
     CSetupDomePresetInfo* info_ = nullptr;
+    ui::Dialog* exposurePanel_ = nullptr;
     CSetupDomePresetAE* exposure_ = nullptr;
     ::ostrel::CSetupDomePresetAE* ostrelExposure_ = nullptr;
     bool ostrel_;

@@ -54,8 +54,8 @@ TEST_F(OstrelDomeLists, TheGroupsHoldTheirTabsInOrder) {
         const char* dome;
     } cases[] = {
         {"C_D", "Auto Scan,Preset,Tour,Pattern,Home,Motor,View Angle,System Menu,RS485"},
-        // The 20x preset and pattern pages are not this build's yet.
-        {"D_D", "Auto Scan,Tour,OSD,Home,Motor,View Angle,System Menu,RS485"},
+        // The 20x pattern page is not this build's yet.
+        {"D_D", "Auto Scan,Preset,Tour,OSD,Home,Motor,View Angle,System Menu,RS485"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);

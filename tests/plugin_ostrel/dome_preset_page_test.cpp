@@ -51,11 +51,7 @@ protected:
     QComboBox* PresetList() const { return Panel()->PresetList(); }
     QStringList Presets() const { return RowsOf(PresetList()); }
     // The info fields other than the list, and the exposure panel.
-    bool FieldsEnabled() const {
-        return Panel()->GetDlgItem(Panel()->TitleId())->isEnabled() &&
-               Panel()->GetDlgItem(Panel()->DwellId())->isEnabled() && Panel()->Focus()->isEnabled() &&
-               Exposure()->isEnabled();
-    }
+    bool FieldsEnabled() const { return PresetFieldsEnabled(*Panel(), *Exposure()); }
     size_t PtzCommands() {
         size_t count = 0;
         for (const setuptest::Request& request : Device().Requests())
@@ -63,10 +59,7 @@ protected:
         return count;
     }
     // A click on tab of the page's tab control.
-    void SelectTabOf(int tab) {
-        auto* tabs = Page()->Item<ui::TabCtrl>(CSetupDomePreset::kOstrelIdTabs);
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-    }
+    void SelectTabOf(int tab) { ClickPresetTab(*Page(), tab); }
     void ClickControlIn(int id) { Panel()->Item<QAbstractButton>(id)->click(); }
     doubles::LiveCallsRecorder live_;
 };

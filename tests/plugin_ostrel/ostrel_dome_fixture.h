@@ -9,7 +9,12 @@
 //       EXPECT_EQ(LastSet("/ptz/motor.php"), "app=set&motor_pt=0&...");
 //   }
 
+#include "platform/ui/controls.h"
+#include "plugin/pages/setup_dome_preset.h"
+#include "plugin/pages/setup_dome_preset_info.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
+
+#include <QTest>
 
 #include <string>
 
@@ -36,6 +41,17 @@ protected:
         return Shown<Page>();
     }
     bool Enabled(int id) const { return Control(id) && Control(id)->isEnabled(); }
+    // The preset panel's fields other than its list, and the exposure panel, all usable.
+    static bool PresetFieldsEnabled(const setup::CSetupDomePresetInfo& panel, const QWidget& exposure) {
+        return panel.GetDlgItem(panel.TitleId())->isEnabled() &&
+               panel.GetDlgItem(panel.DwellId())->isEnabled() && panel.Focus()->isEnabled() &&
+               exposure.isEnabled();
+    }
+    // A click on tab of a preset page's tab control.
+    static void ClickPresetTab(const setup::CSetupDomePreset& page, int tab) {
+        auto* tabs = page.Item<ui::TabCtrl>(setup::CSetupDomePreset::kOstrelIdTabs);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    }
 };
 
 }  // namespace setuptest
