@@ -16,28 +16,39 @@ namespace {
 using ui::Ctl;
 using Id = CVideoStreamPage;
 
-// The "Mpeg4 Stream" group of both pages.
-std::vector<ui::ControlSpec> StreamControls() {
-    return {
+}  // namespace
+
+std::vector<ui::ControlSpec> VideoStreamControls(bool withFilter) {
+    std::vector<ui::ControlSpec> controls = {
         {-1, Ctl::Group, QStringLiteral("Mpeg4 Stream")},
         {-1, Ctl::Static, QStringLiteral("Resolution")},
         {Id::kIdResolution, Ctl::Combo},
         {-1, Ctl::Static, QStringLiteral("Compression")},
         {Id::kIdCompression, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("Image filter")},
-        {Id::kIdFilter, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("Frame rate")},
-        {Id::kIdFrameRate, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("[fps]")},
-        {-1, Ctl::Static, QStringLiteral("Profile")},
-        {Id::kIdProfile, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("Bit-rate control")},
-        {Id::kIdRateControl, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("GOV size")},
-        setup::NumEditSpec(Id::kIdGov, 0, 65535),
-        {Id::kIdGovHint, Ctl::Static, QStringLiteral("[1 ...30]")},
     };
+    if (withFilter)
+        controls.insert(controls.end(),
+                        {{-1, Ctl::Static, QStringLiteral("Image filter")}, {Id::kIdFilter, Ctl::Combo}});
+    controls.insert(controls.end(), {
+                                        {-1, Ctl::Static, QStringLiteral("Frame rate")},
+                                        {Id::kIdFrameRate, Ctl::Combo},
+                                        {-1, Ctl::Static, QStringLiteral("[fps]")},
+                                        {-1, Ctl::Static, QStringLiteral("Profile")},
+                                        {Id::kIdProfile, Ctl::Combo},
+                                        {-1, Ctl::Static, QStringLiteral("Bit-rate control")},
+                                        {Id::kIdRateControl, Ctl::Combo},
+                                        {-1, Ctl::Static, QStringLiteral("GOV size")},
+                                        setup::NumEditSpec(Id::kIdGov, 0, 65535),
+                                        {Id::kIdGovHint, Ctl::Static, QStringLiteral("[1 ...30]")},
+                                    });
+    return controls;
 }
+
+int MaxFrameRate(const setup::CMainDialog* owner) {
+    return owner->Config().input == u"pal" ? 25 : 30;
+}
+
+namespace {
 
 ui::DialogTemplate VideoTemplate() {
     std::vector<ui::ControlSpec> controls = {
@@ -52,7 +63,7 @@ ui::DialogTemplate VideoTemplate() {
         setup::NumEditSpec(CSetupVideo::kIdSaturation, 0, 127),
         {-1, Ctl::Static, QStringLiteral("[0 ...127]")},
     };
-    for (ui::ControlSpec& spec : StreamControls())
+    for (ui::ControlSpec& spec : VideoStreamControls())
         controls.push_back(std::move(spec));
     return ui::DialogTemplate{CSetupVideo::kTemplateId, QString(), 0, 0, std::move(controls)};
 }
@@ -63,13 +74,9 @@ ui::DialogTemplate EMir2Template() {
         {-1, Ctl::Static, QStringLiteral("Brightness")},
         {CSetupVideoEMIR2::kIdBrightness, Ctl::Combo},
     };
-    for (ui::ControlSpec& spec : StreamControls())
+    for (ui::ControlSpec& spec : VideoStreamControls())
         controls.push_back(std::move(spec));
     return ui::DialogTemplate{CSetupVideoEMIR2::kTemplateId, QString(), 0, 0, std::move(controls)};
-}
-
-int MaxFrameRate(const setup::CMainDialog* owner) {
-    return owner->Config().input == u"pal" ? 25 : 30;
 }
 
 }  // namespace
@@ -152,6 +159,12 @@ void CVideoStreamPage::ApplyFrameRateRule() {
     if (auto* gov = Item<setup::CNumEdit>(kIdGov)) gov->SetRange(0, limit);
 }
 
+void CVideoStreamPage::ApplyBandwidthLimit(const setup::SetupReply& reply) {
+    const bool limited = reply.Int("enable_limit_bw") > 0;
+    EnableDlgItem(kIdRateControl, !limited);
+    EnableDlgItem(kIdCompression, !limited);
+}
+
 // ---- CSetupVideo ----
 
 CSetupVideo::CSetupVideo(int pageId, setup::CMainDialog* owner)
@@ -165,9 +178,7 @@ int CSetupVideo::LoadSetup() {
     SetDlgItemText(kIdBrightness, reply.Text("v_in_brightness"));
     SetDlgItemText(kIdContrast, reply.Text("v_in_contrast"));
     SetDlgItemText(kIdSaturation, reply.Text("v_in_saturation"));
-    const bool limited = reply.Int("enable_limit_bw") > 0;
-    EnableDlgItem(kIdRateControl, !limited);
-    EnableDlgItem(kIdCompression, !limited);
+    ApplyBandwidthLimit(reply);
     ApplyFrameRateRule();
     return 1;
 }

@@ -35,6 +35,8 @@ protected:
     std::optional<setup::QueryPairs> StreamPairs();
     // The GOV limit follows the frame rate picked: twice that rate.
     void ApplyFrameRateRule();
+    // A bandwidth limit on the device (enable_limit_bw > 0) fixes the bit rate.
+    void ApplyBandwidthLimit(const setup::SetupReply& reply);
 
 private:
     setup::OptionTable resolutions_;
@@ -70,5 +72,10 @@ protected:
 
 // The frame rates from max down by 5 while above 4, then 4, 3, 2.
 std::vector<int> FrameRates(int max);
+// The highest frame rate of the device's video input: 25 for "pal", else 30.
+int MaxFrameRate(const setup::CMainDialog* owner);
+// The "Mpeg4 Stream" group of the stream pages; without "Image filter" when
+// the page shows that list among its image settings.
+std::vector<ui::ControlSpec> VideoStreamControls(bool withFilter = true);
 
 }  // namespace wistra

@@ -1,12 +1,15 @@
 #include "plugin/wistra/wistra_pages.h"
 
+#include "plugin/wistra/setup_audio.h"
 #include "plugin/wistra/setup_motion.h"
+#include "plugin/wistra/setup_ptz.h"
 #include "plugin/wistra/setup_sys_date_time.h"
 #include "plugin/wistra/setup_sys_maintenance.h"
 #include "plugin/wistra/setup_sys_net_basic.h"
 #include "plugin/wistra/setup_sys_net_ddns.h"
 #include "plugin/wistra/setup_sys_net_rtp.h"
 #include "plugin/wistra/setup_video.h"
+#include "plugin/wistra/setup_video_4ch.h"
 #include "plugin/wistra/setup_video_ae_awb.h"
 #include "plugin/wistra/wistra_main_dialog.h"
 
@@ -25,7 +28,14 @@ const std::vector<WistraPageRow>& FactoryTable() {
              // The caption keeps the doubled ampersand of the tab control.
              {Models::kEMir2, nullptr, "AE && AWB", &ConstructPage<CSetupVideoEMIR2AEAWB>, 4, kNone},
              {Models::kOrdinary, nullptr, "Basic", &ConstructPage<CSetupVideo>, 2, kNone},
+             {Models::kFourChannel, nullptr, "Channel 1", &ConstructPage<CSetup4CHVideo>, 21, 1},
+             {Models::kFourChannel, nullptr, "Channel 2", &ConstructPage<CSetup4CHVideo>, 21, 2},
+             {Models::kFourChannel, nullptr, "Channel 3", &ConstructPage<CSetup4CHVideo>, 21, 3},
+             {Models::kFourChannel, nullptr, "Channel 4", &ConstructPage<CSetup4CHVideo>, 21, 4},
+             {Models::kFourChannel, nullptr, "Quad", &ConstructPage<CSetup4CHVideo1>, 22, 0},
+             {Models::kFourChannel, nullptr, "Sequence", &ConstructPage<CSetup4CHVideo1>, 22, 5},
          }},
+        {treeid::kAudio, false, {{Models::kAll, nullptr, "", &ConstructPage<CSetupAudio>, 6, kNone}}},
         {treeid::kAlarm,
          true,
          {
@@ -35,6 +45,14 @@ const std::vector<WistraPageRow>& FactoryTable() {
              {Models::kFourChannel, nullptr, "Motion CH 3", &ConstructPage<CSetupMotion>, 8, 3},
              {Models::kFourChannel, nullptr, "Motion CH 4", &ConstructPage<CSetupMotion>, 8, 4},
              {Models::kFourChannel, nullptr, "Motion Quad", &ConstructPage<CSetupMotion>, 8, 0},
+         }},
+        {treeid::kPtz,
+         true,
+         {
+             {Models::kAll, nullptr, "Channel 1", &ConstructPage<CSetupPTZ>, 20, 1},
+             {Models::kFourChannel, nullptr, "Channel 2", &ConstructPage<CSetupPTZ>, 20, 2},
+             {Models::kFourChannel, nullptr, "Channel 3", &ConstructPage<CSetupPTZ>, 20, 3},
+             {Models::kFourChannel, nullptr, "Channel 4", &ConstructPage<CSetupPTZ>, 20, 4},
          }},
         {treeid::kDateTime,
          false,

@@ -97,12 +97,13 @@ TEST_F(WistraWindow, TheTreeAndTheVideoTabsFollowModelAndOptions) {
         const char* model;
         const char* options;
         QStringList roots;
-        QStringList videoTabs;  // empty: "Video" makes no page yet
+        QStringList videoTabs;
     };
     const QStringList basic = {"Basic"};
+    const QStringList fourChannel = {"Channel 1", "Channel 2", "Channel 3", "Channel 4", "Quad", "Sequence"};
     const Case cases[] = {
         {"VE-1100", "", {"Video", "Alarm", "System"}, basic},
-        {"eSorn4CH", "", {"Video", "Live View", "Alarm", "System"}, {}},
+        {"eSorn4CH", "", {"Video", "Live View", "Alarm", "System"}, fourChannel},
         {"eMIR2", "", {"Video", "Alarm", "System"}, {"Basic", "AE && AWB"}},
         {"e-MIR2", "", {"Video", "Alarm", "System"}, {"Basic", "AE && AWB"}},
         {"EMIR2", "", {"Video", "Alarm", "System"}, basic},
@@ -110,7 +111,7 @@ TEST_F(WistraWindow, TheTreeAndTheVideoTabsFollowModelAndOptions) {
         {"VE-1100", "PTZ", {"Video", "Alarm", "PTZ", "System"}, basic},
         {"VE-1100", "ALRM", {"Video", "Alarm", "System"}, basic},
         {"VE-1100", "aud ptz", {"Video", "Alarm", "System"}, basic},
-        {"eSorn4CH", "AUD PTZ", {"Video", "Audio", "Live View", "Alarm", "PTZ", "System"}, {}},
+        {"eSorn4CH", "AUD PTZ", {"Video", "Audio", "Live View", "Alarm", "PTZ", "System"}, fourChannel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " / " + c.options);
@@ -189,9 +190,34 @@ TEST_F(WistraWindow, SystemAndDateTimeShowADateTimePageEachAndAClickReloadsTheSh
     Click("Date & Time");
     EXPECT_TRUE(fromDateTime->isVisible());
     EXPECT_EQ(Count("/admin/time.html", "app=get"), 3u);
-    // Ids without a page yet leave the page shown in place.
-    Click("PTZ");
-    EXPECT_EQ(Shown(), fromDateTime);
+}
+
+// A window whose tree has a node the factory has no page for.
+class SpareNodeDialog : public wistra::CMainDialog {
+public:
+    void BuildPageTree() override {
+        wistra::CMainDialog::BuildPageTree();
+        AddTreeItem(nullptr, QStringLiteral("Spare"), 99);
+    }
+};
+
+class WistraSpareNode : public WistraWindow {
+protected:
+    std::unique_ptr<setup::CMainDialog> MakeDialog() const override {
+        return std::make_unique<SpareNodeDialog>();
+    }
+};
+
+TEST_F(WistraSpareNode, AnIdWithoutAPageLeavesThePageShownInPlace) {
+    WistraSpec spec;
+    spec.Page("/admin/time.html", {{"tzone", "GMT9"}});
+    ASSERT_TRUE(Open(spec));
+    Click("Date & Time");
+    auto* dateTime = Shown<wistra::CSetupSysDateTime>();
+    ASSERT_NE(dateTime, nullptr);
+    Click("Spare");
+    EXPECT_EQ(Shown(), dateTime);
+    EXPECT_TRUE(dateTime->isVisible());
     EXPECT_TRUE(Dialog().Item<QPushButton>(setup::CMainDialog::kIdCancel)->isVisible());
 }
 
