@@ -57,9 +57,7 @@ std::string Ansi(const QString& text) {
 }  // namespace
 
 uint64_t MotionMaskFromText(const QString& text) {
-    bool ok = false;
-    const qulonglong mask = text.trimmed().toULongLong(&ok, 0);
-    return ok ? mask : 0;
+    return UnsignedFromText(text);
 }
 
 CSetupMotion::CSetupMotion(int pageId, setup::CMainDialog* owner)

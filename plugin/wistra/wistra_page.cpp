@@ -80,6 +80,12 @@ QString NumberText(const setup::SetupReply& reply, const char* key) {
     return reply.Has(key) ? reply.Text(key) : QStringLiteral("0");
 }
 
+uint64_t UnsignedFromText(const QString& text) {
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
 ui::ControlSpec FreeTextSpec(int id, unsigned style) {
     return setup::FilterEditSpec(id, style, setup::CFilterEdit::Refused::QueryOnly);
 }

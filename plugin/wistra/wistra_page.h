@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -63,6 +64,9 @@ private:
 
 // A number reply value as the lists keep it: absent reads as "0".
 QString NumberText(const setup::SetupReply& reply, const char* key);
+// An unsigned reply value in any base ("0x" hexadecimal, a leading 0 octal,
+// else decimal); a text that is no such number, or needs more than 64 bits, reads 0.
+uint64_t UnsignedFromText(const QString& text);
 
 // Template entries of the pages' edits: free text that refuses only what
 // would split the query (style: e.g. ui::kPassword), and digits-only boxes

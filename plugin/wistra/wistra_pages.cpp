@@ -1,6 +1,8 @@
 #include "plugin/wistra/wistra_pages.h"
 
 #include "plugin/wistra/setup_audio.h"
+#include "plugin/wistra/setup_live_sequence.h"
+#include "plugin/wistra/setup_live_source.h"
 #include "plugin/wistra/setup_motion.h"
 #include "plugin/wistra/setup_ptz.h"
 #include "plugin/wistra/setup_sys_date_time.h"
@@ -53,6 +55,12 @@ const std::vector<WistraPageRow>& FactoryTable() {
              {Models::kFourChannel, nullptr, "Channel 2", &ConstructPage<CSetupPTZ>, 20, 2},
              {Models::kFourChannel, nullptr, "Channel 3", &ConstructPage<CSetupPTZ>, 20, 3},
              {Models::kFourChannel, nullptr, "Channel 4", &ConstructPage<CSetupPTZ>, 20, 4},
+         }},
+        {treeid::kLiveView,
+         true,
+         {
+             {Models::kAll, nullptr, "Source", &ConstructPage<CSetup4CHLiveviewSource>, 24, kNone},
+             {Models::kAll, nullptr, "Sequence Mode", &ConstructPage<CSetup4CHLiveviewSequence>, 25, kNone},
          }},
         {treeid::kDateTime,
          false,
