@@ -1,6 +1,10 @@
 #include "plugin/wistra/wistra_pages.h"
 
+#include "plugin/wistra/setup_alarm_in.h"
+#include "plugin/wistra/setup_alarm_out_ftp.h"
+#include "plugin/wistra/setup_alarm_out_smtp.h"
 #include "plugin/wistra/setup_audio.h"
+#include "plugin/wistra/setup_event_map.h"
 #include "plugin/wistra/setup_live_sequence.h"
 #include "plugin/wistra/setup_live_source.h"
 #include "plugin/wistra/setup_motion.h"
@@ -47,6 +51,11 @@ const std::vector<WistraPageRow>& FactoryTable() {
              {Models::kFourChannel, nullptr, "Motion CH 3", &ConstructPage<CSetupMotion>, 8, 3},
              {Models::kFourChannel, nullptr, "Motion CH 4", &ConstructPage<CSetupMotion>, 8, 4},
              {Models::kFourChannel, nullptr, "Motion Quad", &ConstructPage<CSetupMotion>, 8, 0},
+             {Models::kAll, "ALRM", "Alarm IN", &ConstructPage<CSetupAlarmIN>, 9, kNone},
+             {Models::kAll, nullptr, "Alarm OUT - SMTP", &ConstructPage<CSetupAlarmOutSmtp>, 10, kNone},
+             {Models::kAll, nullptr, "Alarm OUT - FTP", &ConstructPage<CSetupAlarmOutFtp>, 11, kNone},
+             {Models::kFourChannel, nullptr, "Event", &ConstructPage<CSetup4CHEventMap>, 26, kNone},
+             {Models::kNotFourChannel, nullptr, "Event", &ConstructPage<CSetupEventMap>, 12, kNone},
          }},
         {treeid::kPtz,
          true,

@@ -57,7 +57,8 @@ protected:
 
 TEST_F(WistraMotion, TheTabsOfEachModelWithTheirChannelsAndPaths) {
     OpenMotion();
-    EXPECT_EQ(TabText(Group()), "Motion");
+    // The motion tab comes first; the alarm and event tabs follow it.
+    EXPECT_EQ(TabText(Group()), "Motion,Alarm IN,Alarm OUT - SMTP,Alarm OUT - FTP,Event");
     EXPECT_EQ(Device().Bodies("/admin/alarm.html", "app=get").back(), GetBody() + "&ch=1&change=1");
 
     WistraSpec spec;
@@ -67,7 +68,9 @@ TEST_F(WistraMotion, TheTabsOfEachModelWithTheirChannelsAndPaths) {
                   {{"md_enable", "1"}, {"md_mask", std::to_string(uint64_t{1} << channel)}});
     ASSERT_TRUE(Open(spec));
     Click("Alarm");
-    EXPECT_EQ(TabText(Group()), "Motion CH 1,Motion CH 2,Motion CH 3,Motion CH 4,Motion Quad");
+    EXPECT_EQ(TabText(Group()),
+              "Motion CH 1,Motion CH 2,Motion CH 3,Motion CH 4,Motion Quad,Alarm IN,Alarm OUT - SMTP,"
+              "Alarm OUT - FTP,Event");
     const char* tabs[] = {"Motion CH 1", "Motion CH 2", "Motion CH 3", "Motion CH 4", "Motion Quad"};
     const int channels[] = {1, 2, 3, 4, 0};
     for (int i = 0; i < 5; ++i) {

@@ -1,0 +1,141 @@
+#include "plugin/wistra/setup_alarm_out_smtp.h"
+
+#include "platform/ui/controls.h"
+#include "plugin/framework/edit_controls.h"
+#include "plugin/framework/number_lists.h"
+
+#include <QComboBox>
+
+namespace wistra {
+
+namespace {
+
+using ui::Ctl;
+using SmtpPage = CSetupAlarmOutSmtp;
+
+ui::DialogTemplate SmtpTemplate() {
+    std::vector<ui::ControlSpec> controls = {
+        {-1, Ctl::Group, QStringLiteral("SMTP Setting")},
+        {SmtpPage::kIdEnable, Ctl::Check, QStringLiteral("Enable")},
+        {SmtpPage::kIdAuthentication, Ctl::Check, QStringLiteral("Use authentication")},
+        {-1, Ctl::Static, QStringLiteral("SMTP server")},
+        FreeTextSpec(SmtpPage::kIdServer),
+        {-1, Ctl::Static, QStringLiteral("Port")},
+        setup::NumEditSpec(SmtpPage::kIdPort, 1, 65535),
+        {-1, Ctl::Static, QStringLiteral("Login method")},
+        {SmtpPage::kIdLoginMethod, Ctl::Combo},
+        {-1, Ctl::Static, QStringLiteral("User name")},
+        FreeTextSpec(SmtpPage::kIdUser),
+        {-1, Ctl::Static, QStringLiteral("Password")},
+        FreeTextSpec(SmtpPage::kIdPassword, ui::kPassword),
+        {-1, Ctl::Static, QStringLiteral("Sender")},
+        FreeTextSpec(SmtpPage::kIdSender),
+        {-1, Ctl::Static, QStringLiteral("Receiver list")},
+    };
+    for (int row = 1; row <= SmtpPage::kReceivers; ++row) {
+        controls.push_back({SmtpPage::ReceiverCheck(row), Ctl::Check, QString()});
+        controls.push_back(FreeTextSpec(SmtpPage::ReceiverAddress(row)));
+    }
+    return ui::DialogTemplate{SmtpPage::kTemplateId, QString(), 0, 0, std::move(controls)};
+}
+
+}  // namespace
+
+std::vector<MailReceiver> ParseReceiverList(const QString& value) {
+    std::vector<MailReceiver> rows;
+    qsizetype start = 0;
+    while (rows.size() < size_t(SmtpPage::kReceivers)) {
+        const qsizetype end = value.indexOf(u'\r', start);
+        if (end < 0) break;
+        const QString piece = value.mid(start, end - start);
+        start = end + 1;
+        if (start < value.size() && value[start] == u'\n') ++start;
+        if (piece.size() < 2) continue;
+        rows.push_back({setup::TextToInt(piece.left(1)) != 0, piece.mid(2)});
+    }
+    return rows;
+}
+
+QString ReceiverListText(const std::vector<MailReceiver>& rows) {
+    QString text;
+    for (const MailReceiver& row : rows)
+        text += (row.on ? QStringLiteral("1:") : QStringLiteral("0:")) + row.address + QStringLiteral("\r\n");
+    return text;
+}
+
+CSetupAlarmOutSmtp::CSetupAlarmOutSmtp(int pageId, setup::CMainDialog* owner)
+    : CWistraPage(pageId, SmtpTemplate(), owner, "alarm_out") {
+    Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    Bind(kIdAuthentication, ui::kClicked, [this] { ApplyEnableRule(); });
+}
+
+bool CSetupAlarmOutSmtp::OnInitDialog() {
+    CWistraPage::OnInitDialog();
+    auto* method = Item<QComboBox>(kIdLoginMethod);
+    ui::InsertString(method, 0, QStringLiteral("AUTHLOGIN"));
+    ui::InsertString(method, 1, QStringLiteral("AUTHPLAIN"));
+    ui::SetCurSel(method, 0);
+    // A line break in an address would start another row of the list.
+    for (int row = 1; row <= kReceivers; ++row) {
+        auto* address = Item<setup::CFilterEdit>(ReceiverAddress(row));
+        address->AddFilterChar('\r');
+        address->AddFilterChar('\n');
+    }
+    return true;
+}
+
+int CSetupAlarmOutSmtp::LoadSetup() {
+    setup::SetupReply reply;
+    if (!LoadPage(reply)) return 0;
+    CheckDlgButton(kIdEnable, reply.Int("smtp_enable") != 0 ? 1 : 0);
+    CheckDlgButton(kIdAuthentication, reply.Int("smtp_auth_enable") != 0 ? 1 : 0);
+    SetDlgItemText(kIdServer, reply.Text("smtp_server"));
+    SetDlgItemText(kIdPort, reply.Text("smtp_server_port"));
+    setup::ShowDevicePosition(Item<QComboBox>(kIdLoginMethod), NumberText(reply, "smtp_auth_type"));
+    SetDlgItemText(kIdUser, reply.Text("smtp_id"));
+    SetDlgItemText(kIdPassword, reply.Text("smtp_pw"));
+    SetDlgItemText(kIdSender, reply.Text("fromEmail"));
+    // Without a list the rows stay as they are.
+    if (reply.Has("smtp_list")) ShowReceivers(reply.Text("smtp_list"));
+    ApplyEnableRule();
+    return 1;
+}
+
+void CSetupAlarmOutSmtp::ShowReceivers(const QString& list) {
+    const std::vector<MailReceiver> rows = ParseReceiverList(list);
+    // Rows the list does not reach are empty on the device.
+    for (int row = 1; row <= kReceivers; ++row) {
+        const MailReceiver shown = size_t(row) <= rows.size() ? rows[row - 1] : MailReceiver{};
+        CheckDlgButton(ReceiverCheck(row), shown.on ? 1 : 0);
+        SetDlgItemText(ReceiverAddress(row), shown.address);
+    }
+}
+
+void CSetupAlarmOutSmtp::ApplyEnableRule() {
+    const bool on = IsDlgButtonChecked(kIdEnable) == 1;
+    for (int id = kIdAuthentication; id <= ReceiverAddress(kReceivers); ++id)
+        EnableDlgItem(id, on);
+    if (!on) return;
+    const bool authentication = IsDlgButtonChecked(kIdAuthentication) == 1;
+    for (int id = kIdServer; id <= kIdPassword; ++id)
+        EnableDlgItem(id, authentication);
+}
+
+bool CSetupAlarmOutSmtp::MakeSetupQuery(QString& query) {
+    std::vector<MailReceiver> rows;
+    for (int row = 1; row <= kReceivers; ++row)
+        rows.push_back({IsDlgButtonChecked(ReceiverCheck(row)) == 1, GetDlgItemText(ReceiverAddress(row))});
+    query = AccountSetQuery({
+        {QStringLiteral("smtp_enable"), CheckText(kIdEnable)},
+        {QStringLiteral("smtp_list"), ReceiverListText(rows)},
+        {QStringLiteral("smtp_auth_enable"), CheckText(kIdAuthentication)},
+        {QStringLiteral("smtp_server"), GetDlgItemText(kIdServer)},
+        {QStringLiteral("smtp_server_port"), GetDlgItemText(kIdPort)},
+        {QStringLiteral("smtp_id"), GetDlgItemText(kIdUser)},
+        {QStringLiteral("smtp_pw"), GetDlgItemText(kIdPassword)},
+        {QStringLiteral("smtp_auth_type"), setup::DevicePositionValue(Item<QComboBox>(kIdLoginMethod))},
+    });
+    return true;
+}
+
+}  // namespace wistra

@@ -1,0 +1,382 @@
+// The alarm tabs after the motion tab: the contact inputs (types by text, sent
+// as positions, the dwell box, the enable rule), the e-mail action (the
+// receiver list read and written, the enable and authentication rules, the
+// refused characters) and the FTP action (anonymous log-in, the JPEG boxes
+// that keep the one-picture 0, the suffix); values no row holds go back as sent.
+
+#include "plugin/framework/edit_controls.h"
+#include "plugin/wistra/setup_alarm_in.h"
+#include "plugin/wistra/setup_alarm_out_ftp.h"
+#include "plugin/wistra/setup_alarm_out_smtp.h"
+#include "tests/plugin_wistra/wistra_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace alarm_pages_test {
+
+using setuptest::Values;
+using setuptest::WistraSpec;
+using wistra::CSetupAlarmIN;
+using wistra::CSetupAlarmOutFtp;
+using wistra::CSetupAlarmOutSmtp;
+using Smtp = wistra::CSetupAlarmOutSmtp;
+using Ftp = wistra::CSetupAlarmOutFtp;
+
+class WistraAlarmTabs : public setuptest::WistraPageTest {
+protected:
+    // Opens a device whose page path holds values and shows tab of "Alarm".
+    void OpenTab(const char* tab, const std::string& path, const Values& values,
+                 const char* options = "ALRM") {
+        WistraSpec spec;
+        spec.Set("options", options);
+        spec.Page(path, values);
+        ASSERT_TRUE(Open(spec));
+        Click("Alarm");
+        ASSERT_NE(Group(), nullptr);
+        SelectTab(tab);
+    }
+    bool Enabled(int id) { return Control(id)->isEnabled(); }
+    bool IsChecked(int id) { return Shown()->IsDlgButtonChecked(id) == 1; }
+    QString Text(int id) { return Shown()->GetDlgItemText(id); }
+    void LeaveBox(int id) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(Control(id), &out);
+    }
+    void Paste(int id, const QString& text) {
+        auto* edit = Control<QLineEdit>(id);
+        edit->clear();
+        QApplication::clipboard()->setText(text);
+        edit->paste();
+    }
+};
+
+// ---- "Alarm IN" ----
+
+const Values kAlarmIn = {{"alarm_in_1_enable", "1"}, {"alarm_in_1_type", "NO"}, {"alarm_in_1_time", "200"},
+                         {"alarm_in_2_enable", "0"}, {"alarm_in_2_type", "NC"}, {"alarm_in_2_time", "5"}};
+
+TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
+    OpenTab("Alarm IN", "/admin/alarm.html", kAlarmIn);
+    ASSERT_NE(Shown<CSetupAlarmIN>(), nullptr);
+    EXPECT_EQ(Device().Bodies("/admin/alarm.html", "app=get").back(), GetBody());
+    EXPECT_EQ(Rows(CSetupAlarmIN::kIdType1), QStringList({"NC", "NO"}));
+    EXPECT_TRUE(IsChecked(CSetupAlarmIN::kIdEnable1));
+    EXPECT_EQ(Selected(CSetupAlarmIN::kIdType1), "NO");
+    EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "200");
+    EXPECT_TRUE(Enabled(CSetupAlarmIN::kIdType1));
+    EXPECT_TRUE(Enabled(CSetupAlarmIN::kIdDwell1));
+    EXPECT_EQ(Selected(CSetupAlarmIN::kIdType2), "NC");
+    EXPECT_FALSE(Enabled(CSetupAlarmIN::kIdType2));
+    EXPECT_FALSE(Enabled(CSetupAlarmIN::kIdDwell2));
+    Save();
+    EXPECT_EQ(LastSet("/admin/alarm.html"),
+              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=1&alarm_in_1_time=200"
+                      "&alarm_in_2_enable=0&alarm_in_2_type=0&alarm_in_2_time=5"));
+
+    // Leaving the box brings 200 into its 0-180.
+    LeaveBox(CSetupAlarmIN::kIdDwell1);
+    EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "180");
+    ClickControl(CSetupAlarmIN::kIdEnable2);
+    EXPECT_TRUE(Enabled(CSetupAlarmIN::kIdType2));
+    Pick(CSetupAlarmIN::kIdType2, "NO");
+    ClickControl(CSetupAlarmIN::kIdEnable1);
+    EXPECT_FALSE(Enabled(CSetupAlarmIN::kIdDwell1));
+    Save();
+    EXPECT_EQ(LastSet("/admin/alarm.html"),
+              SetBody("&alarm_in_1_enable=0&alarm_in_1_type=1&alarm_in_1_time=180"
+                      "&alarm_in_2_enable=1&alarm_in_2_type=1&alarm_in_2_time=5"));
+}
+
+TEST_F(WistraAlarmTabs, AnAlarmTypeNoRowHoldsGoesBackAsItsText) {
+    Values values = kAlarmIn;
+    setuptest::SetValue(values, "alarm_in_1_type", "no");
+    OpenTab("Alarm IN", "/admin/alarm.html", values);
+    EXPECT_EQ(Selected(CSetupAlarmIN::kIdType1), "");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm.html").find("&alarm_in_1_type=no&"), std::string::npos);
+    Pick(CSetupAlarmIN::kIdType1, "NC");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm.html").find("&alarm_in_1_type=0&"), std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, WithoutAlarmContactsThereIsNoAlarmInTab) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", {}, "AUD");
+    EXPECT_EQ(TabText(Group()), "Motion,Alarm OUT - SMTP,Alarm OUT - FTP,Event");
+}
+
+// ---- "Alarm OUT - SMTP" ----
+
+const Values kSmtp = {
+    {"smtp_enable", "1"},       {"smtp_auth_enable", "1"},        {"smtp_server", "mail.example.org"},
+    {"smtp_server_port", "25"}, {"smtp_auth_type", "1"},          {"smtp_id", "cam"},
+    {"smtp_pw", "secret"},      {"fromEmail", "cam@example.org"}, {"smtp_list", "1:first\r0:second\r"}};
+
+Values SmtpWith(const Values& changes) {
+    Values values = kSmtp;
+    for (const auto& [key, value] : changes)
+        setuptest::SetValue(values, key, value);
+    return values;
+}
+
+std::string EmptyRows(int count) {
+    std::string rows;
+    for (int i = 0; i < count; ++i)
+        rows += "0:\r\n";
+    return rows;
+}
+
+TEST_F(WistraAlarmTabs, TheMailPageLoadsAndSavesItsKeysWithoutTheSender) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp);
+    ASSERT_NE(Shown<CSetupAlarmOutSmtp>(), nullptr);
+    EXPECT_EQ(Device().Bodies("/admin/alarm_out.html", "app=get").back(), GetBody());
+    EXPECT_EQ(Rows(Smtp::kIdLoginMethod), QStringList({"AUTHLOGIN", "AUTHPLAIN"}));
+    EXPECT_EQ(Selected(Smtp::kIdLoginMethod), "AUTHPLAIN");
+    EXPECT_EQ(Text(Smtp::kIdSender), "cam@example.org");
+    EXPECT_EQ(Control<QLineEdit>(Smtp::kIdPassword)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(IsChecked(Smtp::ReceiverCheck(1)));
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(1)), "first");
+    EXPECT_FALSE(IsChecked(Smtp::ReceiverCheck(2)));
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(2)), "second");
+    Save();
+    EXPECT_EQ(LastSet("/admin/alarm_out.html"),
+              SetBody("&smtp_enable=1&smtp_list=1:first\r\n0:second\r\n" + EmptyRows(8) +
+                      "&smtp_auth_enable=1&smtp_server=mail.example.org&smtp_server_port=25&smtp_id=cam"
+                      "&smtp_pw=secret&smtp_auth_type=1"));
+}
+
+TEST_F(WistraAlarmTabs, TheReceiverListReadsBackWhatThePageWrote) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp);
+    ClickControl(Smtp::ReceiverCheck(3));
+    Type(Smtp::ReceiverAddress(3), "third@example.org");
+    Type(Smtp::ReceiverAddress(10), "last@example.org");
+    Save();
+    const std::string list =
+        "1:first\r\n0:second\r\n1:third@example.org\r\n" + EmptyRows(6) + "0:last@example.org\r\n";
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + list + "&"), std::string::npos);
+    // The device now sends the list in the page's own form: it reads back unchanged.
+    Cancel();
+    EXPECT_TRUE(IsChecked(Smtp::ReceiverCheck(3)));
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(2)), "second");
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(3)), "third@example.org");
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(10)), "last@example.org");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + list + "&"), std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
+    struct Case {
+        const char* list;
+        std::vector<std::pair<bool, QString>> rows;  // the first rows; the others are cleared
+    };
+    const Case cases[] = {
+        // A piece shorter than two characters fills no row; text after the last CR is ignored.
+        {"1:a\rx\r\r0:b\r1:tail", {{true, "a"}, {false, "b"}}},
+        // The flag is the number the first character reads as; the second is skipped unread.
+        {"2-a\rz:b\r1:\r", {{true, "a"}, {false, "b"}, {true, ""}}},
+        {"", {}},
+        // An eleventh piece has no row.
+        {"1:1\r1:2\r1:3\r1:4\r1:5\r1:6\r1:7\r1:8\r1:9\r1:10\r1:11\r",
+         {{true, "1"},
+          {true, "2"},
+          {true, "3"},
+          {true, "4"},
+          {true, "5"},
+          {true, "6"},
+          {true, "7"},
+          {true, "8"},
+          {true, "9"},
+          {true, "10"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", c.list}}));
+        for (int row = 1; row <= Smtp::kReceivers; ++row) {
+            const bool listed = size_t(row) <= c.rows.size();
+            EXPECT_EQ(IsChecked(Smtp::ReceiverCheck(row)), listed && c.rows[row - 1].first) << row;
+            EXPECT_EQ(Text(Smtp::ReceiverAddress(row)), listed ? c.rows[row - 1].second : QString()) << row;
+        }
+    }
+}
+
+TEST_F(WistraAlarmTabs, RowsTheDevicesListLacksAreClearedOnAReload) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp);
+    ClickControl(Smtp::ReceiverCheck(5));
+    Type(Smtp::ReceiverAddress(5), "stale@example.org");
+    Cancel();
+    EXPECT_FALSE(IsChecked(Smtp::ReceiverCheck(5)));
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(5)), "");
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(2)), "second");
+
+    // A reply without a list leaves the rows as they stand.
+    Values values = kSmtp;
+    values.pop_back();
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", values);
+    Type(Smtp::ReceiverAddress(5), "kept@example.org");
+    Cancel();
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(5)), "kept@example.org");
+}
+
+TEST_F(WistraAlarmTabs, TheMailSwitchesGreyTheirControlsAndEveryKeyIsStillSent) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_enable", "0"}}));
+    EXPECT_TRUE(Enabled(Smtp::kIdEnable));
+    for (int id = Smtp::kIdAuthentication; id <= Smtp::ReceiverAddress(Smtp::kReceivers); ++id)
+        EXPECT_FALSE(Enabled(id)) << id;
+    Save();
+    EXPECT_EQ(LastSet("/admin/alarm_out.html"),
+              SetBody("&smtp_enable=0&smtp_list=1:first\r\n0:second\r\n" + EmptyRows(8) +
+                      "&smtp_auth_enable=1&smtp_server=mail.example.org&smtp_server_port=25&smtp_id=cam"
+                      "&smtp_pw=secret&smtp_auth_type=1"));
+    ClickControl(Smtp::kIdEnable);
+    for (int id = Smtp::kIdAuthentication; id <= Smtp::ReceiverAddress(Smtp::kReceivers); ++id)
+        EXPECT_TRUE(Enabled(id)) << id;
+    // Without authentication the server and account are greyed; sender and receivers stay.
+    ClickControl(Smtp::kIdAuthentication);
+    for (int id = Smtp::kIdServer; id <= Smtp::kIdPassword; ++id)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(Smtp::kIdSender));
+    EXPECT_TRUE(Enabled(Smtp::ReceiverAddress(1)));
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_auth_enable=0&smtp_server=mail.example.org&"),
+              std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, MailTextsRefuseWhatWouldSplitTheQueryOrTheList) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_server", "a=b%c+d"}}));
+    EXPECT_EQ(Text(Smtp::kIdServer), "a=b%c+d");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_server=a=b%c+d&"), std::string::npos);
+    Type(Smtp::kIdServer, "smtp&x=1%2+3");
+    EXPECT_EQ(Text(Smtp::kIdServer), "smtpx123");
+    Paste(Smtp::kIdPassword, "p&w=%+d");
+    EXPECT_EQ(Text(Smtp::kIdPassword), "pwd");
+    Paste(Smtp::ReceiverAddress(4), "a@b\r\n1:c&d");
+    EXPECT_EQ(Text(Smtp::ReceiverAddress(4)), "a@b1:cd");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_server=smtpx123&"), std::string::npos);
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_pw=pwd&"), std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, ALoginMethodNoRowHoldsGoesBackAsSent) {
+    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_auth_type", "2"}}));
+    EXPECT_EQ(Selected(Smtp::kIdLoginMethod), "");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_auth_type=2"), std::string::npos);
+}
+
+// ---- "Alarm OUT - FTP" ----
+
+const Values kFtp = {{"ftp_enable", "1"},     {"ftp_server", "ftp.example.org"},
+                     {"ftp_port", "21"},      {"ftp_path", "/cam"},
+                     {"ftp_user", "bob"},     {"ftp_pass", "secret"},
+                     {"ftp_mode", "1"},       {"jpg_pre_timeout", "2"},
+                     {"jpg_pre_fps", "1"},    {"jpg_pst_timeout", "3"},
+                     {"jpg_pst_fps", "2"},    {"jpg_size", "2"},
+                     {"jpg_color", "1"},      {"jpg_base_name", "gate"},
+                     {"jpg_suffix_name", "2"}};
+
+Values FtpWith(const Values& changes) {
+    Values values = kFtp;
+    for (const auto& [key, value] : changes)
+        setuptest::SetValue(values, key, value);
+    return values;
+}
+
+const std::string kFtpBody =
+    "&ftp_enable=1&ftp_server=ftp.example.org&ftp_port=21&ftp_path=/"
+    "cam&ftp_user=bob&ftp_pass=secret&ftp_mode=1"
+    "&jpg_pre_timeout=2&jpg_pre_fps=1&jpg_pst_timeout=3&jpg_pst_fps=2&jpg_size=2&jpg_color=1&jpg_base_name="
+    "gate"
+    "&jpg_suffix_name=2";
+
+TEST_F(WistraAlarmTabs, TheFtpPageLoadsAndSavesItsKeys) {
+    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html", kFtp);
+    ASSERT_NE(Shown<CSetupAlarmOutFtp>(), nullptr);
+    EXPECT_EQ(Rows(Ftp::kIdImageSize), QStringList({"160x120", "320x240"}));
+    EXPECT_EQ(Rows(Ftp::kIdColor), QStringList({"Color", "B/W"}));
+    EXPECT_EQ(Selected(Ftp::kIdImageSize), "320x240");
+    EXPECT_EQ(Selected(Ftp::kIdColor), "B/W");
+    EXPECT_TRUE(IsChecked(Ftp::kIdSuffixSequence));
+    EXPECT_FALSE(IsChecked(Ftp::kIdAnonymous));
+    EXPECT_EQ(Control<QLineEdit>(Ftp::kIdPassword)->echoMode(), QLineEdit::Password);
+    Save();
+    EXPECT_EQ(LastSet("/admin/alarm_out.html"), SetBody(kFtpBody));
+
+    ClickControl(Ftp::kIdSuffixNone);
+    Pick(Ftp::kIdImageSize, "160x120");
+    Pick(Ftp::kIdColor, "Color");
+    ClickControl(Ftp::kIdEnable);
+    Save();
+    EXPECT_EQ(
+        LastSet("/admin/alarm_out.html"),
+        SetBody("&ftp_enable=0&ftp_server=ftp.example.org&ftp_port=21&ftp_path=/cam&ftp_user=bob"
+                "&ftp_pass=secret&ftp_mode=1&jpg_pre_timeout=2&jpg_pre_fps=1&jpg_pst_timeout=3&jpg_pst_fps=2"
+                "&jpg_size=1&jpg_color=0&jpg_base_name=gate&jpg_suffix_name=0"));
+}
+
+TEST_F(WistraAlarmTabs, AnonymousLoginWritesTheUserAndEmptiesThePassword) {
+    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
+            FtpWith({{"ftp_user", "anonymous"}, {"ftp_pass", ""}}));
+    EXPECT_TRUE(IsChecked(Ftp::kIdAnonymous));
+    ClickControl(Ftp::kIdAnonymous);
+    Type(Ftp::kIdUser, "alice");
+    Type(Ftp::kIdPassword, "pw");
+    ClickControl(Ftp::kIdAnonymous);
+    EXPECT_EQ(Text(Ftp::kIdUser), "anonymous");
+    EXPECT_EQ(Text(Ftp::kIdPassword), "");
+    // Unchecking changes nothing else.
+    Type(Ftp::kIdUser, "carol");
+    ClickControl(Ftp::kIdAnonymous);
+    EXPECT_EQ(Text(Ftp::kIdUser), "carol");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&ftp_user=carol&ftp_pass=&"), std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, TheJpegBoxesKeepTheOnePictureZeroAndClampOtherValues) {
+    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
+            FtpWith({{"jpg_pre_timeout", "0"},
+                     {"jpg_pre_fps", "0"},
+                     {"jpg_pst_timeout", "9"},
+                     {"jpg_pst_fps", "3"}}));
+    for (int id : {Ftp::kIdPreTime, Ftp::kIdPreFps, Ftp::kIdPostTime, Ftp::kIdPostFps})
+        LeaveBox(id);
+    EXPECT_EQ(Text(Ftp::kIdPreTime), "0");
+    EXPECT_EQ(Text(Ftp::kIdPreFps), "0");
+    EXPECT_EQ(Text(Ftp::kIdPostTime), "5");
+    EXPECT_EQ(Text(Ftp::kIdPostFps), "2");
+    Type(Ftp::kIdPreTime, "");
+    LeaveBox(Ftp::kIdPreTime);
+    EXPECT_EQ(Text(Ftp::kIdPreTime), "1");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html")
+                  .find("&jpg_pre_timeout=1&jpg_pre_fps=0&jpg_pst_timeout=5&jpg_pst_fps=2&"),
+              std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, FtpValuesNoRowOrButtonHoldsGoBackAsSent) {
+    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
+            FtpWith({{"jpg_suffix_name", "3"}, {"jpg_size", "4"}}));
+    EXPECT_EQ(Shown()->GetCheckedRadioButton(Ftp::kIdSuffixNone, Ftp::kIdSuffixSequence), 0);
+    EXPECT_EQ(Selected(Ftp::kIdImageSize), "");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&jpg_size=4&"), std::string::npos);
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&jpg_suffix_name=3"), std::string::npos);
+    ClickControl(Ftp::kIdSuffixDatetime);
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&jpg_suffix_name=1"), std::string::npos);
+}
+
+TEST_F(WistraAlarmTabs, FtpTextsRefuseWhatWouldSplitTheQuery) {
+    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html", FtpWith({{"ftp_path", "/a=b%c+d"}}));
+    EXPECT_EQ(Text(Ftp::kIdPath), "/a=b%c+d");
+    for (int id : {Ftp::kIdServer, Ftp::kIdPath, Ftp::kIdUser, Ftp::kIdPassword, Ftp::kIdBaseName}) {
+        Type(id, "x&y=1%2+3");
+        EXPECT_EQ(Text(id), "xy123") << id;
+    }
+}
+
+}  // namespace alarm_pages_test
