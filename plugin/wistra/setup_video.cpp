@@ -18,14 +18,15 @@ using Id = CVideoStreamPage;
 
 }  // namespace
 
-std::vector<ui::ControlSpec> VideoStreamControls(bool withFilter) {
-    std::vector<ui::ControlSpec> controls = {
-        {-1, Ctl::Group, QStringLiteral("Mpeg4 Stream")},
-        {-1, Ctl::Static, QStringLiteral("Resolution")},
-        {Id::kIdResolution, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("Compression")},
-        {Id::kIdCompression, Ctl::Combo},
-    };
+ui::DialogTemplate StreamPageTemplate(int templateId, std::vector<ui::ControlSpec> controls,
+                                      bool withFilter) {
+    controls.insert(controls.end(), {
+                                        {-1, Ctl::Group, QStringLiteral("Mpeg4 Stream")},
+                                        {-1, Ctl::Static, QStringLiteral("Resolution")},
+                                        {Id::kIdResolution, Ctl::Combo},
+                                        {-1, Ctl::Static, QStringLiteral("Compression")},
+                                        {Id::kIdCompression, Ctl::Combo},
+                                    });
     if (withFilter)
         controls.insert(controls.end(),
                         {{-1, Ctl::Static, QStringLiteral("Image filter")}, {Id::kIdFilter, Ctl::Combo}});
@@ -41,7 +42,7 @@ std::vector<ui::ControlSpec> VideoStreamControls(bool withFilter) {
                                         setup::NumEditSpec(Id::kIdGov, 0, 65535),
                                         {Id::kIdGovHint, Ctl::Static, QStringLiteral("[1 ...30]")},
                                     });
-    return controls;
+    return ui::DialogTemplate{templateId, QString(), 0, 0, std::move(controls)};
 }
 
 int MaxFrameRate(const setup::CMainDialog* owner) {
@@ -63,9 +64,7 @@ ui::DialogTemplate VideoTemplate() {
         setup::NumEditSpec(CSetupVideo::kIdSaturation, 0, 127),
         {-1, Ctl::Static, QStringLiteral("[0 ...127]")},
     };
-    for (ui::ControlSpec& spec : VideoStreamControls())
-        controls.push_back(std::move(spec));
-    return ui::DialogTemplate{CSetupVideo::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return StreamPageTemplate(CSetupVideo::kTemplateId, std::move(controls));
 }
 
 ui::DialogTemplate EMir2Template() {
@@ -74,9 +73,7 @@ ui::DialogTemplate EMir2Template() {
         {-1, Ctl::Static, QStringLiteral("Brightness")},
         {CSetupVideoEMIR2::kIdBrightness, Ctl::Combo},
     };
-    for (ui::ControlSpec& spec : VideoStreamControls())
-        controls.push_back(std::move(spec));
-    return ui::DialogTemplate{CSetupVideoEMIR2::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return StreamPageTemplate(CSetupVideoEMIR2::kTemplateId, std::move(controls));
 }
 
 }  // namespace

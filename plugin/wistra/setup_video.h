@@ -74,8 +74,9 @@ protected:
 std::vector<int> FrameRates(int max);
 // The highest frame rate of the device's video input: 25 for "pal", else 30.
 int MaxFrameRate(const setup::CMainDialog* owner);
-// The "Mpeg4 Stream" group of the stream pages; without "Image filter" when
-// the page shows that list among its image settings.
-std::vector<ui::ControlSpec> VideoStreamControls(bool withFilter = true);
+// A stream page's template: its image controls, then the "Mpeg4 Stream"
+// group (without "Image filter" when the image controls hold that list).
+ui::DialogTemplate StreamPageTemplate(int templateId, std::vector<ui::ControlSpec> image,
+                                      bool withFilter = true);
 
 }  // namespace wistra

@@ -34,20 +34,17 @@ ui::DialogTemplate ChannelVideoTemplate() {
                                         {-1, Ctl::Static, QStringLiteral("Location")},
                                         {ChannelVideo::kIdLocation, Ctl::Combo},
                                     });
-    for (ui::ControlSpec& spec : VideoStreamControls())
-        controls.push_back(std::move(spec));
-    return ui::DialogTemplate{ChannelVideo::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return StreamPageTemplate(ChannelVideo::kTemplateId, std::move(controls));
 }
 
 ui::DialogTemplate CombinedVideoTemplate() {
-    std::vector<ui::ControlSpec> controls = {
-        {-1, Ctl::Group, QStringLiteral("Image Appearance")},
-        {-1, Ctl::Static, QStringLiteral("Image filter")},
-        {CVideoStreamPage::kIdFilter, Ctl::Combo},
-    };
-    for (ui::ControlSpec& spec : VideoStreamControls(false))
-        controls.push_back(std::move(spec));
-    return ui::DialogTemplate{CSetup4CHVideo1::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return StreamPageTemplate(CSetup4CHVideo1::kTemplateId,
+                              {
+                                  {-1, Ctl::Group, QStringLiteral("Image Appearance")},
+                                  {-1, Ctl::Static, QStringLiteral("Image filter")},
+                                  {CVideoStreamPage::kIdFilter, Ctl::Combo},
+                              },
+                              false);
 }
 
 }  // namespace
