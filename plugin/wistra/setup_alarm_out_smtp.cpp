@@ -13,30 +13,38 @@ namespace {
 using ui::Ctl;
 using SmtpPage = CSetupAlarmOutSmtp;
 
+ui::ControlSpec SmtpLabel(const char* text, int y) {
+    return {-1, Ctl::Static, QString::fromLatin1(text), {12, y + 2, 74, 8}};
+}
+
 ui::DialogTemplate SmtpTemplate() {
+    using setup::Placed;
     std::vector<ui::ControlSpec> controls = {
-        {-1, Ctl::Group, QStringLiteral("SMTP Setting")},
-        {SmtpPage::kIdEnable, Ctl::Check, QStringLiteral("Enable")},
-        {SmtpPage::kIdAuthentication, Ctl::Check, QStringLiteral("Use authentication")},
-        {-1, Ctl::Static, QStringLiteral("SMTP server")},
-        FreeTextSpec(SmtpPage::kIdServer),
-        {-1, Ctl::Static, QStringLiteral("Port")},
-        setup::NumEditSpec(SmtpPage::kIdPort, 1, 65535),
-        {-1, Ctl::Static, QStringLiteral("Login method")},
-        {SmtpPage::kIdLoginMethod, Ctl::Combo},
-        {-1, Ctl::Static, QStringLiteral("User name")},
-        FreeTextSpec(SmtpPage::kIdUser),
-        {-1, Ctl::Static, QStringLiteral("Password")},
-        FreeTextSpec(SmtpPage::kIdPassword, ui::kPassword),
-        {-1, Ctl::Static, QStringLiteral("Sender")},
-        FreeTextSpec(SmtpPage::kIdSender),
-        {-1, Ctl::Static, QStringLiteral("Receiver list")},
+        {-1, Ctl::Group, QStringLiteral("SMTP Setting"), {5, 5, 300, 250}},
+        {SmtpPage::kIdEnable, Ctl::Check, QStringLiteral("Enable"), {12, 18, 120, 10}},
+        {SmtpPage::kIdAuthentication, Ctl::Check, QStringLiteral("Use authentication"), {12, 32, 120, 10}},
+        SmtpLabel("SMTP server", 46),
+        Placed(FreeTextSpec(SmtpPage::kIdServer), {90, 46, 150, 12}),
+        SmtpLabel("Port", 62),
+        Placed(setup::NumEditSpec(SmtpPage::kIdPort, 1, 65535), {90, 62, 50, 12}),
+        SmtpLabel("Login method", 78),
+        {SmtpPage::kIdLoginMethod, Ctl::Combo, QString(), {90, 78, 80, 60}},
+        SmtpLabel("User name", 94),
+        Placed(FreeTextSpec(SmtpPage::kIdUser), {90, 94, 150, 12}),
+        SmtpLabel("Password", 110),
+        Placed(FreeTextSpec(SmtpPage::kIdPassword, ui::kPassword), {90, 110, 150, 12}),
+        SmtpLabel("Sender", 126),
+        Placed(FreeTextSpec(SmtpPage::kIdSender), {90, 126, 150, 12}),
+        SmtpLabel("Receiver list", 144),
     };
+    // Five lines of two rows.
     for (int row = 1; row <= SmtpPage::kReceivers; ++row) {
-        controls.push_back({SmtpPage::ReceiverCheck(row), Ctl::Check, QString()});
-        controls.push_back(FreeTextSpec(SmtpPage::ReceiverAddress(row)));
+        const int x = row % 2 ? 12 : 156;
+        const int y = 160 + 16 * ((row - 1) / 2);
+        controls.push_back({SmtpPage::ReceiverCheck(row), Ctl::Check, QString(), {x, y + 1, 10, 10}});
+        controls.push_back(Placed(FreeTextSpec(SmtpPage::ReceiverAddress(row)), {x + 12, y, 130, 12}));
     }
-    return ui::DialogTemplate{SmtpPage::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return ui::DialogTemplate{SmtpPage::kTemplateId, QString(), 310, 260, std::move(controls)};
 }
 
 }  // namespace

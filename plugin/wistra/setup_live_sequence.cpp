@@ -21,26 +21,31 @@ constexpr uint64_t kRowBits = 0x1f;
 
 ui::DialogTemplate LiveSequenceTemplate() {
     std::vector<ui::ControlSpec> controls = {
-        {-1, Ctl::Group, QStringLiteral("Sequence Mode Setting")},
-        {SequencePage::kIdEnable, Ctl::Check, QStringLiteral("Enable")},
+        {-1, Ctl::Group, QStringLiteral("Sequence Mode Setting"), {5, 5, 260, 170}},
+        {SequencePage::kIdEnable, Ctl::Check, QStringLiteral("Enable"), {12, 18, 100, 10}},
         {SequencePage::kIdLiveView,
          Ctl::Radio,
          QStringLiteral("Use sequence mode in Live View"),
-         {},
+         {20, 34, 200, 10},
          ui::kGroup},
-        {SequencePage::kIdBnc, Ctl::Radio, QStringLiteral("Use sequence mode in BNC")},
-        {SequencePage::kIdBoth, Ctl::Radio, QStringLiteral("Use sequence mode in Live View and BNC")},
+        {SequencePage::kIdBnc, Ctl::Radio, QStringLiteral("Use sequence mode in BNC"), {20, 48, 200, 10}},
+        {SequencePage::kIdBoth,
+         Ctl::Radio,
+         QStringLiteral("Use sequence mode in Live View and BNC"),
+         {20, 62, 200, 10}},
     };
+    int y = 82;
     for (int channel : kSequenceRows) {
         const int check = SequencePage::RowCheck(channel);
         const QString caption =
             channel == 0 ? QStringLiteral("Quad stream") : QStringLiteral("Channel %1").arg(channel);
-        controls.push_back({check, Ctl::Check, caption});
-        controls.push_back({-1, Ctl::Static, QStringLiteral("Dwell time: ")});
-        controls.push_back(setup::NumEditSpec(check + 1, 3, 3600));
-        controls.push_back({-1, Ctl::Static, QStringLiteral("[3 ...3600] sec")});
+        controls.push_back({check, Ctl::Check, caption, {20, y + 1, 70, 10}});
+        controls.push_back({-1, Ctl::Static, QStringLiteral("Dwell time: "), {95, y + 2, 45, 8}});
+        controls.push_back(setup::Placed(setup::NumEditSpec(check + 1, 3, 3600), {140, y, 40, 12}));
+        controls.push_back({-1, Ctl::Static, QStringLiteral("[3 ...3600] sec"), {185, y + 2, 70, 8}});
+        y += 16;
     }
-    return ui::DialogTemplate{SequencePage::kTemplateId, QString(), 0, 0, std::move(controls)};
+    return ui::DialogTemplate{SequencePage::kTemplateId, QString(), 270, 180, std::move(controls)};
 }
 
 std::string TimeKey(int channel) {
