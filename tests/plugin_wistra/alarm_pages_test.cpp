@@ -104,6 +104,23 @@ TEST_F(WistraAlarmTabs, AnAlarmTypeNoRowHoldsGoesBackAsItsText) {
     EXPECT_NE(LastSet("/admin/alarm.html").find("&alarm_in_1_type=0&"), std::string::npos);
 }
 
+TEST_F(WistraAlarmTabs, AnAlarmTypeTheDeviceDidNotSendStopsTheSaveUntilOneIsPicked) {
+    Values values = kAlarmIn;
+    values.erase(values.begin() + 4);  // no alarm_in_2_type
+    OpenTab("Alarm IN", "/admin/alarm.html", values);
+    EXPECT_EQ(Selected(CSetupAlarmIN::kIdType2), "");
+    Save();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].title, "Message");
+    EXPECT_NE(prompts[0].content.indexOf("\"Type\""), -1) << prompts[0].content.toStdString();
+    EXPECT_EQ(Count("/admin/alarm.html", "app=set"), 0u);
+    Pick(CSetupAlarmIN::kIdType2, "NO");
+    Save();
+    EXPECT_EQ(LastSet("/admin/alarm.html"),
+              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=1&alarm_in_1_time=200"
+                      "&alarm_in_2_enable=0&alarm_in_2_type=1&alarm_in_2_time=5"));
+}
+
 TEST_F(WistraAlarmTabs, WithoutAlarmContactsThereIsNoAlarmInTab) {
     OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", {}, "AUD");
     EXPECT_EQ(TabText(Group()), "Motion,Alarm OUT - SMTP,Alarm OUT - FTP,Event");
