@@ -17,6 +17,11 @@ void CollectTokenListEntries(const std::vector<CTok>& entries, std::vector<std::
 CTokenList::CTokenList(const CBaseMainDlg& main, int readCode, std::string prefix)
     : COnvifParser(main), readCode_(readCode), prefix_(std::move(prefix)) {}
 
+CTokenList::CTokenList(std::string host, int port, std::string credential, int readCode, std::string prefix)
+    : COnvifParser(std::move(host), port, std::move(credential)),
+      readCode_(readCode),
+      prefix_(std::move(prefix)) {}
+
 int CTokenList::Read(const std::string& address, int port, const std::string& user,
                      const std::string& password) {
     const auto tokens = LoadCamera(readCode_, address, port, user, password);

@@ -4,6 +4,7 @@
 // a "<prefix>_count" key with "<prefix><n>_token" and "<prefix><n>_name" from 1.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nvr/cameras/camera_protocol.h"
@@ -14,6 +15,8 @@ class CTokenList : public COnvifParser {
 public:
     // The entries of readCode's reply under "<prefix>_count".
     CTokenList(const CBaseMainDlg& main, int readCode, std::string prefix);
+    // The same through the recorder at host with that credential.
+    CTokenList(std::string host, int port, std::string credential, int readCode, std::string prefix);
 
     // 1 with the entries replaced, or 0 with the old ones kept. A profile
     // list without profiles ("profile_count" not above 0) counts as unreadable.
@@ -49,6 +52,8 @@ public:
 class CProfileList : public CTokenList {
 public:
     explicit CProfileList(const CBaseMainDlg& main) : CTokenList(main, kProfileListCode, "profile") {}
+    CProfileList(std::string host, int port, std::string credential)
+        : CTokenList(std::move(host), port, std::move(credential), kProfileListCode, "profile") {}
 };
 
 }  // namespace nvr

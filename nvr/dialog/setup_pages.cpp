@@ -1,5 +1,7 @@
 #include "nvr/dialog/setup_pages.h"
 
+#include "nvr/cameras/cam_man_reg.h"
+#include "nvr/cameras/easy_install.h"
 #include "nvr/core/recorder_facts.h"
 #include "nvr/dialog/page_tree.h"
 #include "nvr/pages/basic_network.h"
@@ -98,6 +100,10 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CEvtTextInOSD>();
         case kPageEventLog:
             return std::make_unique<CEvtLog>();
+        case kPageEasyInstall:
+            return std::make_unique<CDlgEasyInstall>();
+        case kPageCameraRegistration:
+            return std::make_unique<CBasicCamManReg>();
         case kPageInformation:
             return std::make_unique<CSysInfo>();
         case kPageMaintenance:

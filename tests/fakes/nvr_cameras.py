@@ -20,11 +20,17 @@ suffixes "videosource_token", "audiosource_token", "videoencoder_token",
 "audioencoder_token" and "ptz_token". "replies" gives that camera's reply text
 to a code as it stands, instead of the one built from its records.
 
+Searches, "searches": {"auto": [entry...], "location": [...], "single": [...],
+"domain": [...]}: the cameras the search 1010201 finds in that mode (entries of
+"name", "address", "port", "eth_number", "registered", "accessible", numbered
+from 1 after "cam_count"); a mode without an entry is answered "res=404".
+
 Reads 1010202, 1010204, 1010205, 1010207, 1010208, 1010209, 1010210, 1010211;
 writes 2010205, 2010208, 2010209 (the record with that token takes the
 values) and 2010211 (a fixed address moves the camera to it).
 """
 
+SEARCH = "1010201"
 READS = {"1010202", "1010204", "1010205", "1010207", "1010208", "1010209", "1010210", "1010211"}
 WRITES = {"2010205": ("video_encoders", "encoder_"), "2010208": ("audio_encoders", "encoder_"),
           "2010209": ("profiles", "profile_")}
@@ -120,3 +126,11 @@ def reply(cameras, code, pairs, answer):
         return "res=200"
     values = [tuple(pair) for pair in pairs if not pair[0].startswith("cam_") and pair[0] != "setup_code"]
     return "res=200" if write(camera, code, values) else "res=404"
+
+
+def search_reply(searches, pairs):
+    """The reply to a camera search: the cameras of the query's mode."""
+    mode = dict(pairs).get("mode")
+    if mode not in searches:
+        return "res=404"
+    return "&".join(["res=200"] + ["%s=%s" % pair for pair in numbered("cam", searches[mode])])

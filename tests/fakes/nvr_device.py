@@ -25,6 +25,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "commands": {"2050701": "res=200"},
    "cameras": [...],                             the cameras of the channels (nvr_cameras.py)
    "storage": {"format_polls": 2},               the storage codes: see nvr_storage.py
+   "searches": {"auto": [...], ...},             what a camera search finds (nvr_cameras.py)
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]]}},
@@ -105,6 +106,7 @@ class Recorder:
         self.password = state.get("password", "")
         self.config = state.get("config", "total_ch=16\r\n")
         self.cameras = state.get("cameras", [])
+        self.searches = state.get("searches", {})
         self.tables = {code: [list(kv) for kv in rows] for code, rows in state.get("tables", {}).items()}
         self.commands = state.get("commands", {})
         self.answers = state.get("answers", {})
@@ -237,6 +239,8 @@ def setup_reply(rec, method, pairs):
             given = {k: v for k, v in pairs}
             ok = rec.user is None or (given.get("id") == rec.user and given.get("pw") == rec.password)
             return code, Reply("res=200" if ok else "res=401")
+        if code == nvr_cameras.SEARCH:
+            return code, Reply(nvr_cameras.search_reply(rec.searches, pairs))
         if code in nvr_cameras.CODES:
             return code, Reply(nvr_cameras.reply(rec.cameras, code, pairs, answer))
         storage_body = rec.storages.reply(method, code, pairs[1:]) if not answer or answer.get("apply") else None

@@ -1,0 +1,446 @@
+#include "nvr/cameras/cam_man_reg.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "nvr/cameras/cam_edit.h"
+#include "nvr/cameras/cam_reg.h"
+#include "nvr/cameras/camera_name.h"
+#include "nvr/controls/messages.h"
+#include "nvr/controls/table.h"
+#include "nvr/controls/text_button.h"
+#include "nvr/controls/text_list.h"
+#include "nvr/core/base_main_dlg.h"
+#include "nvr/core/painting.h"
+#include "nvr/core/setup_protocol.h"
+#include "nvr/core/text.h"
+#include "nvr/core/url_codec.h"
+#include "nvr/pages/page_controls.h"
+#include "nvr/pages/page_look.h"
+#include "platform/ui/dialog.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr int kCamManRegNoSelectionString = 95;
+constexpr int kCamManRegEasyInstallOnString = 99;
+constexpr int kCamManRegNoAddressString = 100;
+constexpr int kCamManRegNoPortString = 101;
+constexpr int kCamManRegListGroupString = 158;
+constexpr int kCamManRegDetailsGroupString = 159;
+
+const QColor kCamManRegLabelCell{0xAC, 0xAC, 0xAC};
+const QColor kCamManRegValueCell{0xDF, 0xDF, 0xDF};
+const QColor kCamManRegCellFrame{0x82, 0x82, 0x82};
+const QColor kCamManRegCellText{0x3C, 0x3C, 0x3C};
+const QColor kCamManRegTableBackground{0x64, 0x64, 0x64};
+const QColor kCamManRegTableText{0xDC, 0xDC, 0xDC};
+
+struct CamManRegButton {
+    int id;
+    QPoint at;
+    std::array<int, 3> images;
+    int caption;
+};
+constexpr CamManRegButton kCamManRegButtons[] = {
+    {CBasicCamManReg::kAddId, {30, 235}, {1032, 1032, 1033}, 145},
+    {CBasicCamManReg::kEditId, {180, 235}, {1032, 1032, 1033}, 146},
+    {CBasicCamManReg::kRemoveId, {450, 235}, {1026, 1026, 1027}, 36},
+    {CBasicCamManReg::kRemoveAllId, {578, 235}, {1026, 1026, 1027}, 147},
+    {CBasicCamManReg::kStreamSettingsId, {601, 533}, {1028, 1028, 1029}, 148},
+};
+
+// Label cells of the details table: (row, column, string).
+constexpr int kCamManRegLabels[][3] = {{0, 0, 60},  {0, 2, 87},  {1, 0, 149}, {1, 2, 150},
+                                       {2, 0, 142}, {2, 2, 143}, {3, 0, 56},  {3, 2, 57}};
+// Value cells: (row, column, flags, limit).
+constexpr int kCamManRegValues[][4] = {{0, 1, kCellReadOnly, 0}, {0, 3, kCellClick, 63},
+                                       {1, 1, kCellReadOnly, 0}, {1, 3, kCellReadOnly, 0},
+                                       {2, 1, kCellEdit, 127},   {2, 3, kCellEdit, 5},
+                                       {3, 1, kCellEdit, 31},    {3, 3, kCellEdit | kCellPassword, 31}};
+
+std::string CamManRegKey(int channel, const char* field) {
+    std::string key;
+    FormatStringA(key, "ch%d_%s", channel, field);
+    return key;
+}
+
+std::string CamManRegRowLabel(int slot) {
+    std::string label;
+    FormatStringA(label, "%02d CH", slot + 1);
+    return label;
+}
+
+}  // namespace
+
+CBasicCamManReg::CBasicCamManReg() : CSubSetup(PageTemplate(kTemplateId)) {
+    SetWriteCode(kReadCode + kWriteCodeOffset);
+    SetReplyCheck(1);
+}
+
+CBasicCamManReg::~CBasicCamManReg() {
+    // The list goes after this object's data: no selection change of its may reach the page.
+    if (list_ != nullptr) list_->disconnect(this);
+}
+
+int CBasicCamManReg::ChannelCount() const {
+    return MainDialog() != nullptr ? std::clamp(MainDialog()->channelCount, 0, kSlots) : 0;
+}
+
+bool CBasicCamManReg::OnInitDialog() {
+    MakeList();
+    MakeButtons();
+    MakeDetailsTable();
+    return false;
+}
+
+void CBasicCamManReg::MakeList() {
+    list_ = new CTextLV(this);
+    list_->setGeometry(30, 30, width() - 60, 195);
+    AttachControl(list_, kListId);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListInsertColumns(list_, {{LangString(60), 90},
+                              {LangString(87), 220},
+                              {LangString(142), 150},
+                              {LangString(143), 70},
+                              {LangString(144), 110}});
+    for (int slot = 0; slot < ChannelCount(); ++slot)
+        ListInsertRow(list_, slot, {ToWide(CamManRegRowLabel(slot).substr(0, 2))});
+    Bind(kListId, ui::kSelChange, [this] { ShowSelected(); });
+}
+
+void CBasicCamManReg::MakeButtons() {
+    for (const CamManRegButton& button : kCamManRegButtons)
+        MakeTextButton(this, button.id, button.at, button.images, LangString(button.caption));
+    GetDlgItem(kStreamSettingsId)->hide();
+    Bind(kAddId, ui::kClicked, [this] { AddCameras(); });
+    Bind(kEditId, ui::kClicked, [this] { EditCamera(); });
+    Bind(kRemoveId, ui::kClicked, [this] { RemoveCamera(); });
+    Bind(kRemoveAllId, ui::kClicked, [this] { RemoveAllCameras(); });
+}
+
+void CBasicCamManReg::MakeDetailsTable() {
+    details_ = new CTable(this);
+    details_->Create(QRect(32, 305, width() - 64, 100), this, 4, 4, kCamManRegTableBackground,
+                     kCamManRegCellFrame, kCamManRegTableText, kDetailsTableId);
+    details_->SetColumnWidth(0, 120);
+    details_->SetColumnWidth(2, 120);
+    for (const auto& [row, column, text] : kCamManRegLabels)
+        details_->SetCell(row, column, LangString(text), RegularFont(), 0, kCamManRegLabelCell,
+                          kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+    ClearDetails();
+}
+
+void CBasicCamManReg::ClearDetails() {
+    for (const auto& [row, column, flags, limit] : kCamManRegValues) {
+        details_->SetCell(row, column, std::wstring(), RegularFont(), flags, kCamManRegValueCell,
+                          kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+        if (limit > 0) details_->SetEditLimit(row, column, limit);
+    }
+}
+
+void CBasicCamManReg::ReadEasyInstallFlag() {
+    easyInstall_ = 0;
+    std::string rawHeaders;
+    std::string reply;
+    if (!MainDialog()->HttpRequest(BuildReadPath(kEasyInstallReadCode).c_str(), nullptr, &rawHeaders, &reply,
+                                   1, 0))
+        return;
+    CStrListA pieces;
+    std::unique_ptr<TokenTable> tokens;
+    if (!SplitReply(reply, pieces, tokens)) return;
+    easyInstall_ = EqualsNoCase(CParseUtil().FindValue(tokens.get(), "enable"), "1") ? 1 : 0;
+}
+
+int CBasicCamManReg::LoadSetup() {
+    ReadEasyInstallFlag();
+    shownRow_ = -1;
+    if (!ReadSetup(kReadCode)) return 0;
+    for (int slot = 0; slot < kSlots; ++slot)
+        FillSlot(slot);
+    RefillList();
+    ClearDetails();
+    return 1;
+}
+
+void CBasicCamManReg::FillSlot(int slot) {
+    CRegisteredCam& cam = edited_[slot];
+    cam.Reset();
+    loaded_[slot].Reset();
+    const int channel = slot + 1;
+    const auto value = [&](const char* field) -> const std::string& {
+        return GetValue(CamManRegKey(channel, field));
+    };
+    if (value("name").empty()) return;
+    cam.model = value("model");
+    // The name is a C text: one that decodes to a NUL first is no name.
+    cam.name = std::string(UrlDecode(value("name").c_str()).c_str());
+    if (cam.name.empty()) cam.name = cam.model;
+    cam.address = value("address");
+    cam.port = IntOfValue(value("port"));
+    cam.user = value("user");
+    cam.password = value("password");
+    cam.profile = CTok(value("profile_token"), value("profile_name"));
+    cam.protocol = value("protocol");
+    cam.vendor = value("vendor");
+    cam.accessible = IntOfValue(value("accessible"));
+    cam.lanPort = IntOfValue(value("eth_number"));
+    cam.registered = 1;
+    loaded_[slot].CopyFrom(cam);
+}
+
+void CBasicCamManReg::RefillList() {
+    list_->DeleteAllItems();
+    for (int slot = 0; slot < ChannelCount(); ++slot) {
+        ListInsertRow(list_, slot, {ToWide(CamManRegRowLabel(slot))});
+        ShowListRowOf(slot);
+    }
+}
+
+void CBasicCamManReg::ShowListRowOf(int slot) {
+    const CRegisteredCam& cam = edited_[slot];
+    if (!cam.registered) return;
+    ListSetTextA(cam.name.c_str(), list_, slot, 1);
+    ListSetTextA(cam.address.c_str(), list_, slot, 2);
+    ListSetTextA(std::to_string(cam.port).c_str(), list_, slot, 3);
+    ListSetTextA(cam.profile.name.c_str(), list_, slot, 4);
+}
+
+int CBasicCamManReg::SelectedListRow() const {
+    const std::vector<int> rows = list_->GetSelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+void CBasicCamManReg::ShowSelected() {
+    const int row = SelectedListRow();
+    if (row < 0 || row >= kSlots || row == shownRow_ || !edited_[row].registered) return;
+    shownRow_ = row;
+    const CRegisteredCam& cam = edited_[row];
+    details_->SetText(0, 1, list_->GetItemText(row, 0).toStdWString());
+    details_->SetCell(0, 3, ToWide(cam.name), SmallFont(), kCellClick, kCamManRegValueCell,
+                      kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+    details_->SetEditLimit(0, 3, 63);
+    details_->SetText(1, 1, cam.vendor.c_str());
+    details_->SetText(1, 3, cam.model.c_str());
+    details_->SetText(2, 1, cam.address.c_str());
+    details_->SetText(2, 3, std::to_string(cam.port).c_str());
+    details_->SetText(3, 1, cam.user.c_str());
+    details_->SetText(3, 3, cam.password.c_str());
+}
+
+void CBasicCamManReg::TakeDetails(int row) {
+    CRegisteredCam& cam = edited_[row];
+    cam.name = details_->GetTextA(0, 3);
+    cam.address = details_->GetTextA(2, 1);
+    cam.port = IntOfValue(details_->GetTextA(2, 3));
+    cam.user = details_->GetTextA(3, 1);
+    cam.password = details_->GetTextA(3, 3);
+    if (cam.address.empty()) return Tell(kCamManRegNoAddressString);
+    if (cam.port == 0) return Tell(kCamManRegNoPortString);
+    ShowListRowOf(row);
+}
+
+int CBasicCamManReg::ApplyControls() {
+    const int row = SelectedListRow();
+    if (row >= 0 && row < kSlots && edited_[row].registered && row == shownRow_) TakeDetails(row);
+    // The values go into the write as they are: an "&" or "=" in an address
+    // or a password must reach the recorder whole.
+    writeValues_.clear();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const CRegisteredCam& cam = edited_[slot];
+        const int channel = slot + 1;
+        std::string name = UrlEncode(cam.name);
+        if (name.empty()) name = cam.model;
+        const std::pair<const char*, std::string> values[] = {
+            {"name", name},
+            {"address", cam.address},
+            {"port", std::to_string(cam.port)},
+            {"user", cam.user},
+            {"password", cam.password},
+            {"profile_token", cam.profile.token},
+            {"profile_name", cam.profile.name},
+            {"protocol", cam.protocol},
+            {"vendor", cam.vendor},
+            {"model", cam.model},
+            {"eth_number", std::to_string(cam.lanPort)},
+        };
+        for (const auto& [field, text] : values)
+            writeValues_.emplace_back(CamManRegKey(channel, field), text);
+    }
+    return 1;
+}
+
+void CBasicCamManReg::BuildQuery(std::string& query) {
+    FormatStringA(query, "setup_code=%d", WriteCode());
+    for (const auto& [key, value] : writeValues_)
+        query += "&" + key + "=" + UrlEncode(value);
+}
+
+int CBasicCamManReg::SaveSetup() {
+    const int result = CSubSetup::SaveSetup();
+    if (result == kReplyOk)
+        for (int slot = 0; slot < kSlots; ++slot)
+            loaded_[slot].CopyFrom(edited_[slot]);
+    return result;
+}
+
+int CBasicCamManReg::IsModified() {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (!edited_[slot].Equals(loaded_[slot])) return 1;
+    return 0;
+}
+
+int CBasicCamManReg::IsCameraRegistered(const CDiscCamera& camera) const {
+    const int port = IntOfValue(camera.port);
+    for (const CRegisteredCam& cam : edited_)
+        if (cam.registered && EqualsNoCase(cam.address, camera.address) && cam.port == port) return 1;
+    return 0;
+}
+
+int CBasicCamManReg::FreeSlot() const {
+    for (int slot = 0; slot < ChannelCount(); ++slot)
+        if (!edited_[slot].registered) return slot;
+    return -1;
+}
+
+RecorderLink CBasicCamManReg::Recorder() const {
+    return {MainDialog()->Host(), MainDialog()->Port(), MainDialog()->Credential()};
+}
+
+int CBasicCamManReg::RegisterCamera(const CDiscCamera& camera, const std::string& user,
+                                    const std::string& password) {
+    if (FreeSlot() < 0) return 0;
+    const CameraAccount account{camera.address, IntOfValue(camera.port), user, password};
+    return PlaceCamera(camera, account, ReadCameraRegistration(Recorder(), account));
+}
+
+int CBasicCamManReg::PlaceCamera(const CDiscCamera& camera, const CameraAccount& account,
+                                 std::unique_ptr<CameraRegistration> read) {
+    const int slot = FreeSlot();
+    if (slot < 0 || read == nullptr) return 0;
+    CRegisteredCam& cam = edited_[slot];
+    cam.Reset();
+    cam.name = camera.name;
+    cam.address = account.address;
+    cam.port = account.port;
+    cam.accessible = camera.accessible;
+    cam.user = account.user;
+    cam.password = account.password;
+    cam.profile = read->profile;
+    cam.protocol = "HTTP";
+    cam.vendor = read->device->vendor;
+    cam.model = read->device->model;
+    cam.lanPort = camera.lanPort;
+    cam.registered = 1;
+    cam.device = std::move(read->device);
+    cam.profileList = std::move(read->profiles);
+    RefillList();
+    return 1;
+}
+
+void CBasicCamManReg::AddCameras() {
+    CCamReg search(*MainDialog(), *this, this);
+    search.DoModal();
+}
+
+void CBasicCamManReg::EditCamera() {
+    const int row = SelectedListRow();
+    if (row < 0 || row >= kSlots || !edited_[row].registered) return Tell(kCamManRegNoSelectionString);
+    CRegisteredCam& cam = edited_[row];
+    CCamEdit edit(*MainDialog(), cam.Account(), this);
+    edit.DoModal();
+    if (edit.ChangedFlag()) {
+        cam.profileList.reset();
+        cam.profileDetail.reset();
+        cam.videoEncoders.reset();
+        cam.audioEncoders.reset();
+        NotifyChannel(*MainDialog(), row + 1);
+    }
+    if (!EqualsNoCase(edit.Camera().address, cam.address)) {
+        cam.address = edit.Camera().address;
+        ListSetTextA(cam.address.c_str(), list_, row, 2);
+        details_->SetText(2, 1, cam.address.c_str());
+    }
+}
+
+void CBasicCamManReg::RemoveCamera() {
+    const int row = SelectedListRow();
+    if (row < 0 || row >= kSlots) return Tell(kCamManRegNoSelectionString);
+    for (int column = 1; column < list_->GetColumnCount(); ++column)
+        ListSetTextA("", list_, row, column);
+    edited_[row].Reset();
+    ClearDetails();
+}
+
+void CBasicCamManReg::RemoveAllCameras() {
+    list_->DeleteAllItems();
+    for (int slot = 0; slot < ChannelCount(); ++slot) {
+        ListInsertRow(list_, slot, {ToWide(CamManRegRowLabel(slot))});
+        edited_[slot].Reset();
+    }
+    ClearDetails();
+}
+
+void CBasicCamManReg::RenameCamera() {
+    CCameraName dialog(MainDialog()->Lang(), MainDialog()->logoBitmapId, this);
+    dialog.name = details_->GetTextA(0, 3);
+    if (dialog.DoModal() == ui::kIdOk) details_->SetText(0, 3, ToWide(dialog.name));
+}
+
+void CBasicCamManReg::SwapSlots(int first, int second) {
+    CRegisteredCam held;
+    held.CopyFrom(edited_[second]);
+    edited_[second].CopyFrom(edited_[first]);
+    edited_[first].CopyFrom(held);
+    list_->SwapRows(first, second);
+}
+
+void CBasicCamManReg::MoveCamera(const ListDrop& drop) {
+    if (easyInstall_) return Tell(kCamManRegEasyInstallOnString);
+    const int from = drop.dragged;
+    const int to = drop.drop;
+    if (drop.selectedCount <= 0 || from < 0 || to < 0 || from >= ChannelCount() || to >= ChannelCount() ||
+        !edited_[from].registered)
+        return;
+    if (!edited_[to].registered) {
+        edited_[to].CopyFrom(edited_[from]);
+        edited_[from].Reset();
+        list_->SwapRows(from, to);
+    } else if (from < to) {
+        for (int i = from; i < to; ++i)
+            SwapSlots(i, i + 1);
+    } else {
+        for (int i = from; i > to; --i)
+            SwapSlots(i, i - 1);
+    }
+    shownRow_ = -1;
+    ShowSelected();
+}
+
+std::intptr_t CBasicCamManReg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg == kWmCommand && LoWord(static_cast<std::uintptr_t>(lParam)) == kDetailsTableId) {
+        if (LoWord(wParam) == 0 && HiWord(wParam) == 3) RenameCamera();
+        return 0;
+    }
+    if (msg == kWmListDropped) {
+        MoveCamera(*reinterpret_cast<const ListDrop*>(lParam));
+        return 0;
+    }
+    if (msg == kDeferredMessage) {
+        TellText(ToWide(pendingMessage_));
+        return 0;
+    }
+    if (RouteCommand(*this, msg, wParam, lParam)) return 0;
+    return CSubSetup::OnMessage(msg, wParam, lParam);
+}
+
+void CBasicCamManReg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintPageBackground(painter, rect());
+    PaintPageGroup(painter, rect(), LangString(kCamManRegListGroupString), 3, 263);
+    PaintPageGroup(painter, rect(), LangString(kCamManRegDetailsGroupString), 270, 572);
+}
+
+}  // namespace nvr

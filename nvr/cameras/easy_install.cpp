@@ -1,0 +1,90 @@
+#include "nvr/cameras/easy_install.h"
+
+#include <QPainter>
+
+#include "nvr/core/painting.h"
+#include "nvr/core/setup_protocol.h"
+#include "nvr/pages/page_controls.h"
+#include "nvr/pages/page_look.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr int kEasyInstallGroupString = 172;
+const QColor kEasyInstallNoteColor{114, 185, 240};
+
+}  // namespace
+
+CDlgEasyInstall::CDlgEasyInstall() : CSubSetup(PageTemplate(kTemplateId)) {
+    SetWriteCode(kReadCode + kWriteCodeOffset);
+    SetReplyCheck(1);
+}
+
+bool CDlgEasyInstall::OnInitDialog() {
+    MakePageCheck(*this, kEnableId, QRect(70, 55, 300, 20), 380);
+    MakePageEdit(*this, kUserId, QRect(170, 110, 150, 20), 31);
+    MakePageEdit(*this, kPasswordId, QRect(170, 137, 150, 20), 31, kEditPassword);
+    MakePageCheck(*this, kLocationEnableId, QRect(70, 170, 300, 20), 466);
+    MakePageEdit(*this, kLocationId, QRect(200, 195, 150, 20), 40);
+    Bind(kEnableId, ui::kClicked, [this] { EnableByEasyInstall(); });
+    Bind(kLocationEnableId, ui::kClicked,
+         [this] { ShowLocation(IsDlgButtonChecked(kLocationEnableId) != 0); });
+    return false;
+}
+
+void CDlgEasyInstall::EnableByEasyInstall() {
+    EnableItems(*this, {kUserId, kPasswordId, kLocationEnableId}, IsDlgButtonChecked(kEnableId) != 0);
+}
+
+void CDlgEasyInstall::ShowLocation(bool on) {
+    EnableDlgItem(kLocationId, on);
+    GetDlgItem(kLocationId)->setVisible(on);
+    locationFilter_ = on ? 1 : 0;
+    update();
+}
+
+int CDlgEasyInstall::LoadSetup() {
+    if (!ReadSetup(kReadCode)) return 0;
+    LoadCheck(*this, kEnableId, "enable");
+    const bool enabled = IsDlgButtonChecked(kEnableId) != 0;
+    EnableByEasyInstall();
+    LoadText(*this, kUserId, "user");
+    LoadText(*this, kPasswordId, "password");
+    const bool filter = enabled && IsOnValue(GetValue(std::string("location_enable")));
+    CheckDlgButton(kLocationEnableId, filter ? 1 : 0);
+    ShowLocation(filter);
+    LoadText(*this, kLocationId, "location");
+    return 1;
+}
+
+int CDlgEasyInstall::ApplyControls() {
+    ApplyCheck(*this, kEnableId, "enable");
+    ApplyText(*this, kUserId, "user");
+    ApplyText(*this, kPasswordId, "password");
+    ApplyCheck(*this, kLocationEnableId, "location_enable");
+    ApplyText(*this, kLocationId, "location");
+    return 1;
+}
+
+void CDlgEasyInstall::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintPageBackground(painter, rect());
+    PaintPageGroup(painter, rect(), LangString(kEasyInstallGroupString), 20, 300);
+    const std::wstring account = L"- " + LangString(173) + L" :";
+    DrawTextRows(nullptr, 1, painter, &account, 1, 90, 300, 20, kLabelColor, Qt::AlignLeft);
+    const std::wstring user = LangString(56);
+    const std::wstring password = LangString(57);
+    DrawTextRows(nullptr, 2, painter, &user, 1, 120, 70, 20, kLabelColor, Qt::AlignRight);
+    DrawTextRows(nullptr, 2, painter, &password, 1, 147, 70, 20, kLabelColor, Qt::AlignRight);
+    if (locationFilter_) {
+        const std::wstring location = LangString(467);
+        DrawTextRows(nullptr, 1, painter, &location, 1, 205, 100, 20, kLabelColor, Qt::AlignRight);
+    }
+    const std::wstring note = LangString(41);
+    DrawTextRows(&SecondBoldFont(), 1, painter, &note, 1, 220, 600, 20, kEasyInstallNoteColor, Qt::AlignLeft);
+    const std::wstring lines[] = {LangString(174), LangString(175)};
+    DrawTextRows(nullptr, 1, painter, lines, 2, 240, 600, 20, kLabelColor, Qt::AlignLeft);
+}
+
+}  // namespace nvr

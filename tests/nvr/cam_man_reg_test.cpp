@@ -1,0 +1,406 @@
+// The camera registration page against the simulated recorder: what a load
+// shows, what the details, removing, renaming and moving do to the cameras,
+// and the exact write of all 32 channels that Apply sends.
+
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+
+#include "tests/nvr/network_page_helpers.h"
+
+namespace cam_man_reg_test {
+
+using nvrtest::Pairs;
+
+constexpr int kRegRead = 1010200;
+constexpr int kRegWrite = 2010200;
+constexpr int kEasyRead = 1010100;
+constexpr int kListId = 1024;
+
+// One channel as the recorder keeps it (raw texts) and as the write carries it.
+struct RegSlot {
+    std::string name;  // as the recorder sends it: encoded once
+    std::string address = "127.0.0.21";
+    std::string port = "80";
+    std::string user = "cam";
+    std::string password = "pw";
+    std::string token = "P1";
+    std::string profile = "Main";
+    std::string vendor = "Acme";
+    std::string model = "AC-1";
+    std::string eth = "1";
+};
+
+RegSlot Cam(const std::string& name, const std::string& address) {
+    RegSlot slot;
+    slot.name = name;
+    slot.address = address;
+    return slot;
+}
+
+// The recorder's table: every channel's keys, free ones empty.
+Pairs RegTable(const std::array<std::optional<RegSlot>, 32>& cams) {
+    Pairs table;
+    for (int i = 0; i < 32; ++i) {
+        const RegSlot s = cams[i].value_or(RegSlot{"", "", "0", "", "", "", "", "", "", "-1"});
+        const std::string ch = "ch" + std::to_string(i + 1) + "_";
+        const Pairs keys = {{"name", s.name},           {"model", s.model},
+                            {"address", s.address},     {"port", s.port},
+                            {"user", s.user},           {"password", s.password},
+                            {"profile_token", s.token}, {"profile_name", s.profile},
+                            {"protocol", "HTTP"},       {"vendor", s.vendor},
+                            {"accessible", "1"},        {"eth_number", s.eth}};
+        for (const auto& [key, value] : keys)
+            table.emplace_back(ch + key, value);
+    }
+    return table;
+}
+
+// Letters, digits and "-./:@\_" stay; every other byte is "%xx".
+std::string Encoded(const std::string& text) {
+    static const std::string kept = "-./:@\\_";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || kept.find(static_cast<char>(c)) != std::string::npos) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The write: channels in order, the keys in the page's order; written names
+// are the shown ones (each goes out encoded twice, an empty one as the model).
+std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown) {
+    std::string body = "setup_code=" + std::to_string(kRegWrite);
+    for (int i = 0; i < 32; ++i) {
+        const std::string ch = "&ch" + std::to_string(i + 1) + "_";
+        const bool used = shown[i].has_value();
+        const RegSlot s = shown[i].value_or(RegSlot{"", "", "0", "", "", "", "", "", "", "-1"});
+        const std::string name = s.name.empty() ? s.model : Encoded(s.name);
+        const Pairs keys = {{"name", name},
+                            {"address", s.address},
+                            {"port", s.port},
+                            {"user", s.user},
+                            {"password", s.password},
+                            {"profile_token", s.token},
+                            {"profile_name", s.profile},
+                            {"protocol", used ? "HTTP" : ""},
+                            {"vendor", s.vendor},
+                            {"model", s.model},
+                            {"eth_number", s.eth}};
+        for (const auto& [key, value] : keys)
+            body += ch + key + "=" + Encoded(value);
+    }
+    return body;
+}
+
+QTreeWidget* RegList(QWidget* page) {
+    return nvrtest::FindCtrl<QTreeWidget>(page, kListId);
+}
+
+QStringList RegRow(QWidget* page, int row) {
+    QStringList texts;
+    QTreeWidgetItem* item = RegList(page)->topLevelItem(row);
+    for (int column = 0; item != nullptr && column < 5; ++column)
+        texts << item->text(column);
+    return texts;
+}
+
+void SelectRegRow(QWidget* page, int row) {
+    QTreeWidget* list = RegList(page);
+    list->clearSelection();
+    list->topLevelItem(row)->setSelected(true);
+    QCoreApplication::sendPostedEvents();
+}
+
+// The middle of a details cell, in the table's pixels (4 rows of 25; columns 0 and 2 120 wide).
+QPoint RegCell(QWidget* table, int row, int column) {
+    const int wide = (table->width() - 240) / 2;
+    const int x[] = {60, 120 + wide / 2, 180 + wide, 240 + wide + wide / 2};
+    return QPoint(x[column], row * 25 + 12);
+}
+
+class CamManRegPage : public nvrtest::NvrPageTest {
+protected:
+    // Loads the page from a recorder with these channels (and total_ch channels),
+    // runs script on it, presses Apply, and checks the messages and the write.
+    void RunReg(const std::array<std::optional<RegSlot>, 32>& cams,
+                const std::function<void(QWidget*)>& script, const QStringList& told,
+                const std::optional<std::string>& body, const char* easy = "0", int channels = 16) {
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.state["config"] = QString("total_ch=%1\r\n").arg(channels);
+        device.SetTable(kRegRead, RegTable(cams));
+        device.SetTable(
+            kEasyRead,
+            {{"enable", easy}, {"user", "a"}, {"password", "b"}, {"location_enable", "0"}, {"location", ""}});
+        device.Start();
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "Camera Registration");
+            QWidget* page = ShownPage(window);
+            ASSERT_NE(RegList(page), nullptr);
+            script(page);
+            PressDialogButton(window, 3);
+        });
+        EXPECT_EQ(PromptTexts(), told);
+        const auto write = device.LastWrite(kRegWrite);
+        ASSERT_EQ(write.has_value(), body.has_value());
+        if (body) {
+            EXPECT_EQ(write->body, *body);
+        }
+    }
+    using NvrRecorder = nvrtest::NvrRecorder;
+};
+
+std::array<std::optional<RegSlot>, 32> ThreeCameras() {
+    std::array<std::optional<RegSlot>, 32> cams;
+    cams[0] = Cam("Door%20cam", "127.0.0.21");
+    cams[1] = Cam("Yard", "127.0.0.22");
+    cams[2] = Cam("Hall", "127.0.0.23");
+    return cams;
+}
+
+// The same cameras as the write shows them: names decoded.
+std::array<std::optional<RegSlot>, 32> Shown(std::array<std::optional<RegSlot>, 32> cams) {
+    for (auto& slot : cams)
+        if (slot) slot->name = QUrl::fromPercentEncoding(QByteArray::fromStdString(slot->name)).toStdString();
+    return cams;
+}
+
+TEST_F(CamManRegPage, LoadShowsTheChannelsAndApplyWritesAll32) {
+    auto cams = ThreeCameras();
+    cams[3] = Cam("%00", "127.0.0.24");  // decodes to nothing: the model is the name
+    cams[3]->model = "Nameless";
+    cams[4] = Cam("", "127.0.0.25");  // no name: a free channel whatever its address
+    cams[5] = Cam("a%26b%3Dc", "127.0.0.26");
+    auto shown = Shown(cams);
+    shown[3]->name = "Nameless";
+    shown[4].reset();
+    RunReg(
+        cams,
+        [](QWidget* page) {
+            EXPECT_EQ(RegList(page)->topLevelItemCount(), 16);
+            EXPECT_EQ(RegRow(page, 0), (QStringList{"01 CH", "Door cam", "127.0.0.21", "80", "Main"}));
+            EXPECT_EQ(RegRow(page, 3), (QStringList{"04 CH", "Nameless", "127.0.0.24", "80", "Main"}));
+            EXPECT_EQ(RegRow(page, 4), (QStringList{"05 CH", "", "", "", ""}));
+            EXPECT_EQ(RegRow(page, 5), (QStringList{"06 CH", "a&b=c", "127.0.0.26", "80", "Main"}));
+        },
+        {}, RegBody(shown));
+}
+
+TEST_F(CamManRegPage, DetailsGoIntoTheShownCamera) {
+    const auto cams = ThreeCameras();
+    struct DetailsCase {
+        const char* name;
+        std::function<void(QWidget* table, QWidget* page)> script;
+        QStringList told;
+        std::function<void(std::array<std::optional<RegSlot>, 32>&)> change;
+    };
+    const DetailsCase cases[] = {
+        {"address, port, user and password taken",
+         [](QWidget* table, QWidget* page) {
+             SelectRegRow(page, 1);
+             nvrtest::TypeCell(table, RegCell(table, 2, 1), "127.0.0.9");
+             nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
+             nvrtest::TypeCell(table, RegCell(table, 3, 1), "op");
+             nvrtest::TypeCell(table, RegCell(table, 3, 3), "s&=");
+         },
+         {},
+         [](auto& shown) {
+             shown[1]->address = "127.0.0.9";
+             shown[1]->port = "8080";
+             shown[1]->user = "op";
+             shown[1]->password = "s&=";
+         }},
+        {"edits lost by selecting another camera",
+         [](QWidget* table, QWidget* page) {
+             SelectRegRow(page, 1);
+             nvrtest::TypeCell(table, RegCell(table, 2, 1), "127.0.0.9");
+             SelectRegRow(page, 2);
+         },
+         {},
+         [](auto&) {}},
+        {"a free row keeps the details but takes nothing",
+         [](QWidget* table, QWidget* page) {
+             SelectRegRow(page, 1);
+             nvrtest::TypeCell(table, RegCell(table, 2, 1), "127.0.0.9");
+             SelectRegRow(page, 7);
+         },
+         {},
+         [](auto&) {}},
+        {"an empty address is said and kept",
+         [](QWidget* table, QWidget* page) {
+             SelectRegRow(page, 0);
+             nvrtest::TypeCell(table, RegCell(table, 2, 1), "");
+         },
+         {"100"},
+         [](auto& shown) { shown[0]->address = ""; }},
+        {"port 0 is said and kept",
+         [](QWidget* table, QWidget* page) {
+             SelectRegRow(page, 0);
+             nvrtest::TypeCell(table, RegCell(table, 2, 3), "x");
+         },
+         {"101"},
+         [](auto& shown) { shown[0]->port = "0"; }},
+    };
+    for (const DetailsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = Shown(cams);
+        c.change(shown);
+        QStringList told;
+        for (const QString& id : c.told)
+            told << Text(id.toInt());
+        RunReg(
+            cams, [&c](QWidget* page) { c.script(nvrtest::TableOf(page), page); }, told, RegBody(shown));
+    }
+}
+
+TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
+    const auto cams = ThreeCameras();
+    struct EditCase {
+        const char* name;
+        std::function<void(CamManRegPage*, QWidget* page)> script;
+        QStringList told;
+        std::function<void(std::array<std::optional<RegSlot>, 32>&)> change;
+    };
+    const EditCase cases[] = {
+        {"remove without a selection",
+         [](CamManRegPage*, QWidget* page) { Press(page, 3); },
+         {"95"},
+         [](auto&) {}},
+        {"remove the second camera",
+         [](CamManRegPage*, QWidget* page) {
+             SelectRegRow(page, 1);
+             Press(page, 3);
+             EXPECT_EQ(RegRow(page, 1), (QStringList{"02 CH", "", "", "", ""}));
+         },
+         {},
+         [](auto& shown) { shown[1].reset(); }},
+        {"remove all, without asking",
+         [](CamManRegPage*, QWidget* page) {
+             Press(page, 4);
+             EXPECT_EQ(RegList(page)->topLevelItemCount(), 16);
+             EXPECT_EQ(RegRow(page, 0), (QStringList{"01 CH", "", "", "", ""}));
+         },
+         {},
+         [](auto& shown) {
+             for (auto& slot : shown)
+                 slot.reset();
+         }},
+        {"edit without a camera",
+         [](CamManRegPage*, QWidget* page) {
+             SelectRegRow(page, 9);
+             Press(page, 2);
+         },
+         {"95"},
+         [](auto&) {}},
+        {"renamed through the name cell",
+         [](CamManRegPage*, QWidget* page) {
+             SelectRegRow(page, 2);
+             QWidget* table = nvrtest::TableOf(page);
+             nvrtest::WhenModalOtherThan(page->window(), [](QWidget* dialog) {
+                 EXPECT_EQ(nvrtest::EditText(dialog, 1012), "Hall");
+                 Type(dialog, 1012, "Back & side=2");
+                 Press(dialog, 1);
+             });
+             QTest::mouseClick(table, Qt::LeftButton, {}, RegCell(table, 0, 3));
+             QCoreApplication::sendPostedEvents();
+             EXPECT_EQ(RegRow(page, 2)[1], "Hall");  // the list follows at Apply
+         },
+         {},
+         [](auto& shown) { shown[2]->name = "Back & side=2"; }},
+        {"a cancelled rename keeps the name",
+         [](CamManRegPage*, QWidget* page) {
+             SelectRegRow(page, 2);
+             QWidget* table = nvrtest::TableOf(page);
+             nvrtest::WhenModalOtherThan(page->window(), [](QWidget* dialog) {
+                 Type(dialog, 1012, "");
+                 Press(dialog, 2);
+             });
+             QTest::mouseClick(table, Qt::LeftButton, {}, RegCell(table, 0, 3));
+             QCoreApplication::sendPostedEvents();
+         },
+         {},
+         [](auto&) {}},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = Shown(cams);
+        c.change(shown);
+        QStringList told;
+        for (const QString& id : c.told)
+            told << Text(id.toInt());
+        RunReg(
+            cams, [this, &c](QWidget* page) { c.script(this, page); }, told, RegBody(shown));
+    }
+}
+
+// Drags row from onto row to with the mouse, as a user does.
+void DragRegRow(QWidget* page, int from, int to) {
+    QTreeWidget* list = RegList(page);
+    QWidget* viewport = list->viewport();
+    const auto at = [list](int row) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        return QPoint(list->columnViewportPosition(1) + 10, r.center().y());
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(from));
+    QMouseEvent move(QEvent::MouseMove, at(from) + QPoint(0, 8),
+                     viewport->mapToGlobal(at(from) + QPoint(0, 8)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
+    QMouseEvent over(QEvent::MouseMove, at(to), viewport->mapToGlobal(at(to)), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QCoreApplication::sendEvent(viewport, &over);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(to));
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(CamManRegPage, DraggingMovesCameras) {
+    std::array<std::optional<RegSlot>, 32> cams;
+    for (int i = 0; i < 5; ++i)
+        cams[i] = Cam("Cam" + std::to_string(i + 1), "127.0.0." + std::to_string(31 + i));
+    const auto shown = Shown(cams);
+    struct DragCase {
+        const char* name;
+        int from, to;
+        const char* easy;
+        std::vector<int> order;  // the cams' former channels (0: free), from channel 1
+        QStringList told;
+    };
+    const DragCase cases[] = {
+        {"2 onto taken 5: 3, 4 and 5 move up", 1, 4, "0", {1, 3, 4, 5, 2}, {}},
+        {"5 onto taken 2: 2, 3 and 4 move down", 4, 1, "0", {1, 5, 2, 3, 4}, {}},
+        {"2 onto free 8: alone", 1, 7, "0", {1, 0, 3, 4, 5, 0, 0, 2}, {}},
+        {"easy install on: nothing moves", 1, 4, "1", {1, 2, 3, 4, 5}, {"99"}},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::optional<RegSlot>, 32> moved;
+        for (size_t i = 0; i < c.order.size(); ++i)
+            if (c.order[i] > 0) moved[i] = shown[c.order[i] - 1];
+        QStringList told;
+        for (const QString& id : c.told)
+            told << Text(id.toInt());
+        RunReg(
+            cams,
+            [&c, &moved](QWidget* page) {
+                SelectRegRow(page, c.from);
+                DragRegRow(page, c.from, c.to);
+                for (size_t i = 0; i < c.order.size(); ++i)
+                    EXPECT_EQ(RegRow(page, static_cast<int>(i))[1],
+                              moved[i] ? QString::fromStdString(moved[i]->name) : QString())
+                        << i;
+            },
+            told, RegBody(moved), c.easy);
+    }
+}
+
+}  // namespace cam_man_reg_test

@@ -1,0 +1,249 @@
+// The camera search window over the registration page, against the
+// simulated recorder: the four search requests, how results pile up, and
+// registering the selected cameras (log-in asked once, marks, the channels
+// they land in and the write that follows).
+
+#include <QTreeWidget>
+
+#include <chrono>
+
+#include "tests/nvr/camera_fixture.h"
+#include "tests/nvr/network_page_helpers.h"
+
+namespace cam_reg_test {
+
+using nvrtest::FakeCamera;
+using nvrtest::Pairs;
+
+constexpr int kSearchCode = 1010201;
+constexpr int kRegRead = 1010200;
+constexpr int kRegWrite = 2010200;
+
+Pairs Found(const std::string& name, const std::string& address, const std::string& port,
+            const std::string& registered = "0") {
+    return {{"name", name},      {"address", address},       {"port", port},
+            {"eth_number", "2"}, {"registered", registered}, {"accessible", "1"}};
+}
+
+QJsonArray FoundJson(const std::vector<Pairs>& cameras) {
+    return nvrtest::EntriesJson(cameras);
+}
+
+// Channel 1 holds the camera at 127.0.0.43, the others are free.
+Pairs CamRegTable() {
+    Pairs table;
+    for (int n = 1; n <= 32; ++n) {
+        const bool used = n == 1;
+        const std::string ch = "ch" + std::to_string(n) + "_";
+        const Pairs keys = {{"name", used ? "Gate" : ""},          {"model", used ? "G1" : ""},
+                            {"address", used ? "127.0.0.43" : ""}, {"port", used ? "80" : "0"},
+                            {"user", used ? "cam" : ""},           {"password", used ? "pw" : ""},
+                            {"profile_token", used ? "P1" : ""},   {"profile_name", used ? "Main" : ""},
+                            {"protocol", used ? "HTTP" : ""},      {"vendor", used ? "Acme" : ""},
+                            {"accessible", used ? "1" : "0"},      {"eth_number", used ? "1" : "-1"}};
+        for (const auto& [key, value] : keys)
+            table.emplace_back(ch + key, value);
+    }
+    return table;
+}
+
+// A camera with a JPEG, an MPEG-4 and an H.264 profile, in that order.
+FakeCamera ThreeProfileCamera(const std::string& address) {
+    FakeCamera camera;
+    camera.address = address;
+    camera.device = {{"vendor", "Acme"}, {"model", "Dome 9"}, {"ptz_support", "0"}};
+    camera.videoEncoders = {{{"token", "VE1"}, {"name", "J"}, {"codec", "JPEG"}},
+                            {{"token", "VE2"}, {"name", "M"}, {"codec", "mpeg4"}},
+                            {{"token", "VE3"}, {"name", "H"}, {"codec", "H264"}}};
+    camera.profiles = {nvrtest::ProfileEntry("PJ", "Still", "", "", "VE1", "", ""),
+                       nvrtest::ProfileEntry("PM", "Mid", "", "", "VE2", "", ""),
+                       nvrtest::ProfileEntry("PH", "Best", "", "", "ve3", "", "")};
+    return camera;
+}
+
+QTreeWidget* ResultList(QWidget* dialog) {
+    return nvrtest::FindCtrl<QTreeWidget>(dialog, 1024);
+}
+
+QStringList ResultRows(QWidget* dialog) {
+    QStringList rows;
+    QTreeWidget* list = ResultList(dialog);
+    for (int r = 0; list != nullptr && r < list->topLevelItemCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < 5; ++c)
+            texts << list->topLevelItem(r)->text(c);
+        rows << texts.join(u'|');
+    }
+    return rows;
+}
+
+void SelectResults(QWidget* dialog, const std::vector<int>& rows) {
+    QTreeWidget* list = ResultList(dialog);
+    list->clearSelection();
+    for (int row : rows)
+        list->topLevelItem(row)->setSelected(true);
+}
+
+// Lets events run until the register button is usable again (20 s at most).
+void WaitForRunEnd(QWidget* dialog) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (!nvrtest::Enabled(dialog, 30002) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(nvrtest::Enabled(dialog, 30002)) << "the registration did not end";
+}
+
+class CamRegSearch : public nvrtest::NvrPageTest {
+protected:
+    void SetUp() override {
+        NvrPageTest::SetUp();
+        recorder.state["config"] = "total_ch=4\r\n";
+        recorder.SetTable(kRegRead, CamRegTable());
+        recorder.SetTable(1010100, {{"enable", "0"}});
+    }
+    // Opens the search from the registration page; script runs in it, Esc
+    // closes it, and Apply saves the page.
+    void RunSearch(const std::function<void(QWidget* dialog)>& script) {
+        recorder.Start();
+        RunSetup([&](QWidget* window) {
+            Choose(window, "Camera Registration");
+            QWidget* page = ShownPage(window);
+            nvrtest::WhenModalOtherThan(window, [&](QWidget* dialog) {
+                script(dialog);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            Press(page, 1);
+            rowsAfter.clear();
+            auto* list = nvrtest::FindCtrl<QTreeWidget>(page, 1024);
+            for (int r = 0; r < list->topLevelItemCount(); ++r)
+                rowsAfter << list->topLevelItem(r)->text(1) + "|" + list->topLevelItem(r)->text(2);
+            PressDialogButton(window, 3);
+        });
+    }
+    std::vector<std::string> SearchLines() const {
+        std::vector<std::string> lines;
+        for (const auto& read : recorder.Reads(kSearchCode))
+            lines.push_back(read.requestLine);
+        return lines;
+    }
+    QStringList rowsAfter;
+};
+
+TEST_F(CamRegSearch, SearchesByModeAndPilesUpTheResults) {
+    recorder.state["searches"] = QJsonObject{
+        {"auto", FoundJson({Found("A", "127.0.0.41", "80"), Found("B", "127.0.0.42", "80")})},
+        {"single", FoundJson({Found("A again", "127.0.0.41", "8080"), Found("a", "127.0.0.41", "80")})},
+        {"location", FoundJson({})}};
+    RunSearch([](QWidget* dialog) {
+        Press(dialog, 30000);
+        Press(dialog, 30000);  // the same cameras again
+        EXPECT_EQ(ResultRows(dialog), (QStringList{"0001|A|127.0.0.41|X|O", "0002|B|127.0.0.42|X|O"}));
+        nvrtest::Pick(dialog, 1052, 2);
+        EXPECT_TRUE(nvrtest::FindCtrl(dialog, 1053)->isVisible());
+        EXPECT_EQ(nvrtest::EditText(dialog, 1013), "80");
+        nvrtest::TypeAddress(dialog, 1053, "127.0.0.41");
+        Type(dialog, 1013, "8080");
+        nvrtest::Pick(dialog, 1052, 3);  // a mode change sets the port back
+        EXPECT_EQ(nvrtest::EditText(dialog, 1013), "80");
+        EXPECT_FALSE(nvrtest::FindCtrl(dialog, 1053)->isVisible());
+        nvrtest::Pick(dialog, 1052, 2);
+        nvrtest::TypeAddress(dialog, 1053, "127.0.0.41");
+        Type(dialog, 1013, "8080");
+        Press(dialog, 30000);
+        EXPECT_EQ(ResultRows(dialog), (QStringList{"0001|A|127.0.0.41|X|O", "0002|B|127.0.0.42|X|O",
+                                                   "0003|A again|127.0.0.41|X|O"}));
+        nvrtest::Pick(dialog, 1052, 1);
+        Type(dialog, 1014, "Gate & yard=1");
+        Press(dialog, 30000);  // no cameras: the rows stay
+        nvrtest::Pick(dialog, 1052, 3);
+        Type(dialog, 1012, "cams.example");
+        Press(dialog, 30000);  // refused: nothing changes
+        EXPECT_EQ(ResultRows(dialog).size(), 3);
+        Press(dialog, 30001);
+        EXPECT_EQ(ResultRows(dialog), QStringList());
+    });
+    const std::string head = "GET /setup.php?setup_code=1010201&mode=";
+    EXPECT_EQ(SearchLines(),
+              (std::vector<std::string>{head + "auto HTTP/1.0", head + "auto HTTP/1.0",
+                                        head + "single&ip=127.0.0.41&port=8080 HTTP/1.0",
+                                        head + "location&location=Gate%20%26%20yard%3d1 HTTP/1.0",
+                                        head + "domain&url=cams.example&port=80 HTTP/1.0"}));
+}
+
+TEST_F(CamRegSearch, RegistersTheSelectedCamerasIntoFreeChannels) {
+    nvrtest::AddCamera(recorder, ThreeProfileCamera("127.0.0.41"));
+    FakeCamera bare = ThreeProfileCamera("127.0.0.42");
+    bare.profiles.clear();  // no profiles: cannot be registered
+    nvrtest::AddCamera(recorder, bare);
+    recorder.state["searches"] =
+        QJsonObject{{"auto", FoundJson({Found("Held", "127.0.0.43", "80"), Found("Hall", "127.0.0.41", "80"),
+                                        Found("Bare", "127.0.0.42", "80")})}};
+    int logins = 0;
+    RunSearch([&logins](QWidget* dialog) {
+        Press(dialog, 30000);
+        EXPECT_EQ(ResultRows(dialog).value(0), "0001|Held|127.0.0.43|O|O");
+        SelectResults(dialog, {0, 1, 2});
+        nvrtest::WhenModalOtherThan(dialog, [&logins](QWidget* login) {
+            ++logins;
+            Type(login, 1012, "cam");
+            Type(login, 1013, "pw");
+            Press(login, 3000);
+        });
+        Press(dialog, 30002);
+        WaitForRunEnd(dialog);
+        EXPECT_EQ(ResultRows(dialog), (QStringList{"0001|Held|127.0.0.43|O|O", "0002|Hall|127.0.0.41|O|O",
+                                                   "0003|Bare|127.0.0.42|X|O"}));
+        EXPECT_TRUE(ResultList(dialog)->selectedItems().isEmpty());
+    });
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(rowsAfter, (QStringList{"Gate|127.0.0.43", "Hall|127.0.0.41", "|", "|"}));
+    const auto write = recorder.LastWrite(kRegWrite);
+    ASSERT_TRUE(write.has_value());
+    const std::string channel2 =
+        "&ch2_name=Hall&ch2_address=127.0.0.41&ch2_port=80&ch2_user=cam&ch2_password=pw&ch2_profile_token=PH"
+        "&ch2_profile_name=Best&ch2_protocol=HTTP&ch2_vendor=Acme&ch2_model=Dome%209&ch2_eth_number=2&ch3_"
+        "name=";
+    EXPECT_NE(write->body.find(channel2), std::string::npos) << write->body;
+}
+
+TEST_F(CamRegSearch, RefusalsStopAndCancel) {
+    recorder.state["searches"] = QJsonObject{
+        {"auto", FoundJson({Found("Held", "127.0.0.43", "80"), Found("Hall", "127.0.0.41", "80")})}};
+    int logins = 0;
+    RunSearch([this, &logins](QWidget* dialog) {
+        Press(dialog, 30000);
+        Press(dialog, 30002);  // nothing selected
+        SelectResults(dialog, {0});
+        Press(dialog, 30002);  // already registered: skipped without a log-in
+        WaitForRunEnd(dialog);
+        SelectResults(dialog, {1});
+        Press(dialog, 30003);  // nothing running: only deselects
+        EXPECT_TRUE(ResultList(dialog)->selectedItems().isEmpty());
+        SelectResults(dialog, {1});
+        nvrtest::WhenModalOtherThan(dialog, [&logins](QWidget* login) {
+            ++logins;
+            Press(login, 3001);
+        });
+        Press(dialog, 30002);
+        WaitForRunEnd(dialog);
+        EXPECT_EQ(ResultRows(dialog), (QStringList{"0001|Held|127.0.0.43|O|O", "0002|Hall|127.0.0.41|X|O"}));
+        EXPECT_EQ(PromptTexts(), QStringList{Text(95)});
+    });
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(recorder.Reads(1010202).empty());
+    EXPECT_EQ(rowsAfter[1], "|");
+}
+
+TEST_F(CamRegSearch, NoFreeChannelIsSaid) {
+    recorder.state["config"] = "total_ch=1\r\n";
+    recorder.state["searches"] = QJsonObject{{"auto", FoundJson({Found("Hall", "127.0.0.41", "80")})}};
+    RunSearch([this](QWidget* dialog) {
+        Press(dialog, 30000);
+        SelectResults(dialog, {0});
+        Press(dialog, 30002);
+        EXPECT_EQ(PromptTexts(), QStringList{Text(96)});
+        EXPECT_TRUE(nvrtest::Enabled(dialog, 30002));
+    });
+}
+
+}  // namespace cam_reg_test
