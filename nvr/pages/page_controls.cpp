@@ -59,7 +59,7 @@ CComboBox2* MakePageList(ui::Wnd& page, int id, const QRect& place, const std::v
     return list;
 }
 
-CIPAddressCtrl2* MakePageAddress(CSubSetup& page, int id, const QRect& place) {
+CIPAddressCtrl2* MakePageAddress(ui::Wnd& page, int id, const QRect& place) {
     auto* address = new CIPAddressCtrl2(&page);
     address->setGeometry(place);
     page.AttachControl(address, id);

@@ -44,7 +44,7 @@ CEdit2* MakePageEdit(ui::Wnd& page, int id, const QRect& place, int limit, unsig
 // A drop-down list whose field starts at place's corner with place's width
 // (the template's height is that of the open list), filled with items in order.
 CComboBox2* MakePageList(ui::Wnd& page, int id, const QRect& place, const std::vector<std::wstring>& items);
-CIPAddressCtrl2* MakePageAddress(CSubSetup& page, int id, const QRect& place);
+CIPAddressCtrl2* MakePageAddress(ui::Wnd& page, int id, const QRect& place);
 QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int captionId,
                                const QColor& background = kGroupPanelColor);
 // A radio button; those with the same page are one group.
