@@ -89,7 +89,7 @@ int LivePreview::Show(int baseResult) {
     info.receiver = manager_.get();
     info.user = texts.user.c_str();
     info.password = texts.password.c_str();
-    info.overlappedConnect = ex ? 1 : 0;
+    info.overlappedConnect = ex ? 1 : style_.option;
     info.window = &window;
     info.threadId = 0;
     std::memcpy(info.streamKey, key_, sizeof info.streamKey);
@@ -99,7 +99,7 @@ int LivePreview::Show(int baseResult) {
     if (style_.aspect) dispatcher.SetAspectMode(0, 1);
 
     if (ex) {
-        liveCalls->connectEx(page_.Owner()->LiveSession(), &info);
+        lastConnectResult_ = liveCalls->connectEx(page_.Owner()->LiveSession(), &info);
         return 1;
     }
     if (!connection.proxyHost.isEmpty()) {
@@ -111,7 +111,7 @@ int LivePreview::Show(int baseResult) {
         info.proxyUser = texts.proxyUser.c_str();
         info.proxyPassword = texts.proxyPassword.c_str();
     }
-    Connect(info);
+    lastConnectResult_ = Connect(info);
     if (style_.motionPage) {
         if (preview::ChannelSlot* slot = dispatcher.GetSlot(static_cast<unsigned>(style_.channel - 1))) {
             slot->eventChannel = style_.channel;

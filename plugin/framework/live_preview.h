@@ -22,6 +22,7 @@ class CSetupInterface;
 struct PreviewStyle {
     enum class Connect { kEx, kEx2 };
     Connect connect = Connect::kEx2;
+    int option = 0;           // the record's option word with "Ex2" ("Ex" always sends 1)
     int menuSet = 1;          // the preview's right-click menu (0: none)
     bool aspect = false;      // the picture keeps its aspect ratio
     bool resetAtLoad = true;  // a load blanks the slot until the next key frame
@@ -67,6 +68,8 @@ public:
     // HideSetup, after the base HideSetup.
     void Hide();
 
+    // What the last connect of the picture's channel gave (1: connected or, with option 1, under way).
+    int LastConnectResult() const { return lastConnectResult_; }
     preview::CStreamMgr* Manager() const { return manager_.get(); }
     const uint8_t* Key() const { return key_; }
     const PreviewStyle& Style() const { return style_; }
@@ -80,6 +83,7 @@ private:
     PreviewStyle style_;
     std::unique_ptr<preview::CStreamMgr> manager_;
     uint8_t key_[24];
+    int lastConnectResult_ = 0;
 };
 
 }  // namespace setup

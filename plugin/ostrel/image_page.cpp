@@ -11,11 +11,12 @@
 
 namespace ostrel {
 
-setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation) {
+setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation, int menuSet, int connectOption) {
     setup::PreviewStyle style;
-    style.menuSet = 0;
+    style.menuSet = menuSet;
+    style.option = connectOption;
     style.aspect = true;
-    style.resetAtLoad = generation == ImageGeneration::kFirst;
+    style.resetAtLoad = generation != ImageGeneration::kSecond;
     style.channel = 1;
     style.stream = 0;
     return style;
@@ -24,7 +25,14 @@ setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation) {
 COstrelImagePage::COstrelImagePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner, Spec spec)
     : setup::CSetupInterface(pageId, std::move(tpl), owner),
       spec_(std::move(spec)),
-      preview_(*this, ImagePreviewStyle(spec_.generation)) {}
+      preview_(*this, ImagePreviewStyle(spec_.generation, spec_.menuSet, spec_.connectOption)) {
+    if (!spec_.keepAlive) return;
+    keepAlive_ = std::make_unique<PreviewKeepAlive>(
+        *this, PreviewKeepAlive::Actions{
+                   [this] { return ConnectPreview(); },
+                   [this](const QString& text, int seconds) { Owner()->ShowPopupMessage(text, seconds); },
+                   [this] { Owner()->HidePopupMessage(); }});
+}
 
 bool COstrelImagePage::OnInitDialog() {
     setup::CSetupInterface::OnInitDialog();
@@ -65,6 +73,8 @@ void COstrelImagePage::ApplyAnchors() {
 }
 
 int COstrelImagePage::LoadSetup() {
+    // A camera block's picture waits for its next key frame, whatever the load gives.
+    if (spec_.generation == ImageGeneration::kCameraBlock) preview_.ResetAtLoad();
     SetCgiPath(spec_.path);
     setup::SetupReply reply;
     if (!LoadReply(reply)) return 0;
@@ -80,21 +90,36 @@ int COstrelImagePage::LoadSetup() {
             case ImageKey::Kind::kNumber:
                 SetDlgItemText(key.id, reply.Text(key.key));
                 break;
+            case ImageKey::Kind::kOwnList:
+                break;
         }
     }
     ShowReply(reply);
-    preview_.ResetAtLoad();
+    if (spec_.generation == ImageGeneration::kFirst) preview_.ResetAtLoad();
     return 1;
 }
 
 int COstrelImagePage::ShowSetup(const QRect& rect) {
-    return preview_.Show(setup::CSetupInterface::ShowSetup(rect));
+    const int placed = setup::CSetupInterface::ShowSetup(rect);
+    if (keepAlive_) keepAlive_->SetShown(placed != 0);
+    return preview_.Show(placed);
 }
 
 int COstrelImagePage::HideSetup() {
     const int result = setup::CSetupInterface::HideSetup();
+    if (keepAlive_) keepAlive_->SetShown(false);
     preview_.Hide();
     return result;
+}
+
+std::intptr_t COstrelImagePage::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (keepAlive_ && keepAlive_->OnMessage(msg, lParam)) return 0;
+    return setup::CSetupInterface::OnMessage(msg, wParam, lParam);
+}
+
+void COstrelImagePage::OnTimer(int id) {
+    if (keepAlive_ && keepAlive_->OnTimer(id)) return;
+    setup::CSetupInterface::OnTimer(id);
 }
 
 const setup::KeyedList* COstrelImagePage::ListOf(int id) const {
@@ -106,6 +131,7 @@ const setup::KeyedList* COstrelImagePage::ListOf(int id) const {
 QString COstrelImagePage::KeyValue(const ImageKey& key) const {
     switch (key.kind) {
         case ImageKey::Kind::kList:
+        case ImageKey::Kind::kOwnList:
             return setup::DeviceNumberValue(Combo(key.id));
         case ImageKey::Kind::kCheck:
             return CheckText(key.id);
@@ -117,14 +143,17 @@ QString COstrelImagePage::KeyValue(const ImageKey& key) const {
     return QString();
 }
 
+QString COstrelImagePage::ListName(const ImageKey& key) const {
+    const setup::KeyedList* list = ListOf(key.id);
+    return list ? list->label : QString::fromLatin1(key.key);
+}
+
 bool COstrelImagePage::MakeSetupQuery(QString& query) {
     for (const ImageKey& key : spec_.keys) {
-        if (key.kind != ImageKey::Kind::kList || !KeyValue(key).isEmpty()) continue;
-        const setup::KeyedList* list = ListOf(key.id);
-        MessageBox(
-            QStringLiteral("Warning"),
-            QStringLiteral("Select a value for %1.").arg(list ? list->label : QString::fromLatin1(key.key)),
-            QString(), ui::kMbOk | ui::kMbIconWarning);
+        const bool list = key.kind == ImageKey::Kind::kList || key.kind == ImageKey::Kind::kOwnList;
+        if (!list || !KeyValue(key).isEmpty()) continue;
+        MessageBox(QStringLiteral("Warning"), QStringLiteral("Select a value for %1.").arg(ListName(key)),
+                   QString(), ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
     if (!BeforeQuery()) return false;
@@ -132,6 +161,7 @@ bool COstrelImagePage::MakeSetupQuery(QString& query) {
     for (const ImageKey& key : spec_.keys)
         pairs.emplace_back(QString::fromLatin1(key.key), KeyValue(key));
     query = setup::SetQuery(pairs);
+    if (spec_.trailingAmpersand) query += u'&';
     return true;
 }
 

@@ -2,15 +2,18 @@
 // The Ostrel image pages: one "app=get" reply shown in lists, check boxes and
 // edits, one "app=set" query of the same keys, and the live picture of
 // channel 1, stream 0 in the placeholder 2002. The first generation blanks
-// the picture's slot after each load; the second does not. Pages add their
-// rules and the PTZ pop-up in the hooks.
+// the picture's slot after each load, the camera blocks before each load; the
+// second generation never does. Pages add their rules and the PTZ pop-up in
+// the hooks.
 
 #include "plugin/framework/live_preview.h"
+#include "plugin/ostrel/preview_keep_alive.h"
 #include "plugin/pages/keyed_lists.h"
 
 #include <QComboBox>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,10 +23,11 @@ namespace ostrel {
 // One key of the reply and the query, shown in the control id.
 struct ImageKey {
     enum class Kind {
-        kList,    // a KeyedList of the page: the value of its entry
-        kCheck,   // 0 or 1
-        kText,    // shown and sent as it stands
-        kNumber,  // shown as it stands, sent as its leading decimal integer (0 without one)
+        kList,     // a KeyedList of the page: the value of its entry
+        kCheck,    // 0 or 1
+        kText,     // shown and sent as it stands
+        kNumber,   // shown as it stands, sent as its leading decimal integer (0 without one)
+        kOwnList,  // a list the page shows itself (ShowReply), sent as kList unless KeyValue says otherwise
     };
     const char* key;
     int id;
@@ -37,11 +41,24 @@ struct ResizeAnchor {
     int left, top, right, bottom;
 };
 
-enum class ImageGeneration { kFirst, kSecond };
+enum class ImageGeneration { kFirst, kSecond, kCameraBlock };
 
 class COstrelImagePage : public setup::CSetupInterface {
 public:
     static constexpr int kIdPreviewArea = setup::LivePreview::kIdPreviewArea;
+
+    // What a page is made of.
+    struct Spec {
+        QString path;
+        std::span<const setup::KeyedList> lists;
+        std::span<const ImageKey> keys;  // in query order
+        ImageGeneration generation;
+        std::vector<ResizeAnchor> anchors = {{kIdPreviewArea, 0, 1, 1, 1}};
+        int menuSet = 0;                 // the preview's right-click menu
+        int connectOption = 0;           // the connect record's option word
+        bool trailingAmpersand = false;  // the query ends with "&"
+        bool keepAlive = false;          // the picture reopens itself (PreviewKeepAlive)
+    };
 
     int LoadSetup() override;
     int ShowSetup(const QRect& rect) override;
@@ -51,19 +68,16 @@ public:
     bool MakeSetupQuery(QString& query) override;
 
     const setup::LivePreview& Preview() const { return preview_; }
+    // Null unless the page keeps its picture open itself.
+    const PreviewKeepAlive* KeepAlive() const { return keepAlive_.get(); }
 
 protected:
-    struct Spec {
-        QString path;
-        std::span<const setup::KeyedList> lists;
-        std::span<const ImageKey> keys;  // in query order
-        ImageGeneration generation;
-        std::vector<ResizeAnchor> anchors = {{kIdPreviewArea, 0, 1, 1, 1}};
-    };
     COstrelImagePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner, Spec spec);
 
     bool OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void OnTimer(int id) override;
 
     // After the keys were shown: the page's rules and pop-up.
     virtual void ShowReply(const setup::SetupReply& /*reply*/) {}
@@ -71,12 +85,19 @@ protected:
     virtual bool BeforeQuery() { return true; }
     // The value sent for key.
     virtual QString KeyValue(const ImageKey& key) const;
+    // The name a refused save gives the list of key.
+    virtual QString ListName(const ImageKey& key) const;
 
     QComboBox* Combo(int id) const { return Item<QComboBox>(id); }
     // The value of the list's selected entry (its item data); none without a selection.
     std::optional<int> SelectedValue(int id) const;
     // Selects the first entry carrying value, or none (keeping value for the save).
     void SelectValue(int id, int value);
+    // Connects the picture again (the page is shown); false when no connect was taken.
+    bool ConnectPreview() {
+        preview_.Show(1);
+        return preview_.LastConnectResult() == 1;
+    }
     // The Ostrel window's PTZ pop-up (nothing in another window).
     void ShowPtzControl(int show, int actionCommand);
     void EnableAll(std::initializer_list<int> ids, bool on);
@@ -87,12 +108,13 @@ private:
 
     Spec spec_;
     setup::LivePreview preview_;
+    std::unique_ptr<PreviewKeepAlive> keepAlive_;
     QSize initialSize_;
     std::vector<std::pair<int, QRect>> anchored_;  // the controls' places at the initial size
 };
 
-// The preview of every image page: "Ex2" on channel 1, stream 0, no menu, keeping the aspect.
-setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation);
+// The preview of every image page: "Ex2" on channel 1, stream 0, keeping the aspect.
+setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation, int menuSet = 0, int connectOption = 0);
 
 // A static text as a label shows it: "&&" is "&", line ends are "\n".
 QString LabelText(QString text);

@@ -3,6 +3,11 @@
 #include "plugin/ostrel/setup_dome_preset_20x.h"
 #include "plugin/ostrel/setup_live_source.h"
 #include "plugin/ostrel/setup_video.h"
+#include "plugin/ostrel/setup_video_00x_focus.h"
+#include "plugin/ostrel/setup_video_00x_white.h"
+#include "plugin/ostrel/setup_video_18x_ae_awb_box.h"
+#include "plugin/ostrel/setup_video_18x_appearance.h"
+#include "plugin/ostrel/setup_video_18x_auto_exposure.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
 #include "plugin/ostrel/setup_video_appearance.h"
 #include "plugin/ostrel/setup_video_day_night.h"
@@ -43,6 +48,13 @@ const PageClass kOstrelPages[] = {
     {CSetupVideoV2WDR::kTemplateId, &Construct<CSetupVideoV2WDR>},
     {CSetupVideoV2PrivacyMask::kTemplateId, &Construct<CSetupVideoV2PrivacyMask>},
     {CSetupDomePreset20x::kTemplateId, &Construct<CSetupDomePreset20x>},
+    // Camera blocks.
+    {CSetupVideo18xAppearance::kTemplateId, &Construct<CSetupVideo18xAppearance>},
+    {CSetupVideo18xAutoExposure::kTemplateId, &Construct<CSetupVideo18xAutoExposure>},
+    {CSetupVideo00xAutoFocus::kTemplateId, &Construct<CSetupVideo00xAutoFocus>},
+    {CSetupVideo00xWhite::kTemplateId, &Construct<CSetupVideo00xWhite>},
+    {CSetupVideo18xAppearanceBox::kTemplateId, &Construct<CSetupVideo18xAppearanceBox>},
+    {CSetupVideo18xAEAWBBox::kTemplateId, &Construct<CSetupVideo18xAEAWBBox>},
     // Shared pages, each with its Ostrel table.
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},
     {setup::CSetupDeviceRS485::kTemplateId, &Construct<setup::CSetupDeviceRS485>},

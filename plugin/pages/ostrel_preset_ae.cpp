@@ -182,13 +182,15 @@ void CSetupDomePresetAE::OnSelchangeBlcMode() {
     EnableDlgItem(kIdBlcLevel, text == QStringLiteral("BLC"));
 }
 
-void CSetupDomePresetAE::ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys) {
+void CSetupDomePresetAE::ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys,
+                                      Unmatched unmatched) {
     auto showPosition = [&](int id, const char* key) {
         setup::ShowDevicePosition(List(id), QString::number(reply.Int(key)));
     };
     auto showValue = [&](int id, const char* key) {
         const int row = RowOfValue(List(id), reply.Int(key));
-        setup::ShowDeviceChoice(List(id), row >= 0 ? row : 0, QString::number(reply.Int(key)));
+        const int fallback = unmatched == Unmatched::kFirstEntry ? 0 : -1;
+        setup::ShowDeviceChoice(List(id), row >= 0 ? row : fallback, QString::number(reply.Int(key)));
     };
     showPosition(kIdMode, keys.mode);
     OnSelchangeMode();

@@ -260,19 +260,7 @@ TEST_F(Gen1Preview, EachPageConnectsStreamZeroAndBlanksItsSlotAfterALoad) {
         else
             SelectTab(QString::fromLatin1(tab));
         ASSERT_EQ(live_.connects.size(), 1u);
-        const doubles::ConnectRecord& r = live_.connects[0];
-        EXPECT_EQ(r.function, "Live_ConnectEx2");
-        EXPECT_EQ(r.url, "127.0.0.1/1/stream0");
-        EXPECT_EQ(r.channel, 0);
-        EXPECT_EQ(r.port, Dialog().Connection().secondPort);
-        EXPECT_EQ(r.streamType, 3);
-        EXPECT_EQ(r.overlappedConnect, 0);
-        EXPECT_EQ(r.streamKey, (std::array<uint8_t, 8>{0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 1, 0}));
-        EXPECT_TRUE(r.hasProxy);
-        EXPECT_EQ(r.proxyHost, "127.0.0.1");
-        EXPECT_EQ(r.proxyPort, deadProxy);
-        EXPECT_EQ(r.proxyUser, "pu");
-        EXPECT_EQ(r.proxyPassword, "pp");
+        ExpectStreamZeroRecord(live_.connects[0], 0, deadProxy);
         Dialog().SetProxy(QString(), 0, QString(), QString());
 
         const setup::LivePreview& preview = Page()->Preview();

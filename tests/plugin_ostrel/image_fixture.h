@@ -11,7 +11,11 @@
 #include <QApplication>
 #include <QFocusEvent>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace setuptest {
@@ -72,6 +76,23 @@ protected:
         const size_t before = Count(path, "app=set");
         Save();
         return Count(path, "app=set") > before ? LastSet(path) : std::string();
+    }
+    // The record of an image page's picture: "Ex2" on stream 0 of channel 1 with the
+    // option word, through the proxy the window was given ("127.0.0.1", "pu", "pp").
+    void ExpectStreamZeroRecord(const doubles::ConnectRecord& r, int option, uint16_t proxyPort) {
+        EXPECT_EQ(r.function, "Live_ConnectEx2");
+        EXPECT_EQ(r.url, "127.0.0.1/1/stream0");
+        EXPECT_EQ(r.channel, 0);
+        EXPECT_EQ(r.port, Dialog().Connection().secondPort);
+        EXPECT_EQ(r.streamType, 3);
+        EXPECT_EQ(r.overlappedConnect, option);
+        EXPECT_TRUE(r.hasWindow);
+        EXPECT_EQ(r.streamKey, (std::array<uint8_t, 8>{0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 1, 0}));
+        EXPECT_TRUE(r.hasProxy);
+        EXPECT_EQ(r.proxyHost, "127.0.0.1");
+        EXPECT_EQ(r.proxyPort, proxyPort);
+        EXPECT_EQ(r.proxyUser, "pu");
+        EXPECT_EQ(r.proxyPassword, "pp");
     }
     // The window's PTZ pop-up: "hidden", "none", or "shown <action>".
     std::string PopupState() {

@@ -1,0 +1,187 @@
+// The camera-block "Auto Focus" and "White Balance" pages on the 18x module
+// ("M1C_D") and the 20x module ("M1D_D"): the lists each shows, what a reply
+// selects and the exact body of the following save, the gain rule, a failed
+// load, and the preview record of both pages.
+
+#include "plugin/ostrel/setup_video_00x_focus.h"
+#include "plugin/ostrel/setup_video_00x_white.h"
+#include "tests/plugin_framework/preview_checks.h"
+#include "tests/plugin_ostrel/camera_block_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace camera_focus_white_test {
+
+using ostrel::CSetupVideo00xAutoFocus;
+using ostrel::CSetupVideo00xWhite;
+using setuptest::Values;
+using setuptest::WithoutValue;
+using setuptest::WithValue;
+
+const Values kFocusValues = {{"focus_mode", "2"}, {"focus_limit", "4"}, {"focus_sensitivity", "1"}};
+const Values kWhiteValues = {{"wb_mode", "3"}, {"wb_rgain", "120"}, {"wb_bgain", "35"}};
+
+class CameraFocus : public setuptest::CameraBlockTest {};
+
+TEST_F(CameraFocus, EachModuleShowsItsListsAndSavesItsQuery) {
+    const struct {
+        const char* modelType;
+        Values values;
+        int limits;
+        bool sensitivity;
+        QString limitShown;
+        std::string body;
+    } cases[] = {
+        {"M1C_D", kFocusValues, 5, false, "1.5 m", "app=set&focus_mode=2&focus_limit=4"},
+        {"M1D_D", kFocusValues, 14, true, "1.23m", "app=set&focus_mode=2&focus_limit=4&focus_sensitivity=1&"},
+        // No focus_limit reads as 0, the first entry.
+        {"M1C_D", WithoutValue(kFocusValues, "focus_limit"), 5, false, "1 cm",
+         "app=set&focus_mode=2&focus_limit=0"},
+        // A limit no entry has shows none and goes back as it came.
+        {"M1C_D", WithValue(kFocusValues, "focus_limit", "20"), 5, false, "",
+         "app=set&focus_mode=2&focus_limit=20"},
+        {"M1D_D", WithValue(kFocusValues, "focus_limit", "13"), 14, true, "25m",
+         "app=set&focus_mode=2&focus_limit=13&focus_sensitivity=1&"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modelType + std::string(" ") + c.body);
+        ShowCameraTab(c.modelType, "/video/auto_focus.php", c.values, "Auto Focus");
+        ASSERT_NE(Shown<CSetupVideo00xAutoFocus>(), nullptr);
+        EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdMode),
+                  (QStringList{"Auto", "Manual", "One Push", "Constant Manual"}));
+        EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdLimit).size(), c.limits);
+        EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdMode), "One Push");
+        EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdLimit), c.limitShown);
+        EXPECT_EQ(Control(CSetupVideo00xAutoFocus::kIdSensitivity)->isVisible(), c.sensitivity);
+        EXPECT_EQ(Control(CSetupVideo00xAutoFocus::kIdSensitivityLabel)->isVisible(), c.sensitivity);
+        if (c.sensitivity) {
+            EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdSensitivity), (QStringList{"Low", "Normal"}));
+            EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdSensitivity), "Normal");
+        }
+        EXPECT_EQ(SaveBody("/video/auto_focus.php"), c.body);
+    }
+    EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdLimit),
+              (QStringList{"1cm", "8cm", "30cm", "1m", "1.23m", "1.5m", "1.85m", "2.3m", "2.9m", "3.7m",
+                           "4.9m", "7m", "11m", "25m"}));
+    Pick(CSetupVideo00xAutoFocus::kIdSensitivity, "Low");
+    Pick(CSetupVideo00xAutoFocus::kIdMode, "Constant Manual");
+    EXPECT_EQ(SaveBody("/video/auto_focus.php"), "app=set&focus_mode=3&focus_limit=13&focus_sensitivity=0&");
+}
+
+TEST_F(CameraFocus, AFailedLoadWarnsLeavesTheListsEmptyAndStopsTheSave) {
+    setuptest::DeviceSpec spec = CameraSpec("M1C_D");
+    spec.Page("/video/auto_focus.php", kFocusValues).getRes = 500;
+    ShowImageTab(spec, "Basic");
+    prompts.clear();
+    SelectTab(QStringLiteral("Auto Focus"));
+    ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
+    EXPECT_EQ(prompts[0].title, "Warning");
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
+    EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdMode), "");
+    EXPECT_EQ(live_.connects.back().url, "127.0.0.1/1/stream0") << "the picture connects all the same";
+    prompts.clear();
+    EXPECT_EQ(SaveBody("/video/auto_focus.php"), "");
+    ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
+    EXPECT_EQ(prompts[0].title, "Warning");
+    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for Focus mode.");
+}
+
+class CameraWhite : public setuptest::CameraBlockTest {};
+
+TEST_F(CameraWhite, TheManualGainPositionOfEachModuleEnablesTheGainsWhichGoAsTheyStand) {
+    const struct {
+        const char* modelType;
+        const char* mode;
+        QString shown;
+        bool gains;
+    } cases[] = {
+        {"M1C_D", "3", "Manual Gain", true},
+        {"M1C_D", "2", "Outdoor", false},
+        {"M1D_D", "3", "ATW", false},
+        {"M1D_D", "4", "Manual Gain", true},
+        {"M1D_D", "7", "Sodium Lamp", false},
+        {"M1C_D", "4", "", false},  // none: no entry, sent back as it came
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modelType + std::string(" ") + c.mode);
+        ShowCameraTab(c.modelType, "/video/white_balance.php", WithValue(kWhiteValues, "wb_mode", c.mode),
+                      "White Balance");
+        ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
+        EXPECT_EQ(Selected(CSetupVideo00xWhite::kIdMode), c.shown);
+        EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdRedGain), c.gains);
+        EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdBlueGain), c.gains);
+        EXPECT_EQ(Text(CSetupVideo00xWhite::kIdRedGain), "120");
+        EXPECT_EQ(SaveBody("/video/white_balance.php"),
+                  std::string("app=set&wb_mode=") + c.mode + "&wb_rgain=120&wb_bgain=35");
+    }
+    EXPECT_EQ(Rows(CSetupVideo00xWhite::kIdMode), (QStringList{"Auto", "Indoor", "Outdoor", "Manual Gain"}));
+    Pick(CSetupVideo00xWhite::kIdMode, "Manual Gain");
+    EXPECT_TRUE(Enabled(CSetupVideo00xWhite::kIdRedGain));
+    Type(CSetupVideo00xWhite::kIdRedGain, "2a5");
+    Pick(CSetupVideo00xWhite::kIdMode, "Indoor");
+    EXPECT_FALSE(Enabled(CSetupVideo00xWhite::kIdRedGain));
+    EXPECT_EQ(SaveBody("/video/white_balance.php"), "app=set&wb_mode=1&wb_rgain=25&wb_bgain=35");
+}
+
+TEST_F(CameraWhite, BeforeAnyLoadTheGainsShowZeroDisabledAndTheModeNothing) {
+    setuptest::DeviceSpec spec = CameraSpec("M1D_D");
+    spec.Page("/video/white_balance.php", kWhiteValues).getRes = 500;
+    ShowImageTab(spec, "White Balance");
+    ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
+    EXPECT_EQ(Selected(CSetupVideo00xWhite::kIdMode), "");
+    EXPECT_EQ(Rows(CSetupVideo00xWhite::kIdMode).size(), 8);
+    for (int id : {CSetupVideo00xWhite::kIdRedGain, CSetupVideo00xWhite::kIdBlueGain}) {
+        EXPECT_EQ(Text(id), "0");
+        EXPECT_FALSE(Enabled(id));
+    }
+}
+
+class CameraPreview : public setuptest::CameraBlockTest {};
+
+TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
+    const struct {
+        const char* modelType;
+        const char* tab;
+        const char* path;
+        int option;
+        int menu;
+    } cases[] = {
+        {"M1C_D", "Basic", "/video/image.php", 1, 0},
+        {"M1C_D", "Auto Exposure", "/video/ae.php", 0, 1},
+        {"M1C_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
+        {"M1C_D", "White Balance", "/video/white_balance.php", 0, 0},
+        {"M1C_B", "Basic", "/video/image.php", 1, 0},
+        {"M1C_B", "AE && AWB", "/video/ae_awb.php", 0, 1},
+        {"M1D_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
+    };
+    const uint16_t deadProxy = testsupport::FreeTcpPort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.modelType) + " " + c.tab);
+        setuptest::DeviceSpec spec = CameraSpec(c.modelType);
+        spec.Page(c.path, {}).getRes = 500;
+        ASSERT_TRUE(Open(spec));
+        Dialog().SetProxy(QStringLiteral("127.0.0.1"), deadProxy, QStringLiteral("pu"), QStringLiteral("pp"));
+        Click("Image");
+        live_.connects.clear();
+        SelectTab(QString::fromLatin1(c.tab));
+        if (live_.connects.empty()) {  // the group's first tab was already shown
+            Click("Live View");
+            Click("Image");
+        }
+        ASSERT_EQ(live_.connects.size(), 1u);
+        ExpectStreamZeroRecord(live_.connects[0], c.option, deadProxy);
+
+        preview::CStreamMgr* manager = Page()->Preview().Manager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->MenuMode(), c.menu);
+        EXPECT_EQ(manager->Window()->geometry(),
+                  Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea)->geometry());
+        // Even a load that fails starts from a blank slot.
+        setuptest::FillPreviewSlot(manager->Dispatcher());
+        EXPECT_EQ(Page()->LoadSetup(), 0);
+        EXPECT_TRUE(setuptest::PreviewSlotWasReset(manager->Dispatcher()));
+        Dialog().DestroySetupWindow();
+    }
+}
+
+}  // namespace camera_focus_white_test
