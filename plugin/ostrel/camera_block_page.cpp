@@ -2,6 +2,8 @@
 
 #include "plugin/framework/main_dialog.h"
 
+#include <QPoint>
+
 namespace ostrel {
 
 std::vector<ui::ControlSpec> CameraBlockControls(const QString& title) {
@@ -19,6 +21,35 @@ void AddCameraListRow(std::vector<ui::ControlSpec>& c, int id, const QString& la
                       int width) {
     c.push_back({-1, ui::Ctl::Static, LabelText(label), {x, y + 2, 90, 8}});
     c.push_back({id, ui::Ctl::Combo, QString(), {x + 95, y, width, 120}});
+}
+
+void AddCameraColumns(std::vector<ui::ControlSpec>& c, std::span<const setup::KeyedList> lists,
+                      std::span<const std::pair<int, const char*>> checks) {
+    constexpr int kTop = kCameraBlockSettingsTop + 12, kRowHeight = 14, kColumnWidth = 204;
+    constexpr int kRows = (kCameraBlockHeight - kTop - 8) / kRowHeight;
+    int row = 0;
+    auto place = [&]() {
+        const int column = row / kRows;
+        const QPoint at(10 + column * kColumnWidth, kTop + (row % kRows) * kRowHeight);
+        ++row;
+        return at;
+    };
+    for (const setup::KeyedList& list : lists) {
+        const QPoint at = place();
+        AddCameraListRow(c, list.id, list.label, at.x(), at.y(), 90);
+    }
+    for (const auto& [id, caption] : checks) {
+        const QPoint at = place();
+        c.push_back({id, ui::Ctl::Check, QString::fromLatin1(caption), {at.x(), at.y() + 1, 190, 10}});
+    }
+}
+
+void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel) {
+    const QWidget* group = page.GetDlgItem(kIdCameraBlockGroup);
+    const QRect area(group->mapTo(page.Widget(), QPoint(0, 0)), group->size());
+    panel.setGeometry(area.left() + 13, area.top() + 13, area.width() - 15, area.height() - 15);
+    panel.ShowDlgItem(kIdCameraBlockGroup, false);
+    panel.show();
 }
 
 bool Is18xModule(const setup::CMainDialog* owner) {

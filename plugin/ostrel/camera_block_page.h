@@ -4,9 +4,13 @@
 // model test that tells the 18x modules from the 20x ones, and the slow-shutter
 // limits a device may list itself.
 
+#include "platform/ui/dialog.h"
 #include "plugin/ostrel/image_page.h"
 
 #include <QStringList>
+
+#include <span>
+#include <utility>
 
 namespace ostrel {
 
@@ -21,6 +25,15 @@ std::vector<ui::ControlSpec> CameraBlockControls(const QString& title);
 // A label and its list, the label as a static shows it.
 void AddCameraListRow(std::vector<ui::ControlSpec>& c, int id, const QString& label, int x, int y,
                       int width = 90);
+
+// The lists' label and list rows in two columns below the picture (as many
+// rows in the left one as fit), then the check boxes (id, caption) under them.
+void AddCameraColumns(std::vector<ui::ControlSpec>& c, std::span<const setup::KeyedList> lists,
+                      std::span<const std::pair<int, const char*>> checks = {});
+
+// Lays an exposure panel (a child of page) into the page's group 2308: 13 in
+// from its top-left corner, 15 smaller, shown, with its own frame 2308 hidden.
+void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel);
 
 // The 18x module: "M1" with the suffix "C_D".
 bool Is18xModule(const setup::CMainDialog* owner);

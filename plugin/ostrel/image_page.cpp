@@ -73,6 +73,7 @@ void COstrelImagePage::ApplyAnchors() {
 }
 
 int COstrelImagePage::LoadSetup() {
+    if (spec_.loadOncePerShowing && loaded_) return 1;
     // A camera block's picture waits for its next key frame, whatever the load gives.
     if (spec_.generation == ImageGeneration::kCameraBlock) preview_.ResetAtLoad();
     SetCgiPath(spec_.path);
@@ -96,6 +97,7 @@ int COstrelImagePage::LoadSetup() {
     }
     ShowReply(reply);
     if (spec_.generation == ImageGeneration::kFirst) preview_.ResetAtLoad();
+    loaded_ = true;
     return 1;
 }
 
@@ -107,6 +109,8 @@ int COstrelImagePage::ShowSetup(const QRect& rect) {
 
 int COstrelImagePage::HideSetup() {
     const int result = setup::CSetupInterface::HideSetup();
+    // The next showing reads the device again.
+    loaded_ = false;
     if (keepAlive_) keepAlive_->SetShown(false);
     preview_.Hide();
     return result;

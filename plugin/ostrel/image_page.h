@@ -54,10 +54,11 @@ public:
         std::span<const ImageKey> keys;  // in query order
         ImageGeneration generation;
         std::vector<ResizeAnchor> anchors = {{kIdPreviewArea, 0, 1, 1, 1}};
-        int menuSet = 0;                 // the preview's right-click menu
-        int connectOption = 0;           // the connect record's option word
-        bool trailingAmpersand = false;  // the query ends with "&"
-        bool keepAlive = false;          // the picture reopens itself (PreviewKeepAlive)
+        int menuSet = 0;                  // the preview's right-click menu
+        int connectOption = 0;            // the connect record's option word
+        bool trailingAmpersand = false;   // the query ends with "&"
+        bool keepAlive = false;           // the picture reopens itself (PreviewKeepAlive)
+        bool loadOncePerShowing = false;  // later loads while shown keep what the controls show
     };
 
     int LoadSetup() override;
@@ -109,6 +110,7 @@ private:
     Spec spec_;
     setup::LivePreview preview_;
     std::unique_ptr<PreviewKeepAlive> keepAlive_;
+    bool loaded_ = false;  // a load succeeded since the page was last shown
     QSize initialSize_;
     std::vector<std::pair<int, QRect>> anchored_;  // the controls' places at the initial size
 };

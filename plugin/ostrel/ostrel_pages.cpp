@@ -8,6 +8,8 @@
 #include "plugin/ostrel/setup_video_18x_ae_awb_box.h"
 #include "plugin/ostrel/setup_video_18x_appearance.h"
 #include "plugin/ostrel/setup_video_18x_auto_exposure.h"
+#include "plugin/ostrel/setup_video_20x_appearance.h"
+#include "plugin/ostrel/setup_video_20x_auto_exposure.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
 #include "plugin/ostrel/setup_video_appearance.h"
 #include "plugin/ostrel/setup_video_day_night.h"
@@ -55,6 +57,9 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo00xWhite::kTemplateId, &Construct<CSetupVideo00xWhite>},
     {CSetupVideo18xAppearanceBox::kTemplateId, &Construct<CSetupVideo18xAppearanceBox>},
     {CSetupVideo18xAEAWBBox::kTemplateId, &Construct<CSetupVideo18xAEAWBBox>},
+    {CSetupVideo20xAppearance::kTemplateId, &Construct<CSetupVideo20xAppearance>},
+    {CSetupVideo20xAutoExposure::kTemplateId, &Construct<CSetupVideo20xAutoExposure>},
+    {CSetupVideo20xAppearanceBox::kTemplateId, &Construct<CSetupVideo20xAppearanceBox>},
     // Shared pages, each with its Ostrel table.
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},
     {setup::CSetupDeviceRS485::kTemplateId, &Construct<setup::CSetupDeviceRS485>},

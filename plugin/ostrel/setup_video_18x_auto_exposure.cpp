@@ -51,11 +51,7 @@ bool CSetupVideo18xAutoExposure::OnInitDialog() {
     COstrelImagePage::OnInitDialog();
     panel_ = new CSetupDomePresetAE(this);
     panel_->Create();
-    const QWidget* group = GetDlgItem(kIdCameraBlockGroup);
-    const QRect area(group->mapTo(this, QPoint(0, 0)), group->size());
-    panel_->setGeometry(area.left() + 13, area.top() + 13, area.width() - 15, area.height() - 15);
-    panel_->ShowDlgItem(Panel::kIdFrame, false);
-    panel_->show();
+    PlacePanelInGroup(*this, *panel_);
     return true;
 }
 

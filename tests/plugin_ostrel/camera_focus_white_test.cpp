@@ -153,6 +153,9 @@ TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
         {"M1C_B", "Basic", "/video/image.php", 1, 0},
         {"M1C_B", "AE && AWB", "/video/ae_awb.php", 0, 1},
         {"M1D_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
+        {"M1D_D", "Basic", "/video/image.php", 0, 0},
+        {"M1D_D", "Auto Exposure", "/video/ae.php", 0, 1},
+        {"M1D_B", "Basic", "/video/image.php", 0, 0},
     };
     const uint16_t deadProxy = testsupport::FreeTcpPort();
     for (const auto& c : cases) {
