@@ -24,7 +24,9 @@ uint32_t NextNalAfter(const uint8_t* unit, uint32_t length, uint32_t from) {
     return at < 0 ? length : from + static_cast<uint32_t>(at) + 3;
 }
 
-AccessUnitType FirstSliceAfterDelimiter(const uint8_t* unit, uint32_t length) {
+// The type of the first slice after the unit's leading NAL unit (SEIs and
+// parameter sets between are skipped); an IDR slice makes an entry point.
+AccessUnitType FirstSliceAfterLeader(const uint8_t* unit, uint32_t length) {
     for (uint32_t at = NextNalAfter(unit, length, kStartCodeLength + 1); at < length;
          at = NextNalAfter(unit, length, at + 1)) {
         int type = NalTypeOf(unit[at]);
@@ -63,7 +65,10 @@ AccessUnitType ClassifyAccessUnit(const uint8_t* unit, uint32_t length) {
             return {kFramePps, true};
         case kNalAccessUnitDelimiter:
             if (nalLength >= 2 && nal[1] == kIntraOnlyDelimiter) return {kFrameKey, true};
-            return FirstSliceAfterDelimiter(unit, length);
+            return FirstSliceAfterLeader(unit, length);
+        case kNalSei:
+            // x264 writes an SEI ahead of its first IDR picture.
+            return FirstSliceAfterLeader(unit, length);
         default:
             if (HasDoubledStartBeforeSps(unit, length)) return {kFrameKey, true};
             return {};

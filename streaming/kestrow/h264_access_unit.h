@@ -44,8 +44,8 @@ struct AccessUnitType {
 AccessUnitType ClassifySlice(const uint8_t* nal, uint32_t length);
 // The type of an access unit that begins with a 4-byte start code and holds at
 // least one byte after it. A unit led by an access-unit delimiter with
-// primary_pic_type 0 (only intra slices) is a key frame; any other delimiter
-// leaves the type to the first slice after it.
+// primary_pic_type 0 (only intra slices) is a key frame; any other delimiter,
+// and an SEI, leave the type to the first slice after them.
 AccessUnitType ClassifyAccessUnit(const uint8_t* unit, uint32_t length);
 
 }  // namespace Live5::H264

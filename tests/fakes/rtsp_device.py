@@ -12,6 +12,8 @@ connection n (from 1) is appended to <record>/conn-<n>.bin. Prints
   --split-ms N           send the head of a reply with a body, wait N ms, then the body
   --silent-after N       read but do not answer from request N on
   --close-after N        close the connection on request N
+  --play-media FILE      bytes sent right behind the answer to PLAY, in the same write
+                         (interleaved "$" blocks the test made, in the order it chose)
 """
 
 import argparse
@@ -53,6 +55,7 @@ def parse_args():
     p.add_argument("--split-ms", type=int, default=0)
     p.add_argument("--silent-after", type=int, default=0)
     p.add_argument("--close-after", type=int, default=0)
+    p.add_argument("--play-media", default="")
     return p.parse_args()
 
 
@@ -153,6 +156,9 @@ def answer(conn, args, req, state, base):
     if body:
         headers.append("Content-Length: %d" % len(body))
     head = ("RTSP/1.0 %s\r\n%s\r\n\r\n" % (code, "\r\n".join(headers))).encode()
+    if req.method == "PLAY" and code.startswith("200") and args.play_media:
+        with open(args.play_media, "rb") as f:
+            body += f.read()
     if body and args.split_ms:
         conn.sendall(head)
         time.sleep(args.split_ms / 1000.0)

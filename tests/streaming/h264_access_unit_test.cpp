@@ -54,7 +54,12 @@ TEST(H264AccessUnit, DelimitedUnitsAreTypedByTheirSlicesLikeUndelimitedOnes) {
         {"SPS PPS IDR", Unit({kSps, kPps, kIdrSlice}), kFrameKey, true},
         {"SPS alone", Unit({kSps}), kFrameSps, true},
         {"PPS", Unit({kPps}), kFramePps, true},
-        {"SEI first", Unit({kSei, kPSlice}), kFrameUnknown, false},
+        // x264 leads its first IDR picture with an SEI: typed by the slices, as delimited units are.
+        {"SEI P", Unit({kSei, kPSlice}), 10, false},
+        {"SEI SPS PPS IDR", Unit({kSei, kSps, kPps, kIdrSlice}), kFrameKey, true},
+        {"SEI IDR", Unit({kSei, kIdrSlice}), kFrameKey, true},
+        {"SEI I slice", Unit({kSei, kISlice}), kFrameKey, false},
+        {"SEI alone", Unit({kSei}), kFrameUnknown, false},
         {"start code then SPS", Unit({{0, 0, 0, 1, 0x67, 0x42}}), kFrameKey, true},
         // primary_pic_type 0: only I slices, whatever follows.
         {"AUD 0", Unit({Delimiter(0)}), kFrameKey, true},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "streaming/kestrow/io_service.h"
+#include "streaming/kestrow/rtp.h"
 #include "streaming/kestrow/rtsp_session.h"
 #include "streaming/kestrow/sdp.h"
 #include "tests/streaming/kestrow_support.h"
@@ -216,6 +217,56 @@ TEST(RtspSession, EveryPictureFromTheFirstArrivesOverEachInterleavedTransport) {
         service.Stop();
         EXPECT_EQ(recorder.H264Pictures(), 50);
     }
+}
+
+// Interleaved RTP packets (channel 0, payload type 96) of H.264 units, one
+// NAL unit each, numbered from firstSequence; a unit's last packet has the marker.
+rtptest::Bytes InterleavedUnits(const std::vector<std::vector<rtptest::Bytes>>& units,
+                                uint16_t firstSequence) {
+    rtptest::Bytes stream;
+    uint16_t sequence = firstSequence;
+    uint32_t timestamp = 0;
+    for (const auto& unit : units) {
+        for (size_t i = 0; i < unit.size(); ++i) {
+            Live5::RTSP::RtpPacketSpec spec;
+            spec.interleaved = 1;
+            spec.payloadType = 96;
+            spec.marker = i + 1 == unit.size() ? 1 : 0;
+            spec.sequence = sequence++;
+            spec.timestamp = timestamp;
+            spec.payload = unit[i].data();
+            spec.payloadLength = static_cast<uint16_t>(unit[i].size());
+            const rtptest::Bytes packet = Live5::RTSP::BuildRtpPacket(spec);
+            stream.insert(stream.end(), packet.begin(), packet.end());
+        }
+        timestamp += 3000;
+    }
+    return stream;
+}
+
+TEST(RtspSession, AKeyFrameLedByAnSeiEndsALossBeforeTheFirstPicture) {
+    // The answer to PLAY announces sequence 100, but the device starts this
+    // client at its next key frame (103), which x264 leads with an SEI. The
+    // gap suspends delivery until an entry point: that key frame is one, so
+    // the first picture is not waited out to the next key frame (none here).
+    const rtptest::Bytes sei = {0x06, 0x05, 0x01, 0x80};
+    const rtptest::Bytes sps = {0x67, 0x42, 0xC0, 0x0D};
+    const rtptest::Bytes pps = {0x68, 0xCE, 0x3C, 0x80};
+    const rtptest::Bytes idr = {0x65, 0x88, 0x84, 0x00, 0x10};
+    const rtptest::Bytes p = {0x41, 0x9A, 0x00, 0x10};
+    testsupport::TempDir dir;
+    const std::string media = dir.File("media.bin");
+    rtptest::WriteBytes(media, InterleavedUnits({{sei, sps, pps, idr}, {p}, {p}}, 103));
+    peertest::RecordingPeer device("tests/fakes/rtsp_device.py", {"--play-media", media});
+    Recorder recorder;
+    Live5::CIOService service;
+    StartFast(service, 30);
+    ASSERT_EQ(service.OpenSession(ConnectRecord(0, Url(device.Port(), "/stream"), 101, &recorder)), 1)
+        << device.Log();
+    EXPECT_TRUE(WaitUntil([&] { return recorder.H264Types().size() >= 3; }, 20s))
+        << "H.264 records " << recorder.H264Types().size();
+    service.Stop();
+    EXPECT_EQ(recorder.H264Types(), (std::vector<int>{12, 15, 15}));
 }
 
 TEST(RtspSession, ASetUpStepWithoutAnAnswerEndsTheSession) {

@@ -49,6 +49,7 @@ public:
         if (info->recordKind != 100 || info->subKind != 1) return;
         const auto* media = static_cast<const Live5MediaFrame*>(info->mediaRecord);
         ++framesByCodec[media->codec];
+        if (media->codec == Live5::RTSP::kCodecH264) h264Types.push_back(media->frameType);
         // H.264 records that are not parameter sets of their own (types 3 and 4).
         if (media->codec == Live5::RTSP::kCodecH264 && media->frameType != 3 && media->frameType != 4)
             ++pictures;
@@ -61,6 +62,11 @@ public:
     int H264Pictures() {
         std::lock_guard<std::mutex> guard(lock_);
         return pictures;
+    }
+    // The frame type of every H.264 record, in order.
+    std::vector<int> H264Types() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return h264Types;
     }
     bool Noted(int kind, int value) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -82,6 +88,7 @@ private:
     std::vector<std::pair<int, int>> notes;
     std::map<int, int> framesByCodec;
     int pictures = 0;
+    std::vector<int> h264Types;
     std::vector<std::string> bodies;
     int64_t bytes = 0;
 };
