@@ -104,6 +104,8 @@ def video_h264(args, aud=True):
     )
 
 
+LISTEN_BACKLOG = 1024
+
 COLOURS = ("red", "green", "blue", "white", "black")
 
 
@@ -217,6 +219,9 @@ def main():
     server = GstRtspServer.RTSPServer()
     server.set_address(args.bind)
     server.set_service("0")
+    # GStreamer listens with a backlog of 5: clients connecting together beyond
+    # that lose their SYN and connect only at its retransmission, a second later.
+    server.set_backlog(LISTEN_BACKLOG)
     mounts = server.get_mount_points()
 
     permissions = None
