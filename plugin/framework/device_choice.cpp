@@ -69,6 +69,15 @@ QString DeviceChoiceValue(const QComboBox* combo, const ChoiceValueOf& valueOf) 
     return combo ? ValueOf(combo, ui::GetCurSel(combo), valueOf) : QString();
 }
 
+void ShowDeviceTextRow(QComboBox* combo, const QString& rowText, const QString& deviceValue) {
+    if (!combo) return;
+    ShowDeviceChoice(combo, rowText.isEmpty() ? -1 : combo->findText(rowText, Qt::MatchExactly), deviceValue);
+}
+
+QString DeviceTextRowValue(const QComboBox* combo) {
+    return DeviceChoiceValue(combo, [combo](int row) { return combo->itemText(row); });
+}
+
 QString DeviceChoiceValue(const QListWidget* list, const ChoiceValueOf& valueOf) {
     if (!list) return QString();
     const int row = list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;

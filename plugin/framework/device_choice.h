@@ -43,6 +43,12 @@ QString DeviceChoiceValue(const QComboBox* combo, const ChoiceValueOf& valueOf);
 QString DeviceChoiceValue(const QListWidget* list, const ChoiceValueOf& valueOf);
 QString DeviceChoiceValue(const ui::ReportList* list, const ChoiceValueOf& valueOf);
 
+// A list of texts sent as they are: the row whose text is rowText (the device
+// value, or a form of it the list uses) is selected, or none, keeping
+// deviceValue; the value is the selected row's text, or the kept one.
+void ShowDeviceTextRow(QComboBox* combo, const QString& rowText, const QString& deviceValue);
+QString DeviceTextRowValue(const QComboBox* combo);
+
 // Radio buttons first..last of a page: checks checkedId (0 or an id outside
 // the group: none) and keeps deviceValue; the value is valueOf(checked id),
 // or the kept device value while none is checked.

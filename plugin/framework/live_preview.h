@@ -58,6 +58,11 @@ public:
     LivePreview(const LivePreview&) = delete;
     LivePreview& operator=(const LivePreview&) = delete;
 
+    // Before Create: the channel and stream a page was given after its construction.
+    void SetChannelStream(int channel, int stream) {
+        style_.channel = channel;
+        style_.stream = stream;
+    }
     // OnInitDialog, after the page's own controls. prepare, when given, sees the
     // manager before its first size message (an editing page names itself there).
     void Create(const std::function<void(preview::CStreamMgr&)>& prepare = {});

@@ -1,6 +1,7 @@
 #include "plugin/framework/upload_dialog.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/setup_interface.h"
 #include "plugin/protocol/http_request.h"
 
 #include <QProgressBar>
@@ -54,7 +55,7 @@ QString ReadableUploadPath(const QString& typed) {
 }
 
 CUploadDialog::CUploadDialog(QWidget* parent, PluginBuild build)
-    : ui::Dialog(UploadTemplate(build), parent) {}
+    : ui::Dialog(UploadTemplate(build), parent), build_(build) {}
 
 CUploadDialog::~CUploadDialog() {
     if (worker_.joinable()) worker_.join();
@@ -108,13 +109,17 @@ std::intptr_t CUploadDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std:
 }
 
 void CUploadDialog::RunWorker() {
-    const bool accepted =
-        UploadFiles() == 0 && (!backupCheck || replyText.contains(QLatin1String(kBackupAccepted)));
-    if (accepted)
+    if (UploadFiles() == 0 && ReplyAccepted())
         Handle().Send(kCommandMessage, ui::kIdOk);
     else
         Handle().Send(kCloseMessage);
     workerDone_ = true;
+}
+
+bool CUploadDialog::ReplyAccepted() const {
+    if (backupCheck) return replyText.contains(QLatin1String(kBackupAccepted));
+    if (build_ != PluginBuild::Ostrel) return true;
+    return SetupReply(replyText.toStdWString().c_str()).Int("res") == 200;
 }
 
 int CUploadDialog::UploadFiles() {

@@ -59,7 +59,8 @@ public:
     int https = 0;
     // Set for a backup restore: a completed post counts only when the reply
     // text holds kBackupAccepted; otherwise the run ends as cancelled with the
-    // reply text and status kept.
+    // reply text and status kept. With it clear, an Ostrel window's post
+    // counts only when the reply has "res" 200, every other build's always.
     bool backupCheck = false;
     // Uploads go through the same proxy as the window's other requests.
     QString proxyHost;  // empty: none
@@ -82,6 +83,10 @@ private:
     void RunWorker();
     // 0 after a completed post, -1 otherwise.
     int UploadFiles();
+    // Whether the completed post's reply counts as the device's yes.
+    bool ReplyAccepted() const;
+
+    PluginBuild build_;
 
     std::thread worker_;
     std::atomic<bool> workerDone_{false};

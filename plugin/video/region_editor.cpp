@@ -358,20 +358,25 @@ void RegionEditor::FinishModify(int slot) {
     const bool mask = kind_ == 3;
     protocol::KeyValueMap reply;
     const bool placed = DeviceRect(slot, selected_, &coords);
-    const QString query = mask ? JoinQuery({{"method", "modify"},
-                                            {"masking_id", N(info.id)},
-                                            {"masking_name", QString::fromStdWString(info.name)},
-                                            {"masking_left", N(coords.left)},
-                                            {"masking_top", N(coords.top)},
-                                            {"masking_right", N(coords.right)},
-                                            {"masking_bottom", N(coords.bottom)}})
-                               : JoinQuery({{"method", "modify"},
-                                            {"md_rgn_id", N(info.id)},
-                                            {"md_rgn_left", N(coords.left)},
-                                            {"md_rgn_top", N(coords.top)},
-                                            {"md_rgn_right", N(coords.right)},
-                                            {"md_rgn_bottom", N(coords.bottom)}});
-    if (!placed || !Send(query, &reply)) {
+    // A page that keeps moves sends them with its save: the device is not asked now.
+    const bool keptByPage = !mask && movesKeptByPage_;
+    const auto sent = [&] {
+        const QString query = mask ? JoinQuery({{"method", "modify"},
+                                                {"masking_id", N(info.id)},
+                                                {"masking_name", QString::fromStdWString(info.name)},
+                                                {"masking_left", N(coords.left)},
+                                                {"masking_top", N(coords.top)},
+                                                {"masking_right", N(coords.right)},
+                                                {"masking_bottom", N(coords.bottom)}})
+                                   : JoinQuery({{"method", "modify"},
+                                                {"md_rgn_id", N(info.id)},
+                                                {"md_rgn_left", N(coords.left)},
+                                                {"md_rgn_top", N(coords.top)},
+                                                {"md_rgn_right", N(coords.right)},
+                                                {"md_rgn_bottom", N(coords.bottom)}});
+        return Send(query, &reply);
+    };
+    if (!placed || (!keptByPage && !sent())) {
         // Refused: the region goes back to where the device has it.
         r.SetRegionRects(slot, selected_, grab_.view, grab_.picture);
         return;

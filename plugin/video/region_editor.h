@@ -43,6 +43,9 @@ public:
     int SelectRegion(int slot, int id);
     void SetRegionName(int slot, int id, const QString& name);
     void SetMotionPage(MotionRegionPage* page) { motionPage_ = page; }
+    // A moved or resized region (not a mask) goes only to the motion page,
+    // which sends it with its save.
+    void SetMovesKeptByPage(bool kept) { movesKeptByPage_ = kept; }
     void SetMaskPage(PrivacyMaskPage* page) { maskPage_ = page; }
     int BuildRegionGrid();
     int ViewRectToCells(const Rect& view, Rect* cells) const { return c_.grid.ViewRectToCells(view, cells); }
@@ -100,6 +103,7 @@ private:
     int selected_ = -1;
     Grab grab_;
     bool modified_ = false;
+    bool movesKeptByPage_ = false;
     bool newPending_ = false;
     int newType_ = 1;
     int newIndex_ = -1;

@@ -92,6 +92,7 @@ public:
         editor_.Regions().SetRegionName(slot, id, name);
     }
     void SetMotionPage(MotionRegionPage* page) { editor_.Regions().SetMotionPage(page); }
+    void SetMovesKeptByPage(bool kept) { editor_.Regions().SetMovesKeptByPage(kept); }
     void SetMaskPage(PrivacyMaskPage* page) { editor_.Regions().SetMaskPage(page); }
     int BuildRegionGrid() { return editor_.Regions().BuildRegionGrid(); }
     int ViewRectToCells(const Rect& view, Rect* cells) const {

@@ -186,19 +186,31 @@ TEST_F(UploadDialogTest, GoesThroughTheProxyWithItsAccount) {
 }
 
 TEST_F(UploadDialogTest, TheBackupCheckWantsTheDevicesPhraseAndKeepsTheReply) {
+    using setup::PluginBuild;
     struct Case {
+        PluginBuild build;
         bool check;
         int status;
         const char* body;
         int result;
     };
     const Case cases[] = {
-        {true, 200, "OK. Firmware revision of backup is correct.", ui::kIdOk},
-        {true, 200, "Firmware revision of backup is wrong", ui::kIdCancel},
-        {true, 200, "res=200", ui::kIdCancel},
-        {true, 500, "Firmware revision of backup is correct", ui::kIdOk},  // the phrase alone decides
-        {false, 200, "res=200", ui::kIdOk},
-        {false, 500, "<html>error</html>", ui::kIdOk},  // any completed post; the status is kept
+        {PluginBuild::Wistra, true, 200, "OK. Firmware revision of backup is correct.", ui::kIdOk},
+        {PluginBuild::Wistra, true, 200, "Firmware revision of backup is wrong", ui::kIdCancel},
+        {PluginBuild::Wistra, true, 200, "res=200", ui::kIdCancel},
+        {PluginBuild::Wistra, true, 500, "Firmware revision of backup is correct",
+         ui::kIdOk},  // the phrase alone
+        {PluginBuild::Wistra, false, 200, "res=200", ui::kIdOk},
+        {PluginBuild::Wistra, false, 500, "<html>error</html>",
+         ui::kIdOk},  // any completed post; status kept
+        // The Ostrel build: the phrase with the check, else "res" 200 alone.
+        {PluginBuild::Ostrel, true, 200, "OK. Firmware revision of backup is correct.", ui::kIdOk},
+        {PluginBuild::Ostrel, true, 200, "res=200", ui::kIdCancel},
+        {PluginBuild::Ostrel, false, 200, "res=200", ui::kIdOk},
+        {PluginBuild::Ostrel, false, 500, "a=1&res=200", ui::kIdOk},
+        {PluginBuild::Ostrel, false, 200, "res=500", ui::kIdCancel},
+        {PluginBuild::Ostrel, false, 200, "Firmware revision of backup is correct", ui::kIdCancel},
+        {PluginBuild::Ostrel, false, 500, "<html>error</html>", ui::kIdCancel},
     };
     DeviceSpec spec;
     setuptest::PageState& restore = spec.Page("/admin/restore.cgi");
@@ -208,7 +220,8 @@ TEST_F(UploadDialogTest, TheBackupCheckWantsTheDevicesPhraseAndKeepsTheReply) {
     const QString file = MakeFile("conf.tar", protocol_test::Pattern(5000, 9));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        setup::CUploadDialog dialog(nullptr, setup::PluginBuild::Wistra);
+        SCOPED_TRACE(static_cast<int>(c.build));
+        setup::CUploadDialog dialog(nullptr, c.build);
         Aim(dialog, spec);
         dialog.cgiPath = QStringLiteral("/admin/restore.cgi");
         dialog.backupCheck = c.check;
