@@ -19,6 +19,7 @@
 #include "plugin/ostrel/setup_video_v2_day_night.h"
 #include "plugin/ostrel/setup_video_v2_privacy_mask.h"
 #include "plugin/ostrel/setup_video_v2_wdr.h"
+#include "plugin/pages/setup_audio.h"
 #include "plugin/pages/setup_device_ptz.h"
 #include "plugin/pages/setup_dome_auto_scan.h"
 #include "plugin/pages/setup_dome_home.h"
@@ -30,6 +31,27 @@
 #include "plugin/pages/setup_dome_sys_menu.h"
 #include "plugin/pages/setup_dome_tour.h"
 #include "plugin/pages/setup_dome_view_angle.h"
+#include "plugin/pages/setup_ein_alarm_in.h"
+#include "plugin/pages/setup_ein_manual_trigger.h"
+#include "plugin/pages/setup_ein_motion.h"
+#include "plugin/pages/setup_eout_actions.h"
+#include "plugin/pages/setup_eout_audio_alert.h"
+#include "plugin/pages/setup_eout_ftp.h"
+#include "plugin/pages/setup_eout_http.h"
+#include "plugin/pages/setup_eout_record.h"
+#include "plugin/pages/setup_eout_smtp.h"
+#include "plugin/pages/setup_event_map.h"
+#include "plugin/pages/setup_system_date_time.h"
+#include "plugin/pages/setup_system_info.h"
+#include "plugin/pages/setup_system_maintenance.h"
+#include "plugin/pages/setup_system_net_ddns.h"
+#include "plugin/pages/setup_system_net_network.h"
+#include "plugin/pages/setup_system_net_qos.h"
+#include "plugin/pages/setup_system_net_rtp.h"
+#include "plugin/pages/setup_system_net_services.h"
+#include "plugin/pages/setup_system_sec_https.h"
+#include "plugin/pages/setup_system_sec_ip_filter.h"
+#include "plugin/pages/setup_system_sec_user.h"
 
 #include <memory>
 
@@ -61,6 +83,7 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo20xAutoExposure::kTemplateId, &Construct<CSetupVideo20xAutoExposure>},
     {CSetupVideo20xAppearanceBox::kTemplateId, &Construct<CSetupVideo20xAppearanceBox>},
     // Shared pages, each with its Ostrel table.
+    {setup::CSetupAudio::kTemplateId, &Construct<setup::CSetupAudio>},
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},
     {setup::CSetupDeviceRS485::kTemplateId, &Construct<setup::CSetupDeviceRS485>},
     {setup::CSetupDomeAutoScan::kOstrelTemplateId, &Construct<setup::CSetupDomeAutoScan>},
@@ -73,6 +96,29 @@ const PageClass kOstrelPages[] = {
     {setup::CSetupDomeRS485::kOstrelTemplateId, &Construct<setup::CSetupDomeRS485>},
     {setup::CSetupDomeSysMenu::kOstrelTemplateId, &Construct<setup::CSetupDomeSysMenu>},
     {setup::CSetupDomeViewAngle::kOstrelTemplateId, &Construct<setup::CSetupDomeViewAngle>},
+    {setup::CSetupEINAlarmIN::kTemplateId, &Construct<setup::CSetupEINAlarmIN>},
+    {setup::CSetupEINManualTrigger::kTemplateId, &Construct<setup::CSetupEINManualTrigger>},
+    {setup::CSetupEINMotion::kTemplateId, &Construct<setup::CSetupEINMotion>,
+     &SetChannelStream<setup::CSetupEINMotion>},
+    {setup::CSetupEOutSMTP::kTemplateId, &Construct<setup::CSetupEOutSMTP>},
+    {setup::CSetupEOutFTP::kTemplateId, &Construct<setup::CSetupEOutFTP>},
+    {setup::CSetupEOutHTTP::kTemplateId, &Construct<setup::CSetupEOutHTTP>},
+    {setup::CSetupEOutAlarmOut::kTemplateId, &Construct<setup::CSetupEOutAlarmOut>},
+    {setup::CSetupEOutAudioAlert::kTemplateId, &Construct<setup::CSetupEOutAudioAlert>},
+    {setup::CSetupEOutPTZ::kTemplateId, &Construct<setup::CSetupEOutPTZ>},
+    {setup::CSetupEOutRecord::kOstrelTemplateId, &Construct<setup::CSetupEOutRecord>},
+    {setup::CSetupEventMap::kTemplateId, &Construct<setup::CSetupEventMap>},
+    {setup::CSetupSystemInfo::kOstrelTemplateId, &Construct<setup::CSetupSystemInfo>},
+    {setup::CSetupSystemSecUser::kTemplateId, &Construct<setup::CSetupSystemSecUser>},
+    {setup::CSetupSystemSecHTTPS::kTemplateId, &Construct<setup::CSetupSystemSecHTTPS>},
+    {setup::CSetupSystemSecIPFilter::kTemplateId, &Construct<setup::CSetupSystemSecIPFilter>},
+    {setup::CSetupSystemDateTime::kTemplateId, &Construct<setup::CSetupSystemDateTime>},
+    {setup::CSetupSystemMaintenance::kTemplateId, &Construct<setup::CSetupSystemMaintenance>},
+    {setup::CSetupSystemNetNetwork::kTemplateId, &Construct<setup::CSetupSystemNetNetwork>},
+    {setup::CSetupSystemNetDDNS::kTemplateId, &Construct<setup::CSetupSystemNetDDNS>},
+    {setup::CSetupSystemNetRTP::kTemplateId, &Construct<setup::CSetupSystemNetRTP>},
+    {setup::CSetupSystemNetUPNP::kTemplateId, &Construct<setup::CSetupSystemNetUPNP>},
+    {setup::CSetupSystemNetQOS::kTemplateId, &Construct<setup::CSetupSystemNetQOS>},
 };
 
 std::unique_ptr<QFont>& DomeFont() {

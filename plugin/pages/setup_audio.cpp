@@ -1,12 +1,16 @@
 #include "plugin/pages/setup_audio.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/framework/option_tables.h"
 
 #include <QGroupBox>
 #include <QLayout>
+
+#include <algorithm>
+#include <span>
 
 namespace setup {
 
@@ -45,12 +49,25 @@ const AudioLists& AudioPageLists() {
     return kLists;
 }
 
+// The Ostrel build: both G.711 codecs always, and volume steps shown and sent as texts.
+constexpr const char* kOstrelInputVolumes[] = {"-21.00", "-15.75", "-10.50", "-5.25", "0.00",
+                                               "5.25",   "10.50",  "15.75",  "21.00"};
+constexpr const char* kOstrelOutputVolumes[] = {"-18.1", "-12.0", "-6.0", "0.0", "2.0", "4.0", "6.0"};
+constexpr int kOstrelControlIds[] = {CSetupAudio::kIdBitrate, CSetupAudio::kIdInputLabel,
+                                     CSetupAudio::kIdInput, CSetupAudio::kIdAuto};
+
+void AppendTexts(QComboBox* list, std::span<const char* const> texts) {
+    for (const char* text : texts)
+        ui::InsertString(list, list->count(), QString::fromLatin1(text));
+}
+
 constexpr const char* kVolumeFormat = "%ddB";
 constexpr const char* kBitrateFormat = "%dkbps";
 
-ui::DialogTemplate AudioTemplate() {
+// The Ostrel build's template has no bit rate, input or automatic gain.
+ui::DialogTemplate AudioTemplate(bool ostrel) {
     using ui::Ctl;
-    return ui::DialogTemplate{
+    ui::DialogTemplate tpl{
         CSetupAudio::kTemplateId,
         QString(),
         0,
@@ -78,14 +95,26 @@ ui::DialogTemplate AudioTemplate() {
             {CSetupAudio::kIdOutputMute, Ctl::Check, QStringLiteral("Mute")},
         },
     };
+    if (ostrel) {
+        const auto absent = [](const ui::ControlSpec& c) {
+            return std::ranges::count(kOstrelControlIds, c.id) > 0;
+        };
+        std::erase_if(tpl.controls, absent);
+        // The bit rate's label goes with its list.
+        std::erase_if(tpl.controls, [](const ui::ControlSpec& c) { return c.text == u"Sound bitrate"; });
+    }
+    return tpl;
 }
 
 }  // namespace
 
-CSetupAudio::CSetupAudio(int pageId, CMainDialog* owner) : CSetupInterface(pageId, AudioTemplate(), owner) {
+CSetupAudio::CSetupAudio(int pageId, CMainDialog* owner)
+    : CSetupInterface(pageId, AudioTemplate(owner->Build() == PluginBuild::Ostrel), owner),
+      ostrel_(owner->Build() == PluginBuild::Ostrel) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
     Bind(kIdInputMute, ui::kClicked, [this] { OnInputMuteClicked(); });
     Bind(kIdOutputMute, ui::kClicked, [this] { OnOutputMuteClicked(); });
+    if (ostrel_) return;
     Bind(kIdFullDuplex, ui::kClicked, [this] { OnFullDuplexClicked(); });
     Bind(kIdAuto, ui::kClicked, [this] { OnAutoClicked(); });
 }
@@ -99,6 +128,15 @@ CSetupInterface* CSetupAudio::Make(int pageId, CMainDialog* owner) {
 
 bool CSetupAudio::OnInitDialog() {
     CSetupInterface::OnInitDialog();
+    if (ostrel_) {
+        FillOptionList(Item<QComboBox>(kIdCodec), kG711Codecs);
+        auto* sampleRate = Item<QComboBox>(kIdSampleRate);
+        ui::InsertString(sampleRate, 0, QStringLiteral("8KHz"), 8000);
+        ui::SetCurSel(sampleRate, 0);
+        AppendTexts(Item<QComboBox>(kIdInputVolume), kOstrelInputVolumes);
+        AppendTexts(Item<QComboBox>(kIdOutputVolume), kOstrelOutputVolumes);
+        return true;
+    }
     const AudioLists& lists = AudioPageLists();
     const bool familyZero = Owner()->Config().modelFamily == 0;
     FillOptionList(Item<QComboBox>(kIdCodec), familyZero ? lists.familyZeroCodecs : lists.codecs);
@@ -151,6 +189,10 @@ int CSetupAudio::LoadSetup() {
     SetCgiPath(QStringLiteral("/audio/audio.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    if (ostrel_) {
+        ShowOstrelReply(reply);
+        return 1;
+    }
     CheckDlgButton(kIdEnable, reply.Int("snd1_enable") ? 1 : 0);
     ShowDeviceOption(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec"));
     ShowDeviceNumber(Item<QComboBox>(kIdBitrate), reply.Text("snd1_bitrate"));
@@ -168,7 +210,35 @@ int CSetupAudio::LoadSetup() {
     return 1;
 }
 
+void CSetupAudio::ShowOstrelReply(const SetupReply& reply) {
+    CheckDlgButton(kIdEnable, reply.Int("snd1_enable") ? 1 : 0);
+    // Every codec but u-law is A-law.
+    ui::SetCurSel(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec") == u"G711U" ? 0 : 1);
+    for (const auto& [id, key] :
+         {std::pair{kIdInputVolume, "snd1_in_gain"}, std::pair{kIdOutputVolume, "snd1_out_gain"}})
+        ShowDeviceTextRow(Item<QComboBox>(id), reply.Text(key), reply.Text(key));
+    CheckDlgButton(kIdInputMute, reply.Int("snd1_in_mute") ? 1 : 0);
+    CheckDlgButton(kIdOutputMute, reply.Int("snd1_out_mute") ? 1 : 0);
+    CheckDlgButton(kIdFullDuplex, reply.Int("snd1_2way") ? 1 : 0);
+    OnEnableClicked();
+}
+
+QString CSetupAudio::OstrelQuery() const {
+    const auto state = [this](int id) { return QString::number(Checked(id) ? 1 : 0); };
+    const bool uLaw = ui::GetCurSel(Item<QComboBox>(kIdCodec)) == 0;
+    return QStringLiteral("app=set&snd1_enable=%1&snd1_codec=%2&snd1_samplerate=8000")
+               .arg(state(kIdEnable), uLaw ? QStringLiteral("G711U") : QStringLiteral("G711A")) +
+           QStringLiteral("&snd1_in_gain=%1&snd1_in_mute=%2&snd1_out_gain=%3&snd1_out_mute=%4&snd1_2way=%5")
+               .arg(DeviceTextRowValue(Item<QComboBox>(kIdInputVolume)), state(kIdInputMute),
+                    DeviceTextRowValue(Item<QComboBox>(kIdOutputVolume)), state(kIdOutputMute),
+                    state(kIdFullDuplex));
+}
+
 bool CSetupAudio::MakeSetupQuery(QString& query) {
+    if (ostrel_) {
+        query = OstrelQuery();
+        return true;
+    }
     const auto state = [this](int id) { return QString::number(Checked(id) ? 1 : 0); };
     const bool autoShown = !GetDlgItem(kIdAuto)->isHidden();
     query = QStringLiteral("app=set&snd1_enable=%1&snd1_codec=%2&snd1_samplerate=8000&snd1_bitrate=%3")
@@ -185,6 +255,15 @@ bool CSetupAudio::MakeSetupQuery(QString& query) {
 
 void CSetupAudio::OnEnableClicked() {
     const bool on = Checked(kIdEnable);
+    if (ostrel_) {
+        // Full duplex has no rule of its own here.
+        for (int id : {kIdCodec, kIdSampleRate, kIdInputVolume, kIdOutputVolume, kIdInputMute, kIdOutputMute,
+                       kIdFullDuplex})
+            EnableDlgItem(id, on);
+        OnInputMuteClicked();
+        OnOutputMuteClicked();
+        return;
+    }
     for (int id : {kIdCodec, kIdSampleRate, kIdBitrate, kIdInput, kIdInputVolume, kIdOutputVolume,
                    kIdInputMute, kIdOutputMute, kIdAuto, kIdFullDuplex})
         EnableDlgItem(id, on);
@@ -198,7 +277,7 @@ void CSetupAudio::OnEnableClicked() {
 void CSetupAudio::OnInputMuteClicked() {
     if (!Checked(kIdEnable)) return;
     const bool live = !Checked(kIdInputMute);
-    EnableDlgItem(kIdInput, live);
+    if (!ostrel_) EnableDlgItem(kIdInput, live);
     EnableDlgItem(kIdInputVolume, live);
 }
 

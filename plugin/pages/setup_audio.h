@@ -44,6 +44,10 @@ private:
     void OnFullDuplexClicked();
     void OnAutoClicked();
     bool Checked(int id) const { return IsDlgButtonChecked(id) == 1; }
+    void ShowOstrelReply(const SetupReply& reply);
+    QString OstrelQuery() const;
+
+    bool ostrel_;  // the Ostrel build's controls, lists and keys
 };
 
 }  // namespace setup

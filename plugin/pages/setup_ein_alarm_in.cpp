@@ -1,6 +1,7 @@
 #include "plugin/pages/setup_ein_alarm_in.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/main_dialog.h"
 
 namespace setup {
 
@@ -65,7 +66,8 @@ void CSetupEINAlarmIN::Fill(const SetupReply& reply) {
                       reply.Text(PortKey(n, "_type").constData()) == u"NO" ? 0 : 1);
         SetDlgItemText(port.time, reply.Text(PortKey(n, "_time").constData()));
     }
-    const bool second = reply.Int("alarm_in_count") != 1;
+    // An Ostrel device does not say how many ports it has: both are shown.
+    const bool second = Owner()->Build() == PluginBuild::Ostrel || reply.Int("alarm_in_count") != 1;
     const Port& port2 = kPorts[1];
     for (int id : {port2.group, port2.enable, port2.typeLabel, port2.timeLabel, port2.type, port2.time,
                    port2.timeHint})

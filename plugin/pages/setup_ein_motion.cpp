@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <span>
+
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
@@ -17,7 +19,7 @@ using MotionInfo = CSetupEINMotionInfo;
 
 const QString kMotionPath = QStringLiteral("/event/motion.php");
 
-ui::DialogTemplate MotionTemplate() {
+ui::DialogTemplate MotionTemplate(bool ostrel) {
     using ui::Ctl;
     ui::ControlSpec area{LivePreview::kIdPreviewArea, Ctl::Custom};
     area.make = [](QWidget* parent) {
@@ -35,14 +37,19 @@ ui::DialogTemplate MotionTemplate() {
             area,
             {MotionPage::kIdGroup, Ctl::Group, QStringLiteral("Motion Detection Setting")},
             {MotionPage::kIdEnable, Ctl::Check, QStringLiteral("Enable VMD")},
+            {MotionPage::kIdDownFps,
+             Ctl::Check,
+             QStringLiteral("Enable down fps"),
+             {},
+             ostrel ? 0u : unsigned{ui::kHidden}},
             {MotionPage::kIdList, Ctl::Report},
         },
     };
 }
 
-ui::DialogTemplate MotionInfoTemplate() {
+ui::DialogTemplate MotionInfoTemplate(bool ostrel) {
     using ui::Ctl;
-    return ui::DialogTemplate{MotionInfo::kTemplateId,
+    return ui::DialogTemplate{ostrel ? MotionInfo::kOstrelTemplateId : MotionInfo::kTemplateId,
                               QStringLiteral("Motion Setting"),
                               210,
                               118,
@@ -63,11 +70,16 @@ ui::DialogTemplate MotionInfoTemplate() {
                                {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {152, 100, 50, 14}}}};
 }
 
-PreviewStyle MotionPreviewStyle() {
+// The Ostrel build's page connects the picture only, no event stream.
+PreviewStyle MotionPreviewStyle(bool ostrel) {
     PreviewStyle style;
     style.menuSet = 4;
-    style.motionPage = true;
+    style.motionPage = !ostrel;
     return style;
+}
+
+bool OstrelMotion(const CMainDialog* owner) {
+    return owner->Build() == PluginBuild::Ostrel;
 }
 
 QString TypeText(int type) {
@@ -77,7 +89,9 @@ QString TypeText(int type) {
 }  // namespace
 
 CSetupEINMotion::CSetupEINMotion(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, MotionTemplate(), owner), preview_(*this, MotionPreviewStyle()) {
+    : CSetupInterface(pageId, MotionTemplate(OstrelMotion(owner)), owner),
+      ostrel_(OstrelMotion(owner)),
+      preview_(*this, MotionPreviewStyle(ostrel_)) {
     Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
     Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
 }
@@ -88,18 +102,39 @@ CSetupEINMotion::~CSetupEINMotion() {
     ClearRegions();
 }
 
-bool CSetupEINMotion::OnInitDialog() {
-    CSetupInterface::OnInitDialog();
+void CSetupEINMotion::SetChannelStream(int channel, int stream) {
+    channel_ = channel;
+    stream_ = stream;
+    preview_.SetChannelStream(channel, stream);
+}
+
+void CSetupEINMotion::InsertColumns() {
     auto* list = Item<ui::ReportList>(kIdList);
     const char* const titles[] = {"Name", "Type", "Threshold", "Sensitivity", "Time"};
-    for (int column = 0; column < 5; ++column)
-        list->InsertColumn(column, QString::fromLatin1(titles[column]), 100);
+    const char* const ostrelTitles[] = {"Name", "Threshold", "Sensitivity", "Dwell time"};
+    int column = 0;
+    for (const char* title :
+         ostrel_ ? std::span<const char* const>(ostrelTitles) : std::span<const char* const>(titles))
+        list->InsertColumn(column++, QString::fromLatin1(title), 100);
     ShowAsGrid(*list);
+}
 
-    preview_.Create([this](preview::CStreamMgr& manager) { manager.SetMotionPage(this); });
-    if (preview::CStreamMgr* manager = preview_.Manager())
-        manager->SetEditMode(1, 8, 2, kDefaultColumns, kDefaultRows);
-    ConnectRegionClient(vmd_, Owner()->Connection(), kMotionPath, channel_);
+bool CSetupEINMotion::OnInitDialog() {
+    CSetupInterface::OnInitDialog();
+    InsertColumns();
+    preview_.Create([this](preview::CStreamMgr& manager) {
+        manager.SetMotionPage(this);
+        if (!ostrel_) return;
+        manager.SetRegionLimits(kOstrelMaxRegions, 0);
+        manager.SetMovesKeptByPage(true);
+    });
+    if (preview::CStreamMgr* manager = preview_.Manager()) {
+        if (ostrel_)
+            manager->Dispatcher().SetRegionOverlay(channel_ - 1, 1, 8);
+        else
+            manager->SetEditMode(1, 8, 2, kDefaultColumns, kDefaultRows);
+    }
+    ConnectRegionClient(vmd_, Owner()->Connection(), kMotionPath, RegionChannel());
     return true;
 }
 
@@ -117,8 +152,11 @@ int CSetupEINMotion::LoadSetup() {
     const int rows = settings.maxHeight > 0 ? settings.maxHeight : kDefaultRows;
     preview::CStreamMgr* manager = preview_.Manager();
     preview_.ResetAtLoad();
-    if (manager != nullptr) manager->SetEditMode(1, 8, 2, columns, rows);
+    // The Ostrel build edits plain rectangles, not cells of the device's grid.
+    if (manager != nullptr && ostrel_) manager->SetEditMode(1, 8, 1, 1, 1);
+    if (manager != nullptr && !ostrel_) manager->SetEditMode(1, 8, 2, columns, rows);
     CheckDlgButton(kIdEnable, settings.enable ? 1 : 0);
+    if (ostrel_) CheckDlgButton(kIdDownFps, settings.downFps ? 1 : 0);
     for (const preview::RegionInfo& region : vmd_.Regions()) {
         if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
         AddRegion(region);
@@ -127,10 +165,11 @@ int CSetupEINMotion::LoadSetup() {
 }
 
 bool CSetupEINMotion::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set&method=save&ch=%1&md_enable=%2&md_rgn_count=%3")
-                .arg(channel_)
-                .arg(IsDlgButtonChecked(kIdEnable) ? 1 : 0)
-                .arg(regions_.size());
+    query = QStringLiteral("app=set&method=save&ch=%1&md_enable=%2")
+                .arg(RegionChannel())
+                .arg(CheckText(kIdEnable));
+    if (ostrel_) query += QStringLiteral("&md_down_fps=") + CheckText(kIdDownFps);
+    query += QStringLiteral("&md_rgn_count=%1").arg(regions_.size());
     // Keys count the rows from 1; names go as typed (the name edit refuses what would split the query).
     for (size_t row = 0; row < regions_.size(); ++row) {
         const preview::RegionInfo& r = regions_[row];
@@ -170,17 +209,19 @@ int CSetupEINMotion::FirstRowOf(int id) const {
 void CSetupEINMotion::WriteRowTexts(int row) {
     const preview::RegionInfo& r = regions_[static_cast<size_t>(row)];
     auto* list = Item<ui::ReportList>(kIdList);
+    // The Ostrel list has no type column.
+    const int numbers = ostrel_ ? 1 : 2;
     list->SetItemText(row, 0, QString::fromStdWString(r.name));
-    list->SetItemText(row, 2, QString::number(r.threshold));
-    list->SetItemText(row, 3, QString::number(r.sensitivity));
-    list->SetItemText(row, 4, QString::number(r.time));
+    list->SetItemText(row, numbers, QString::number(r.threshold));
+    list->SetItemText(row, numbers + 1, QString::number(r.sensitivity));
+    list->SetItemText(row, numbers + 2, QString::number(r.time));
 }
 
 void CSetupEINMotion::AddRegion(const preview::RegionInfo& region) {
     auto* list = Item<ui::ReportList>(kIdList);
     const int row = list->InsertItem(list->GetItemCount(), QString());
     regions_.push_back(region);
-    list->SetItemText(row, 1, TypeText(region.type));
+    if (!ostrel_) list->SetItemText(row, 1, TypeText(region.type));
     WriteRowTexts(row);
 }
 
@@ -230,7 +271,7 @@ void CSetupEINMotion::OnDoubleClick() {
     if (rows.empty() || static_cast<size_t>(rows.front()) >= regions_.size()) return;
     const int row = rows.front();
     preview::RegionInfo& region = regions_[static_cast<size_t>(row)];
-    CSetupEINMotionInfo dialog(this);
+    CSetupEINMotionInfo dialog(this, Owner()->Build());
     dialog.name = QString::fromStdWString(region.name);
     dialog.type = region.type;
     dialog.threshold = region.threshold;
@@ -244,7 +285,8 @@ void CSetupEINMotion::OnDoubleClick() {
     region.sensitivity = dialog.sensitivity;
     region.time = dialog.time;
     WriteRowTexts(row);
-    SendModify(region);
+    // The Ostrel device takes the change with the page's save.
+    if (!ostrel_) SendModify(region);
 }
 
 void CSetupEINMotion::SendModify(const preview::RegionInfo& region) {
@@ -263,7 +305,9 @@ void CSetupEINMotion::SendModify(const preview::RegionInfo& region) {
     LoadSetup();
 }
 
-CSetupEINMotionInfo::CSetupEINMotionInfo(QWidget* parent) : ui::Dialog(MotionInfoTemplate(), parent) {}
+CSetupEINMotionInfo::CSetupEINMotionInfo(QWidget* parent, PluginBuild build)
+    : ui::Dialog(MotionInfoTemplate(build == PluginBuild::Ostrel), parent),
+      ostrel_(build == PluginBuild::Ostrel) {}
 
 bool CSetupEINMotionInfo::OnInitDialog() {
     ui::Dialog::OnInitDialog();
@@ -276,7 +320,7 @@ bool CSetupEINMotionInfo::OnInitDialog() {
     SetDlgItemText(kIdSensitivity, QString::number(sensitivity));
     SetDlgItemText(kIdTime, QString::number(time));
     for (int id : {kIdThreshold, kIdSensitivity, kIdTime})
-        EnableDlgItem(id, !exclude);
+        EnableDlgItem(id, !exclude || ostrel_);
     return true;
 }
 

@@ -27,9 +27,17 @@ public:
     // The editor's motion grid when the device names none.
     static constexpr int kDefaultColumns = 10;
     static constexpr int kDefaultRows = 8;
+    // The Ostrel build's: one page per stream, a frame-rate switch, plain
+    // rectangles kept by the page until its save.
+    static constexpr int kIdDownFps = 2267;
+    static constexpr int kOstrelMaxRegions = 4;
 
     CSetupEINMotion(int pageId, CMainDialog* owner);
     ~CSetupEINMotion() override;
+
+    // Before the window exists: the picture's channel and stream. The device
+    // counts an Ostrel page's regions by stream + 1.
+    void SetChannelStream(int channel, int stream);
 
     int LoadSetup() override;
     bool MakeSetupQuery(QString& query) override;
@@ -54,11 +62,15 @@ private:
     void ClearRegions();
     int FirstRowOf(int id) const;
     void WriteRowTexts(int row);
+    void InsertColumns();
+    // The "ch" of the region client and the save.
+    int RegionChannel() const { return ostrel_ ? stream_ + 1 : channel_; }
     void OnSelectionChanged();
     void OnDoubleClick();
     // Sends a region's name and numbers; a refusal is shown and the page reloaded.
     void SendModify(const preview::RegionInfo& region);
 
+    bool ostrel_;
     int channel_ = 1;
     int stream_ = 1;
     protocol::CVardexVMD vmd_;
@@ -71,13 +83,15 @@ private:
 class CSetupEINMotionInfo : public ui::Dialog {
 public:
     static constexpr int kTemplateId = 2040;
+    static constexpr int kOstrelTemplateId = 2041;
     static constexpr int kIdName = 2126;
     static constexpr int kIdType = 2040;
     static constexpr int kIdThreshold = 2242;
     static constexpr int kIdSensitivity = 2243;
     static constexpr int kIdTime = 2244;
 
-    explicit CSetupEINMotionInfo(QWidget* parent);
+    // The Ostrel build's dialog keeps an exclude region's numbers editable.
+    explicit CSetupEINMotionInfo(QWidget* parent, PluginBuild build = PluginBuild::Pardeen);
 
     // Filled by the caller before DoModal, read after kIdOk.
     QString name;
@@ -89,6 +103,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+
+private:
+    bool ostrel_;
 };
 
 }  // namespace setup

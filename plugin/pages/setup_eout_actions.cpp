@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
 #include "plugin/protocol/codecs.h"
 
 namespace setup {
@@ -13,6 +14,11 @@ using ui::Ctl;
 
 ui::DialogTemplate ActionTemplate(int id, std::vector<ui::ControlSpec> controls) {
     return ui::DialogTemplate{id, QString(), 0, 0, std::move(controls)};
+}
+
+int AlarmOutTypeLabel(const CMainDialog* owner) {
+    return owner->Build() == PluginBuild::Ostrel ? CSetupEOutAlarmOut::kOstrelIdTypeLabel
+                                                 : CSetupEOutAlarmOut::kIdTypeLabel;
 }
 
 // The row the device's number stands for in a list of first..last, or none.
@@ -30,12 +36,14 @@ QString NumberRowValue(const QComboBox* list, int first) {
 // Alarm Out
 
 CSetupEOutAlarmOut::CSetupEOutAlarmOut(int pageId, CMainDialog* owner)
-    : CSetupEINPage(pageId,
-                    ActionTemplate(kTemplateId, {{2075, Ctl::Group, QStringLiteral("Alarm Out Port Setting")},
-                                                 {kIdEnable, Ctl::Check, QStringLiteral("Enable alarm out")},
-                                                 {kIdTypeLabel, Ctl::Static, QStringLiteral("- Type")},
-                                                 {kIdType, Ctl::Combo}}),
-                    owner, QStringLiteral("/event/alarm_out.php"), {}) {
+    : CSetupEINPage(
+          pageId,
+          ActionTemplate(kTemplateId, {{2075, Ctl::Group, QStringLiteral("Alarm Out Port Setting")},
+                                       {kIdEnable, Ctl::Check, QStringLiteral("Enable alarm out")},
+                                       {AlarmOutTypeLabel(owner), Ctl::Static, QStringLiteral("- Type")},
+                                       {kIdType, Ctl::Combo}}),
+          owner, QStringLiteral("/event/alarm_out.php"), {}),
+      typeLabel_(AlarmOutTypeLabel(owner)) {
     // A hidden type list (the device offers no choice) stays as it is.
     Bind(kIdEnable, ui::kClicked, [this] {
         if (QWidget* type = GetDlgItem(kIdType); type && !type->isHidden())
@@ -54,7 +62,7 @@ bool CSetupEOutAlarmOut::OnInitDialog() {
 void CSetupEOutAlarmOut::Fill(const SetupReply& reply) {
     CheckFrom(kIdEnable, reply, "alarm_out_enable");
     const QString type = reply.Text("alarm_out_type");
-    ShowDlgItem(kIdTypeLabel, !type.isEmpty());
+    ShowDlgItem(typeLabel_, !type.isEmpty());
     ShowDlgItem(kIdType, !type.isEmpty());
     // Every type but "NO" is a normally closed contact.
     ui::SetCurSel(Item<QComboBox>(kIdType), type == u"NO" ? 0 : 1);

@@ -13,6 +13,7 @@ public:
     static constexpr int kTemplateId = 2015;
     static constexpr int kIdEnable = 2018;
     static constexpr int kIdTypeLabel = 2336;
+    static constexpr int kOstrelIdTypeLabel = 2337;
     static constexpr int kIdType = 2040;
 
     CSetupEOutAlarmOut(int pageId, CMainDialog* owner);
@@ -21,6 +22,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void Fill(const SetupReply& reply) override;
+
+private:
+    int typeLabel_;  // the build's id of the type's label
 };
 
 class CSetupEOutPTZ : public CSetupEINPage {

@@ -15,14 +15,15 @@ namespace {
 const QString kAudioAlertPath = QStringLiteral("/event/audio_alert.php");
 const QString kUploadPath = QStringLiteral("/event/audio_upload.php");
 
-ui::DialogTemplate AudioAlertTemplate() {
+// The Ostrel build's box reads "Enable", and it has no size note.
+ui::DialogTemplate AudioAlertTemplate(bool ostrel) {
     using ui::Ctl;
     ui::DialogTemplate tpl{CSetupEOutAudioAlert::kTemplateId, QString(), 0, 0, {}};
     auto& c = tpl.controls;
     c.push_back({2077, Ctl::Group, QStringLiteral("Audio Alert Setting"), {7, 7, 412, 118}});
     c.push_back({CSetupEOutAudioAlert::kIdEnable,
                  Ctl::Check,
-                 QStringLiteral("Enable audio alert"),
+                 ostrel ? QStringLiteral("Enable") : QStringLiteral("Enable audio alert"),
                  {15, 20, 150, 10}});
     for (int i = 0; i < CSetupEOutAudioAlert::kSlots; ++i) {
         const int y = 38 + i * 20;
@@ -37,11 +38,12 @@ ui::DialogTemplate AudioAlertTemplate() {
                      QStringLiteral("Upload"),
                      {354, y - 1, 50, 14}});
     }
-    c.push_back({CSetupEOutAudioAlert::kIdNote,
-                 Ctl::Static,
-                 QStringLiteral("* Note : Total file size must be less than 512KB."),
-                 {15, 104, 300, 8},
-                 ui::kHidden});
+    if (!ostrel)
+        c.push_back({CSetupEOutAudioAlert::kIdNote,
+                     Ctl::Static,
+                     QStringLiteral("* Note : Total file size must be less than 512KB."),
+                     {15, 104, 300, 8},
+                     ui::kHidden});
     c.push_back({2078, Ctl::Group, QStringLiteral("Audio Alert Test"), {7, 132, 412, 128}});
     c.push_back({CSetupEOutAudioAlert::kIdList, Ctl::Report, {}, {15, 145, 396, 84}});
     c.push_back({CSetupEOutAudioAlert::kIdTest, Ctl::Button, QStringLiteral("Test"), {298, 237, 50, 14}});
@@ -61,7 +63,7 @@ QString AudioClipSizeText(int size) {
 }
 
 CSetupEOutAudioAlert::CSetupEOutAudioAlert(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, AudioAlertTemplate(), owner) {
+    : CSetupInterface(pageId, AudioAlertTemplate(owner->Build() == PluginBuild::Ostrel), owner) {
     for (int i = 0; i < kSlots; ++i) {
         Bind(kIdFind1 + i, ui::kClicked, [this, i] { OnFind(i + 1); });
         Bind(kIdUpload1 + i, ui::kClicked, [this, i] { OnUpload(i + 1); });
@@ -81,7 +83,8 @@ bool CSetupEOutAudioAlert::OnInitDialog() {
     list->InsertColumn(3, QStringLiteral("Play Time"), 90);
     list->InsertColumn(4, QStringLiteral("Bitrate"), 90);
     ShowAsGrid(*list);
-    if (Owner()->CheckModelType(QStringLiteral("T1"), QStringLiteral("A"))) ShowDlgItem(kIdNote, true);
+    if (GetDlgItem(kIdNote) && Owner()->CheckModelType(QStringLiteral("T1"), QStringLiteral("A")))
+        ShowDlgItem(kIdNote, true);
     return true;
 }
 
@@ -127,7 +130,7 @@ void CSetupEOutAudioAlert::OnUpload(int slot) {
     const int edit = kIdFile1 + slot - 1;
     const QString path = ReadableUploadPath(GetDlgItemText(edit));
     if (path.isEmpty()) return;
-    CUploadDialog upload(this);
+    CUploadDialog upload(this, Owner()->Build());
     upload.SetConnection(Owner()->Connection());
     upload.cgiPath = kUploadPath + QStringLiteral("?app=set&audio_alert_index=%1").arg(slot);
     upload.AddFile(QStringLiteral("audio_%1").arg(slot), path);

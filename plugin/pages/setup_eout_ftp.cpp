@@ -2,14 +2,32 @@
 
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
 #include "plugin/framework/option_tables.h"
 
 namespace setup {
 
 namespace {
 
-ui::DialogTemplate FtpTemplate() {
+// The Ostrel build's pictures: a few seconds at up to 3 fps, in a quality and
+// size the user picks.
+struct FtpJpegLimits {
+    int leastTime, mostTime, mostFps;
+    const char* timeHint;
+    const char* fpsHint;
+    unsigned pictureLists;  // style of the quality and size lists and their labels
+};
+
+const FtpJpegLimits& FtpLimits(bool ostrel) {
+    static const FtpJpegLimits pardeen{1, 30, 2, "[1 ...30] sec", "[1 ...2] fps", ui::kHidden};
+    static const FtpJpegLimits ostrelLimits{0, 3, 3, "[1 ...3] sec", "[1 ...3] fps", 0};
+    return ostrel ? ostrelLimits : pardeen;
+}
+
+ui::DialogTemplate FtpTemplate(const FtpJpegLimits& limits) {
     using ui::Ctl;
+    const QString timeHint = QString::fromLatin1(limits.timeHint);
+    const QString fpsHint = QString::fromLatin1(limits.fpsHint);
     return ui::DialogTemplate{
         CSetupEOutFTP::kTemplateId,
         QString(),
@@ -33,28 +51,28 @@ ui::DialogTemplate FtpTemplate() {
             {-1, Ctl::Group, QStringLiteral("JPEG Setting")},
             {-1, Ctl::Static, QStringLiteral("Pre-event")},
             {-1, Ctl::Static, QStringLiteral("Time :")},
-            NumEditSpec(CSetupEOutFTP::kIdPreTime, 1, 30),
-            {-1, Ctl::Static, QStringLiteral("[1 ...30] sec")},
+            NumEditSpec(CSetupEOutFTP::kIdPreTime, limits.leastTime, limits.mostTime),
+            {-1, Ctl::Static, timeHint},
             {-1, Ctl::Static, QStringLiteral("FPS :")},
-            NumEditSpec(CSetupEOutFTP::kIdPreFps, 1, 2),
-            {-1, Ctl::Static, QStringLiteral("[1 ...2] fps")},
+            NumEditSpec(CSetupEOutFTP::kIdPreFps, 1, limits.mostFps),
+            {-1, Ctl::Static, fpsHint},
             {-1, Ctl::Static, QStringLiteral("Post-event")},
             {-1, Ctl::Static, QStringLiteral("Time :")},
-            NumEditSpec(CSetupEOutFTP::kIdPostTime, 1, 30),
-            {-1, Ctl::Static, QStringLiteral("[1 ...30] sec")},
+            NumEditSpec(CSetupEOutFTP::kIdPostTime, limits.leastTime, limits.mostTime),
+            {-1, Ctl::Static, timeHint},
             {-1, Ctl::Static, QStringLiteral("FPS :")},
-            NumEditSpec(CSetupEOutFTP::kIdPostFps, 1, 2),
-            {-1, Ctl::Static, QStringLiteral("[1 ...2] fps")},
+            NumEditSpec(CSetupEOutFTP::kIdPostFps, 1, limits.mostFps),
+            {-1, Ctl::Static, fpsHint},
             {-1, Ctl::Static, QStringLiteral("Prefix file name")},
             FilterEditSpec(CSetupEOutFTP::kIdPrefix),
             {-1, Ctl::Static, QStringLiteral("Additinal suffix")},
             {CSetupEOutFTP::kIdSuffixNone, Ctl::Radio, QStringLiteral("None"), {}, ui::kGroup},
             {CSetupEOutFTP::kIdSuffixDate, Ctl::Radio, QStringLiteral("Date/Time")},
             {CSetupEOutFTP::kIdSuffixNumber, Ctl::Radio, QStringLiteral("Sequence number")},
-            {-1, Ctl::Static, QStringLiteral("Quality"), {}, ui::kHidden},
-            {CSetupEOutFTP::kIdQuality, Ctl::Combo, {}, {}, ui::kHidden},
-            {-1, Ctl::Static, QStringLiteral("Image size"), {}, ui::kHidden},
-            {CSetupEOutFTP::kIdSize, Ctl::Combo, {}, {}, ui::kHidden},
+            {-1, Ctl::Static, QStringLiteral("Quality"), {}, limits.pictureLists},
+            {CSetupEOutFTP::kIdQuality, Ctl::Combo, {}, {}, limits.pictureLists},
+            {-1, Ctl::Static, QStringLiteral("Image size"), {}, limits.pictureLists},
+            {CSetupEOutFTP::kIdSize, Ctl::Combo, {}, {}, limits.pictureLists},
         },
     };
 }
@@ -70,12 +88,15 @@ std::vector<CSetupEINPage::EnableRule> FtpRules() {
 }  // namespace
 
 CSetupEOutFTP::CSetupEOutFTP(int pageId, CMainDialog* owner)
-    : CSetupEINPage(pageId, FtpTemplate(), owner, QStringLiteral("/event/ftp.php"), FtpRules()) {}
+    : CSetupEINPage(pageId, FtpTemplate(FtpLimits(owner->Build() == PluginBuild::Ostrel)), owner,
+                    QStringLiteral("/event/ftp.php"), FtpRules()),
+      ostrel_(owner->Build() == PluginBuild::Ostrel) {}
 
 bool CSetupEOutFTP::OnInitDialog() {
     CSetupEINPage::OnInitDialog();
-    FillOptionList(Item<QComboBox>(kIdSize), JpegSizeOptions());
-    FillOptionList(Item<QComboBox>(kIdQuality), JpegQualityOptions());
+    FillOptionList(Item<QComboBox>(kIdSize), ostrel_ ? ostrel::JpegSizeOptions() : JpegSizeOptions());
+    FillOptionList(Item<QComboBox>(kIdQuality),
+                   ostrel_ ? ostrel::JpegQualityOptions() : JpegQualityOptions());
     // The device's file system takes ASCII directory names only.
     if (auto* path = Item<CFilterEdit>(kIdPath)) {
         path->SetRefuseWide(true);
@@ -98,8 +119,17 @@ void CSetupEOutFTP::Fill(const SetupReply& reply) {
     SetDlgItemText(kIdPostTime, reply.Text("jpg_pst_timeout"));
     SetDlgItemText(kIdPostFps, reply.Text("jpg_pst_fps"));
     SetDlgItemText(kIdPrefix, reply.Text("jpg_base_name"));
-    ShowDeviceOption(Item<QComboBox>(kIdQuality), reply.Text("jpg_quality"));
-    ShowDeviceOption(Item<QComboBox>(kIdSize), reply.Text("jpg_size"));
+    if (ostrel_) {
+        // The box itself is the device's to offer.
+        EnableDlgItem(kIdEnable, reply.Int("function_enable") != 0);
+        // The quality by its number, the size in lower case; others go back as they came.
+        ShowDeviceOption(Item<QComboBox>(kIdQuality), QString::number(reply.Int("jpg_quality")));
+        const QString size = reply.Text("jpg_size");
+        ShowDeviceTextRow(Item<QComboBox>(kIdSize), size.toLower(), size);
+    } else {
+        ShowDeviceOption(Item<QComboBox>(kIdQuality), reply.Text("jpg_quality"));
+        ShowDeviceOption(Item<QComboBox>(kIdSize), reply.Text("jpg_size"));
+    }
     CheckFrom(kIdAnonymous, reply, "ftp_anonymous");
     const int suffix = reply.Int("jpg_suffix_name");
     ShowDeviceRadio(*this, kIdSuffixNone, kIdSuffixNumber,
@@ -119,6 +149,9 @@ bool CSetupEOutFTP::MakeSetupQuery(QString& query) {
         QueryPair("jpg_suffix_name", DeviceRadioValue(*this, kIdSuffixNone, kIdSuffixNumber, [](int id) {
                       return QString::number(id - kIdSuffixNone);
                   }));
+    if (ostrel_)
+        query += QueryPair("jpg_size", DeviceTextRowValue(Item<QComboBox>(kIdSize))) +
+                 QueryPair("jpg_quality", DeviceOptionValue(Item<QComboBox>(kIdQuality)));
     return true;
 }
 

@@ -26,8 +26,8 @@ public:
     static constexpr int kIdSuffixNone = 2194;
     static constexpr int kIdSuffixDate = 2195;
     static constexpr int kIdSuffixNumber = 2196;
-    static constexpr int kIdQuality = 2009;  // hidden: loaded, never sent
-    static constexpr int kIdSize = 2191;     // hidden: loaded, never sent
+    static constexpr int kIdQuality = 2009;  // hidden: loaded, never sent (Ostrel: shown and sent)
+    static constexpr int kIdSize = 2191;     // hidden: loaded, never sent (Ostrel: shown and sent)
 
     CSetupEOutFTP(int pageId, CMainDialog* owner);
 
@@ -36,6 +36,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void Fill(const SetupReply& reply) override;
+
+private:
+    bool ostrel_;
 };
 
 }  // namespace setup

@@ -34,8 +34,27 @@ constexpr const char* kFigureTitles[] = {"Total", "Used", "Available", "Used Per
 // Keys of each storage kind's state: SD, CIFS, NFS.
 constexpr const char* kStorageSuffixes[] = {"", "_cifs", "_nfs"};
 
-ui::DialogTemplate RecordTemplate() {
-    return ui::DialogTemplate{
+// The Ostrel build records events only, from one stream: no continuous
+// recording, no stream list and no capacity note; a note on changing the
+// storage kind instead, and its own ids.
+void MakeOstrelRecordTemplate(ui::DialogTemplate& tpl) {
+    tpl.id = CSetupEOutRecord::kOstrelTemplateId;
+    auto& c = tpl.controls;
+    std::erase_if(c, [](const ui::ControlSpec& control) {
+        return control.id == CSetupEOutRecord::kIdContinuous || control.id == CSetupEOutRecord::kIdStream ||
+               control.text == u"Stream Type" || control.text.startsWith(u"* Note : Recommend");
+    });
+    for (ui::ControlSpec& control : c)
+        if (control.id == CSetupEOutRecord::kIdDeviceSetting)
+            control.id = CSetupEOutRecord::kOstrelIdDeviceSetting;
+    c.push_back({CSetupEOutRecord::kOstrelIdRemoveNote,
+                 Ctl::Static,
+                 QStringLiteral("* Note : It must [Remove] current device to select other [Device Type]."),
+                 {190, 40, 130, 20}});
+}
+
+ui::DialogTemplate RecordTemplate(bool ostrel) {
+    ui::DialogTemplate tpl{
         CSetupEOutRecord::kTemplateId,
         QString(),
         330,
@@ -99,6 +118,8 @@ ui::DialogTemplate RecordTemplate() {
             {CSetupEOutRecord::kIdInfo, Ctl::Report, {}, {12, 286, 306, 34}},
         },
     };
+    if (ostrel) MakeOstrelRecordTemplate(tpl);
+    return tpl;
 }
 
 void MoveTo(QWidget* control, int x, int y) {
@@ -120,7 +141,10 @@ void MoveInside(ui::WndBase& page, int id, const QWidget& box) {
 }  // namespace
 
 CSetupEOutRecord::CSetupEOutRecord(int pageId, CMainDialog* owner)
-    : CSetupEINPage(pageId, RecordTemplate(), owner, QStringLiteral("/event/record.php"), {}) {
+    : CSetupEINPage(pageId, RecordTemplate(owner->Build() == PluginBuild::Ostrel), owner,
+                    QStringLiteral("/event/record.php"), {}),
+      ostrel_(owner->Build() == PluginBuild::Ostrel),
+      deviceSetting_(ostrel_ ? kOstrelIdDeviceSetting : kIdDeviceSetting) {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
     Bind(kIdDeviceType, ui::kSelChange, [this] { ApplyStorageKind(); });
     Bind(kIdCheck, ui::kClicked, [this] { OnCheck(); });
@@ -130,10 +154,11 @@ CSetupEOutRecord::CSetupEOutRecord(int pageId, CMainDialog* owner)
 
 bool CSetupEOutRecord::OnInitDialog() {
     CSetupEINPage::OnInitDialog();
-    auto* streams = Item<QComboBox>(kIdStream);
-    ui::AddString(streams, QStringLiteral("Video"), 1);
-    ui::AddString(streams, QStringLiteral("Image"), 2);
-    ui::SetCurSel(streams, 0);
+    if (auto* streams = Item<QComboBox>(kIdStream)) {
+        ui::AddString(streams, QStringLiteral("Video"), 1);
+        ui::AddString(streams, QStringLiteral("Image"), 2);
+        ui::SetCurSel(streams, 0);
+    }
     auto* info = Item<ui::ReportList>(kIdInfo);
     for (int column = 0; column < 5; ++column)
         info->InsertColumn(column, QString::fromLatin1(kFigureTitles[column]), 100);
@@ -141,7 +166,7 @@ bool CSetupEOutRecord::OnInitDialog() {
     auto* kinds = Item<QComboBox>(kIdDeviceType);
     for (const char* kind : {"SD", "CIFS", "NFS"})
         ui::AddString(kinds, QString::fromLatin1(kind));
-    fullSettingHeight_ = GetDlgItem(kIdDeviceSetting)->height();
+    fullSettingHeight_ = GetDlgItem(deviceSetting_)->height();
     return true;
 }
 
@@ -152,7 +177,7 @@ void CSetupEOutRecord::Fill(const SetupReply& reply) {
     const bool audio = reply.Int("record_audio") != -1 && Owner()->HasOption(QStringLiteral("AUD"));
     ShowDlgItem(kIdAudio, audio);
     if (audio) CheckFrom(kIdAudio, reply, "record_audio");
-    ShowDeviceNumber(Item<QComboBox>(kIdStream), DeviceText(reply, "record_stream"));
+    if (!ostrel_) ShowDeviceNumber(Item<QComboBox>(kIdStream), DeviceText(reply, "record_stream"));
     SetDlgItemText(kIdPreTime, reply.Text("record_pre_time"));
     SetDlgItemText(kIdPostTime, reply.Text("record_post_time"));
     auto* info = Item<ui::ReportList>(kIdInfo);
@@ -179,10 +204,13 @@ void CSetupEOutRecord::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutRecord::MakeSetupQuery(QString& query) {
+    // The Ostrel build has neither: it sends 0 for both.
+    const QString zero = QStringLiteral("0");
     query = SetQuery({{QStringLiteral("record_enable"), CheckText(kIdEnable)},
                       {QStringLiteral("record_overwrite"), CheckText(kIdOverwrite)},
-                      {QStringLiteral("record_continuous"), CheckText(kIdContinuous)},
-                      {QStringLiteral("record_stream"), DeviceNumberValue(Item<QComboBox>(kIdStream))},
+                      {QStringLiteral("record_continuous"), ostrel_ ? zero : CheckText(kIdContinuous)},
+                      {QStringLiteral("record_stream"),
+                       ostrel_ ? zero : DeviceNumberValue(Item<QComboBox>(kIdStream))},
                       {QStringLiteral("record_audio"), CheckText(kIdAudio)},
                       {QStringLiteral("record_pre_time"), GetDlgItemText(kIdPreTime)},
                       {QStringLiteral("record_post_time"), GetDlgItemText(kIdPostTime)}}) +
@@ -221,7 +249,7 @@ void CSetupEOutRecord::Arrange(bool full) {
         ShowDlgItem(id, full);
     for (int id = kIdFirstShareLabel; id <= kIdLastShareLabel; ++id)
         ShowDlgItem(id, full);
-    QWidget* setting = GetDlgItem(kIdDeviceSetting);
+    QWidget* setting = GetDlgItem(deviceSetting_);
     setting->resize(setting->width(), full ? fullSettingHeight_ : fullSettingHeight_ / 3 + 5);
     QWidget* format = StackBelow(*this, kIdFormatGroup, *setting);
     const int row = format->y() + 22;
@@ -232,7 +260,7 @@ void CSetupEOutRecord::Arrange(bool full) {
     MoveInside(*this, kIdRemove, *remove);
     QWidget* info = StackBelow(*this, kIdInfoGroup, *remove);
     MoveInside(*this, kIdInfo, *info);
-    EnableDlgItem(kIdContinuous, full);
+    if (!ostrel_) EnableDlgItem(kIdContinuous, full);
     update();
 }
 

@@ -21,6 +21,10 @@ public:
     static constexpr int kIdPostTime = 2302;
     static constexpr int kIdAudio = 2303;
     static constexpr int kIdDeviceSetting = 2314;
+    // The Ostrel build's.
+    static constexpr int kOstrelTemplateId = 3034;
+    static constexpr int kOstrelIdDeviceSetting = 2297;
+    static constexpr int kOstrelIdRemoveNote = 2333;
     static constexpr int kIdDeviceType = 2041;
     static constexpr int kIdAddress = 2320;
     static constexpr int kIdPath = 2111;
@@ -78,6 +82,9 @@ private:
     void OnFormat();
     void OnRemove();
     void PollFormatting();
+
+    bool ostrel_;
+    int deviceSetting_;  // the build's "Device Setting" box
 
     std::array<Storage, 3> storage_{};
     int fullSettingHeight_ = 0;

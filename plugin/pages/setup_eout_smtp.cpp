@@ -1,7 +1,10 @@
 #include "plugin/pages/setup_eout_smtp.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
+#include "plugin/pages/keyed_lists.h"
 #include "plugin/pages/setup_eout_test_send.h"
 
 namespace setup {
@@ -91,9 +94,10 @@ void CSetupEOutSMTP::Fill(const SetupReply& reply) {
     SetDlgItemText(kIdPassword, reply.Text("smtp_pass"));
     SetDlgItemText(kIdInterval, reply.Text("smtp_interval"));
     SetDlgItemText(kIdLimit, reply.Text("smtp_limit"));
-    // The method is shown only: it is not saved.
+    // Shown only, except by the Ostrel build, which sends it back as it came until the user picks one.
     const int method = reply.Int("smtp_auth_type");
-    ui::SetCurSel(Item<QComboBox>(kIdAuthType), method == 0 || method == 1 ? method : -1);
+    ShowDeviceChoice(Item<QComboBox>(kIdAuthType), method == 0 || method == 1 ? method : -1,
+                     DeviceText(reply, "smtp_auth_type"));
     CheckFrom(kIdUseServer, reply, "smtp_use_server");
     SetDlgItemText(kIdSender, reply.Text("smtp_sender"));
     for (int n = 1; n <= 8; ++n)
@@ -113,6 +117,9 @@ QString CSetupEOutSMTP::ServerPairs() const {
 
 bool CSetupEOutSMTP::MakeSetupQuery(QString& query) {
     query = QStringLiteral("app=set") + QueryPair("smtp_enable", Checked(kIdEnable)) + ServerPairs();
+    if (Owner()->Build() == PluginBuild::Ostrel)
+        query += QueryPair("smtp_auth_type", DeviceChoiceValue(Item<QComboBox>(kIdAuthType),
+                                                               [](int row) { return QString::number(row); }));
     for (int n = 1; n <= 8; ++n)
         query += QueryPair(ReceiverKey(n).constData(), GetDlgItemText(kIdReceivers[n - 1]));
     return true;

@@ -32,7 +32,30 @@ ui::ControlSpec Placed(ui::ControlSpec spec, ui::DlgRect rect) {
     return spec;
 }
 
-ui::DialogTemplate PopTemplate() {
+// The Ostrel build's controls: the same places, other ids and texts, its own
+// outputs and lines.
+void MakeOstrelPopTemplate(ui::DialogTemplate& tpl) {
+    tpl.id = Pop::kOstrelTemplateId;
+    auto& c = tpl.controls;
+    std::erase_if(c, [](const ui::ControlSpec& control) {
+        return control.id == Pop::kIdEventPush || control.id == Pop::kIdLight ||
+               control.id == Pop::kIdEventNoti || control.id == Pop::kIdBoost;
+    });
+    for (ui::ControlSpec& control : c) {
+        if (control.id == Pop::kIdEmail) control.text = QStringLiteral("Email");
+        if (control.id == Pop::kIdAlarmOut) control.id = Pop::kOstrelIdAlarmOut;
+        if (control.id == Pop::kIdPresetLine) control.id = Pop::kOstrelIdPresetLine;
+        if (control.id == -1 && control.text == u"Message") control.id = Pop::kOstrelIdMessageLabel;
+    }
+    const auto save = std::ranges::find(c, Pop::kIdSave, &ui::ControlSpec::id);
+    c.insert(save, {
+                       {Pop::kOstrelIdRecordLine, ui::Ctl::Picture, {}, {7, 274, 348, 1}},
+                       {Pop::kOstrelIdDayNightLine, ui::Ctl::Picture, {}, {7, 290, 348, 1}},
+                       Check(Pop::kOstrelIdDayNight, "Day && Night", {14, 294, 80, 10}),
+                   });
+}
+
+ui::DialogTemplate PopTemplate(bool ostrel) {
     using ui::Ctl;
     std::vector<ui::ControlSpec> c = {
         Label("Name", {7, 9, 60, 8}),       Placed(FilterEditSpec(Pop::kIdName), {70, 7, 150, 12}),
@@ -76,7 +99,9 @@ ui::DialogTemplate PopTemplate() {
         {Pop::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {305, 310, 50, 14}},
     };
     c.insert(c.end(), rest.begin(), rest.end());
-    return ui::DialogTemplate{Pop::kTemplateId, QStringLiteral("Event Map"), 362, 332, std::move(c)};
+    ui::DialogTemplate tpl{Pop::kTemplateId, QStringLiteral("Event Map"), 362, 332, std::move(c)};
+    if (ostrel) MakeOstrelPopTemplate(tpl);
+    return tpl;
 }
 
 // Which controls go when the device lacks an option word.
@@ -100,6 +125,23 @@ const std::vector<OptionalOutputs>& Optional() {
     return table;
 }
 
+// The Ostrel build's: alarm out is never hidden, HTTP notification is an option.
+const std::vector<OptionalOutputs>& OstrelOptional() {
+    static const std::vector<OptionalOutputs> table = {
+        {"AUD_ALERT",
+         {Pop::kIdAudioLine, Pop::kIdAudio, Pop::kIdAudioFile1, Pop::kIdAudioFile1 + 1, Pop::kIdAudioFile3}},
+        {"PTZ", {Pop::kOstrelIdPresetLine, Pop::kIdPreset, Pop::kIdPresetNumber, Pop::kIdPresetHome}},
+        {"RECORD", {Pop::kIdRecord, Pop::kOstrelIdRecordLine}},
+        {"HTTP_NOTIFY", {Pop::kIdHttp, Pop::kIdMessage, Pop::kOstrelIdMessageLabel}},
+    };
+    return table;
+}
+
+// The event inputs that can switch day and night.
+bool SwitchesDayNight(const QString& inputId) {
+    return inputId == u"0500" || inputId == u"0501";
+}
+
 QByteArray NumberedKey(const char* key, int n) {
     return QByteArray(key) + QByteArray::number(n);
 }
@@ -107,9 +149,13 @@ QByteArray NumberedKey(const char* key, int n) {
 }  // namespace
 
 CSetupEventMapPop::CSetupEventMapPop(CMainDialog* owner, QWidget* parent)
-    : ui::Dialog(PopTemplate(), parent), owner_(owner) {
+    : ui::Dialog(PopTemplate(owner->Build() == PluginBuild::Ostrel), parent),
+      owner_(owner),
+      ostrel_(owner->Build() == PluginBuild::Ostrel),
+      alarmOut_(ostrel_ ? kOstrelIdAlarmOut : kIdAlarmOut) {
     Bind(kIdSave, ui::kClicked, [this] { Save(); });
     Bind(kIdCancel, ui::kClicked, [this] { OnCancel(); });
+    if (ostrel_) Bind(kIdEventIn, ui::kSelChange, [this] { OnEventInChanged(); });
 }
 
 void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply) {
@@ -126,14 +172,26 @@ bool CSetupEventMapPop::OnInitDialog() {
         FillForAdd();
     else
         FillForModify();
+    if (ostrel_) OnEventInChanged();
     return true;
 }
 
 void CSetupEventMapPop::HideAbsentOutputs() {
-    for (const OptionalOutputs& outputs : Optional())
+    for (const OptionalOutputs& outputs : ostrel_ ? OstrelOptional() : Optional())
         if (!owner_->HasOption(QString::fromLatin1(outputs.option)))
             for (int id : outputs.ids)
                 ShowDlgItem(id, false);
+    if (!ostrel_) return;
+    const QString m1 = QStringLiteral("M1");
+    const bool dome = owner_->CheckModelType(m1, QStringLiteral("C_D")) ||
+                      owner_->CheckModelType(m1, QStringLiteral("D_D"));
+    ShowDlgItem(kOstrelIdDayNight, dome);
+    ShowDlgItem(kOstrelIdDayNightLine, dome);
+}
+
+void CSetupEventMapPop::OnEventInChanged() {
+    const QStringList input = Item<QComboBox>(kIdEventIn)->currentData(kInputRole).toStringList();
+    EnableDlgItem(kOstrelIdDayNight, SwitchesDayNight(input.value(0)));
 }
 
 void CSetupEventMapPop::FillForAdd() {
@@ -173,7 +231,7 @@ void CSetupEventMapPop::FillForModify() {
     check(kIdFtp, "event_out_ftp");
     check(kIdHttp, "event_out_http");
     SetDlgItemText(kIdMessage, reply_.Text("event_out_http_msg"));
-    check(kIdAlarmOut, "event_out_alarm");
+    check(alarmOut_, "event_out_alarm");
     check(kIdAudio, "event_out_audio");
     // A file number of 0 or less counts as 1; one above 3 checks no radio and goes back as it came.
     const int file = std::max(reply_.Int("event_out_audio_file"), 1);
@@ -189,6 +247,7 @@ void CSetupEventMapPop::FillForModify() {
     check(kIdLight, "event_out_light");
     check(kIdEventNoti, "event_out_event_noti");
     check(kIdBoost, "event_out_boost");
+    if (ostrel_) check(kOstrelIdDayNight, "event_out_day_night");
 }
 
 void CSetupEventMapPop::Save() {
@@ -198,8 +257,25 @@ void CSetupEventMapPop::Save() {
                        QString(), ui::kMbOk | ui::kMbIconWarning);
         return;
     }
+    if (ostrel_ && !OutputsChosen()) return;
     query_ = BuildQuery(name);
     EndDialog(ui::kIdOk);
+}
+
+bool CSetupEventMapPop::OutputsChosen() {
+    const auto refuse = [this](const char* content) {
+        ShowMessageBox(this, QStringLiteral("Message"), QString::fromLatin1(content), QString(),
+                       ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    };
+    const bool receiver = std::ranges::any_of(kIdReceiverChecks, [this](int id) { return Checked(id) == 1; });
+    if (Checked(kIdEmail) && !receiver)
+        return refuse("Please select at least one email address or uncheck Email.");
+    const int outputs[] = {kIdEmail, kIdFtp,    kIdHttp,   kOstrelIdAlarmOut,
+                           kIdAudio, kIdPreset, kIdRecord, kOstrelIdDayNight};
+    if (std::ranges::none_of(outputs, [this](int id) { return Checked(id) == 1; }))
+        return refuse("Please select at least one event out");
+    return true;
 }
 
 int CSetupEventMapPop::Checked(int id) const {
@@ -226,12 +302,14 @@ QString CSetupEventMapPop::BuildQuery(const QString& name) const {
         QueryPair("event_out_smtp_msg", GetDlgItemText(kIdInformation)) +
         QueryPair("event_out_ftp", Checked(kIdFtp)) + QueryPair("event_out_http", Checked(kIdHttp));
     query += QueryPair("event_out_http_msg", GetDlgItemText(kIdMessage)) +
-             QueryPair("event_out_alarm", Checked(kIdAlarmOut)) +
+             QueryPair("event_out_alarm", Checked(alarmOut_)) +
              QueryPair("event_out_audio", Checked(kIdAudio)) + QueryPair("event_out_audio_file", audioFile) +
              QueryPair("event_out_preset", Checked(kIdPreset)) +
              QueryPair("event_out_preset_num", presetNumber) +
              QueryPair("event_out_preset_home", Checked(kIdPresetHome)) +
-             QueryPair("event_out_record", Checked(kIdRecord)) + QueryPair("event_out_privacy_mask", 0) +
+             QueryPair("event_out_record", Checked(kIdRecord));
+    if (ostrel_) return query + QueryPair("event_out_day_night", Checked(kOstrelIdDayNight));
+    query += QueryPair("event_out_privacy_mask", 0) +
              QueryPair("event_out_event_push", Checked(kIdEventPush)) +
              QueryPair("event_out_light", Checked(kIdLight)) +
              QueryPair("event_out_event_noti", Checked(kIdEventNoti)) +

@@ -43,6 +43,15 @@ public:
     static constexpr int kIdPresetLine = 2307;
     static constexpr int kIdSave = 2177;
     static constexpr int kIdCancel = 2215;
+    // The Ostrel build's template: its alarm out always shown, Day && Night for
+    // the camera-module domes, no event push, light, notification or boost.
+    static constexpr int kOstrelTemplateId = 2040;
+    static constexpr int kOstrelIdAlarmOut = 2107;
+    static constexpr int kOstrelIdDayNight = 2307;
+    static constexpr int kOstrelIdRecordLine = 2308;
+    static constexpr int kOstrelIdPresetLine = 2311;
+    static constexpr int kOstrelIdDayNightLine = 2313;
+    static constexpr int kOstrelIdMessageLabel = 2314;
 
     enum class Mode { Add, Modify };
 
@@ -58,6 +67,10 @@ protected:
 
 private:
     void HideAbsentOutputs();
+    // Ostrel: Day && Night only for the inputs that can switch it.
+    void OnEventInChanged();
+    // Ostrel: a save needs receivers for mail and at least one output.
+    bool OutputsChosen();
     void FillForAdd();
     void FillForModify();
     // Checks the name, builds the query and ends with kIdOk; an empty name is refused.
@@ -66,6 +79,8 @@ private:
     int Checked(int id) const;
 
     CMainDialog* owner_;
+    bool ostrel_;
+    int alarmOut_;  // the build's "Alarm out" box
     Mode mode_ = Mode::Add;
     SetupReply reply_;
     QString query_;

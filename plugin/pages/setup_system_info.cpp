@@ -1,6 +1,7 @@
 #include "plugin/pages/setup_system_info.h"
 
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
 
 namespace setup {
 
@@ -8,12 +9,12 @@ namespace {
 
 constexpr const char* kKeys[] = {"device_name", "location1", "location2", "location3", "location4"};
 
-ui::DialogTemplate InfoTemplate() {
+ui::DialogTemplate InfoTemplate(int templateId) {
     using ui::Ctl;
     // Free text goes into the query as it is: the query's own characters cannot be entered.
     constexpr auto kFree = CFilterEdit::Refused::QueryOnly;
     return ui::DialogTemplate{
-        CSetupSystemInfo::kTemplateId,
+        templateId,
         QString(),
         0,
         0,
@@ -37,7 +38,9 @@ ui::DialogTemplate InfoTemplate() {
 }  // namespace
 
 CSetupSystemInfo::CSetupSystemInfo(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, InfoTemplate(), owner) {}
+    : CSetupInterface(pageId,
+                      InfoTemplate(owner->Build() == PluginBuild::Ostrel ? kOstrelTemplateId : kTemplateId),
+                      owner) {}
 
 int CSetupSystemInfo::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/information.php"));

@@ -8,6 +8,7 @@ namespace setup {
 class CSetupSystemInfo : public CSetupInterface {
 public:
     static constexpr int kTemplateId = 2052;
+    static constexpr int kOstrelTemplateId = 3031;  // the same controls
     static constexpr int kIdDeviceName = 2295;
     static constexpr int kIdLocation1 = 2296;  // 2296..2299: Location 1..4
 

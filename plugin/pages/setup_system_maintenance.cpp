@@ -72,6 +72,12 @@ CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
         QStringLiteral(
             "Restarting server will take about 30 seconds.\nAre you sure that you want to restart?"),
         QStringLiteral("/system/restart.php"), QStringLiteral("Restart is successful.")};
+    // An Ostrel device takes longer to come back.
+    static const DeviceCommand kOstrelRestart{
+        kRestart.question,
+        QStringLiteral(
+            "Restarting server will take about 60 seconds.\nAre you sure that you want to restart?"),
+        kRestart.path, kRestart.done};
     static const DeviceCommand kReset{
         QStringLiteral("Reset"),
         QStringLiteral("This will restore all server settings, except the IP "
@@ -83,7 +89,8 @@ CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
         QStringLiteral("This will restore all server settings to their default value.\nAre you sure that you "
                        "want to continue?"),
         QStringLiteral("/system/default.php"), QStringLiteral("Default is successful.")};
-    Bind(kIdRestart, ui::kClicked, [this] { RunCommand(kRestart); });
+    const DeviceCommand& restart = Owner()->Build() == PluginBuild::Ostrel ? kOstrelRestart : kRestart;
+    Bind(kIdRestart, ui::kClicked, [this, &restart] { RunCommand(restart); });
     Bind(kIdReset, ui::kClicked, [this] { RunCommand(kReset); });
     Bind(kIdDefault, ui::kClicked, [this] { RunCommand(kDefault); });
     Bind(kIdFirmwareFind, ui::kClicked, [this] {
@@ -114,7 +121,7 @@ void CSetupSystemMaintenance::AnnounceRestart(const QString& title, const QStrin
 }
 
 void CSetupSystemMaintenance::OnUpgrade() {
-    CUploadDialog upload(this);
+    CUploadDialog upload(this, Owner()->Build());
     const std::optional<int> result =
         UploadEditFile(*this, upload, kIdFirmwarePath, QStringLiteral("/system/update.php?app=set"),
                        QStringLiteral("fimage"));
@@ -127,11 +134,19 @@ void CSetupSystemMaintenance::OnUpgrade() {
 }
 
 void CSetupSystemMaintenance::OnRestore() {
-    CUploadDialog upload(this);
+    CUploadDialog upload(this, Owner()->Build());
+    // The Ostrel device says whether it took the backup in words, and the user reads them.
+    const bool ostrel = Owner()->Build() == PluginBuild::Ostrel;
+    upload.backupCheck = ostrel;
     const std::optional<int> result =
         UploadEditFile(*this, upload, kIdBackupPath, QStringLiteral("/system/restore.cgi?app=set"),
                        QStringLiteral("backupsaveformfile"));
     if (!result) return;
+    if (ostrel) {
+        MessageBox(QStringLiteral("Backup Restore"), QString(), upload.replyText, kInformation);
+        if (result == ui::kIdOk) Owner()->SendMessage(CMainDialog::kCloseMessage);
+        return;
+    }
     const SetupReply reply(upload.replyText.toStdWString().c_str());
     const bool accepted =
         result == ui::kIdOk && upload.status == 200 && (!reply.Has("res") || reply.Int("res") == 200);

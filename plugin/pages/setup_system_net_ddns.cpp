@@ -16,9 +16,10 @@ constexpr struct {
     int seconds;
 } kIntervals[] = {{"10 min", 600}, {"30 min", 1800}, {"1 hour", 3600}, {"6 hour", 21600}, {"24 hour", 86400}};
 
-ui::DialogTemplate DdnsTemplate() {
+// The Ostrel build's template has no result static.
+ui::DialogTemplate DdnsTemplate(bool ostrel) {
     using ui::Ctl;
-    return ui::DialogTemplate{
+    ui::DialogTemplate tpl{
         CSetupSystemNetDDNS::kTemplateId,
         QString(),
         0,
@@ -43,16 +44,23 @@ ui::DialogTemplate DdnsTemplate() {
             {CSetupSystemNetDDNS::kIdResult, Ctl::Static, {}, {}, ui::kHidden},
         },
     };
+    if (ostrel) tpl.controls.pop_back();
+    return tpl;
 }
 
+bool OstrelDdns(const CMainDialog* owner) {
+    return owner->Build() == PluginBuild::Ostrel;
+}
+
+// The Ostrel build knows no such customer.
 bool IsOemCustomer(const CMainDialog* owner) {
-    return owner->Config().customer == u"TOLEK";
+    return !OstrelDdns(owner) && owner->Config().customer == u"TOLEK";
 }
 
 }  // namespace
 
 CSetupSystemNetDDNS::CSetupSystemNetDDNS(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, DdnsTemplate(), owner) {
+    : CSetupInterface(pageId, DdnsTemplate(OstrelDdns(owner)), owner) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
 }
 
@@ -93,7 +101,7 @@ int CSetupSystemNetDDNS::LoadSetup() {
         if (QString::number(ui::GetItemData(intervals, i)) == seconds) row = i;
     ShowDeviceChoice(intervals, row, seconds);
     CheckDlgButton(kIdLocal, reply.Int("ddns_local") ? 1 : 0);
-    SetDlgItemText(kIdResult, reply.Text("ddns_result"));
+    if (!OstrelDdns(Owner())) SetDlgItemText(kIdResult, reply.Text("ddns_result"));
     OnEnableClicked();
     return 1;
 }
@@ -108,7 +116,7 @@ bool CSetupSystemNetDDNS::MakeSetupQuery(QString& query) {
     const QString server = DeviceOptionValue(Item<QComboBox>(kIdServer));
     const QString password = GetDlgItemText(kIdPassword);
     if (password != GetDlgItemText(kIdConfirm)) {
-        MessageBox(QStringLiteral("Message"), QString(),
+        MessageBox(QStringLiteral("Message"), OstrelDdns(Owner()) ? QStringLiteral("Error") : QString(),
                    QStringLiteral("The 'Password' and 'Confirm password' do not match. Please enter again."),
                    ui::kMbOk | ui::kMbIconError);
         return false;

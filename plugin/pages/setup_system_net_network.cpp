@@ -3,7 +3,10 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
 #include "plugin/framework/radio_pair.h"
+
+#include <ctime>
 
 namespace setup {
 
@@ -19,8 +22,10 @@ ui::ControlSpec Port(int id) {
     return NumEditSpec(id, 0, 65535, ui::kNumber);
 }
 
-ui::DialogTemplate NetworkTemplate() {
-    constexpr unsigned hidden = ui::kHidden;
+// The Ostrel build shows the traffic group (never sent) and has no ARP/Ping setting.
+ui::DialogTemplate NetworkTemplate(bool ostrel) {
+    const unsigned hidden = ostrel ? 0u : unsigned{ui::kHidden};
+    const unsigned arp = ostrel ? unsigned{ui::kHidden} : 0u;
     return ui::DialogTemplate{
         CSetupSystemNetNetwork::kTemplateId,
         QString(),
@@ -60,8 +65,8 @@ ui::DialogTemplate NetworkTemplate() {
             Port(CSetupSystemNetNetwork::kIdHttpsPort),
             {-1, Ctl::Static, QStringLiteral("RTSP port")},
             Port(CSetupSystemNetNetwork::kIdRtspPort),
-            {2121, Ctl::Group, QStringLiteral("ARP/Ping Setting")},
-            {CSetupSystemNetNetwork::kIdArp, Ctl::Check, QStringLiteral("Enable ARP/Ping setting")},
+            {2121, Ctl::Group, QStringLiteral("ARP/Ping Setting"), {}, arp},
+            {CSetupSystemNetNetwork::kIdArp, Ctl::Check, QStringLiteral("Enable ARP/Ping setting"), {}, arp},
             {-1, Ctl::Group, QStringLiteral("Network Traffic"), {}, hidden},
             {CSetupSystemNetNetwork::kIdUnlimited, Ctl::Radio, QStringLiteral("Unlimited"), {}, hidden},
             {CSetupSystemNetNetwork::kIdLimited, Ctl::Radio, QStringLiteral("Limited to"), {}, hidden},
@@ -79,7 +84,8 @@ ui::DialogTemplate NetworkTemplate() {
 }  // namespace
 
 CSetupSystemNetNetwork::CSetupSystemNetNetwork(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, NetworkTemplate(), owner) {
+    : CSetupInterface(pageId, NetworkTemplate(owner->Build() == PluginBuild::Ostrel), owner),
+      ostrel_(owner->Build() == PluginBuild::Ostrel) {
     for (int id : {kIdFixedIp, kIdDhcpIp})
         Bind(id, ui::kClicked, [this] { EnableAddressControls(); });
     for (int id : {kIdFixedDns, kIdDhcpDns})
@@ -94,10 +100,14 @@ bool CSetupSystemNetNetwork::OnInitDialog() {
     auto* unit = Item<QComboBox>(kIdBandwidthUnit);
     ui::InsertString(unit, 0, QStringLiteral("Kbit/s"));
     ui::InsertString(unit, 1, QStringLiteral("Mbit/s"));
+    if (ostrel_) ui::SetCurSel(unit, 0);
     return true;
 }
 
 int CSetupSystemNetNetwork::LoadSetup() {
+    // An Ostrel window reads the device at most once a second.
+    const std::int64_t now = std::time(nullptr);
+    if (ostrel_ && LastLoadTime() == now) return 1;
     SetCgiPath(QStringLiteral("/system/network.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
@@ -114,13 +124,16 @@ int CSetupSystemNetNetwork::LoadSetup() {
     SetDlgItemText(kIdRtspPort, reply.Text("rtsp_port"));
     CheckDlgButton(kIdIpv6, reply.Int("net_ipv6") ? 1 : 0);
     SetDlgItemText(kIdIpv6Address, reply.Text("net_ipv6addr"));
-    CheckDlgButton(kIdArp, reply.Int("net_arp") ? 1 : 0);
+    // An Ostrel device without an IPv6 address cannot take the switch.
+    if (ostrel_) EnableDlgItem(kIdIpv6, reply.Has("net_ipv6addr"));
+    if (!ostrel_) CheckDlgButton(kIdArp, reply.Int("net_arp") ? 1 : 0);
     SetDlgItemText(kIdHostName, reply.Text("net_hostname"));
     SetDlgItemText(kIdBandwidth, reply.Text("net_limit"));
     UpdateBandwidthControls();
     EnableAddressControls();
     EnableDnsControls();
     EnableBandwidthControls();
+    if (ostrel_) SetLastLoadTime(now);
     return 1;
 }
 
@@ -138,9 +151,10 @@ void CSetupSystemNetNetwork::UpdateBandwidthControls() {
 
 void CSetupSystemNetNetwork::OnBandwidthUnitChanged() {
     const bool inKbits = ui::GetCurSel(Item<QComboBox>(kIdBandwidthUnit)) == 0;
+    const int least = ostrel_ ? 500 : 30;
     SetDlgItemText(kIdBandwidthRange,
-                   inKbits ? QStringLiteral("[30 ...102400]") : QStringLiteral("[1 ...100]"));
-    Item<CNumEdit>(kIdBandwidth)->SetRange(inKbits ? 30 : 1, inKbits ? 102400 : 100);
+                   inKbits ? QStringLiteral("[%1 ...102400]").arg(least) : QStringLiteral("[1 ...100]"));
+    Item<CNumEdit>(kIdBandwidth)->SetRange(inKbits ? least : 1, inKbits ? 102400 : 100);
 }
 
 void CSetupSystemNetNetwork::EnableAddressControls() {
@@ -166,7 +180,7 @@ bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
     if (!ip) return false;
     const std::optional<QStringList> dns = DeviceAddressValues(*this, kDnsAddressIds);
     if (!dns) return false;
-    query = SetQuery({
+    QueryPairs pairs = {
         {QStringLiteral("net_dhcp"), DeviceRadioPairValue(*this, kIdFixedIp)},
         {QStringLiteral("net_ip"), (*ip)[0]},
         {QStringLiteral("net_mask"), (*ip)[1]},
@@ -178,10 +192,13 @@ bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
         {QStringLiteral("http_port"), GetDlgItemText(kIdHttpPort)},
         {QStringLiteral("https_port"), GetDlgItemText(kIdHttpsPort)},
         {QStringLiteral("rtsp_port"), GetDlgItemText(kIdRtspPort)},
-        {QStringLiteral("net_ipv6"), CheckText(kIdIpv6)},
-        {QStringLiteral("net_arp"), CheckText(kIdArp)},
-        {QStringLiteral("net_hostname"), GetDlgItemText(kIdHostName)},
-    });
+    };
+    if (!ostrel_) {
+        pairs.emplace_back(QStringLiteral("net_ipv6"), CheckText(kIdIpv6));
+        pairs.emplace_back(QStringLiteral("net_arp"), CheckText(kIdArp));
+    }
+    pairs.emplace_back(QStringLiteral("net_hostname"), GetDlgItemText(kIdHostName));
+    query = SetQuery(pairs);
     return true;
 }
 

@@ -48,6 +48,9 @@ public:
 
 protected:
     bool OnInitDialog() override;
+
+private:
+    bool ostrel_;
 };
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
 #include "plugin/pages/keyed_lists.h"
 
 namespace setup {
@@ -11,8 +12,10 @@ namespace {
 
 using ui::Ctl;
 
-ui::DialogTemplate QosTemplate() {
+// The Ostrel build shows only the stream and event DSCP rows.
+ui::DialogTemplate QosTemplate(bool ostrel) {
     const QString dscpRange = QStringLiteral("[0 ...63]");
+    const unsigned more = ostrel ? unsigned{ui::kHidden} : 0u;
     return ui::DialogTemplate{
         CSetupSystemNetQOS::kTemplateId,
         QString(),
@@ -26,18 +29,29 @@ ui::DialogTemplate QosTemplate() {
             {-1, Ctl::Static, QStringLiteral("Event/Alarm DSCP")},
             NumEditSpec(CSetupSystemNetQOS::kIdDscpEvent, 0, 63, ui::kNumber),
             {-1, Ctl::Static, dscpRange},
-            {-1, Ctl::Static, QStringLiteral("Management DSCP")},
-            NumEditSpec(CSetupSystemNetQOS::kIdDscpManagement, 0, 63, ui::kNumber),
-            {-1, Ctl::Static, dscpRange},
-            {2145, Ctl::Group, QStringLiteral("Automatic Traffic Control")},
-            {CSetupSystemNetQOS::kIdTrafficControl, Ctl::Check,
-             QStringLiteral("Enable automatic traffic control")},
-            {CSetupSystemNetQOS::kIdMaximumBandwidth, Ctl::Radio, QStringLiteral("Maximum bandwidth")},
-            {CSetupSystemNetQOS::kIdAutoFramerate, Ctl::Radio, QStringLiteral("Auto framerate control")},
-            {-1, Ctl::Static, QStringLiteral("[Kbps]")},
-            NumEditSpec(CSetupSystemNetQOS::kIdBandwidth, 0, 65535, ui::kNumber),
-            {-1, Ctl::Static, QStringLiteral("Control method")},
-            {CSetupSystemNetQOS::kIdMethod, Ctl::Combo},
+            {-1, Ctl::Static, QStringLiteral("Management DSCP"), {}, more},
+            NumEditSpec(CSetupSystemNetQOS::kIdDscpManagement, 0, 63, ui::kNumber | more),
+            {-1, Ctl::Static, dscpRange, {}, more},
+            {2145, Ctl::Group, QStringLiteral("Automatic Traffic Control"), {}, more},
+            {CSetupSystemNetQOS::kIdTrafficControl,
+             Ctl::Check,
+             QStringLiteral("Enable automatic traffic control"),
+             {},
+             more},
+            {CSetupSystemNetQOS::kIdMaximumBandwidth,
+             Ctl::Radio,
+             QStringLiteral("Maximum bandwidth"),
+             {},
+             more},
+            {CSetupSystemNetQOS::kIdAutoFramerate,
+             Ctl::Radio,
+             QStringLiteral("Auto framerate control"),
+             {},
+             more},
+            {-1, Ctl::Static, QStringLiteral("[Kbps]"), {}, more},
+            NumEditSpec(CSetupSystemNetQOS::kIdBandwidth, 0, 65535, ui::kNumber | more),
+            {-1, Ctl::Static, QStringLiteral("Control method"), {}, more},
+            {CSetupSystemNetQOS::kIdMethod, Ctl::Combo, {}, {}, more},
         },
     };
 }
@@ -45,7 +59,8 @@ ui::DialogTemplate QosTemplate() {
 }  // namespace
 
 CSetupSystemNetQOS::CSetupSystemNetQOS(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, QosTemplate(), owner) {
+    : CSetupInterface(pageId, QosTemplate(owner->Build() == PluginBuild::Ostrel), owner),
+      ostrel_(owner->Build() == PluginBuild::Ostrel) {
     Bind(kIdTrafficControl, ui::kClicked, [this] {
         EnableTrafficControls();
         EnableLimitControls();
@@ -69,6 +84,7 @@ int CSetupSystemNetQOS::LoadSetup() {
     if (!LoadReply(reply)) return 0;
     SetDlgItemText(kIdDscpStream, reply.Text("dscp_stream"));
     SetDlgItemText(kIdDscpEvent, reply.Text("dscp_event"));
+    if (ostrel_) return 1;
     SetDlgItemText(kIdDscpManagement, reply.Text("dscp_management"));
     CheckDlgButton(kIdTrafficControl, reply.Int("net_ctrl_enable") ? 1 : 0);
     CheckRadioButton(kIdMaximumBandwidth, kIdAutoFramerate,
@@ -97,6 +113,13 @@ void CSetupSystemNetQOS::EnableLimitControls() {
 }
 
 bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
+    if (ostrel_) {
+        query = SetQuery({
+            {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},
+            {QStringLiteral("dscp_event"), GetDlgItemText(kIdDscpEvent)},
+        });
+        return true;
+    }
     const bool limited = GetCheckedRadioButton(kIdMaximumBandwidth, kIdAutoFramerate) == kIdMaximumBandwidth;
     query = SetQuery({
         {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},

@@ -29,6 +29,9 @@ public:
 
 protected:
     bool OnInitDialog() override;
+
+private:
+    bool ostrel_;  // the DSCP of streams and events only, no rules
 };
 
 }  // namespace setup

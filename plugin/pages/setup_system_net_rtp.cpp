@@ -9,20 +9,55 @@ namespace {
 
 using ui::Ctl;
 
-void AppendStream(std::vector<ui::ControlSpec>& controls, int index) {
-    const CSetupSystemNetRTP::Multicast& s = CSetupSystemNetRTP::kStreams[index];
-    controls.push_back({s.group, Ctl::Group, QStringLiteral("Multicast (Stream %1)").arg(index + 1)});
+// What differs between the builds' templates.
+struct RtpLayout {
+    std::span<const CSetupSystemNetRTP::Multicast> streams;
+    const char* groupCaption;
+    int leastPort, mostPort;
+    const char* startRange;
+    const char* streamRange;
+    int startLeast, startMost, endMost;
+    unsigned endStyle;
+};
+
+const RtpLayout& RtpLayoutOf(bool ostrel) {
+    static const RtpLayout pardeen{CSetupSystemNetRTP::kStreams,
+                                   "Multicast (Stream %1)",
+                                   1024,
+                                   65530,
+                                   "[30000 ...39920; only even values are available]",
+                                   "[1024...65530; only even values are available]",
+                                   30000,
+                                   39920,
+                                   40000,
+                                   ui::kDisabled};
+    static const RtpLayout ostrelLayout{CSetupSystemNetRTP::kOstrelStreams,
+                                        "Multicast (Stream%1)",
+                                        1024,
+                                        65532,
+                                        "[1024 ...65532; only even values are available]",
+                                        "[1024 ...65532; only even values are available]",
+                                        1024,
+                                        65532,
+                                        65532,
+                                        0};
+    return ostrel ? ostrelLayout : pardeen;
+}
+
+void AppendStream(std::vector<ui::ControlSpec>& controls, const RtpLayout& layout, int index) {
+    const CSetupSystemNetRTP::Multicast& s = layout.streams[index];
+    controls.push_back({s.group, Ctl::Group, QString::fromLatin1(layout.groupCaption).arg(index + 1)});
     controls.push_back({s.enable, Ctl::Check, QStringLiteral("Enable multicast")});
     controls.push_back({-1, Ctl::Static, QStringLiteral("Multicast Destination IP")});
     controls.push_back(FilterEditSpec(s.address, 0, CFilterEdit::Refused::QueryOnly));
     controls.push_back({-1, Ctl::Static, QStringLiteral("[224.0.0.0... 239.255.255.255]")});
     controls.push_back({-1, Ctl::Static, QStringLiteral("RTP port")});
-    controls.push_back(NumEditSpec(s.port, 1024, 65530, ui::kNumber));
-    controls.push_back({-1, Ctl::Static, QStringLiteral("[1024...65530; only even values are available]")});
+    controls.push_back(NumEditSpec(s.port, layout.leastPort, layout.mostPort, ui::kNumber));
+    controls.push_back({-1, Ctl::Static, QString::fromLatin1(layout.streamRange)});
     if (index == 0) {
         controls.push_back({-1, Ctl::Static, QStringLiteral("Audio port"), {}, ui::kHidden});
-        controls.push_back(
-            NumEditSpec(CSetupSystemNetRTP::kIdAudioPort, 1024, 65530, ui::kNumber | ui::kHidden));
+        controls.push_back(NumEditSpec(CSetupSystemNetRTP::kIdAudioPort, layout.leastPort, layout.mostPort,
+                                       ui::kNumber | ui::kHidden));
     }
     controls.push_back({-1, Ctl::Static, QStringLiteral("RTP TTL")});
     controls.push_back(NumEditSpec(s.ttl, 1, 255, ui::kNumber));
@@ -30,18 +65,21 @@ void AppendStream(std::vector<ui::ControlSpec>& controls, int index) {
     controls.push_back({s.always, Ctl::Check, QStringLiteral("Enable always multicast")});
 }
 
-ui::DialogTemplate RtpTemplate() {
+ui::DialogTemplate RtpTemplate(const RtpLayout& layout) {
     ui::DialogTemplate tpl{CSetupSystemNetRTP::kTemplateId};
     tpl.controls = {
         {2134, Ctl::Group, QStringLiteral("Port Range")},
         {-1, Ctl::Static, QStringLiteral("Start port")},
-        NumEditSpec(CSetupSystemNetRTP::kIdStartPort, 30000, 39920, ui::kNumber),
-        {-1, Ctl::Static, QStringLiteral("[30000 ...39920; only even values are available]")},
+        NumEditSpec(CSetupSystemNetRTP::kIdStartPort, layout.startLeast, layout.startMost, ui::kNumber),
+        {-1, Ctl::Static, QString::fromLatin1(layout.startRange)},
         {-1, Ctl::Static, QStringLiteral("End port")},
-        NumEditSpec(CSetupSystemNetRTP::kIdEndPort, 30000, 40000, ui::kNumber | ui::kDisabled),
+        NumEditSpec(CSetupSystemNetRTP::kIdEndPort, layout.startLeast, layout.endMost,
+                    ui::kNumber | layout.endStyle),
     };
-    for (int i = 0; i < static_cast<int>(CSetupSystemNetRTP::kStreams.size()); ++i)
-        AppendStream(tpl.controls, i);
+    if (layout.endStyle == 0)
+        tpl.controls.push_back({-1, Ctl::Static, QString::fromLatin1(layout.startRange)});
+    for (int i = 0; i < static_cast<int>(layout.streams.size()); ++i)
+        AppendStream(tpl.controls, layout, i);
     return tpl;
 }
 
@@ -52,14 +90,17 @@ QString RtpKey(int index, const char* suffix) {
 }  // namespace
 
 CSetupSystemNetRTP::CSetupSystemNetRTP(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, RtpTemplate(), owner) {
-    Bind(kIdStartPort, ui::kChange, [this] { OnStartPortChanged(); });
-    for (int i = 0; i < static_cast<int>(kStreams.size()); ++i)
-        Bind(kStreams[i].enable, ui::kClicked, [this, i] { EnableStream(i); });
+    : CSetupInterface(pageId, RtpTemplate(RtpLayoutOf(owner->Build() == PluginBuild::Ostrel)), owner),
+      ostrel_(owner->Build() == PluginBuild::Ostrel),
+      streams_(RtpLayoutOf(ostrel_).streams) {
+    if (!ostrel_) Bind(kIdStartPort, ui::kChange, [this] { OnStartPortChanged(); });
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i)
+        Bind(streams_[i].enable, ui::kClicked, [this, i] { EnableStream(i); });
 }
 
 bool CSetupSystemNetRTP::OnInitDialog() {
     CSetupInterface::OnInitDialog();
+    if (ostrel_) return true;
     cover_ = new CSetupHideCover(this);
     cover_->Create();
     return true;
@@ -72,10 +113,10 @@ int CSetupSystemNetRTP::LoadSetup() {
     SetDlgItemText(kIdStartPort, reply.Text("rtp_start_port"));
     // Shown after the start port moved it, so the device's own end port stays.
     SetDlgItemText(kIdEndPort, reply.Text("rtp_end_port"));
-    const bool thirdStream = Owner()->Config().totalStreams > 2;
-    for (int i = 0; i < static_cast<int>(kStreams.size()); ++i) {
+    const bool thirdStream = ostrel_ || Owner()->Config().totalStreams > 2;
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i) {
         if (i == 2 && !thirdStream) break;
-        const Multicast& s = kStreams[i];
+        const Multicast& s = streams_[i];
         const auto key = [i](const char* suffix) { return RtpKey(i, suffix).toUtf8(); };
         CheckDlgButton(s.enable, reply.Int(key("enable").constData()) ? 1 : 0);
         SetDlgItemText(s.address, reply.Text(key("ip").constData()));
@@ -83,16 +124,16 @@ int CSetupSystemNetRTP::LoadSetup() {
         SetDlgItemText(s.ttl, reply.Text(key("ttl").constData()));
         CheckDlgButton(s.always, reply.Int(key("always_enable").constData()) ? 1 : 0);
     }
-    const Multicast& third = kStreams[2];
-    if (thirdStream) {
+    const Multicast& third = streams_[2];
+    if (cover_ && thirdStream) {
         cover_->hide();
         EnableDlgItem(third.enable, true);
-    } else {
+    } else if (cover_) {
         cover_->Cover(GetDlgItem(third.group));
         CheckDlgButton(third.enable, 0);
         EnableDlgItem(third.enable, false);
     }
-    for (int i = 0; i < static_cast<int>(kStreams.size()); ++i)
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i)
         EnableStream(i);
     return 1;
 }
@@ -102,7 +143,7 @@ void CSetupSystemNetRTP::OnStartPortChanged() {
 }
 
 void CSetupSystemNetRTP::EnableStream(int index) {
-    const Multicast& s = kStreams[index];
+    const Multicast& s = streams_[index];
     const bool on = IsDlgButtonChecked(s.enable) == 1;
     for (int id : {s.address, s.port, s.ttl, s.always})
         EnableDlgItem(id, on);
@@ -114,8 +155,8 @@ bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
         {QStringLiteral("rtp_start_port"), GetDlgItemText(kIdStartPort)},
         {QStringLiteral("rtp_end_port"), GetDlgItemText(kIdEndPort)},
     };
-    for (int i = 0; i < static_cast<int>(kStreams.size()); ++i) {
-        const Multicast& s = kStreams[i];
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i) {
+        const Multicast& s = streams_[i];
         pairs.emplace_back(RtpKey(i, "enable"), CheckText(s.enable));
         pairs.emplace_back(RtpKey(i, "ip"), GetDlgItemText(s.address));
         pairs.emplace_back(RtpKey(i, "port"), GetDlgItemText(s.port));

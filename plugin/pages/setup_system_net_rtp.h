@@ -6,6 +6,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include <array>
+#include <span>
 
 namespace setup {
 
@@ -25,15 +26,22 @@ public:
         {2139, 2284, 2136, 2137, 2138, 2286},
         {2143, 2287, 2140, 2141, 2142, 2288},
     }};
+    // The Ostrel build's four streams; its start and end ports are both the user's.
+    static constexpr std::array<Multicast, 4> kOstrelStreams = {{
+        {2135, 2269, 2130, 2131, 2133, 2285},
+        {2139, 2270, 2136, 2137, 2138, 2286},
+        {2143, 2271, 2140, 2141, 2142, 2287},
+        {-1, 2272, 2144, 2145, 2146, 2288},
+    }};
 
     CSetupSystemNetRTP(int pageId, CMainDialog* owner);
 
     int LoadSetup() override;
     bool MakeSetupQuery(QString& query) override;
 
-    // The end port follows the start port: start + 40.
+    // The end port follows the start port: start + 40 (not in an Ostrel window).
     void OnStartPortChanged();
-    // Stream index (0..2): its fields follow its enable check.
+    // Stream index (0..2, Ostrel 0..3): its fields follow its enable check.
     void EnableStream(int index);
     CSetupHideCover* Cover() const { return cover_; }
 
@@ -41,7 +49,9 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    CSetupHideCover* cover_ = nullptr;  // a child of the page
+    bool ostrel_;
+    std::span<const Multicast> streams_;
+    CSetupHideCover* cover_ = nullptr;  // a child of the page; none in an Ostrel window
 };
 
 }  // namespace setup

@@ -1,6 +1,7 @@
 #include "plugin/pages/setup_system_net_services.h"
 
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/main_dialog.h"
 
 namespace setup {
 
@@ -50,7 +51,8 @@ CSetupSystemNetNamedService::CSetupSystemNetNamedService(int pageId, ui::DialogT
 
 bool CSetupSystemNetNamedService::OnInitDialog() {
     CSetupInterface::OnInitDialog();
-    Item<CFilterEdit>(kIdName)->SetTypingLimit(kNameLimit);
+    // The Ostrel build leaves the length to the device.
+    if (Owner()->Build() != PluginBuild::Ostrel) Item<CFilterEdit>(kIdName)->SetTypingLimit(kNameLimit);
     return true;
 }
 

@@ -107,7 +107,7 @@ void CSetupSystemSecHTTPS::OnUpgrade() {
     }
     const QString path = ReadableUploadPath(typed);
     if (path.isEmpty()) return;
-    CUploadDialog upload(this);
+    CUploadDialog upload(this, Owner()->Build());
     upload.SetConnection(Owner()->Connection());
     upload.cgiPath = kUploadPath;
     upload.AddFile(QStringLiteral("private_cert_file"), path);

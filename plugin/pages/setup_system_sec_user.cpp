@@ -32,12 +32,14 @@ ui::DialogTemplate UserTemplate() {
 }
 
 // Built by joining: a percent-encoded password holds "%" followed by digits.
-QString AccountQuery(const char* method, const CSetupSystemSecUserAdd& dialog) {
+// The Ostrel build's accounts have no PTZ right.
+QString AccountQuery(const char* method, const CSetupSystemSecUserAdd& dialog, bool ostrel) {
     const std::wstring password = protocol::PercentEncodeW(dialog.password.toStdWString().c_str());
-    return QStringLiteral("app=set&method=") + QLatin1String(method) + QStringLiteral("&user=") +
-           dialog.userName + QStringLiteral("&pass=") + QString::fromStdWString(password) +
-           QStringLiteral("&level=") + QString::number(dialog.level) + QStringLiteral("&ptz_enable=") +
-           QString::number(dialog.ptz);
+    QString query = QStringLiteral("app=set&method=") + QLatin1String(method) + QStringLiteral("&user=") +
+                    dialog.userName + QStringLiteral("&pass=") + QString::fromStdWString(password) +
+                    QStringLiteral("&level=") + QString::number(dialog.level);
+    if (!ostrel) query += QStringLiteral("&ptz_enable=") + QString::number(dialog.ptz);
+    return query;
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ bool CSetupSystemSecUser::OnInitDialog() {
     auto* list = Item<ui::ReportList>(kIdList);
     list->InsertColumn(0, QStringLiteral("User Name"), 100);
     list->InsertColumn(1, QStringLiteral("User Group"), 200);
-    list->InsertColumn(2, QStringLiteral("Authority"), 250);
+    if (!Ostrel()) list->InsertColumn(2, QStringLiteral("Authority"), 250);
     ShowAsGrid(*list);
     return true;
 }
@@ -116,14 +118,22 @@ int CSetupSystemSecUser::LoadSetup() {
 void CSetupSystemSecUser::FillList(const QString& text) {
     auto* list = Item<ui::ReportList>(kIdList);
     list->DeleteAllItems();
-    entries_ = ParseUserList(text);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const UserEntry& entry = entries_[i];
-        const int row = list->InsertItem(list->GetItemCount(), entry.name);
-        list->SetItemData(row, static_cast<std::int64_t>(i));
-        list->SetItemText(row, 1, UserGroupText(entry.level));
-        list->SetItemText(row, 2, UserAuthorityText(entry.level, entry.ptz));
-    }
+    entries_.clear();
+    for (UserEntry& entry : ParseUserList(text))
+        AppendRow(std::move(entry));
+}
+
+void CSetupSystemSecUser::AppendRow(UserEntry entry) {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int row = list->InsertItem(list->GetItemCount(), entry.name);
+    list->SetItemData(row, static_cast<std::int64_t>(entries_.size()));
+    list->SetItemText(row, 1, UserGroupText(entry.level));
+    if (!Ostrel()) list->SetItemText(row, 2, UserAuthorityText(entry.level, entry.ptz));
+    entries_.push_back(std::move(entry));
+}
+
+bool CSetupSystemSecUser::Ostrel() const {
+    return Owner()->Build() == PluginBuild::Ostrel;
 }
 
 bool CSetupSystemSecUser::MakeSetupQuery(QString& query) {
@@ -140,33 +150,44 @@ const UserEntry* CSetupSystemSecUser::SelectedEntry() const {
     return &entries_[static_cast<size_t>(index)];
 }
 
-void CSetupSystemSecUser::SendAccountRequest(const QString& query) {
-    if (!Owner()->SendRequest(kUserPath, query, CMainDialog::kRequestTimeoutMs)) return;
-    if (SetupReply(Owner()->ReplyText()).Int("res") == 200) LoadSetup();
+bool CSetupSystemSecUser::SendAccountRequest(const QString& query) {
+    return Owner()->SendRequest(kUserPath, query, CMainDialog::kRequestTimeoutMs) &&
+           SetupReply(Owner()->ReplyText()).Int("res") == 200;
+}
+
+void CSetupSystemSecUser::SendAndReload(const QString& query) {
+    // The Ostrel build reads the list again whatever the device answered.
+    if (SendAccountRequest(query) || Ostrel()) LoadSetup();
 }
 
 void CSetupSystemSecUser::OnAdd() {
-    CSetupSystemSecUserAdd dialog(this);
+    CSetupSystemSecUserAdd dialog(this, Owner()->Build());
     dialog.modelId = Owner()->Config().modelId;
     dialog.PrepareAdd();
     if (dialog.DoModal() != ui::kIdOk) return;
-    SendAccountRequest(AccountQuery("add", dialog));
+    const QString query = AccountQuery("add", dialog, Ostrel());
+    if (!Ostrel()) {
+        SendAndReload(query);
+        return;
+    }
+    // The Ostrel build shows the new account without reading the list again.
+    if (SendAccountRequest(query)) AppendRow(UserEntry{dialog.userName, dialog.level});
 }
 
 void CSetupSystemSecUser::OnModify() {
     const UserEntry* entry = SelectedEntry();
     if (!entry) return;
-    CSetupSystemSecUserAdd dialog(this);
+    CSetupSystemSecUserAdd dialog(this, Owner()->Build());
     dialog.modelId = Owner()->Config().modelId;
     dialog.PrepareModify(entry->name, entry->level, entry->ptz);
     if (dialog.DoModal() != ui::kIdOk) return;
-    SendAccountRequest(AccountQuery("modify", dialog));
+    SendAndReload(AccountQuery("modify", dialog, Ostrel()));
 }
 
 void CSetupSystemSecUser::OnRemove() {
     const UserEntry* entry = SelectedEntry();
     if (!entry) return;
-    SendAccountRequest(QStringLiteral("app=set&method=remove&user=%1&remove_user=%1").arg(entry->name));
+    SendAndReload(QStringLiteral("app=set&method=remove&user=%1&remove_user=%1").arg(entry->name));
 }
 
 }  // namespace setup

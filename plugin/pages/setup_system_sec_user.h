@@ -48,13 +48,17 @@ protected:
 
 private:
     void FillList(const QString& text);
+    void AppendRow(UserEntry entry);
+    bool Ostrel() const;
     void OnAdd();
     void OnModify();
     void OnRemove();
     // The entry of the selected row; null without a selection.
     const UserEntry* SelectedEntry() const;
-    // Sends an account request; an answer with res 200 reads the list again.
-    void SendAccountRequest(const QString& query);
+    // Sends an account request: true when the device answered res 200.
+    bool SendAccountRequest(const QString& query);
+    // Sends it, then reads the list again after a res 200 (in an Ostrel window always).
+    void SendAndReload(const QString& query);
 
     std::vector<UserEntry> entries_;
 };

@@ -11,10 +11,10 @@ namespace {
 
 using Dlg = CSetupSystemSecUserAdd;
 
-ui::DialogTemplate UserAddTemplate() {
+ui::DialogTemplate UserAddTemplate(bool ostrel) {
     using ui::Ctl;
     constexpr auto kEncoded = CFilterEdit::Refused::Encoded;
-    return ui::DialogTemplate{
+    ui::DialogTemplate tpl{
         Dlg::kTemplateId,
         QStringLiteral("User Setting"),
         0,
@@ -33,6 +33,8 @@ ui::DialogTemplate UserAddTemplate() {
             {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel")},
         },
     };
+    if (ostrel) std::erase_if(tpl.controls, [](const ui::ControlSpec& c) { return c.id == Dlg::kIdPtz; });
+    return tpl;
 }
 
 bool HidesPtz(int modelId) {
@@ -41,7 +43,9 @@ bool HidesPtz(int modelId) {
 
 }  // namespace
 
-CSetupSystemSecUserAdd::CSetupSystemSecUserAdd(QWidget* parent) : ui::Dialog(UserAddTemplate(), parent) {}
+CSetupSystemSecUserAdd::CSetupSystemSecUserAdd(QWidget* parent, PluginBuild build)
+    : ui::Dialog(UserAddTemplate(build == PluginBuild::Ostrel), parent),
+      ostrel_(build == PluginBuild::Ostrel) {}
 
 void CSetupSystemSecUserAdd::PrepareAdd() {
     level = 2;
@@ -61,8 +65,10 @@ bool CSetupSystemSecUserAdd::OnInitDialog() {
     ui::AddString(group, QStringLiteral("Operator"), 2);
     ui::AddString(group, QStringLiteral("Guest"), 1);
     SetDlgItemText(kIdName, userName);
-    CheckDlgButton(kIdPtz, ptz ? 1 : 0);
-    ShowDlgItem(kIdPtz, !HidesPtz(modelId));
+    if (!ostrel_) {
+        CheckDlgButton(kIdPtz, ptz ? 1 : 0);
+        ShowDlgItem(kIdPtz, !HidesPtz(modelId));
+    }
     for (int row = 0; row < group->count(); ++row)
         if (ui::GetItemData(group, row) == level) ui::SetCurSel(group, row);
     EnableDlgItem(kIdName, !modify);
@@ -75,26 +81,25 @@ void CSetupSystemSecUserAdd::OnOK() {
     const QString typed = GetDlgItemText(kIdPassword).trimmed();
     const QString confirm = GetDlgItemText(kIdConfirm).trimmed();
     if (name.isEmpty()) return;
-    const QString title = QStringLiteral("Message");
     if (name.front() >= u'0' && name.front() <= u'9') {
-        ShowMessageBox(this, title, QString(),
-                       QStringLiteral("The first character in user name must be A-Z or a-z."),
-                       ui::kMbIconError);
+        ShowError(QStringLiteral("The first character in user name must be A-Z or a-z."));
         return;
     }
     if (typed != confirm) {
-        ShowMessageBox(
-            this, title, QString(),
-            QStringLiteral("The 'Password' and 'Confirm password' do not match. Please enter again."),
-            ui::kMbIconError);
+        ShowError(QStringLiteral("The 'Password' and 'Confirm password' do not match. Please enter again."));
         return;
     }
     userName = name;
     password = typed;
-    ptz = IsDlgButtonChecked(kIdPtz) == 1 ? 1 : 0;
+    ptz = !ostrel_ && IsDlgButtonChecked(kIdPtz) == 1 ? 1 : 0;
     const auto* group = Item<QComboBox>(kIdGroup);
     level = static_cast<int>(ui::GetItemData(group, ui::GetCurSel(group)));
     EndDialog(ui::kIdOk);
+}
+
+void CSetupSystemSecUserAdd::ShowError(const QString& content) {
+    ShowMessageBox(this, QStringLiteral("Message"), ostrel_ ? QStringLiteral("Error") : QString(), content,
+                   ui::kMbIconError);
 }
 
 }  // namespace setup

@@ -4,6 +4,7 @@
 // it modally; after kIdOk its fields hold what the user confirmed.
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/setup_types.h"
 
 namespace setup {
 
@@ -16,7 +17,8 @@ public:
     static constexpr int kIdGroup = 2201;
     static constexpr int kIdPtz = 2246;
 
-    explicit CSetupSystemSecUserAdd(QWidget* parent = nullptr);
+    // The Ostrel build's dialog has no PTZ right and titles its messages "Error".
+    explicit CSetupSystemSecUserAdd(QWidget* parent = nullptr, PluginBuild build = PluginBuild::Pardeen);
 
     // Adding: group "Operator"; the PTZ flag stays as it is (unticked).
     void PrepareAdd();
@@ -34,6 +36,11 @@ protected:
     bool OnInitDialog() override;
     // Checks the texts; the dialog stays open (after a message) when they do not do.
     void OnOK() override;
+
+private:
+    void ShowError(const QString& content);
+
+    bool ostrel_;
 };
 
 }  // namespace setup

@@ -233,12 +233,14 @@ class OstrelOwnPages : public setuptest::OstrelPageTest {};
 
 TEST_F(OstrelOwnPages, ANodeWithoutItsClassesLeavesThePageShown) {
     DeviceSpec spec = OstrelSpec();
+    // The camera-module image group of a box camera has no classes yet.
+    spec.Set("model_type", "M1C_B").Set("options", "AEAWB");
     spec.Page("/liveview/source.php", {{"tv_mode", "ntsc"}});
     ASSERT_TRUE(Open(spec));
     setup::CSetupInterface* live = Dialog().CurrentPage();
     ASSERT_NE(live, nullptr);
-    Click("Audio");
-    Click("Security");
+    Click("Image");
+    Click("Video / Image");
     EXPECT_EQ(Dialog().CurrentPage(), live);
     EXPECT_TRUE(live->isVisible());
 }
