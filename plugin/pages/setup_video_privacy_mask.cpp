@@ -122,6 +122,11 @@ int CSetupVideoPrivacyMask::LoadSetup() {
 }
 
 bool CSetupVideoPrivacyMask::MakeSetupQuery(QString& query) {
+    // The Ostrel build has mask pages of its own: this one saves nothing there.
+    if (Owner()->Build() == PluginBuild::Ostrel) {
+        query.clear();
+        return true;
+    }
     query = QStringLiteral("app=set&method=save&ch=%1&masking_enable=%2&masking_count=%3")
                 .arg(channel_)
                 .arg(IsDlgButtonChecked(kIdEnable) ? 1 : 0)

@@ -5,6 +5,7 @@ Mounts (all test sources, live):
   /1/stream1, /h264   H.264 video (RTP payload type 96), each access unit led by a delimiter;
                       with --stream1 mjpeg or mpeg4, /1/stream1 serves that instead
   /1/stream0           H.264 video as /h264 (the image pages' address)
+  /1/stream2, /1/stream3  H.264 video as /h264 (the other motion tabs of a dome's setup)
   /h264-noaud         the same without access-unit delimiters
   /mpeg4              MPEG-4 part 2 video (96), with --with-mpeg4: a clip ffmpeg makes at start
   /mjpeg              JPEG video (26)
@@ -136,6 +137,8 @@ def launch_lines(args, mpeg4_file):
     return {
         "/1/stream1": video_h264(args),
         "/1/stream0": video_h264(args),
+        "/1/stream2": video_h264(args),
+        "/1/stream3": video_h264(args),
         "/h264": video_h264(args),
         "/h264-noaud": video_h264(args, aud=False),
         "/mpeg4": "filesrc location=%s ! qtdemux ! rtpmp4vpay config-interval=1 pt=96 name=pay0" % mpeg4_file,

@@ -4,11 +4,14 @@
 // that reach the device only with Save.
 
 #include "plugin/pages/setup_ein_motion.h"
+#include "plugin/pages/setup_video_privacy_mask.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/plugin_video/editor_fixture.h"
 
 #include <QCheckBox>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,16 @@ TEST_F(OstrelMotionTabs, TheListHasFourColumnsAndEditsWaitForTheSave) {
                    std::to_string(moved.left) + "&md_rgn1_top=" + std::to_string(moved.top) +
                    "&md_rgn1_right=" + std::to_string(moved.right) +
                    "&md_rgn1_bottom=" + std::to_string(moved.bottom)));
+}
+
+TEST_F(OstrelMotionTabs, TheSharedMaskPageSavesNothingInThisWindow) {
+    ASSERT_TRUE(Open(spec));
+    // No tree item makes it here; made by hand, its save query is empty.
+    std::unique_ptr<setup::CSetupInterface> mask(setup::CSetupVideoPrivacyMask::Make(11, &Dialog()));
+    ASSERT_NE(mask, nullptr);
+    QString query = QStringLiteral("unchanged");
+    EXPECT_TRUE(mask->MakeSetupQuery(query));
+    EXPECT_TRUE(query.isEmpty());
 }
 
 }  // namespace motion_tabs_test
