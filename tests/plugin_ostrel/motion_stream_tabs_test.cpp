@@ -25,7 +25,7 @@ TEST_F(OstrelMotionStreams, EachTabShowsItsOwnStream) {
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.tab);
         PythonPeer server("tests/fakes/rtsp_server.py",
-                          {"--auth", "basic", "--user", "admin", "--password", "1234"});
+                          {"--auth", "basic", "--user", "admin", "--password", "1234", "--pattern", "smpte"});
         ASSERT_NE(server.Port(), 0);
         setuptest::DeviceSpec spec = setuptest::OstrelSpec();
         spec.Page("/event/motion.php", {{"md_enable", "1"}, {"md_rgn_count", "0"}});
