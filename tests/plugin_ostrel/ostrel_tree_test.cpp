@@ -233,8 +233,8 @@ class OstrelOwnPages : public setuptest::OstrelPageTest {};
 
 TEST_F(OstrelOwnPages, ANodeWithoutItsClassesLeavesThePageShown) {
     DeviceSpec spec = OstrelSpec();
-    // The camera-module image group of a box camera has no classes yet.
-    spec.Set("model_type", "M1C_B").Set("options", "AEAWB");
+    // The 3x camera module's image group has no classes yet.
+    spec.Set("model_type", "M1E_D").Set("options", "AEAWB");
     spec.Page("/liveview/source.php", {{"tv_mode", "ntsc"}});
     ASSERT_TRUE(Open(spec));
     setup::CSetupInterface* live = Dialog().CurrentPage();
