@@ -2,8 +2,10 @@
 
 #include <QPainter>
 
+#include "nvr/cameras/cam_edit_audio.h"
 #include "nvr/cameras/cam_edit_network.h"
 #include "nvr/cameras/cam_edit_profile.h"
+#include "nvr/cameras/cam_edit_video.h"
 #include "nvr/controls/dlg_title_bar.h"
 #include "nvr/controls/messages.h"
 #include "nvr/controls/text_button.h"
@@ -24,8 +26,6 @@ constexpr int kCamEditApplyString = 31;
 constexpr int kCamEditLeaveString = 93;
 constexpr int kCamEditSaveFailedString = 94;
 constexpr int kCamEditStripHeight = 23;
-constexpr int kCamEditVideoTemplate = 1079;
-constexpr int kCamEditAudioTemplate = 1080;
 // Caption and y of each tab button, in display order.
 constexpr std::array<int, 4> kCamEditTabCaptions{144, 395, 65, 273};
 constexpr std::array<int, 4> kCamEditTabButtonY{50, 100, 150, 200};
@@ -69,8 +69,8 @@ void CCamEdit::MakeTitleStrip() {
 }
 
 void CCamEdit::MakeTabs() {
-    tabs_ = {new CCamEditProfile(*this), new CCamEditEmptyTab(kCamEditVideoTemplate, *this),
-             new CCamEditEmptyTab(kCamEditAudioTemplate, *this), new CCamEditNetwork(*this)};
+    tabs_ = {new CCamEditProfile(*this), new CCamEditVideo(*this), new CCamEditAudio(*this),
+             new CCamEditNetwork(*this)};
     for (CCamEditTab* tab : tabs_) {
         tab->MakeIn(*this);
         tab->setGeometry(170, 40, width() - 190, height() - 90);

@@ -6,7 +6,6 @@
 #include "nvr/cameras/cam_edit.h"
 #include "nvr/cameras/camera_writes.h"
 #include "nvr/controls/text_list.h"
-#include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
 #include "nvr/pages/page_controls.h"
@@ -162,11 +161,8 @@ void CCamEditProfile::paintEvent(QPaintEvent*) {
     PaintTabBackground(painter);
     PaintTabGroup(painter, kProfileTabListGroupString, 5, 200);
     PaintTabGroup(painter, kProfileTabMembersGroupString, 230, 485);
-    for (int member = 0; member < kProfileMembers; ++member) {
-        const int y = kProfileTabMemberLabelY[member];
-        DrawLabel(LangString(kProfileTabMemberLabels[member]) + L" : ", painter,
-                  Rect{30, y - 10, 230, y + 10}, nullptr, Qt::AlignRight);
-    }
+    for (int member = 0; member < kProfileMembers; ++member)
+        PaintTabLabel(painter, kProfileTabMemberLabels[member], kProfileTabMemberLabelY[member]);
 }
 
 }  // namespace nvr

@@ -1,9 +1,13 @@
 #include "nvr/cameras/cam_edit_tab.h"
 
+#include <QComboBox>
 #include <QPainter>
 
 #include "nvr/cameras/cam_edit.h"
 #include "nvr/core/painting.h"
+#include "nvr/core/text.h"
+#include "nvr/core/tokens.h"
+#include "nvr/pages/page_controls.h"
 
 namespace nvr {
 
@@ -37,6 +41,26 @@ QRect CCamEditTab::PaintTabGroup(QPainter& painter, int captionId, int top, int 
     Rect frame{0, top, width(), bottom};
     DrawGroupCaption(painter, kCamTabPanelColor, LangString(captionId), frame);
     return QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+}
+
+void CCamEditTab::PaintTabLabel(QPainter& painter, int stringId, int y) const {
+    DrawLabel(LangString(stringId) + L" : ", painter, Rect{30, y - 10, 230, y + 10}, nullptr, Qt::AlignRight);
+}
+
+void CCamEditTab::ListTabItems(int id, const std::vector<std::string>& items, const std::string& current) {
+    auto* list = Item<QComboBox>(id);
+    if (list == nullptr) return;
+    list->clear();
+    int row = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        InsertComboStringA(items[i].c_str(), list, -1);
+        if (row < 0 && EqualsNoCase(items[i], current)) row = static_cast<int>(i);
+    }
+    ShowListRow(*this, id, row);
+}
+
+bool CCamEditTab::ChosenItem(int id, std::string& text) const {
+    return GetComboTextA(Item<QComboBox>(id), SelectedRow(*this, id), text);
 }
 
 }  // namespace nvr

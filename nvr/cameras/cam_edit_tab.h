@@ -4,6 +4,9 @@
 // and go through the main dialog. Every tab reads the camera again when it
 // is selected; a write must be answered "res=200".
 
+#include <string>
+#include <vector>
+
 #include "nvr/cameras/camera_protocol.h"
 #include "nvr/core/sub_setup.h"
 
@@ -29,18 +32,16 @@ protected:
     // frame's inner area.
     void PaintTabBackground(QPainter& painter) const;
     QRect PaintTabGroup(QPainter& painter, int captionId, int top, int bottom) const;
+    // "<string> : " right-aligned in x 30 to 230, centred on y.
+    void PaintTabLabel(QPainter& painter, int stringId, int y) const;
+    // Drop-down list id holds items, the one equal to current (any case)
+    // selected; none is when no item is equal.
+    void ListTabItems(int id, const std::vector<std::string>& items, const std::string& current);
+    // The chosen item's text of list id; false (text empty) without a choice.
+    bool ChosenItem(int id, std::string& text) const;
 
 private:
     CCamEdit& owner_;
-};
-
-// A tab whose page has not come yet: nothing to read, show or send.
-class CCamEditEmptyTab : public CCamEditTab {
-    Q_OBJECT
-public:
-    using CCamEditTab::CCamEditTab;
-    int LoadSetup() override { return 1; }
-    int ApplyControls() override { return 1; }
 };
 
 }  // namespace nvr

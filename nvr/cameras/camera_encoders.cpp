@@ -38,6 +38,15 @@ int AudioCodecOptions(const std::string& codec) {
     return CameraCodecOptionsOf(codec, kAudioCodecWords);
 }
 
+std::vector<std::string> RangeItems(const CRangeValue& range) {
+    std::vector<std::string> items;
+    if (range.maximum <= 0) return items;
+    // Counted in 64 bits: a maximum of INT_MAX must not wrap.
+    for (long long value = range.minimum; value <= range.maximum; ++value)
+        items.push_back(std::to_string(value));
+    return items;
+}
+
 int CListValue::PositionOf(const std::string& text) const {
     for (size_t i = 0; i < items.size(); ++i)
         if (EqualsNoCase(items[i], text)) return static_cast<int>(i);
@@ -94,6 +103,16 @@ bool CVEncoder::operator==(const CVEncoder& other) const {
            framerate == other.framerate;
 }
 
+std::vector<std::string> CVEncoder::ResolutionsFor(const std::string& codec) const {
+    const int options = VideoCodecOptions(codec);
+    return options < 0 ? std::vector<std::string>() : resolutions[options].items;
+}
+
+std::vector<std::string> CVEncoder::FrameRatesFor(const std::string& codec) const {
+    const int options = VideoCodecOptions(codec);
+    return options < 0 ? std::vector<std::string>() : RangeItems(framerates[options]);
+}
+
 void CAEncoder::Read(const TokenTable* tokens, int n) {
     tok.Read(tokens, EncoderKey(n, "token"), EncoderKey(n, "name"));
     ReadEncoderCodecs(*this, tokens, n, codecs);
@@ -120,6 +139,16 @@ void CAEncoder::CopyFrom(const CAEncoder& other) {
 bool CAEncoder::operator==(const CAEncoder& other) const {
     return tok == other.tok && codecs == other.codecs && EqualsNoCase(bitrate, other.bitrate) &&
            EqualsNoCase(samplerate, other.samplerate);
+}
+
+std::vector<std::string> CAEncoder::BitratesFor(const std::string& codec) const {
+    const int options = AudioCodecOptions(codec);
+    return options < 0 ? std::vector<std::string>() : bitrates[options].items;
+}
+
+std::vector<std::string> CAEncoder::SampleRatesFor(const std::string& codec) const {
+    const int options = AudioCodecOptions(codec);
+    return options < 0 ? std::vector<std::string>() : samplerates[options].items;
 }
 
 template <class Encoder, int kReadCode>

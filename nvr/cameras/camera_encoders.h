@@ -46,6 +46,9 @@ public:
 int VideoCodecOptions(const std::string& codec);
 // The same for audio: "g711" 0, "g726" 1, "aac" 2.
 int AudioCodecOptions(const std::string& codec);
+// "%d" of every integer from minimum to maximum; none when the maximum is not
+// positive or lies below the minimum.
+std::vector<std::string> RangeItems(const CRangeValue& range);
 
 class CVEncoder : public CParseUtil {
 public:
@@ -55,6 +58,9 @@ public:
     // Token and name, codec list, quality, bit rate, resolution (any case)
     // and frame rate; the resolution lists and frame-rate ranges do not count.
     bool operator==(const CVEncoder& other) const;
+    // The resolutions and frame rates a codec word offers; none for another word.
+    std::vector<std::string> ResolutionsFor(const std::string& codec) const;
+    std::vector<std::string> FrameRatesFor(const std::string& codec) const;
 
     CTok tok;
     CListValue codecs;
@@ -74,6 +80,9 @@ public:
     // Token and name, codec list, bit rate and sample rate (any case); the
     // lists of bit rates and sample rates do not count.
     bool operator==(const CAEncoder& other) const;
+    // The bit rates and sample rates a codec word offers; none for another word.
+    std::vector<std::string> BitratesFor(const std::string& codec) const;
+    std::vector<std::string> SampleRatesFor(const std::string& codec) const;
 
     CTok tok;
     CListValue codecs;

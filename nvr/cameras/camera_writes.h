@@ -14,6 +14,13 @@ class CVEncoder;
 
 int WriteVideoEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CVEncoder& encoder);
 int WriteAudioEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CAEncoder& encoder);
+// Either encoder write, for code written once for both kinds.
+inline int WriteEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CVEncoder& encoder) {
+    return WriteVideoEncoder(main, camera, encoder);
+}
+inline int WriteEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CAEncoder& encoder) {
+    return WriteAudioEncoder(main, camera, encoder);
+}
 // The members in the order video source, video encoder, audio source, audio encoder, PTZ.
 int WriteProfile(CBaseMainDlg& main, const CameraAccount& camera, const CProfile& profile);
 int WriteNetwork(CBaseMainDlg& main, const CameraAccount& camera, const CNetwork& network);

@@ -4,23 +4,16 @@
 
 #include <QTreeWidget>
 
-#include <deque>
-
-#include "nvr/cameras/cam_edit.h"
-#include "nvr/controls/dlg_title_bar.h"
-#include "nvr/controls/text_button.h"
 #include "nvr/core/setup_protocol.h"
-#include "tests/nvr/camera_fixture.h"
-#include "tests/nvr/network_page_helpers.h"
+#include "tests/nvr/cam_edit_fixture.h"
 
 namespace cam_edit_test {
 
 using namespace nvrtest;
 
-constexpr int kProfileTab = 3;
-constexpr int kVideoTab = 1;
-constexpr int kNetworkTab = 4;
-constexpr int kApply = 5;
+constexpr int kProfileTab = kCamEditProfileTab;
+constexpr int kVideoTab = kCamEditVideoTab;
+constexpr int kNetworkTab = kCamEditNetworkTab;
 
 // The camera every case starts from: two profiles, the second naming a video
 // source no list has and no audio or PTZ members; a source whose name holds ":".
@@ -61,105 +54,26 @@ int RecordCamEditHostCall(int code, std::intptr_t v1, std::intptr_t v2, std::int
     return 1;
 }
 
-class CamEditTest : public NvrTest, private ui::PromptHook {
+class CamEditTest : public CamEditFixture {
 protected:
     void SetUp() override {
-        NvrTest::SetUp();
-        previous_ = ui::SetPromptHook(this);
+        CamEditFixture::SetUp();
         CamEditHostCalls().clear();
     }
-    void TearDown() override {
-        ui::SetPromptHook(previous_);
-        NvrTest::TearDown();
-    }
     void Start(const FakeCamera& camera = StandardCamera()) { StartOn(recorder, camera); }
-    // A recorder of its own for a case, the main dialog connected to it.
     void StartOn(NvrRecorder& device, const FakeCamera& camera = StandardCamera()) {
-        AddCamera(device, camera);
-        device.SetAccount("admin", "1234");
-        device.Start();
-        main.Connect(device);
+        CamEditFixture::StartOn(device, camera);
     }
-    // Runs the window for the standard camera with the script inside its
-    // modal loop; the fixture closes it by the strip if the script left it open.
-    int Run(const std::function<void(QWidget*)>& script) {
-        nvr::CCamEdit dialog(main, StandardCamera().Account());
-        WhenModalOtherThan(nullptr, [&](QWidget* window) {
-            script(window);
-            QTimer::singleShot(0, window, [window] {
-                if (window->isVisible()) static_cast<nvr::CCamEdit*>(window)->EndDialog(ui::kIdCancel);
-            });
-        });
-        const int result = dialog.DoModal();
-        changed = dialog.ChangedFlag();
-        address = dialog.Camera().address;
-        return result;
-    }
-    // The setup codes and camera addresses of every request, in order.
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> lines;
-        for (const RecordedRequest& r : recorder.Requests()) {
-            const Pairs& pairs = r.query.empty() ? r.form : r.query;
-            std::string line = r.requestLine.substr(0, r.requestLine.find(' ')) + " " + pairs[0].second;
-            if (pairs.size() > 1) line += " " + pairs[1].second;
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Requests() const { return RequestsOf(recorder); }
     std::vector<std::string> ProfileWrites() const { return ProfileWritesOf(recorder); }
     static std::vector<std::string> ProfileWritesOf(const NvrRecorder& device) {
-        std::vector<std::string> bodies;
-        for (const RecordedRequest& r : device.Requests())
-            if (!r.form.empty() && r.form[0].second == "2010209") bodies.push_back(r.body);
-        return bodies;
-    }
-    static QWidget* Shown(QWidget* window) {
-        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible() && child->geometry().topLeft() == QPoint(170, 40)) return child;
-        return nullptr;
-    }
-    static void ClickTab(QWidget* window, int id) {
-        for (nvr::CTextGButton* button : window->findChildren<nvr::CTextGButton*>())
-            if (button->property("corvexaCtrlId").toInt() == id) return ClickWidget(button);
-        ADD_FAILURE() << "no tab button " << id;
-    }
-    static bool TabSelected(QWidget* window, int id) {
-        for (nvr::CTextGButton* button : window->findChildren<nvr::CTextGButton*>())
-            if (button->property("corvexaCtrlId").toInt() == id) return button->IsSelected();
-        return false;
-    }
-    static void ClickApply(QWidget* window) {
-        for (nvr::CTextButton* button : window->findChildren<nvr::CTextButton*>())
-            if (button->property("corvexaCtrlId").toInt() == kApply) return ClickWidget(button);
-        ADD_FAILURE() << "no Apply";
-    }
-    static void ClickClose(QWidget* window) {
-        ClickWidget(window->findChild<nvr::CDlgTitleBar*>()->CloseButton());
+        return WritesOf(device, nvr::kProfilesCode + 1000000);
     }
     static void ChooseProfile(QWidget* page, int row) {
         auto* list = FindCtrl<QTreeWidget>(page, 1065);
         ASSERT_NE(list, nullptr);
         list->setCurrentItem(list->topLevelItem(row));
     }
-    QString Text(int id) const { return QString::fromStdWString(main.GetString(id)); }
-
-    StandInMainDialog main;
-    std::vector<QString> prompts;
-    std::deque<int> answers;
-    int changed = -1;
-    std::string address;
-
-private:
-    int MessageBox(const ui::MessageBoxRequest& request) override {
-        prompts.push_back(request.text);
-        if (answers.empty()) return ui::MessageBoxButtons(request.type).front().id;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdOk; }
-    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
-    ui::PromptHook* previous_ = nullptr;
 };
 
 TEST_F(CamEditTest, OpeningReadsTheProfileTabOnlyAndShowsEachMemberByItsItem) {
@@ -287,7 +201,7 @@ TEST_F(CamEditTest, LeavingAChangedTabAsksAndEveryTabReadsWhenSelected) {
         profileStillSelected = TabSelected(window, kProfileTab) && !TabSelected(window, kNetworkTab);
         answers = {ui::kIdYes};
         ClickTab(window, kNetworkTab);
-        ClickTab(window, kVideoTab);  // an empty page: nothing to read
+        ClickTab(window, kVideoTab);  // its sources, then its encoders
         ClickTab(window, kProfileTab);
         Pick(Shown(window), 1067, 1);
         answers = {ui::kIdNo, ui::kIdYes};
@@ -299,6 +213,7 @@ TEST_F(CamEditTest, LeavingAChangedTabAsksAndEveryTabReadsWhenSelected) {
     EXPECT_TRUE(profileStillSelected);
     EXPECT_EQ(prompts, (std::vector<QString>{Text(93), Text(93), Text(93), Text(93)}));
     EXPECT_EQ(Requests(), (std::vector<std::string>{"GET 1010209 127.0.0.21", "GET 1010211 127.0.0.21",
+                                                    "GET 1010204 127.0.0.21", "GET 1010205 127.0.0.21",
                                                     "GET 1010209 127.0.0.21"}));
     EXPECT_TRUE(ProfileWrites().empty());
 }

@@ -1,0 +1,178 @@
+#include "nvr/cameras/cam_edit_encoder.h"
+
+#include <QPainter>
+
+#include "nvr/cameras/cam_edit.h"
+#include "nvr/cameras/camera_encoders.h"
+#include "nvr/cameras/camera_lists.h"
+#include "nvr/cameras/camera_writes.h"
+#include "nvr/controls/text_list.h"
+#include "nvr/core/setup_protocol.h"
+#include "nvr/core/text.h"
+#include "nvr/pages/page_controls.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr int kEncoderTabSourcesGroupString = 397;
+constexpr int kEncoderTabSettingsGroupString = 398;
+constexpr int kEncoderTabNumberColumn = 37;
+constexpr int kEncoderTabNameColumn = 87;
+constexpr int kEncoderTabTokenColumn = 396;
+constexpr int kEncoderTabNameLimit = 63;
+
+}  // namespace
+
+template <class Detail, class Sources>
+CCamEditEncoderTab<Detail, Sources>::CCamEditEncoderTab(int templateId, CCamEdit& owner, TabLayout layout)
+    : CCamEditTab(templateId, owner), layout_(std::move(layout)) {}
+
+template <class Detail, class Sources>
+QRect CCamEditEncoderTab<Detail, Sources>::ListPlace(int label) const {
+    return QRect(240, layout_.labels[label].y - 11, 260, 22);
+}
+
+template <class Detail, class Sources>
+QRect CCamEditEncoderTab<Detail, Sources>::EditPlace(int label) const {
+    return QRect(240, layout_.labels[label].y - 10, 260, 20);
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::MakeSharedControls() {
+    auto* sources = new CTextLV(this);
+    sources->setGeometry(20, 30, width() - 50, 100);
+    AttachControl(sources, layout_.sources);
+    ListInsertColumns(sources, {{LangString(kEncoderTabNumberColumn), 80},
+                                {LangString(kEncoderTabNameColumn), 190},
+                                {LangString(kEncoderTabTokenColumn), 190}});
+    MakePageList(*this, layout_.encoders, ListPlace(0), {});
+    MakePageEdit(*this, layout_.name, EditPlace(1), kEncoderTabNameLimit);
+    MakePageList(*this, layout_.codec, ListPlace(2), {});
+    Bind(layout_.encoders, ui::kSelChange, [this] { OnEncoderChosen(); });
+    Bind(layout_.codec, ui::kSelChange, [this] { OnCodecChosen(); });
+}
+
+template <class Detail, class Sources>
+int CCamEditEncoderTab<Detail, Sources>::LoadSetup() {
+    sources_.reset();
+    working_.reset();
+    loaded_.reset();
+    shown_ = 0;
+    const CameraAccount& camera = Camera();
+    auto sources = std::make_unique<Sources>(*MainDialog());
+    if (!sources->Read(camera.address, camera.port, camera.user, camera.password)) return 0;
+    auto detail = std::make_unique<Detail>(*MainDialog());
+    if (!detail->Read(camera.address, camera.port, camera.user, camera.password)) return 0;
+    sources_ = std::move(sources);
+    working_ = std::move(detail);
+    loaded_ = std::make_unique<Detail>(*MainDialog());
+    loaded_->CopyFrom(*working_);
+    FillSources();
+    FillEncoderList();
+    ShowEncoder(0);
+    return 1;
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::FillSources() {
+    auto* list = Item<CTextLV>(layout_.sources);
+    list->DeleteAllItems();
+    for (int i = 0; i < sources_->Count(); ++i) {
+        const CTok& source = sources_->entries[i];
+        ListInsertRow(list, i, {std::to_wstring(i + 1), ToWide(source.name), ToWide(source.token)});
+    }
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::FillEncoderList() {
+    std::vector<std::string> tokens;
+    for (const Encoder& encoder : working_->encoders)
+        tokens.push_back(encoder.tok.token);
+    ListTabItems(layout_.encoders, tokens, std::string());
+    ShowListRow(*this, layout_.encoders, tokens.empty() ? -1 : 0);
+}
+
+template <class Detail, class Sources>
+typename CCamEditEncoderTab<Detail, Sources>::Encoder* CCamEditEncoderTab<Detail, Sources>::Shown() {
+    if (working_ == nullptr || shown_ < 0 || shown_ >= working_->Count()) return nullptr;
+    return &working_->encoders[shown_];
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::ShowEncoder(int index) {
+    shown_ = index;
+    const Encoder* encoder = Shown();
+    if (encoder == nullptr) {
+        // No encoder: nothing of another camera stays on show.
+        SetCtrlTextA(std::string(), *this, layout_.name);
+        ListTabItems(layout_.codec, {}, std::string());
+        ClearFields();
+        return;
+    }
+    SetCtrlTextA(encoder->tok.name, *this, layout_.name);
+    ListTabItems(layout_.codec, encoder->codecs.items, encoder->codecs.value);
+    ShowFields(*encoder);
+    ShowOptions(*encoder, encoder->codecs.value);
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::OnEncoderChosen() {
+    const int chosen = SelectedRow(*this, layout_.encoders);
+    if (working_ == nullptr || chosen < 0) return;
+    ApplyControls();
+    ShowEncoder(chosen);
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::OnCodecChosen() {
+    const Encoder* encoder = Shown();
+    std::string codec;
+    if (encoder == nullptr || !ChosenItem(layout_.codec, codec)) return;
+    ShowOptions(*encoder, codec);
+}
+
+template <class Detail, class Sources>
+int CCamEditEncoderTab<Detail, Sources>::ApplyControls() {
+    Encoder* encoder = Shown();
+    if (encoder == nullptr) return 1;
+    encoder->tok.name = GetCtrlTextA(*this, layout_.name);
+    encoder->codecs.index = SelectedRow(*this, layout_.codec);
+    std::string codec;
+    if (ChosenItem(layout_.codec, codec)) encoder->codecs.value = codec;
+    TakeFields(*encoder);
+    return 1;
+}
+
+template <class Detail, class Sources>
+int CCamEditEncoderTab<Detail, Sources>::IsModified() {
+    return working_ != nullptr && loaded_ != nullptr && !(*working_ == *loaded_) ? 1 : 0;
+}
+
+template <class Detail, class Sources>
+int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
+    if (working_ == nullptr) return kTransportFailed;
+    for (int i = 0; i < working_->Count(); ++i) {
+        const Encoder& encoder = working_->encoders[i];
+        if (i < loaded_->Count() && encoder == loaded_->encoders[i]) continue;
+        const int result = WriteEncoder(*MainDialog(), Camera(), encoder);
+        if (result != kReplyOk) return result;
+    }
+    loaded_->CopyFrom(*working_);
+    return kReplyOk;
+}
+
+template <class Detail, class Sources>
+void CCamEditEncoderTab<Detail, Sources>::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintTabBackground(painter);
+    PaintTabGroup(painter, kEncoderTabSourcesGroupString, 5, 140);
+    PaintTabGroup(painter, kEncoderTabSettingsGroupString, 170, layout_.settingsBottom);
+    for (const TabLabel& label : layout_.labels)
+        PaintTabLabel(painter, label.stringId, label.y);
+}
+
+template class CCamEditEncoderTab<CVEncoderDetail, CVSourceList>;
+template class CCamEditEncoderTab<CAEncoderDetail, CASourceList>;
+
+}  // namespace nvr
