@@ -2,6 +2,21 @@
 
 namespace nvr {
 
+namespace {
+
+constexpr int kToggleOffImage = 1101;
+constexpr int kToggleOnImage = 1102;
+
+}  // namespace
+
+CTButton* MakeToggleButton(QWidget* parent, int id, QPoint at) {
+    auto* toggle = new CTButton(parent);
+    toggle->SetStateImages({kToggleOffImage, kToggleOffImage, kToggleOnImage, kNoImage, kNoImage, kNoImage});
+    toggle->Create(parent, id, at);
+    toggle->FitToBitmap();
+    return toggle;
+}
+
 void CTButton::SetToggled(bool on) {
     toggled_ = on;
     SetState(on ? kStatePressed : kStateNormal);

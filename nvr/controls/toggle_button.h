@@ -2,6 +2,8 @@
 // CTButton: an image button that every press turns on or off; it shows the
 // pressed image while on and posts the new value as the command's high word.
 
+#include <QPoint>
+
 #include "nvr/controls/image_button.h"
 
 namespace nvr {
@@ -26,5 +28,9 @@ protected:
 private:
     bool toggled_ = false;
 };
+
+// The check-box toggle of the pages and pickers (images 1101 off, 1102 on),
+// made visible at the point and sized to its image.
+CTButton* MakeToggleButton(QWidget* parent, int id, QPoint at);
 
 }  // namespace nvr

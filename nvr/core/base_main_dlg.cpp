@@ -41,6 +41,18 @@ int CBaseMainDlg::Open(const std::string& host, int port, const std::string& use
     return 1;
 }
 
+RecorderFacts CBaseMainDlg::ReadConfigFacts() {
+    RecorderFacts facts;
+    std::string rawHeaders;
+    std::string config;
+    if (HttpRequest("/config.txt", nullptr, &rawHeaders, &config, 1, 0)) facts = ReadRecorderFacts(config);
+    logoBitmapId = facts.logoBitmapId;
+    archiveFlag = facts.archive;
+    unmountButtonFlag = facts.unmountButton;
+    channelCount = facts.channelCount;
+    return facts;
+}
+
 void CBaseMainDlg::SetHostCallback(SetupHostCallback callback, int context) {
     callback_ = callback;
     context_ = context;

@@ -8,6 +8,7 @@
 #include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/buffer.h"
 #include "nvr/core/multi_lang.h"
+#include "nvr/core/recorder_facts.h"
 #include "platform/ui/dialog.h"
 
 namespace nvr {
@@ -63,6 +64,11 @@ public:
                             int read, int secure);
     virtual int HttpUpload(const char* path, const char* field, const CBuffer& file, std::string* rawHeaders,
                            std::string* reply, int read, int secure);
+
+    // GET "/config.txt" with the current credential: the recorder's facts (the
+    // defaults when it cannot be read, silently); the ones the pages read
+    // below become the dialog's.
+    RecorderFacts ReadConfigFacts();
 
     // Recorder facts the pages read.
     int logoBitmapId = 1004;

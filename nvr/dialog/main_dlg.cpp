@@ -10,7 +10,9 @@
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/sub_setup.h"
+#include "nvr/dialog/dialog_frame.h"
 #include "nvr/dialog/setup_pages.h"
+#include "nvr/pages/cam_status.h"
 #include "nvr/pages/rec_format.h"
 #include "nvr/popups/login_popup.h"
 #include "platform/ui/prompts.h"
@@ -24,27 +26,19 @@ constexpr int kLeaveChangedString = 93;
 constexpr int kSaveFailedString = 94;
 constexpr int kLoadFailedString = 116;
 constexpr int kLoginTitleString = 84;
-constexpr int kTitleStripHeight = 23;
 constexpr int kTopLevelRows = 6;
-const QRect kPageArea(QPoint(260, 42), QPoint(984, 620));
-const QColor kDialogBackground(20, 20, 20);
-const QColor kPanelColor(83, 83, 83);
+const QColor kTreePanelColor(83, 83, 83);
 
 struct DialogButton {
     int id;
     int x;
-    std::array<int, 6> images;
+    std::array<int, 3> images;
 };
 constexpr DialogButton kDialogButtons[] = {
-    {ui::kIdOk, 605, {1017, 1062, 1018, kNoImage, kNoImage, kNoImage}},
-    {ui::kIdCancel, 745, {1019, 1063, 1020, kNoImage, kNoImage, kNoImage}},
-    {CPCNVR::kApplyId, 885, {1021, 1064, 1022, kNoImage, kNoImage, kNoImage}},
+    {ui::kIdOk, 605, {1017, 1062, 1018}},
+    {ui::kIdCancel, 745, {1019, 1063, 1020}},
+    {CPCNVR::kApplyId, 885, {1021, 1064, 1022}},
 };
-constexpr int kDialogButtonY = 640;
-
-ui::DialogTemplate MainTemplate() {
-    return ui::DialogTemplate{CPCNVR::kTemplateId, QString(), 674, 421, {}, 0};
-}
 
 TreeFontSpec TreeFont(int width, int weight) {
     return TreeFontSpec{true, width, 15, weight, QStringLiteral("Arial"), 0};
@@ -52,9 +46,8 @@ TreeFontSpec TreeFont(int width, int weight) {
 
 }  // namespace
 
-CPCNVR::CPCNVR() : CBaseMainDlg(MainTemplate()) {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(TemplateX(674), TemplateY(421));
+CPCNVR::CPCNVR() : CBaseMainDlg(FrameTemplate()) {
+    SetUpFrameWindow(*this);
 }
 
 CPCNVR::~CPCNVR() {
@@ -64,18 +57,12 @@ CPCNVR::~CPCNVR() {
 int CPCNVR::Open(const std::string& host, int port, const std::string& user, const std::string& password,
                  SetupHostCallback callback, int context) {
     SetRecorder(host, port, user, password);
-    std::string rawHeaders;
-    std::string config;
-    if (HttpRequest("/config.txt", nullptr, &rawHeaders, &config, 1, 0)) facts_ = ReadRecorderFacts(config);
-    logoBitmapId = facts_.logoBitmapId;
-    archiveFlag = facts_.archive;
-    unmountButtonFlag = facts_.unmountButton;
-    channelCount = facts_.channelCount;
+    facts_ = ReadConfigFacts();
     running_ = true;
     const int result = CBaseMainDlg::Open(host, port, user, password, callback, context);
     running_ = false;
     // However the window ended (a host answering 0 included), no polling outlives it.
-    ClearStoragePage();
+    StopPagePolling();
     return result;
 }
 
@@ -83,7 +70,7 @@ bool CPCNVR::OnInitDialog() {
     setWindowTitle(QString::fromStdWString(GetString(kTitleString)));
     rows_ = MakePageTreeRows();
     TranslateRows(rows_, Lang());
-    MakeTitleStrip();
+    titleStrip_ = MakeFrameTitleStrip(*this, kTitleString);
     MakePages();
     ApplyRecorderFacts(rows_, facts_, Lang());
     MakeTree();
@@ -91,20 +78,11 @@ bool CPCNVR::OnInitDialog() {
     return false;
 }
 
-void CPCNVR::MakeTitleStrip() {
-    titleStrip_ = new CDlgTitleBar(this);
-    titleStrip_->Create(logoBitmapId, CDlgTitleBar::kTemplateId, this);
-    titleStrip_->setGeometry(0, 0, width(), kTitleStripHeight);
-    titleStrip_->SetTitle(GetString(kTitleString));
-    titleStrip_->SetTitleColor(kTitleColor);
-    titleStrip_->show();
-}
-
 void CPCNVR::MakePages() {
     for (int kind : kPageCreationOrder) {
         CSubSetup* page = MakeSetupPage(kind, facts_).release();
         page->Create(this);
-        page->setGeometry(kPageArea);
+        page->setGeometry(kFramePageArea);
         pages_[kind] = page;
     }
     pages_[kPageCreationOrder.front()]->show();
@@ -116,19 +94,19 @@ void CPCNVR::MakePages() {
 
 void CPCNVR::MakeTree() {
     tree_ = new CTreeView(this);
-    ui::SetControlId(tree_, kTreeId);
-    tree_->setGeometry(TemplateRect(12, 25, 138, 357));
+    ui::SetControlId(tree_, kFrameTreeId);
+    tree_->setGeometry(FrameTreeRect());
     tree_->setHeaderHidden(true);
     const QColor text(220, 220, 220);
     tree_->SetSelectedTextColor(text);
     tree_->SetSelectedBkColor(QColor(71, 88, 108));
     tree_->SetSelectionFrameColor(QColor(129, 139, 151));
     tree_->SetNormalTextColor(text);
-    tree_->SetNormalBkColor(kPanelColor);
+    tree_->SetNormalBkColor(kTreePanelColor);
     tree_->SetTopLevelFont(TreeFont(6, 600));
     tree_->SetChildFont(TreeFont(5, 400));
     tree_->SetTextColor(text);
-    tree_->SetBkColor(kPanelColor);
+    tree_->SetBkColor(kTreePanelColor);
     tree_->SetCustomDraw(true);
     InsertTreeRows(tree_, rows_, 0, kTopLevelRows, nullptr);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CPCNVR::OnPageSelected);
@@ -136,12 +114,8 @@ void CPCNVR::MakeTree() {
 }
 
 void CPCNVR::MakeButtons() {
-    for (const DialogButton& spec : kDialogButtons) {
-        auto* button = new CIButton(this);
-        button->SetStateImages(spec.images);
-        button->Create(this, spec.id, QPoint(spec.x, kDialogButtonY));
-        button->FitToBitmap();
-    }
+    for (const DialogButton& spec : kDialogButtons)
+        MakeFrameButton(*this, spec.id, spec.x, spec.images);
 }
 
 void CPCNVR::OnPageSelected() {
@@ -164,6 +138,7 @@ void CPCNVR::OnPageSelected() {
     // The same page under another row neither reloads nor asks.
     if (rows_[row].page == current) return;
     if (current != nullptr && current->IsModified() && !ConfirmLeave()) return SelectCurrentRow();
+    StopStatusRefresh();
     if (!rows_[row].page->LoadSetup()) ShowMessage(kLoadFailedString, ui::kMbOk);
     ShowRow(row);
 }
@@ -212,26 +187,33 @@ void CPCNVR::Apply() {
 
 void CPCNVR::OnOK() {
     Apply();
-    ClearStoragePage();
+    StopPagePolling();
     EndDialog(ui::kIdOk);
 }
 
 void CPCNVR::OnCancel() {
-    ClearStoragePage();
+    StopPagePolling();
     EndDialog(ui::kIdCancel);
 }
 
 void CPCNVR::OnTitleClose() {
     CSubSetup* page = CurrentPage();
     if (page != nullptr && page->ApplyControls() && page->IsModified() && !ConfirmLeave()) return;
-    ClearStoragePage();
+    StopPagePolling();
     EndDialog(ui::kIdCancel);
 }
 
-void CPCNVR::ClearStoragePage() {
+void CPCNVR::StopPagePolling() {
+    StopStatusRefresh();
     const auto page = pages_.find(kPageStorage);
     if (page == pages_.end()) return;
     if (auto* storage = dynamic_cast<CRecFormat*>(page->second)) storage->ClearStorageList();
+}
+
+void CPCNVR::StopStatusRefresh() {
+    const auto page = pages_.find(kPageCameraStatus);
+    if (page == pages_.end()) return;
+    if (auto* status = dynamic_cast<CCamStatus*>(page->second)) status->StopRefresh();
 }
 
 int CPCNVR::QueryLeave() {
@@ -270,16 +252,7 @@ int CPCNVR::AskLogin(std::wstring& user, std::wstring& password) {
 
 void CPCNVR::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kDialogBackground);
-    if (tree_ == nullptr) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kPanelColor);
-    const QRect treePanel = tree_->geometry().adjusted(-10, -10, 10, 10);
-    const QRect pagePanel(QPoint(treePanel.right() + 11, treePanel.top()),
-                          QPoint(width() - 11, treePanel.bottom()));
-    painter.drawRoundedRect(treePanel, 10, 10);
-    painter.drawRoundedRect(pagePanel, 10, 10);
+    PaintFrame(painter, *this, tree_ != nullptr ? tree_->geometry() : FrameTreeRect());
 }
 
 }  // namespace nvr

@@ -21,8 +21,6 @@ class CTreeView;
 class CPCNVR : public CBaseMainDlg {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 1000;
-    static constexpr int kTreeId = 1000;
     static constexpr int kApplyId = 3;
 
     CPCNVR();
@@ -49,7 +47,6 @@ protected:
     int AskLogin(std::wstring& user, std::wstring& password) override;
 
 private:
-    void MakeTitleStrip();
     void MakePages();
     void MakeTree();
     void MakeButtons();
@@ -64,8 +61,11 @@ private:
     void OnTitleClose();
     // The user answered Yes to leaving a changed page (string 93).
     bool ConfirmLeave();
-    // Stops the storage page's format polling and frees its lists.
-    void ClearStoragePage();
+    // Stops the camera status refresh and the storage page's format polling
+    // (freeing its lists).
+    void StopPagePolling();
+    // The camera status page stops reloading itself.
+    void StopStatusRefresh();
 
     RecorderFacts facts_;
     std::vector<PageTreeRow> rows_;

@@ -54,6 +54,8 @@ enum PageKind : int {
     // Pages without a row of their own.
     kPageEventLog = 41,
     kPageEmpty = 42,
+    // Made by no dialog: nothing shows the camera firmware page.
+    kPageCameraUpgrade = 43,
 };
 
 struct PageTreeRow {

@@ -6,6 +6,8 @@
 #include "nvr/dialog/page_tree.h"
 #include "nvr/pages/basic_network.h"
 #include "nvr/pages/basic_wireless.h"
+#include "nvr/pages/cam_status.h"
+#include "nvr/pages/cam_upgrade.h"
 #include "nvr/pages/empty_page.h"
 #include "nvr/pages/evt_input_pages.h"
 #include "nvr/pages/evt_log.h"
@@ -118,6 +120,10 @@ std::unique_ptr<CSubSetup> MakeSetupPage(int kind, const RecorderFacts& facts) {
             return std::make_unique<CSysUpgrade>();
         case kPageBackupRestore:
             return std::make_unique<CSysBkRst>();
+        case kPageCameraStatus:
+            return std::make_unique<CCamStatus>();
+        case kPageCameraUpgrade:
+            return std::make_unique<CCameraUpgrade>();
         default:
             return std::make_unique<CEmptyPage>();
     }

@@ -18,8 +18,6 @@ namespace {
 constexpr int kPickerStripHeight = 23;
 constexpr int kPickerOkString = 55;
 constexpr int kPickerCancelString = 32;
-constexpr int kPickerToggleImage = 1101;
-constexpr int kPickerTogglePressedImage = 1102;
 constexpr std::array<int, 3> kPickerButtonImages = {1028, 1028, 1029};
 const QColor kPickerBackground{90, 90, 90};
 const QColor kPickerTitleColor{210, 210, 210};
@@ -76,26 +74,13 @@ void CEvtPicker::paintEvent(QPaintEvent*) {
                   Qt::AlignLeft);
 }
 
-namespace {
-
-CTButton* MakePickerToggle(QWidget* parent, int id, QPoint at) {
-    auto* toggle = new CTButton(parent);
-    toggle->SetStateImages(
-        {kPickerToggleImage, kPickerToggleImage, kPickerTogglePressedImage, kNoImage, kNoImage, kNoImage});
-    toggle->Create(parent, id, at);
-    toggle->FitToBitmap();
-    return toggle;
-}
-
-}  // namespace
-
 void CEvtPicker::MakeAllToggle(int id, QPoint at) {
-    all_ = MakePickerToggle(this, id, at);
+    all_ = MakeToggleButton(this, id, at);
     Bind(id, ui::kClicked, [this] { OnAllToggled(); });
 }
 
 CTButton* CEvtPicker::MakeMemberToggle(int id, QPoint at) {
-    CTButton* toggle = MakePickerToggle(this, id, at);
+    CTButton* toggle = MakeToggleButton(this, id, at);
     members_.push_back(toggle);
     Bind(id, ui::kClicked, [this] { OnMemberToggled(); });
     return toggle;

@@ -112,14 +112,15 @@ bool CSysTransferPage::UploadChosenFile(const char* path, const char* field, std
     return sent != 0;
 }
 
-CSysUpgrade::CSysUpgrade() : CSysTransferPage(kTemplateId, kPathEditId) {}
+CSysUpgrade::CSysUpgrade(int upgradeCaption)
+    : CSysTransferPage(kTemplateId, kPathEditId), upgradeCaption_(upgradeCaption) {}
 
 bool CSysUpgrade::OnInitDialog() {
     MakePathEdit(TemplateRect(50, 68, 227, 12));
-    MakeTextButton(this, 1, QPoint(425, 108), kTransferChooseImages, LangString(318) + L"...");
-    MakeTextButton(this, 2, QPoint(540, 108), kTransferActionImages, LangString(280));
-    Bind(1, ui::kClicked, [this] { ChooseFile(kUpgradeFilter); });
-    Bind(2, ui::kClicked, [this] { Upgrade(); });
+    MakeTextButton(this, kBrowseId, QPoint(425, 108), kTransferChooseImages, LangString(318) + L"...");
+    MakeTextButton(this, kUpgradeId, QPoint(540, 108), kTransferActionImages, LangString(upgradeCaption_));
+    Bind(kBrowseId, ui::kClicked, [this] { ChooseFile(kUpgradeFilter); });
+    Bind(kUpgradeId, ui::kClicked, [this] { Upgrade(); });
     return false;
 }
 

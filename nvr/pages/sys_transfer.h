@@ -32,12 +32,16 @@ private:
     int pathEditId_;
 };
 
+// Sends a firmware image to the recorder's "/update.php" and tells its answer.
 class CSysUpgrade : public CSysTransferPage {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1025;
     static constexpr int kPathEditId = 1012;
-    CSysUpgrade();
+    static constexpr int kBrowseId = 1;
+    static constexpr int kUpgradeId = 2;
+    // upgradeCaption: the language string of the upgrade button.
+    explicit CSysUpgrade(int upgradeCaption = 280);
 
 protected:
     bool OnInitDialog() override;
@@ -45,6 +49,8 @@ protected:
 
 private:
     void Upgrade();
+
+    int upgradeCaption_;
 };
 
 class CSysBkRst : public CSysTransferPage {

@@ -1,7 +1,8 @@
 // "Remote Setup..." of a recorder record (key "Quorrin") end to end: the
 // host loads the real NVR plug-in from the program's folder for the one use,
 // its window reads the simulated recorder's facts with the record's account,
-// Cancel closes it and the library is unloaded afterwards.
+// the Camera Status row shows the recorder's channels, Cancel closes it and
+// the library is unloaded afterwards.
 
 #include <dlfcn.h>
 
@@ -61,6 +62,15 @@ void PressCancel(QWidget* window) {
     ADD_FAILURE() << "no Cancel button";
 }
 
+// The shown list with that control id, or null.
+QTreeWidget* ShownList(QWidget* window, int id) {
+    for (auto* list : window->findChildren<QTreeWidget*>()) {
+        const QVariant value = list->property("corvexaCtrlId");
+        if (list->isVisible() && value.isValid() && value.toInt() == id) return list;
+    }
+    return nullptr;
+}
+
 struct RecorderModel {
     const wchar_t* model;
     const char* loaded;
@@ -75,7 +85,9 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
         SCOPED_TRACE(m.loaded);
         nvrtest::NvrRecorder recorder;
         recorder.SetAccount("admin", "p|w");
-        recorder.state["config"] = "network_port=1\r\n";
+        recorder.state["config"] = "network_port=1\r\ntotal_ch=4\r\n";
+        recorder.SetTable(1010300,
+                          {{"total_bps", "1000"}, {"ch1_connection", "1"}, {"ch1_video_codec", "H.264"}});
         recorder.Start();
 
         devices::DeviceCommonInfo record;
@@ -99,17 +111,31 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
             EXPECT_EQ(tree->topLevelItem(0)->text(0), "Basic Configuration");
             // network_port=1: no Intranet row under Network.
             EXPECT_TRUE(tree->findItems("Intranet", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+            const auto status = tree->findItems("Camera Status", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(status.size(), 1);
+            tree->setCurrentItem(status.front());
+            QTreeWidget* channels = ShownList(window, 1025);
+            ASSERT_NE(channels, nullptr);
+            ASSERT_EQ(channels->topLevelItemCount(), 4);
+            EXPECT_EQ(channels->topLevelItem(0)->text(1), "O");
+            EXPECT_EQ(channels->topLevelItem(0)->text(2), "H.264");
+            EXPECT_EQ(channels->topLevelItem(1)->text(1), "X");
             PressCancel(window);
         });
         corvexa::OpenDeviceSetupForDevice(record, nullptr, L"", L"", 80, 80, 0, false);
         EXPECT_TRUE(sawWindow);
         EXPECT_FALSE(NvrModuleLoaded(m.loaded));
 
+        // The status page only reads (once a second while shown); Cancel sends nothing.
         const auto requests = recorder.Requests();
-        ASSERT_EQ(requests.size(), 1u);  // Cancel sends nothing
+        ASSERT_GE(requests.size(), 2u);
         EXPECT_EQ(requests[0].path, "/config.txt");
-        EXPECT_EQ(requests[0].user, std::optional<std::string>("admin"));
-        EXPECT_EQ(requests[0].password, std::optional<std::string>("p|w"));
+        for (size_t i = 1; i < requests.size(); ++i)
+            EXPECT_EQ(requests[i].requestLine, "GET /setup.php?setup_code=1010300 HTTP/1.0");
+        for (const auto& request : requests) {
+            EXPECT_EQ(request.user, std::optional<std::string>("admin"));
+            EXPECT_EQ(request.password, std::optional<std::string>("p|w"));
+        }
     }
 }
 

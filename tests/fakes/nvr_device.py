@@ -28,14 +28,16 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "searches": {"auto": [...], ...},             what a camera search finds (nvr_cameras.py)
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
-                "header_padding": n, "apply": true, "then": [["key", "value"]]}},
+                "header_padding": n, "apply": true, "then": [["key", "value"]],
+                "from_request": n}},
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
 An answer replaces the normal reply to that code or path: "drop" closes without a word,
 "silent" keeps the connection open and never answers, "header_padding" adds a header
 line of n characters, "apply" still lets a scripted write change the table, "then" sets
-those keys of the table after it took a write (as a recorder that chose a value itself).
+those keys of the table after it took a write (as a recorder that chose a value itself),
+"from_request" leaves the first n - 1 requests of that code or path to the normal reply.
 
 --record FILE: one JSON line per request, written whole before the reply: the request
 line and every header line exactly as received, the Basic user and password, the body
@@ -116,6 +118,19 @@ class Recorder:
         self.uploads = state.get("uploads", DEFAULT_UPLOADS)
         self.storages = nvr_storage.Storages(state, self.tables)
         self.connections = 0
+        self.seen = {}  # requests received per setup code or path
+
+    def count_request(self, key):
+        with self.lock:
+            self.seen[key] = self.seen.get(key, 0) + 1
+
+    def answer(self, key):
+        """The scripted answer for the request to key now being handled, or None."""
+        answer = self.answers.get(key)
+        if answer is None:
+            return None
+        with self.lock:
+            return answer if self.seen.get(key, 0) >= int(answer.get("from_request", 1)) else None
 
     def record(self, entry):
         line = (json.dumps(entry) + "\n").encode("utf-8")
@@ -233,7 +248,7 @@ def setup_reply(rec, method, pairs):
     if not pairs or pairs[0][0].lower() != "setup_code":
         return None, Reply("res=400")
     code = pairs[0][1]
-    answer = rec.answers.get(code)
+    answer = rec.answer(code)
     with rec.lock:
         if code == "1000100":
             given = {k: v for k, v in pairs}
@@ -287,6 +302,9 @@ def handle(rec, conn, number):
     elif method == "POST" and content_type.startswith("application/x-www-form-urlencoded"):
         entry["form"] = split_pairs(body.decode("latin-1"))
     rec.record(entry)
+    pairs = entry.get("query") if method == "GET" else entry.get("form", [])
+    counted = pairs[0][1] if path == "/setup.php" and pairs and pairs[0][0].lower() == "setup_code" else path
+    rec.count_request(counted)
 
     if rec.user is not None and (user != rec.user or password != rec.password):
         reply = Reply("res=401", 401, ['WWW-Authenticate: Basic realm="NVR"'])
@@ -311,7 +329,7 @@ def handle(rec, conn, number):
         reply = Reply("res=404", 404)
     reply.encoding = rec.encoding
 
-    answer = rec.answers.get(key) if key is not None else None
+    answer = rec.answer(key) if key is not None else None
     if answer:
         if answer.get("drop"):
             return

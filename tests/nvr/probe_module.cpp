@@ -2,7 +2,8 @@
 // hook set inside the module (it carries its own window layer), a probe page
 // with a write code that a test puts under a tree row, a real page put under
 // another kind's row, and the alarm-output count the current main handle reports;
-// the clock the pages read, the date page's tick and its timers run by hand.
+// the clock the pages read, the date page's tick, the camera status page's
+// refresh period and their timers run by hand.
 
 #include <QLineEdit>
 
@@ -12,6 +13,7 @@
 #include "nvr/core/text.h"
 #include "nvr/dialog/session.h"
 #include "nvr/dialog/setup_pages.h"
+#include "nvr/pages/cam_status.h"
 #include "nvr/pages/sys_date_time.h"
 #include "platform/ui/prompts.h"
 #include "tests/nvr/probe_page.h"
@@ -93,6 +95,10 @@ extern "C" __attribute__((visibility("default"))) void NvrTest_SetWallClock(long
 
 extern "C" __attribute__((visibility("default"))) void NvrTest_SetClockTick(int milliseconds) {
     nvr::CSysDateTime::SetTickForTest(milliseconds);
+}
+
+extern "C" __attribute__((visibility("default"))) void NvrTest_SetStatusRefresh(int milliseconds) {
+    nvr::CCamStatus::SetRefreshPeriodForTest(milliseconds);
 }
 
 // One period of timer id of a window of the module ends now: 1, or 0 when it does not run.

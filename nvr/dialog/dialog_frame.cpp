@@ -1,0 +1,68 @@
+#include "nvr/dialog/dialog_frame.h"
+
+#include <QPainter>
+
+#include "nvr/controls/dlg_title_bar.h"
+#include "nvr/controls/image_button.h"
+#include "nvr/core/base_main_dlg.h"
+#include "nvr/core/dialog_units.h"
+
+namespace nvr {
+
+namespace {
+
+constexpr int kFrameUnitsWide = 674;
+constexpr int kFrameUnitsHigh = 421;
+constexpr int kFrameStripHeight = 23;
+constexpr int kFrameButtonY = 640;
+const QColor kFrameBackground(20, 20, 20);
+const QColor kFramePanelColor(83, 83, 83);
+
+}  // namespace
+
+ui::DialogTemplate FrameTemplate() {
+    return ui::DialogTemplate{kFrameTemplateId, QString(), kFrameUnitsWide, kFrameUnitsHigh, {}, 0};
+}
+
+void SetUpFrameWindow(QWidget& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setFixedSize(TemplateX(kFrameUnitsWide), TemplateY(kFrameUnitsHigh));
+}
+
+QRect FrameTreeRect() {
+    return TemplateRect(12, 25, 138, 357);
+}
+
+CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString) {
+    auto* strip = new CDlgTitleBar(&dialog);
+    strip->Create(dialog.logoBitmapId, CDlgTitleBar::kTemplateId, &dialog);
+    strip->setGeometry(0, 0, dialog.width(), kFrameStripHeight);
+    strip->SetTitle(dialog.GetString(titleString));
+    strip->SetTitleColor(kTitleColor);
+    strip->show();
+    return strip;
+}
+
+CIButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images) {
+    auto* button = new CIButton(&dialog);
+    button->SetStateImages({images[0], images[1], images[2], kNoImage, kNoImage, kNoImage});
+    button->Create(&dialog, id, QPoint(x, kFrameButtonY));
+    button->FitToBitmap();
+    return button;
+}
+
+void PaintFrame(QPainter& painter, const QWidget& dialog, const QRect& treeRect) {
+    painter.fillRect(dialog.rect(), kFrameBackground);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kFramePanelColor);
+    const QRect treePanel = treeRect.adjusted(-10, -10, 10, 10);
+    const QRect pagePanel(QPoint(treePanel.right() + 11, treePanel.top()),
+                          QPoint(dialog.width() - 11, treePanel.bottom()));
+    painter.drawRoundedRect(treePanel, 10, 10);
+    painter.drawRoundedRect(pagePanel, 10, 10);
+    painter.restore();
+}
+
+}  // namespace nvr

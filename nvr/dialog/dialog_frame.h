@@ -1,0 +1,38 @@
+#pragma once
+// The frame the main dialog and the wizard share: a frameless window of
+// template 1000, the title strip, the left panel placed by the tree's
+// rectangle, the page area and the image buttons at the bottom.
+
+#include <QRect>
+
+#include <array>
+
+#include "platform/ui/dialog.h"
+
+class QPainter;
+
+namespace nvr {
+
+class CBaseMainDlg;
+class CDlgTitleBar;
+class CIButton;
+
+inline constexpr int kFrameTemplateId = 1000;
+inline constexpr int kFrameTreeId = 1000;
+// Where the pages sit (right and bottom inside).
+inline const QRect kFramePageArea(QPoint(260, 42), QPoint(984, 620));
+
+ui::DialogTemplate FrameTemplate();
+// Frameless, of the template's fixed size.
+void SetUpFrameWindow(QWidget& dialog);
+// The tree's place (control 1000), which also places the left panel.
+QRect FrameTreeRect();
+// The strip across the top with the dialog's logo and language string titleString.
+CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString);
+// An image button at (x, 640) with its normal, hover and pressed images, sized to them.
+CIButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images);
+// The background and the two rounded panels: around treeRect grown by 10, and
+// from 10 right of that to 10 from the right edge.
+void PaintFrame(QPainter& painter, const QWidget& dialog, const QRect& treeRect);
+
+}  // namespace nvr
