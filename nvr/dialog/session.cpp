@@ -4,6 +4,7 @@
 
 #include "nvr/core/alarm_outputs.h"
 #include "nvr/dialog/main_dlg.h"
+#include "nvr/dialog/wizard.h"
 
 namespace nvr {
 
@@ -27,9 +28,10 @@ CRCfgDummy::~CRCfgDummy() {
 int CRCfgDummy::Open(const char* host, int port, const char* user, const char* password,
                      SetupHostCallback callback, int context) {
     if (kind_ != kRecorderKind) return 0;
-    // The setup wizard is not part of this plug-in yet.
-    if (wizard_) return 0;
-    dialog_ = std::make_unique<CPCNVR>();
+    if (wizard_)
+        dialog_ = std::make_unique<CWizard>();
+    else
+        dialog_ = std::make_unique<CPCNVR>();
     dialog_->Open(TextOrEmpty(host), port, TextOrEmpty(user), TextOrEmpty(password), callback, context);
     return 1;
 }

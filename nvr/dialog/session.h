@@ -22,8 +22,8 @@ public:
     CRCfgDummy(const CRCfgDummy&) = delete;
     CRCfgDummy& operator=(const CRCfgDummy&) = delete;
 
-    // Runs the dialog the wizard flag chooses until it closes: 1; 0 for
-    // another kind or a dialog that cannot be made (the wizard, for now).
+    // Runs the dialog the wizard flag chooses (the main dialog or the
+    // wizard) until it closes: 1; 0 for another kind.
     int Open(const char* host, int port, const char* user, const char* password, SetupHostCallback callback,
              int context);
     // Lets the dialog ask about a changed page (its answer is not used),

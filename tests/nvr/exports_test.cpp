@@ -45,8 +45,8 @@ TEST(NvrExports, TheShippedModulesExportTheEightNamesAndRefuseWhatCannotOpen) {
         EXPECT_EQ(open(camera, "127.0.0.1", 9, "a", "b", nullptr, 0), 0);
         EXPECT_EQ(close(camera), 1);
         EXPECT_EQ(destroy(camera), 1);
-        // The wizard is not offered yet, through either name.
-        void* wizard = wizCreate(3);
+        // Nor a wizard of another kind, through either name.
+        void* wizard = wizCreate(1);
         ASSERT_NE(wizard, nullptr);
         EXPECT_EQ(open(wizard, "127.0.0.1", 9, "a", "b", nullptr, 0), 0);
         EXPECT_EQ(wizOpen(wizard, "127.0.0.1", 9, "a", "b", nullptr, 0), 0);

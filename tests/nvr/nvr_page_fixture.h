@@ -163,22 +163,19 @@ protected:
     int RunSetupOn(NvrRecorder& device, const std::function<void(QWidget*)>& script,
                    const std::string& user = kNvrUser, const std::string& password = kNvrPassword,
                    int context = 7) {
-        void* handle = create(3);
-        EXPECT_NE(handle, nullptr);
-        closedByFixture = false;
-        WhenModalOtherThan(nullptr, [this, script](QWidget* window) {
-            script(window);
-            // A window the script ended leaves its loop before this runs.
-            QTimer::singleShot(0, window, [this, window] {
-                closedByFixture = true;
-                PressDialogButton(window, 2);
-            });
-        });
-        const std::string host = device.Host();
-        const int result = open(handle, host.c_str(), device.Port(), user.c_str(), password.c_str(),
-                                &RecordHostCall, context);
-        EXPECT_EQ(destroy(handle), 1);
-        return result;
+        return RunHandle(create(3), destroy, 2, device, script, user, password, context);
+    }
+    // The same with a KWM_WizCreate(3) handle, opened by KWM_Open as the host
+    // does, the wizard's Cancel (4) pressed when the script left it open and
+    // KWM_WizDelete after.
+    int RunWizard(const std::function<void(QWidget*)>& script, const std::string& user = kNvrUser,
+                  const std::string& password = kNvrPassword, int context = 7) {
+        return RunWizardOn(recorder, script, user, password, context);
+    }
+    int RunWizardOn(NvrRecorder& device, const std::function<void(QWidget*)>& script,
+                    const std::string& user = kNvrUser, const std::string& password = kNvrPassword,
+                    int context = 7) {
+        return RunHandle(wizCreate(3), wizDelete, 4, device, script, user, password, context);
     }
 
     // Selects the nth row (from 0) with that label, as a click would.
@@ -273,6 +270,25 @@ protected:
     void* ProbeSymbol(const char* name) const { return module_ != nullptr ? dlsym(module_, name) : nullptr; }
 
 private:
+    int RunHandle(void* handle, KwmDeleteProc remove, int cancelId, NvrRecorder& device,
+                  const std::function<void(QWidget*)>& script, const std::string& user,
+                  const std::string& password, int context) {
+        EXPECT_NE(handle, nullptr);
+        closedByFixture = false;
+        WhenModalOtherThan(nullptr, [this, script, cancelId](QWidget* window) {
+            script(window);
+            // A window the script ended leaves its loop before this runs.
+            QTimer::singleShot(0, window, [this, window, cancelId] {
+                closedByFixture = true;
+                PressDialogButton(window, cancelId);
+            });
+        });
+        const std::string host = device.Host();
+        const int result = open(handle, host.c_str(), device.Port(), user.c_str(), password.c_str(),
+                                &RecordHostCall, context);
+        EXPECT_EQ(remove(handle), 1);
+        return result;
+    }
     template <class F>
     F Bind(const char* name) {
         return reinterpret_cast<F>(dlsym(module_, name));
