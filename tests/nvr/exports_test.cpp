@@ -88,4 +88,34 @@ TEST_F(NvrExportsOpen, AClosedHandleOpensAgainAndTheCurrentHandleGivesTheAlarmOu
     EXPECT_EQ(configReads, 2);
 }
 
+// A test host opens a wizard handle of the shipped module with KWM_Open (the
+// program itself only makes and deletes one): the wizard shows with its
+// first step read, and its Cancel ends the run.
+TEST_F(NvrExportsOpen, AWizardHandleOfTheShippedModuleRunsTheWizard) {
+    recorder.Start();
+    void* module = dlopen((nvrtest::ProgramFolderUtf8() + "/Tolvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto shippedWizCreate = reinterpret_cast<KwmCreateProc>(dlsym(module, "KWM_WizCreate"));
+    auto shippedOpen = reinterpret_cast<KwmOpenProc>(dlsym(module, "KWM_Open"));
+    auto shippedWizDelete = reinterpret_cast<KwmDeleteProc>(dlsym(module, "KWM_WizDelete"));
+    void* wizard = shippedWizCreate(3);
+    ASSERT_NE(wizard, nullptr);
+    QString title;
+    nvrtest::WhenModalOtherThan(nullptr, [&title](QWidget* window) {
+        title = window->windowTitle();
+        PressDialogButton(window, 4);
+    });
+    const std::string host = recorder.Host();
+    EXPECT_EQ(shippedOpen(wizard, host.c_str(), recorder.Port(), "admin", "1234", nullptr, 0), 1);
+    EXPECT_EQ(title, Text(363));
+    EXPECT_EQ(shippedWizDelete(wizard), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dlclose(module);
+    std::vector<std::string> lines;
+    for (const auto& request : recorder.Requests())
+        lines.push_back(request.requestLine);
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /config.txt HTTP/1.0",
+                                               "GET /setup.php?setup_code=1050300 HTTP/1.0"}));
+}
+
 }  // namespace exports_test
