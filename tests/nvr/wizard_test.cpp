@@ -25,6 +25,7 @@ constexpr int kCameraRegistrationKind = 8;
 constexpr int kStorageKind = 10;
 constexpr int kDateTimeReadCode = 1050300;
 constexpr int kStorageReadCode = 1020100;
+constexpr int kEasyInstallReadCode = 1010100;
 constexpr char kProbeBody[] = "setup_code=2077700&name=Hall&mode=1";
 const QPoint kStepLabels[] = {{20, 50}, {20, 90}, {20, 130}, {20, 170}};
 
@@ -203,6 +204,7 @@ TEST_F(NvrWizard, NextSavesAChangedStepAndMovesOnWhateverTheSaveGave) {
 }
 
 TEST_F(NvrWizard, BackReloadsThePreviousStepAndDropsTheEditsOfTheStepLeft) {
+    recorder.SetTable(kEasyInstallReadCode, {{"enable", "1"}, {"user", "admin"}, {"password", "cam"}});
     StartWithProbeAt(kCameraRegistrationKind);
     RunWizard([](QWidget* window) {
         PressNext(window, 2);
@@ -210,6 +212,7 @@ TEST_F(NvrWizard, BackReloadsThePreviousStepAndDropsTheEditsOfTheStepLeft) {
         Type(ShownPage(window), nvrprobe::kEditId, "Changed");
         PressDialogButton(window, kBack);
         EXPECT_EQ(BoxedStep(window), 1);
+        EXPECT_EQ(PageClass(window), "nvr::CDlgEasyInstall");
         PressDialogButton(window, kNext);
         EXPECT_EQ(BoxedStep(window), 2);
         EXPECT_EQ(FindCtrl<QLineEdit>(ShownPage(window), nvrprobe::kEditId)->text(), "Lobby");
@@ -224,6 +227,7 @@ TEST_F(NvrWizard, BackReloadsThePreviousStepAndDropsTheEditsOfTheStepLeft) {
         EXPECT_FALSE(Button(window, kFinish)->isVisible());
     });
     EXPECT_TRUE(Posts(recorder).empty());
+    EXPECT_EQ(recorder.Reads(kEasyInstallReadCode).size(), 2u);
     EXPECT_EQ(recorder.Reads(nvrprobe::kReadCode).size(), 3u);
     EXPECT_EQ(recorder.Reads(kStorageReadCode).size(), 1u);
     EXPECT_TRUE(prompts.empty());
