@@ -222,13 +222,10 @@ void CRTP::DeliverVideoDescription(const std::string* config) {
     Deliver(nullptr, 0, 2, &m_videoDescription);
 }
 
-void CRTP::UpdateRateCounters(int firstNalType, int code, int32_t bytes) {
+void CRTP::UpdateRateCounters(bool counted, int code, int32_t bytes) {
     if (code > kCodecAac || code < 0) return;
     auto now = static_cast<int64_t>(std::time(nullptr));
     bool video = code <= kCodecH264;
-    // Units led by an SEI or a parameter set are not counted as pictures.
-    bool counted = !(code == kCodecH264 && (firstNalType == H264::kNalSei || firstNalType == H264::kNalSps ||
-                                            firstNalType == H264::kNalPps));
     auto& framesNow = video ? videoFramesNow : audioFramesNow;
     auto& bytesNow = video ? videoBytesNow : audioBytesNow;
     int64_t& second = video ? videoSecond_ : audioSecond_;
@@ -301,7 +298,7 @@ void CRTP::HandleJpeg(const RTPPacket& p, SdpMedia&) {
     }
     if (!AppendFrame(payload + h, length - h)) return;
     if (!p.marker) return;
-    UpdateRateCounters(0, kCodecJpeg, static_cast<int32_t>(m_frameBuffer.GetLength()));
+    UpdateRateCounters(true, kCodecJpeg, static_cast<int32_t>(m_frameBuffer.GetLength()));
     if (!m_lost) {
         static const uint8_t kEoi[2] = {0xFF, 0xD9};
         uint32_t n = m_frameBuffer.GetLength();
@@ -345,7 +342,7 @@ void CRTP::HandleMpeg4(const RTPPacket& p, SdpMedia&) {
             DeliverVideoDescription(nullptr);
         }
     }
-    UpdateRateCounters(0, kCodecMpeg4, static_cast<int32_t>(n));
+    UpdateRateCounters(true, kCodecMpeg4, static_cast<int32_t>(n));
     if (!m_lost) {
         int32_t type = 0;
         if (GetVopCodingType(n, b, type)) m_frameMedia.frameType = type;
@@ -482,7 +479,8 @@ int CRTP::ClassifyH264AccessUnit(int lastNalType) {
 void CRTP::FinishH264AccessUnit(int lastNalType, SdpMedia& media) {
     const int leadingNal = ClassifyH264AccessUnit(lastNalType);
     const uint32_t length = m_frameBuffer.GetLength();
-    UpdateRateCounters(leadingNal, kCodecH264, static_cast<int32_t>(length));
+    // A unit of parameter sets or SEIs alone is no picture; one led by them is.
+    UpdateRateCounters(m_unitHasSlice, kCodecH264, static_cast<int32_t>(length));
     if (!m_lost) DeliverH264AccessUnit(leadingNal, media);
     m_assembling = 0;
 }
@@ -526,7 +524,7 @@ void CRTP::HandleAudio(const RTPPacket& p, SdpMedia& media) {
         m_audioDescription.configLength = 0;
         Deliver(nullptr, 0, 2, &m_audioDescription);
     }
-    UpdateRateCounters(0, media.codec, p.payloadLength);
+    UpdateRateCounters(true, media.codec, p.payloadLength);
     Deliver(p.payload, p.payloadLength, 1, &m_frameMedia);
 }
 
@@ -579,7 +577,7 @@ void CRTP::HandleAac(const RTPPacket& p, SdpMedia& media) {
         size_t size = m_auHeaders[i].first;
         if (size == 0) continue;
         if (size > static_cast<size_t>(p.payloadLength) - offset) break;
-        UpdateRateCounters(0, kCodecAac, static_cast<int32_t>(size));
+        UpdateRateCounters(true, kCodecAac, static_cast<int32_t>(size));
         Deliver(payload + offset, static_cast<int32_t>(size), 1, &m_frameMedia);
         offset += size;
     }

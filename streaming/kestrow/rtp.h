@@ -138,7 +138,7 @@ private:
     void DeliverH264ParameterSets(const SdpMedia& media);
     void DeliverVideoDescription(const std::string* config);
     void Deliver(const uint8_t* data, int32_t length, int subKind, void* media);
-    void UpdateRateCounters(int firstNalType, int code, int32_t bytes);
+    void UpdateRateCounters(bool counted, int code, int32_t bytes);
     void ResetFrame();
 
     ByteBuffer m_frameBuffer{kInitialFrameBuffer};

@@ -93,8 +93,10 @@ void ParseRtpInfo(SdpSession& sdp, const std::string& value) {
         for (const auto& media : sdp.media) {
             if (media->controlUrl != url) continue;
             size_t seq = entry.find("seq=");
-            if (seq != std::string::npos)
+            if (seq != std::string::npos) {
                 media->rtpInfoSequence = static_cast<uint16_t>(FirstNumber(entry, seq + 4));
+                media->rtpInfoHasSequence = true;
+            }
             break;
         }
     }

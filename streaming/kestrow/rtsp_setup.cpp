@@ -269,9 +269,10 @@ int CRTSPClient::FinishSetUp() {
     {
         // The first packet the answer to PLAY announces is no loss, over any
         // transport: the first picture is not waited out to the next key frame.
+        // Without a number, whatever packet comes first begins the count.
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         for (auto& media : m_sdp.media)
-            if (media->type == "video" && !media->sendOnly && m_rtpReceiver)
+            if (media->type == "video" && !media->sendOnly && media->rtpInfoHasSequence && m_rtpReceiver)
                 m_rtpReceiver->PresetSequence(media->rtpInfoSequence);
     }
     step_ = Step::kDone;

@@ -74,7 +74,9 @@ struct SdpMedia {
     uint16_t serverPort = 0;
     uint32_t ssrc = 0;
     int32_t interleaved[2] = {0, 0};
+    // The first sequence number the answer to PLAY named, if it named one.
     uint16_t rtpInfoSequence = 0;
+    bool rtpInfoHasSequence = false;
     // Written by the RTP receiver, read by the watchdog.
     std::atomic<int64_t> lastPacketTime;
 };

@@ -14,6 +14,7 @@ connection n (from 1) is appended to <record>/conn-<n>.bin. Prints
   --close-after N        close the connection on request N
   --play-media FILE      bytes sent right behind the answer to PLAY, in the same write
                          (interleaved "$" blocks the test made, in the order it chose)
+  --no-rtp-seq           the answer to PLAY names no first sequence number in RTP-Info
 """
 
 import argparse
@@ -56,6 +57,7 @@ def parse_args():
     p.add_argument("--silent-after", type=int, default=0)
     p.add_argument("--close-after", type=int, default=0)
     p.add_argument("--play-media", default="")
+    p.add_argument("--no-rtp-seq", action="store_true")
     return p.parse_args()
 
 
@@ -149,7 +151,10 @@ def answer(conn, args, req, state, base):
             headers.append("Session: 66B0F3;timeout=60")
         elif req.method == "PLAY":
             headers.append("Session: 66B0F3")
-            headers.append("RTP-Info: url=%s/trackID=1;seq=100;rtptime=5,url=%s/trackID=2;seq=7" % (base, base))
+            if args.no_rtp_seq:
+                headers.append("RTP-Info: url=%s/trackID=1;rtptime=5,url=%s/trackID=2;rtptime=9" % (base, base))
+            else:
+                headers.append("RTP-Info: url=%s/trackID=1;seq=100;rtptime=5,url=%s/trackID=2;seq=7" % (base, base))
         elif req.method == "GET_PARAMETER":
             headers.append("Session: 66B0F3")
             body = b"reply to " + req.body

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -600,17 +601,22 @@ TEST_F(KestrowRtp, FailuresReachTheOwnerAndEndTheSession) {
     EXPECT_EQ(owner->detached.load(), 1);
 }
 
+// Waits for the receiver's clock to turn to a new second and returns it
+// (time() may lag the system clock by a tick).
+std::time_t NextRateSecond() {
+    const std::time_t start = std::time(nullptr);
+    while (std::time(nullptr) == start)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::time(nullptr);
+}
+
 TEST_F(KestrowRtp, RatesOfTheLastCompleteSecondReachTheSession) {
     Describe(ReadText("h264_aud.sdp"));
     auto packets = ReadPackets("h264_aud.rtp");
     FollowFrom(packets);
     // Finish a second, then deliver into the next one so the first is published.
-    // The receiver's own clock: time() may lag the system clock by a tick.
     auto second = [] { return std::time(nullptr); };
-    auto start = second();
-    while (second() == start)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    start = second();
+    auto start = NextRateSecond();
     Feed(*rtp, std::vector<Bytes>(packets.begin(), packets.begin() + 13));  // three access units
     uint32_t bytes = 0;
     for (auto& r : recorder.Frames())
@@ -622,6 +628,29 @@ TEST_F(KestrowRtp, RatesOfTheLastCompleteSecondReachTheSession) {
     EXPECT_EQ(owner->videoFrames.load(), 3);
     EXPECT_EQ(rtp->videoFrames.load(), 3);
     EXPECT_EQ(static_cast<uint32_t>(owner->videoBytes.load()), bytes);
+}
+
+TEST_F(KestrowRtp, KeyFramesLedByParameterSetsCountInTheFrameRate) {
+    // Eight pictures, the first and the fifth key frames whose unit begins
+    // with SPS and PPS: all but the last are sent within one second.
+    Describe(ReadText("h264_stap.sdp"));
+    auto packets = ReadPackets("h264_stap.rtp");
+    FollowFrom(packets);
+    std::vector<size_t> unitEnds;
+    for (size_t i = 0; i < packets.size(); ++i)
+        if (packets[i].size() > 1 && (packets[i][1] & 0x80) != 0) unitEnds.push_back(i + 1);
+    ASSERT_EQ(unitEnds.size(), 8u);
+    const auto seven = static_cast<std::ptrdiff_t>(unitEnds[6]);
+    const std::time_t start = NextRateSecond();
+    Feed(*rtp, std::vector<Bytes>(packets.begin(), packets.begin() + seven));
+    if (std::time(nullptr) != start) GTEST_SKIP() << "the feed crossed a second";
+    const std::vector<int> types = FrameTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 12), 2);  // key frames
+    EXPECT_EQ(std::count(types.begin(), types.end(), 15), 5);
+    NextRateSecond();
+    Feed(*rtp, std::vector<Bytes>(packets.begin() + seven, packets.end()));
+    EXPECT_EQ(rtp->videoFrames.load(), 7);
+    EXPECT_EQ(owner->videoFrames.load(), 7);
 }
 
 // ---- packet builders

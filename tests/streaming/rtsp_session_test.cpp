@@ -244,6 +244,21 @@ rtptest::Bytes InterleavedUnits(const std::vector<std::vector<rtptest::Bytes>>& 
     return stream;
 }
 
+// The H.264 frame types a session receives from the test device started with
+// these arguments, once it has `count` of them (or 20 s passed).
+std::vector<int> PlayedH264Types(const std::vector<std::string>& deviceArgs, size_t count) {
+    peertest::RecordingPeer device("tests/fakes/rtsp_device.py", deviceArgs);
+    Recorder recorder;
+    Live5::CIOService service;
+    StartFast(service, 30);
+    EXPECT_EQ(service.OpenSession(ConnectRecord(0, Url(device.Port(), "/stream"), 101, &recorder)), 1)
+        << device.Log();
+    EXPECT_TRUE(WaitUntil([&] { return recorder.H264Types().size() >= count; }, 20s))
+        << "H.264 records " << recorder.H264Types().size();
+    service.Stop();
+    return recorder.H264Types();
+}
+
 TEST(RtspSession, AKeyFrameLedByAnSeiEndsALossBeforeTheFirstPicture) {
     // The answer to PLAY announces sequence 100, but the device starts this
     // client at its next key frame (103), which x264 leads with an SEI. The
@@ -257,16 +272,17 @@ TEST(RtspSession, AKeyFrameLedByAnSeiEndsALossBeforeTheFirstPicture) {
     testsupport::TempDir dir;
     const std::string media = dir.File("media.bin");
     rtptest::WriteBytes(media, InterleavedUnits({{sei, sps, pps, idr}, {p}, {p}}, 103));
-    peertest::RecordingPeer device("tests/fakes/rtsp_device.py", {"--play-media", media});
-    Recorder recorder;
-    Live5::CIOService service;
-    StartFast(service, 30);
-    ASSERT_EQ(service.OpenSession(ConnectRecord(0, Url(device.Port(), "/stream"), 101, &recorder)), 1)
-        << device.Log();
-    EXPECT_TRUE(WaitUntil([&] { return recorder.H264Types().size() >= 3; }, 20s))
-        << "H.264 records " << recorder.H264Types().size();
-    service.Stop();
-    EXPECT_EQ(recorder.H264Types(), (std::vector<int>{12, 15, 15}));
+    EXPECT_EQ(PlayedH264Types({"--play-media", media}, 3), (std::vector<int>{12, 15, 15}));
+}
+
+TEST(RtspSession, APlayAnswerWithoutASequenceNumberCostsNoPicture) {
+    // No seq= in RTP-Info: the device starts this client mid-GOP at 500, so
+    // its first packet is no loss and no picture waits for a key frame.
+    const rtptest::Bytes p = {0x41, 0x9A, 0x00, 0x10};
+    testsupport::TempDir dir;
+    const std::string media = dir.File("media.bin");
+    rtptest::WriteBytes(media, InterleavedUnits({{p}, {p}, {p}}, 500));
+    EXPECT_EQ(PlayedH264Types({"--no-rtp-seq", "--play-media", media}, 3), (std::vector<int>{15, 15, 15}));
 }
 
 TEST(RtspSession, ASetUpStepWithoutAnAnswerEndsTheSession) {
