@@ -1,6 +1,9 @@
 #include "plugin/ostrel/camera_block_page.h"
 
+#include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
+
+#include <QComboBox>
 
 #include <QPoint>
 
@@ -50,6 +53,22 @@ void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel) {
     panel.setGeometry(area.left() + 13, area.top() + 13, area.width() - 15, area.height() - 15);
     panel.ShowDlgItem(kIdCameraBlockGroup, false);
     panel.show();
+}
+
+void FillValuedEntries(QComboBox* list, const ValuedTexts& entries) {
+    list->clear();
+    for (const auto& [text, value] : entries)
+        ui::InsertString(list, list->count(), QString::fromLatin1(text), value);
+}
+
+const ValuedTexts& DayNightForAuto() {
+    static const ValuedTexts entries = {{"Auto", 0}, {"Day", 1}, {"Night", 2}};
+    return entries;
+}
+
+const ValuedTexts& DayNightForOtherModes() {
+    static const ValuedTexts entries = {{"Day", 1}, {"Night", 2}};
+    return entries;
 }
 
 bool Is18xModule(const setup::CMainDialog* owner) {

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+class QComboBox;
+
 #include <span>
 #include <utility>
 
@@ -34,6 +36,13 @@ void AddCameraColumns(std::vector<ui::ControlSpec>& c, std::span<const setup::Ke
 // Lays an exposure panel (a child of page) into the page's group 2308: 13 in
 // from its top-left corner, 15 smaller, shown, with its own frame 2308 hidden.
 void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel);
+
+// Lists built by the pages' rules: texts with the values they stand for.
+using ValuedTexts = std::vector<std::pair<const char*, int>>;
+void FillValuedEntries(QComboBox* list, const ValuedTexts& entries);
+// Day and night of the automatic exposure, and of the other modes.
+const ValuedTexts& DayNightForAuto();
+const ValuedTexts& DayNightForOtherModes();
 
 // The 18x module: "M1" with the suffix "C_D".
 bool Is18xModule(const setup::CMainDialog* owner);

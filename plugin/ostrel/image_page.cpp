@@ -92,6 +92,7 @@ int COstrelImagePage::LoadSetup() {
                 SetDlgItemText(key.id, reply.Text(key.key));
                 break;
             case ImageKey::Kind::kOwnList:
+            case ImageKey::Kind::kOwnValue:
                 break;
         }
     }
@@ -143,6 +144,8 @@ QString COstrelImagePage::KeyValue(const ImageKey& key) const {
             return GetDlgItemText(key.id);
         case ImageKey::Kind::kNumber:
             return QString::number(setup::TextToInt(GetDlgItemText(key.id)));
+        case ImageKey::Kind::kOwnValue:
+            return QString();
     }
     return QString();
 }

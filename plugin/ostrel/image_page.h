@@ -23,11 +23,12 @@ namespace ostrel {
 // One key of the reply and the query, shown in the control id.
 struct ImageKey {
     enum class Kind {
-        kList,     // a KeyedList of the page: the value of its entry
-        kCheck,    // 0 or 1
-        kText,     // shown and sent as it stands
-        kNumber,   // shown as it stands, sent as its leading decimal integer (0 without one)
-        kOwnList,  // a list the page shows itself (ShowReply), sent as kList unless KeyValue says otherwise
+        kList,      // a KeyedList of the page: the value of its entry
+        kCheck,     // 0 or 1
+        kText,      // shown and sent as it stands
+        kNumber,    // shown as it stands, sent as its leading decimal integer (0 without one)
+        kOwnList,   // a list the page shows itself (ShowReply), sent as kList unless KeyValue says otherwise
+        kOwnValue,  // a value the page keeps itself: KeyValue says it
     };
     const char* key;
     int id;

@@ -8,6 +8,7 @@
 #include "plugin/ostrel/setup_video_18x_ae_awb_box.h"
 #include "plugin/ostrel/setup_video_18x_appearance.h"
 #include "plugin/ostrel/setup_video_18x_auto_exposure.h"
+#include "plugin/ostrel/setup_video_20x_ae_awb_box.h"
 #include "plugin/ostrel/setup_video_20x_appearance.h"
 #include "plugin/ostrel/setup_video_20x_auto_exposure.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
@@ -82,6 +83,7 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo20xAppearance::kTemplateId, &Construct<CSetupVideo20xAppearance>},
     {CSetupVideo20xAutoExposure::kTemplateId, &Construct<CSetupVideo20xAutoExposure>},
     {CSetupVideo20xAppearanceBox::kTemplateId, &Construct<CSetupVideo20xAppearanceBox>},
+    {CSetupVideo20xAEAWBBox::kTemplateId, &Construct<CSetupVideo20xAEAWBBox>},
     // Shared pages, each with its Ostrel table.
     {setup::CSetupAudio::kTemplateId, &Construct<setup::CSetupAudio>},
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},

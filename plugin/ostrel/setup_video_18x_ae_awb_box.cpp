@@ -15,27 +15,18 @@ namespace {
 
 using AeAwbBox = CSetupVideo18xAEAWBBox;
 using Kind = ImageKey::Kind;
-using ValuedEntries = std::vector<std::pair<const char*, int>>;
 
-constexpr int kAutoMode = 0;
-constexpr int kFirstManualMode = 4;
+constexpr int kAeAwb18xAuto = 0;
+constexpr int kAeAwb18xFirstManual = 4;
 
-const ValuedEntries kDayNightAuto = {{"Auto", 0}, {"Day", 1}, {"Night", 2}};
-const ValuedEntries kDayNightManual = {{"Day", 1}, {"Night", 2}};
-const ValuedEntries kSensitivityDssOn = {{"Low", 0}, {"Middle", 1}, {"High", 2}};
-const ValuedEntries kSensitivityDssOff = {{"Middle", 1}, {"High", 2}};
-const ValuedEntries kSensitivityIr = {{"Off", 0}, {"All", 1}, {"Center", 2}, {"Side", 3}};
-const ValuedEntries kWdrBlcAuto = {{"Off", 0}, {"WDR", 1}, {"BLC", 2}};
-const ValuedEntries kWdrBlcManual = {{"Off", 0}, {"BLC", 2}};
-
-void FillValuedEntries(QComboBox* list, const ValuedEntries& entries) {
-    list->clear();
-    for (const auto& [text, value] : entries)
-        ui::InsertString(list, list->count(), QString::fromLatin1(text), value);
-}
+const ValuedTexts kAeAwb18xDssOn = {{"Low", 0}, {"Middle", 1}, {"High", 2}};
+const ValuedTexts kAeAwb18xDssOff = {{"Middle", 1}, {"High", 2}};
+const ValuedTexts kAeAwb18xIr = {{"Off", 0}, {"All", 1}, {"Center", 2}, {"Side", 3}};
+const ValuedTexts kAeAwb18xWdrBlcAuto = {{"Off", 0}, {"WDR", 1}, {"BLC", 2}};
+const ValuedTexts kAeAwb18xWdrBlcManual = {{"Off", 0}, {"BLC", 2}};
 
 // The first entry carrying value, or -1.
-int EntryOfValue(const QComboBox* list, int value) {
+int AeAwb18xEntryOf(const QComboBox* list, int value) {
     return setup::FindNumber(list, value);
 }
 
@@ -101,7 +92,7 @@ constexpr ImageKey kAeAwbBoxIrKeys[] = {
     kAeAwbBoxKeys[12],
 };
 
-bool IsIrModel(const setup::CMainDialog* owner) {
+bool IsAeAwb18xIrModel(const setup::CMainDialog* owner) {
     return owner->Config().model.startsWith(QStringLiteral("QC-3101"));
 }
 
@@ -136,8 +127,8 @@ ui::DialogTemplate AeAwbBoxTemplate() {
 COstrelImagePage::Spec AeAwbBoxSpec(const setup::CMainDialog* owner) {
     return {QStringLiteral("/video/ae_awb.php"),
             AeAwbBoxLists(),
-            IsIrModel(owner) ? std::span<const ImageKey>(kAeAwbBoxIrKeys)
-                             : std::span<const ImageKey>(kAeAwbBoxKeys),
+            IsAeAwb18xIrModel(owner) ? std::span<const ImageKey>(kAeAwbBoxIrKeys)
+                                     : std::span<const ImageKey>(kAeAwbBoxKeys),
             ImageGeneration::kCameraBlock,
             {},
             1};
@@ -158,7 +149,7 @@ bool CSetupVideo18xAEAWBBox::OnInitDialog() {
     COstrelImagePage::OnInitDialog();
     SetDlgItemText(kIdRedGain, QStringLiteral("0"));
     SetDlgItemText(kIdBlueGain, QStringLiteral("0"));
-    irModel_ = IsIrModel(Owner());
+    irModel_ = IsAeAwb18xIrModel(Owner());
     return true;
 }
 
@@ -186,7 +177,7 @@ void CSetupVideo18xAEAWBBox::ShowReply(const setup::SetupReply& reply) {
     SelectValue(kIdWhiteBalance, reply.Int("wb_mode"));
     OnSelchangeWbMode();
     if (irModel_) {
-        FillValuedEntries(Combo(kIdSensitivity), kSensitivityIr);
+        FillValuedEntries(Combo(kIdSensitivity), kAeAwb18xIr);
         setup::ShowDevicePosition(Combo(kIdSensitivity), QString::number(reply.Int("ae_dnn_irmode")));
         SetDlgItemText(kIdSensitivityLabel, QStringLiteral("- IR mode"));
     }
@@ -195,27 +186,28 @@ void CSetupVideo18xAEAWBBox::ShowReply(const setup::SetupReply& reply) {
 void CSetupVideo18xAEAWBBox::OnSelchangeExposureMode() {
     EnableAll({kIdDssLimit, kIdGain, kIdShutter, kIdExposure}, false);
     const int mode = SelectedValue(kIdExposureMode).value_or(-1);
-    if (mode == kAutoMode) {
+    if (mode == kAeAwb18xAuto) {
         EnableDlgItem(kIdDssMode, true);
         const int previous = SelectedValue(kIdDayNight).value_or(0);
-        FillValuedEntries(Combo(kIdDayNight), kDayNightAuto);
+        FillValuedEntries(Combo(kIdDayNight), DayNightForAuto());
         ui::SetCurSel(Combo(kIdDayNight), previous);
     }
     if (mode == 4) EnableDlgItem(kIdGain, true);
     if (mode == 5) EnableDlgItem(kIdShutter, true);
     if (mode == 6) EnableDlgItem(kIdExposure, true);
-    if (mode >= kFirstManualMode) {
-        FillValuedEntries(Combo(kIdDayNight), kDayNightManual);
+    if (mode >= kAeAwb18xFirstManual) {
+        FillValuedEntries(Combo(kIdDayNight), DayNightForOtherModes());
         ui::SetCurSel(Combo(kIdDayNight), 0);
         EnableAll({kIdDssMode, kIdSensitivity}, false);
     }
-    FillValuedEntries(Combo(kIdWdrBlc), mode >= kFirstManualMode ? kWdrBlcManual : kWdrBlcAuto);
+    FillValuedEntries(Combo(kIdWdrBlc),
+                      mode >= kAeAwb18xFirstManual ? kAeAwb18xWdrBlcManual : kAeAwb18xWdrBlcAuto);
     ui::SetCurSel(Combo(kIdWdrBlc), 0);
 }
 
 void CSetupVideo18xAEAWBBox::BuildSensitivity(bool dssOn) {
     FillValuedEntries(Combo(kIdSensitivity),
-                      irModel_ ? kSensitivityIr : (dssOn ? kSensitivityDssOn : kSensitivityDssOff));
+                      irModel_ ? kAeAwb18xIr : (dssOn ? kAeAwb18xDssOn : kAeAwb18xDssOff));
 }
 
 void CSetupVideo18xAEAWBBox::OnSelchangeDssMode() {
@@ -225,8 +217,8 @@ void CSetupVideo18xAEAWBBox::OnSelchangeDssMode() {
     BuildSensitivity(dss == 1);
     QComboBox* sensitivity = Combo(kIdSensitivity);
     ui::SetCurSel(sensitivity, 0);
-    if (kept >= 0 && EntryOfValue(sensitivity, kept) >= 0)
-        ui::SetCurSel(sensitivity, EntryOfValue(sensitivity, kept));
+    if (kept >= 0 && AeAwb18xEntryOf(sensitivity, kept) >= 0)
+        ui::SetCurSel(sensitivity, AeAwb18xEntryOf(sensitivity, kept));
 }
 
 void CSetupVideo18xAEAWBBox::OnSelchangeDayNight() {

@@ -156,6 +156,7 @@ TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
         {"M1D_D", "Basic", "/video/image.php", 0, 0},
         {"M1D_D", "Auto Exposure", "/video/ae.php", 0, 1},
         {"M1D_B", "Basic", "/video/image.php", 0, 0},
+        {"M1D_B", "AE && AWB", "/video/ae_awb.php", 0, 1},  // its menu set comes with a load
     };
     const uint16_t deadProxy = testsupport::FreeTcpPort();
     for (const auto& c : cases) {
