@@ -93,6 +93,7 @@ bool CBasicCamManReg::OnInitDialog() {
     MakeList();
     MakeButtons();
     MakeDetailsTable();
+    MakeStreamTable();
     return false;
 }
 
@@ -134,6 +135,7 @@ void CBasicCamManReg::MakeDetailsTable() {
 }
 
 void CBasicCamManReg::ClearDetails() {
+    ClearStreamCells(0);
     for (const auto& [row, column, flags, limit] : kCamManRegValues) {
         details_->SetCell(row, column, std::wstring(), RegularFont(), flags, kCamManRegValueCell,
                           kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
@@ -228,6 +230,7 @@ void CBasicCamManReg::ShowSelected() {
     details_->SetText(2, 3, std::to_string(cam.port).c_str());
     details_->SetText(3, 1, cam.user.c_str());
     details_->SetText(3, 3, cam.password.c_str());
+    FillStreamTable(row);
 }
 
 void CBasicCamManReg::TakeDetails(int row) {
@@ -356,6 +359,7 @@ void CBasicCamManReg::EditCamera() {
         cam.profileDetail.reset();
         cam.videoEncoders.reset();
         cam.audioEncoders.reset();
+        ClearStreamCells(0);
         NotifyChannel(*MainDialog(), row + 1);
     }
     if (!EqualsNoCase(edit.Camera().address, cam.address)) {
@@ -429,7 +433,7 @@ std::intptr_t CBasicCamManReg::OnMessage(unsigned msg, std::uintptr_t wParam, st
         return 0;
     }
     if (msg == kDeferredMessage) {
-        TellText(ToWide(pendingMessage_));
+        TellText(pendingMessage_);
         return 0;
     }
     if (RouteCommand(*this, msg, wParam, lParam)) return 0;

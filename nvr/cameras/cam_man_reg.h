@@ -3,10 +3,14 @@
 // recorder's channels holds. The user adds cameras found by the search,
 // removes, moves (drag and drop), renames and corrects them, and opens the
 // camera edit window. The page keeps 32 slots twice, as loaded and as edited;
-// the write always carries all 32 channels.
+// the write always carries all 32 channels. Under the details, the stream
+// table shows the selected camera's profile and the settings of its encoders
+// and PTZ configuration, fetched through the recorder when first needed and
+// written back to the camera by the stream apply button (control 6) at once.
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "nvr/cameras/camera_registration.h"
 #include "nvr/cameras/camera_search.h"
@@ -15,7 +19,10 @@
 
 namespace nvr {
 
+class CAEncoder;
+class CComboBox2;
 class CTable;
+class CVEncoder;
 class CTextLV;
 struct ListDrop;
 
@@ -32,6 +39,8 @@ public:
     static constexpr int kRemoveId = 3;
     static constexpr int kRemoveAllId = 4;
     static constexpr int kStreamSettingsId = 5;
+    static constexpr int kStreamApplyId = 6;
+    static constexpr int kStreamTableId = 0;
     static constexpr int kDeferredMessage = 4024;
     static constexpr int kSlots = 32;
 
@@ -92,13 +101,44 @@ private:
     void MoveCamera(const ListDrop& drop);
     void SwapSlots(int first, int second);
 
+    // The stream table (cam_man_reg_stream.cpp).
+    void MakeStreamTable();
+    // The value cells from row fromRow down emptied.
+    void ClearStreamCells(int fromRow);
+    // Lists a cell anew: cleared, then the items with the one equal to
+    // current (any case) shown, or none.
+    void ListStreamCell(int row, int column, const std::vector<std::string>& items,
+                        const std::string& current);
+    void FillStreamTable(int slot);
+    void ShowVideoEncoder(const CRegisteredCam& cam);
+    void ShowVideoOptions(const CVEncoder& encoder, const std::string& codec);
+    void ShowPtz(const CRegisteredCam& cam);
+    void ShowAudioCodecs(const CRegisteredCam& cam);
+    // firstWhenMissing: a value not offered for codec takes the first offered.
+    void ShowAudioOptions(const CAEncoder& encoder, const std::string& codec, bool firstWhenMissing);
+    void OnStreamPick(int row, int column, CComboBox2* list, const std::wstring& tag);
+    void ApplyStream();
+    // Takes the table into the camera's encoders, profile and PTZ; true when anything changed.
+    bool TakeStreamCells(int slot, int profile);
+    // The writes of a stream apply: 0, or 1 (profile), 2 (video) or 3 (audio) with the failing code.
+    int WriteStream(int slot, int profile, bool changed, int& code);
+    CVEncoder* ChosenVideo(CRegisteredCam& cam) const;
+    CAEncoder* ChosenAudio(CRegisteredCam& cam) const;
+
     CTextLV* list_ = nullptr;
     CTable* details_ = nullptr;
     std::array<CRegisteredCam, kSlots> loaded_;
     std::array<CRegisteredCam, kSlots> edited_;
     int easyInstall_ = 1;
     int shownRow_ = -1;
-    std::string pendingMessage_;
+    std::wstring pendingMessage_;
+    CTable* stream_ = nullptr;
+    // The shown camera's chosen profile and encoders (indexes into its cached data; -1: none).
+    int chosenProfile_ = -1;
+    int chosenVideo_ = -1;
+    int chosenAudio_ = -1;
+    // What each item of the PTZ cell stands for ("Not Use": an empty one).
+    std::vector<CTok> ptzItems_;
     std::vector<std::pair<std::string, std::string>> writeValues_;
 };
 

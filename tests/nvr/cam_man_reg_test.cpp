@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "tests/nvr/camera_fixture.h"
 #include "tests/nvr/network_page_helpers.h"
 
 namespace cam_man_reg_test {
@@ -102,6 +103,17 @@ std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown) {
     return body;
 }
 
+// The camera of a channel on the recorder, with the channel's profile.
+nvrtest::FakeCamera RegCamera(const RegSlot& slot) {
+    nvrtest::FakeCamera camera;
+    camera.address = slot.address;
+    camera.port = std::stoi(slot.port);
+    camera.user = slot.user;
+    camera.password = slot.password;
+    camera.profiles = {nvrtest::ProfileEntry(slot.token, slot.profile, "", "", "", "", "")};
+    return camera;
+}
+
 QTreeWidget* RegList(QWidget* page) {
     return nvrtest::FindCtrl<QTreeWidget>(page, kListId);
 }
@@ -140,6 +152,9 @@ protected:
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.state["config"] = QString("total_ch=%1\r\n").arg(channels);
         device.SetTable(kRegRead, RegTable(cams));
+        // Each camera on the recorder, so that selecting it reads its stream settings.
+        for (const auto& cam : cams)
+            if (cam && !cam->name.empty()) nvrtest::AddCamera(device, RegCamera(*cam));
         device.SetTable(
             kEasyRead,
             {{"enable", easy}, {"user", "a"}, {"password", "b"}, {"location_enable", "0"}, {"location", ""}});

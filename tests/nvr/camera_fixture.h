@@ -72,6 +72,44 @@ inline Pairs TokenEntry(const std::string& token, const std::string& name) {
     return {{"token", token}, {"name", name}};
 }
 
+// A video encoder offering JPEG (640x480, 320x240; 1 to 15 frames) and H.264
+// (1920x1080, 1280x720; 1 to 30 frames), H.264 current at 1280x720, quality
+// 1 to 5, bit rate 4096.
+inline Pairs VideoEncoderEntry(const std::string& token, const std::string& name, const std::string& quality,
+                               const std::string& framerate) {
+    return {{"token", token},
+            {"name", name},
+            {"codec_list", "jpeg|h264"},
+            {"codec", "h264"},
+            {"quality_min", "1"},
+            {"quality_max", "5"},
+            {"quality", quality},
+            {"bitrate", "4096"},
+            {"jpeg_resolution_list", "640x480|320x240"},
+            {"h264_resolution_list", "1920x1080|1280x720"},
+            {"resolution", "1280x720"},
+            {"jpeg_framerate_min", "1"},
+            {"jpeg_framerate_max", "15"},
+            {"h264_framerate_min", "1"},
+            {"h264_framerate_max", "30"},
+            {"framerate", framerate}};
+}
+
+// An audio encoder "AE1" ("Voice") offering G.711 (64; 8) and G.726 (16, 24,
+// 32, 40; 8, 16), G.711 current at 64 and 8.
+inline Pairs VoiceEncoderEntry() {
+    return {{"token", "AE1"},
+            {"name", "Voice"},
+            {"codec_list", "g711|g726"},
+            {"codec", "g711"},
+            {"g711_bitrate_list", "64"},
+            {"g726_bitrate_list", "16|24|32|40"},
+            {"bitrate", "64"},
+            {"g711_samplerate_list", "8"},
+            {"g726_samplerate_list", "8|16"},
+            {"samplerate", "8"}};
+}
+
 // A profile: its token and name, then the members' tokens in the recorder's order.
 inline Pairs ProfileEntry(const std::string& token, const std::string& name, const std::string& videoSource,
                           const std::string& audioSource, const std::string& videoEncoder,

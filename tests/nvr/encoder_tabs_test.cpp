@@ -31,26 +31,6 @@ constexpr int kAudioCodec = 1062;
 constexpr int kAudioBitrate = 1063;
 constexpr int kSampleRate = 1064;
 
-Pairs VideoEncoder(const std::string& token, const std::string& name, const std::string& quality,
-                   const std::string& framerate) {
-    return {{"token", token},
-            {"name", name},
-            {"codec_list", "jpeg|h264"},
-            {"codec", "h264"},
-            {"quality_min", "1"},
-            {"quality_max", "5"},
-            {"quality", quality},
-            {"bitrate", "4096"},
-            {"jpeg_resolution_list", "640x480|320x240"},
-            {"h264_resolution_list", "1920x1080|1280x720"},
-            {"resolution", "1280x720"},
-            {"jpeg_framerate_min", "1"},
-            {"jpeg_framerate_max", "15"},
-            {"h264_framerate_min", "1"},
-            {"h264_framerate_max", "30"},
-            {"framerate", framerate}};
-}
-
 // Three video encoders (the second with a quality and a frame rate outside
 // their ranges, the third with a frame rate above it) and three audio ones
 // (G.711, AAC with "640|64", and a codec that offers nothing).
@@ -58,18 +38,10 @@ FakeCamera EncoderCamera() {
     FakeCamera camera;
     camera.videoSources = {TokenEntry("VS1", "Lens"), TokenEntry("VS2", "Wide")};
     camera.audioSources = {TokenEntry("AS1", "Mic")};
-    camera.videoEncoders = {VideoEncoder("VE1", "Main", "3", "25"), VideoEncoder("VE2", "Sub", "9", "0"),
-                            VideoEncoder("VE3", "Fast", "2", "60")};
-    camera.audioEncoders = {{{"token", "AE1"},
-                             {"name", "Voice"},
-                             {"codec_list", "g711|g726"},
-                             {"codec", "g711"},
-                             {"g711_bitrate_list", "64"},
-                             {"g726_bitrate_list", "16|24|32|40"},
-                             {"bitrate", "64"},
-                             {"g711_samplerate_list", "8"},
-                             {"g726_samplerate_list", "8|16"},
-                             {"samplerate", "8"}},
+    camera.videoEncoders = {VideoEncoderEntry("VE1", "Main", "3", "25"),
+                            VideoEncoderEntry("VE2", "Sub", "9", "0"),
+                            VideoEncoderEntry("VE3", "Fast", "2", "60")};
+    camera.audioEncoders = {VoiceEncoderEntry(),
                             {{"token", "AE2"},
                              {"name", "Music"},
                              {"codec_list", "aac"},
