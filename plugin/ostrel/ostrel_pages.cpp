@@ -1,5 +1,6 @@
 #include "plugin/ostrel/ostrel_pages.h"
 
+#include "plugin/ostrel/setup_dome_pattern_20x.h"
 #include "plugin/ostrel/setup_dome_preset_20x.h"
 #include "plugin/ostrel/setup_live_source.h"
 #include "plugin/ostrel/setup_video.h"
@@ -73,6 +74,7 @@ const PageClass kOstrelPages[] = {
     {CSetupVideoV2WDR::kTemplateId, &Construct<CSetupVideoV2WDR>},
     {CSetupVideoV2PrivacyMask::kTemplateId, &Construct<CSetupVideoV2PrivacyMask>},
     {CSetupDomePreset20x::kTemplateId, &Construct<CSetupDomePreset20x>},
+    {CSetupDomePattern20x::kTemplateId, &Construct<CSetupDomePattern20x>},
     // Camera blocks.
     {CSetupVideo18xAppearance::kTemplateId, &Construct<CSetupVideo18xAppearance>},
     {CSetupVideo18xAutoExposure::kTemplateId, &Construct<CSetupVideo18xAutoExposure>},

@@ -66,11 +66,12 @@ PreviewStyle DomePreviewStyle(const CMainDialog* owner) {
     return style;
 }
 
-void ParkFocus(CSetupInterface& page, int id) {
+void ParkFocus(CSetupInterface& page, int id, ParkPlace place) {
     QWidget* button = page.GetDlgItem(id);
     if (!button) return;
     const QPoint screenTopLeft = page.mapToGlobal(QPoint(0, 0));
-    button->move(screenTopLeft.x() + page.width() + 30, screenTopLeft.y() + 30);
+    const int below = place == ParkPlace::kRightOfBottom ? page.height() : 0;
+    button->move(screenTopLeft.x() + page.width() + 30, screenTopLeft.y() + below + 30);
     button->setFocus();
 }
 

@@ -36,8 +36,11 @@ std::optional<SetupReply> ConfirmedReply(CMainDialog& owner, const QString& path
 // The live picture of a dome page: channel 1, stream 1; stream 0 in a window of the Ostrel build.
 PreviewStyle DomePreviewStyle(const CMainDialog* owner);
 
-// Moves page's button id out of sight (30 pixels beyond the page's right and
-// top edges) and gives it the focus, so the focused edit or list loses it.
-void ParkFocus(CSetupInterface& page, int id);
+// Where ParkFocus puts the button: 30 pixels beyond the page's right edge and
+// 30 below its top edge, or 30 below its bottom edge.
+enum class ParkPlace { kRightOfTop, kRightOfBottom };
+// Moves page's button id out of sight and gives it the focus, so the focused
+// edit or list loses it.
+void ParkFocus(CSetupInterface& page, int id, ParkPlace place = ParkPlace::kRightOfTop);
 
 }  // namespace setup

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace setup {
@@ -29,29 +30,57 @@ struct PatternColumn {
     const char* header;
     int width;
 };
-constexpr PatternColumn kPatternColumns[] = {{"      No.", 85}, {"Title", 115}, {"Preset", 85},
-                                             {"Sec", 85},       {"%", 85},      {"X", 85}};
-// The Ostrel build's headers of the record and delete columns.
-constexpr const char* kOstrelRecordHeader = "Pattern";
-constexpr const char* kOstrelDeleteHeader = "Del";
+// The record and delete headers come from the page's layout.
+constexpr PatternColumn kPatternColumns[] = {{"      No.", 85}, {"Title", 115}, {nullptr, 85},
+                                             {"Sec", 85},       {"%", 85},      {nullptr, 85}};
 
-ui::DialogTemplate PatternTemplate(bool ostrel) {
+constexpr PatternPage::Layout kPardeenPatternLayout = {PatternPage::kTemplateId,
+                                                       PatternPage::kIdList,
+                                                       PatternPage::kIdTitleBox,
+                                                       PatternPage::kIdFocusPark,
+                                                       2630,
+                                                       "Preset",
+                                                       "X",
+                                                       "0.0",
+                                                       true,
+                                                       true,
+                                                       ParkPlace::kRightOfTop};
+constexpr PatternPage::Layout kOstrelPatternLayout = {PatternPage::kOstrelTemplateId,
+                                                      PatternPage::kOstrelIdList,
+                                                      PatternPage::kOstrelIdTitleBox,
+                                                      PatternPage::kOstrelIdFocusPark,
+                                                      2630,
+                                                      "Pattern",
+                                                      "Del",
+                                                      "0.0",
+                                                      false,
+                                                      true,
+                                                      ParkPlace::kRightOfTop};
+
+// The title box of the shared page: 12 typed characters that cannot split the query.
+ui::ControlSpec PatternTitleBox(int id) {
+    ui::ControlSpec spec = FilterEditSpec(id);
+    spec.make = [](QWidget* parent) {
+        auto* box = new CFilterEdit(parent);
+        box->SetTypingLimit(PatternPage::kTitleLimit);
+        return box;
+    };
+    return spec;
+}
+
+ui::DialogTemplate PatternTemplate(const PatternPage::Layout& layout, ui::ControlSpec titleBox) {
     using ui::Ctl;
-    const int listId = ostrel ? PatternPage::kOstrelIdList : PatternPage::kIdList;
-    const int titleBoxId = ostrel ? PatternPage::kOstrelIdTitleBox : PatternPage::kIdTitleBox;
-    const int focusParkId = ostrel ? PatternPage::kOstrelIdFocusPark : PatternPage::kIdFocusPark;
-    ui::ControlSpec titleBox = Placed(FilterEditSpec(titleBoxId), {20, 240, 60, 12});
-    return {ostrel ? PatternPage::kOstrelTemplateId : PatternPage::kTemplateId,
+    return {layout.templateId,
             QString(),
             420,
             398,
             {
                 {-1, Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 410, 190}},
                 {LivePreview::kIdPreviewArea, Ctl::Picture, QString(), {10, 12, 398, 174}},
-                {2630, Ctl::Group, QString(), {4, 196, 410, 198}},
-                Placed(GridListSpec(listId), {10, 206, 398, 182}),
-                titleBox,
-                {focusParkId, Ctl::Button, QString(), {404, 384, 6, 6}},
+                {layout.frameId, Ctl::Group, QString(), {4, 196, 410, 198}},
+                Placed(GridListSpec(layout.listId), {10, 206, 398, 182}),
+                Placed(std::move(titleBox), {20, 240, 60, 12}),
+                {layout.focusParkId, Ctl::Button, QString(), {404, 384, 6, 6}},
             }};
 }
 
@@ -99,19 +128,29 @@ private:
 }  // namespace
 
 CSetupDomePattern::CSetupDomePattern(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, PatternTemplate(OstrelWindow(owner)), owner),
-      preview_(*this, DomePreviewStyle(owner)),
-      ostrel_(OstrelWindow(owner)),
-      listId_(ostrel_ ? kOstrelIdList : kIdList),
-      titleBoxId_(ostrel_ ? kOstrelIdTitleBox : kIdTitleBox),
-      focusParkId_(ostrel_ ? kOstrelIdFocusPark : kIdFocusPark) {}
+    : CSetupDomePattern(pageId, owner, OstrelWindow(owner) ? kOstrelPatternLayout : kPardeenPatternLayout,
+                        PatternTitleBox(OstrelWindow(owner) ? kOstrelIdTitleBox : kIdTitleBox)) {}
+
+CSetupDomePattern::CSetupDomePattern(int pageId, CMainDialog* owner, const Layout& layout,
+                                     ui::ControlSpec titleBox)
+    : CSetupInterface(pageId, PatternTemplate(layout, std::move(titleBox)), owner),
+      layout_(layout),
+      preview_(*this, DomePreviewStyle(owner)) {}
 
 CSetupDomePattern::~CSetupDomePattern() {
     CloseDomeRemote(remote_);
 }
 
 CGridList* CSetupDomePattern::List() const {
-    return Item<CGridList>(listId_);
+    return Item<CGridList>(layout_.listId);
+}
+
+QLineEdit* CSetupDomePattern::TitleBox() const {
+    return Item<QLineEdit>(layout_.titleBoxId);
+}
+
+void CSetupDomePattern::ParkFocusHere() {
+    ParkFocus(*this, layout_.focusParkId, layout_.park);
 }
 
 bool CSetupDomePattern::OnInitDialog() {
@@ -123,8 +162,8 @@ bool CSetupDomePattern::OnInitDialog() {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int column = 0; column < static_cast<int>(std::size(kPatternColumns)); ++column) {
         const char* header = kPatternColumns[column].header;
-        if (ostrel_ && column == kColumnRecord) header = kOstrelRecordHeader;
-        if (ostrel_ && column == kColumnDelete) header = kOstrelDeleteHeader;
+        if (column == kColumnRecord) header = layout_.recordHeader;
+        if (column == kColumnDelete) header = layout_.deleteHeader;
         list->InsertColumn(column, QString::fromLatin1(header), kPatternColumns[column].width,
                            Qt::AlignHCenter);
     }
@@ -132,7 +171,7 @@ bool CSetupDomePattern::OnInitDialog() {
         list->InsertItem(row, QStringLiteral("      %1").arg(row + 1));
         list->SetItemText(row, kColumnTitle, QString::asprintf("P%02d", row + 1));
         list->SetItemText(row, kColumnRecord, kRecordSet);
-        list->SetItemText(row, kColumnSeconds, QStringLiteral("0.0"));
+        list->SetItemText(row, kColumnSeconds, QString::fromLatin1(layout_.noSeconds));
         list->SetItemText(row, kColumnPercent, QStringLiteral("0.0"));
         list->SetItemText(row, kColumnDelete, QStringLiteral("X"));
     }
@@ -141,8 +180,7 @@ bool CSetupDomePattern::OnInitDialog() {
     font.setPixelSize(kPatternFontPixels);
     list->setFont(font);
     new PatternListWatch(*this, *list);
-    auto* box = Item<CFilterEdit>(titleBoxId_);
-    box->SetTypingLimit(kTitleLimit);
+    QLineEdit* box = TitleBox();
     box->setAlignment(Qt::AlignHCenter);
     box->hide();
     return true;
@@ -172,17 +210,17 @@ int CSetupDomePattern::LoadSetup() {
         list->SetItemText(row, kColumnSeconds, reply.Text((key + "sec").constData()));
         list->SetItemText(row, kColumnPercent, reply.Text((key + "percent").constData()));
     }
-    ShowDlgItem(titleBoxId_, false);
+    ShowDlgItem(layout_.titleBoxId, false);
     return 1;
 }
 
 bool CSetupDomePattern::TitleBoxShown() const {
-    return !GetDlgItem(titleBoxId_)->isHidden();
+    return !TitleBox()->isHidden();
 }
 
 void CSetupDomePattern::OnClickPatternList(int row, int column) {
-    // The Ostrel build edits no titles here.
-    if (!ostrel_) {
+    // The Ostrel build's "C_D" page edits no titles.
+    if (layout_.editsTitles) {
         if (row >= 0 && column == kColumnTitle) return EditTitle(row);
         if (TitleBoxShown()) CommitTitleEdit();
     }
@@ -204,7 +242,7 @@ void CSetupDomePattern::EditTitle(int row) {
     const QRect cell = list->visualItemRect(list->topLevelItem(row));
     const QPoint left(list->columnViewportPosition(kColumnTitle), cell.top());
     const QPoint onPage = list->viewport()->mapTo(this, left) + QPoint(1, 1);
-    auto* box = Item<CFilterEdit>(titleBoxId_);
+    QLineEdit* box = TitleBox();
     box->setGeometry(QRect(onPage, QSize(list->columnWidth(kColumnTitle), cell.height())));
     box->setText(list->GetItemText(row, kColumnTitle));
     box->show();
@@ -215,7 +253,7 @@ void CSetupDomePattern::EditTitle(int row) {
 
 void CSetupDomePattern::CommitTitleEdit() {
     if (editedRow_ < 0 || editedColumn_ < 0) return;
-    auto* box = Item<CFilterEdit>(titleBoxId_);
+    QLineEdit* box = TitleBox();
     const QString title = box->text();
     List()->SetItemText(editedRow_, editedColumn_, title);
     // A refused title leaves the box open with its text, for Enter to send again.
@@ -230,8 +268,8 @@ void CSetupDomePattern::CommitTitleEdit() {
 
 void CSetupDomePattern::OnSetFocusPatternList() {
     if (!TitleBoxShown()) return;
-    ShowDlgItem(titleBoxId_, false);
-    if (!ostrel_) ParkFocus(*this, focusParkId_);
+    TitleBox()->hide();
+    ParkFocusHere();
 }
 
 void CSetupDomePattern::StartRecording(int row) {
@@ -241,15 +279,17 @@ void CSetupDomePattern::StartRecording(int row) {
     ShowRemoteBeside(*remote_, *this);
     if (!ConfirmedReply(*Owner(), kPatternPath,
                         QStringLiteral("app=set&method=start_pattern&pattern_number=%1").arg(row + 1))) {
-        MessageBox(
-            QStringLiteral("Message"),
-            QStringLiteral("Failed to set pattern. Please check that the device run pattern recording."),
-            QString(), ui::kMbOk);
+        if (layout_.tellsRefusedStart)
+            MessageBox(
+                QStringLiteral("Message"),
+                QStringLiteral("Failed to set pattern. Please check that the device run pattern recording."),
+                QString(), ui::kMbOk);
+        // No recording runs: a remote left up would refuse every later "Set".
         remote_->hide();
         return;
     }
     List()->SetItemText(row, kColumnRecord, kRecordDone);
-    ParkFocus(*this, focusParkId_);
+    ParkFocusHere();
 }
 
 void CSetupDomePattern::EndRecording(int row) {
@@ -263,7 +303,7 @@ void CSetupDomePattern::EndRecording(int row) {
     list->SetItemText(row, kColumnSeconds, reply->Text("sec"));
     list->SetItemText(row, kColumnPercent, reply->Text("percent"));
     list->SetItemText(row, kColumnRecord, kRecordSet);
-    ParkFocus(*this, focusParkId_);
+    ParkFocusHere();
 }
 
 void CSetupDomePattern::DeletePattern(int row) {
@@ -276,7 +316,7 @@ void CSetupDomePattern::DeletePattern(int row) {
 
 bool CSetupDomePattern::PreTranslateKey(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !ostrel_ && focusWidget() == GetDlgItem(titleBoxId_)) CommitTitleEdit();
+    if (enter && layout_.editsTitles && focusWidget() == TitleBox()) CommitTitleEdit();
     return CSetupInterface::PreTranslateKey(event);
 }
 

@@ -3,10 +3,14 @@
 // on a row's cells starts or ends a recording (the remote drives the dome
 // meanwhile), deletes the pattern, or opens a box over its title; each action
 // goes to the device at once. The Ostrel build's page (camera modules "C_D")
-// has its own ids and headers and no title editing.
+// has its own ids and headers and no title editing; a page of another layout
+// (the 20x dome's) derives from it.
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
+#include "plugin/pages/dome_remote.h"
+
+class QLineEdit;
 
 namespace setup {
 
@@ -32,6 +36,18 @@ public:
     static constexpr int kOstrelIdTitleBox = 3537;
     static constexpr int kOstrelIdFocusPark = 3535;
 
+    // What differs between the pattern pages.
+    struct Layout {
+        int templateId;
+        int listId, titleBoxId, focusParkId, frameId;
+        const char* recordHeader;
+        const char* deleteHeader;
+        const char* noSeconds;  // the "Sec" cell before a load
+        bool editsTitles;
+        bool tellsRefusedStart;  // a box when the device refuses to record
+        ParkPlace park;
+    };
+
     CSetupDomePattern(int pageId, CMainDialog* owner);
     ~CSetupDomePattern() override;
 
@@ -53,6 +69,9 @@ public:
     const LivePreview& Preview() const { return preview_; }
 
 protected:
+    // titleBox: the edit that opens over a title cell.
+    CSetupDomePattern(int pageId, CMainDialog* owner, const Layout& layout, ui::ControlSpec titleBox);
+
     bool OnInitDialog() override;
     bool PreTranslateKey(QKeyEvent* event) override;
 
@@ -62,13 +81,14 @@ private:
     void EndRecording(int row);
     void DeletePattern(int row);
     bool TitleBoxShown() const;
+    QLineEdit* TitleBox() const;
+    void ParkFocusHere();
 
+    const Layout& layout_;
     LivePreview preview_;
     CSetupPTZRemocon* remote_ = nullptr;
     int editedRow_ = -1;
     int editedColumn_ = -1;
-    bool ostrel_;
-    int listId_, titleBoxId_, focusParkId_;
 };
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 // channel closed when the page is hidden, and the real libMarlock showing
 // GStreamer's "/1/stream0" through the RTSP tunnel on the second port.
 
+#include "plugin/ostrel/setup_dome_pattern_20x.h"
 #include "plugin/ostrel/setup_dome_preset_20x.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_framework/preview_checks.h"
@@ -31,6 +32,11 @@ const Dome20xPreviewTab kDome20xPreviewTabs[] = {
      [](setup::CSetupInterface* page) {
          auto* preset = dynamic_cast<ostrel::CSetupDomePreset20x*>(page);
          return preset ? &preset->Preview() : nullptr;
+     }},
+    {"Pattern", "/ptz/pattern.php",
+     [](setup::CSetupInterface* page) {
+         auto* pattern = dynamic_cast<ostrel::CSetupDomePattern20x*>(page);
+         return pattern ? &pattern->Preview() : nullptr;
      }},
 };
 

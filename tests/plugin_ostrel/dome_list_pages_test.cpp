@@ -54,8 +54,7 @@ TEST_F(OstrelDomeLists, TheGroupsHoldTheirTabsInOrder) {
         const char* dome;
     } cases[] = {
         {"C_D", "Auto Scan,Preset,Tour,Pattern,Home,Motor,View Angle,System Menu,RS485"},
-        // The 20x pattern page is not this build's yet.
-        {"D_D", "Auto Scan,Preset,Tour,OSD,Home,Motor,View Angle,System Menu,RS485"},
+        {"D_D", "Auto Scan,Preset,Tour,Pattern,OSD,Home,Motor,View Angle,System Menu,RS485"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);
