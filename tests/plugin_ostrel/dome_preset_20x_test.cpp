@@ -220,6 +220,17 @@ TEST_F(OstrelDomePreset20x, TheExposurePanelHasItsEntriesAndShowsValuesByPositio
     EXPECT_EQ(LastSet(kPresetPath), PresetSave("2", picked));
 }
 
+TEST_F(OstrelDomePreset20x, AFreshPanelSelectsNothingAndOffersNoDayNightOrWdrYet) {
+    Ae panel;
+    panel.Create();
+    for (int id : {Ae::kIdMode, Ae::kIdSlowAe, Ae::kIdShutter, Ae::kIdExposure, Ae::kIdGain, Ae::kIdBright,
+                   Ae::kIdSlowShutter, Ae::kIdHighSensitivity})
+        EXPECT_EQ(panel.Item<QComboBox>(id)->currentIndex(), -1) << id;
+    EXPECT_EQ(panel.Item<QComboBox>(Ae::kIdDayNight)->count(), 0);
+    EXPECT_EQ(panel.Item<QComboBox>(Ae::kIdWdrBlc)->count(), 0);
+    EXPECT_NE(panel.GetDlgItem(Ae::kIdFrame), nullptr);
+}
+
 TEST_F(OstrelDomePreset20x, TheModeDecidesTheUsableListsAndWhatWdrAndDayAndNightOffer) {
     ASSERT_NE(
         OpenPreset(Spec(PresetValues(
