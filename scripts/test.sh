@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal
-# build of the program, plug-ins and benchmarks checks that they build without
-# warnings; every test runs under AddressSanitizer and UndefinedBehaviorSanitizer
-# (with libstdc++ assertions, the GUI offscreen), and the streaming library's
-# under ThreadSanitizer too. Warnings fail the builds here.
+# Installs what is missing, builds everything and runs every test: the program,
+# plug-ins, benchmarks and tests build under AddressSanitizer and
+# UndefinedBehaviorSanitizer (with libstdc++ assertions) and every test runs
+# there (the GUI offscreen), the streaming library's under ThreadSanitizer too.
+# Warnings fail the builds here.
 # Ends with the time each stage took (docs/ci.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,12 +51,12 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 
-# The tests run in the sanitizer tree, so this one builds no test program.
-targets="" stage "build" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TESTS_IN_ALL=OFF
-stage "runpath check" bash scripts/check-runpath.sh build/bin
-
+# One tree builds everything, tests and benchmarks included, and the tests run in it.
+# An optimized tree would only repeat the compile: the same code builds at -O2
+# for users, and the benchmarks are run by hand, not here.
 targets="" stage "build (ASan + UBSan)" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
-    -DCORVEXA_SANITIZE=ON -DCORVEXA_BENCH=OFF -DCORVEXA_TESTS_IN_ALL=ON
+    -DCORVEXA_SANITIZE=ON -DCORVEXA_BENCH=ON -DCORVEXA_TESTS_IN_ALL=ON
+stage "runpath check" bash scripts/check-runpath.sh build-asan/bin
 
 targets="streaming_tests" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
@@ -64,8 +64,9 @@ targets="streaming_tests" stage "build (TSan: the streaming library)" configure_
 run_tests() {
     local dir=$1 rc=0
     shift
-    # Many tests mostly wait on sockets and peers, so two more run than there are cores.
-    (cd "$dir" && ctest --output-on-failure -j $((jobs + 2)) --timeout 300 "$@") || rc=$?
+    # Most suites spend their time waiting on peers, timers and sockets rather
+    # than computing, so four run per core.
+    (cd "$dir" && ctest --output-on-failure -j $((jobs * 4)) --timeout 300 "$@") || rc=$?
     # CTest runs a suite per process and names suites: name the tests inside them too.
     python3 scripts/test_outcomes.py "$dir"
     return $rc

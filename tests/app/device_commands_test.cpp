@@ -39,10 +39,7 @@ using namespace corvexa;
 using devices::DeviceCommonInfo;
 using namespace std::chrono_literals;
 
-// Debian's interpreter when present: version-manager shims take a second to start.
-std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 class DeviceCommands : public ::testing::Test {
 protected:

@@ -31,9 +31,7 @@ namespace http_request_test {
 
 const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 
-std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 // Waits until a child prints a line starting with prefix and returns the rest of that line.
 std::string WaitForLine(const ChildProcess& child, const std::string& prefix,

@@ -204,10 +204,9 @@ TEST_F(Checker, OnvifDeviceIdentityAndPorts) {
                         "IPv4": {"Enabled": true, "DHCP": false, "Manual": [["127.0.0.1", 8]]}}],
         "protocols": [{"Name": "HTTP", "Enabled": false, "Port": [80]},
                       {"Name": "HTTPS", "Enabled": true, "Port": [8443]}]})");
-    fake_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
-                                 testsupport::SourcePath("tests/fakes/onvif_device.py"), "--port", "0",
-                                 "--record", dir_.File("onvif.txt"), "--config", dir_.File("onvif.json")});
+    fake_ = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
+        testsupport::Python(), testsupport::SourcePath("tests/fakes/onvif_device.py"), "--port", "0",
+        "--record", dir_.File("onvif.txt"), "--config", dir_.File("onvif.json")});
     ASSERT_TRUE(WaitUntil([&] { return fake_->Log().find("port=") != std::string::npos; })) << fake_->Log();
     std::string log = fake_->Log();
     std::string url = "http://127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("port=") + 5))) +

@@ -212,10 +212,9 @@ TEST(ProbeMatchReading, VendorEndpoints) {
 class OnvifFinder : public Finder {
 protected:
     void StartDevice() {
-        device_ = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
-                                     testsupport::SourcePath("tests/fakes/onvif_device.py"), "--port", "0",
-                                     "--record", dir_.File("record.txt")});
+        device_ = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
+            testsupport::Python(), testsupport::SourcePath("tests/fakes/onvif_device.py"), "--port", "0",
+            "--record", dir_.File("record.txt")});
         ASSERT_TRUE(WaitUntilFound([&] { return device_->Log().find("port=") != std::string::npos; }, 10s))
             << device_->Log();
         std::string log = device_->Log();

@@ -27,10 +27,7 @@ using devices::ModelListUpdateResult;
 using devices::UpdateServer;
 using namespace std::chrono_literals;
 
-// Debian's interpreter when present: version-manager shims take a second to start.
-std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 const char kList[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VardexModel><Class/><Camera id=\"1\" name=\"VX-900\"/>"

@@ -22,7 +22,7 @@ using devices::ExportJob;
 
 // Debian's interpreter when present: version-manager shims take a second to start.
 std::string SpreadsheetPython() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    return testsupport::Python();
 }
 
 // Prints "A1<TAB>text" per cell holding a value: shared and inline strings resolved.

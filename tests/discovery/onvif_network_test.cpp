@@ -70,9 +70,7 @@ private:
     std::vector<Item> items_;
 };
 
-std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 std::string ProbeId(const std::string& probe) {
     std::smatch m;

@@ -86,10 +86,7 @@ private:
     std::vector<Item> items_;
 };
 
-// Debian's interpreter when present: version-manager shims take a second to start.
-inline std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 class VardexLab : public ::testing::Test {
 protected:

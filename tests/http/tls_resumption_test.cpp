@@ -91,8 +91,8 @@ class Relay {
 public:
     Relay(const std::string& bind, uint16_t port, uint16_t to)
         : port_(port != 0 ? port : testsupport::FreeTcpPort()),
-          child_({"python3", testsupport::SourcePath("tests/fakes/tcp_relay.py"), "--bind", bind, "--port",
-                  std::to_string(port_), "--to", "127.0.0.1:" + std::to_string(to)}) {
+          child_({testsupport::Python(), testsupport::SourcePath("tests/fakes/tcp_relay.py"), "--bind", bind,
+                  "--port", std::to_string(port_), "--to", "127.0.0.1:" + std::to_string(to)}) {
         EXPECT_TRUE(Listening(bind.c_str(), port_)) << child_.Log();
     }
     uint16_t Port() const { return port_; }

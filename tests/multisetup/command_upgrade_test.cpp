@@ -35,9 +35,9 @@ class CommandDevice {
 public:
     explicit CommandDevice(const std::string& script) {
         testsupport::WriteFile(dir_.File("script.json"), script);
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{"python3", testsupport::SourcePath("tests/fakes/command_device.py"),
-                                     "--record", dir_.Path(), "--script", dir_.File("script.json")});
+        process_ = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
+            testsupport::Python(), testsupport::SourcePath("tests/fakes/command_device.py"), "--record",
+            dir_.Path(), "--script", dir_.File("script.json")});
         EXPECT_TRUE(WaitUntil([&] { return process_->Log().find("listening ") != std::string::npos; }))
             << process_->Log();
         const std::string log = process_->Log();

@@ -92,11 +92,14 @@ public:
     // extra: further arguments, such as "--tls-cert" and "--tls-key".
     void Start(const std::vector<std::string>& extra = {}) {
         testsupport::WriteFile(dir_.File("state.json"), QJsonDocument(state).toJson().toStdString());
-        std::vector<std::string> argv = {
-            "python3",       testsupport::SourcePath("tests/fakes/nvr_device.py"),
-            "--state",       dir_.File("state.json"),
-            "--record",      RecordPath(),
-            "--connections", dir_.File("connections")};
+        std::vector<std::string> argv = {testsupport::Python(),
+                                         testsupport::SourcePath("tests/fakes/nvr_device.py"),
+                                         "--state",
+                                         dir_.File("state.json"),
+                                         "--record",
+                                         RecordPath(),
+                                         "--connections",
+                                         dir_.File("connections")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = testsupport::ChildProcess(argv);
         // Generous: a loaded machine can take long to start Python.

@@ -34,9 +34,7 @@ struct Seen {
     std::string path, action, answer, host, tokenUser, tokenCreated, authorization, contentType, body;
 };
 
-inline std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 class FakeDevice {
 public:

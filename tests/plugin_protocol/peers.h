@@ -59,9 +59,7 @@ inline std::string Sha256(const std::string& data) {
     return hex;
 }
 
-inline std::string Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 // Waits until the child prints a line starting with prefix; the rest of that line.
 inline std::string WaitForLine(const ChildProcess& child, const std::string& prefix,

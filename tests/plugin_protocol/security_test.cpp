@@ -183,7 +183,7 @@ TEST_F(PluginSecurityTest, ChangedCertificatePlainPeerAndNoSocketFail) {
         TempDir dir;
         const uint16_t port = testsupport::FreeTcpPort();
         testsupport::ChildProcess peer(
-            {"python3", "-c",
+            {testsupport::Python(), "-c",
              "import socket,sys\ns=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
              "s.bind(('127.0.0.1'," +
                  std::to_string(port) +

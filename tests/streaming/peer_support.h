@@ -33,10 +33,7 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
     return true;
 }
 
-// Debian's interpreter directly: version-manager shims cost a second per start.
-inline std::string Python() {
-    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+using testsupport::Python;
 
 inline std::string FromHex(const std::string& hex) {
     std::string out;

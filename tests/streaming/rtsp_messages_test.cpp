@@ -264,7 +264,7 @@ TEST(KestrowRtspMessages, RepliesArriveInPiecesAndMustFitTheBuffer) {
 class RtspDevice {
 public:
     explicit RtspDevice(std::vector<std::string> args) {
-        std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        std::string python = testsupport::Python();
         std::vector<std::string> argv = {python, testsupport::SourcePath("tests/fakes/rtsp_device.py"),
                                          "--record", dir_.Path()};
         argv.insert(argv.end(), args.begin(), args.end());

@@ -11,7 +11,7 @@ namespace testsupport {
 std::unique_ptr<ChildProcess> StartDeviceHttp(const std::string& devicesFile, const std::string& record,
                                               const std::vector<std::string>& options,
                                               std::vector<int>& ports) {
-    std::vector<std::string> argv{access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3",
+    std::vector<std::string> argv{testsupport::Python(),
                                   SourcePath("tests/fakes/device_http.py"),
                                   "--devices",
                                   devicesFile,

@@ -157,6 +157,10 @@ std::string SourcePath(const std::string& relative) {
     return std::string(root ? root : ".") + "/" + relative;
 }
 
+std::string Python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 TempDir::TempDir() {
     char tmpl[] = "/tmp/corvexa-test-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");

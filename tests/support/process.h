@@ -39,6 +39,9 @@ bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within = std::chron
                     const char* host = "127.0.0.1");
 // Text of the source tree (CORVEXA_SOURCE_DIR) joined with a relative path.
 std::string SourcePath(const std::string& relative);
+// Debian's interpreter when present: a version manager's shim costs about a
+// second of CPU per start, and the fakes start hundreds of times.
+std::string Python();
 // A fresh temporary directory, removed with its contents by the destructor.
 class TempDir {
 public:
