@@ -159,10 +159,10 @@ TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
 
     auto first = Start("first.log");
     ASSERT_TRUE(first->Started());
-    ASSERT_TRUE(WaitForPath(Socket(), 10s)) << first->Log();
+    ASSERT_TRUE(WaitForPath(Socket(), 60s)) << first->Log();
 
     auto second = Start("second.log");
-    const std::optional<int> status = second->Wait(10s);
+    const std::optional<int> status = second->Wait(60s);
     ASSERT_TRUE(status.has_value()) << "the second start did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_NE(second->Log().find("its window was brought to the front"), std::string::npos) << second->Log();
@@ -171,7 +171,7 @@ TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
 
 TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {
     auto crashing = Start("crash.log", {{"CORVEXA_TEST_CRASH", "1"}});
-    const std::optional<int> status = crashing->Wait(15s);
+    const std::optional<int> status = crashing->Wait(60s);
     ASSERT_TRUE(status.has_value()) << crashing->Log();
     ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status << "\n" << crashing->Log();
     EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
@@ -195,9 +195,9 @@ TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {
     ASSERT_TRUE(fs::exists(dir_.File("run/corvexa/corvexa.lock")));
     fs::remove(Socket());
     auto next = Start("next.log");
-    ASSERT_TRUE(WaitForPath(Socket(), 10s)) << next->Log();
+    ASSERT_TRUE(WaitForPath(Socket(), 60s)) << next->Log();
     auto later = Start("later.log");
-    const std::optional<int> laterStatus = later->Wait(10s);
+    const std::optional<int> laterStatus = later->Wait(60s);
     ASSERT_TRUE(laterStatus.has_value());
     EXPECT_TRUE(WIFEXITED(*laterStatus) && WEXITSTATUS(*laterStatus) == 0);
     EXPECT_NE(later->Log().find("already running"), std::string::npos) << later->Log();

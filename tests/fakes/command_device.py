@@ -27,13 +27,16 @@ upgrade (command 17):
 Records in --record (a folder): messages.jsonl, one line per message received:
   {"conn", "command", "sub", "value", "length", "sequence", "status", "header" (hex),
    "payload_length", "payload_sha256", "name" (264), "user", "user16", "password" (log-in)}
-and {"conn", "event": "closed"} when the client closed; conn<n>.bin holds every byte of
+{"conn", "event": "opened", "still_open": [earlier connections the client had not
+closed when this one was accepted]} first, and {"conn", "event": "closed"} when the
+client closed; conn<n>.bin holds every byte of
 connection n as it came. Prints "listening <port>" once bound.
 """
 
 import hashlib
 import json
 import os
+import socket
 import struct
 import threading
 import time
@@ -43,6 +46,18 @@ import scripted_peer
 MARKER = bytes(range(1, 9))
 HEADER = 76
 record_lock = threading.Lock()
+accepted = {}  # connection number -> socket, for the "still_open" check
+
+
+def closed_by_client(sock):
+    """True once the client's end is closed: an empty peek. Serving threads may
+    lag behind, so their "closed" records cannot tell the order."""
+    try:
+        return sock.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
 
 
 def header(command, sub, value=0, status=0):
@@ -139,7 +154,12 @@ class Connection:
 
 
 def serve(sock, n, folder, script):
-    Connection(sock, n, folder, script).serve()
+    with record_lock:
+        still_open = sorted(m for m, earlier in accepted.items() if not closed_by_client(earlier))
+        accepted[n] = sock
+    connection = Connection(sock, n, folder, script)
+    connection.record({"event": "opened", "still_open": still_open})
+    connection.serve()
 
 
 if __name__ == "__main__":

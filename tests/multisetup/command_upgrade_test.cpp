@@ -45,7 +45,10 @@ public:
     }
     int Port() const { return port_; }
     // The messages it received, in order.
-    std::vector<QJsonObject> Messages() const { return ReadJsonLines(dir_.File("messages.jsonl")); }
+    // What each connection sent, and "closed" when the client went.
+    std::vector<QJsonObject> Messages() const { return Records(false); }
+    // One record per accepted connection, with the earlier ones still open then.
+    std::vector<QJsonObject> Openings() const { return Records(true); }
     // The sub-codes of one connection's upgrade messages, and "closed" when the client went.
     std::vector<int> Subs(int conn) const {
         std::vector<int> subs;
@@ -56,6 +59,12 @@ public:
     std::string File(const std::string& name) const { return dir_.File(name); }
 
 private:
+    std::vector<QJsonObject> Records(bool openings) const {
+        std::vector<QJsonObject> records;
+        for (const QJsonObject& m : ReadJsonLines(dir_.File("messages.jsonl")))
+            if ((m["event"] == "opened") == openings) records.push_back(m);
+        return records;
+    }
     testsupport::TempDir dir_;
     std::unique_ptr<testsupport::ChildProcess> process_;
     int port_ = 0;
@@ -259,16 +268,15 @@ protected:
 TEST_F(CommandUpgradeRun, DevicesGoOneAfterAnother) {
     CommandDevice device(R"({"name_status": 1})");
     EXPECT_EQ(Run(Devices(device, 2)), (std::vector<QString>{"Success", "Success"}));
-    // The second connection logs in only after the first was closed.
+    // The second connection is made only after the first was closed.
+    const std::vector<QJsonObject> openings = device.Openings();
+    ASSERT_EQ(openings.size(), 2u);
+    for (const QJsonObject& m : openings)
+        EXPECT_TRUE(m["still_open"].toArray().isEmpty()) << "connection " << m["conn"].toInt();
     std::vector<std::string> order;
     for (const QJsonObject& m : device.Messages())
         order.push_back(std::to_string(m["conn"].toInt()) +
                         (m.contains("event") ? " closed" : " " + std::to_string(m["sub"].toInt())));
-    const auto firstClosed = std::find(order.begin(), order.end(), "1 closed");
-    const auto secondLogin = std::find(order.begin(), order.end(), "2 1");
-    ASSERT_NE(firstClosed, order.end());
-    ASSERT_NE(secondLogin, order.end());
-    EXPECT_LT(firstClosed, secondLogin);
     EXPECT_NE(std::find(order.begin(), order.end(), "2 262"), order.end()) << "the second device took it all";
 }
 
