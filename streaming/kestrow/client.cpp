@@ -209,7 +209,7 @@ int CClient::ConnectNextAddress() {
 
 bool CClient::AdoptSocket(int fd, const AddressRecord& to) {
     std::error_code error;
-    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io());
+    auto socket = std::make_unique<asio::generic::stream_protocol::socket>(service_->Io(sessionIndex_));
     socket->assign(asio::generic::stream_protocol(to.family, to.protocol), fd, error);
     if (!error) socket->non_blocking(true, error);
     if (error) {
@@ -339,7 +339,7 @@ int CClient::AttachDatagramSocket(int fd, uint32_t contextSize) {
     }
     std::lock_guard<std::mutex> socketGuard(socketMutex_);
     std::error_code error;
-    auto socket = std::make_unique<asio::generic::datagram_protocol::socket>(service_->Io());
+    auto socket = std::make_unique<asio::generic::datagram_protocol::socket>(service_->Io(sessionIndex_));
     socket->assign(asio::generic::datagram_protocol(local.ss_family, IPPROTO_UDP), fd, error);
     if (!error) socket->non_blocking(true, error);
     if (error) {

@@ -94,7 +94,9 @@ void CNotifyMsg::Wake() {
 
 // ---- service
 
-CIOService::CIOService() : maker_(MakeProtocolClient) {}
+CIOService::CIOService() : maker_(MakeProtocolClient) {
+    ios_.push_back(std::make_unique<asio::io_context>());
+}
 
 CIOService::~CIOService() {
     Stop();
@@ -115,11 +117,15 @@ int CIOService::Start(int maxSessions, int workerThreads) {
     slots_.clear();
     for (int i = 0; i < maxSessions; ++i)
         slots_.push_back(std::make_unique<CIOClient>());
-    io_.restart();
-    work_.emplace(io_.get_executor());
+    while (static_cast<int>(ios_.size()) < workers)
+        ios_.push_back(std::make_unique<asio::io_context>());
     running_.store(true);
-    for (int i = 0; i < workers; ++i)
-        workers_.emplace_back([this] { WorkerLoop(); });
+    for (int i = 0; i < workers; ++i) {
+        asio::io_context& io = *ios_[static_cast<size_t>(i)];
+        io.restart();
+        work_.push_back(asio::make_work_guard(io));
+        workers_.emplace_back([this, &io] { WorkerLoop(io); });
+    }
     watchdog_ = std::thread([this] { WatchdogLoop(); });
     notifier_ = std::thread([this] { NotifyLoop(); });
     return 1;
@@ -134,8 +140,9 @@ void CIOService::Stop() {
     }
     watchdogWake_.notify_all();
     if (watchdog_.joinable()) watchdog_.join();
-    work_.reset();
-    io_.stop();
+    work_.clear();
+    for (auto& io : ios_)
+        io->stop();
     for (auto& worker : workers_)
         worker.join();
     workers_.clear();
@@ -151,17 +158,22 @@ void CIOService::Stop() {
     maxSessions_ = 0;
 }
 
-void CIOService::WorkerLoop() {
+void CIOService::WorkerLoop(asio::io_context& io) {
     platform::SetThreadName("kestrow-io");
     CClient::onIoThread_ = true;
     for (;;) {
         try {
-            io_.run();
+            io.run();
             return;
         } catch (...) {
             // A handler that throws must not take the worker with it.
         }
     }
+}
+
+asio::io_context& CIOService::Io(int sessionIndex) {
+    const size_t used = workerCount_ > 0 ? static_cast<size_t>(workerCount_) : 1;
+    return *ios_[sessionIndex > 0 ? static_cast<size_t>(sessionIndex) % used : 0];
 }
 
 CIOClient* CIOService::Slot(int index) {

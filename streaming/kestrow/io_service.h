@@ -115,7 +115,9 @@ public:
     bool Running() const { return running_.load(); }
     // Null for an index outside the table.
     CIOClient* Slot(int index);
-    asio::io_context& Io() { return io_; }
+    // The I/O context of a session: each worker runs one, so a session's
+    // completions run on the thread that waited for them.
+    asio::io_context& Io(int sessionIndex);
     uint32_t PendingSendCount() const { return pendingSends_.load(); }
     size_t RetiredCount();
     PortCounter& Ports() { return ports_; }
@@ -139,7 +141,7 @@ private:
     std::shared_ptr<CClient> PrepareClient(const Live5ConnectInfo& info, AddressRecord& first);
     // A set-up that ran through completions has succeeded.
     void MarkConnected(int index, const std::shared_ptr<CClient>& client);
-    void WorkerLoop();
+    void WorkerLoop(asio::io_context& io);
     void WatchdogLoop();
     void NotifyLoop();
     void WatchdogCheck();
@@ -155,9 +157,10 @@ private:
                     const std::shared_ptr<COverlapped>& context, int value);
     void CountPendingSend() { pendingSends_.fetch_add(1); }
 
-    // Declared first so that it is destroyed last: sockets and handlers refer to it.
-    asio::io_context io_;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+    // Declared first so that they are destroyed last: sockets and handlers refer
+    // to them. Never fewer than before, as retired sockets may still use one.
+    std::vector<std::unique_ptr<asio::io_context>> ios_;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
     PortCounter ports_;
     std::mutex serviceLock_;
     int maxSessions_ = 0;

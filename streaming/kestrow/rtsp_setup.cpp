@@ -60,7 +60,7 @@ int CRTSPClient::BeginSetUp() {
     setupMedia_ = 0;
     m_streamBuffer = std::make_unique<ByteBuffer>(kStreamBufferSize);
     headScanned_ = 0;
-    if (!stepTimer_) stepTimer_ = std::make_unique<asio::steady_timer>(Service()->Io());
+    if (!stepTimer_) stepTimer_ = std::make_unique<asio::steady_timer>(Service()->Io(SessionIndex()));
     EnableOverlappedSend();
     BeginAsyncSetUp();
     settingUp_.store(true);

@@ -244,7 +244,7 @@ TEST_F(KestrowService, ACloseOnAnIoThreadDoesNotWaitForAHandlerRunningElsewhere)
     std::shared_ptr<Live5::CClient> client = SlotClient(0);
     ASSERT_TRUE(client);
     std::atomic<bool> closed{false};
-    asio::post(service.Io(), [client, &closed] {
+    asio::post(service.Io(1), [client, &closed] {
         client->Close();
         closed = true;
     });
