@@ -1,6 +1,6 @@
 #pragma once
 // The engine of one Kestrow service: a fixed table of session slots, worker
-// threads running an Asio io_context (the completion queue), a watchdog, a
+// threads each running an Asio io_context for its share of the sessions, a watchdog, a
 // notification queue with its own thread, and the store of retired clients.
 
 #include <atomic>
