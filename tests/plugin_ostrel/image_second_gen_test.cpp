@@ -102,13 +102,14 @@ TEST_F(Gen2Appearance, TwoLoadsInOneSecondSendOneRequestAndChangeNothing) {
     spec.Page("/video/image.php", kV2AppearanceValues)
         .Reply("app=get", setuptest::GetReply(kV2AppearanceValues))
         .Reply("app=get", setuptest::GetReply(With(kV2AppearanceValues, "dzoompip", "1")));
-    // Retried while a second boundary fell between the two loads.
+    // Retried while a second boundary fell between the two loads: both lie
+    // between the two readings of the clock.
     for (int attempt = 0; attempt < 5; ++attempt) {
         NextSecond();
+        const std::time_t before = std::time(nullptr);
         ShowImageTab(spec, "Basic");
-        const std::time_t shown = std::time(nullptr);
         Cancel();
-        if (std::time(nullptr) != shown) continue;
+        if (std::time(nullptr) != before) continue;
         EXPECT_EQ(Count("/video/image.php", "app=get"), 1u);
         EXPECT_EQ(Selected(CSetupVideoV2Appearance::kIdDZoom), "Off");
         EXPECT_EQ(PopupState(), "hidden");
