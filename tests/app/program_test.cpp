@@ -161,11 +161,21 @@ TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
     ASSERT_TRUE(first->Started());
     ASSERT_TRUE(WaitForPath(Socket(), 60s)) << first->Log();
 
-    auto second = Start("second.log");
-    const std::optional<int> status = second->Wait(60s);
-    ASSERT_TRUE(status.has_value()) << "the second start did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_NE(second->Log().find("its window was brought to the front"), std::string::npos) << second->Log();
+    // The socket listens before the first start has its window; a second start
+    // until then only hears that Corvexa runs, so it is tried again for a while.
+    std::string secondLog;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+        auto second = Start("second" + std::to_string(attempt) + ".log");
+        const std::optional<int> status = second->Wait(60s);
+        ASSERT_TRUE(status.has_value()) << "the second start did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        secondLog = second->Log();
+        if (secondLog.find("its window was brought to the front") != std::string::npos) break;
+        EXPECT_NE(secondLog.find("Corvexa is already running."), std::string::npos) << secondLog;
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_NE(secondLog.find("its window was brought to the front"), std::string::npos) << secondLog;
     EXPECT_TRUE(first->Running()) << first->Log();
 }
 
