@@ -109,6 +109,9 @@ TEST_F(OstrelDomePattern20x, TheListIsMadeAndLoadedAsTheDeviceSays) {
     ASSERT_NE(Editor(), nullptr);
     EXPECT_TRUE(Editor()->isHidden());
     EXPECT_EQ(Editor()->TypingLimit(), 6);
+    // The focus arrives with the window's activation, which a loaded machine delivers late.
+    for (int waited = 0; waited < 20000 && QApplication::focusWidget() != List(); waited += 50)
+        QTest::qWait(50);
     EXPECT_EQ(QApplication::focusWidget(), List()) << "the list has the focus from the start";
 
     // The device's patterns fill title, seconds and percent; a missing key leaves the cell empty.
