@@ -1,4 +1,4 @@
-// The spreadsheet export, read back with SpreadsheetPython's zipfile and the sheet XML.
+// The spreadsheet export, read back with Python's zipfile and the sheet XML.
 
 #include "app/devices/spreadsheet_export.h"
 
@@ -19,11 +19,6 @@ namespace spreadsheet_export_test {
 
 using devices::DeviceCommonInfo;
 using devices::ExportJob;
-
-// Debian's interpreter when present: version-manager shims take a second to start.
-std::string SpreadsheetPython() {
-    return testsupport::Python();
-}
 
 // Prints "A1<TAB>text" per cell holding a value: shared and inline strings resolved.
 const char kReader[] = R"(
@@ -64,7 +59,7 @@ protected:
     std::map<std::string, std::string> ReadBack(const std::string& path) {
         testsupport::WriteFile(dir_.File("reader.py"), kReader);
         std::string out;
-        EXPECT_EQ(testsupport::RunProgram({SpreadsheetPython(), dir_.File("reader.py"), path}, &out), 0)
+        EXPECT_EQ(testsupport::RunProgram({testsupport::Python(), dir_.File("reader.py"), path}, &out), 0)
             << out;
         std::map<std::string, std::string> cells;
         std::istringstream lines(out);
