@@ -3,14 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include "platform/thread/thread.h"
 
 namespace protocol {
 namespace {
-
-constexpr auto kIdlePoll = std::chrono::milliseconds(10);
 
 // Thread priorities (-15 idle .. 15 time-critical) as nice values. Raising
 // needs privileges the program normally lacks; then the thread stays normal.
@@ -36,11 +32,12 @@ void KeyedThreadPool::WorkerProc(std::shared_ptr<Worker> worker, int priority) {
     while (worker->run.load(std::memory_order_acquire)) {
         PoolJob job;
         {
+            // Post and Stop signal under the lock, so no wake-up is missed.
             std::unique_lock<std::mutex> guard(worker->lock);
-            if (worker->queue.empty()) {
-                worker->wake.wait_for(guard, kIdlePoll);
-                continue;
-            }
+            worker->wake.wait(guard, [&worker] {
+                return !worker->queue.empty() || !worker->run.load(std::memory_order_acquire);
+            });
+            if (worker->queue.empty()) break;
             job = worker->queue.front();
             worker->queue.pop_front();
         }

@@ -2,7 +2,7 @@
 // Short jobs on a fixed set of workers, each with its own queue. The key picks
 // the queue (key mod workers), so jobs of one key run one after another in
 // posting order while other keys run in parallel. A post wakes its worker at
-// once, so a job does not wait for a poll; idle workers also look every 10 ms.
+// once; idle workers sleep until then.
 
 #include <atomic>
 #include <condition_variable>
