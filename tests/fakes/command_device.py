@@ -46,16 +46,16 @@ import scripted_peer
 MARKER = bytes(range(1, 9))
 HEADER = 76
 record_lock = threading.Lock()
+TCP_ESTABLISHED = 1
 accepted = {}  # connection number -> socket, for the "still_open" check
 
 
 def closed_by_client(sock):
-    """True once the client's end is closed: an empty peek. Serving threads may
-    lag behind, so their "closed" records cannot tell the order."""
+    """True once the client's end is closed, read from the kernel's TCP state:
+    the serving threads record a close late, and a peek would still see bytes
+    the client sent before closing."""
     try:
-        return sock.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
-    except BlockingIOError:
-        return False
+        return sock.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0] != TCP_ESTABLISHED
     except OSError:
         return True
 
