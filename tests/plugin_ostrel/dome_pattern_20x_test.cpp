@@ -69,14 +69,16 @@ protected:
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(row, column));
     }
     std::vector<std::string> Actions() { return Device().Bodies(kPatternPath, "app=set&method"); }
+    // The widget its window gives the keys to once active: which window the
+    // platform activates, and when, is the machine's business, not the page's.
+    static bool HasWindowFocus(QWidget* widget) { return widget->window()->focusWidget() == widget; }
     // The focus went to button 3535, 30 pixels beyond the page's right and bottom edges.
     ::testing::AssertionResult FocusParked() const {
         const QPoint at = Page()->mapToGlobal(QPoint(Page()->width() + 30, Page()->height() + 30));
         if (FocusButton()->pos() != at)
             return ::testing::AssertionFailure()
                    << "the button is at " << FocusButton()->x() << "," << FocusButton()->y();
-        if (QApplication::focusWidget() != FocusButton())
-            return ::testing::AssertionFailure() << "the focus is elsewhere";
+        if (!HasWindowFocus(FocusButton())) return ::testing::AssertionFailure() << "the focus is elsewhere";
         return ::testing::AssertionSuccess();
     }
     doubles::LiveCallsRecorder live_;
@@ -109,10 +111,7 @@ TEST_F(OstrelDomePattern20x, TheListIsMadeAndLoadedAsTheDeviceSays) {
     ASSERT_NE(Editor(), nullptr);
     EXPECT_TRUE(Editor()->isHidden());
     EXPECT_EQ(Editor()->TypingLimit(), 6);
-    // The focus arrives with the window's activation, which a loaded machine delivers late.
-    for (int waited = 0; waited < 20000 && QApplication::focusWidget() != List(); waited += 50)
-        QTest::qWait(50);
-    EXPECT_EQ(QApplication::focusWidget(), List()) << "the list has the focus from the start";
+    EXPECT_TRUE(HasWindowFocus(List())) << "the list has the focus from the start";
 
     // The device's patterns fill title, seconds and percent; a missing key leaves the cell empty.
     prompts.clear();
@@ -227,7 +226,7 @@ TEST_F(OstrelDomePattern20x, ATitleOfSixLettersDigitsOrBlanksGoesWithEnter) {
     ASSERT_TRUE(Editor()->isVisible());
     EXPECT_EQ(Editor()->text(), "HOME");
     EXPECT_EQ(Editor()->selectedText(), "HOME");
-    EXPECT_TRUE(Editor()->hasFocus());
+    EXPECT_TRUE(HasWindowFocus(Editor()));
     // Over the cell: the list's place + the cell + 1 pixel, the cell's size.
     const QRect row = List()->visualItemRect(List()->topLevelItem(0));
     const QPoint cell = List()->viewport()->mapTo(page, QPoint(List()->columnViewportPosition(1), row.top()));

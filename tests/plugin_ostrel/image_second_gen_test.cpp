@@ -102,14 +102,19 @@ TEST_F(Gen2Appearance, TwoLoadsInOneSecondSendOneRequestAndChangeNothing) {
     spec.Page("/video/image.php", kV2AppearanceValues)
         .Reply("app=get", setuptest::GetReply(kV2AppearanceValues))
         .Reply("app=get", setuptest::GetReply(With(kV2AppearanceValues, "dzoompip", "1")));
-    // Retried while a second boundary fell between the two loads: both lie
-    // between the two readings of the clock.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        NextSecond();
-        const std::time_t before = std::time(nullptr);
+    // The page is told its last load fell in this second, just after a second
+    // began; a stall that still carries the reload into the next second asks
+    // the device, so that try starts over on a new device.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         ShowImageTab(spec, "Basic");
+        auto* page = Shown<CSetupVideoV2Appearance>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(Count("/video/image.php", "app=get"), 1u);
+        NextSecond();
+        const std::time_t second = std::time(nullptr);
+        page->SetLastLoadTime(second);
         Cancel();
-        if (std::time(nullptr) != before) continue;
+        if (std::time(nullptr) != second) continue;
         EXPECT_EQ(Count("/video/image.php", "app=get"), 1u);
         EXPECT_EQ(Selected(CSetupVideoV2Appearance::kIdDZoom), "Off");
         EXPECT_EQ(PopupState(), "hidden");
@@ -120,7 +125,7 @@ TEST_F(Gen2Appearance, TwoLoadsInOneSecondSendOneRequestAndChangeNothing) {
         EXPECT_EQ(PopupState(), "shown 18");
         return;
     }
-    FAIL() << "no two loads fell into one second";
+    FAIL() << "every reload stalled into the next second";
 }
 
 TEST_F(Gen2Appearance, DZoomDrivesThePopupAfterLoadsAndSavesAndTheTabHidesIt) {
