@@ -12,6 +12,7 @@
 #include "plugin/ostrel/setup_video_20x_ae_awb_box.h"
 #include "plugin/ostrel/setup_video_20x_appearance.h"
 #include "plugin/ostrel/setup_video_20x_auto_exposure.h"
+#include "plugin/ostrel/setup_video_20x_privacy_mask.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
 #include "plugin/ostrel/setup_video_appearance.h"
 #include "plugin/ostrel/setup_video_day_night.h"
@@ -84,6 +85,7 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo18xAEAWBBox::kTemplateId, &Construct<CSetupVideo18xAEAWBBox>},
     {CSetupVideo20xAppearance::kTemplateId, &Construct<CSetupVideo20xAppearance>},
     {CSetupVideo20xAutoExposure::kTemplateId, &Construct<CSetupVideo20xAutoExposure>},
+    {CSetupVideo20xPrivacyMask::kTemplateId, &Construct<CSetupVideo20xPrivacyMask>},
     {CSetupVideo20xAppearanceBox::kTemplateId, &Construct<CSetupVideo20xAppearanceBox>},
     {CSetupVideo20xAEAWBBox::kTemplateId, &Construct<CSetupVideo20xAEAWBBox>},
     // Shared pages, each with its Ostrel table.

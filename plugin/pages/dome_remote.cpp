@@ -13,17 +13,31 @@ CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int 
     return remote;
 }
 
-void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page) {
+void ShowRemoteAt(CSetupPTZRemocon& remote, const QPoint& at) {
     remote.setFixedSize(kDomeRemoteWidth, kDomeRemoteHeight);
-    remote.move(page.mapToGlobal(QPoint(page.width(), 0)));
+    remote.move(at);
     remote.show();
     remote.raise();
 }
 
-void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page) {
+void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page) {
+    ShowRemoteAt(remote, page.mapToGlobal(QPoint(page.width(), 0)));
+}
+
+QPoint BesideWindow(const QWidget& window) {
+    // A window inside another has no frame of its own.
+    if (!window.isWindow()) return window.mapToGlobal(QPoint(window.width(), 0));
+    const QRect frame = window.frameGeometry();
+    return {frame.left() + frame.width(), frame.top()};
+}
+
+void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page,
+                      std::optional<QPoint> at) {
     if (!remote) remote = OpenDomeRemote(owner, page, 0);
     if (remote->isVisible())
         remote->hide();
+    else if (at)
+        ShowRemoteAt(*remote, *at);
     else
         ShowRemoteBeside(*remote, page);
 }

@@ -155,6 +155,7 @@ TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
         {"M1D_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
         {"M1D_D", "Basic", "/video/image.php", 0, 0},
         {"M1D_D", "Auto Exposure", "/video/ae.php", 0, 1},
+        {"M1D_D", "Privacy Mask", "/video/masking.php", 0, 0},
         {"M1D_B", "Basic", "/video/image.php", 0, 0},
         {"M1D_B", "AE && AWB", "/video/ae_awb.php", 0, 1},  // its menu set comes with a load
     };

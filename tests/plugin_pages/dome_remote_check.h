@@ -8,12 +8,10 @@
 
 namespace setuptest {
 
-// remote is shown with its top-left at page's top-right, 260 x 480, and connected.
-inline ::testing::AssertionResult RemoteShownBeside(const setup::CSetupPTZRemocon* remote,
-                                                    const QWidget& page) {
+// remote is shown with its top-left at the screen point beside, 260 x 480, and connected.
+inline ::testing::AssertionResult RemoteShownAt(const setup::CSetupPTZRemocon* remote, const QPoint& beside) {
     if (!remote) return ::testing::AssertionFailure() << "no remote";
     if (!remote->isVisible()) return ::testing::AssertionFailure() << "the remote is hidden";
-    const QPoint beside = page.mapToGlobal(QPoint(page.width(), 0));
     if (remote->pos() != beside)
         return ::testing::AssertionFailure() << "the remote is at " << remote->x() << "," << remote->y()
                                              << ", not " << beside.x() << "," << beside.y();
@@ -23,6 +21,12 @@ inline ::testing::AssertionResult RemoteShownBeside(const setup::CSetupPTZRemoco
     if (remote->Client()->IsConnected() != 1)
         return ::testing::AssertionFailure() << "the remote is not connected";
     return ::testing::AssertionSuccess();
+}
+
+// remote is shown with its top-left at page's top-right, 260 x 480, and connected.
+inline ::testing::AssertionResult RemoteShownBeside(const setup::CSetupPTZRemocon* remote,
+                                                    const QWidget& page) {
+    return RemoteShownAt(remote, page.mapToGlobal(QPoint(page.width(), 0)));
 }
 
 }  // namespace setuptest
