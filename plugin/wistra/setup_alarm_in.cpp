@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/option_tables.h"
 
 #include <QComboBox>
 
@@ -13,8 +14,6 @@ namespace wistra {
 namespace {
 
 using ui::Ctl;
-
-constexpr const char* kContactTypes[] = {"NC", "NO"};
 
 // The first of port's three controls ("Enable", type, dwell time).
 int PortFirstId(int port) {
@@ -55,8 +54,7 @@ bool CSetupAlarmIN::OnInitDialog() {
     CWistraPage::OnInitDialog();
     for (int port = 1; port <= 2; ++port) {
         auto* types = Item<QComboBox>(PortFirstId(port) + 1);
-        for (const char* type : kContactTypes)
-            ui::InsertString(types, types->count(), QString::fromLatin1(type));
+        setup::FillOptionList(types, setup::wistra::ContactTypeOptions());
         // No type is shown before the device has said which it has.
         ui::SetCurSel(types, -1);
         Item<setup::CNumEdit>(PortFirstId(port) + 2)->SetRange(0, 180);

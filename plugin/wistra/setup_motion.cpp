@@ -7,6 +7,7 @@
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/protocol/text.h"
+#include "plugin/wistra/labelled_numbers.h"
 #include "plugin/wistra/live_view.h"
 
 #include <QComboBox>
@@ -19,11 +20,8 @@ namespace {
 
 using ui::Ctl;
 
-struct SensitivityRow {
-    const char* label;
-    int threshold;  // the smaller, the more sensitive
-};
-constexpr SensitivityRow kSensitivityRows[] = {
+// Each row's number is the device's threshold: the smaller, the more sensitive.
+constexpr LabelledNumber kSensitivityRows[] = {
     {"Very high", 20}, {"High", 50}, {"Middle", 80}, {"Low", 100}, {"Very low", 120}};
 
 ui::DialogTemplate MotionTemplate() {
@@ -73,9 +71,7 @@ CSetupMotion::~CSetupMotion() {
 
 bool CSetupMotion::OnInitDialog() {
     CWistraPage::OnInitDialog();
-    auto* sensitivity = Item<QComboBox>(kIdSensitivity);
-    for (const SensitivityRow& row : kSensitivityRows)
-        ui::InsertString(sensitivity, sensitivity->count(), QString::fromLatin1(row.label), row.threshold);
+    AppendLabelledNumbers(Item<QComboBox>(kIdSensitivity), kSensitivityRows);
     QWidget* placeholder = GetDlgItem(kIdPicture);
     placeholder->setFixedSize(CLiveView::kOutputWidth, CLiveView::kOutputHeight);
     view_ = new CLiveView(placeholder);

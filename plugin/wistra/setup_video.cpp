@@ -121,6 +121,7 @@ void CVideoStreamPage::ShowStream(const setup::SetupReply& reply) {
     ShowTextOption(kIdProfile, reply, "mpeg4_pf");
     ShowTextOption(kIdRateControl, reply, "mpeg4_rc");
     SetDlgItemText(kIdGov, reply.Text("mpeg4_gov"));
+    ApplyFrameRateRule();
 }
 
 std::optional<setup::QueryPairs> CVideoStreamPage::StreamPairs() {
@@ -176,7 +177,6 @@ int CSetupVideo::LoadSetup() {
     SetDlgItemText(kIdContrast, reply.Text("v_in_contrast"));
     SetDlgItemText(kIdSaturation, reply.Text("v_in_saturation"));
     ApplyBandwidthLimit(reply);
-    ApplyFrameRateRule();
     return 1;
 }
 
@@ -207,7 +207,6 @@ int CSetupVideoEMIR2::LoadSetup() {
     if (!LoadPage(reply)) return 0;
     ShowStream(reply);
     setup::ShowDeviceNumber(Item<QComboBox>(kIdBrightness), NumberText(reply, "ae_bright"));
-    ApplyFrameRateRule();
     return 1;
 }
 

@@ -78,7 +78,6 @@ int CSetup4CHVideo::LoadSetup() {
     SetDlgItemText(kIdContent, reply.Text("t_content"));
     setup::ShowDevicePosition(Item<QComboBox>(kIdLocation), NumberText(reply, "t_location"));
     ApplyBandwidthLimit(reply);
-    ApplyFrameRateRule();
     ApplyOverlayRule();
     return 1;
 }
@@ -118,7 +117,6 @@ int CSetup4CHVideo1::LoadSetup() {
     if (!LoadPage(reply)) return 0;
     ShowStream(reply);
     ApplyBandwidthLimit(reply);
-    ApplyFrameRateRule();
     return 1;
 }
 
