@@ -13,6 +13,8 @@
 #include "plugin/ostrel/setup_video_20x_appearance.h"
 #include "plugin/ostrel/setup_video_20x_auto_exposure.h"
 #include "plugin/ostrel/setup_video_20x_privacy_mask.h"
+#include "plugin/ostrel/setup_video_3x_ae_awb.h"
+#include "plugin/ostrel/setup_video_3x_appearance.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
 #include "plugin/ostrel/setup_video_appearance.h"
 #include "plugin/ostrel/setup_video_day_night.h"
@@ -88,6 +90,8 @@ const PageClass kOstrelPages[] = {
     {CSetupVideo20xPrivacyMask::kTemplateId, &Construct<CSetupVideo20xPrivacyMask>},
     {CSetupVideo20xAppearanceBox::kTemplateId, &Construct<CSetupVideo20xAppearanceBox>},
     {CSetupVideo20xAEAWBBox::kTemplateId, &Construct<CSetupVideo20xAEAWBBox>},
+    {CSetupVideo3xAppearance::kTemplateId, &Construct<CSetupVideo3xAppearance>},
+    {CSetupVideo3xAEAWB::kTemplateId, &Construct<CSetupVideo3xAEAWB>},
     // Shared pages, each with its Ostrel table.
     {setup::CSetupAudio::kTemplateId, &Construct<setup::CSetupAudio>},
     {setup::CSetupDevicePTZ::kTemplateId, &Construct<setup::CSetupDevicePTZ>},

@@ -8,7 +8,7 @@ namespace ostrel {
 namespace {
 
 using Appearance20x = CSetupVideo20xAppearance;
-using Box20x = CSetupVideo20xAppearanceBox;
+using Box20x = CCameraBoxAppearancePage;
 using Kind = ImageKey::Kind;
 
 const QStringList kGammas = {"Standard", "Straight gamma", "S-curve - Low", "S-curve - Middle",
@@ -61,7 +61,9 @@ constexpr std::pair<int, const char*> kAppearance20xChecks[] = {
     {Appearance20x::kIdPresetFreeze, "Preset freeze "},
 };
 
-const std::vector<setup::KeyedList>& Box20xLists() {
+}  // namespace
+
+const std::vector<setup::KeyedList>& CCameraBoxAppearancePage::Box20xLists() {
     static const std::vector<setup::KeyedList> lists = {
         {"brightness", Box20x::kIdBrightness, QStringLiteral("Brightness"), setup::NumberTexts({{-7, 7, 1}})},
         {"sharpness", Box20x::kIdSharpness, QStringLiteral("Sharpness"), setup::NumberTexts({{0, 15, 1}})},
@@ -90,6 +92,8 @@ const std::vector<setup::KeyedList>& Box20xLists() {
     };
     return lists;
 }
+
+namespace {
 
 constexpr ImageKey kBox20xKeys[] = {
     {"brightness", Box20x::kIdBrightness, Kind::kList},
@@ -139,24 +143,35 @@ CSetupVideo20xAppearance::CSetupVideo20xAppearance(int pageId, setup::CMainDialo
     : COstrelImagePage(pageId, Appearance20xTemplate(kTemplateId, Appearance20xLists(), kAppearance20xChecks),
                        owner, Appearance20xSpec(Appearance20xLists(), kAppearance20xKeys, false)) {}
 
-CSetupVideo20xAppearanceBox::CSetupVideo20xAppearanceBox(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(pageId, Appearance20xTemplate(kTemplateId, Box20xLists(), kBox20xChecks), owner,
-                       Appearance20xSpec(Box20xLists(), kBox20xKeys, true)) {
+std::span<const ImageKey> CCameraBoxAppearancePage::Box20xKeys() {
+    return kBox20xKeys;
+}
+
+CCameraBoxAppearancePage::CCameraBoxAppearancePage(int pageId, int templateId, setup::CMainDialog* owner,
+                                                   std::span<const setup::KeyedList> lists,
+                                                   std::span<const ImageKey> keys, int smartFocusId)
+    : COstrelImagePage(pageId, Appearance20xTemplate(templateId, lists, kBox20xChecks), owner,
+                       Appearance20xSpec(lists, keys, true)),
+      smartFocusId_(smartFocusId) {
     Bind(kIdFocusMode, ui::kSelChange, [this] { OnSelchangeFocusMode(); });
 }
 
-void CSetupVideo20xAppearanceBox::ShowReply(const setup::SetupReply&) {
+void CCameraBoxAppearancePage::ShowReply(const setup::SetupReply&) {
     OnSelchangeFocusMode();
 }
 
-void CSetupVideo20xAppearanceBox::OnSelchangeFocusMode() {
+void CCameraBoxAppearancePage::OnSelchangeFocusMode() {
     const int mode = ui::GetCurSel(Combo(kIdFocusMode));
     if (mode < 0) return;
     const bool interval = mode == 1;
-    const bool automatic = mode != 3;
+    const bool manual = mode == 3;
     EnableAll({kIdActive, kIdInterval}, interval);
-    EnableDlgItem(kIdFocusSensitivity, automatic);
-    EnableAll({kIdFocusSpeed, kIdFocusLimit}, mode >= 0 && mode <= 3);
+    EnableDlgItem(kIdFocusSensitivity, !manual);
+    EnableAll({kIdFocusSpeed, kIdFocusLimit}, mode <= 3);
+    if (smartFocusId_) EnableDlgItem(smartFocusId_, manual);
 }
+
+CSetupVideo20xAppearanceBox::CSetupVideo20xAppearanceBox(int pageId, setup::CMainDialog* owner)
+    : CCameraBoxAppearancePage(pageId, kTemplateId, owner, Box20xLists(), Box20xKeys()) {}
 
 }  // namespace ostrel

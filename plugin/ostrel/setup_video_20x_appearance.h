@@ -9,6 +9,9 @@
 
 #include "plugin/ostrel/camera_block_page.h"
 
+#include <span>
+#include <vector>
+
 namespace ostrel {
 
 class CSetupVideo20xAppearance : public COstrelImagePage {
@@ -30,10 +33,11 @@ public:
     CSetupVideo20xAppearance(int pageId, setup::CMainDialog* owner);
 };
 
-class CSetupVideo20xAppearanceBox : public COstrelImagePage {
+// The box modules' "Basic" pages: their focus mode enables what it uses
+// (Smart Focus, where the page has it, only for "Manual").
+class CCameraBoxAppearancePage : public COstrelImagePage {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 3020;
     static constexpr int kIdBrightness = 2052;
     static constexpr int kIdSharpness = 2055;
     static constexpr int kIdColorGain = 2056;
@@ -53,14 +57,31 @@ public:
     static constexpr int kIdDZoom = 2204;
     static constexpr int kIdZoomSpeed = 2206;
 
-    CSetupVideo20xAppearanceBox(int pageId, setup::CMainDialog* owner);
+    // The 20x box page's lists and keys, which others change.
+    static const std::vector<setup::KeyedList>& Box20xLists();
+    static std::span<const ImageKey> Box20xKeys();
 
 protected:
+    // lists and keys (query order) are kept for the page's life; smartFocusId 0: none.
+    CCameraBoxAppearancePage(int pageId, int templateId, setup::CMainDialog* owner,
+                             std::span<const setup::KeyedList> lists, std::span<const ImageKey> keys,
+                             int smartFocusId = 0);
+
     void ShowReply(const setup::SetupReply& reply) override;
 
 private:
     // The focus lists the mode uses; nothing without a mode.
     void OnSelchangeFocusMode();
+
+    int smartFocusId_;
+};
+
+class CSetupVideo20xAppearanceBox : public CCameraBoxAppearancePage {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 3020;
+
+    CSetupVideo20xAppearanceBox(int pageId, setup::CMainDialog* owner);
 };
 
 }  // namespace ostrel

@@ -6,8 +6,6 @@
 #include "plugin/ostrel/setup_video_20x_ae_awb_box.h"
 #include "tests/plugin_ostrel/camera_block_fixture.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace camera_20x_ae_awb_test {
@@ -38,34 +36,18 @@ const Values kAeAwb20xValues = {{"ae_tv_mode", "ntsc"},
                                 {"ae_dnn_threshold", "12"},
                                 {"ae_dnn_irmode", "2"}};
 
-// The body of a save: the table's values in the query's order (an IR mode of
-// 0: other models send no other), with the values that differ.
+// The body of a save: the table's values (an IR mode of 0: other models send
+// no other), with the values that differ.
 std::string AeAwb20xBody(const Values& changed = {}) {
-    static const char* const kQueryOrder[] = {
-        "ae_mode",         "ae_spot",          "ae_spot_x",    "ae_spot_y", "ae_slow_ae_response",
-        "ae_gain_limit",   "ae_shutter_speed", "ae_exposure",  "ae_gain",   "ae_bright",
-        "ae_slow_shutter", "ae_blc_mode",      "wb_mode",      "wb_rgain",  "wb_bgain",
-        "ae_dnn_mode",     "ae_dnn_threshold", "ae_dnn_irmode"};
-    Values sent = WithValue(kAeAwb20xValues, "ae_dnn_irmode", "0");
-    for (const auto& [key, value] : changed)
-        setuptest::SetValue(sent, key, value);
-    std::string body = "app=set";
-    for (const char* key : kQueryOrder)
-        for (const auto& [name, value] : sent)
-            if (name == key) body += "&" + name + "=" + value;
-    return body;
+    return setuptest::AeAwbBody(WithValue(kAeAwb20xValues, "ae_dnn_irmode", "0"), changed);
 }
 
 class Camera20xAeAwb : public setuptest::CameraBlockTest {
 protected:
     void Show(const Values& values, const std::string& model = "QN-2200") {
-        setuptest::DeviceSpec spec = CameraSpec("M1D_B");
-        spec.Set("model", model);
-        spec.Page("/video/ae_awb.php", values);
-        ShowImageTab(spec, "AE && AWB");
+        ShowAeAwbTab("M1D_B", model, values);
         ASSERT_NE(Shown<AeBox20x>(), nullptr);
     }
-    bool Visible(int id) { return Control(id)->isVisible(); }
 };
 
 TEST_F(Camera20xAeAwb, TheReplyShowsAndTheSaveSendsEveryKeyAndTheIrModelsTheirIrMode) {
@@ -168,10 +150,7 @@ TEST_F(Camera20xAeAwb, DayAndNightAndTheIrModeEnableTheThreshold) {
 
 TEST_F(Camera20xAeAwb, ACellClickedOnThePictureIsSentAndSpotOffSendsZero) {
     ASSERT_NO_FATAL_FAILURE(Show(kAeAwb20xValues));
-    QWidget* picture = Page()->Preview().Manager()->Window();
-    const int cellWidth = picture->width() / 16, cellHeight = picture->height() / 16;
-    QTest::mouseClick(picture, Qt::LeftButton, {},
-                      QPoint(cellWidth * 9 + cellWidth / 2, cellHeight * 12 + cellHeight / 2));
+    ClickSpotCell(9, 12);
     EXPECT_EQ(SaveBody("/video/ae_awb.php"), AeAwb20xBody({{"ae_spot_x", "9"}, {"ae_spot_y", "12"}}));
     Pick(AeBox20x::kIdSpot, "Off");
     EXPECT_EQ(SaveBody("/video/ae_awb.php"),

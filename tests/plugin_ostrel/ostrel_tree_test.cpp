@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace ostrel_tree_test {
 
@@ -229,11 +230,22 @@ TEST_F(OstrelTree, ClickingTheShownNodeReloadsItInPlace) {
     EXPECT_EQ(info->loads, 2);
 }
 
-class OstrelOwnPages : public setuptest::OstrelPageTest {};
+// The build's own pages less those of the 3x camera module's image group.
+class OstrelOwnPages : public setuptest::OstrelPageTest {
+protected:
+    void SetUp() override {
+        OstrelPageTest::SetUp();
+        for (const ostrel::PageClass& page : ostrel::OstrelPages())
+            if (page.templateId != 3032 && page.templateId != 3033) withoutThe3xImage_.push_back(page);
+        pages = withoutThe3xImage_;
+    }
+
+private:
+    std::vector<ostrel::PageClass> withoutThe3xImage_;
+};
 
 TEST_F(OstrelOwnPages, ANodeWithoutItsClassesLeavesThePageShown) {
     DeviceSpec spec = OstrelSpec();
-    // The 3x camera module's image group has no classes yet.
     spec.Set("model_type", "M1E_D").Set("options", "AEAWB");
     spec.Page("/liveview/source.php", {{"tv_mode", "ntsc"}});
     ASSERT_TRUE(Open(spec));
