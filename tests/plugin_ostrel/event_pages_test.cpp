@@ -3,6 +3,7 @@
 // Record) and the Event Map's rule dialog, with the bodies the simulated
 // device received.
 
+#include "plugin/framework/edit_controls.h"
 #include "plugin/pages/setup_ein_alarm_in.h"
 #include "plugin/pages/setup_eout_actions.h"
 #include "plugin/pages/setup_eout_audio_alert.h"
