@@ -2,8 +2,6 @@
 // video and audio encoder settings and PTZ configuration, and the stream
 // apply that writes them to the camera through the recorder.
 
-#include <QApplication>
-
 #include <algorithm>
 
 #include "nvr/cameras/cam_man_reg.h"
@@ -15,6 +13,7 @@
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
+#include "nvr/core/wait_cursor.h"
 #include "nvr/pages/page_controls.h"
 
 namespace nvr {
@@ -49,15 +48,6 @@ constexpr StreamValueCell kStreamValues[] = {
     {0, 1, kCellList, L"Profile"}, {1, 1, kCellList, L"VCodec"}, {1, 3, kCellList, L"ACodec"},
     {2, 1, kCellList, nullptr},    {2, 3, kCellList, nullptr},   {3, 1, kCellEdit | kCellDigits, nullptr},
     {3, 3, kCellList, nullptr},    {4, 1, kCellList, nullptr},   {4, 3, kCellList, nullptr},
-};
-
-// The wait cursor for as long as the camera is read or written.
-class StreamWaitCursor {
-public:
-    StreamWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~StreamWaitCursor() { QApplication::restoreOverrideCursor(); }
-    StreamWaitCursor(const StreamWaitCursor&) = delete;
-    StreamWaitCursor& operator=(const StreamWaitCursor&) = delete;
 };
 
 // Reads a piece of the camera's data into cached unless it is there: false
@@ -135,7 +125,7 @@ CAEncoder* CBasicCamManReg::ChosenAudio(CRegisteredCam& cam) const {
 
 void CBasicCamManReg::FillStreamTable(int slot) {
     if (stream_ == nullptr) return;
-    StreamWaitCursor wait;
+    WaitCursorScope wait;
     CRegisteredCam& cam = edited_[slot];
     const CameraAccount camera = cam.Account();
     if (cam.profileList == nullptr) {
@@ -399,7 +389,7 @@ void CBasicCamManReg::ApplyStream() {
     int code = 0;
     int failure = 0;
     {
-        StreamWaitCursor wait;
+        WaitCursorScope wait;
         failure = WriteStream(row, profile, changed, code);
     }
     if (failure == 1 || failure == 2 || (failure == 3 && code == 404)) Tell(kStreamWriteFailedString);

@@ -1,6 +1,5 @@
 #include "nvr/cameras/cam_reg.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -16,6 +15,7 @@
 #include "nvr/core/painting.h"
 #include "nvr/core/text.h"
 #include "nvr/core/tokens.h"
+#include "nvr/core/wait_cursor.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/popups/dlg_auth.h"
 #include "platform/ui/controls.h"
@@ -136,9 +136,11 @@ void CCamReg::Search() {
     if (mode == kSearchSingle) where = Item<CIPAddressCtrl2>(kAddressId)->RecorderText();
     if (mode == kSearchDomain) where = ToNarrow(GetDlgItemText(kDomainId).toStdWString().c_str());
     CDiscovery discovery(main_);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int found = discovery.Search(BuildSearchPath(mode, where, port));
-    QApplication::restoreOverrideCursor();
+    int found = 0;
+    {
+        WaitCursorScope wait;
+        found = discovery.Search(BuildSearchPath(mode, where, port));
+    }
     if (!found) return;
     MergeResults(discovery.cameras);
     RefillResults();

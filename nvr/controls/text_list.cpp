@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "nvr/core/text.h"
+#include "nvr/core/wait_cursor.h"
 #include "platform/ui/window.h"
 
 namespace nvr {
@@ -169,7 +170,7 @@ void CTextLV::OnHeaderClicked(int column) {
 }
 
 void CTextLV::SortBy(int column) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     std::vector<QTreeWidgetItem*> items;
     while (topLevelItemCount() > 0)
         items.push_back(takeTopLevelItem(0));
@@ -182,7 +183,6 @@ void CTextLV::SortBy(int column) {
     });
     for (QTreeWidgetItem* item : items)
         addTopLevelItem(item);
-    QApplication::restoreOverrideCursor();
 }
 
 void ListInsertColumns(ui::ReportList* list, const std::vector<std::pair<std::wstring, int>>& columns) {
