@@ -123,22 +123,33 @@ void CBasicCamManReg::MakeButtons() {
 }
 
 void CBasicCamManReg::MakeDetailsTable() {
-    details_ = new CTable(this);
-    details_->Create(QRect(32, 305, width() - 64, 100), this, 4, 4, kCamManRegTableBackground,
-                     kCamManRegCellFrame, kCamManRegTableText, kDetailsTableId);
-    details_->SetColumnWidth(0, 120);
-    details_->SetColumnWidth(2, 120);
-    for (const auto& [row, column, text] : kCamManRegLabels)
-        details_->SetCell(row, column, LangString(text), RegularFont(), 0, kCamManRegLabelCell,
-                          kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+    details_ = MakeCellTable(QRect(32, 305, width() - 64, 100), 4, kDetailsTableId, kCamManRegLabels);
     ClearDetails();
+}
+
+CTable* CBasicCamManReg::MakeCellTable(const QRect& rect, int rows, int tableId,
+                                       std::span<const int[3]> labels) {
+    auto* table = new CTable(this);
+    table->Create(rect, this, rows, 4, kCamManRegTableBackground, kCamManRegCellFrame, kCamManRegTableText,
+                  tableId);
+    table->SetColumnWidth(0, 120);
+    table->SetColumnWidth(2, 120);
+    for (const auto& [row, column, text] : labels)
+        table->SetCell(row, column, LangString(text), RegularFont(), 0, kCamManRegLabelCell,
+                       kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+    return table;
+}
+
+void CBasicCamManReg::SetValueCell(CTable* table, int row, int column, const std::wstring& text,
+                                   const QFont& font, int flags) {
+    table->SetCell(row, column, text, font, flags, kCamManRegValueCell, kCamManRegCellFrame,
+                   kCamManRegCellText, kCellCentre);
 }
 
 void CBasicCamManReg::ClearDetails() {
     ClearStreamCells(0);
     for (const auto& [row, column, flags, limit] : kCamManRegValues) {
-        details_->SetCell(row, column, std::wstring(), RegularFont(), flags, kCamManRegValueCell,
-                          kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+        SetValueCell(details_, row, column, std::wstring(), RegularFont(), flags);
         if (limit > 0) details_->SetEditLimit(row, column, limit);
     }
 }
@@ -221,8 +232,7 @@ void CBasicCamManReg::ShowSelected() {
     shownRow_ = row;
     const CRegisteredCam& cam = edited_[row];
     details_->SetText(0, 1, list_->GetItemText(row, 0).toStdWString());
-    details_->SetCell(0, 3, ToWide(cam.name), SmallFont(), kCellClick, kCamManRegValueCell,
-                      kCamManRegCellFrame, kCamManRegCellText, kCellCentre);
+    SetValueCell(details_, 0, 3, ToWide(cam.name), SmallFont(), kCellClick);
     details_->SetEditLimit(0, 3, 63);
     details_->SetText(1, 1, cam.vendor.c_str());
     details_->SetText(1, 3, cam.model.c_str());

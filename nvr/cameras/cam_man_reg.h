@@ -9,6 +9,7 @@
 // written back to the camera by the stream apply button (control 6) at once.
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "nvr/cameras/camera_search.h"
 #include "nvr/cameras/registered_cam.h"
 #include "nvr/core/sub_setup.h"
+
+class QFont;
 
 namespace nvr {
 
@@ -84,6 +87,11 @@ private:
     void MakeList();
     void MakeButtons();
     void MakeDetailsTable();
+    // The details and the stream table share one look: four columns, the
+    // label columns 0 and 2 120 wide; labels are (row, column, string).
+    CTable* MakeCellTable(const QRect& rect, int rows, int tableId, std::span<const int[3]> labels);
+    void SetValueCell(CTable* table, int row, int column, const std::wstring& text, const QFont& font,
+                      int flags);
     void ReadEasyInstallFlag();
     void FillSlot(int slot);
     void RefillList();

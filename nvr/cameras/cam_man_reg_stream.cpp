@@ -27,13 +27,6 @@ constexpr int kStreamApplyString = 31;
 constexpr int kStreamRows = 5;
 constexpr char kStreamNotUse[] = "Not Use";
 
-const QColor kStreamLabelCell{0xAC, 0xAC, 0xAC};
-const QColor kStreamValueCell{0xDF, 0xDF, 0xDF};
-const QColor kStreamCellFrame{0x82, 0x82, 0x82};
-const QColor kStreamCellText{0x3C, 0x3C, 0x3C};
-const QColor kStreamTableBackground{0x64, 0x64, 0x64};
-const QColor kStreamTableText{0xDC, 0xDC, 0xDC};
-
 // Label cells: (row, column, string).
 constexpr int kStreamLabels[][3] = {{0, 0, 144}, {1, 0, 151}, {1, 2, 152}, {2, 0, 153}, {2, 2, 154},
                                     {3, 0, 155}, {3, 2, 156}, {4, 0, 157}, {4, 2, 53}};
@@ -66,17 +59,9 @@ std::string StreamPtzText(const CTok& ptz) {
 }  // namespace
 
 void CBasicCamManReg::MakeStreamTable() {
-    stream_ = new CTable(this);
-    stream_->Create(QRect(32, 410, width() - 64, 125), this, kStreamRows, 4, kStreamTableBackground,
-                    kStreamCellFrame, kStreamTableText, kStreamTableId);
-    stream_->SetColumnWidth(0, 120);
-    stream_->SetColumnWidth(2, 120);
-    for (const auto& [row, column, text] : kStreamLabels)
-        stream_->SetCell(row, column, LangString(text), RegularFont(), 0, kStreamLabelCell, kStreamCellFrame,
-                         kStreamCellText, kCellCentre);
+    stream_ = MakeCellTable(QRect(32, 410, width() - 64, 125), kStreamRows, kStreamTableId, kStreamLabels);
     for (const StreamValueCell& cell : kStreamValues) {
-        stream_->SetCell(cell.row, cell.column, std::wstring(), RegularFont(), cell.flags, kStreamValueCell,
-                         kStreamCellFrame, kStreamCellText, kCellCentre);
+        SetValueCell(stream_, cell.row, cell.column, std::wstring(), RegularFont(), cell.flags);
         if (cell.tag != nullptr)
             stream_->SetComboCallback(
                 cell.row, cell.column,
