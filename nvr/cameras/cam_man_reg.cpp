@@ -389,11 +389,9 @@ void CBasicCamManReg::RemoveCamera() {
 }
 
 void CBasicCamManReg::RemoveAllCameras() {
-    list_->DeleteAllItems();
-    for (int slot = 0; slot < ChannelCount(); ++slot) {
-        ListInsertRow(list_, slot, {ToWide(CamManRegRowLabel(slot))});
+    for (int slot = 0; slot < ChannelCount(); ++slot)
         edited_[slot].Reset();
-    }
+    RefillList();
     ClearDetails();
 }
 
