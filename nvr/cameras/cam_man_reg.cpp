@@ -154,21 +154,9 @@ void CBasicCamManReg::ClearDetails() {
     }
 }
 
-void CBasicCamManReg::ReadEasyInstallFlag() {
-    easyInstall_ = 0;
-    std::string rawHeaders;
-    std::string reply;
-    if (!MainDialog()->HttpRequest(BuildReadPath(kEasyInstallReadCode).c_str(), nullptr, &rawHeaders, &reply,
-                                   1, 0))
-        return;
-    CStrListA pieces;
-    std::unique_ptr<TokenTable> tokens;
-    if (!SplitReply(reply, pieces, tokens)) return;
-    easyInstall_ = EqualsNoCase(CParseUtil().FindValue(tokens.get(), "enable"), "1") ? 1 : 0;
-}
-
 int CBasicCamManReg::LoadSetup() {
-    ReadEasyInstallFlag();
+    // The page's own read follows and replaces the tables this read leaves.
+    easyInstall_ = ReadSetup(kEasyInstallReadCode) && EqualsNoCase(GetValue("enable"), "1") ? 1 : 0;
     shownRow_ = -1;
     if (!ReadSetup(kReadCode)) return 0;
     for (int slot = 0; slot < kSlots; ++slot)

@@ -92,7 +92,6 @@ private:
     CTable* MakeCellTable(const QRect& rect, int rows, int tableId, std::span<const int[3]> labels);
     void SetValueCell(CTable* table, int row, int column, const std::wstring& text, const QFont& font,
                       int flags);
-    void ReadEasyInstallFlag();
     void FillSlot(int slot);
     void RefillList();
     void ShowListRowOf(int slot);
