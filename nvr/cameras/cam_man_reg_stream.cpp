@@ -271,13 +271,13 @@ bool CBasicCamManReg::TakeStreamCells(int slot, int profile) {
         field = value;
         changed = true;
     };
+    const auto takeCodec = [&](const std::string& cell, CListValue& codecs) {
+        if (cell.empty() || cell == codecs.value) return;
+        codecs.SetValue(cell);
+        changed = true;
+    };
     if (CVEncoder* video = ChosenVideo(cam)) {
-        const std::string codec = stream_->GetTextA(1, 1);
-        if (!codec.empty() && codec != video->codecs.value) {
-            video->codecs.value = codec;
-            if (video->codecs.PositionOf(codec) >= 0) video->codecs.index = video->codecs.PositionOf(codec);
-            changed = true;
-        }
+        takeCodec(stream_->GetTextA(1, 1), video->codecs);
         const std::string resolution = stream_->GetTextA(2, 1);
         take(resolution, video->resolution, resolution);
         const std::string bitrate = stream_->GetTextA(3, 1);
@@ -287,11 +287,7 @@ bool CBasicCamManReg::TakeStreamCells(int slot, int profile) {
     }
     if (CAEncoder* audio = ChosenAudio(cam)) {
         const std::string codec = stream_->GetTextA(1, 3);
-        if (!codec.empty() && codec != kStreamNotUse && codec != audio->codecs.value) {
-            audio->codecs.value = codec;
-            if (audio->codecs.PositionOf(codec) >= 0) audio->codecs.index = audio->codecs.PositionOf(codec);
-            changed = true;
-        }
+        if (codec != kStreamNotUse) takeCodec(codec, audio->codecs);
         const std::string bitrate = stream_->GetTextA(2, 3);
         take(bitrate, audio->bitrate, bitrate);
         const std::string samplerate = stream_->GetTextA(3, 3);

@@ -55,7 +55,11 @@ int CListValue::PositionOf(const std::string& text) const {
 
 void CListValue::CopyFrom(const CListValue& other) {
     items = other.items;
-    value = other.value;
+    SetValue(other.value);
+}
+
+void CListValue::SetValue(const std::string& text) {
+    value = text;
     const int position = PositionOf(value);
     if (position >= 0) index = position;
 }

@@ -19,9 +19,11 @@ class CListValue {
 public:
     virtual ~CListValue() = default;
     int Count() const { return static_cast<int>(items.size()); }
-    // Items and value from other; the index becomes the value's position
-    // among the items (any case), or stays as it was when none matches.
+    // Items and value from other, the index as SetValue leaves it.
     void CopyFrom(const CListValue& other);
+    // The index becomes the value's position among the items (any case), or
+    // stays as it was when none matches.
+    void SetValue(const std::string& text);
     // Count, value, index and every item equal (texts in any case).
     bool operator==(const CListValue& other) const;
     // The first item equal to value (any case), or -1.
