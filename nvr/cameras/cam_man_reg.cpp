@@ -337,6 +337,9 @@ int CBasicCamManReg::PlaceCamera(const CDiscCamera& camera, const CameraAccount&
     cam.registered = 1;
     cam.device = std::move(read->device);
     cam.profileList = std::move(read->profiles);
+    // The stream table's first showing need not read these again.
+    cam.profileDetail = std::move(read->profileDetail);
+    cam.videoEncoders = std::move(read->videoEncoders);
     RefillList();
     return 1;
 }

@@ -9,12 +9,8 @@ namespace nvr {
 namespace {
 
 // The profile of the first codec that some profile's video encoder codes, or none.
-bool ChooseRegistrationProfile(const RecorderLink& recorder, const CameraAccount& camera, CTok& chosen) {
-    CVEncoderDetail encoders(recorder.host, recorder.port, recorder.credential);
-    CProfileDetail profiles(recorder.host, recorder.port, recorder.credential);
-    if (!encoders.Read(camera.address, camera.port, camera.user, camera.password) ||
-        !profiles.Read(camera.address, camera.port, camera.user, camera.password))
-        return false;
+bool ChooseRegistrationProfile(const CProfileDetail& profiles, const CVEncoderDetail& encoders,
+                               CTok& chosen) {
     const auto codecOf = [&encoders](const CProfile& profile) -> std::string {
         for (const CVEncoder& encoder : encoders.encoders)
             if (EqualsNoCase(encoder.tok.token, profile.members[kVideoEncoder].token))
@@ -34,13 +30,18 @@ bool ChooseRegistrationProfile(const RecorderLink& recorder, const CameraAccount
 
 std::unique_ptr<CameraRegistration> ReadCameraRegistration(const RecorderLink& recorder,
                                                            const CameraAccount& camera) {
+    const auto reader = [&recorder, &camera]<class Piece>(std::unique_ptr<Piece>& piece) {
+        piece = std::make_unique<Piece>(recorder.host, recorder.port, recorder.credential);
+        return piece->Read(camera.address, camera.port, camera.user, camera.password) != 0;
+    };
     auto read = std::make_unique<CameraRegistration>();
-    read->device = std::make_unique<CDevice>(recorder.host, recorder.port, recorder.credential);
-    read->profiles = std::make_unique<CProfileList>(recorder.host, recorder.port, recorder.credential);
-    if (!read->device->Read(camera.address, camera.port, camera.user, camera.password) ||
-        !read->profiles->Read(camera.address, camera.port, camera.user, camera.password))
-        return nullptr;
-    if (!ChooseRegistrationProfile(recorder, camera, read->profile))
+    if (!reader(read->device) || !reader(read->profiles)) return nullptr;
+    if (!reader(read->videoEncoders) || !reader(read->profileDetail)) {
+        read->videoEncoders.reset();
+        read->profileDetail.reset();
+    }
+    if (read->profileDetail == nullptr ||
+        !ChooseRegistrationProfile(*read->profileDetail, *read->videoEncoders, read->profile))
         read->profile = read->profiles->entries.front();
     return read;
 }

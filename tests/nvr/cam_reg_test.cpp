@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "tests/nvr/camera_fixture.h"
-#include "tests/nvr/network_page_helpers.h"
+#include "tests/nvr/event_page_helpers.h"
 
 namespace cam_reg_test {
 
@@ -102,8 +102,9 @@ protected:
         recorder.SetTable(1010100, {{"enable", "0"}});
     }
     // Opens the search from the registration page; script runs in it, Esc
-    // closes it, and Apply saves the page.
-    void RunSearch(const std::function<void(QWidget* dialog)>& script) {
+    // closes it, then after runs on the page and Apply saves it.
+    void RunSearch(const std::function<void(QWidget* dialog)>& script,
+                   const std::function<void(QWidget* page)>& after = {}) {
         recorder.Start();
         RunSetup([&](QWidget* window) {
             Choose(window, "Camera Registration");
@@ -117,6 +118,7 @@ protected:
             auto* list = nvrtest::FindCtrl<QTreeWidget>(page, 1024);
             for (int r = 0; r < list->topLevelItemCount(); ++r)
                 rowsAfter << list->topLevelItem(r)->text(1) + "|" + list->topLevelItem(r)->text(2);
+            if (after) after(page);
             PressDialogButton(window, 3);
         });
     }
@@ -204,6 +206,43 @@ TEST_F(CamRegSearch, RegistersTheSelectedCamerasIntoFreeChannels) {
         "&ch2_profile_name=Best&ch2_protocol=HTTP&ch2_vendor=Acme&ch2_model=Dome%209&ch2_eth_number=2&ch3_"
         "name=";
     EXPECT_NE(write->body.find(channel2), std::string::npos) << write->body;
+}
+
+TEST_F(CamRegSearch, TheStreamTableShowsWhatRegistrationRead) {
+    FakeCamera camera = ThreeProfileCamera("127.0.0.41");
+    camera.videoEncoders[2] = nvrtest::VideoEncoderEntry("VE3", "H", "3", "25");
+    camera.profiles[2] = nvrtest::ProfileEntry("PH", "Best", "", "", "VE3", "", "");
+    nvrtest::AddCamera(recorder, camera);
+    recorder.state["searches"] = QJsonObject{{"auto", FoundJson({Found("Hall", "127.0.0.41", "80")})}};
+    QStringList shown;
+    RunSearch(
+        [](QWidget* dialog) {
+            Press(dialog, 30000);
+            SelectResults(dialog, {0});
+            nvrtest::WhenModalOtherThan(dialog, [](QWidget* login) {
+                Type(login, 1012, "cam");
+                Type(login, 1013, "pw");
+                Press(login, 3000);
+            });
+            Press(dialog, 30002);
+            WaitForRunEnd(dialog);
+        },
+        [&shown](QWidget* page) {
+            auto* list = nvrtest::FindCtrl<QTreeWidget>(page, 1024);
+            list->topLevelItem(1)->setSelected(true);
+            QCoreApplication::sendPostedEvents();
+            QWidget* table = nvrtest::EventTable(page, 1);
+            for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{2, 1}})
+                shown << nvrtest::CellText(table, row, column) + " [" +
+                             nvrtest::CellItems(table, row, column).join(u'|') + "]";
+        });
+    EXPECT_EQ(shown,
+              (QStringList{"Best [Still|Mid|Best]", "h264 [jpeg|h264]", "1280x720 [1920x1080|1280x720]"}));
+    // The profile detail and video encoders of the registration serve the
+    // first showing; only the audio encoders are read for it.
+    EXPECT_EQ(recorder.Reads(1010209).size(), 1u);
+    EXPECT_EQ(recorder.Reads(1010205).size(), 1u);
+    EXPECT_EQ(recorder.Reads(1010208).size(), 1u);
 }
 
 TEST_F(CamRegSearch, RefusalsStopAndCancel) {
