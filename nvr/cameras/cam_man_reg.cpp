@@ -147,6 +147,9 @@ void CBasicCamManReg::SetValueCell(CTable* table, int row, int column, const std
 }
 
 void CBasicCamManReg::ClearDetails() {
+    // Nothing is shown now: the next selection must fill the tables again,
+    // or Apply would take the empty details into that camera.
+    shownRow_ = -1;
     ClearStreamCells(0);
     for (const auto& [row, column, flags, limit] : kCamManRegValues) {
         SetValueCell(details_, row, column, std::wstring(), RegularFont(), flags);

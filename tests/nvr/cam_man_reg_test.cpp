@@ -300,6 +300,15 @@ TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
          },
          {},
          [](auto& shown) { shown[1].reset(); }},
+        {"a camera shown again after a free row was removed keeps its details",
+         [](CamManRegPage*, QWidget* page) {
+             SelectRegRow(page, 1);
+             SelectRegRow(page, 7);
+             Press(page, 3);
+             SelectRegRow(page, 1);
+         },
+         {},
+         [](auto&) {}},
         {"remove all, without asking",
          [](CamManRegPage*, QWidget* page) {
              Press(page, 4);
