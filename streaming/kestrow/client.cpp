@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -349,7 +350,7 @@ int CClient::AttachDatagramSocket(int fd, uint32_t contextSize) {
     datagramSocket_ = std::move(socket);
     fd_ = fd;
     datagram_.store(true);
-    receiveContext_ = service_->CreateReceiveContext(*this, contextSize);
+    receiveContext_ = service_->CreateReceiveContext(*this, contextSize * kDatagramBatch);
     return 0;
 }
 
@@ -405,10 +406,9 @@ bool SameHost(const sockaddr* a, const sockaddr* b) {
 
 }  // namespace
 
-bool CClient::AcceptsSender() {
+bool CClient::AcceptsSender(const sockaddr* from) {
     std::lock_guard<std::mutex> guard(sourceMutex_);
     if (!sourceSet_) return true;
-    const sockaddr* from = sender_.data();
     if (!SameHost(from, reinterpret_cast<const sockaddr*>(&source_))) return false;
     if (sourcePorts_.empty()) return true;
     uint16_t port = PortOf(from);
@@ -661,14 +661,45 @@ void CClient::SendDone(const std::error_code& error, size_t bytes) {
 int CClient::StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler) {
     std::lock_guard<std::mutex> guard(socketMutex_);
     if (datagramSocket_) {
+        // The handler reads the queued datagrams itself (ReceiveDatagrams). A
+        // wait re-arms the descriptor, so datagrams already queued wake it at once.
         pendingIo_.fetch_add(1);
-        datagramSocket_->async_receive_from(asio::buffer(context->buffer), sender_, std::move(handler));
+        datagramSocket_->async_wait(
+            asio::socket_base::wait_read,
+            [handler = std::move(handler)](const std::error_code& error) { handler(error, 0); });
         return 0;
     }
     if (!socket_) return EBADF;
     pendingIo_.fetch_add(1);
     socket_->async_receive(asio::buffer(context->buffer), std::move(handler));
     return 0;
+}
+
+int CClient::ReceiveDatagrams(COverlapped& context, Datagram* out) {
+    std::shared_lock<std::shared_mutex> users(ioUsers_);
+    int fd = NativeSocket();
+    if (fd < 0) return -1;
+    const size_t size = context.buffer.size() / kDatagramBatch;
+    mmsghdr headers[kDatagramBatch]{};
+    iovec pieces[kDatagramBatch];
+    for (uint32_t i = 0; i < kDatagramBatch; ++i) {
+        pieces[i].iov_base = context.buffer.data() + i * size;
+        pieces[i].iov_len = size;
+        headers[i].msg_hdr.msg_iov = &pieces[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+        headers[i].msg_hdr.msg_name = &out[i].from;
+        headers[i].msg_hdr.msg_namelen = sizeof out[i].from;
+    }
+    int count;
+    do {
+        count = ::recvmmsg(fd, headers, kDatagramBatch, MSG_DONTWAIT, nullptr);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    for (int i = 0; i < count; ++i) {
+        out[i].offset = static_cast<uint32_t>(static_cast<size_t>(i) * size);
+        out[i].length = headers[i].msg_len;
+    }
+    return count;
 }
 
 int CClient::ReceiveSome(void* data, uint32_t length, int timeoutMs) {

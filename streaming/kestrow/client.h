@@ -55,7 +55,10 @@ enum ClientKind : int32_t {
 
 class CClient : public std::enable_shared_from_this<CClient> {
 public:
-    static constexpr uint32_t kReceiveBufferSize = 8192;
+    // A 1080p picture (tens of KiB) fits one read of a stream socket.
+    static constexpr uint32_t kReceiveBufferSize = 65536;
+    // Datagrams taken by one receive call; a datagram context holds this many.
+    static constexpr uint32_t kDatagramBatch = 8;
     static constexpr int kConnectTimeoutMs = 30000;
     static constexpr int kProxyReplyTimeoutMs = 20000;
     static constexpr int kDefaultSendTimeoutMs = 30000;
@@ -115,7 +118,8 @@ public:
     bool WaitSetUp();
 
     // Takes over a bound UDP socket (the RTP and RTCP sub-channels) with a
-    // receive context of contextSize bytes; PostReceive then starts receiving.
+    // receive context for datagrams of up to contextSize bytes (longer ones are
+    // cut), read kDatagramBatch at a time; PostReceive then starts receiving.
     // 0, or -1 (the descriptor is closed).
     int AttachDatagramSocket(int fd, uint32_t contextSize);
     // Only datagrams from this address reach OnReceive, and once ports are
@@ -193,7 +197,20 @@ protected:
 
 private:
     friend class CIOService;
-    using ReceiveHandler = std::function<void(const std::error_code&, size_t)>;
+    // What a receive completes into: a plain type, since a std::function cost an
+    // allocation per receive.
+    struct ReceiveHandler {
+        CIOService* service;
+        std::shared_ptr<CClient> client;
+        std::shared_ptr<COverlapped> context;
+        void operator()(const std::error_code& error, size_t bytes) const;
+    };
+    // One datagram of a batch: its place in the receive context and its sender.
+    struct Datagram {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        sockaddr_storage from{};
+    };
 
     int ConnectOverlapped(const AddressRecord& connectTo);
     // The first of addresses that accepts, within the connect time-out; its
@@ -211,6 +228,9 @@ private:
     void CloseSocket();
     int WaitFor(short events, int timeoutMs);
     int StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler);
+    // Up to kDatagramBatch datagrams that are queued, without waiting: their
+    // count, 0 when none is, -1 when the socket is closed or failed.
+    int ReceiveDatagrams(COverlapped& context, Datagram* out);
     int QueueSend(const void* data, uint32_t length);
     void StartSendLocked();
     void SendDone(const std::error_code& error, size_t bytes);
@@ -220,8 +240,8 @@ private:
         return receiveContext_ == context;
     }
     int PendingIo() const { return pendingIo_.load(); }
-    // True when the datagram just received came from the configured source.
-    bool AcceptsSender();
+    // True when a datagram from this sender comes from the configured source.
+    bool AcceptsSender(const sockaddr* from);
 
     int kind_ = kKindOther;
     AddressRecord target_;
@@ -275,7 +295,6 @@ private:
     std::shared_mutex ioUsers_;
     std::unique_ptr<asio::generic::stream_protocol::socket> socket_;
     std::unique_ptr<asio::generic::datagram_protocol::socket> datagramSocket_;
-    asio::generic::datagram_protocol::endpoint sender_;  // of the one outstanding receive
     std::atomic<bool> datagram_{false};
     std::mutex sourceMutex_;
     bool sourceSet_ = false;

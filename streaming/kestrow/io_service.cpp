@@ -95,7 +95,7 @@ void CNotifyMsg::Wake() {
 // ---- service
 
 CIOService::CIOService() : maker_(MakeProtocolClient) {
-    ios_.push_back(std::make_unique<asio::io_context>());
+    ios_.push_back(std::make_unique<asio::io_context>(1));
 }
 
 CIOService::~CIOService() {
@@ -118,7 +118,7 @@ int CIOService::Start(int maxSessions, int workerThreads) {
     for (int i = 0; i < maxSessions; ++i)
         slots_.push_back(std::make_unique<CIOClient>());
     while (static_cast<int>(ios_.size()) < workers)
-        ios_.push_back(std::make_unique<asio::io_context>());
+        ios_.push_back(std::make_unique<asio::io_context>(1));  // one worker runs each
     running_.store(true);
     for (int i = 0; i < workers; ++i) {
         asio::io_context& io = *ios_[static_cast<size_t>(i)];
@@ -244,14 +244,47 @@ int CIOService::SendBytes(CClient& client, const void* data, uint32_t length, in
 
 int CIOService::QueueReceive(CClient& client, const std::shared_ptr<COverlapped>& context) {
     context->kind = COverlapped::kReceive;
-    std::shared_ptr<CClient> self = client.shared_from_this();
-    return client.StartReceive(context, [this, self, context](const std::error_code& error, size_t bytes) {
-        CompleteReceive(self, context, error, bytes);
-    });
+    return client.StartReceive(context, CClient::ReceiveHandler{this, client.shared_from_this(), context});
+}
+
+void CClient::ReceiveHandler::operator()(const std::error_code& error, size_t bytes) const {
+    service->CompleteReceive(client, context, error, bytes);
 }
 
 int CIOService::AllocatePortPair(int family, const char* bindAddress, uint16_t multicastPort, PortPair& out) {
     return ports_.AllocatePortPair(family, bindAddress, multicastPort, out);
+}
+
+namespace {
+
+int DeliverTo(CClient& client, const uint8_t* data, uint32_t length) {
+    try {
+        return client.OnReceive(data, length, 0);
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+int CIOService::DeliverDatagrams(CClient& client, COverlapped& context) {
+    CClient::Datagram batch[CClient::kDatagramBatch];
+    // A socket that keeps filling is left after a few batches, so that the
+    // other sessions of the worker and a closer waiting for the gate get a turn.
+    for (int round = 0; round < 4; ++round) {
+        const int count = client.ReceiveDatagrams(context, batch);
+        if (count < 0) return -1;
+        for (int i = 0; i < count; ++i) {
+            // An empty datagram, or one from anyone but the configured source, is dropped unseen.
+            if (batch[i].length == 0 ||
+                !client.AcceptsSender(reinterpret_cast<const sockaddr*>(&batch[i].from)))
+                continue;
+            const int result = DeliverTo(client, context.buffer.data() + batch[i].offset, batch[i].length);
+            if (result != 0 || client.gateKeptByClose_) return result;
+        }
+        if (count < static_cast<int>(CClient::kDatagramBatch)) return 0;
+    }
+    return 0;
 }
 
 void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
@@ -266,14 +299,9 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
     }
     if (!client->IsCurrentContext(context)) return;  // left over from an earlier connection
     int index = client->SessionIndex();
-    if (error || (bytes == 0 && !client->IsDatagram())) {
+    const bool datagram = client->IsDatagram();
+    if (error || (bytes == 0 && !datagram)) {
         EndConnection(index, client, context);
-        return;
-    }
-    // An empty datagram, or one from anyone but the configured source, is
-    // dropped unseen and the receive goes on.
-    if (client->IsDatagram() && (bytes == 0 || !client->AcceptsSender())) {
-        if (QueueReceive(*client, context) != 0) EndConnection(index, client, context);
         return;
     }
     int expected = 0;
@@ -281,13 +309,9 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
         EndConnection(index, client, context);  // closed meanwhile
         return;
     }
-    int result;
     CClient::runningReceive_ = client.get();
-    try {
-        result = client->OnReceive(context->buffer.data(), static_cast<uint32_t>(bytes), 0);
-    } catch (...) {
-        result = -1;
-    }
+    const int result = datagram ? DeliverDatagrams(*client, *context)
+                                : DeliverTo(*client, context->buffer.data(), static_cast<uint32_t>(bytes));
     CClient::runningReceive_ = nullptr;
     if (client->gateKeptByClose_) {
         EndConnection(index, client, context);

@@ -148,6 +148,8 @@ private:
     void SweepRetired();
     void CompleteReceive(const std::shared_ptr<CClient>& client, const std::shared_ptr<COverlapped>& context,
                          const std::error_code& error, size_t bytes);
+    // Hands the queued datagrams to the client, under its gate.
+    int DeliverDatagrams(CClient& client, COverlapped& context);
     void CompleteConnect(const std::shared_ptr<CClient>& client, const std::shared_ptr<COverlapped>& context,
                          const std::error_code& error);
     // Reports the end of a connection once: OnError, or the connect Notify, then Retire.

@@ -49,15 +49,18 @@ protected:
         rtp->Close();
         service.Stop();
     }
-    // The RTP receiver on its own socket, taking datagrams from 127.0.0.1 only.
-    void Open(const std::string& sdp, uint16_t firstSequence) {
+    // The RTP receiver on its own socket, taking datagrams from 127.0.0.1 only;
+    // receiving unless told to wait.
+    void Open(const std::string& sdp, uint16_t firstSequence, bool receive = true) {
         owner->sdp.baseUrl = "rtsp://127.0.0.1/s";
         Live5::RTSP::ParseSdp(sdp.c_str(), owner->sdp);
         rtp->m_expectedSequence = static_cast<uint16_t>(firstSequence - 1);
         ASSERT_EQ(rtp->AttachDatagramSocket(BoundUdp(port), 8192), 0);
         sockaddr_in source = Loopback(0);
         rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
-        ASSERT_EQ(rtp->PostReceive(), 0);
+        if (receive) {
+            ASSERT_EQ(rtp->PostReceive(), 0);
+        }
     }
     // Runs a pipeline whose last element sends to our port.
     void Send(const std::string& pipeline) {
@@ -289,6 +292,53 @@ TEST_F(KestrowRtpUdp, PcmuFromMulawenc) {
     std::string path = WriteFrames("live.ul");
     EXPECT_EQ(testsupport::ReadFile(path).size(), 25u * 160);
     EXPECT_EQ(DecodeErrors(path, {"-f", "mulaw", "-ar", "8000", "-ac", "1"}), "");
+}
+
+TEST_F(KestrowRtpUdp, QueuedDatagramsAndLongBurstsArriveInOrder) {
+    // Datagrams are read in batches: those queued before the receive starts,
+    // and bursts of many batches, arrive whole and in order, with empty and
+    // foreign datagrams dropped among them.
+    Open("m=audio 0 RTP/AVP 0\n", 1, false);
+    uint16_t serverPort = 0, strangerPort = 0;
+    platform::net::Socket server(BoundUdp(serverPort));
+    platform::net::Socket stranger(BoundUdp(strangerPort));
+    sockaddr_in source = Loopback(serverPort);
+    rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
+    rtp->AddDatagramSourcePort(serverPort);
+    sockaddr_in to = Loopback(port);
+    uint16_t sequence = 1;
+    auto burst = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const Bytes payload = {static_cast<uint8_t>(sequence)};
+            Live5::RTSP::RtpPacketSpec spec;
+            spec.sequence = sequence++;
+            spec.ssrc = 7;
+            spec.payload = payload.data();
+            spec.payloadLength = 1;
+            Bytes p = Live5::RTSP::BuildRtpPacket(spec);
+            sendto(server.Fd(), p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            if (i % 7 == 3) sendto(server.Fd(), "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            if (i % 5 == 1)
+                sendto(stranger.Fd(), p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+    };
+    auto expectInOrder = [&](size_t count) {
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Frames().size() >= count; }, 5s))
+            << recorder.Frames().size() << " of " << count;
+        const auto frames = recorder.Frames();
+        ASSERT_EQ(frames.size(), count);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(frames[i].data, Bytes{static_cast<uint8_t>(i + 1)}) << i;
+    };
+    // Many batches queued before the receive starts, their readiness already
+    // seen by the worker while nothing waited for it.
+    burst(100);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(rtp->PostReceive(), 0);
+    expectInOrder(100);
+    burst(70);
+    expectInOrder(170);
+    EXPECT_EQ(owner->removed.load(), 0);
 }
 
 TEST_F(KestrowRtpUdp, OnlyTheServersDatagramsAreTaken) {

@@ -245,8 +245,10 @@ rtptest::Bytes InterleavedUnits(const std::vector<std::vector<rtptest::Bytes>>& 
 }
 
 // The H.264 frame types a session receives from the test device started with
-// these arguments, once it has `count` of them (or 20 s passed).
-std::vector<int> PlayedH264Types(const std::vector<std::string>& deviceArgs, size_t count) {
+// these arguments, once it has `count` of them (or 20 s passed); bytes: of all
+// its media records.
+std::vector<int> PlayedH264Types(const std::vector<std::string>& deviceArgs, size_t count,
+                                 int64_t* bytes = nullptr) {
     peertest::RecordingPeer device("tests/fakes/rtsp_device.py", deviceArgs);
     Recorder recorder;
     Live5::CIOService service;
@@ -256,6 +258,7 @@ std::vector<int> PlayedH264Types(const std::vector<std::string>& deviceArgs, siz
     EXPECT_TRUE(WaitUntil([&] { return recorder.H264Types().size() >= count; }, 20s))
         << "H.264 records " << recorder.H264Types().size();
     service.Stop();
+    if (bytes != nullptr) *bytes = recorder.Bytes();
     return recorder.H264Types();
 }
 
@@ -283,6 +286,23 @@ TEST(RtspSession, APlayAnswerWithoutASequenceNumberCostsNoPicture) {
     const std::string media = dir.File("media.bin");
     rtptest::WriteBytes(media, InterleavedUnits({{p}, {p}, {p}}, 500));
     EXPECT_EQ(PlayedH264Types({"--no-rtp-seq", "--play-media", media}, 3), (std::vector<int>{15, 15, 15}));
+}
+
+TEST(RtspSession, PicturesLargerThanOneReadArriveWhole) {
+    // Sent in one write behind the answer to PLAY: "$" blocks of 40 kB, a
+    // picture of three of them (more than one read takes), so blocks are cut
+    // across reads at every place.
+    rtptest::Bytes slice(40000, 0x5A);
+    slice[0] = 0x41;
+    slice[1] = 0x9A;
+    const rtptest::Bytes p = {0x41, 0x9A, 0x00, 0x10};
+    testsupport::TempDir dir;
+    const std::string media = dir.File("media.bin");
+    rtptest::WriteBytes(media, InterleavedUnits({{slice}, {slice, slice, slice}, {p}}, 500));
+    int64_t bytes = 0;
+    EXPECT_EQ(PlayedH264Types({"--no-rtp-seq", "--play-media", media}, 3, &bytes),
+              (std::vector<int>{15, 15, 15}));
+    EXPECT_EQ(bytes, 4 * (4 + 40000) + 4 + 4);  // every unit behind its start code
 }
 
 TEST(RtspSession, ASetUpStepWithoutAnAnswerEndsTheSession) {

@@ -82,6 +82,11 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return bodies;
     }
+    // Bytes of every media record.
+    int64_t Bytes() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return bytes;
+    }
 
 private:
     std::mutex lock_;
