@@ -62,6 +62,30 @@ protected:
             ASSERT_EQ(rtp->PostReceive(), 0);
         }
     }
+    // Audio taken from a server socket of its own (its address and port), with
+    // a stranger's socket on the same address beside it.
+    void OpenAudioFromServer(bool receive = true) {
+        Open("m=audio 0 RTP/AVP 0\n", 1, receive);
+        server = platform::net::Socket(BoundUdp(serverPort));
+        stranger = platform::net::Socket(BoundUdp(strangerPort));
+        sockaddr_in source = Loopback(serverPort);
+        rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
+        rtp->AddDatagramSourcePort(serverPort);
+    }
+    // One RTP packet (SSRC 7) from fd to the receiver.
+    void SendRtp(int fd, uint16_t sequence, const Bytes& payload) {
+        Live5::RTSP::RtpPacketSpec spec;
+        spec.sequence = sequence;
+        spec.ssrc = 7;
+        spec.payload = payload.data();
+        spec.payloadLength = static_cast<uint16_t>(payload.size());
+        const Bytes p = Live5::RTSP::BuildRtpPacket(spec);
+        SendTo(fd, p.data(), p.size());
+    }
+    void SendTo(int fd, const void* data, size_t length) {
+        sockaddr_in to = Loopback(port);
+        sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
     // Runs a pipeline whose last element sends to our port.
     void Send(const std::string& pipeline) {
         // Live sources pace themselves, so nothing bursts past the socket's buffer.
@@ -97,6 +121,8 @@ protected:
     std::shared_ptr<Live5::RTSP::CRTP> rtp =
         std::make_shared<Live5::RTSP::CRTP>(0, &service, owner.get(), &recorder);
     uint16_t port = 0;
+    platform::net::Socket server, stranger;
+    uint16_t serverPort = 0, strangerPort = 0;
     testsupport::TempDir dir;
 };
 
@@ -298,28 +324,13 @@ TEST_F(KestrowRtpUdp, QueuedDatagramsAndLongBurstsArriveInOrder) {
     // Datagrams are read in batches: those queued before the receive starts,
     // and bursts of many batches, arrive whole and in order, with empty and
     // foreign datagrams dropped among them.
-    Open("m=audio 0 RTP/AVP 0\n", 1, false);
-    uint16_t serverPort = 0, strangerPort = 0;
-    platform::net::Socket server(BoundUdp(serverPort));
-    platform::net::Socket stranger(BoundUdp(strangerPort));
-    sockaddr_in source = Loopback(serverPort);
-    rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
-    rtp->AddDatagramSourcePort(serverPort);
-    sockaddr_in to = Loopback(port);
+    OpenAudioFromServer(false);
     uint16_t sequence = 1;
     auto burst = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            const Bytes payload = {static_cast<uint8_t>(sequence)};
-            Live5::RTSP::RtpPacketSpec spec;
-            spec.sequence = sequence++;
-            spec.ssrc = 7;
-            spec.payload = payload.data();
-            spec.payloadLength = 1;
-            Bytes p = Live5::RTSP::BuildRtpPacket(spec);
-            sendto(server.Fd(), p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-            if (i % 7 == 3) sendto(server.Fd(), "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-            if (i % 5 == 1)
-                sendto(stranger.Fd(), p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        for (int i = 0; i < count; ++i, ++sequence) {
+            SendRtp(server.Fd(), sequence, {static_cast<uint8_t>(sequence)});
+            if (i % 7 == 3) SendTo(server.Fd(), "", 0);
+            if (i % 5 == 1) SendRtp(stranger.Fd(), sequence, {'x'});
         }
     };
     auto expectInOrder = [&](size_t count) {
@@ -342,26 +353,10 @@ TEST_F(KestrowRtpUdp, QueuedDatagramsAndLongBurstsArriveInOrder) {
 }
 
 TEST_F(KestrowRtpUdp, OnlyTheServersDatagramsAreTaken) {
-    Open("m=audio 0 RTP/AVP 0\n", 1);
-    uint16_t serverPort = 0, strangerPort = 0;
-    platform::net::Socket server(BoundUdp(serverPort));
-    platform::net::Socket stranger(BoundUdp(strangerPort));
-    sockaddr_in source = Loopback(serverPort);
-    rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
-    rtp->AddDatagramSourcePort(serverPort);
-    sockaddr_in to = Loopback(port);
-    auto send = [&](int fd, uint16_t seq, const Bytes& payload) {
-        Live5::RTSP::RtpPacketSpec spec;
-        spec.sequence = seq;
-        spec.ssrc = 7;
-        spec.payload = payload.data();
-        spec.payloadLength = static_cast<uint16_t>(payload.size());
-        Bytes p = Live5::RTSP::BuildRtpPacket(spec);
-        sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    };
-    send(stranger.Fd(), 1, {'x'});
-    sendto(server.Fd(), "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);  // empty: ignored
-    send(server.Fd(), 2, {'s'});
+    OpenAudioFromServer();
+    SendRtp(stranger.Fd(), 1, {'x'});
+    SendTo(server.Fd(), "", 0);  // empty: ignored
+    SendRtp(server.Fd(), 2, {'s'});
     ASSERT_TRUE(WaitUntil([&] { return recorder.Frames().size() == 1; }, 3s));
     EXPECT_EQ(recorder.Frames()[0].data, Bytes{'s'});
     EXPECT_EQ(owner->removed.load(), 0);
@@ -372,14 +367,15 @@ TEST_F(KestrowRtpUdp, OnlyTheServersDatagramsAreTaken) {
     v6.sin6_addr = in6addr_loopback;
     v6.sin6_port = htons(serverPort);
     rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&v6), sizeof v6);
-    send(server.Fd(), 3, {'t'});
+    SendRtp(server.Fd(), 3, {'t'});
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(recorder.Frames().size(), 1u);
 
     // A packet of another RTP version from the server ends the sub-channel and the session.
+    sockaddr_in source = Loopback(serverPort);
     rtp->SetDatagramSource(reinterpret_cast<sockaddr*>(&source), sizeof source);
     Bytes old = {0x40, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 7, 'v'};
-    sendto(server.Fd(), old.data(), old.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    SendTo(server.Fd(), old.data(), old.size());
     ASSERT_TRUE(WaitUntil([&] { return owner->removed.load() == 1 && owner->detached.load() == 1; }, 3s));
 }
 
