@@ -49,7 +49,7 @@ ui::DialogTemplate Mask20xTemplate() {
 
 CSetupVideo20xPrivacyMask::CSetupVideo20xPrivacyMask(int pageId, setup::CMainDialog* owner)
     : COstrelImagePage(pageId, Mask20xTemplate(), owner,
-                       {kMask20xPath, Mask20xLists(), {}, ImageGeneration::kCameraBlock}) {
+                       {kMask20xPath, Mask20xLists(), {}, ImageGeneration::kCameraBlock, {}}) {
     Bind(kIdMask, ui::kSelChange, [this] { OnSelchangeMaskId(); });
     Bind(kIdEnable, ui::kSelChange, [this] { OnSelchangeEnable(); });
     Bind(kIdColor, ui::kSelChange, [this] { OnSelchangeColor(); });

@@ -8,7 +8,11 @@
 #include "tests/plugin_framework/preview_checks.h"
 #include "tests/plugin_ostrel/camera_block_fixture.h"
 
+#include <QGroupBox>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace camera_focus_white_test {
 
@@ -179,8 +183,13 @@ TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
         preview::CStreamMgr* manager = Page()->Preview().Manager();
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->MenuMode(), c.menu);
-        EXPECT_EQ(manager->Window()->geometry(),
-                  Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea)->geometry());
+        const QRect frame = Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea)->geometry();
+        EXPECT_EQ(manager->Window()->geometry(), frame);
+        // However tall the window makes the page, the picture stays in its group.
+        const QList<QGroupBox*> groups = Page()->findChildren<QGroupBox*>();
+        EXPECT_TRUE(std::any_of(groups.begin(), groups.end(),
+                                [&](const QGroupBox* group) { return group->geometry().contains(frame); }))
+            << "the picture at y " << frame.top() << " leaves every group";
         // Even a load that fails starts from a blank slot.
         setuptest::FillPreviewSlot(manager->Dispatcher());
         EXPECT_EQ(Page()->LoadSetup(), 0);
