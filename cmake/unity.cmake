@@ -1,4 +1,4 @@
-# Every target compiles its sources in batches of eight (unity builds), so the
+# Every target compiles its sources in batches of sixteen (unity builds), so the
 # Qt, Asio and standard-library headers and the templates they instantiate are
 # parsed and optimized once per batch instead of once per file. So the files of
 # one target must give their file-local helpers (anonymous namespace, static)
@@ -8,5 +8,5 @@
 # CORVEXA_UNITY=OFF builds everything file by file.
 if(CORVEXA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()

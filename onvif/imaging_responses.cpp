@@ -10,7 +10,7 @@ namespace {
 
 const char* const kTimg = ns::kImaging;
 
-std::optional<float> FloatAttribute(pugi::xml_node node, const char* name) {
+std::optional<float> OptionalFloatAttribute(pugi::xml_node node, const char* name) {
     if (!node.attribute(name)) return std::nullopt;
     return ToFloat(node.attribute(name).value());
 }
@@ -29,8 +29,9 @@ tt__Exposure20 ReadExposure(pugi::xml_node node) {
     if (pugi::xml_node priority = Child(node, kTt, "Priority"))
         e.Priority = ReadEnum<tt__ExposurePriority>(priority, kExposurePriorityNames, &e.PriorityText);
     if (pugi::xml_node window = Child(node, kTt, "Window")) {
-        e.Window = tt__Rectangle{FloatAttribute(window, "bottom"), FloatAttribute(window, "top"),
-                                 FloatAttribute(window, "right"), FloatAttribute(window, "left")};
+        e.Window =
+            tt__Rectangle{OptionalFloatAttribute(window, "bottom"), OptionalFloatAttribute(window, "top"),
+                          OptionalFloatAttribute(window, "right"), OptionalFloatAttribute(window, "left")};
     }
     e.MinExposureTime = OptionalFloat(node, kTt, "MinExposureTime");
     e.MaxExposureTime = OptionalFloat(node, kTt, "MaxExposureTime");
