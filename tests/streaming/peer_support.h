@@ -62,7 +62,8 @@ public:
                 port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
                 return true;
             },
-            15s);
+            // GStreamer's Python bindings alone can take many seconds to load on a busy machine.
+            60s);
         if (port_ == 0) ADD_FAILURE() << script << " did not start: " << process_.Log();
     }
     uint16_t Port() const { return port_; }
