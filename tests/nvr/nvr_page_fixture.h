@@ -120,7 +120,11 @@ protected:
         NvrTest::SetUp();
         hostCalls().clear();
         hostAnswer() = 1;
-        module_ = dlopen((ProgramFolderUtf8() + "/testing/TolvaneProbe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Kept mapped once loaded: Qt's type registry keeps pointers into the
+        // module that first registered a type, so an unloaded module left them
+        // dangling for the next test's load.
+        module_ = dlopen((ProgramFolderUtf8() + "/testing/TolvaneProbe.so").c_str(),
+                         RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(module_, nullptr) << dlerror();
         create = Bind<KwmCreateProc>("KWM_Create");
         destroy = Bind<KwmDeleteProc>("KWM_Delete");
