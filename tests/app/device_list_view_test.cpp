@@ -14,6 +14,8 @@
 #include "tests/ui/gui_test.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -106,9 +108,14 @@ protected:
     }
 
     // Lets posted notifications through until the list has shown all of them.
+    // Events are handled back to back, for up to a minute: on a loaded machine a
+    // burst of hundreds of records took over ten seconds to show.
     void Settle() {
         ui::PumpWindowMessages();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->HasPending(); }, 10000));
+        QDeadlineTimer deadline(60000);
+        while (view_->HasPending() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(view_->HasPending());
     }
     corvexa::DeviceListModel* Model() const { return view_->Model(); }
     // Column texts of the shown rows, top to bottom.
@@ -296,8 +303,8 @@ TEST_F(DeviceListView, BurstsKeepTheirOrderAndAllArrive) {
         table_.RemoveAll(keep);
         done = true;
     });
-    // The GUI thread keeps handling while the writer runs.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 15000));
+    // The GUI thread keeps handling while the writer runs (for seconds on a loaded machine).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60000));
     writer.join();
     Settle();
     ASSERT_EQ(view_->RecordCount(), 300u);

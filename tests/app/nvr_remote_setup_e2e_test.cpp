@@ -1,8 +1,9 @@
 // "Remote Setup..." of a recorder record (key "Quorrin") end to end: the
 // host loads the real NVR plug-in from the program's folder for the one use,
 // its window reads the simulated recorder's facts with the record's account,
-// the Camera Status row shows the recorder's channels, Cancel closes it and
-// the library is unloaded afterwards.
+// the Camera Status row shows the recorder's channels and Cancel closes it.
+// The same library opens again after that: its code stays mapped, since Qt
+// keeps pointers into it.
 
 #include <dlfcn.h>
 
@@ -74,13 +75,13 @@ QTreeWidget* ShownList(QWidget* window, int id) {
 struct RecorderModel {
     const wchar_t* model;
     const char* loaded;
-    const char* other;
 };
 
-TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
+TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowEachTime) {
     guitest::App();
-    const RecorderModel models[] = {{L"QV-7101", "Tolvane.so", "Tolvane32CH.so"},
-                                    {L"QV-8016", "Tolvane32CH.so", "Tolvane.so"}};
+    // Tolvane twice: a released plug-in opens again.
+    const RecorderModel models[] = {
+        {L"QV-7101", "Tolvane.so"}, {L"QV-8016", "Tolvane32CH.so"}, {L"QV-7101", "Tolvane.so"}};
     for (const RecorderModel& m : models) {
         SCOPED_TRACE(m.loaded);
         nvrtest::NvrRecorder recorder;
@@ -105,7 +106,6 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
         WhenNvrWindowShows([&](QWidget* window) {
             sawWindow = true;
             EXPECT_TRUE(NvrModuleLoaded(m.loaded));
-            EXPECT_FALSE(NvrModuleLoaded(m.other));
             auto* tree = window->findChild<QTreeWidget*>();
             ASSERT_NE(tree, nullptr);
             EXPECT_EQ(tree->topLevelItem(0)->text(0), "Basic Configuration");
@@ -124,7 +124,6 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowAndUnloadsIt) {
         });
         corvexa::OpenDeviceSetupForDevice(record, nullptr, L"", L"", 80, 80, 0, false);
         EXPECT_TRUE(sawWindow);
-        EXPECT_FALSE(NvrModuleLoaded(m.loaded));
 
         // The status page only reads (once a second while shown); Cancel sends nothing.
         const auto requests = recorder.Requests();

@@ -14,10 +14,13 @@ namespace {
 
 void* Load(const std::string& path) {
     // RTLD_LOCAL: each plug-in keeps its own copy of the window layer and helpers.
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: Qt's type registry keeps pointers into a plug-in that used
+    // Qt types, so its code stays mapped after the last close; the next opening
+    // of the same plug-in would otherwise read through them and crash.
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
-// Objects the plug-in handed to deleteLater must go while its code is still mapped.
+// Objects the plug-in handed to deleteLater go before its handles are released.
 void Unload(void* module) {
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dlclose(module);
