@@ -280,16 +280,34 @@ std::vector<std::string> Split(const std::string& text) {
     return parts;
 }
 
+// A whole decimal number from 1 to 100000, else 0.
+int Count(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int value = std::atoi(text.c_str());
+    return value <= 100000 ? value : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (argc == 6 && std::strcmp(argv[1], "--receive") == 0)
         return ReceiveWithKestrow(argv[2], std::atoi(argv[3]), std::atoll(argv[4]), argv[5]);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int seconds = argc > 1 ? Count(argv[1]) : 30;
     const std::vector<std::string> streamCounts = Split(argc > 2 ? argv[2] : "16,64");
     const std::vector<std::string> transports = Split(argc > 3 ? argv[3] : "tcp,udp");
-    const int kbits = argc > 4 ? std::atoi(argv[4]) : 4000;
+    const int kbits = argc > 4 ? Count(argv[4]) : 4000;
+    bool usable = argc <= 5 && seconds > 0 && kbits > 0 && !streamCounts.empty() && !transports.empty();
+    for (const std::string& count : streamCounts)
+        usable = usable && Count(count) > 0;
+    for (const std::string& transport : transports)
+        usable = usable && (transport == "tcp" || transport == "udp");
+    if (!usable) {
+        std::fprintf(stderr,
+                     "usage: rtsp_bench [seconds=30] [streams=16,64] [transports=tcp,udp] [kbit/s=4000]\n");
+        return 2;
+    }
     const int64_t frames = static_cast<int64_t>(seconds) * kFps;
     char folderTemplate[] = "/tmp/rtsp_bench.XXXXXX";
     if (mkdtemp(folderTemplate) == nullptr) return 1;
