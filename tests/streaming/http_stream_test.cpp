@@ -337,7 +337,8 @@ TEST_F(HttpStreamTest, MoreThan50MiBWithoutACompletePartClosesTheSession) {
     StartService();
     MultipartServer server({TextStep(kMultipartHead), "{\"junk\": 53000000}"});
     ASSERT_EQ(Open(server.Url()), 1);
-    ASSERT_TRUE(WaitUntil([&] { return log_.Saw(2, 6); }, 15s));
+    // 53 MB through a Python server and the sanitizers: over 15 s on a loaded machine.
+    ASSERT_TRUE(WaitUntil([&] { return log_.Saw(2, 6); }, 60s));
     EXPECT_TRUE(WaitUntil([&] { return SlotEmpty(); }));
     EXPECT_EQ(log_.PartCount(), 0u);
 }
