@@ -133,7 +133,10 @@ private:
 
 int ReceiveWithKestrow(const std::string& url, int streams, int64_t frames, const std::string& transport) {
     Live5::CIOService service;
-    if (service.Start(streams, 0) != 1) return 1;
+    // Two workers, as Corvexa's own callers start the library. Fewer workers find
+    // more sockets ready per wake-up: 64 UDP streams cost about a quarter more
+    // CPU with the default of two per processor (sixteen here).
+    if (service.Start(streams, 2) != 1) return 1;
     const auto start = Clock::now();
     CountingReceiver receiver(streams, frames, start);
     // Every connect call returns at once; the sessions set up side by side.
@@ -338,7 +341,7 @@ int main(int argc, char** argv) {
             const std::string tag = transport + "-" + count;
             const std::string n = std::to_string(config.streams), f = std::to_string(frames);
             std::vector<Side> sides;
-            sides.push_back(Measure("Kestrow (rtsp_bench --receive)",
+            sides.push_back(Measure("Kestrow (2 workers, one proc)",
                                     {"/proc/self/exe", "--receive", url, n, f, transport},
                                     folder + "/kestrow-" + tag + ".log", timeout));
             sides.push_back(Measure("FFmpeg (libavformat, one proc)",
