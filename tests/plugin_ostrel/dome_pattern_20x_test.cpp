@@ -12,8 +12,8 @@
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_ostrel/ostrel_dome_fixture.h"
 #include "tests/plugin_pages/dome_remote_check.h"
+#include "tests/plugin_pages/window_focus.h"
 
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QTest>
 
@@ -70,16 +70,6 @@ protected:
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(row, column));
     }
     std::vector<std::string> Actions() { return Device().Bodies(kPatternPath, "app=set&method"); }
-    // A user's click lands in an active window, so the widget it hits takes the
-    // focus; a loaded machine may not have activated the window yet.
-    bool MakeWindowActive() const {
-        QWidget* window = Page()->window();
-        for (QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
-            window->activateWindow();
-            if (QTest::qWaitForWindowActive(window, 200)) return true;
-        }
-        return false;
-    }
     // The widget its window gives the keys to once active: which window the
     // platform activates, and when, is the machine's business, not the page's.
     static bool HasWindowFocus(QWidget* widget) { return widget->window()->focusWidget() == widget; }
@@ -266,7 +256,10 @@ TEST_F(OstrelDomePattern20x, ATitleOfSixLettersDigitsOrBlanksGoesWithEnter) {
     ClickCell(1, 1);
     ASSERT_TRUE(Editor()->isVisible());
     TypeInto(Editor(), "XYZ");
-    ASSERT_TRUE(MakeWindowActive());
+    // A user's click lands in an active window whose editor has the keys, so the
+    // list it hits takes the focus; a loaded machine may not have activated the
+    // window yet, or the page's popup message may have taken the activation.
+    ASSERT_TRUE(setuptest::FocusInActiveWindow(Dialog(), Editor()));
     ClickCell(3, 0);
     EXPECT_TRUE(Editor()->isHidden());
     EXPECT_EQ(Actions().size(), 3u);
