@@ -14,8 +14,6 @@
 #include "tests/ui/gui_test.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -107,15 +105,12 @@ protected:
         view_.reset();
     }
 
-    // Lets posted notifications through until the list has shown all of them.
-    // Events are handled back to back, for up to a minute: on a loaded machine a
-    // burst of hundreds of records took over ten seconds to show.
+    // Lets posted notifications through until the list has shown all of them,
+    // for up to a minute: on a loaded machine a burst of hundreds of records
+    // took over ten seconds to show.
     void Settle() {
         ui::PumpWindowMessages();
-        QDeadlineTimer deadline(60000);
-        while (view_->HasPending() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_FALSE(view_->HasPending());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->HasPending(); }, 60000));
     }
     corvexa::DeviceListModel* Model() const { return view_->Model(); }
     // Column texts of the shown rows, top to bottom.
