@@ -7,6 +7,7 @@
 #include "app/shell/dialogs/task_message_box.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
 #include "platform/ui/prompts.h"
+#include "tests/app/menu_test_support.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
@@ -32,10 +33,7 @@ using corvexa::GroupNameDlg;
 using corvexa::LoginDialog;
 
 QApplication* App() {
-    // The browser runs as root in the tests' containers, offscreen.
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 1);
-    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    menutest::PrepareWebEngine();
     return guitest::App();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the menu and plug-in host tests: the calls the test doubles
-// recorded, and devices.
+// Shared by the app tests: the calls the test doubles recorded, devices,
+// and the web engine's set-up and shutdown.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <QCoreApplication>
 
@@ -47,8 +48,22 @@ inline std::vector<Call> ReadCalls(const std::string& path) {
     return calls;
 }
 
+// Chromium's threads run on while the program exits and static objects go,
+// which crashed now and then after the last test had passed. Deleting the
+// application stops them first, as a program's own main does.
+class WebEngineShutdown : public ::testing::Environment {
+public:
+    static inline bool prepared = false;
+    void TearDown() override {
+        if (prepared) delete QCoreApplication::instance();
+    }
+};
+inline ::testing::Environment* const kWebEngineShutdown =
+    ::testing::AddGlobalTestEnvironment(new WebEngineShutdown);
+
 // The web windows run as root in the test containers, offscreen.
 inline void PrepareWebEngine() {
+    WebEngineShutdown::prepared = true;
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 1);
     if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
