@@ -121,7 +121,9 @@ void CCamEdit::Apply() {
     CCamEditTab* page = CurrentPage();
     if (page == nullptr) return;
     page->ApplyControls();
-    changed_ = page->IsModified();
+    // Kept once set: the opener refreshes what it knows of the camera after
+    // any Apply that changed it, not only when the last one did.
+    if (page->IsModified()) changed_ = 1;
     const int result = page->SaveSetup();
     if (result == kReplyOk) return;
     if (result == kReplyRefused) {

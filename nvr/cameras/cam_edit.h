@@ -3,8 +3,8 @@
 // camera of the recorder, with the tabs Profile, Video, Audio and Network.
 // Each tab reads the camera through the recorder whenever it is selected
 // (the one shown too) and Apply writes back what changed. Leaving a changed
-// tab, or closing, asks first. The opener reads back whether the last Apply
-// had changes and the camera's address, which a saved fixed address replaces.
+// tab, or closing, asks first. The opener reads back whether an Apply had
+// changes and the camera's address, which a saved fixed address replaces.
 
 #include <array>
 
@@ -31,7 +31,7 @@ public:
     CBaseMainDlg& MainDialog() const { return main_; }
     const CameraAccount& Camera() const { return camera_; }
     void SetCameraAddress(const std::string& address) { camera_.address = address; }
-    // Whether the tab shown at the last Apply had changes (0 before any).
+    // Whether any Apply had changes (0 before any).
     int ChangedFlag() const { return changed_; }
     CCamEditTab* CurrentPage() const;
 

@@ -270,6 +270,20 @@ TEST_F(CamEditTest, NetworkTab) {
     }
 }
 
+TEST_F(CamEditTest, AnUnchangedApplyAfterAChangedOneStillTellsTheOpenerOfTheChange) {
+    Start();
+    Run([&](QWidget* window) {
+        ClickTab(window, kNetworkTab);
+        ClickCtrl(Shown(window), 1013);  // DHCP
+        ClickApply(window);
+        ClickTab(window, kProfileTab);
+        ClickApply(window);  // nothing changed on this tab
+    });
+    EXPECT_TRUE(recorder.LastWrite(2010211));
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(prompts.empty());
+}
+
 TEST_F(CamEditTest, ATabWithoutDataReportsTheFailedSave) {
     FakeCamera camera = StandardCamera();
     camera.network = {{"network_token", "eth0"}, {"network_dhcp", "1"}};
