@@ -95,7 +95,6 @@ void ParseRtpInfo(SdpSession& sdp, const std::string& value) {
             size_t seq = entry.find("seq=");
             if (seq != std::string::npos) {
                 media->rtpInfoSequence = static_cast<uint16_t>(FirstNumber(entry, seq + 4));
-                media->rtpInfoHasSequence = true;
             }
             break;
         }

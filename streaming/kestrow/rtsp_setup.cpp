@@ -272,8 +272,8 @@ int CRTSPClient::FinishSetUp() {
         // Without a number, whatever packet comes first begins the count.
         std::lock_guard<std::recursive_mutex> guard(clientLock_);
         for (auto& media : m_sdp.media)
-            if (media->type == "video" && !media->sendOnly && media->rtpInfoHasSequence && m_rtpReceiver)
-                m_rtpReceiver->PresetSequence(media->rtpInfoSequence);
+            if (media->type == "video" && !media->sendOnly && media->rtpInfoSequence && m_rtpReceiver)
+                m_rtpReceiver->PresetSequence(*media->rtpInfoSequence);
     }
     step_ = Step::kDone;
     ++timerGeneration_;

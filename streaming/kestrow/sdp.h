@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,7 @@ struct SdpMedia {
     uint32_t ssrc = 0;
     int32_t interleaved[2] = {0, 0};
     // The first sequence number the answer to PLAY named, if it named one.
-    uint16_t rtpInfoSequence = 0;
-    bool rtpInfoHasSequence = false;
+    std::optional<uint16_t> rtpInfoSequence;
     // Written by the RTP receiver, read by the watchdog.
     std::atomic<int64_t> lastPacketTime;
 };

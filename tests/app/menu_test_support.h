@@ -2,6 +2,7 @@
 // Shared by the app tests: the calls the test doubles recorded, devices,
 // and the web engine's set-up and shutdown.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -46,6 +47,13 @@ inline std::vector<Call> ReadCalls(const std::string& path) {
         calls.push_back(call);
     }
     return calls;
+}
+
+// Whether the process has the library at that path loaded.
+inline bool ModuleLoaded(const std::string& path) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module) dlclose(module);
+    return module != nullptr;
 }
 
 // Chromium's threads run on while the program exits and static objects go,

@@ -5,8 +5,6 @@
 // The same library opens again after that: its code stays mapped, since Qt
 // keeps pointers into it.
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -20,16 +18,11 @@
 #include <string>
 
 #include "app/shell/pluginhost/plugin_host.h"
+#include "tests/app/menu_test_support.h"
 #include "tests/nvr/nvr_fixture.h"
 #include "tests/ui/gui_test.h"
 
 namespace nvr_remote_setup_e2e_test {
-
-bool NvrModuleLoaded(const std::string& name) {
-    void* module = dlopen((corvexa::ProgramFolder() + "/" + name).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (module) dlclose(module);
-    return module != nullptr;
-}
 
 // Acts on the next shown modal window from inside its loop (20 s at most).
 void WhenNvrWindowShows(std::function<void(QWidget*)> act) {
@@ -105,7 +98,7 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowEachTime) {
         bool sawWindow = false;
         WhenNvrWindowShows([&](QWidget* window) {
             sawWindow = true;
-            EXPECT_TRUE(NvrModuleLoaded(m.loaded));
+            EXPECT_TRUE(menutest::ModuleLoaded(corvexa::ProgramFolder() + "/" + m.loaded));
             auto* tree = window->findChild<QTreeWidget*>();
             ASSERT_NE(tree, nullptr);
             EXPECT_EQ(tree->topLevelItem(0)->text(0), "Basic Configuration");

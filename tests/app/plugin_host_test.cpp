@@ -41,12 +41,6 @@ std::string Hex(const void* pointer) {
     return out.str();
 }
 
-bool Loaded(const std::string& path) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (module) dlclose(module);
-    return module != nullptr;
-}
-
 class PluginHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,7 +115,7 @@ TEST_F(PluginHost, LoadsTheFourPluginsOnceAndFreesThemInTheSameOrder) {
         EXPECT_TRUE(loader->createDeviceSetup && loader->destroyDeviceSetup && loader->openDeviceSetupW &&
                     loader->openDeviceSetupA && loader->setProxyA && loader->setProxyW);
         EXPECT_EQ(loader->openDeviceSetupTPX16, nullptr);
-        EXPECT_TRUE(Loaded(loader->Path()));
+        EXPECT_TRUE(menutest::ModuleLoaded(loader->Path()));
     }
     EXPECT_EQ(corvexa::SetupLoader(4), nullptr);
     EXPECT_EQ(corvexa::PluginFolder(), plugins_);
@@ -135,7 +129,7 @@ TEST_F(PluginHost, LoadsTheFourPluginsOnceAndFreesThemInTheSameOrder) {
         EXPECT_EQ(destroyed[i].library, order[i]);
         EXPECT_EQ(destroyed[i]["handle"], created[i]["result"]);
         // Released, yet still mapped: Qt's type registry keeps pointers into it.
-        EXPECT_TRUE(Loaded(plugins_ + "/" + order[i] + ".so")) << order[i];
+        EXPECT_TRUE(menutest::ModuleLoaded(plugins_ + "/" + order[i] + ".so")) << order[i];
         EXPECT_EQ(corvexa::SetupLoader(codes[i]), nullptr);
     }
 }
@@ -271,7 +265,7 @@ TEST_F(PluginHost, TheNvrPluginIsLoadedForOneUseOnly) {
         nvr.protocolFlags = c.protocolFlags;
         // The caller's credentials and ports do not matter: the record's are used.
         corvexa::OpenDeviceSetupForDevice(nvr, nullptr, L"other", L"other", 1, 2, 1, true);
-        EXPECT_TRUE(Loaded(plugins_ + "/" + c.library + ".so"));
+        EXPECT_TRUE(menutest::ModuleLoaded(plugins_ + "/" + c.library + ".so"));
 
         const std::vector<Call> calls = Calls();
         ASSERT_EQ(calls.size(), 5u);

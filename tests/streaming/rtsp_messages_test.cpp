@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,8 +218,8 @@ TEST(KestrowRtspMessages, RepliesAreParsedHeaderByHeader) {
     EXPECT_EQ(parse("RTSP/1.0 200 OK\r\nRTP-Info: url=rtsp://h/s/track1;seq=100;rtptime=5,"
                     "url=rtsp://h/s/track2;seq=7,url=rtsp://h/s/track9;seq=1\r\n\r\n"),
               0);
-    EXPECT_EQ(c.m_sdp.media[0]->rtpInfoSequence, 100);
-    EXPECT_EQ(c.m_sdp.media[1]->rtpInfoSequence, 7);
+    EXPECT_EQ(c.m_sdp.media[0]->rtpInfoSequence, std::optional<uint16_t>(100));
+    EXPECT_EQ(c.m_sdp.media[1]->rtpInfoSequence, std::optional<uint16_t>(7));
 }
 
 TEST(KestrowRtspMessages, AnnounceBodiesGoToTheTarget) {
@@ -354,8 +355,8 @@ TEST_F(KestrowRtspDevice, DigestDeviceTakesOneRetryThenTheWholeSetUp) {
     EXPECT_EQ(video.serverPort, 6970);
     EXPECT_EQ(video.ssrc, 0x5F3A0000u);
     EXPECT_EQ(c->m_sdp.media[1]->ssrc, 0x5F3A0001u);
-    EXPECT_EQ(video.rtpInfoSequence, 100);
-    EXPECT_EQ(c->m_sdp.media[1]->rtpInfoSequence, 7);
+    EXPECT_EQ(video.rtpInfoSequence, std::optional<uint16_t>(100));
+    EXPECT_EQ(c->m_sdp.media[1]->rtpInfoSequence, std::optional<uint16_t>(7));
 }
 
 TEST_F(KestrowRtspDevice, ChallengesThatCannotBeMetFail) {
