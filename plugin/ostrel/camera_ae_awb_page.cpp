@@ -37,16 +37,6 @@ const ValuedTexts kCameraAeAwbWdrBlcAuto = {{"Off", 0},
 const ValuedTexts kCameraAeAwbWdrBlcOther = {
     {"Off", 0}, {"WDR", 2}, {"WDR - Auto", 3}, {"WDR - Exposure Ratio", 4}, {"WDR - Histogram", 5}};
 
-// Rebuilds list with entries, keeping the selected entry's value when it is 1
-// or more and offered again; else the first entry.
-void CameraAeAwbRebuild(QComboBox* list, const ValuedTexts& entries) {
-    const int row = ui::GetCurSel(list);
-    const int kept = row < 0 ? -1 : static_cast<int>(ui::GetItemData(list, row));
-    FillValuedEntries(list, entries);
-    const int keptRow = kept >= 1 ? setup::FindNumber(list, kept) : -1;
-    ui::SetCurSel(list, keptRow >= 0 ? keptRow : 0);
-}
-
 constexpr ImageKey kCameraAeAwbKeys[] = {
     {"ae_mode", CameraAeAwb::kIdExposureMode, Kind::kOwnList},
     {"ae_spot", CameraAeAwb::kIdSpot, Kind::kOwnList},
@@ -247,9 +237,9 @@ void CCameraAeAwbPage::OnSelchangeExposureMode() {
     if (mode >= 0 && mode < 5)
         for (int id : kEnabledByMode[mode])
             EnableDlgItem(id, true);
-    CameraAeAwbRebuild(Combo(kIdWdrBlc),
+    RefillKeepingValue(Combo(kIdWdrBlc),
                        mode == kCameraAeAwbAuto ? kCameraAeAwbWdrBlcAuto : kCameraAeAwbWdrBlcOther);
-    CameraAeAwbRebuild(Combo(kIdDayNight),
+    RefillKeepingValue(Combo(kIdDayNight),
                        mode == kCameraAeAwbAuto ? DayNightForAuto() : DayNightForOtherModes());
     OnSelchangeDayNight();
 }

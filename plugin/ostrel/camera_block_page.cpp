@@ -55,12 +55,6 @@ void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel) {
     panel.show();
 }
 
-void FillValuedEntries(QComboBox* list, const ValuedTexts& entries) {
-    list->clear();
-    for (const auto& [text, value] : entries)
-        ui::InsertString(list, list->count(), QString::fromLatin1(text), value);
-}
-
 const ValuedTexts& DayNightForAuto() {
     static const ValuedTexts entries = {{"Auto", 0}, {"Day", 1}, {"Night", 2}};
     return entries;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/dialog.h"
 #include "plugin/ostrel/image_page.h"
+#include "plugin/pages/ostrel_valued_lists.h"
 
 #include <QStringList>
 
@@ -37,9 +38,6 @@ void AddCameraColumns(std::vector<ui::ControlSpec>& c, std::span<const setup::Ke
 // from its top-left corner, 15 smaller, shown, with its own frame 2308 hidden.
 void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel);
 
-// Lists built by the pages' rules: texts with the values they stand for.
-using ValuedTexts = std::vector<std::pair<const char*, int>>;
-void FillValuedEntries(QComboBox* list, const ValuedTexts& entries);
 // Day and night of the automatic exposure, and of the other modes.
 const ValuedTexts& DayNightForAuto();
 const ValuedTexts& DayNightForOtherModes();

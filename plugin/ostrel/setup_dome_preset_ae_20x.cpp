@@ -4,6 +4,7 @@
 #include "plugin/framework/number_lists.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/pages/keyed_lists.h"
+#include "plugin/pages/ostrel_valued_lists.h"
 
 #include <QComboBox>
 
@@ -62,16 +63,6 @@ std::vector<int> Ae20xCountdown(int first, int count) {
 void Ae20xFill(QComboBox* list, const QStringList& entries, const std::vector<int>& values = {}) {
     list->clear();
     setup::FillNumberedEntries(list, entries, values);
-}
-
-// Rebuilds list with entries, keeping the selected entry's value when it is
-// offered again and one above 0; else the first entry.
-void Ae20xRebuild(QComboBox* list, const QStringList& entries, const std::vector<int>& values) {
-    const int row = ui::GetCurSel(list);
-    const int kept = row < 0 ? -1 : static_cast<int>(ui::GetItemData(list, row));
-    Ae20xFill(list, entries, values);
-    const int keptRow = kept >= 1 ? setup::FindNumber(list, kept) : -1;
-    ui::SetCurSel(list, keptRow >= 0 ? keptRow : 0);
 }
 
 ui::DialogTemplate Ae20xTemplate() {
@@ -152,11 +143,11 @@ void CSetupDomePresetAE20x::OnSelchangeMode() {
         EnableDlgItem(id, true);
     // "BLC" and the automatic day and night only in "Auto".
     if (mode == kAuto) {
-        Ae20xRebuild(List(kIdWdrBlc), Ae20xTexts({"Off", "BLC", "WDR", "WDR - Auto"}), {0, 1, 2, 3});
-        Ae20xRebuild(List(kIdDayNight), Ae20xTexts({"Auto", "Day", "Night", "Global"}), {0, 1, 2, 3});
+        RefillKeepingValue(List(kIdWdrBlc), {{"Off", 0}, {"BLC", 1}, {"WDR", 2}, {"WDR - Auto", 3}});
+        RefillKeepingValue(List(kIdDayNight), {{"Auto", 0}, {"Day", 1}, {"Night", 2}, {"Global", 3}});
     } else {
-        Ae20xRebuild(List(kIdWdrBlc), Ae20xTexts({"Off", "WDR", "WDR - Auto"}), {0, 2, 3});
-        Ae20xRebuild(List(kIdDayNight), Ae20xTexts({"Day", "Night", "Global"}), {1, 2, 3});
+        RefillKeepingValue(List(kIdWdrBlc), {{"Off", 0}, {"WDR", 2}, {"WDR - Auto", 3}});
+        RefillKeepingValue(List(kIdDayNight), {{"Day", 1}, {"Night", 2}, {"Global", 3}});
     }
 }
 

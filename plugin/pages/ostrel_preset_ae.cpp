@@ -5,11 +5,11 @@
 #include "plugin/framework/number_lists.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/pages/keyed_lists.h"
+#include "plugin/pages/ostrel_valued_lists.h"
 
 #include <QComboBox>
 
 #include <array>
-#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -38,21 +38,6 @@ const std::vector<int>& EnabledByMode(int mode) {
 
 constexpr int kModeBound[] = {AePanel::kIdDssLimit, AePanel::kIdIrisOffset, AePanel::kIdIrisPeak,
                               AePanel::kIdGain,     AePanel::kIdShutter,    AePanel::kIdExposure};
-
-using ValuedEntries = std::vector<std::pair<QString, int>>;
-
-void FillValued(QComboBox* list, const ValuedEntries& entries) {
-    list->clear();
-    for (const auto& [text, value] : entries)
-        ui::InsertString(list, list->count(), text, value);
-}
-
-// The first entry carrying value; -1 when none does.
-int RowOfValue(const QComboBox* list, int value) {
-    for (int row = 0; row < list->count(); ++row)
-        if (ui::GetItemData(list, row) == value) return row;
-    return -1;
-}
 
 QStringList PanelTexts(std::initializer_list<const char*> texts) {
     QStringList out;
@@ -156,21 +141,15 @@ void CSetupDomePresetAE::OnSelchangeMode() {
         for (int id : EnabledByMode(mode))
             EnableDlgItem(id, true);
         const bool dawnOrDark = mode == 1 || mode == 2;
-        FillValued(List(kIdDayNight), dawnOrDark ? ValuedEntries{{QStringLiteral("Auto"), 0}}
-                                                 : ValuedEntries{{QStringLiteral("Day"), 1},
-                                                                 {QStringLiteral("Night"), 2},
-                                                                 {QStringLiteral("Global"), 3}});
+        FillValuedEntries(List(kIdDayNight), dawnOrDark
+                                                 ? ValuedTexts{{"Auto", 0}}
+                                                 : ValuedTexts{{"Day", 1}, {"Night", 2}, {"Global", 3}});
         ui::SetCurSel(List(kIdDayNight), 0);
     }
-    QComboBox* wdrBlc = List(kIdWdrBlc);
-    const int row = ui::GetCurSel(wdrBlc);
-    const int kept = row < 0 ? -1 : static_cast<int>(ui::GetItemData(wdrBlc, row));
-    ValuedEntries entries = {{QStringLiteral("Off"), kWdrBlcOff}};
-    if (!known || mode < kManualGain) entries.emplace_back(QStringLiteral("WDR"), kWdr);
-    entries.emplace_back(QStringLiteral("BLC"), kBlc);
-    FillValued(wdrBlc, entries);
-    const int keptRow = kept >= 1 ? RowOfValue(wdrBlc, kept) : -1;
-    ui::SetCurSel(wdrBlc, keptRow >= 0 ? keptRow : 0);
+    ValuedTexts entries = {{"Off", kWdrBlcOff}};
+    if (!known || mode < kManualGain) entries.emplace_back("WDR", kWdr);
+    entries.emplace_back("BLC", kBlc);
+    RefillKeepingValue(List(kIdWdrBlc), entries);
 }
 
 void CSetupDomePresetAE::OnSelchangeBlcMode() {
@@ -188,7 +167,7 @@ void CSetupDomePresetAE::ShowSettings(const setup::SetupReply& reply, const Pres
         setup::ShowDevicePosition(List(id), QString::number(reply.Int(key)));
     };
     auto showValue = [&](int id, const char* key) {
-        const int row = RowOfValue(List(id), reply.Int(key));
+        const int row = setup::FindNumber(List(id), reply.Int(key));
         const int fallback = unmatched == Unmatched::kFirstEntry ? 0 : -1;
         setup::ShowDeviceChoice(List(id), row >= 0 ? row : fallback, QString::number(reply.Int(key)));
     };

@@ -1,0 +1,24 @@
+#pragma once
+// Ostrel drop-down lists whose entries stand for values of their own rather
+// than their positions (WDR/BLC, day and night, ...), whose set of entries a
+// mode changes. They live with the shared pages because the exposure panel
+// that the shared preset page embeds fills them too.
+
+#include <utility>
+#include <vector>
+
+class QComboBox;
+
+namespace ostrel {
+
+// Texts with the values they stand for, in list order.
+using ValuedTexts = std::vector<std::pair<const char*, int>>;
+
+// Replaces list's entries with entries, never sorted.
+void FillValuedEntries(QComboBox* list, const ValuedTexts& entries);
+// Refills list with entries, keeping the selected entry's value when it is 1
+// or more and offered again; else the first entry. So a setting that a new
+// mode still offers survives the mode change.
+void RefillKeepingValue(QComboBox* list, const ValuedTexts& entries);
+
+}  // namespace ostrel
