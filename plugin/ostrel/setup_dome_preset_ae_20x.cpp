@@ -45,13 +45,6 @@ bool Ae20xSendsEntryValue(int id) {
            id == Ae20x::kIdWdrBlc;
 }
 
-QStringList Ae20xTexts(std::initializer_list<const char*> texts) {
-    QStringList out;
-    for (const char* text : texts)
-        out << QString::fromLatin1(text);
-    return out;
-}
-
 // Entries standing for values first, first - 1, ... in their order.
 std::vector<int> Ae20xCountdown(int first, int count) {
     std::vector<int> values;
@@ -117,21 +110,21 @@ QComboBox* CSetupDomePresetAE20x::List(int id) const {
 
 bool CSetupDomePresetAE20x::OnInitDialog() {
     Ae20xFill(List(kIdMode),
-              Ae20xTexts({"Auto", "Manual", "Manual Exposure", "Manual Shutter", "Manual Bright"}));
+              QStringList{"Auto", "Manual", "Manual Exposure", "Manual Shutter", "Manual Bright"});
     Ae20xFill(List(kIdSlowAe), setup::NumberTexts({{1, 48, 1}}));
     Ae20xFill(List(kIdShutter),
-              Ae20xTexts({"1/10000", "1/6000", "1/4000", "1/3000", "1/2000", "1/1500", "1/1000", "1/725",
+              QStringList{"1/10000", "1/6000", "1/4000", "1/3000", "1/2000", "1/1500", "1/1000", "1/725",
                           "1/500",   "1/350",  "1/250",  "1/180",  "1/125",  "1/100",  "1/90",   "1/60",
-                          "1/30",    "1/15",   "1/8",    "1/4",    "1/2",    "1/1"}),
+                          "1/30",    "1/15",   "1/8",    "1/4",    "1/2",    "1/1"},
               Ae20xCountdown(21, 22));
     Ae20xFill(List(kIdExposure),
-              Ae20xTexts({"F1.6", "F2.0", "F2.4", "F2.8", "F3.4", "F4.0", "F4.8", "F5.6", "F6.8", "F8.0",
-                          "F9.6", "F11.0", "F14.0", "Close"}),
+              QStringList{"F1.6", "F2.0", "F2.4", "F2.8", "F3.4", "F4.0", "F4.8", "F5.6", "F6.8", "F8.0",
+                          "F9.6", "F11.0", "F14.0", "Close"},
               Ae20xCountdown(13, 14));
     Ae20xFill(List(kIdGain), QStringList{QStringLiteral("-3")} + setup::NumberTexts({{0, 28, 2}}));
     Ae20xFill(List(kIdBright), QStringList{QStringLiteral("Close")} + setup::NumberTexts({{1, 27, 1}}));
-    Ae20xFill(List(kIdSlowShutter), Ae20xTexts({"Off", "On"}));
-    Ae20xFill(List(kIdHighSensitivity), Ae20xTexts({"Off", "On"}));
+    Ae20xFill(List(kIdSlowShutter), QStringList{"Off", "On"});
+    Ae20xFill(List(kIdHighSensitivity), QStringList{"Off", "On"});
     return true;
 }
 

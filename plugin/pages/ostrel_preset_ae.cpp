@@ -39,13 +39,6 @@ const std::vector<int>& EnabledByMode(int mode) {
 constexpr int kModeBound[] = {AePanel::kIdDssLimit, AePanel::kIdIrisOffset, AePanel::kIdIrisPeak,
                               AePanel::kIdGain,     AePanel::kIdShutter,    AePanel::kIdExposure};
 
-QStringList PanelTexts(std::initializer_list<const char*> texts) {
-    QStringList out;
-    for (const char* text : texts)
-        out << QString::fromLatin1(text);
-    return out;
-}
-
 // Entries inserted at their positions, never sorted.
 void FillPositions(QComboBox* list, const QStringList& entries) {
     list->clear();
@@ -111,20 +104,20 @@ QComboBox* CSetupDomePresetAE::List(int id) const {
 }
 
 bool CSetupDomePresetAE::OnInitDialog() {
-    FillPositions(List(kIdMode), PanelTexts({"Auto", "Auto with DAWN", "Auto with DARK", "Auto with DSS",
-                                             "Manual Gain", "Manual Shutter", "Manual Exposure"}));
+    FillPositions(List(kIdMode), QStringList{"Auto", "Auto with DAWN", "Auto with DARK", "Auto with DSS",
+                                             "Manual Gain", "Manual Shutter", "Manual Exposure"});
     ui::SetCurSel(List(kIdMode), 0);
-    SetDssLimits(PanelTexts({"1/30", "1/15", "1/8", "1/4"}));
+    SetDssLimits(QStringList{"1/30", "1/15", "1/8", "1/4"});
     FillPositions(List(kIdIrisOffset), setup::NumberTexts({{0, 254, 1}}));
     FillPositions(List(kIdIrisPeak), setup::NumberTexts({{0, 126, 1}}));
-    FillPositions(List(kIdGain), PanelTexts({"0", "6", "12", "18", "24"}));
+    FillPositions(List(kIdGain), QStringList{"0", "6", "12", "18", "24"});
     FillPositions(List(kIdShutter),
-                  PanelTexts({"1/10000", "1/4000", "1/2000", "1/1000", "1/500", "1/250", "1/180", "1/120",
-                              "1/100", "1/60", "1/50", "1/30", "1/15", "1/8", "1/4"}));
+                  QStringList{"1/10000", "1/4000", "1/2000", "1/1000", "1/500", "1/250", "1/180", "1/120",
+                              "1/100", "1/60", "1/50", "1/30", "1/15", "1/8", "1/4"});
     FillPositions(List(kIdExposure),
-                  PanelTexts({"F1.6", "F2.2", "F3.2", "F4.4", "F6.4", "F8.8", "F12", "F17", "F24", "F34"}));
+                  QStringList{"F1.6", "F2.2", "F3.2", "F4.4", "F6.4", "F8.8", "F12", "F17", "F24", "F34"});
     FillPositions(List(kIdWdrLevel), setup::NumberTexts({{0, 254, 1}}));
-    FillPositions(List(kIdBlcLevel), PanelTexts({"Very High", "High", "Middle", "Low", "Very Low"}));
+    FillPositions(List(kIdBlcLevel), QStringList{"Very High", "High", "Middle", "Low", "Very Low"});
     return true;
 }
 
