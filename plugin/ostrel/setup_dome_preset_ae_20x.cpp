@@ -45,14 +45,6 @@ bool Ae20xSendsEntryValue(int id) {
            id == Ae20x::kIdWdrBlc;
 }
 
-// Entries standing for values first, first - 1, ... in their order.
-std::vector<int> Ae20xCountdown(int first, int count) {
-    std::vector<int> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(first - i);
-    return values;
-}
-
 void Ae20xFill(QComboBox* list, const QStringList& entries, const std::vector<int>& values = {}) {
     list->clear();
     setup::FillNumberedEntries(list, entries, values);
@@ -116,11 +108,11 @@ bool CSetupDomePresetAE20x::OnInitDialog() {
               QStringList{"1/10000", "1/6000", "1/4000", "1/3000", "1/2000", "1/1500", "1/1000", "1/725",
                           "1/500",   "1/350",  "1/250",  "1/180",  "1/125",  "1/100",  "1/90",   "1/60",
                           "1/30",    "1/15",   "1/8",    "1/4",    "1/2",    "1/1"},
-              Ae20xCountdown(21, 22));
+              CountdownValues(21, 22));
     Ae20xFill(List(kIdExposure),
               QStringList{"F1.6", "F2.0", "F2.4", "F2.8", "F3.4", "F4.0", "F4.8", "F5.6", "F6.8", "F8.0",
                           "F9.6", "F11.0", "F14.0", "Close"},
-              Ae20xCountdown(13, 14));
+              CountdownValues(13, 14));
     Ae20xFill(List(kIdGain), QStringList{QStringLiteral("-3")} + setup::NumberTexts({{0, 28, 2}}));
     Ae20xFill(List(kIdBright), QStringList{QStringLiteral("Close")} + setup::NumberTexts({{1, 27, 1}}));
     Ae20xFill(List(kIdSlowShutter), QStringList{"Off", "On"});

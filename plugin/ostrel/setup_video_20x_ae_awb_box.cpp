@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
+#include "plugin/pages/ostrel_valued_lists.h"
 
 #include <QComboBox>
 
@@ -12,18 +13,11 @@ namespace ostrel {
 
 namespace {
 
-std::vector<int> AeAwb20xCountdown(int first, int count) {
-    std::vector<int> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(first - i);
-    return values;
-}
-
 const std::vector<setup::KeyedList>& AeAwb20xLists() {
     static const std::vector<setup::KeyedList> lists = CSetupVideo20xAEAWBBox::AeAwbLists({
         {"F1.6", "F2.0", "F2.4", "F2.8", "F3.4", "F4.0", "F4.8", "F5.6", "F6.8", "F8.0", "F9.6", "F11.0",
          "F14.0", "Close"},
-        AeAwb20xCountdown(13, 14),
+        CountdownValues(13, 14),
         QStringList{"Close"} + setup::NumberTexts({{1, 27, 1}}),
         {"Off", "All", "Center", "Side"},
     });

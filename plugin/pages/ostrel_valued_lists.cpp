@@ -21,4 +21,11 @@ void RefillKeepingValue(QComboBox* list, const ValuedTexts& entries) {
     ui::SetCurSel(list, keptRow >= 0 ? keptRow : 0);
 }
 
+std::vector<int> CountdownValues(int first, int count) {
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(first - i);
+    return values;
+}
+
 }  // namespace ostrel

@@ -21,4 +21,7 @@ void FillValuedEntries(QComboBox* list, const ValuedTexts& entries);
 // mode still offers survives the mode change.
 void RefillKeepingValue(QComboBox* list, const ValuedTexts& entries);
 
+// The values first, first - 1, ...: count of them, for lists whose entries count down.
+std::vector<int> CountdownValues(int first, int count);
+
 }  // namespace ostrel
