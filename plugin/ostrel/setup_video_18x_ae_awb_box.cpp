@@ -25,11 +25,6 @@ const ValuedTexts kAeAwb18xIr = {{"Off", 0}, {"All", 1}, {"Center", 2}, {"Side",
 const ValuedTexts kAeAwb18xWdrBlcAuto = {{"Off", 0}, {"WDR", 1}, {"BLC", 2}};
 const ValuedTexts kAeAwb18xWdrBlcManual = {{"Off", 0}, {"BLC", 2}};
 
-// The first entry carrying value, or -1.
-int AeAwb18xEntryOf(const QComboBox* list, int value) {
-    return setup::FindNumber(list, value);
-}
-
 const std::vector<setup::KeyedList>& AeAwbBoxLists() {
     static const std::vector<setup::KeyedList> lists = {
         {"ae_mode",
@@ -217,8 +212,8 @@ void CSetupVideo18xAEAWBBox::OnSelchangeDssMode() {
     BuildSensitivity(dss == 1);
     QComboBox* sensitivity = Combo(kIdSensitivity);
     ui::SetCurSel(sensitivity, 0);
-    if (kept >= 0 && AeAwb18xEntryOf(sensitivity, kept) >= 0)
-        ui::SetCurSel(sensitivity, AeAwb18xEntryOf(sensitivity, kept));
+    const int keptRow = kept >= 0 ? setup::FindNumber(sensitivity, kept) : -1;
+    if (keptRow >= 0) ui::SetCurSel(sensitivity, keptRow);
 }
 
 void CSetupVideo18xAEAWBBox::OnSelchangeDayNight() {
