@@ -125,9 +125,7 @@ bool CSetupVideo::OnInitDialog() {
     auto* profiles = Item<QComboBox>(kIdProfile);
     for (const ProfileRow& row : StreamProfiles())
         ui::InsertString(profiles, profiles->count(), QString::fromLatin1(row.label));
-    auto* resolutions = Item<QComboBox>(kIdResolution);
-    for (const ResolutionRow& row : StreamResolutions())
-        ui::InsertString(resolutions, resolutions->count(), QString::fromLatin1(row.text));
+    AppendResolutions(Item<QComboBox>(kIdResolution));
     ui::InsertString(Item<QComboBox>(kIdRateControl), 0, QStringLiteral("VBR"));
     ui::InsertString(Item<QComboBox>(kIdRateControl), 1, QStringLiteral("CBR"));
     FillBitrateList(6000);

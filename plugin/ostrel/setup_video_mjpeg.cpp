@@ -75,9 +75,7 @@ QString CSetupVideoMJPEG::Key(const char* suffix) const {
 
 bool CSetupVideoMJPEG::OnInitDialog() {
     setup::CSetupInterface::OnInitDialog();
-    auto* resolutions = Item<QComboBox>(kIdResolution);
-    for (const ResolutionRow& row : StreamResolutions())
-        ui::InsertString(resolutions, resolutions->count(), QString::fromLatin1(row.text));
+    AppendResolutions(Item<QComboBox>(kIdResolution));
     AppendLabelledValues(Item<QComboBox>(kIdQuality), MjpegQualities());
     setup::AppendNumbers(Item<QComboBox>(kIdFrameRate), MjpegFrameRates());
     FillOverlayLists(Item<QComboBox>(kIdLocation), Item<QComboBox>(kIdDisplay));

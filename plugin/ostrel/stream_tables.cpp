@@ -76,6 +76,11 @@ void AppendLabelledValues(QComboBox* list, std::span<const LabelledValue> rows) 
         ui::InsertString(list, list->count(), QString::fromLatin1(row.label), row.value);
 }
 
+void AppendResolutions(QComboBox* list) {
+    for (const ResolutionRow& row : StreamResolutions())
+        ui::InsertString(list, list->count(), QString::fromLatin1(row.text));
+}
+
 void FillOfferedResolutions(QComboBox* list, const setup::SetupReply& reply, int channel, int stream) {
     list->clear();
     for (const ResolutionRow& row : StreamResolutions())

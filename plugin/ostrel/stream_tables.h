@@ -49,6 +49,8 @@ void AppendNumbersUpTo(QComboBox* list, std::span<const int> rows, int highest);
 
 // Rows of label and value (the value as the row's number).
 void AppendLabelledValues(QComboBox* list, std::span<const LabelledValue> rows);
+// Every resolution, in table order.
+void AppendResolutions(QComboBox* list);
 // The resolutions whose flag the reply sets, in table order.
 void FillOfferedResolutions(QComboBox* list, const setup::SetupReply& reply, int channel, int stream);
 // Shows the device's text value in a list of texts; an absent key is marked,
