@@ -180,12 +180,9 @@ void CCameraAeAwbPage::ShowReply(const setup::SetupReply& reply) {
     OnSelchangeSpot();
     ShowPosition(kIdSlowAe, reply, "ae_slow_ae_response");
     ShowPosition(kIdGainLimit, reply, "ae_gain_limit");
-    QComboBox* shutter = Combo(kIdShutter);
-    shutter->clear();
-    setup::FillNumberedEntries(shutter,
-                               reply.Text("ae_tv_mode") == QLatin1String("ntsc") ? kCameraAeAwbNtscShutters
-                                                                                 : kCameraAeAwbOtherShutters,
-                               {});
+    ReplaceEntries(Combo(kIdShutter), reply.Text("ae_tv_mode") == QLatin1String("ntsc")
+                                          ? kCameraAeAwbNtscShutters
+                                          : kCameraAeAwbOtherShutters);
     ShowPosition(kIdShutter, reply, "ae_shutter_speed");
     SelectValue(kIdExposure, reply.Int("ae_exposure"));
     ShowPosition(kIdGain, reply, "ae_gain");

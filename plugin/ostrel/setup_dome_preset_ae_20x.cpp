@@ -45,11 +45,6 @@ bool Ae20xSendsEntryValue(int id) {
            id == Ae20x::kIdWdrBlc;
 }
 
-void Ae20xFill(QComboBox* list, const QStringList& entries, const std::vector<int>& values = {}) {
-    list->clear();
-    setup::FillNumberedEntries(list, entries, values);
-}
-
 ui::DialogTemplate Ae20xTemplate() {
     using ui::Ctl;
     auto label = [](const char* text, int x, int y) {
@@ -101,22 +96,22 @@ QComboBox* CSetupDomePresetAE20x::List(int id) const {
 }
 
 bool CSetupDomePresetAE20x::OnInitDialog() {
-    Ae20xFill(List(kIdMode),
-              QStringList{"Auto", "Manual", "Manual Exposure", "Manual Shutter", "Manual Bright"});
-    Ae20xFill(List(kIdSlowAe), setup::NumberTexts({{1, 48, 1}}));
-    Ae20xFill(List(kIdShutter),
-              QStringList{"1/10000", "1/6000", "1/4000", "1/3000", "1/2000", "1/1500", "1/1000", "1/725",
-                          "1/500",   "1/350",  "1/250",  "1/180",  "1/125",  "1/100",  "1/90",   "1/60",
-                          "1/30",    "1/15",   "1/8",    "1/4",    "1/2",    "1/1"},
-              CountdownValues(21, 22));
-    Ae20xFill(List(kIdExposure),
-              QStringList{"F1.6", "F2.0", "F2.4", "F2.8", "F3.4", "F4.0", "F4.8", "F5.6", "F6.8", "F8.0",
-                          "F9.6", "F11.0", "F14.0", "Close"},
-              CountdownValues(13, 14));
-    Ae20xFill(List(kIdGain), QStringList{QStringLiteral("-3")} + setup::NumberTexts({{0, 28, 2}}));
-    Ae20xFill(List(kIdBright), QStringList{QStringLiteral("Close")} + setup::NumberTexts({{1, 27, 1}}));
-    Ae20xFill(List(kIdSlowShutter), QStringList{"Off", "On"});
-    Ae20xFill(List(kIdHighSensitivity), QStringList{"Off", "On"});
+    ReplaceEntries(List(kIdMode),
+                   QStringList{"Auto", "Manual", "Manual Exposure", "Manual Shutter", "Manual Bright"});
+    ReplaceEntries(List(kIdSlowAe), setup::NumberTexts({{1, 48, 1}}));
+    ReplaceEntries(List(kIdShutter),
+                   QStringList{"1/10000", "1/6000", "1/4000", "1/3000", "1/2000", "1/1500", "1/1000", "1/725",
+                               "1/500",   "1/350",  "1/250",  "1/180",  "1/125",  "1/100",  "1/90",   "1/60",
+                               "1/30",    "1/15",   "1/8",    "1/4",    "1/2",    "1/1"},
+                   CountdownValues(21, 22));
+    ReplaceEntries(List(kIdExposure),
+                   QStringList{"F1.6", "F2.0", "F2.4", "F2.8", "F3.4", "F4.0", "F4.8", "F5.6", "F6.8", "F8.0",
+                               "F9.6", "F11.0", "F14.0", "Close"},
+                   CountdownValues(13, 14));
+    ReplaceEntries(List(kIdGain), QStringList{QStringLiteral("-3")} + setup::NumberTexts({{0, 28, 2}}));
+    ReplaceEntries(List(kIdBright), QStringList{QStringLiteral("Close")} + setup::NumberTexts({{1, 27, 1}}));
+    ReplaceEntries(List(kIdSlowShutter), QStringList{"Off", "On"});
+    ReplaceEntries(List(kIdHighSensitivity), QStringList{"Off", "On"});
     return true;
 }
 

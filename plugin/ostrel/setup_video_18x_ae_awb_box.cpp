@@ -150,11 +150,7 @@ bool CSetupVideo18xAEAWBBox::OnInitDialog() {
 
 void CSetupVideo18xAEAWBBox::ShowReply(const setup::SetupReply& reply) {
     const QString dssLimits = reply.Text("ae_dss_limit_list");
-    if (!dssLimits.isEmpty()) {
-        QComboBox* limits = Combo(kIdDssLimit);
-        limits->clear();
-        setup::FillNumberedEntries(limits, DssLimitEntries(dssLimits), {});
-    }
+    if (!dssLimits.isEmpty()) ReplaceEntries(Combo(kIdDssLimit), DssLimitEntries(dssLimits));
     SelectValue(kIdExposureMode, reply.Int("ae_mode"));
     OnSelchangeExposureMode();
     SelectValue(kIdDssMode, reply.Int("ae_dss_mode"));

@@ -41,9 +41,7 @@ void CSetupVideo20xAEAWBBox::ShowIrReply(const setup::SetupReply& reply) {
     irModel_ = true;
     for (int id : {kIdGainLimitLabel, kIdGainLimitUnit, kIdGainLimit, kIdThresholdLabel, kIdThreshold})
         ShowDlgItem(id, false);
-    QComboBox* bright = Combo(kIdBright);
-    bright->clear();
-    setup::FillNumberedEntries(bright, setup::NumberTexts({{0, 25, 1}}), {});
+    ReplaceEntries(Combo(kIdBright), setup::NumberTexts({{0, 25, 1}}));
     ShowPosition(kIdBright, reply, "ae_bright");
     ShowDlgItem(kIdIrModeLabel, true);
     ShowDlgItem(kIdIrMode, true);
@@ -67,8 +65,7 @@ void CSetupVideo20xAEAWBBox::OnSelchangeGainLimit() {
     const int last = limit + 16;
     QComboBox* bright = Combo(kIdBright);
     const int previous = ui::GetCurSel(bright);
-    bright->clear();
-    setup::FillNumberedEntries(bright, setup::NumberTexts({{0, last, 1}}), {});
+    ReplaceEntries(bright, setup::NumberTexts({{0, last, 1}}));
     if (previous >= 0) ui::SetCurSel(bright, std::min(previous, last));
 }
 

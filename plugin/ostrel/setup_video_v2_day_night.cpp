@@ -1,6 +1,7 @@
 #include "plugin/ostrel/setup_video_v2_day_night.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/pages/ostrel_valued_lists.h"
 
 namespace ostrel {
 
@@ -74,9 +75,7 @@ void CSetupVideoV2DayNight::ShowReply(const setup::SetupReply& reply) {
     // The key is looked up with its trailing blank, as the device writes it.
     const QString gainControl = reply.Text("ae_agc_mode ");
     const bool block = !gainControl.isEmpty() && setup::TextToInt(gainControl) == 0;
-    QComboBox* mode = Combo(kIdMode);
-    mode->clear();
-    setup::FillNumberedEntries(mode, block ? kBlockModes : kAutoModes, kModeValues);
+    ReplaceEntries(Combo(kIdMode), block ? kBlockModes : kAutoModes, kModeValues);
     SelectValue(kIdMode, reply.Int("dnn_mode"));
 
     const bool eventMap = reply.Int("event_out_day_night") != 0;

@@ -39,12 +39,6 @@ const std::vector<int>& EnabledByMode(int mode) {
 constexpr int kModeBound[] = {AePanel::kIdDssLimit, AePanel::kIdIrisOffset, AePanel::kIdIrisPeak,
                               AePanel::kIdGain,     AePanel::kIdShutter,    AePanel::kIdExposure};
 
-// Entries inserted at their positions, never sorted.
-void FillPositions(QComboBox* list, const QStringList& entries) {
-    list->clear();
-    setup::FillNumberedEntries(list, entries, {});
-}
-
 ui::DialogTemplate AePanelTemplate() {
     using ui::Ctl;
     auto label = [](const char* text, int x, int y) {
@@ -104,25 +98,25 @@ QComboBox* CSetupDomePresetAE::List(int id) const {
 }
 
 bool CSetupDomePresetAE::OnInitDialog() {
-    FillPositions(List(kIdMode), QStringList{"Auto", "Auto with DAWN", "Auto with DARK", "Auto with DSS",
-                                             "Manual Gain", "Manual Shutter", "Manual Exposure"});
+    ReplaceEntries(List(kIdMode), QStringList{"Auto", "Auto with DAWN", "Auto with DARK", "Auto with DSS",
+                                              "Manual Gain", "Manual Shutter", "Manual Exposure"});
     ui::SetCurSel(List(kIdMode), 0);
     SetDssLimits(QStringList{"1/30", "1/15", "1/8", "1/4"});
-    FillPositions(List(kIdIrisOffset), setup::NumberTexts({{0, 254, 1}}));
-    FillPositions(List(kIdIrisPeak), setup::NumberTexts({{0, 126, 1}}));
-    FillPositions(List(kIdGain), QStringList{"0", "6", "12", "18", "24"});
-    FillPositions(List(kIdShutter),
-                  QStringList{"1/10000", "1/4000", "1/2000", "1/1000", "1/500", "1/250", "1/180", "1/120",
-                              "1/100", "1/60", "1/50", "1/30", "1/15", "1/8", "1/4"});
-    FillPositions(List(kIdExposure),
-                  QStringList{"F1.6", "F2.2", "F3.2", "F4.4", "F6.4", "F8.8", "F12", "F17", "F24", "F34"});
-    FillPositions(List(kIdWdrLevel), setup::NumberTexts({{0, 254, 1}}));
-    FillPositions(List(kIdBlcLevel), QStringList{"Very High", "High", "Middle", "Low", "Very Low"});
+    ReplaceEntries(List(kIdIrisOffset), setup::NumberTexts({{0, 254, 1}}));
+    ReplaceEntries(List(kIdIrisPeak), setup::NumberTexts({{0, 126, 1}}));
+    ReplaceEntries(List(kIdGain), QStringList{"0", "6", "12", "18", "24"});
+    ReplaceEntries(List(kIdShutter),
+                   QStringList{"1/10000", "1/4000", "1/2000", "1/1000", "1/500", "1/250", "1/180", "1/120",
+                               "1/100", "1/60", "1/50", "1/30", "1/15", "1/8", "1/4"});
+    ReplaceEntries(List(kIdExposure),
+                   QStringList{"F1.6", "F2.2", "F3.2", "F4.4", "F6.4", "F8.8", "F12", "F17", "F24", "F34"});
+    ReplaceEntries(List(kIdWdrLevel), setup::NumberTexts({{0, 254, 1}}));
+    ReplaceEntries(List(kIdBlcLevel), QStringList{"Very High", "High", "Middle", "Low", "Very Low"});
     return true;
 }
 
 void CSetupDomePresetAE::SetDssLimits(const QStringList& entries) {
-    FillPositions(List(kIdDssLimit), entries);
+    ReplaceEntries(List(kIdDssLimit), entries);
 }
 
 void CSetupDomePresetAE::OnSelchangeMode() {

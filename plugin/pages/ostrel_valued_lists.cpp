@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/number_lists.h"
+#include "plugin/pages/keyed_lists.h"
 
 #include <QComboBox>
 
@@ -11,6 +12,11 @@ void FillValuedEntries(QComboBox* list, const ValuedTexts& entries) {
     list->clear();
     for (const auto& [text, value] : entries)
         ui::InsertString(list, list->count(), QString::fromLatin1(text), value);
+}
+
+void ReplaceEntries(QComboBox* list, const QStringList& entries, std::span<const int> values) {
+    list->clear();
+    setup::FillNumberedEntries(list, entries, values);
 }
 
 void RefillKeepingValue(QComboBox* list, const ValuedTexts& entries) {

@@ -4,6 +4,9 @@
 // mode changes. They live with the shared pages because the exposure panel
 // that the shared preset page embeds fills them too.
 
+#include <QStringList>
+
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,8 @@ using ValuedTexts = std::vector<std::pair<const char*, int>>;
 
 // Replaces list's entries with entries, never sorted.
 void FillValuedEntries(QComboBox* list, const ValuedTexts& entries);
+// The same for texts standing for values, or for their positions when values is empty.
+void ReplaceEntries(QComboBox* list, const QStringList& entries, std::span<const int> values = {});
 // Refills list with entries, keeping the selected entry's value when it is 1
 // or more and offered again; else the first entry. So a setting that a new
 // mode still offers survives the mode change.
