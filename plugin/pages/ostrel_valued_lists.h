@@ -1,8 +1,8 @@
 #pragma once
-// Ostrel drop-down lists whose entries stand for values of their own rather
-// than their positions (WDR/BLC, day and night, ...), whose set of entries a
-// mode changes. They live with the shared pages because the exposure panel
-// that the shared preset page embeds fills them too.
+// Filling the Ostrel drop-down lists that a page builds anew while it runs:
+// texts standing for values of their own (WDR/BLC, day and night, ...) or for
+// their positions. They live with the shared pages because the exposure panel
+// that the shared preset page embeds fills its lists so too.
 
 #include <QStringList>
 
