@@ -3,7 +3,8 @@
 // Also a bare send_packet/receive_frame (+ sws_scale) loop in this process,
 // to tell ffmpeg's process overheads from ours, and the allocations per frame
 // after the first picture (ours and the bare loop's: libavcodec makes its
-// own per packet and frame). Prints its figures; fails nothing.
+// own per packet and frame). Prints its figures, then the lowest ratio;
+// exits 1 when a row is under its goal.
 
 #include <malloc.h>
 
@@ -20,6 +21,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/bench_support.h"
 #include "tests/support/process.h"
 #include "tests/video/media_clips.h"
 #include "video/video_decoder.h"
@@ -54,6 +56,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 500;
 constexpr int kRuns = 3;
+// Our frames per second at least this share of the ffmpeg program's.
+constexpr double kRatioGoal = 0.95;
 
 struct ClipSpec {
     const char* name;
@@ -165,6 +169,8 @@ double BareFps(const videotest::Clip& clip, int codecId, AVPixelFormat target, l
 
 int main() {
     testsupport::TempDir dir;
+    double lowest = -1;
+    std::string lowestRow;
     std::printf("%-16s %-10s %9s %9s %9s %7s %7s %s\n", "clip", "work", "ours fps", "ffmpeg", "bare", "ratio",
                 "goal", "allocs/frame ours, bare");
     for (const ClipSpec& spec : kClips) {
@@ -189,11 +195,18 @@ int main() {
             const double bare = BareFps(clip, spec.codecId, row.bare, &bareAllocs);
             const double ratio = peer > 0 ? ours / peer : 0;
             std::printf("%-16s %-10s %9.1f %9.1f %9.1f %7.3f %7s %.2f, %.2f\n", spec.name, row.work, ours,
-                        peer, bare, ratio, ratio >= 0.95 ? "met" : "MISSED",
+                        peer, bare, ratio, ratio >= kRatioGoal ? "met" : "MISSED",
                         static_cast<double>(allocs) / (kFrames - 1),
                         static_cast<double>(bareAllocs) / (kFrames - 1));
             std::fflush(stdout);
+            if (lowest < 0 || ratio < lowest) {
+                lowest = ratio;
+                lowestRow = std::string(spec.name) + " " + row.work;
+            }
         }
     }
-    return 0;
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "lowest ratio to ffmpeg %.3f (%s; goal >= %.2f)", lowest,
+                  lowestRow.c_str(), kRatioGoal);
+    return bench::Verdict("decode_bench", figures, lowest >= kRatioGoal);
 }

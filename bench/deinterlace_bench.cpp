@@ -1,12 +1,14 @@
 // The deinterlacer on 1080p 4:2:0 pictures beside ffmpeg's yadif
 // (send_frame_nospatial, top field first) on the same pictures, one thread
-// each, best of three. Prints milliseconds per picture and the ratio; fails nothing.
+// each, best of three. Prints milliseconds per picture and the ratio; exits 1
+// when ours takes more than twice ffmpeg's time.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "tests/support/process.h"
 #include "tests/video/media_clips.h"
 #include "video/deinterlacer.h"
@@ -66,9 +68,9 @@ int main() {
     if (pictures.size() != kPictureBytes * kPictures) return 1;
     const double ours = OursMs(pictures);
     const double peer = PeerMs(path);
-    std::printf(
-        "deinterlace 1080p: ours %.2f ms/picture, ffmpeg yadif %.2f ms/picture, ratio %.2f (goal at most 2): "
-        "%s\n",
-        ours, peer, ours / peer, ours <= 2 * peer ? "met" : "MISSED");
-    return 0;
+    char figures[160];
+    std::snprintf(figures, sizeof figures,
+                  "ours %.2f ms/picture, ffmpeg yadif %.2f ms/picture, ratio %.2f (goal at most 2)", ours,
+                  peer, ours / peer);
+    return bench::Verdict("deinterlace_bench", figures, peer > 0 && ours <= 2 * peer);
 }

@@ -1,17 +1,20 @@
 // One quick viewer (offscreen) playing a 1080p30 H.264 stream at 8 Mbit/s
 // over RTSP/TCP from GStreamer's RTSP server for 60 s, beside
-// "ffmpeg -rtsp_transport tcp -i URL -pix_fmt bgra -f null -" on the same
-// stream for the same time (the same decoding and conversion to 32-bit
-// pixels, no display). Prints the CPU seconds per stream-minute of both and
-// their ratio, the pictures painted, the frames the two-second rule dropped
-// and the delay from the live client's delivery to the paint (median, 99th
-// percentile). Goals: at most 1.2 × FFmpeg's CPU, a median delay below 40 ms,
-// nothing dropped.
+// "ffmpeg -rtsp_transport tcp -i URL -pix_fmt bgra -f null -" taking as many
+// pictures of the same stream (the same decoding and conversion to 32-bit
+// pixels, no display, every decoded picture counted once). Prints the CPU
+// seconds per stream-minute of both and their ratio, the pictures of each
+// (they must be equal), the frames the two-second rule dropped and the delay
+// from the live client's delivery to the paint (median, 99th percentile).
+// Goals: at most 1.2 x FFmpeg's CPU, a median delay below 40 ms, nothing
+// dropped.
 //   viewer_bench [seconds=60]
 
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -60,9 +63,11 @@ Ours PlayInTheViewer(const std::string& url, int seconds) {
             ++ours.painted;
             ours.delaysMs.push_back(std::chrono::duration<double, std::milli>(delay).count());
         });
-        const auto until = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The program's own event loop, which sleeps between events: a loop of
+        // processEvents calls spins a core and bills it to the viewer.
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+        loop.exec();
         ours.dropped = window.View()->Worker().DroppedByAge();
     }
     ours.cpu = bench::SelfCpuSeconds() - before;
@@ -99,9 +104,11 @@ int main(int argc, char** argv) {
         if (server.Port() == 0) return bench::Verdict("viewer_bench", "the RTSP server did not start", false);
         const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/clip";
         ours = PlayInTheViewer(url, seconds);
-        ffmpeg = bench::RunChild({"ffmpeg", "-nostdin", "-rtsp_transport", "tcp", "-i", url, "-t",
-                                  std::to_string(seconds), "-pix_fmt", "bgra", "-f", "null", "-"},
-                                 ffmpegLog, seconds + 60);
+        // As many pictures as the viewer painted, none repeated to fill a frame rate.
+        ffmpeg = bench::RunChild(
+            {"ffmpeg", "-nostdin", "-rtsp_transport", "tcp", "-i", url, "-frames:v",
+             std::to_string(ours.painted), "-fps_mode", "passthrough", "-pix_fmt", "bgra", "-f", "null", "-"},
+            ffmpegLog, seconds + 60);
     }
     const double ffmpegCpu = bench::CpuSeconds(ffmpeg.usage);
     const long ffmpegFrames = FfmpegFrames(bench::ReadText(ffmpegLog));
@@ -120,7 +127,8 @@ int main(int argc, char** argv) {
         figures, sizeof figures,
         "viewer / FFmpeg CPU %.3f (goal <= %.1f); median delay %.1f ms (goal < %.0f); dropped %llu (goal 0)",
         ratio, kCpuRatioGoal, median, kMedianDelayGoalMs, static_cast<unsigned long long>(ours.dropped));
-    const bool met = ffmpeg.finished && ratio <= kCpuRatioGoal && median >= 0 &&
-                     median < kMedianDelayGoalMs && ours.dropped == 0;
-    return bench::Verdict("viewer_bench", figures, met);
+    const bool equal = ffmpeg.finished && ours.painted > 0 && ffmpegFrames == static_cast<long>(ours.painted);
+    const bool met =
+        equal && ratio <= kCpuRatioGoal && median >= 0 && median < kMedianDelayGoalMs && ours.dropped == 0;
+    return bench::Verdict("viewer_bench", (equal ? "" : std::string("unequal work; ")) + figures, met);
 }
