@@ -231,24 +231,36 @@ bool IpAddressCtrl::SetText(const QString& dotted) {
 // ---- TabCtrl ----
 
 TabCtrl::TabCtrl(QWidget* parent) : QTabBar(parent) {
-    connect(this, &QTabBar::currentChanged, this, [this] {
-        if (userChange_) emit Notified(kSelChange);
-    });
+    connect(this, &QTabBar::currentChanged, this, &TabCtrl::CurrentChanged);
 }
 
-void TabCtrl::mousePressEvent(QMouseEvent* event) {
-    const int index = tabAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex())
-        emit Notified(kSelChanging);
-    userChange_ = true;
-    QTabBar::mousePressEvent(event);
-    userChange_ = false;
+bool TabCtrl::SelectTab(int index) {
+    if (index < 0 || index >= count() || index == currentIndex() || !isTabEnabled(index)) return false;
+    emit Notified(kSelChanging);
+    selecting_ = true;
+    setCurrentIndex(index);
+    selecting_ = false;
+    shown_ = currentIndex();
+    emit Notified(kSelChange);
+    return true;
 }
 
-void TabCtrl::keyPressEvent(QKeyEvent* event) {
-    userChange_ = true;
-    QTabBar::keyPressEvent(event);
-    userChange_ = false;
+void TabCtrl::CurrentChanged(int index) {
+    if (selecting_) return;
+    const int from = shown_;
+    shown_ = index;
+    // A strip that gains its first tab or loses its last has no page to leave:
+    // its owner shows the first page itself.
+    if (from < 0 || index < 0 || from >= count()) return;
+    // QTabBar changed the tab on its own (press, keys, wheel, setCurrentIndex):
+    // put the leaving tab back for a moment so that the change takes the one
+    // path and the leaving page still sees itself current.
+    {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(from);
+    }
+    shown_ = from;
+    SelectTab(index);
 }
 
 // ---- ReportList ----

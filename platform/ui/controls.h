@@ -92,21 +92,25 @@ private:
     bool silent_ = false;
 };
 
-// Tab strip: kSelChanging before and kSelChange after a change by the user.
+// Tab strip: kSelChanging before and kSelChange after every change of the
+// current tab, whatever made it (a click, a key, the wheel, code), so that the
+// owner always shows the page of the tab that is current.
 class TabCtrl : public QTabBar {
     Q_OBJECT
 public:
     explicit TabCtrl(QWidget* parent = nullptr);
 
+    // The one way a tab becomes current; false when index is no other enabled tab.
+    bool SelectTab(int index);
+
 Q_SIGNALS:
     void Notified(int code);
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    bool userChange_ = false;
+    void CurrentChanged(int index);
+
+    int shown_ = -1;  // the tab whose page the owner was last told to show
+    bool selecting_ = false;
 };
 
 // Report-style list of rows and columns with an integer stored on each row.

@@ -1,6 +1,8 @@
 // The event-output tabs: what each loads, greys and shows, the exact body it
 // saves and tests with, as the simulated device received them.
 
+#include "platform/ui/controls.h"
+#include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/pages/setup_eout_actions.h"
 #include "plugin/pages/setup_eout_ftp.h"
@@ -8,9 +10,11 @@
 #include "plugin/pages/setup_eout_smtp.h"
 #include "tests/plugin_pages/event_out_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +223,28 @@ TEST_F(EventOutPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
         EXPECT_EQ(Device().Requests().back().target, c.path) << "the path goes out as it stands";
         EXPECT_TRUE(prompts.empty());
     }
+}
+
+TEST_F(EventOutPages, AWheelTurnOnTheTabRowShowsAndLoadsTheTabItSelects) {
+    const std::string path = "event/notification.php";
+    const Values notification = {{"event_noti_enable", "1"},
+                                 {"event_noti_server", "http://n.example.net/x"},
+                                 {"event_noti_port", "80"}};
+    ASSERT_NE(OpenTab("Light", path, notification), nullptr);
+    ASSERT_TRUE(Device().Bodies(path, "app=get").empty());
+    ui::TabCtrl* tabs = Group()->Tabs();
+    const QPointF at = tabs->tabRect(tabs->currentIndex()).center();
+    QWheelEvent notch(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabs, &notch);
+    ASSERT_EQ(Group()->TabTitle(tabs->currentIndex()), "Event Notification");
+    ASSERT_NE(Shown<Notification>(), nullptr);
+    EXPECT_TRUE(Shown()->isVisible());
+    EXPECT_EQ(Device().Bodies(path, "app=get").size(), 1u);
+    Save();
+    EXPECT_EQ(LastSet(path),
+              "app=set&event_noti_enable=1&event_noti_server=http://n.example.net/x&event_noti_port=80");
+    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(EventOutPages, SmtpBoxesGreyTheirControlsInTurn) {

@@ -19,9 +19,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -531,24 +533,50 @@ TEST_F(DialogTest, AddressFieldTakesTypedAndDottedAddresses) {
     }
 }
 
-TEST_F(DialogTest, TabStripReportsLeavingAndEnteringOnUserChangesOnly) {
+TEST_F(DialogTest, TabStripReportsLeavingAndEnteringWhateverChangesTheTab) {
     TestDialog dlg(Edits());
     dlg.Create();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     auto* tabs = dlg.Item<ui::TabCtrl>(2573);
     tabs->addTab("Tour List");
     tabs->addTab("Tour List Setup");
-    dlg.notes.clear();
+    tabs->addTab("Third");
+    EXPECT_TRUE(dlg.notes.empty()) << "the first tab's page is its owner's to show";
     int currentWhenLeaving = -1;
     dlg.Bind(2573, ui::kSelChanging, [&] { currentWhenLeaving = tabs->currentIndex(); });
-
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    EXPECT_EQ(tabs->currentIndex(), 1);
-    EXPECT_EQ(currentWhenLeaving, 0);
-    EXPECT_EQ(dlg.notes, (std::vector<Note>{{2573, ui::kSelChanging}, {2573, ui::kSelChange}}));
-
+    const std::vector<Note> both{{2573, ui::kSelChanging}, {2573, ui::kSelChange}};
+    const auto wheel = [&](int delta) {
+        const QPointF at = tabs->tabRect(tabs->currentIndex()).center();
+        QWheelEvent event(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &event);
+    };
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+        int leaving;
+        int now;
+    };
+    const Step steps[] = {
+        {"click", [&] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()); }, 0, 1},
+        {"key", [&] { QTest::keyClick(tabs, Qt::Key_Right); }, 1, 2},
+        {"wheel", [&] { wheel(120); }, 2, 1},
+        {"code", [&] { tabs->setCurrentIndex(0); }, 1, 0},
+        {"SelectTab", [&] { EXPECT_TRUE(tabs->SelectTab(2)); }, 0, 2},
+    };
+    for (const Step& step : steps) {
+        dlg.notes.clear();
+        currentWhenLeaving = -1;
+        step.act();
+        EXPECT_EQ(tabs->currentIndex(), step.now) << step.how;
+        EXPECT_EQ(currentWhenLeaving, step.leaving) << step.how;
+        EXPECT_EQ(dlg.notes, both) << step.how;
+    }
     dlg.notes.clear();
-    tabs->setCurrentIndex(0);
+    EXPECT_FALSE(tabs->SelectTab(2));
+    EXPECT_FALSE(tabs->SelectTab(7));
+    tabs->setTabEnabled(0, false);
+    EXPECT_FALSE(tabs->SelectTab(0));
     EXPECT_TRUE(dlg.notes.empty());
 }
 
