@@ -111,6 +111,23 @@ void CSetupDeviceNetworkBasic::ShowAddress(int id, const std::string& dotted) {
     if (control && !control->SetText(FromAnsi(dotted))) control->SetAddress(0);
 }
 
+std::vector<std::string> DnsServersToSend(const std::vector<std::string>& loaded,
+                                          const std::array<DnsSlot, 2>& boxes) {
+    std::vector<std::string> servers;
+    for (size_t i = 0; i < loaded.size() || i < boxes.size(); ++i) {
+        const bool inList = i < loaded.size();
+        if (i < boxes.size() && boxes[i].changed) {
+            const std::string typed = ToAnsi(boxes[i].text);
+            if (typed != "0.0.0.0" && !typed.empty()) servers.push_back(typed);
+            // An entry the box could not show stays behind the typed one.
+            if (inList && !boxes[i].showsEntry) servers.push_back(loaded[i]);
+        } else if (inList) {
+            servers.push_back(loaded[i]);
+        }
+    }
+    return servers;
+}
+
 int CSetupDeviceNetworkBasic::LoadSetup() {
     if (!IsCreated()) return 0;
     LoadInterface();
@@ -158,6 +175,15 @@ void CSetupDeviceNetworkBasic::LoadDns() {
     for (size_t i = 0; i < 2; ++i) {
         const bool ipv4 = i < servers.size() && servers[i].Type == tt__IPType__IPv4 && servers[i].IPv4Address;
         ShowAddress(ids[i], ipv4 ? *servers[i].IPv4Address : std::string("0.0.0.0"));
+        dnsShownText_[i] = AddressText(ids[i]);
+        dnsShowsEntry_[i] = ipv4 && !dns.FromDHCP;
+    }
+    dnsFromDhcp_ = dns.FromDHCP;
+    loadedDns_.clear();
+    for (const tt__IPAddress& server : dns.DNSManual) {
+        const std::optional<std::string>& address =
+            server.Type == tt__IPType__IPv4 ? server.IPv4Address : server.IPv6Address;
+        if (address) loadedDns_.push_back(*address);
     }
 }
 
@@ -208,9 +234,19 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     // The interface goes last: a new address may leave the device out of reach for what follows.
     write(QStringLiteral("Default router"),
           [&] { return onvif.SetNetworkDefaultGateWay(ToAnsi(AddressText(kIdRouter)).c_str()); });
+    const bool dnsFromDhcp = IsDlgButtonChecked(kIdDnsDhcp) != 0;
+    // Servers shown from DHCP become the manual list once the user picks manual servers.
+    const bool modeSwitched = dnsFromDhcp_ && !dnsFromDhcp;
+    std::array<DnsSlot, 2> dnsSlots;
+    const int dnsIds[] = {kIdDns1, kIdDns2};
+    for (size_t i = 0; i < 2; ++i) {
+        dnsSlots[i].text = AddressText(dnsIds[i]);
+        dnsSlots[i].changed = modeSwitched || dnsSlots[i].text != dnsShownText_[i];
+        dnsSlots[i].showsEntry = dnsShowsEntry_[i];
+    }
     write(QStringLiteral("DNS"), [&] {
-        return onvif.SetDNS(IsDlgButtonChecked(kIdDnsDhcp) ? 1 : 0, ToAnsi(GetDlgItemText(kIdDomain)).c_str(),
-                            {ToAnsi(AddressText(kIdDns1)), ToAnsi(AddressText(kIdDns2))});
+        return onvif.SetDNS(dnsFromDhcp ? 1 : 0, ToAnsi(GetDlgItemText(kIdDomain)).c_str(),
+                            DnsServersToSend(loadedDns_, dnsSlots));
     });
     std::vector<tt__NetworkProtocol> protocols;
     for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dravent {
 
@@ -17,6 +18,17 @@ namespace dravent {
 std::uint32_t PrefixToMask(int prefixLength);
 // From the lowest bit up, once a set bit is met every bit above it is set.
 bool IsContiguousMask(std::uint32_t mask);
+
+// The manual DNS list a save sends: the page shows two IPv4 entries only, so
+// every loaded entry it could not show goes back in its place, and a server
+// box the user did not change keeps its loaded entry.
+struct DnsSlot {
+    QString text;             // the box's text now
+    bool changed = false;     // differs from what the load showed (or its mode was switched)
+    bool showsEntry = false;  // the load showed the loaded entry of the same place here
+};
+std::vector<std::string> DnsServersToSend(const std::vector<std::string>& loaded,
+                                          const std::array<DnsSlot, 2>& boxes);
 
 class CSetupDeviceNetworkBasic : public COnvifPage {
     Q_OBJECT
@@ -56,6 +68,11 @@ private:
     void ShowAddress(int id, const std::string& dotted);
 
     std::string token_;
+    // The manual DNS list as loaded, and what the two server boxes showed of it.
+    std::vector<std::string> loadedDns_;
+    std::array<QString, 2> dnsShownText_;
+    std::array<bool, 2> dnsShowsEntry_{};
+    bool dnsFromDhcp_ = false;
     // The protocols the device reported at the last load: only those are written.
     std::array<bool, 3> reported_{};
 };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <regex>
+
 namespace network_page_test {
 
 using dravent::CSetupDeviceNetworkBasic;
@@ -176,7 +178,8 @@ TEST_F(NetworkPage, SavesTheInterfaceLastAndReportsAnEmptyQueryToTheHost) {
     EXPECT_EQ(
         Device().Dump("dns"),
         R"({"DNSFromDHCP": [], "DNSManual": [{"IPv4Address": "10.0.0.53", "Type": "IPv4"}, )"
-        R"({"IPv4Address": "10.0.0.54", "Type": "IPv4"}], "FromDHCP": false, "SearchDomain": ["cams.lan"]})");
+        R"({"IPv4Address": "10.0.0.54", "Type": "IPv4"}, {"IPv6Address": "fd00::2", "Type": "IPv6"}, )"
+        R"({"IPv4Address": "192.168.0.3", "Type": "IPv4"}], "FromDHCP": false, "SearchDomain": ["cams.lan"]})");
     EXPECT_EQ(
         Device().Dump("protocols"),
         R"([{"Enabled": true, "Name": "HTTP", "Port": [8081]}, {"Enabled": true, "Name": "HTTPS", "Port": [8443]}, )"
@@ -199,11 +202,62 @@ TEST_F(NetworkPage, PlaceholderAddressesAndUnreportedProtocolsAreNotWritten) {
     SetAddress(Page::kIdDns2, "0.0.0.0");
     SaveAndExpectNoPrompt();
     EXPECT_EQ(Device().Dump("gateway"), R"({"IPv4Address": [], "IPv6Address": []})");
-    EXPECT_EQ(Device().Dump("dns.DNSManual"), R"([{"IPv4Address": "10.0.0.53", "Type": "IPv4"}])");
+    EXPECT_EQ(Device().Dump("dns.DNSManual"), R"([{"IPv4Address": "10.0.0.53", "Type": "IPv4"}, )"
+                                              R"({"IPv6Address": "fd00::2", "Type": "IPv6"}, )"
+                                              R"({"IPv4Address": "192.168.0.3", "Type": "IPv4"}])");
     const std::string protocols = Device().Last("SetNetworkProtocols").body;
     EXPECT_TRUE(onvifla::Contains(protocols, "HTTP<")) << protocols;
     EXPECT_FALSE(onvifla::Contains(protocols, "RTSP")) << protocols;
     EXPECT_FALSE(onvifla::Contains(protocols, "HTTPS")) << protocols;
+}
+
+TEST_F(NetworkPage, DnsEntriesThePageCannotShowGoBackInTheirPlaces) {
+    const std::string ipv6First =
+        R"({"dns": {"FromDHCP": false, "SearchDomain": ["example.lan"], "DNSFromDHCP": [],
+            "DNSManual": [{"Type": "IPv6", "IPv6Address": "fd00::9"}, {"Type": "IPv4", "IPv4Address": "10.0.0.53"},
+                          {"Type": "IPv4", "IPv4Address": "10.0.0.54"}]}})";
+    const std::string fromDhcp =
+        R"({"dns": {"FromDHCP": true, "SearchDomain": [], "DNSManual": [{"Type": "IPv4", "IPv4Address": "10.9.9.9"}],
+            "DNSFromDHCP": [{"Type": "IPv4", "IPv4Address": "10.0.0.1"}]}})";
+    const struct {
+        const char* name;
+        std::string config;
+        const char* dns1;  // nullptr: untouched
+        const char* dns2;
+        bool pickManual;
+        const char* sentList;  // the SetDNS servers, in order, as the device got them
+    } cases[] = {
+        {"only the domain changes", "", nullptr, nullptr, false, "192.168.0.2 fd00::2 192.168.0.3"},
+        {"the first server changes", "", "10.1.1.1", nullptr, false, "10.1.1.1 fd00::2 192.168.0.3"},
+        {"the first server is cleared", "", "0.0.0.0", nullptr, false, "fd00::2 192.168.0.3"},
+        {"a second server fills the box that showed nothing", "", nullptr, "10.2.2.2", false,
+         "192.168.0.2 10.2.2.2 fd00::2 192.168.0.3"},
+        {"an IPv6 first entry, untouched", ipv6First, nullptr, nullptr, false, "fd00::9 10.0.0.53 10.0.0.54"},
+        {"an IPv6 first entry, second server changed", ipv6First, nullptr, "10.3.3.3", false,
+         "fd00::9 10.3.3.3 10.0.0.54"},
+        {"servers from DHCP leave the manual list alone", fromDhcp, nullptr, nullptr, false, "10.9.9.9"},
+        {"servers from DHCP become manual on request", fromDhcp, nullptr, nullptr, true, "10.0.0.1 10.9.9.9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(c.config), nullptr);
+        Type(Page::kIdDomain, "cams.lan");
+        if (c.dns1) SetAddress(Page::kIdDns1, c.dns1);
+        if (c.dns2) SetAddress(Page::kIdDns2, c.dns2);
+        if (c.pickManual) ClickControl(Page::kIdDnsManual);
+        SaveAndExpectNoPrompt();
+        const std::string body = Device().Last("SetDNS").body;
+        EXPECT_TRUE(onvifla::Contains(body, "<tds:SearchDomain>cams.lan</tds:SearchDomain>")) << body;
+        // Each entry as the device got it: its type tag and the address under the matching name.
+        static const std::regex kEntry(
+            "<tds:DNSManual><tt:Type>IPv([46])</tt:Type><tt:IPv\\1Address>([^<]*)</tt:IPv\\1Address></"
+            "tds:DNSManual>");
+        std::string sent;
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), kEntry); it != std::sregex_iterator();
+             ++it)
+            sent += (sent.empty() ? "" : " ") + (*it)[2].str();
+        EXPECT_EQ(sent, c.sentList) << body;
+    }
 }
 
 TEST_F(NetworkPage, TheIpv6BoxSwitchesIpv6OnOrOffOrLeavesIt) {
