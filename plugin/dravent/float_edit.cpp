@@ -29,10 +29,13 @@ void CFloatEdit::SetUnbounded() {
 
 void CFloatEdit::SetValue(float value) {
     setText(Format(value));
+    setValue_ = value;
+    setText_ = text();
 }
 
 float CFloatEdit::Value() const {
-    return text().toFloat();
+    // Shown with four decimals at most: until the text is edited the value set goes back exactly.
+    return text() == setText_ ? setValue_ : text().toFloat();
 }
 
 QString CFloatEdit::Format(float value) {

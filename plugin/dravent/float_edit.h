@@ -21,7 +21,7 @@ public:
     // No bounds; a minus sign can be typed.
     void SetUnbounded();
     void SetValue(float value);
-    // The number shown; 0 for a text that is none ("", "-").
+    // The number shown (the value set, exactly, while its text stands); 0 for a text that is none ("", "-").
     float Value() const;
 
     // The text of a value: at most 4 decimals, no trailing zeros.
@@ -37,6 +37,8 @@ private:
     bool bounded_ = false;
     float minimum_ = 0;
     float maximum_ = 0;
+    float setValue_ = 0;
+    QString setText_;
 };
 
 // A template entry for a CFloatEdit.

@@ -152,6 +152,8 @@ void OnvifVideoSetup::OnCodecChanged() {
     const Shown none;
     ShowRange(kIdQuality, kIdQualityRange, "[%d...%d]", options_->QualityRange,
               changed ? none : Shown(static_cast<int>(c.Quality)), true);
+    // The edit holds whole numbers: a fractional quality shows cut and goes back exactly until edited.
+    qualityShown_ = changed ? std::optional<QString>() : GetDlgItemText(kIdQuality);
     ShowRange(kIdFrameRate, kIdFrameRateRange, "[%d...%d fps]", options->FrameRateRange,
               changed || !c.RateControl ? none : Shown(c.RateControl->FrameRateLimit), true);
     SetDlgItemText(kIdBitrate, c.RateControl ? QString::number(c.RateControl->BitrateLimit) : QString());
@@ -236,7 +238,8 @@ void OnvifVideoSetup::TakeControls(tt__VideoEncoderConfiguration& c, int codec) 
         c.Resolution = DataResolution(ui::GetItemData(resolutions, resolutions->currentIndex()));
     // A greyed edit shows nothing of the device's: its member stays as loaded.
     const auto filled = [this](int id) { return GetDlgItem(id)->isEnabled(); };
-    if (filled(kIdQuality)) c.Quality = static_cast<float>(GetDlgItemInt(kIdQuality));
+    if (filled(kIdQuality) && GetDlgItemText(kIdQuality) != qualityShown_)
+        c.Quality = static_cast<float>(GetDlgItemInt(kIdQuality));
     if (c.RateControl && filled(kIdFrameRate)) c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
     if (c.RateControl && filled(kIdInterval)) c.RateControl->EncodingInterval = GetDlgItemInt(kIdInterval);
     const int profile = VideoListValue(Item<QComboBox>(kIdEncoderProfile), -1);

@@ -59,6 +59,8 @@ private:
 
     std::optional<tt__VideoEncoderConfiguration> configuration_;
     std::optional<tt__VideoEncoderConfigurationOptions> options_;
+    // The quality text shown for the device's own codec, or none after a codec switch.
+    std::optional<QString> qualityShown_;
 };
 
 }  // namespace dravent

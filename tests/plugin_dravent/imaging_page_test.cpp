@@ -80,6 +80,18 @@ TEST_F(ImagingPage, ShowsEveryGroupTheSourceCarriesAndWritesTheWindowUnchanged) 
     ASSERT_EQ(draventtest::reports.size(), 1u);
 }
 
+TEST_F(ImagingPage, ValuesFinerThanTheEditsShowGoBackExactlyUntilEdited) {
+    OpenImaging(
+        R"({"imaging.vs0.settings.Contrast": "33.33333", "imaging.vs0.settings.Sharpness": "12.34567"})");
+    EXPECT_EQ(Text(Page::kContrast.edit), "33.3333");
+    EXPECT_EQ(Text(Page::kSharpness.edit), "12.3457");
+    Type(Page::kSharpness.edit, "12.5");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    const std::string body = Device().Last("SetImagingSettings").body;
+    EXPECT_TRUE(onvifla::Contains(body, "<tt:Contrast>33.33333</tt:Contrast>")) << body;
+    EXPECT_TRUE(onvifla::Contains(body, "<tt:Sharpness>12.5</tt:Sharpness>")) << body;
+}
+
 TEST_F(ImagingPage, AMinusCanBeTypedOnlyWhereTheRangeGoesBelowZeroAndFocusLossClamps) {
     OpenImaging(kSubOnVs1);
     Type(Page::kBrightness.edit, "-5");

@@ -94,6 +94,36 @@ TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) 
     ASSERT_EQ(draventtest::reports.size(), 1u);
 }
 
+TEST_F(VideoPage, AFractionalQualityGoesBackExactlyUntilItsEditChanges) {
+    const struct {
+        const char* name;
+        const char* quality;  // typed; nullptr: untouched
+        bool codecRoundTrip;  // away to MPEG4 and back before the save
+        const char* sent;
+    } cases[] = {
+        {"another field edited", nullptr, false, "<tt:Quality>4.5</tt:Quality>"},
+        {"the codec switched away and back", nullptr, true, "<tt:Quality>4.5</tt:Quality>"},
+        {"the quality edited", "7", false, "<tt:Quality>7</tt:Quality>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenVideo();
+        EXPECT_EQ(Text(Page::kIdQuality), "4");
+        Type(Page::kIdFrameRate, "20");
+        if (c.codecRoundTrip) {
+            Pick(Page::kIdCodec, "MPEG4");
+            Pick(Page::kIdCodec, "H264");
+            Type(Page::kIdFrameRate, "20");
+        }
+        if (c.quality) Type(Page::kIdQuality, c.quality);
+        EXPECT_EQ(SaveResult(), "Update Success");
+        const std::string body = Device().Last("SetVideoEncoderConfiguration").body;
+        EXPECT_TRUE(onvifla::Contains(body, std::string("</tt:Resolution>") + c.sent + "<tt:RateControl>"))
+            << body;
+        EXPECT_TRUE(onvifla::Contains(body, "<tt:FrameRateLimit>20</tt:FrameRateLimit>")) << body;
+    }
+}
+
 TEST_F(VideoPage, ValuesTheOptionsDoNotOfferShowNoRowAndGoBackUnchanged) {
     const struct {
         const char* name;
