@@ -157,8 +157,19 @@ void CSysDateTime::MakeSyncControls() {
     MakePageRadio(*this, kSyncManualId, QRect(70, 450, 260, 18), 375);
     auto* picker = new QDateTimeEdit(this);
     picker->setGeometry(350, 448, 250, 20);
-    picker->setDateTime(WallToDateTime(LocalWallClockNow()));
     AttachControl(picker, kPickerId);
+    FollowComputerClock();
+    connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!movingPicker_) pickerEdited_ = true;
+    });
+}
+
+void CSysDateTime::FollowComputerClock() {
+    auto* picker = Item<QDateTimeEdit>(kPickerId);
+    if (!picker || pickerEdited_) return;
+    movingPicker_ = true;
+    picker->setDateTime(WallToDateTime(LocalWallClockNow()));
+    movingPicker_ = false;
 }
 
 void CSysDateTime::MakeFormatLists() {
@@ -198,10 +209,12 @@ void CSysDateTime::OnFormatChanged() {
     // No row (a recorder value the list lacks) displays as the first format.
     dateFormat_ = std::max(0, SelectedRow(*this, kDateFormatId));
     timeFormat_ = std::max(0, SelectedRow(*this, kTimeFormatId));
+    movingPicker_ = true;
     if (auto* picker = Item<QDateTimeEdit>(kPickerId))
         picker->setDisplayFormat(
             QStringLiteral("%1   %2").arg(QLatin1String(kDateTimePickerDates[dateFormat_]),
                                           QLatin1String(kDateTimePickerTimes[timeFormat_])));
+    movingPicker_ = false;
     ShowClocks();
 }
 
@@ -234,6 +247,7 @@ void CSysDateTime::OnTimer(int id) {
     if (id != kClockTimer) return CSubSetup::OnTimer(id);
     ++recorderClock_;
     ShowClocks();
+    FollowComputerClock();
 }
 
 void CSysDateTime::showEvent(QShowEvent* event) {
@@ -263,6 +277,8 @@ int CSysDateTime::LoadSetup() {
     LoadListRow(kTimeFormatId, "time_format", DateTimeRowOfNumber(GetValue(std::string("time_format")), 2));
     OnFormatChanged();
     LoadText(*this, kNtpServerId, "ntp_server");
+    pickerEdited_ = false;
+    FollowComputerClock();
     return 1;
 }
 
@@ -340,7 +356,9 @@ int CSysDateTime::ApplyControls() {
     switch (mode) {
         case kSyncManualId:
             SetValue(std::string("tsyncmode"), std::string("0"));
-            if (auto* picker = Item<QDateTimeEdit>(kPickerId)) sent = DateTimeToWall(picker->dateTime());
+            // Untouched, the picker stands for the computer's time now, however long ago it last moved.
+            if (auto* picker = Item<QDateTimeEdit>(kPickerId); picker && pickerEdited_)
+                sent = DateTimeToWall(picker->dateTime());
             break;
         case kSyncNtpId:
             SetValue(std::string("tsyncmode"), std::string("2"));

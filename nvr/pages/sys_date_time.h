@@ -2,7 +2,8 @@
 // Date / Time page (template 1040): the recorder's clock, time zone,
 // daylight-saving rule, clock synchronisation (manual, this computer or NTP)
 // and display formats. While shown, a one-second clock advances the
-// recorder's time as last read and shows it beside this computer's.
+// recorder's time as last read and shows it beside this computer's; the
+// manual picker follows this computer's time until the user edits it.
 // A delivered write counts as saved, and the page loads again after it.
 
 #include <cstdint>
@@ -67,11 +68,15 @@ private:
     void LoadSyncMode();
     void OnFormatChanged();
     void ShowClocks();
+    // Until the user edits it, the picker shows this computer's time.
+    void FollowComputerClock();
     std::wstring ClockText(int64_t wallSeconds) const;
 
     int64_t recorderClock_ = 0;
     int dateFormat_ = 0;
     int timeFormat_ = 0;
+    bool pickerEdited_ = false;
+    bool movingPicker_ = false;
 };
 
 }  // namespace nvr

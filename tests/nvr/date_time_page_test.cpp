@@ -165,6 +165,31 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
                  ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
          },
          {{"dt", "2027-01-02"}, {"tm", "03:04:05"}}},
+        {"set by hand, untouched: the picker follows this computer and the save sends its time then",
+         {{"tsyncmode", "0"}},
+         [this](QWidget* page) {
+             auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
+             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));
+             setWallClock_(kComputerNow + 125);
+             Tick(page);
+             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 22, 35)));
+             // Saved between two ticks, after only the date format changed.
+             setWallClock_(kComputerNow + 165);
+             nvrtest::Pick(page, 1051, 2);
+         },
+         {{"tsyncmode", "0"}, {"tm", "10:23:15"}, {"date_format", "3"}}},
+        {"set by hand, edited: the time the user set, however the computer moves",
+         {{"tsyncmode", "0"}},
+         [this](QWidget* page) {
+             auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
+             picker->setFocus();
+             picker->setCurrentSection(QDateTimeEdit::HourSection);
+             QTest::keyClick(picker, Qt::Key_Up);
+             setWallClock_(kComputerNow + 600);
+             Tick(page);
+             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 14), QTime(11, 20, 30)));
+         },
+         {{"tsyncmode", "0"}, {"tm", "11:20:30"}}},
         {"switched to NTP",
          {},
          [](QWidget* page) {
@@ -187,6 +212,7 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
+        setWallClock_(kComputerNow);
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         const Pairs loaded = DateTimeTable(c.loaded);
