@@ -320,15 +320,22 @@ int CBasicCamManReg::WriteStream(int slot, int profile, bool changed, int& code)
         if (profile >= detail.Count()) return 1;
         CProfile& written = detail.profiles[profile];
         const CProfile before = written;
+        // A source the profile has stays: no cell picks one, and on a camera with several
+        // sensors or microphones the first is another. Only a profile without one gets the first.
+        const auto keepOrFirstSource = [&](int member) {
+            if (written.members[member].token.empty() && !detail.lists[member].empty())
+                written.members[member] = detail.lists[member][0];
+        };
         if (video != nullptr) {
-            if (!detail.lists[kVideoSource].empty())
-                written.members[kVideoSource] = detail.lists[kVideoSource][0];
+            keepOrFirstSource(kVideoSource);
             if (!detail.lists[kVideoEncoder].empty()) written.members[kVideoEncoder] = video->tok;
         }
         if (audio != nullptr) {
             const bool noAudio = stream_->GetTextA(1, 3) == kStreamNotUse;
-            if (!detail.lists[kAudioSource].empty())
-                written.members[kAudioSource] = noAudio ? CTok() : detail.lists[kAudioSource][0];
+            if (noAudio && !detail.lists[kAudioSource].empty())
+                written.members[kAudioSource] = CTok();
+            else
+                keepOrFirstSource(kAudioSource);
             if (!detail.lists[kAudioEncoder].empty())
                 written.members[kAudioEncoder] = noAudio ? CTok() : audio->tok;
             if (noAudio) {

@@ -243,6 +243,28 @@ TEST_F(StreamSettings, PicksAndTheStreamApply) {
     }
 }
 
+TEST_F(StreamSettings, AnApplyKeepsTheProfilesSourcesOnACameraWithSeveral) {
+    FakeCamera camera = StreamCamera();
+    camera.videoSources = {nvrtest::TokenEntry("VS1", "Lens"), nvrtest::TokenEntry("VS2", "Zoom lens")};
+    camera.audioSources = {nvrtest::TokenEntry("AS1", "Mic"), nvrtest::TokenEntry("AS2", "Line in")};
+    camera.profiles[0] = nvrtest::ProfileEntry("P1", "Main", "VS2", "AS2", "VE1", "AE1", "PTZ1");
+    const auto writes = RunStream(
+        [](QWidget* page, QWidget* table) {
+            nvrtest::TypeInCell(table, 3, 1, "2048");
+            ClickCtrl(page, kStreamApply);
+        },
+        camera);
+    EXPECT_EQ(writes, (std::vector<std::string>{
+                          StreamProfile("profile_token=P1&profile_name=Main&profile_videosource_token=VS2"
+                                        "&profile_videoencoder_token=VE1&profile_audiosource_token=AS2"
+                                        "&profile_audioencoder_token=AE1&profile_ptz_token=PTZ1"),
+                          StreamVideo("encoder_token=VE1&encoder_name=VE1name&encoder_codec=h264"
+                                      "&encoder_resolution=1280x720&encoder_quality=3&encoder_bitrate=2048"
+                                      "&encoder_framerate=25"),
+                          kAE1, kNotice}));
+    EXPECT_TRUE(PromptTexts().isEmpty());
+}
+
 TEST_F(StreamSettings, AnotherProfileReachesTheRecorderWithThePagesApply) {
     RunStream([](QWidget* page, QWidget* table) {
         nvrtest::PickInCell(table, 0, 1, "Second");
