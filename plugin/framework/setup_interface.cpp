@@ -155,6 +155,12 @@ bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
     return owner_->ReplyAccepted(reply);
 }
 
+bool CSetupInterface::RefusedBeforeLoad() {
+    if (loaded_) return false;
+    owner_->ShowLoadFailure(*this);
+    return true;
+}
+
 int CSetupInterface::SaveSetup() {
     QString query;
     // A page that refused its values has said why; nothing goes to the device.

@@ -98,6 +98,11 @@ protected:
     bool LoadReply(SetupReply& reply, const QString& query);
     // Places the page on rect, on top of its siblings, and shows it; loads nothing.
     int Place(const QRect& rect);
+    // For a page whose save sends every control it has: its load marks success,
+    // and its query starts with RefusedBeforeLoad(), true (the user told why)
+    // while no load has succeeded, so blank or default controls never go out.
+    void MarkLoaded() { loaded_ = true; }
+    bool RefusedBeforeLoad();
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
                    unsigned type) {
         return ShowMessageBox(this, title, mainInstruction, content, type);
@@ -114,6 +119,7 @@ private:
     int pageId_;
     QString cgiPath_;
     std::int64_t lastLoadTime_ = 0;
+    bool loaded_ = false;
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

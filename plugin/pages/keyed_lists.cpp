@@ -35,7 +35,7 @@ int CKeyedListPage::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     ShowReply(reply);
-    loaded_ = true;
+    MarkLoaded();
     return 1;
 }
 
@@ -51,10 +51,7 @@ QString CKeyedListPage::KeyValue(const char* key) const {
 }
 
 bool CKeyedListPage::MakeSetupQuery(QString& query) {
-    if (!loaded_) {
-        Owner()->ShowLoadFailure(*this);
-        return false;
-    }
+    if (RefusedBeforeLoad()) return false;
     QueryPairs pairs;
     for (const char* key : queryKeys_)
         pairs.emplace_back(QString::fromLatin1(key), KeyValue(key));

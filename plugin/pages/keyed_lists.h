@@ -54,7 +54,6 @@ private:
     QString path_;
     std::span<const KeyedList> lists_;
     std::span<const char* const> queryKeys_;
-    bool loaded_ = false;
 };
 
 // Whether owner is a window of the Ostrel build: shared pages then take that build's tables.

@@ -88,6 +88,7 @@ int CSetupSystemNetDDNS::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/ddns.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     CheckDlgButton(kIdEnable, reply.Int("net_ddns") ? 1 : 0);
     ShowDeviceOption(Item<QComboBox>(kIdServer), reply.Text("ddns_server"));
     SetDlgItemText(kIdHost, reply.Text("ddns_host"));
@@ -113,6 +114,7 @@ void CSetupSystemNetDDNS::OnEnableClicked() {
 }
 
 bool CSetupSystemNetDDNS::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
     const QString server = DeviceOptionValue(Item<QComboBox>(kIdServer));
     const QString password = GetDlgItemText(kIdPassword);
     if (password != GetDlgItemText(kIdConfirm)) {

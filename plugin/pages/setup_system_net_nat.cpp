@@ -55,6 +55,7 @@ int CSetupSystemNetNAT::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/nat.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     CheckDlgButton(kIdEnable, reply.Int("enable_nat") ? 1 : 0);
     const int mode = reply.Int("nat_auto");
     ShowDeviceRadio(*this, kIdManual, kIdAutomatic, mode == 0 || mode == 1 ? kIdManual + mode : 0,
@@ -79,6 +80,7 @@ void CSetupSystemNetNAT::OnModeClicked(int id) {
 }
 
 bool CSetupSystemNetNAT::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
     query = SetQuery({
         {QStringLiteral("enable_nat"), CheckText(kIdEnable)},
         {QStringLiteral("nat_auto"),

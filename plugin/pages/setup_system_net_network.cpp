@@ -111,6 +111,7 @@ int CSetupSystemNetNetwork::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/network.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     ShowDeviceRadioPair(*this, kIdFixedIp, reply.Text("net_dhcp"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdIp), reply.Text("net_ip"));
     ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdMask), reply.Text("net_mask"));
@@ -176,6 +177,7 @@ void CSetupSystemNetNetwork::EnableBandwidthControls() {
 }
 
 bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
     const std::optional<QStringList> ip = DeviceAddressValues(*this, kNetworkAddressIds);
     if (!ip) return false;
     const std::optional<QStringList> dns = DeviceAddressValues(*this, kDnsAddressIds);

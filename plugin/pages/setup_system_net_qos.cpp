@@ -82,6 +82,7 @@ int CSetupSystemNetQOS::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/qos.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     SetDlgItemText(kIdDscpStream, reply.Text("dscp_stream"));
     SetDlgItemText(kIdDscpEvent, reply.Text("dscp_event"));
     if (ostrel_) return 1;
@@ -113,6 +114,7 @@ void CSetupSystemNetQOS::EnableLimitControls() {
 }
 
 bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
     if (ostrel_) {
         query = SetQuery({
             {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},

@@ -110,6 +110,7 @@ int CSetupSystemNetRTP::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/rtp.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     SetDlgItemText(kIdStartPort, reply.Text("rtp_start_port"));
     // Shown after the start port moved it, so the device's own end port stays.
     SetDlgItemText(kIdEndPort, reply.Text("rtp_end_port"));
@@ -151,6 +152,7 @@ void CSetupSystemNetRTP::EnableStream(int index) {
 }
 
 bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
     QueryPairs pairs = {
         {QStringLiteral("rtp_start_port"), GetDlgItemText(kIdStartPort)},
         {QStringLiteral("rtp_end_port"), GetDlgItemText(kIdEndPort)},

@@ -59,6 +59,7 @@ int CSetupSystemSecIPFilter::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/filtering.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     CheckDlgButton(kIdEnable, reply.Int("ipfilter_enable") ? 1 : 0);
     for (int i = 0; i < kRules; ++i) {
         // The reply's keys of row i.
@@ -93,6 +94,7 @@ void CSetupSystemSecIPFilter::EnableRow(int index) {
 }
 
 bool CSetupSystemSecIPFilter::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
     std::array<int, 2 * kRules> addressIds{};
     for (int i = 0; i < kRules; ++i) {
         addressIds[2 * i] = kIdStart[i];

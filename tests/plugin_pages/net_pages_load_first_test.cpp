@@ -1,0 +1,77 @@
+// The network and security tabs whose save sends every control: none saves
+// before its load succeeded, and the user is told why; a later good load
+// lets the save through with the device's values.
+
+#include "tests/plugin_pages/net_pages_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace net_pages_load_first_test {
+
+using setuptest::DeviceSpec;
+using setuptest::Values;
+
+class NetPagesLoadFirst : public setuptest::NetPageTest {};
+
+TEST_F(NetPagesLoadFirst, NoTabSavesBeforeALoadSucceeded) {
+    const struct {
+        const char* group;
+        const char* tab;  // nullptr: the group's first tab
+        const char* path;
+        Values values;
+        const char* saved;  // once a load succeeded, Save without a change
+    } cases[] = {
+        {"Network", nullptr, "/system/network.php", {{"net_dhcp", "0"}, {"net_ip", "192.168.1.20"}}, nullptr},
+        {"Network",
+         "DDNS",
+         "/system/ddns.php",
+         {{"net_ddns", "1"}, {"ddns_host", "cam.example.net"}},
+         nullptr},
+        {"Network",
+         "NAT",
+         "/system/nat.php",
+         {{"enable_nat", "1"}, {"nat_auto", "0"}, {"nat_port", "8080"}},
+         "app=set&enable_nat=1&nat_auto=0&nat_port=8080"},
+        {"Network", "QoS", "/system/qos.php", {{"dscp_stream", "46"}, {"dscp_event", "10"}}, nullptr},
+        {"Network",
+         "RTP",
+         "/system/rtp.php",
+         {{"rtp_start_port", "5000"}, {"rtp_end_port", "5999"}},
+         nullptr},
+        {"Security", "IP Filtering", "/system/filtering.php", {{"ipfilter_enable", "1"}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        DeviceSpec spec;
+        // The first load is refused; the device answers every later one.
+        spec.Page(c.path, c.values).Reply("app=get", "res=500");
+        ASSERT_TRUE(Open(spec));
+        Click(c.group);
+        if (c.tab) SelectTab(c.tab);
+        ASSERT_NE(Shown(), nullptr);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+        prompts.clear();
+
+        Save();
+        EXPECT_TRUE(Device().Bodies(c.path, "app=set").empty()) << "blank or default controls went out";
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].title, "Message");
+        EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+        prompts.clear();
+
+        // A load that succeeds lets the save through.
+        ASSERT_TRUE(Shown()->LoadSetup());
+        Save();
+        const std::vector<std::string> sets = Device().Bodies(c.path, "app=set");
+        ASSERT_EQ(sets.size(), 1u);
+        if (c.saved) {
+            EXPECT_EQ(sets[0], c.saved);
+        }
+        for (const auto& [key, value] : c.values)
+            EXPECT_NE(sets[0].find("&" + key + "=" + value), std::string::npos) << key << " in " << sets[0];
+        EXPECT_TRUE(prompts.empty());
+    }
+}
+
+}  // namespace net_pages_load_first_test
