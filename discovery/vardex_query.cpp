@@ -94,7 +94,9 @@ void ParseConfigText(std::string_view text, std::map<std::string, std::string>& 
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, std::min(end - pos, kMaxConfigLine));
+        // A CR LF line end is one line end: its CR is no part of the value.
+        const size_t lineEnd = end > pos && text[end - 1] == '\r' ? end - 1 : end;
+        std::string_view line = text.substr(pos, std::min(lineEnd - pos, kMaxConfigLine));
         pos = end + 1;
         if (line.empty()) continue;
         size_t equals = line.find('=');

@@ -32,6 +32,12 @@ void KeyValueMap::Parse(const std::wstring& text, wchar_t pairSeparator) {
             continue;
         }
         std::wstring segment = text.substr(pos, end - pos);
+        // Lines may end in CR LF: the CR belongs to the line end, not to the value.
+        if (pairSeparator == L'\n' && !segment.empty() && segment.back() == L'\r') segment.pop_back();
+        if (segment.empty()) {
+            pos = end + 1;
+            continue;
+        }
         size_t equals = segment.find(L'=');
         if (equals == std::wstring::npos) return;
         pairs_.emplace(segment.substr(0, equals), segment.substr(equals + 1));

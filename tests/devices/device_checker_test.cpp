@@ -166,6 +166,33 @@ TEST_F(Checker, ConfigurationGivesTheFamilyAndCapabilities) {
     EXPECT_TRUE(setupCgi);
 }
 
+TEST_F(Checker, CrLfConfigurationLinesGiveTheSameFamilyAndValues) {
+    auto ports = StartDevices(R"([
+        {"config": "model=QV-7101\r\nmodel_type=N1\r\n"},
+        {"config": "model=QV-7299\r\nmodel_type=PNVR\r\n\r\ntcp_stream_port=7002\r\n"}
+    ])");
+    ASSERT_EQ(ports.size(), 2u);
+    const struct {
+        const wchar_t* mac;
+        const wchar_t* family;
+        const wchar_t* model;
+    } cases[] = {{L"00:C7:F2:00:02:11", L"Quorrin", L"QV-7101"},
+                 {L"00:C7:F2:00:02:12", L"Quorrin2", L"QV-7299"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        DeviceCommonInfo d = Device(cases[i].mac, L"UnknownModel", ports[i]);
+        DeviceCommonInfo out = Check(d);
+        EXPECT_EQ(out.modelType, cases[i].family);
+        EXPECT_EQ(out.checkState, 0);
+        KeyValueMap cached;
+        ASSERT_TRUE(spec_.Find(d.GetMacAddress(), cached));
+        EXPECT_EQ(cached.Get(L"model"), cases[i].model);
+        if (i == 1) {
+            EXPECT_EQ(out.streamPort, 7002);
+        }
+    }
+}
+
 TEST_F(Checker, HttpsOnlyDeviceWithSelfSignedCertificate) {
     setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1);  // the first-use pin goes here
     ASSERT_EQ(

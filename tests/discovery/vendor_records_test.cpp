@@ -503,8 +503,8 @@ TEST(QueryHelpers, DecimalsMacsEncodingAndAddresses) {
 TEST(VardexConfig, LinesModelCodesAndTables) {
     std::map<std::string, std::string> config;
     ParseConfigText("model=VX-100\r\n\nmac=001C63000001\r\nmodel=other\nx\r=y\nnoequals\nlate=1", config);
-    EXPECT_EQ(config, (std::map<std::string, std::string>{
-                          {"model", "VX-100\r"}, {"mac", "001C63000001\r"}, {"x", "y"}}));
+    EXPECT_EQ(config,
+              (std::map<std::string, std::string>{{"model", "VX-100"}, {"mac", "001C63000001"}, {"x", "y"}}));
     ParseConfigText("a=" + std::string(300, 'v') + "\nb=2", config);
     EXPECT_EQ(config["a"].size(), 257u);  // cut at 259 characters, the rest of the line dropped
     EXPECT_EQ(config["b"], "2");
