@@ -41,4 +41,11 @@ int ReplyCode(const std::string& reply) {
     return code;
 }
 
+bool IsCredentialRefused(const std::string& rawHeaders, const std::string& reply) {
+    const size_t space = rawHeaders.find(' ');
+    const bool statusRefused = rawHeaders.rfind("HTTP/", 0) == 0 && space != std::string::npos &&
+                               rawHeaders.compare(space + 1, 3, "401") == 0;
+    return statusRefused || ReplyCode(reply) == kReplyRefused;
+}
+
 }  // namespace nvr

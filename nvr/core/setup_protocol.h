@@ -34,5 +34,7 @@ bool IsWriteAccepted(const std::string& reply);
 // The reply parsed as one token, its value's leading digits as a number (0
 // when there are none): 'res=500' gives 500, 'res=200&x=1' gives 200.
 int ReplyCode(const std::string& reply);
+// The recorder refused the credential: status 401, or a body led by "res=401".
+bool IsCredentialRefused(const std::string& rawHeaders, const std::string& reply);
 
 }  // namespace nvr

@@ -53,17 +53,30 @@ int CSubSetup::SaveSetup() {
     BuildQuery(query);
     std::string rawHeaders;
     std::string reply;
-    int sent;
+    int answered;
     {
         BusyScope busy(*this);
-        sent = main_->HttpRequest(kSetupPath, query.c_str(), &rawHeaders, &reply, replyCheck_, 0);
+        // The answer is read also where the page does not judge it: a
+        // refused credential means nothing was stored.
+        answered = main_->HttpRequest(kSetupPath, query.c_str(), &rawHeaders, &reply, 1, 0);
     }
-    if (!sent) return kTransportFailed;
+    // Unjudged, a write the recorder took without answering (it may have
+    // moved to the new address) counts as saved.
+    if (!answered && replyCheck_) return kTransportFailed;
+    if (answered && IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
     // A reply such as 'res=200&x=1' reports 200 as well, and then the values
     // are stored: the page must not count as modified after a save it reported.
     if (replyCheck_ && !IsWriteAccepted(reply) && ReplyCode(reply) != kReplyOk) return ReplyCode(reply);
     TakeCurrentAsLoaded();
     return kReplyOk;
+}
+
+void CSubSetup::SendUnanswered() {
+    if (writeCode_ == 0 || main_ == nullptr) return;
+    std::string query;
+    BuildQuery(query);
+    BusyScope busy(*this);
+    main_->HttpRequest(kSetupPath, query.c_str(), nullptr, nullptr, 0, 0);
 }
 
 void CSubSetup::TakeCurrentAsLoaded() {

@@ -39,7 +39,9 @@ public:
     // Reads the page's code(s) and fills the controls: 1, or 0 when a read failed.
     virtual int LoadSetup() = 0;
     // 200 when saved (or when the page has no write code: nothing is sent),
-    // the recorder's refusal code, or -1 when the recorder was not reached.
+    // the recorder's refusal code (401 for a refused credential, also where
+    // the reply check is off), or -1 when no answer came (with the reply
+    // check off an unanswered write counts as saved).
     virtual int SaveSetup();
     // Checks the controls (a message and 0 on the first bad value), else
     // copies them into the current table with SetValue and returns 1.
@@ -100,6 +102,9 @@ protected:
     // SaveSetup of the base; once it gave 200, LoadSetup again and repaint,
     // so the page shows what the recorder made of the write.
     int SaveAndReload();
+    // Sends the current table as a save without awaiting any answer, for a
+    // write after which the recorder may no longer answer at this address.
+    void SendUnanswered();
     // The current values become the loaded ones.
     void TakeCurrentAsLoaded();
     // An OK message box with language string id, or with text.

@@ -75,6 +75,8 @@ bool CPCNVR::OnInitDialog() {
     ApplyRecorderFacts(rows_, facts_, Lang());
     MakeTree();
     MakeButtons();
+    // The window opens on its first page, loaded and selected as a pick of the user's.
+    tree_->setCurrentItem(tree_->topLevelItem(0));
     return false;
 }
 
@@ -172,17 +174,19 @@ void CPCNVR::Apply() {
     // A page without a write code has nothing the recorder stores: nothing
     // is sent, so there is nothing to tell the host.
     if (page->WriteCode() == 0) return;
-    const int result = page->SaveSetup();
-    if (result == kReplyOk) {
-        if (!HasHostCallback()) return;
-        std::string query;
-        page->BuildQuery(query);
-        if (CallHost(2, std::string(kSetupPath) + "?" + query) == 0) EndDialog(ui::kIdOk);
-    } else if (result == kReplyRefused) {
-        if (Relogin()) CallHost(1, user_, &password_, &credential_);
-    } else {
-        ShowMessage(kSaveFailedString, ui::kMbOk);
+    int result = page->SaveSetup();
+    if (result == kReplyRefused) {
+        // Nothing was stored: the change goes again under the account the
+        // user gives, or the user hears that it was not saved.
+        if (!Relogin()) return ShowMessage(kSaveFailedString, ui::kMbOk);
+        CallHost(1, user_, &password_, &credential_);
+        result = page->SaveSetup();
     }
+    if (result != kReplyOk) return ShowMessage(kSaveFailedString, ui::kMbOk);
+    if (!HasHostCallback()) return;
+    std::string query;
+    page->BuildQuery(query);
+    if (CallHost(2, std::string(kSetupPath) + "?" + query) == 0) EndDialog(ui::kIdOk);
 }
 
 void CPCNVR::OnOK() {

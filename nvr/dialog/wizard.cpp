@@ -110,10 +110,10 @@ void CWizard::SaveStep(bool tellHost) {
         page->BuildQuery(query);
         // The wizard goes on whatever the host answers.
         CallHost(2, std::string(kSetupPath) + "?" + query);
-    } else if (result == kReplyRefused) {
-        // No log-in is asked here: the host hears the account it gave.
-        if (HasHostCallback()) CallHost(1, user_, &password_, &credential_);
     } else {
+        // No log-in is asked here: the host hears the account it gave, and
+        // the user that the step was not saved.
+        if (result == kReplyRefused && HasHostCallback()) CallHost(1, user_, &password_, &credential_);
         ShowMessage(kWizardSaveFailedString, ui::kMbOk);
     }
 }

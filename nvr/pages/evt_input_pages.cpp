@@ -21,6 +21,13 @@ constexpr int kInputMotionReadCode = 1030200;
 constexpr int kInputVLossReadCode = 1030300;
 constexpr int kInputNvrTableId = 2;
 constexpr int kInputChannelTableId = 1;
+constexpr int kInputNvrTableTop = 43;
+constexpr int kInputNvrRowHeight = 23;
+
+// The bottom of the recorder's alarm table: one row per input below the titles.
+int NvrInputTableBottom(int inputs) {
+    return kInputNvrTableTop + kInputNvrRowHeight * (inputs + 1);
+}
 const std::vector<std::string> kContactTypes = {"NC", "NO"};
 
 }  // namespace
@@ -38,17 +45,15 @@ std::string CEvtInputPage::Key(int row, const char* suffix) const {
 }
 
 int CEvtInputPage::TableRows() const {
-    return spec_.nvrAlarm ? CEvtAlarmInNVR::kTableRows : channels_;
-}
-
-int CEvtInputPage::DataRows() const {
+    // Only inputs the recorder has get a row.
     return spec_.nvrAlarm ? inputs_ : channels_;
 }
 
 bool CEvtInputPage::OnInitDialog() {
     channels_ = PageChannels(*this);
     if (spec_.nvrAlarm) {
-        table_ = MakeEventTable(*this, 43, 250, TableRows() + 1, {60, 70, 70, 70, 120}, kInputNvrTableId);
+        table_ = MakeEventTable(*this, kInputNvrTableTop, NvrInputTableBottom(inputs_), TableRows() + 1,
+                                {60, 70, 70, 70, 120}, kInputNvrTableId);
         SetEventTitles(*table_, *this, {37, 181, 182, 187, 183, 184});
     } else {
         table_ = MakeEventTable(*this, 40, 56 + 16 * channels_, TableRows() + 1, {60, 70, 70, 160},
@@ -76,7 +81,7 @@ void CEvtInputPage::MakeRow(int row) {
 
 int CEvtInputPage::LoadSetup() {
     if (!ReadSetup(spec_.readCode)) return 0;
-    for (int row = 1; row <= DataRows(); ++row) {
+    for (int row = 1; row <= TableRows(); ++row) {
         ShowSwitch(*table_, row, 1, GetValue(Key(row, "enable")));
         table_->SetText(row, 2, GetValue(Key(row, "dwell")).c_str());
         if (spec_.nvrAlarm)
@@ -89,11 +94,11 @@ int CEvtInputPage::LoadSetup() {
 }
 
 int CEvtInputPage::ApplyControls() {
-    for (int row = 1; row <= DataRows(); ++row) {
+    for (int row = 1; row <= TableRows(); ++row) {
         if (!spec_.nvrAlarm && IsSwitchOff(*table_, row, 1)) continue;
         if (!CheckDwellValue(table_->GetTextA(row, 2))) return 0;
     }
-    for (int row = 1; row <= DataRows(); ++row) {
+    for (int row = 1; row <= TableRows(); ++row) {
         SetValue(Key(row, "enable"), SwitchValue(*table_, row, 1));
         SetValue(Key(row, "dwell"), table_->GetTextA(row, 2));
         if (spec_.nvrAlarm)
@@ -120,7 +125,7 @@ void CEvtInputPage::OnCellClick(int row, int column) {
 void CEvtInputPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintPageBackground(painter, rect());
-    const int bottom = spec_.nvrAlarm ? 265 : 71 + 16 * channels_;
+    const int bottom = spec_.nvrAlarm ? NvrInputTableBottom(inputs_) + 15 : 71 + 16 * channels_;
     PaintPageGroup(painter, rect(), LangString(spec_.groupStringId), 5, bottom);
 }
 

@@ -43,7 +43,6 @@ protected:
 private:
     std::string Key(int row, const char* suffix) const;
     int TableRows() const;
-    int DataRows() const;
     int ActionColumn() const { return spec_.nvrAlarm ? 4 : 3; }
     void MakeRow(int row);
     void OnCellClick(int row, int column);
@@ -82,6 +81,7 @@ class CEvtAlarmInNVR : public CEvtInputPage {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1111;
+    // Most inputs a recorder has.
     static constexpr int kTableRows = 8;
     explicit CEvtAlarmInNVR(int alarmInputs = 2);
 };

@@ -81,10 +81,8 @@ int CNetService::IsModified() {
 int CNetService::SaveSetup() {
     if (!IsModified()) return kReplyOk;
     if (!ValueChanged("http_port")) return CSubSetup::SaveSetup();
-    // Only this save goes unanswered: a later refusal (a 401 too) must still be seen.
-    SetReplyCheck(0);
-    CSubSetup::SaveSetup();
-    SetReplyCheck(1);
+    // The recorder moves its web server: this one save is not answered.
+    SendUnanswered();
     TakeCurrentAsLoaded();
     return kReplyOk;
 }

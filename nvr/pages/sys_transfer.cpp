@@ -33,6 +33,7 @@ constexpr int kTransferRestoredString = 128;
 constexpr int kTransferRestoreRefusedString = 129;
 constexpr int kTransferUpgradedString = 134;
 constexpr int kTransferUpgradeRefusedString = 135;
+constexpr int kTransferUpgradedNoVersionString = 483;
 constexpr size_t kTransferNameLimit = 255;
 const QColor kTransferNoteColor{114, 185, 240};
 
@@ -129,11 +130,12 @@ void CSysUpgrade::Upgrade() {
     if (!UploadChosenFile("/update.php", "fimage", answer)) return;
     const std::vector<std::string> items = TransferAnswerItems(answer);
     const std::string first = items.empty() ? std::string() : TransferItemValue(items[0]);
-    // A refused upgrade says so too, rather than showing nothing.
-    if (items.size() >= 2 && IsTransferDone(first))
-        return TellText(
-            FillPlaceholder(LangString(kTransferUpgradedString), ToWide(TransferItemValue(items[1]))));
-    TellText(LangString(kTransferUpgradeRefusedString) + ToWide(first) + L")");
+    // A refused upgrade says so too, rather than showing nothing; a 200
+    // without a version is a success all the same.
+    if (!IsTransferDone(first))
+        return TellText(LangString(kTransferUpgradeRefusedString) + ToWide(first) + L")");
+    if (items.size() < 2) return Tell(kTransferUpgradedNoVersionString);
+    TellText(FillPlaceholder(LangString(kTransferUpgradedString), ToWide(TransferItemValue(items[1]))));
 }
 
 void CSysUpgrade::paintEvent(QPaintEvent*) {

@@ -21,7 +21,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
 --state FILE: JSON, read at start:
   {"user": "admin", "password": "1234",          no "user": no authentication
    "config": "total_ch=16\\r\\n...",
-   "tables": {"1050100": [["model", "X"], ["firmware", "1.0"]]},
+   "tables": {"1050100": [["model", "X"], ["firmware", "1.0"]]},   1050100 defaults to model QV-7101
    "commands": {"2050701": "res=200"},
    "cameras": [...],                             the cameras of the channels (nvr_cameras.py)
    "storage": {"format_polls": 2},               the storage codes: see nvr_storage.py
@@ -29,7 +29,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]],
-                "from_request": n}},
+                "from_request": n, "until_request": n}},
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
@@ -37,7 +37,8 @@ An answer replaces the normal reply to that code or path: "drop" closes without 
 "silent" keeps the connection open and never answers, "header_padding" adds a header
 line of n characters, "apply" still lets a scripted write change the table, "then" sets
 those keys of the table after it took a write (as a recorder that chose a value itself),
-"from_request" leaves the first n - 1 requests of that code or path to the normal reply.
+"from_request" leaves the first n - 1 requests of that code or path to the normal reply,
+"until_request" those after the n-th.
 
 --record FILE: one JSON line per request, written whole before the reply: the request
 line and every header line exactly as received, the Basic user and password, the body
@@ -67,6 +68,7 @@ import scripted_peer
 MAX_HEAD = 256 * 1024
 BOUNDARY_PREFIX = "multipart/form-data; boundary="
 DEFAULT_UPLOADS = {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}
+INFORMATION_CODE = "1050100"
 REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found", 500: "Internal Server Error"}
 
 
@@ -110,6 +112,8 @@ class Recorder:
         self.cameras = state.get("cameras", [])
         self.searches = state.get("searches", {})
         self.tables = {code: [list(kv) for kv in rows] for code, rows in state.get("tables", {}).items()}
+        # Every recorder answers its information read (the setup window opens on that page).
+        self.tables.setdefault(INFORMATION_CODE, [["model", "QV-7101"], ["firmware", "1.0"]])
         self.commands = state.get("commands", {})
         self.answers = state.get("answers", {})
         self.encoding = state.get("encoding")
@@ -130,7 +134,10 @@ class Recorder:
         if answer is None:
             return None
         with self.lock:
-            return answer if self.seen.get(key, 0) >= int(answer.get("from_request", 1)) else None
+            seen = self.seen.get(key, 0)
+            first = int(answer.get("from_request", 1))
+            last = int(answer.get("until_request", seen))
+            return answer if first <= seen <= last else None
 
     def record(self, entry):
         line = (json.dumps(entry) + "\n").encode("utf-8")

@@ -8,6 +8,9 @@
 
 namespace basic_network_pages_test {
 
+using nvrtest::kNvrPassword;
+using nvrtest::kNvrUser;
+using nvrtest::NvrRecorder;
 using nvrtest::Pairs;
 using nvrtest::With;
 
@@ -296,6 +299,73 @@ TEST_F(NvrBasicNetworkPages, WirelessRefusesAKeyOutsideEightToSixtyThree) {
                              EXPECT_EQ(page->window()->isVisible(), true);
                          }};
         RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
+    }
+}
+
+// A write refused with 401 was not stored, whether or not the page judges
+// the reply: the log-in popup comes, and the same change goes again under the
+// account typed, or the user hears that it was not saved.
+TEST_F(NvrBasicNetworkPages, AWriteRefusedWith401GoesAgainAfterTheLogInOrSaysSo) {
+    struct RefusedCase {
+        const char* page;
+        int readCode;
+        const char* config;
+        Pairs table;
+        std::function<void(QWidget*)> change;
+        Pairs sent;
+    };
+    const RefusedCase cases[] = {
+        {"Internet", kInternetRead, nullptr, With(kInternetTable, {{"net_dns2", "1.1.1.1"}}),
+         [](QWidget* page) { nvrtest::TypeAddress(page, 1036, "9.9.9.9"); },
+         With(kInternetTable, {{"net_dns2", "9.9.9.9"}})},
+        {"Intranet",
+         kIntranetRead,
+         nullptr,
+         {{"net_dhcp", "0"}, {"net_ip", "172.16.0.2"}},
+         [](QWidget* page) { nvrtest::TypeAddress(page, 1027, "172.16.0.9"); },
+         {{"net_dhcp", "0"}, {"net_ip", "172.16.0.9"}}},
+        {"Wireless", kWirelessRead, kWirelessConfig, kWirelessTable,
+         [](QWidget* page) { Type(page, 1012, "lab"); }, With(kWirelessTable, {{"wireless_ssid", "lab"}})},
+    };
+    for (const RefusedCase& c : cases) {
+        for (const bool logIn : {true, false}) {
+            SCOPED_TRACE(std::string(c.page) + (logIn ? ": logged in again" : ": log-in cancelled"));
+            prompts.clear();
+            hostCalls().clear();
+            NvrRecorder device;
+            device.SetAccount(kNvrUser, kNvrPassword);
+            if (c.config != nullptr) device.state["config"] = QString::fromLatin1(c.config);
+            device.SetTable(c.readCode, c.table);
+            device.SetAnswer(c.readCode + 1000000,
+                             QJsonObject{{"status", 401}, {"body", "res=401"}, {"until_request", 1}});
+            device.Start();
+            RunSetupOn(device, [&](QWidget* window) {
+                Choose(window, c.page);
+                c.change(ShownPage(window));
+                nvrtest::WhenModalOtherThan(window, [logIn](QWidget* popup) {
+                    if (!logIn) return Press(popup, 3001);
+                    Type(popup, 2000, kNvrUser);
+                    Type(popup, 2001, kNvrPassword);
+                    Press(popup, 3000);
+                });
+                PressDialogButton(window, 3);
+            });
+            std::vector<std::string> writes;
+            for (const auto& request : device.Requests())
+                if (request.requestLine.rfind("POST ", 0) == 0) writes.push_back(request.body);
+            const std::string body = nvrtest::Body(c.readCode + 1000000, c.sent);
+            if (logIn) {
+                EXPECT_TRUE(prompts.empty()) << PromptTexts().join("|").toStdString();
+                EXPECT_EQ(writes, (std::vector<std::string>{body, body}));
+                ASSERT_EQ(hostCalls().size(), 2u);
+                EXPECT_EQ(hostCalls()[0].code, 1);
+                EXPECT_EQ(hostCalls()[1].code, 2);
+            } else {
+                EXPECT_EQ(PromptTexts(), QStringList{Text(94)});
+                EXPECT_EQ(writes, std::vector<std::string>{body});
+                EXPECT_TRUE(hostCalls().empty());
+            }
+        }
     }
 }
 

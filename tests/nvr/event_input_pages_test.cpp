@@ -271,7 +271,7 @@ TEST_F(NvrEventInputPages, RecordPicker) {
             kAlarmRead, "Alarm", "total_ch=8\r\n");
 }
 
-// The recorder's own inputs: 8 rows whatever the count, the count's rows loaded and written.
+// The recorder's own inputs: one row per input (8 at most), loaded and written.
 Pairs NvrAlarmTable(int inputs) {
     return RowKeys(inputs, "nvr_alarm", "_",
                    {{"enable", "1"}, {"dwell", "10"}, {"type", "1"}, {"act", "11|"}, {"rec", ""}});
@@ -280,14 +280,20 @@ Pairs NvrAlarmTable(int inputs) {
 TEST_F(NvrEventInputPages, NvrAlarmRowsAndContactType) {
     const Pairs eightKeys = With(NvrAlarmTable(8), {{"nvr_alarm5_dwell", "200"}, {"nvr_alarm5_type", "0"}});
     const PageCase four[] = {
-        {"four inputs of eight rows: rows 5 to 8 go back as loaded",
+        {"four inputs: four rows, the keys of inputs 5 to 8 go back as loaded",
          eightKeys,
          [this](QWidget* page) {
              QWidget* table = EventTable(page);
-             EXPECT_EQ(table->geometry(), QRect(32, 43, 725 - 64, 250 - 43));
+             EXPECT_EQ(table->geometry(), QRect(32, 43, 725 - 64, 5 * 23));
+             EXPECT_EQ(nvrtest::CellRect(table, 4, 0).bottom(), 5 * 23 - 1);
              EXPECT_EQ(CellText(table, 0, 3), Text(187));
-             EXPECT_EQ(CellText(table, 8, 0), "08");
-             EXPECT_EQ(CellText(table, 5, 3), "NC");
+             EXPECT_EQ(CellText(table, 4, 0), "04");
+             EXPECT_EQ(CellText(table, 5, 0), "");
+             EXPECT_EQ(CellText(table, 5, 3), "");
+             // The group's panel ends below the fourth row.
+             const QImage picture = page->grab().toImage();
+             EXPECT_EQ(picture.pixelColor(100, 43 + 5 * 23 + 13), QColor(100, 100, 100));
+             EXPECT_EQ(picture.pixelColor(100, 43 + 5 * 23 + 17), QColor(83, 83, 83));
              EXPECT_EQ(CellText(table, 1, 3), "NC");
              EXPECT_EQ(CellText(table, 1, 4), "Beep");
          },

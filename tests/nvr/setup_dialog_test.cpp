@@ -20,6 +20,7 @@ using nvrtest::WhenModalOtherThan;
 constexpr int kDateTimeKind = 36;  // the row that shows the probe page
 const QString kProbeRow = QStringLiteral("Date / Time");
 constexpr int kInfoReadCode = 1050100;
+constexpr int kInternetReadCode = 1040100;
 
 struct RowsCase {
     const char* name;
@@ -120,6 +121,20 @@ TEST_F(NvrSetupDialog, ASectionShowsItsFirstPageAndASharedPageIsNotLoadedAgain) 
         EXPECT_EQ(request.requestLine.rfind("GET ", 0), 0u) << request.requestLine;
 }
 
+TEST_F(NvrSetupDialog, TheWindowOpensOnItsFirstPageLoadedAndSelected) {
+    StartWithProbe();
+    RunSetup([](QWidget* window) {
+        EXPECT_EQ(SelectedRow(window), "Information");
+        QWidget* page = ShownPage(window);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(FindCtrl<QLineEdit>(page, 1012)->text(), "QV-7101");
+        // Apply on it sends nothing: the page has nothing the recorder stores.
+        PressDialogButton(window, 3);
+    });
+    EXPECT_EQ(recorder.Reads(kInfoReadCode).size(), 1u);
+    EXPECT_TRUE(prompts.empty());
+}
+
 TEST_F(NvrSetupDialog, AFailedLoadSaysSoAndShowsThePageAnyway) {
     recorder.SetAnswer(kInfoReadCode, QJsonObject{{"body", "res=500"}});
     recorder.Start();
@@ -176,7 +191,7 @@ TEST_F(NvrSetupDialog, LeavingAPageNeedsItsCheckAndAYesForChanges) {
         Type(window, nvrprobe::kEditId, nvrprobe::kRefusedText);
         Choose(window, "Information");
         EXPECT_EQ(SelectedRow(window), kProbeRow);
-        EXPECT_TRUE(recorder.Reads(kInfoReadCode).empty());
+        EXPECT_EQ(recorder.Reads(kInfoReadCode).size(), 1u);  // the opening's
         // A change: No keeps the page, Yes leaves it.
         Type(window, nvrprobe::kEditId, "Changed");
         Choose(window, "Information");
@@ -202,7 +217,7 @@ TEST_F(NvrSetupDialog, ARefusedSaveSaysSoAndOkClosesWhateverTheSaveGave) {
     });
     EXPECT_FALSE(closedByFixture);
     EXPECT_EQ(PromptTexts(), (QStringList{Text(94), Text(94)}));
-    EXPECT_EQ(recorder.Requests().size(), 4u);  // config, read, two writes
+    EXPECT_EQ(recorder.Requests().size(), 5u);  // config, the first page's read and the probe's, two writes
     EXPECT_TRUE(hostCalls().empty());
 }
 
@@ -238,6 +253,13 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
     recorder.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}});
     recorder.SetTable(kInfoReadCode, {{"model", "QV-7101"}, {"firmware", "2.1"}});
     recorder.Start();
+    recorder.SetTable(kInternetReadCode, {{"net_dhcp", "1"},
+                                          {"net_ip", "10.0.0.2"},
+                                          {"net_mask", "255.0.0.0"},
+                                          {"net_gateway", "10.0.0.1"},
+                                          {"dns_dhcp", "1"},
+                                          {"net_dns", "10.0.0.1"},
+                                          {"net_dns2", "10.0.0.1"}});
     QStringList shownAtSecondAsk;
     RunSetup([&](QWidget* window) {
         Choose(window, kProbeRow);  // refused as well: the page shows empty
@@ -261,12 +283,13 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
         });
         PressDialogButton(window, 3);
         EXPECT_TRUE(window->isEnabled());
-        Choose(window, "Information");
-        EXPECT_EQ(FindCtrl<QLineEdit>(ShownPage(window), 1012)->text(), "QV-7101");
+        Choose(window, "Internet");
     });
     EXPECT_EQ(shownAtSecondAsk, (QStringList{"operator", "wrong"}));
-    EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(29)}));
-    ASSERT_EQ(hostCalls().size(), 1u);
+    // The first page at the opening and the probe page were read with the refused account.
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(116), Text(29)}));
+    ASSERT_EQ(hostCalls().size(), 2u);
+    EXPECT_EQ(hostCalls()[1].code, 2);
     const nvrtest::HostCall& call = hostCalls()[0];
     EXPECT_EQ(call.code, 1);
     EXPECT_EQ(call.value1, "operator");
@@ -283,19 +306,21 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
     EXPECT_NE(checks[1].requestLine.find("id=operator&pw=pa%26ss&level=3"), std::string::npos);
     EXPECT_EQ(checks[0].password, std::optional<std::string>("wrong"));
     EXPECT_EQ(checks[1].password, std::optional<std::string>("pa&ss"));
-    // The page is not saved again; the next request carries the new account.
+    // The refused write goes again under the new account, as do the requests after it.
     EXPECT_EQ(recorder.Reads(nvrprobe::kReadCode).size(), 1u);
-    const auto info = recorder.Reads(kInfoReadCode);
-    ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(info[0].user, std::optional<std::string>("operator"));
-    EXPECT_EQ(info[0].password, std::optional<std::string>("pa&ss"));
-    int writes = 0;
+    const auto internet = recorder.Reads(kInternetReadCode);
+    ASSERT_EQ(internet.size(), 1u);
+    EXPECT_EQ(internet[0].user, std::optional<std::string>("operator"));
+    EXPECT_EQ(internet[0].password, std::optional<std::string>("pa&ss"));
+    std::vector<nvrtest::RecordedRequest> writes;
     for (const auto& request : recorder.Requests())
-        writes += request.requestLine.rfind("POST ", 0) == 0;
-    EXPECT_EQ(writes, 1);
+        if (request.requestLine.rfind("POST ", 0) == 0) writes.push_back(request);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1].body, writes[0].body);
+    EXPECT_EQ(writes[1].password, std::optional<std::string>("pa&ss"));
 }
 
-TEST_F(NvrSetupDialog, CancellingTheLogInPopupLeavesThePageUnsavedSilently) {
+TEST_F(NvrSetupDialog, CancellingTheLogInPopupSaysThePageWasNotSaved) {
     useProbePage(kDateTimeKind);
     recorder.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}});
     recorder.SetAnswer(nvrprobe::kWriteCode, QJsonObject{{"body", "res=401"}});
@@ -307,7 +332,7 @@ TEST_F(NvrSetupDialog, CancellingTheLogInPopupLeavesThePageUnsavedSilently) {
         PressDialogButton(window, 3);
         EXPECT_TRUE(window->isVisible());
     });
-    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(PromptTexts(), QStringList{Text(94)});
     EXPECT_TRUE(hostCalls().empty());
 }
 
