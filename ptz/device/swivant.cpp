@@ -182,6 +182,8 @@ int CSwivant::DoPtzControl(EnumPtzAction action, int value, unsigned int channel
         result = -1;
     else if (http_)
         result = _DoPtzControlV2(action, value);
+    else if (onvif_ && !SendsOnvif(action))
+        return -1;  // nothing goes to the camera, and the back-end stays open
     else if (onvif_)
         result = _DoPtzControlOnvif(action, value);
     else if (builder_)
@@ -196,6 +198,10 @@ int CSwivant::_DoPtzControlV2(EnumPtzAction& action, int value) {
     const auto query = ptz::device::HttpQueryFor(action, {channel_, panSpeed_, tiltSpeed_, value});
     if (!query) return 0;
     return http_->DoPtzControl(query->c_str(), HTTP_GET);
+}
+
+bool CSwivant::SendsOnvif(int action) {
+    return ptz::device::OnvifCallFor(action).kind != ptz::device::OnvifCall::kNothing;
 }
 
 int CSwivant::_DoPtzControlOnvif(EnumPtzAction& action, int) {

@@ -79,6 +79,9 @@ protected:
     int DoAction(int command);
     int _DoPtzControlV1(EnumPtzAction& action, int value);
     int _DoPtzControlV2(EnumPtzAction& action, int value);
+    // The ONVIF back-end has a call for action (focus, iris, presets and
+    // the tours have none).
+    static bool SendsOnvif(int action);
     int _DoPtzControlOnvif(EnumPtzAction& action, int value);
     int StopCurrentAction();
     int DoKeepAlive() override;

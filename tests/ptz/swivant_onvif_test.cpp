@@ -1,5 +1,5 @@
 // CSwivant on the ONVIF adapter against the simulated ONVIF device: which
-// actions move, zoom, stop or call nothing, a repeated action, a refused
+// actions move, zoom, stop or fail without a call, a repeated action, a refused
 // account, and no module.
 
 #include <string>
@@ -38,18 +38,25 @@ _connect_info OnvifInfo(const std::string& url, const char* password) {
     return info;
 }
 
-TEST(SwivantOnvif, ActionsMoveZoomStopOrCallNothing) {
+TEST(SwivantOnvif, ActionsMoveZoomStopOrFailWithoutACall) {
     struct Step {
         EnumPtzAction action;
         std::string call;  // empty: no call
+        int result = 0;
     };
     const Step steps[] = {
         {PTZ_UP, Move("0.0, 1.0", "0.0")},
         {PTZ_UP, ""},  // the same action again
         {PTZ_STOP, kStop},
         {PTZ_UP, Move("0.0, 1.0", "0.0")},
-        {PTZ_FOCUS_FAR, ""},
-        {PTZ_PRESET_GO, ""},
+        // No ONVIF call for these: failure, also when repeated, and the device stays open.
+        {PTZ_FOCUS_FAR, "", -1},
+        {PTZ_FOCUS_FAR, "", -1},
+        {PTZ_FOCUS_NEAR, "", -1},
+        {PTZ_IRIS_OPEN, "", -1},
+        {PTZ_PRESET_SAVE, "", -1},
+        {PTZ_PRESET_GO, "", -1},
+        {PTZ_PATTERN, "", -1},
         {PTZ_HOME, kStop},
         {PTZ_ZOOM_WIDE, Move("0.0, 0.0", "-1.0")},
         {PTZ_DOWN_LEFT, Move("-1.0, -1.0", "0.0")},
@@ -66,7 +73,8 @@ TEST(SwivantOnvif, ActionsMoveZoomStopOrCallNothing) {
     EXPECT_EQ(ptz.GetTiltSpeed(), 4);
     std::vector<std::string> calls;
     for (const Step& s : steps) {
-        EXPECT_EQ(ptz.DoPtzControl(s.action, 9, 0), 0) << s.action;
+        EXPECT_EQ(ptz.DoPtzControl(s.action, 9, 0), s.result) << s.action;
+        EXPECT_EQ(ptz.IsInitialized(), 1) << s.action;
         if (!s.call.empty()) calls.push_back(s.call);
     }
     EXPECT_EQ(device.Dump("ptz_moves"), List(calls));
