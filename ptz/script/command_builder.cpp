@@ -1,5 +1,6 @@
 #include "ptz/script/command_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ptz/bridge/serial_bridge_client.h"
@@ -22,6 +23,32 @@ constexpr ControlBytes kControlBytes[] = {
     {0, {15, 11, 13}, {79, 75, 77}},
     {1, {150, 158, 128}, {182, 190, 160}},
 };
+
+// What a variable may carry in one byte of the Pelco protocols: speeds end at
+// 0x3F (the menu speed excepted), addresses and numbers fill one byte; Pelco P
+// sends the dome's number less one.
+struct PelcoByteRange {
+    const char* name;
+    int low;
+    int highD;
+    int highP;
+};
+constexpr int kPelcoMaxSpeed = 0x3F;
+constexpr PelcoByteRange kPelcoByteRanges[] = {
+    {"AD", 1, 255, 256},
+    {"PS", 0, kPelcoMaxSpeed, kPelcoMaxSpeed},
+    {"TS", 0, kPelcoMaxSpeed, kPelcoMaxSpeed},
+    {"PN", 0, 255, 255},
+    {"pn", 0, 255, 255},
+};
+
+int32_t ClampPelcoByte(std::string_view name, int32_t value, bool pelcoP) {
+    if ((name == "PS" || name == "TS") && value == kMenuSpeed) return value;
+    for (const PelcoByteRange& range : kPelcoByteRanges)
+        if (name == range.name)
+            return std::clamp<int32_t>(value, range.low, pelcoP ? range.highP : range.highD);
+    return value;
+}
 
 bool Between(int n, int low, int high) {
     return n >= low && n <= high;
@@ -95,6 +122,13 @@ void PtzCommandBuilder::SetControlMode(int on) {
 }
 
 bool PtzCommandBuilder::Variable(std::string_view name, int number, int32_t& value) const {
+    if (!RawVariable(name, number, value)) return false;
+    if (protocolId_ == kPelcoDId || protocolId_ == kPelcoPId)
+        value = ClampPelcoByte(name, value, protocolId_ == kPelcoPId);
+    return true;
+}
+
+bool PtzCommandBuilder::RawVariable(std::string_view name, int number, int32_t& value) const {
     struct Entry {
         const char* name;
         int PtzCommandBuilder::*member;

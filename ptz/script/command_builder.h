@@ -39,7 +39,8 @@ public:
     void SetScanNumber(int number) { scan_ = number; }
     void SetTourNumber(int number) { tour_ = number; }
     void SetPatternNumber(int number) { pattern_ = number; }
-    // Pelco D and P take the speed times 11, except 64.
+    // Pelco D and P take the speed times 11, except 64; a command carries at
+    // most 0x3F.
     void SetPanSpeed(int speed) { panSpeed_ = ScaledSpeed(speed); }
     void SetTiltSpeed(int speed) { tiltSpeed_ = ScaledSpeed(speed); }
     void SetPanPosition(int high, int low);
@@ -74,7 +75,10 @@ public:
 
 private:
     int ScaledSpeed(int speed) const;
+    // A variable's value as the command carries it (kept within its
+    // protocol's byte range), and as stored.
     bool Variable(std::string_view name, int number, int32_t& value) const;
+    bool RawVariable(std::string_view name, int number, int32_t& value) const;
 
     std::array<std::string, kMaxLine + 1> lines_;
     bool connected_ = false;

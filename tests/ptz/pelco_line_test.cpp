@@ -90,4 +90,35 @@ TEST(PelcoLine, PelcoPCommandsAsTheDomeReadsThem) {
               Expected("pelco-p addr=0 ", steps));
 }
 
+// Values beyond a protocol's byte ranges go out as the nearest the dome takes:
+// speeds end at 0x3F, addresses and preset numbers fill one byte.
+TEST(PelcoLine, ComputedBytesStayInsideTheProtocolsRanges) {
+    struct RangeCase {
+        int protocolId;
+        int address;
+        const char* prefix;
+    };
+    const std::vector<Step> steps = {
+        {20, "up pan=0 tilt=63"},
+        {22, "right pan=63 tilt=0"},
+        {74, "set-preset:255 pan=0 tilt=255"},
+    };
+    const RangeCase cases[] = {
+        {PTZ_PELCO_D, 300, "pelco-d addr=255 "},
+        {PTZ_PELCO_D, 0, "pelco-d addr=1 "},
+        {PTZ_PELCO_P, 300, "pelco-p addr=255 "},
+        {PTZ_PELCO_P, 0, "pelco-p addr=0 "},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + "from address " + std::to_string(c.address));
+        EXPECT_EQ(SendOverTheLine(c.protocolId, c.address, steps,
+                                  [](ptz::script::PtzCommandBuilder& builder) {
+                                      builder.SetPanSpeed(10);
+                                      builder.SetTiltSpeed(20);
+                                      builder.SetPresetNumber(300);
+                                  }),
+                  Expected(c.prefix, steps));
+    }
+}
+
 }  // namespace pelco_line_test

@@ -179,7 +179,7 @@ TEST(SwivantScript, MenuSpeedsAndReconnectKeepTheSerialValues) {
     info.parity = 2;
     info.stop_bits = 2;
     ASSERT_EQ(ptz.InitializePtz(&info), 1);
-    ptz.SetOsdMode();  // the menu escape, then speed 6 (Pelco D takes it times 11)
+    ptz.SetOsdMode();  // the menu escape, then speed 6 (Pelco D takes it times 11, at most 0x3F)
     EXPECT_EQ(ptz.GetPanSpeed(), 6);
     EXPECT_EQ(ptz.GetTiltSpeed(), 6);
     EXPECT_EQ(ptz.DoPtzControl(PTZ_UP, 0, 0), 0);
@@ -187,7 +187,7 @@ TEST(SwivantScript, MenuSpeedsAndReconnectKeepTheSerialValues) {
     EXPECT_EQ(ptz.GetPanSpeed(), 3);
     EXPECT_EQ(ptz.GetTiltSpeed(), 3);
     EXPECT_EQ(ptz.DoPtzControl(PTZ_UP, 0, 0), 0);
-    EXPECT_THAT(encoder.Frames(5), ElementsAre(kOpen, kSetup19200, "105 ff030003005f65", "105 ff03000800424d",
+    EXPECT_THAT(encoder.Frames(5), ElementsAre(kOpen, kSetup19200, "105 ff030003005f65", "105 ff030008003f4a",
                                                "105 ff03000800212c"));
 
     // The bridge opens again with the same dome address and serial set-up.
