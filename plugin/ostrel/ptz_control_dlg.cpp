@@ -82,11 +82,6 @@ int CPTZControlDlg::Connect(const setup::RemoconConnectInfo& info) {
     return setup::ConnectPtzClient(*client_, info, kCgiPath, kTextLimit);
 }
 
-bool CPTZControlDlg::Reconnect() {
-    return hasConnectInfo_ && client_ &&
-           setup::ConnectPtzClient(*client_, connectInfo_, kCgiPath, kTextLimit) == 0;
-}
-
 int CPTZControlDlg::CommandOf(int id) const {
     for (const PadButtonPlace& b : kPadButtons)
         if (b.id == id) return b.command == kNoCommand ? actionCommand_ : b.command;
@@ -118,19 +113,8 @@ int CPTZControlDlg::DoPtzControl(int command, int value, int panSpeed, int tiltS
 
 int CPTZControlDlg::Send(const std::string& query, bool mayConnect) {
     if (!client_) return -1;
-    bool fresh = false;
-    if (!client_->IsConnected()) {
-        if (!mayConnect || !Reconnect()) return -1;
-        fresh = true;
-    }
-    int result = client_->DoPtzControl(query.c_str(), HTTP_GET);
-    // The device may have closed the kept connection since the last command:
-    // one new connection, and the command once more.
-    if (result != 0 && !fresh) {
-        client_->Disconnect();
-        if (Reconnect()) result = client_->DoPtzControl(query.c_str(), HTTP_GET);
-    }
-    return result;
+    return setup::SendOnKeptConnection(*client_, hasConnectInfo_ ? &connectInfo_ : nullptr, kCgiPath,
+                                       kTextLimit, query, mayConnect);
 }
 
 void CPTZControlDlg::paintEvent(QPaintEvent* event) {

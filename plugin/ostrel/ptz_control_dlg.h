@@ -59,7 +59,6 @@ private:
     int CommandOf(int id) const;
     // Sends query; may connect first when the client is not connected.
     int Send(const std::string& query, bool mayConnect);
-    bool Reconnect();
 
     std::unique_ptr<CSwivantIV> client_;
     setup::RemoconConnectInfo connectInfo_;

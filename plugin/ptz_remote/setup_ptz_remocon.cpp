@@ -75,6 +75,24 @@ int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const c
     return 0;
 }
 
+int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, const char* cgiPath,
+                         size_t textLimit, const std::string& query, bool mayConnect) {
+    const auto reconnect = [&] {
+        return info != nullptr && ConnectPtzClient(client, *info, cgiPath, textLimit) == 0;
+    };
+    bool fresh = false;
+    if (!client.IsConnected()) {
+        if (!mayConnect || !reconnect()) return -1;
+        fresh = true;
+    }
+    int result = client.DoPtzControl(query.c_str(), HTTP_GET);
+    if (result != 0 && !fresh) {
+        client.Disconnect();
+        if (reconnect()) result = client.DoPtzControl(query.c_str(), HTTP_GET);
+    }
+    return result;
+}
+
 RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& c, int fixedWindow) {
     return {c.host,          c.user,         c.password,  c.https ? c.httpsPort : c.httpPort,
             fixedWindow,     c.proxyHost,    c.proxyPort, c.proxyUser,
@@ -123,6 +141,7 @@ void CSetupPTZRemocon::ShowSelectedPage() {
 
 int CSetupPTZRemocon::Connect(RemoconConnectInfo info) {
     if (!client_) return 1;
+    connectInfo_ = info;
     if (ConnectPtzClient(*client_, info, kCgiPath) != 0) return 1;
     if (info.fixedWindow) RemoveSystemMenu();
     return 0;
@@ -136,7 +155,9 @@ int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tilt
     const std::string query =
         RemoteQuery(action, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
     if (query.empty()) return 0;
-    const int result = client_ ? client_->DoPtzControl(query.c_str(), HTTP_GET) : -1;
+    const RemoconConnectInfo* info = connectInfo_ ? &*connectInfo_ : nullptr;
+    const int result = client_ ? SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true) : -1;
+    setWindowTitle(Template().caption + (result == 0 ? QString() : QString::fromLatin1(kNotSentTitle)));
     // Only a preset the device took joins the owner's list.
     if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);
     return result;

@@ -10,6 +10,7 @@
 #include "ptz/http/http_queries.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -48,6 +49,14 @@ std::string RemoteQuery(int action, const ptz::http::QueryValues& values);
 int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const char* cgiPath,
                      size_t textLimit = 0);
 
+// Sends query as a GET on client's kept connection: the client's result. A
+// device may close an idle kept connection, and a failed keep-alive then
+// disconnects the client: with info (null: none) and mayConnect, a
+// disconnected client connects again first, and a send that fails on the
+// kept connection goes once more on a new one.
+int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, const char* cgiPath,
+                         size_t textLimit, const std::string& query, bool mayConnect);
+
 class CSetupPTZRemocon : public ui::Dialog {
     Q_OBJECT
 public:
@@ -65,12 +74,16 @@ public:
     CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent, PluginBuild build = PluginBuild::Pardeen);
     ~CSetupPTZRemocon() override;
 
-    // 0 when connected, 1 when not (the connection is then closed, and every command gives -1).
+    // 0 when connected, 1 when not (the connection is then closed). info is kept: a command
+    // connects again when the device or a failed keep-alive closed the connection.
     int Connect(RemoconConnectInfo info);
     // Sends the query of action on channel 1 as a GET; the client's result (0 on a complete 2xx reply,
     // -1 otherwise), or 0 for an action without a query. Pan and tilt are kept for the query; for
-    // up and down a value above 0 replaces the pan speed, for left and right the tilt speed.
+    // up and down a value above 0 replaces the pan speed, for left and right the tilt speed. While
+    // the last command could not be sent, the window's title says so.
     int DoPtzControl(int action, int value, int panSpeed, int tiltSpeed);
+    // The title's addition while a command could not be sent.
+    static constexpr char kNotSentTitle[] = " - command not sent";
 
     CSwivantIV* Client() const { return client_.get(); }
     ui::TabCtrl* Tabs() const;
@@ -91,6 +104,7 @@ private:
     int tiltSpeed_ = 0;
     const int channel_ = 1;
     std::unique_ptr<CSwivantIV> client_;
+    std::optional<RemoconConnectInfo> connectInfo_;
 };
 
 }  // namespace setup

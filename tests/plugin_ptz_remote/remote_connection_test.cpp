@@ -185,4 +185,40 @@ TEST_F(RemoteConnection, AnIdleRemoteIsKeptAliveUntilItIsClosed) {
     EXPECT_FALSE(registry.Threads().Contains(client));
 }
 
+// A device that closes the kept connection (here at the keep-alive, as one
+// that drops idle connections leaves it): the next command goes on a new
+// connection; one that cannot be sent says so in the window's title.
+TEST_F(RemoteConnection, ACommandAfterTheDeviceClosedTheConnectionGoesOnANewOneOrSaysItFailed) {
+    auto& registry = plugin_ptz::PluginKeepAliveRegistry();
+    QuickRegistry quick(registry);
+    Restart("refuse-keepalive");
+    auto remote = Open();
+    const QString title = remote->windowTitle();
+    ASSERT_EQ(remote->DoPtzControl(PTZ_HOME, 0, 4, 4), 0);
+    quick.Start();
+    quick.At(31);
+    quick.At(32);
+    ASSERT_EQ(KeepAlives(Device()).size(), 1u);
+    EXPECT_EQ(remote->Client()->IsConnected(), 0) << "the failed keep-alive disconnected the client";
+    EXPECT_EQ(remote->DoPtzControl(PTZ_UP, 0, 4, 4), 0);
+    EXPECT_EQ(remote->DoPtzControl(PTZ_STOP, 0, 4, 4), 0);
+    const std::vector<std::string> lines = Device().Requests();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].substr(0, 2), "2 ") << lines[2];
+    EXPECT_NE(lines[2].find("move=up"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3].substr(0, 2), "2 ") << lines[3];
+    EXPECT_EQ(remote->windowTitle(), title);
+
+    // The device gone: nothing is sent, and the window says so until a command goes again.
+    Restart("ok");
+    RemoconConnectInfo elsewhere = DeviceInfo();
+    elsewhere.port = testsupport::FreeTcpPort();
+    EXPECT_EQ(remote->Connect(elsewhere), 1);
+    EXPECT_EQ(remote->DoPtzControl(PTZ_UP, 0, 4, 4), -1);
+    EXPECT_EQ(remote->windowTitle(), title + CSetupPTZRemocon::kNotSentTitle);
+    EXPECT_EQ(remote->Connect(DeviceInfo()), 0);
+    EXPECT_EQ(remote->DoPtzControl(PTZ_UP, 0, 4, 4), 0);
+    EXPECT_EQ(remote->windowTitle(), title);
+}
+
 }  // namespace remote_connection_test
