@@ -123,7 +123,8 @@ TEST_F(NvrCameraUpgradePage, TheImageGoesToTheRecordersUpdateFormWhateverTheTogg
         EXPECT_EQ(PromptTexts(), QStringList{c.told});
         std::vector<nvrtest::RecordedRequest> uploads;
         for (const nvrtest::RecordedRequest& r : device.Requests())
-            if (r.path != "/config.txt") uploads.push_back(r);
+            if (r.path != "/config.txt" && r.path != "/setup.php")
+                uploads.push_back(r);  // not the opening's read
         ASSERT_EQ(uploads.size(), 1u);
         EXPECT_EQ(uploads[0].requestLine, "POST /update.php HTTP/1.0");
         EXPECT_TRUE(uploads[0].multipart["ok"].toBool())

@@ -338,7 +338,7 @@ TEST_F(NvrDateTimePage, ARecorderOffThisComputerCountsAsAChange) {
             Choose(window, "Date / Time");
             Choose(window, "Information");
         });
-        EXPECT_EQ(PromptTexts(), c.asked ? QStringList{Text(93)} : QStringList{Text(116)});
+        EXPECT_EQ(PromptTexts(), c.asked ? QStringList{Text(93)} : QStringList{});
         EXPECT_FALSE(device.LastWrite(2050300).has_value());
     }
 }

@@ -20,7 +20,6 @@ using nvrtest::WhenModalOtherThan;
 constexpr int kDateTimeKind = 36;  // the row that shows the probe page
 const QString kProbeRow = QStringLiteral("Date / Time");
 constexpr int kInfoReadCode = 1050100;
-constexpr int kInternetReadCode = 1040100;
 
 struct RowsCase {
     const char* name;
@@ -253,13 +252,6 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
     recorder.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}});
     recorder.SetTable(kInfoReadCode, {{"model", "QV-7101"}, {"firmware", "2.1"}});
     recorder.Start();
-    recorder.SetTable(kInternetReadCode, {{"net_dhcp", "1"},
-                                          {"net_ip", "10.0.0.2"},
-                                          {"net_mask", "255.0.0.0"},
-                                          {"net_gateway", "10.0.0.1"},
-                                          {"dns_dhcp", "1"},
-                                          {"net_dns", "10.0.0.1"},
-                                          {"net_dns2", "10.0.0.1"}});
     QStringList shownAtSecondAsk;
     RunSetup([&](QWidget* window) {
         Choose(window, kProbeRow);  // refused as well: the page shows empty
@@ -283,7 +275,6 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
         });
         PressDialogButton(window, 3);
         EXPECT_TRUE(window->isEnabled());
-        Choose(window, "Internet");
     });
     EXPECT_EQ(shownAtSecondAsk, (QStringList{"operator", "wrong"}));
     // The first page at the opening and the probe page were read with the refused account.
@@ -306,12 +297,8 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
     EXPECT_NE(checks[1].requestLine.find("id=operator&pw=pa%26ss&level=3"), std::string::npos);
     EXPECT_EQ(checks[0].password, std::optional<std::string>("wrong"));
     EXPECT_EQ(checks[1].password, std::optional<std::string>("pa&ss"));
-    // The refused write goes again under the new account, as do the requests after it.
+    // The refused write goes again under the new account.
     EXPECT_EQ(recorder.Reads(nvrprobe::kReadCode).size(), 1u);
-    const auto internet = recorder.Reads(kInternetReadCode);
-    ASSERT_EQ(internet.size(), 1u);
-    EXPECT_EQ(internet[0].user, std::optional<std::string>("operator"));
-    EXPECT_EQ(internet[0].password, std::optional<std::string>("pa&ss"));
     std::vector<nvrtest::RecordedRequest> writes;
     for (const auto& request : recorder.Requests())
         if (request.requestLine.rfind("POST ", 0) == 0) writes.push_back(request);

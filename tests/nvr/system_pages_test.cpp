@@ -87,8 +87,8 @@ TEST_F(NvrSystemPages, MaintenanceShowsItsThreeButtonsAndNeverCountsAsChanged) {
         Choose(window, "Information");
         EXPECT_EQ(SelectedRow(window), "Information");
     });
-    // Leaving asked nothing; the Information read failed (no such table) and said so.
-    EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
+    // Leaving asked nothing.
+    EXPECT_TRUE(prompts.empty());
 }
 
 }  // namespace system_pages_test

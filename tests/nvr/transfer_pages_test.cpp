@@ -272,10 +272,10 @@ TEST_F(NvrTransferPages, TheButtonsSitAtTheirPlacesAndThePagesNeverCountAsChange
         PressDialogButton(window, 3);
         Choose(window, "Information");
     });
-    // Apply sent nothing, and leaving asked nothing (the Information read has no table).
+    // Apply sent nothing, and leaving asked nothing.
     for (const nvrtest::RecordedRequest& r : recorder.Requests())
         EXPECT_NE(r.requestLine.rfind("POST", 0), 0u) << r.requestLine;
-    EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
+    EXPECT_TRUE(prompts.empty());
     EXPECT_TRUE(hostCalls().empty());
 }
 
