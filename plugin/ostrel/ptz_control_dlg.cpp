@@ -114,7 +114,7 @@ int CPTZControlDlg::DoPtzControl(int command, int value, int panSpeed, int tiltS
 int CPTZControlDlg::Send(const std::string& query, bool mayConnect) {
     if (!client_) return -1;
     return setup::SendOnKeptConnection(*client_, hasConnectInfo_ ? &connectInfo_ : nullptr, kCgiPath,
-                                       kTextLimit, query, mayConnect);
+                                       kTextLimit, query, mayConnect, true);
 }
 
 void CPTZControlDlg::paintEvent(QPaintEvent* event) {

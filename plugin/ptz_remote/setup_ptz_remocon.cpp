@@ -76,7 +76,7 @@ int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const c
 }
 
 int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, const char* cgiPath,
-                         size_t textLimit, const std::string& query, bool mayConnect) {
+                         size_t textLimit, const std::string& query, bool mayConnect, bool resend) {
     const auto reconnect = [&] {
         return info != nullptr && ConnectPtzClient(client, *info, cgiPath, textLimit) == 0;
     };
@@ -88,7 +88,7 @@ int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, con
     int result = client.DoPtzControl(query.c_str(), HTTP_GET);
     if (result != 0 && !fresh) {
         client.Disconnect();
-        if (reconnect()) result = client.DoPtzControl(query.c_str(), HTTP_GET);
+        if (resend && reconnect()) result = client.DoPtzControl(query.c_str(), HTTP_GET);
     }
     return result;
 }
@@ -156,7 +156,7 @@ int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tilt
         RemoteQuery(action, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
     if (query.empty()) return 0;
     const RemoconConnectInfo* info = connectInfo_ ? &*connectInfo_ : nullptr;
-    const int result = client_ ? SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true) : -1;
+    const int result = client_ ? SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false) : -1;
     setWindowTitle(Template().caption + (result == 0 ? QString() : QString::fromLatin1(kNotSentTitle)));
     // Only a preset the device took joins the owner's list.
     if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);

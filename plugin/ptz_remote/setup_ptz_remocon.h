@@ -52,10 +52,12 @@ int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const c
 // Sends query as a GET on client's kept connection: the client's result. A
 // device may close an idle kept connection, and a failed keep-alive then
 // disconnects the client: with info (null: none) and mayConnect, a
-// disconnected client connects again first, and a send that fails on the
-// kept connection goes once more on a new one.
+// disconnected client connects again first. A send that fails on the kept
+// connection drops it, so the next command goes on a new one; with resend
+// this command goes on it at once (a device that answered with an error then
+// gets it twice).
 int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, const char* cgiPath,
-                         size_t textLimit, const std::string& query, bool mayConnect);
+                         size_t textLimit, const std::string& query, bool mayConnect, bool resend);
 
 class CSetupPTZRemocon : public ui::Dialog {
     Q_OBJECT
