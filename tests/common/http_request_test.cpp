@@ -138,7 +138,7 @@ public:
     }
     uint16_t Port() const { return port_; }
     // The n-th request the peer read (from 1); empty when none came.
-    std::string Request(int n = 1, std::chrono::milliseconds within = 3s) const {
+    std::string Request(int n = 1, std::chrono::milliseconds within = testsupport::kWorkEnds) const {
         std::string path = record_ + "-" + std::to_string(n);
         auto deadline = Clock::now() + within;
         do {
@@ -476,7 +476,7 @@ public:
         if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";
         testsupport::WriteFile(dir.File("tinyproxy.conf"), conf);
         child_ = ChildProcess({"tinyproxy", "-d", "-c", dir.File("tinyproxy.conf")});
-        EXPECT_TRUE(testsupport::WaitForTcpPort(port_, 10s)) << child_.Log();
+        EXPECT_TRUE(testsupport::WaitForTcpPort(port_)) << child_.Log();
     }
     uint16_t Port() const { return port_; }
     std::string Log() const { return child_.Log(); }
@@ -638,7 +638,7 @@ TEST_F(HttpsTest, OpensslServerAnswersThroughTheChannel) {
     uint16_t port = testsupport::FreeTcpPort();
     ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
                          cert_.cert, "-key", cert_.key, "-www", "-quiet"});
-    ASSERT_TRUE(testsupport::WaitForTcpPort(port, 10s)) << server.Log();
+    ASSERT_TRUE(testsupport::WaitForTcpPort(port)) << server.Log();
     CHTTPRequest r;
     ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, nullptr, nullptr, 1, 5000), 1)
         << server.Log();

@@ -25,7 +25,7 @@ using namespace devices;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = 10s) {
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = testsupport::kWorkEnds) {
     auto deadline = Clock::now() + within;
     while (!done()) {
         if (Clock::now() > deadline) return false;

@@ -45,8 +45,7 @@ protected:
         std::vector<std::string> argv = {"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python()};
         argv.insert(argv.end(), args.begin(), args.end());
         child = std::make_unique<testsupport::ChildProcess>(argv);
-        ASSERT_TRUE(WaitUntil([&] { return child->Log().find(started) != std::string::npos; }, 10s))
-            << child->Log();
+        ASSERT_TRUE(testsupport::WaitForLog(*child, started)) << child->Log();
     }
 
     DeviceCommonInfo ByMac(const std::wstring& mac) {

@@ -115,8 +115,7 @@ protected:
         std::vector<std::string> argv = {"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python()};
         argv.insert(argv.end(), args.begin(), args.end());
         child = std::make_unique<testsupport::ChildProcess>(argv);
-        ASSERT_TRUE(WaitUntil([&] { return child->Log().find(ready) != std::string::npos; }, 10s))
-            << child->Log();
+        ASSERT_TRUE(testsupport::WaitForLog(*child, ready)) << child->Log();
     }
     void StartHttp(const std::string& ip, const std::string& password) {
         std::unique_ptr<testsupport::ChildProcess> child;

@@ -300,7 +300,7 @@ TEST_F(DeviceQueryTest, VendorAndMakersQueriesThroughAProxy) {
         {"ip", "netns", "exec", Lab().DeviceNs(), "tinyproxy", "-d", "-c", Dir().File("tinyproxy.conf")});
     {
         NetnsLab::ClientScope scope(Lab());
-        ASSERT_TRUE(testsupport::WaitForTcpPort(proxyPort, 10s, kDevice)) << proxy.Log();
+        ASSERT_TRUE(testsupport::WaitForTcpPort(proxyPort, testsupport::kPeerStarts, kDevice)) << proxy.Log();
     }
     DeviceQueryResult& direct = *Fresh();
     EXPECT_EQ(Query(2, device, direct, L"127.0.0.1"), 102);  // not reachable without the proxy

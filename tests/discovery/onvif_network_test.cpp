@@ -99,12 +99,7 @@ protected:
                                          "--record", dir_.File("record.txt")};
         if (junk) argv.push_back("--wsd-junk");
         device_ = std::make_unique<testsupport::ChildProcess>(argv);
-        auto deadline = Clock::now() + 10s;
-        while (device_->Log().find("ready") == std::string::npos) {
-            ASSERT_TRUE(device_->Running()) << device_->Log();
-            ASSERT_LT(Clock::now(), deadline) << "device did not start: " << device_->Log();
-            std::this_thread::sleep_for(20ms);
-        }
+        ASSERT_TRUE(testsupport::WaitForLog(*device_, "ready")) << "device did not start: " << device_->Log();
     }
 
     std::vector<OnvifDatagram> Lines(const char* kind) {

@@ -120,12 +120,7 @@ protected:
         }
         if (count > 0) argv.insert(argv.end(), {"--count", std::to_string(count)});
         responder_ = std::make_unique<testsupport::ChildProcess>(argv);
-        auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (responder_->Log().find("ready") == std::string::npos) {
-            ASSERT_TRUE(responder_->Running()) << responder_->Log();
-            ASSERT_LT(Clock::now(), deadline) << "responder did not start: " << responder_->Log();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        ASSERT_TRUE(testsupport::WaitForLog(*responder_, "ready")) << "responder did not start: " << responder_->Log();
     }
 
     std::vector<Received> ReceivedPackets() {

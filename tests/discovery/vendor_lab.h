@@ -25,16 +25,6 @@ using vardexlab::Received;
 using vardexlab::Reports;
 
 // Waits until the child printed the text; false when it ended or the time ran out.
-inline bool WaitForLog(const testsupport::ChildProcess& child, const std::string& text,
-                       std::chrono::milliseconds within) {
-    auto deadline = Clock::now() + within;
-    while (child.Log().find(text) == std::string::npos) {
-        if (!child.Running() || Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 inline bool AvahiInstalled() {
     return access("/usr/sbin/avahi-daemon", X_OK) == 0;
 }
@@ -74,7 +64,7 @@ protected:
                              testsupport::SourcePath("tests/fakes/vendor_responder.py"), "--protocol",
                              protocol, "--interfaces", interfaces, "--record", dir_.File(protocol + ".txt"),
                              "--devices", dir_.File(protocol + ".json")});
-        EXPECT_TRUE(WaitForLog(child, "ready", std::chrono::seconds(10))) << child.Log();
+        EXPECT_TRUE(testsupport::WaitForLog(child, "ready")) << child.Log();
         return child;
     }
 
@@ -82,7 +72,7 @@ protected:
                          const std::string& devicesJson) {
         testsupport::WriteFile(dir_.File(protocol + ".json"), devicesJson);
         child.WriteStdin("reload\n");
-        EXPECT_TRUE(WaitForLog(child, "reloaded", std::chrono::seconds(5))) << child.Log();
+        EXPECT_TRUE(testsupport::WaitForLog(child, "reloaded", testsupport::kWorkEnds)) << child.Log();
     }
 
     // What the responder of this protocol received.
@@ -110,7 +100,7 @@ protected:
         auto& child = Start({"ip", "netns", "exec", ns, vardexlab::Python(),
                              testsupport::SourcePath("tests/fakes/vendor_http.py"), "--bind", bind, "--pages",
                              dir_.File(name + ".json"), "--record", dir_.File(name + "-requests.jsonl")});
-        EXPECT_TRUE(WaitForLog(child, "listening ", std::chrono::seconds(10))) << child.Log();
+        EXPECT_TRUE(testsupport::WaitForLog(child, "listening ")) << child.Log();
         std::string log = child.Log();
         size_t at = log.find("listening ");
         return at == std::string::npos ? 0 : static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
@@ -142,7 +132,7 @@ protected:
                    "--no-proc-title",
                    "sh", services, base + ".conf"});
         const char* ready = serviceXml.empty() ? "Server startup complete" : "successfully established";
-        ASSERT_TRUE(WaitForLog(child, ready, std::chrono::seconds(10))) << child.Log();
+        ASSERT_TRUE(testsupport::WaitForLog(child, ready)) << child.Log();
     }
 
 private:

@@ -38,7 +38,7 @@ using devices::SetupDeviceInfo;
 using Clock = std::chrono::steady_clock;
 
 inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::seconds within = std::chrono::seconds(30)) {
+                      std::chrono::seconds within = testsupport::kWorkEnds) {
     const auto deadline = Clock::now() + within;
     while (!done()) {
         if (Clock::now() > deadline) return false;

@@ -18,6 +18,8 @@
 #include "platform/ui/window.h"
 #include "tests/ui/gui_test.h"
 
+#include "tests/support/deadlines.h"
+
 namespace nvrtest {
 
 struct Posted {
@@ -90,7 +92,7 @@ protected:
         ui::PumpWindowMessages();
     }
     bool PumpUntil(const std::function<bool()>& done) {
-        return ui::PumpWindowMessagesUntil(done, std::chrono::seconds(20));
+        return ui::PumpWindowMessagesUntil(done, testsupport::kWorkEnds);
     }
 
     // What the parent shows in rect (its children included).

@@ -14,6 +14,8 @@
 
 #include "platform/ui/window.h"
 
+#include "tests/support/deadlines.h"
+
 namespace nvrtest {
 
 // The menu rows: entry i at 5 + 20 i, then a 7-pixel separator and "Cancel".
@@ -30,7 +32,7 @@ inline void AnswerMenu(QPoint at, bool outside = false) {
     QTimer::singleShot(0, [at, outside] {
         QWidget* menu = nullptr;
         ASSERT_TRUE(ui::PumpWindowMessagesUntil(
-            [&] { return (menu = QApplication::activePopupWidget()) != nullptr; }, std::chrono::seconds(20)));
+            [&] { return (menu = QApplication::activePopupWidget()) != nullptr; }, testsupport::kWorkEnds));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         const QPoint where = outside ? QPoint(menu->width() + 40, menu->height() + 40) : at;
         QTest::mouseMove(menu->windowHandle(), where);

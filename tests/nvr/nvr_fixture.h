@@ -102,8 +102,7 @@ public:
                                          dir_.File("connections")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = testsupport::ChildProcess(argv);
-        // Generous: a loaded machine can take long to start Python.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
         while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
             const std::string log = process_.Log();
             const size_t at = log.find("listening ");

@@ -84,31 +84,18 @@ inline void ClickCtrl(QWidget* root, int id) {
 }
 
 // Calls act from the event loop with the first shown modal window that is
-// not notThis; fails the test when none shows within 20 s.
+// not notThis, once the platform has exposed it (input reaches a window only
+// then); see guitest::WhenModal for the deadline and a window that comes late.
 inline void WhenModalOtherThan(QWidget* notThis, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    const auto started = std::chrono::steady_clock::now();
-    QObject::connect(timer, &QTimer::timeout, [timer, notThis, act, started] {
-        QWidget* modal = QApplication::activeModalWidget();
-        const bool late = std::chrono::steady_clock::now() - started > std::chrono::seconds(20);
-        // Input reaches a window only once the platform has exposed it.
-        const bool ready = modal != nullptr && modal != notThis && modal->isVisible() &&
-                           modal->windowHandle() != nullptr && modal->windowHandle()->isExposed();
-        if (!ready && !late) return;
-        timer->stop();
-        timer->deleteLater();
-        if (late)
-            ADD_FAILURE() << "no modal window showed";
-        else
-            act(modal);
+    guitest::WhenModal(std::move(act), notThis, [](QWidget* modal) {
+        return modal->windowHandle() != nullptr && modal->windowHandle()->isExposed();
     });
-    timer->start(10);
 }
 
-// Runs the event loop (timers included) until done() holds or 30 s have
+// Runs the event loop (timers included) until done() holds or kWorkEnds has
 // passed; returns done().
 inline bool RunEventsUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
     while (!done() && std::chrono::steady_clock::now() < deadline)
         QTest::qWait(20);
     return done();

@@ -45,7 +45,7 @@ public:
                                          "--record", dir_.File("record.txt")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = std::make_unique<testsupport::ChildProcess>(argv);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
         for (;;) {
             std::string log = process_->Log();
             size_t at = log.find("ready port=");
@@ -116,7 +116,7 @@ public:
         std::string file = dir_.File("dump" + std::to_string(++dumps_) + ".json");
         process_->WriteStdin("dump " + file + (path.empty() ? "" : " " + path) + "\n");
         std::string expected = "dumped " + file;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
         while (process_->Log().find(expected) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

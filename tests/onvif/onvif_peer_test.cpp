@@ -51,12 +51,7 @@ protected:
             testsupport::SourcePath("tests/fakes/onvif_device.py"), "--bind", kDeviceAddress, "--port", "80",
             "--record", dir_.File("record.txt"), "--wsd", "d0", "--xaddr",
             std::string("http://") + kDeviceAddress + "/onvif/device_service", "--nonce-reuse"});
-        auto deadline = Clock::now() + 20s;
-        while (device_->Log().find("ready") == std::string::npos) {
-            ASSERT_TRUE(device_->Running()) << device_->Log();
-            ASSERT_LT(Clock::now(), deadline) << "device did not start: " << device_->Log();
-            std::this_thread::sleep_for(20ms);
-        }
+        ASSERT_TRUE(testsupport::WaitForLog(*device_, "ready")) << "device did not start: " << device_->Log();
     }
     void TearDown() override {
         device_.reset();

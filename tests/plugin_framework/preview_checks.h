@@ -13,11 +13,13 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/deadlines.h"
+
 namespace setuptest {
 
 // Waits with the window's events flowing; false after within.
 inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::seconds within = std::chrono::seconds(30)) {
+                      std::chrono::seconds within = testsupport::kWorkEnds) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -333,7 +333,7 @@ TEST_F(PluginHttpsTest, OpensslServerAndTheScriptedPeer) {
     const uint16_t port = testsupport::FreeTcpPort();
     ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
                          cert_.cert, "-key", cert_.key, "-www", "-quiet"});
-    ASSERT_TRUE(testsupport::WaitForTcpPort(port, 10s)) << server.Log();
+    ASSERT_TRUE(testsupport::WaitForTcpPort(port)) << server.Log();
     CHTTPRequest r;
     ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/", port, nullptr, 0, 0, nullptr, nullptr, 1, 5000), 1)
         << server.Log();
@@ -382,7 +382,7 @@ TEST_F(PluginHttpsTest, ChangedCertificateAndPlainServerFail) {
     const uint16_t otherPort = testsupport::FreeTcpPort();
     ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(otherPort), "-cert",
                          other.cert, "-key", other.key, "-www", "-quiet"});
-    ASSERT_TRUE(testsupport::WaitForTcpPort(otherPort, 10s));
+    ASSERT_TRUE(testsupport::WaitForTcpPort(otherPort));
     const size_t at = text.find("127.0.0.1 " + port + " ");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 11 + port.size(), "127.0.0.1 " + std::to_string(otherPort) + " ");

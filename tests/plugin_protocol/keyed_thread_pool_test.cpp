@@ -10,6 +10,8 @@
 
 #include "plugin/protocol/keyed_thread_pool.h"
 
+#include "tests/support/deadlines.h"
+
 using protocol::KeyedThreadPool;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -50,7 +52,7 @@ void Count(void* argument) {
     ++*static_cast<std::atomic<int>*>(argument);
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds within = 5s) {
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds within = testsupport::kWorkEnds) {
     const auto deadline = Clock::now() + within;
     while (!done()) {
         if (Clock::now() > deadline) return false;

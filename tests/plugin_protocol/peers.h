@@ -63,7 +63,7 @@ using testsupport::Python;
 
 // Waits until the child prints a line starting with prefix; the rest of that line.
 inline std::string WaitForLine(const ChildProcess& child, const std::string& prefix,
-                               std::chrono::milliseconds within = 10s) {
+                               std::chrono::milliseconds within = testsupport::kPeerStarts) {
     const auto deadline = Clock::now() + within;
     while (Clock::now() < deadline) {
         const std::string log = child.Log();
@@ -78,7 +78,7 @@ inline std::string WaitForLine(const ChildProcess& child, const std::string& pre
 }
 
 // Waits until path exists and returns its text (empty when it never came).
-inline std::string WaitForFile(const std::string& path, std::chrono::milliseconds within = 3s) {
+inline std::string WaitForFile(const std::string& path, std::chrono::milliseconds within = testsupport::kWorkEnds) {
     const auto deadline = Clock::now() + within;
     do {
         if (access(path.c_str(), R_OK) == 0) return testsupport::ReadFile(path);
@@ -200,7 +200,7 @@ public:
     }
     uint16_t Port() const { return port_; }
     // The n-th request the peer read (from 1); empty when none came in time.
-    std::string Request(int n = 1, std::chrono::milliseconds within = 3s) const {
+    std::string Request(int n = 1, std::chrono::milliseconds within = testsupport::kWorkEnds) const {
         return WaitForFile(record_ + "-" + std::to_string(n), within);
     }
     std::string Log() const { return child_.Log(); }
@@ -224,7 +224,7 @@ public:
         const std::string path = dir.File("tinyproxy-" + std::to_string(port_) + ".conf");
         testsupport::WriteFile(path, conf);
         child_ = ChildProcess({"tinyproxy", "-d", "-c", path});
-        EXPECT_TRUE(testsupport::WaitForTcpPort(port_, 10s)) << child_.Log();
+        EXPECT_TRUE(testsupport::WaitForTcpPort(port_)) << child_.Log();
     }
     uint16_t Port() const { return port_; }
     std::string Log() const { return child_.Log(); }

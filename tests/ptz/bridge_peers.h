@@ -14,6 +14,8 @@
 
 #include "tests/plugin_protocol/peers.h"
 
+#include "tests/support/deadlines.h"
+
 namespace ptz_test {
 
 using namespace protocol_test;
@@ -33,7 +35,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 // Waits until the file holds at least count lines; its lines then.
 inline std::vector<std::string> WaitForLines(const std::string& path, size_t count,
-                                             std::chrono::milliseconds within = 20s) {
+                                             std::chrono::milliseconds within = testsupport::kWorkEnds) {
     const auto deadline = Clock::now() + within;
     std::vector<std::string> lines;
     do {

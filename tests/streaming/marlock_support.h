@@ -88,7 +88,7 @@ public:
                                               "1",
                                               "http://127.0.0.1:" + std::to_string(port_) + "/live.mjpg"});
         // ffmpeg serves one client; probing the port would take that place, so wait for the socket.
-        WaitUntil([&] { return Listening(); }, 10s);
+        WaitUntil([&] { return Listening(); }, testsupport::kPeerStarts);
     }
     uint16_t Port() const { return port_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/live.mjpg"; }

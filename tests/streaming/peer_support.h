@@ -24,7 +24,7 @@ namespace peertest {
 
 using namespace std::chrono_literals;
 
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = 10s) {
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = testsupport::kWorkEnds) {
     auto deadline = std::chrono::steady_clock::now() + within;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -62,8 +62,7 @@ public:
                 port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
                 return true;
             },
-            // GStreamer's Python bindings alone can take many seconds to load on a busy machine.
-            60s);
+            testsupport::kPeerStarts);
         if (port_ == 0) ADD_FAILURE() << script << " did not start: " << process_.Log();
     }
     uint16_t Port() const { return port_; }

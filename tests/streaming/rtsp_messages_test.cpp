@@ -276,7 +276,7 @@ public:
             if (at == std::string::npos) return false;
             port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
             return true;
-        });
+        }, testsupport::kPeerStarts);
         if (port_ == 0) ADD_FAILURE() << "device did not start: " << process_.Log();
     }
     uint16_t Port() const { return port_; }

@@ -51,10 +51,7 @@ protected:
             std::vector<std::string>{"ip", "netns", "exec", Lab().DeviceNs(), vardexlab::Python(),
                                      testsupport::SourcePath("tests/fakes/device_http.py"), "--devices",
                                      dir_.File("http.json"), "--record", dir_.File("http.txt")});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (http_->Log().find("ready") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_NE(http_->Log().find("ready"), std::string::npos) << http_->Log();
+        ASSERT_TRUE(testsupport::WaitForLog(*http_, "ready")) << http_->Log();
     }
 
     std::unique_ptr<testsupport::ChildProcess> http_;

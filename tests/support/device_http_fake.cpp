@@ -19,10 +19,7 @@ std::unique_ptr<ChildProcess> StartDeviceHttp(const std::string& devicesFile, co
                                   record};
     argv.insert(argv.end(), options.begin(), options.end());
     auto fake = std::make_unique<ChildProcess>(argv);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fake->Log().find("ready") == std::string::npos && fake->Running() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForLog(*fake, "ready");
     ports.clear();
     std::istringstream lines(fake->Log());
     std::string word, bind;

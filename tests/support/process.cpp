@@ -1,5 +1,7 @@
 #include "tests/support/process.h"
 
+#include "tests/support/fake_launcher.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,19 @@ ChildProcess::ChildProcess(std::vector<std::string> argv) {
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
+    if (LauncherCanStart(argv)) {
+        const std::string status = logPath_ + ".status";
+        const int pid = LaunchFake(argv, pipeFds[0], logFd, status);
+        if (pid > 0) {
+            close(pipeFds[0]);
+            close(logFd);
+            pid_ = pid;
+            stdinFd_ = pipeFds[1];
+            statusPath_ = status;
+            return;
+        }
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,6 +78,22 @@ ChildProcess::~ChildProcess() {
     if (!logPath_.empty()) unlink(logPath_.c_str());
 }
 
+int ChildProcess::Reap(std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        if (statusPath_.empty()) {
+            int status = 0;
+            if (waitpid(pid_, &status, within.count() > 0 ? WNOHANG : 0) == pid_) return status;
+        } else if (access(statusPath_.c_str(), F_OK) == 0) {
+            const std::string text = ReadFile(statusPath_);
+            unlink(statusPath_.c_str());
+            return text.empty() ? -1 : std::atoi(text.c_str());
+        }
+        if (std::chrono::steady_clock::now() > deadline) return INT_MIN;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
     *this = std::move(other);
 }
@@ -73,15 +105,18 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         pid_ = other.pid_;
         stdinFd_ = other.stdinFd_;
         logPath_ = std::move(other.logPath_);
+        statusPath_ = std::move(other.statusPath_);
         other.pid_ = -1;
         other.stdinFd_ = -1;
         other.logPath_.clear();
+        other.statusPath_.clear();
     }
     return *this;
 }
 
 bool ChildProcess::Running() const {
     if (pid_ <= 0) return false;
+    if (!statusPath_.empty()) return access(statusPath_.c_str(), F_OK) != 0;
     // WNOWAIT leaves an exited child for Stop to reap and report.
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
@@ -94,17 +129,15 @@ int ChildProcess::Stop() {
         stdinFd_ = -1;
     }
     if (pid_ <= 0) return -1;
-    int status = 0;
     kill(-pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return status;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = Reap(std::chrono::seconds(1));
+    if (status == INT_MIN) {
+        kill(-pid_, SIGKILL);
+        // A launched child is reaped by the launcher, which a busy machine may keep waiting.
+        status = Reap(statusPath_.empty() ? std::chrono::milliseconds(0) : kPeerStarts);
     }
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
+    if (!statusPath_.empty() && status == INT_MIN) status = -1;
+    statusPath_.clear();
     pid_ = -1;
     return status;
 }
@@ -150,6 +183,17 @@ bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within, const char*
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+bool WaitForLog(const ChildProcess& child, const std::string& text, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        if (child.Log().find(text) != std::string::npos) return true;
+        // What it printed before it ended is in the log already.
+        if (!child.Running()) return child.Log().find(text) != std::string::npos;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string SourcePath(const std::string& relative) {

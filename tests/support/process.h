@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deadlines.h"
+
 namespace testsupport {
 
 class ChildProcess {
@@ -27,16 +29,25 @@ public:
     int Pid() const { return pid_; }
 
 private:
+    // Waits until the child has ended and gives its wait status (-1 when unknown).
+    int Reap(std::chrono::milliseconds within);
+
     int pid_ = -1;
     int stdinFd_ = -1;
     std::string logPath_;
+    // Set for a fake started by the warm launcher (tests/support/fake_launcher.h),
+    // whose parent is the launcher: its wait status arrives in this file.
+    std::string statusPath_;
 };
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 uint16_t FreeTcpPort();
 // True once a TCP connect to host:port succeeds within the time.
-bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within = std::chrono::seconds(10),
+bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within = kPeerStarts,
                     const char* host = "127.0.0.1");
+// True once the child has printed text; false when it ends first or the time passes.
+bool WaitForLog(const ChildProcess& child, const std::string& text,
+                std::chrono::milliseconds within = kPeerStarts);
 // Text of the source tree (CORVEXA_SOURCE_DIR) joined with a relative path.
 std::string SourcePath(const std::string& relative);
 // Debian's interpreter when present: a version manager's shim costs about a

@@ -28,7 +28,7 @@ namespace guitest {
 inline std::string ReadXvfbDisplay(int fd) {
     std::string number;
     pollfd p{fd, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
     while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         if (poll(&p, 1, 100) <= 0) continue;
         char buf[16];
@@ -132,7 +132,7 @@ inline SampleShot ShowSampleUnderXvfb(const std::string& sample, const std::stri
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(shown);
     testsupport::ChildProcess window(argv);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
     while (!fs::exists(shown) && window.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!fs::exists(shown)) {
