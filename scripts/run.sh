@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only what runs: the program, its libraries and plug-ins (no tests, no benchmarks).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TESTS=OFF -DCORVEXA_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 
 if [ ! -x build/bin/corvexa ]; then

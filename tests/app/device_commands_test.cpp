@@ -78,7 +78,7 @@ protected:
             std::vector<std::string>{Python(), testsupport::SourcePath("tests/fakes/device_http.py"),
                                      "--devices", dir_.File("http.json"), "--record", dir_.File("http.txt")});
         std::string log;
-        auto deadline = std::chrono::steady_clock::now() + 10s;
+        auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
         while ((log = http_->Log()).find("device 0 ") == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return 0;
             std::this_thread::sleep_for(10ms);
@@ -243,7 +243,7 @@ TEST_F(DeviceCommands, ExportWritesOnAWorkerAndConfirmsOnTheGuiThread) {
 
     prompts_.path = QString::fromStdString(dir_.File("node.xlsx"));
     ASSERT_TRUE(RunExportCommand({Device(L"00:C7:F2:00:00:01", 80)}, nullptr));
-    auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
     while (prompts_.boxes.empty() && std::chrono::steady_clock::now() < deadline) {
         QApplication::processEvents();
         std::this_thread::sleep_for(5ms);
@@ -350,16 +350,18 @@ protected:
         prompts_.taskAnswer = ui::kIdYes;
         ASSERT_TRUE(Lab().AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << Lab().Error();
         ASSERT_TRUE(Lab().IpInDevice({"addr", "add", "10.31.1.5/24", "dev", "d0"}));
-        StartResponder("d0", R"([{"name": "One", "mac": "00:C7:F2:00:00:01", "ip": "10.31.1.1",
-            "http_port": "80", "ssl": "0", "model": "VX-100"}])");
-        Start(http_,
-              {testsupport::SourcePath("tests/fakes/cgi_device.py"), "--bind", "10.31.1.1", "--port", "80",
-               "--record", dir_.File("http"), "--user", "admin", "--password", "secret"},
-              "listening");
-        Start(onvif_,
-              {testsupport::SourcePath("tests/fakes/onvif_device.py"), "--bind", "10.31.1.5", "--port", "80",
-               "--record", dir_.File("onvif.txt")},
-              "ready");
+        ASSERT_NO_FATAL_FAILURE(
+            StartResponder("d0", R"([{"name": "One", "mac": "00:C7:F2:00:00:01", "ip": "10.31.1.1",
+            "http_port": "80", "ssl": "0", "model": "VX-100"}])"));
+        ASSERT_NO_FATAL_FAILURE(
+            Start(http_,
+                  {testsupport::SourcePath("tests/fakes/cgi_device.py"), "--bind", "10.31.1.1", "--port",
+                   "80", "--record", dir_.File("http"), "--user", "admin", "--password", "secret"},
+                  "listening"));
+        ASSERT_NO_FATAL_FAILURE(Start(onvif_,
+                                      {testsupport::SourcePath("tests/fakes/onvif_device.py"), "--bind",
+                                       "10.31.1.5", "--port", "80", "--record", dir_.File("onvif.txt")},
+                                      "ready"));
     }
     void TearDown() override {
         ui::SetPromptHook(nullptr);

@@ -504,8 +504,8 @@ TEST_F(DeviceMenu, OpenWebPageStartsTheUsersBrowserWithTheDevicesAddressOnly) {
     DeviceCommonInfo secure = Maker(3);
     secure.protocolFlags = 2;
     RunDeviceMenuCommand(WEB, {bad}, context_);
-    RunDeviceMenuCommand(WEB, {d, bad}, context_);  // the first device only
-    OpenDeviceWebPage(secure, nullptr);             // a double click
+    RunDeviceMenuCommand(WEB, {d, bad}, context_);                // the first device only
+    ASSERT_NO_FATAL_FAILURE(OpenDeviceWebPage(secure, nullptr));  // a double click
     for (const char* scheme : {"http", "https"})
         QDesktopServices::unsetUrlHandler(scheme);
     ASSERT_EQ(catcher.urls.size(), 2u);

@@ -54,7 +54,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         for (const char* sub : {"cfg", "state", "run"})
             mkdir(dir_.File(sub).c_str(), 0700);
-        StartDevices(kDevices, kHttp);
+        ASSERT_NO_FATAL_FAILURE(StartDevices(kDevices, kHttp));
     }
     // True once the simulated devices were asked by a status check.
     bool Checked() {

@@ -195,7 +195,7 @@ protected:
     void SetUp() override {
         ProgramInLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        StartLab(kBoxes, kBoxesHttp);
+        ASSERT_NO_FATAL_FAILURE(StartLab(kBoxes, kBoxesHttp));
     }
     // The video settings each box received, by address.
     std::map<std::string, int> VideoSettings(const std::string& body) {

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         ProgramInLab::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        StartLab(kBox, kBoxHttp);
+        ASSERT_NO_FATAL_FAILURE(StartLab(kBox, kBoxHttp));
     }
 };
 

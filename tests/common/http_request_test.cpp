@@ -29,6 +29,9 @@ using namespace std::chrono_literals;
 
 namespace http_request_test {
 
+// The time-out given where a reply comes: far above its time, which a busy machine stretches.
+constexpr uint32_t kReplyWithinMs = 30000;
+
 const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 
 using testsupport::Python;
@@ -310,36 +313,36 @@ TEST(ReplyFraming, LengthAndChunkedAlsoSplitAcrossManyReads) {
     const std::string body42 = kChunk1a + kChunk10;
     const std::string cutInChunk = std::to_string(kChunkedHead.size() + 4 + 10);  // inside the 0x1a chunk
     RunFramingCases({
-        {"length in one write", kOk5, 0, "", "hold", 5000, 1, 200, "hello"},
-        {"length byte by byte", kOk5, 1, "", "hold", 5000, 1, 200, "hello"},
-        {"length, body after the head", kOk5, 0, std::to_string(kHead5.size()), "hold", 5000, 1, 200,
-         "hello"},
-        {"chunked in one write", kChunked, 0, "", "hold", 5000, 1, 200, body42},
-        {"chunked in 3-byte writes", kChunked, 3, "", "hold", 5000, 1, 200, body42},
-        {"chunked, data split", kChunked, 0, cutInChunk, "hold", 5000, 1, 200, body42},
+        {"length in one write", kOk5, 0, "", "hold", kReplyWithinMs, 1, 200, "hello"},
+        {"length byte by byte", kOk5, 1, "", "hold", kReplyWithinMs, 1, 200, "hello"},
+        {"length, body after the head", kOk5, 0, std::to_string(kHead5.size()), "hold", kReplyWithinMs, 1,
+         200, "hello"},
+        {"chunked in one write", kChunked, 0, "", "hold", kReplyWithinMs, 1, 200, body42},
+        {"chunked in 3-byte writes", kChunked, 3, "", "hold", kReplyWithinMs, 1, 200, body42},
+        {"chunked, data split", kChunked, 0, cutInChunk, "hold", kReplyWithinMs, 1, 200, body42},
     });
 }
 
 TEST(ReplyFraming, CloseAndNeitherLengthNorClose) {
     RunFramingCases({
-        {"close-delimited", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n0123456789", 4, "", "close", 5000, 1,
-         200, "0123456789"},
+        {"close-delimited", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n0123456789", 4, "", "close",
+         kReplyWithinMs, 1, 200, "0123456789"},
         {"neither: body in the next read", kNeitherHead + "tail", 0, std::to_string(kNeitherHead.size()),
-         "hold", 5000, 1, 200, "tail"},
-        {"neither: peer closes", kNeitherHead + "all", 0, "", "close", 5000, 1, 200, "all"},
-        {"neither: receive time-out", kNeitherHead + "all", 0, "", "hold", 400, 0, 200, "all"},
+         "hold", kReplyWithinMs, 1, 200, "tail"},
+        {"neither: peer closes", kNeitherHead + "all", 0, "", "close", kReplyWithinMs, 1, 200, "all"},
+        {"neither: receive time-out", kNeitherHead + "all", 0, "", "hold", 2000, 0, 200, "all"},
     });
 }
 
 TEST(ReplyFraming, PeerCloseEndsIncompleteAndMalformedReplies) {
     RunFramingCases({
-        {"length: close after fewer bytes", kHead5 + "he", 0, "", "close", 5000, 1, 200, "he"},
-        {"nothing, then close", "", 0, "", "close", 5000, 1, 0, ""},
-        {"half a head, then close", "HTTP/1.1 200 OK\r\nConte", 0, "", "close", 5000, 1, 0, ""},
+        {"length: close after fewer bytes", kHead5 + "he", 0, "", "close", kReplyWithinMs, 1, 200, "he"},
+        {"nothing, then close", "", 0, "", "close", kReplyWithinMs, 1, 0, ""},
+        {"half a head, then close", "HTTP/1.1 200 OK\r\nConte", 0, "", "close", kReplyWithinMs, 1, 0, ""},
         {"huge length, then close", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\nabc", 0, "",
-         "close", 5000, 1, 200, "abc"},
+         "close", kReplyWithinMs, 1, 200, "abc"},
         {"16-digit chunk size, then close", kChunkedHead + "ffffffffffffffff\r\nabc\r\n0\r\n\r\n", 0, "",
-         "close", 5000, 1, 200, ""},
+         "close", kReplyWithinMs, 1, 200, ""},
     });
 }
 
@@ -355,7 +358,8 @@ TEST(ReplyFraming, BodyCallbackReceivesTheBodyInsteadOfTheBuffer) {
             got.append(reinterpret_cast<const char*>(c.data), c.length);
             ++calls;
         });
-        ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 5000),
+        ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0,
+                                   kReplyWithinMs),
                   1);
         EXPECT_EQ(got, kChunk1a + kChunk10);
         EXPECT_GE(calls, 2);
@@ -370,7 +374,9 @@ TEST(Timeouts, GivenOnceStaysForLaterRequests) {
     Peer peer(dir, Reply(kOk5));
     CHTTPRequest r;
     EXPECT_EQ(r.Timeout(), 30000u);
-    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 7000), 1);
+    ASSERT_EQ(
+        r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, kReplyWithinMs),
+        1);
     EXPECT_EQ(r.Timeout(), 7000u);
     ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 1);
     EXPECT_EQ(r.Timeout(), 7000u);
@@ -410,7 +416,7 @@ TEST(Connecting, ClosedPortFailsQuickly) {
     uint16_t port = testsupport::FreeTcpPort();
     CHTTPRequest r;
     auto start = Clock::now();
-    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, "a", "b", 0, 5000), 0);
+    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, "a", "b", 0, kReplyWithinMs), 0);
     EXPECT_EQ(r.StatusCode(), 0);
     EXPECT_LT(Clock::now() - start, 2s);
 }
@@ -522,9 +528,9 @@ TEST(Proxy, TinyproxyTunnelCarriesTheRequest) {
     Tinyproxy proxy(dir, target.Port());
     CHTTPRequest r;
     r.SetProxyW(L"127.0.0.1", proxy.Port(), L"", L"");
-    ASSERT_EQ(
-        r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", target.Port(), 0, 0, "admin", "1234", 0, 5000),
-        1)
+    ASSERT_EQ(r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", target.Port(), 0, 0, "admin", "1234", 0,
+                               kReplyWithinMs),
+              1)
         << proxy.Log();
     EXPECT_EQ(r.StatusCode(), 200);
     EXPECT_EQ(BodyText(r), "hello");
@@ -532,7 +538,7 @@ TEST(Proxy, TinyproxyTunnelCarriesTheRequest) {
               Head("GET", "/config.txt", "127.0.0.1", "Authorization: Basic YWRtaW46MTIzNA==\r\n") + "\r\n");
     // A port the proxy does not allow is refused.
     EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", static_cast<uint16_t>(target.Port() + 1), 0, 0,
-                               nullptr, nullptr, 0, 5000),
+                               nullptr, nullptr, 0, kReplyWithinMs),
               0);
     EXPECT_NE(r.StatusCode(), 200);
 }
@@ -544,7 +550,8 @@ TEST(Proxy, TinyproxyWithBasicAuth) {
     {
         CHTTPRequest r;
         r.SetProxy("127.0.0.1", proxy.Port(), "user", "pass");
-        ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, 5000),
+        ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0,
+                                   kReplyWithinMs),
                   1)
             << proxy.Log();
         EXPECT_EQ(BodyText(r), "hello");
@@ -552,7 +559,8 @@ TEST(Proxy, TinyproxyWithBasicAuth) {
     {
         CHTTPRequest r;
         r.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
-        EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, 5000),
+        EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0,
+                                   kReplyWithinMs),
                   0);
         EXPECT_EQ(r.StatusCode(), 407);
     }
@@ -561,7 +569,9 @@ TEST(Proxy, TinyproxyWithBasicAuth) {
     CHTTPRequest r;
     r.SetProxy("127.0.0.1", proxy.Port(), "user", "wrong");
     r.SetProxy("", 0, nullptr, nullptr);
-    EXPECT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, 5000), 1);
+    EXPECT_EQ(
+        r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 0, kReplyWithinMs),
+        1);
 }
 
 // ---- HTTPS through the TLS channel ----
@@ -582,7 +592,7 @@ void RunTlsCases(const Certificate& cert, const std::vector<TlsCase>& cases) {
         Peer peer(dir, Reply(c.reply).Split(c.split).Delay(2).After(c.after).Tls(&cert).RawSplit(c.rawSplit));
         CHTTPRequest r;
         ASSERT_EQ(r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", peer.Port(), 0, 0, "admin", "1234", 1,
-                                   5000),
+                                   kReplyWithinMs),
                   1)
             << peer.Log();
         EXPECT_EQ(r.StatusCode(), 200);
@@ -617,7 +627,7 @@ TEST_F(HttpsTest, LargeBodyGoesOutInSeveralRecords) {
         body[i] = static_cast<char>('a' + i % 26);
     CHTTPRequest r;
     ASSERT_EQ(r.ExecuteRequest("/upload", body.data(), "127.0.0.1", peer.Port(), body.size(),
-                               CHTTPRequest::kPost, nullptr, nullptr, 1, 5000),
+                               CHTTPRequest::kPost, nullptr, nullptr, 1, kReplyWithinMs),
               1)
         << peer.Log();
     EXPECT_EQ(peer.Request(),
@@ -628,7 +638,9 @@ TEST_F(HttpsTest, PlainBytesBeforeAnUnfinishedRecordAreKeptWhenThePeerCloses) {
     // The whole reply and half of one more record arrive together, then the connection ends.
     Peer peer(dir_, Reply("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nlast words").Tls(&cert_).TlsTail(10));
     CHTTPRequest r;
-    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 1, 5000), 1)
+    ASSERT_EQ(
+        r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 1, kReplyWithinMs),
+        1)
         << peer.Log();
     EXPECT_EQ(r.StatusCode(), 200);
     EXPECT_EQ(BodyText(r), "last words");
@@ -640,7 +652,7 @@ TEST_F(HttpsTest, OpensslServerAnswersThroughTheChannel) {
                          cert_.cert, "-key", cert_.key, "-www", "-quiet"});
     ASSERT_TRUE(testsupport::WaitForTcpPort(port)) << server.Log();
     CHTTPRequest r;
-    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, nullptr, nullptr, 1, 5000), 1)
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", port, 0, 0, nullptr, nullptr, 1, kReplyWithinMs), 1)
         << server.Log();
     EXPECT_EQ(r.StatusCode(), 200);
     EXPECT_THAT(BodyText(r), ::testing::HasSubstr("<HTML>"));
@@ -666,7 +678,9 @@ TEST_F(HttpsTest, TunnelThroughTinyproxyPinsTheTargetPort) {
     Tinyproxy proxy(proxyDir, target.Port());
     CHTTPRequest r;
     r.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
-    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 1, 5000), 1)
+    ASSERT_EQ(
+        r.ExecuteRequest("/", nullptr, "127.0.0.1", target.Port(), 0, 0, nullptr, nullptr, 1, kReplyWithinMs),
+        1)
         << proxy.Log() << target.Log();
     EXPECT_EQ(BodyText(r), "hello");
     // The certificate was pinned for the target's port, not the proxy's.

@@ -89,7 +89,7 @@ protected:
             "-cert",   stem + ".pem", "-key",    stem + ".key"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ChildProcess server(argv);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
         while (server.Log().find("ACCEPT") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

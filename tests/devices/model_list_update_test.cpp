@@ -70,7 +70,7 @@ protected:
             argv.insert(argv.end(), {"--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
         }
         peer_ = std::make_unique<testsupport::ChildProcess>(argv);
-        auto deadline = std::chrono::steady_clock::now() + 10s;
+        auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
         std::string log;
         while ((log = peer_->Log()).find("listening ") == std::string::npos) {
             if (!peer_->Running() || std::chrono::steady_clock::now() > deadline) return 0;
@@ -84,7 +84,7 @@ protected:
         s.host = "127.0.0.1";
         s.port = port;
         s.https = https;
-        s.timeoutMs = 5000;
+        s.timeoutMs = 30000;  // far above a reply's time, which a busy machine stretches
         return s;
     }
 

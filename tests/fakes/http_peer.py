@@ -157,7 +157,7 @@ class Counter:
 
 def serve(sock, args, reply, counter, context):
     try:
-        sock.settimeout(10)
+        sock.settimeout(60)  # a busy test machine can take long to send the request
         conn = TlsConn(sock, context) if context is not None else PlainConn(sock)
         request = read_request(conn)
         if request is None:

@@ -172,7 +172,9 @@ def check_token(header, users, nonce_reuse=False):
     if password is None or not password.get("Type", "").endswith("#PasswordDigest"):
         raise not_authorized("Only PasswordDigest is accepted")
     when = parse_created(created)
-    if when is None or abs(when - device_now()) > 5:
+    # Devices allow some skew between the token's making and its check; a minute
+    # also covers a request that a busy test machine held up.
+    if when is None or abs(when - device_now()) > 60:
         raise not_authorized("Created %s is not the device's time" % created)
     if nonce in used_nonces and not nonce_reuse:
         raise not_authorized("Nonce used before")

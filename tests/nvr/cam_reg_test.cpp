@@ -10,6 +10,8 @@
 #include "tests/nvr/camera_fixture.h"
 #include "tests/nvr/event_page_helpers.h"
 
+#include "tests/support/deadlines.h"
+
 namespace cam_reg_test {
 
 using nvrtest::FakeCamera;
@@ -86,7 +88,7 @@ void SelectResults(QWidget* dialog, const std::vector<int>& rows) {
 
 // Lets events run until the register button is usable again (20 s at most).
 void WaitForRunEnd(QWidget* dialog) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } while (!nvrtest::Enabled(dialog, 30002) && std::chrono::steady_clock::now() < deadline);

@@ -63,7 +63,7 @@ protected:
         testsupport::ChildProcess util({"ip", "netns", "exec", lab_->ClientNs(), "onvif-util", "-u", "admin",
                                         "-p", "secret", kDeviceAddress});
         util.WriteStdin(commands + "quit\n");
-        auto deadline = Clock::now() + 60s;
+        auto deadline = Clock::now() + testsupport::kPeerStarts;
         while (util.Running() && Clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
         return util.Log();
@@ -73,7 +73,7 @@ protected:
     std::string Dump(const std::string& path) {
         std::string file = dir_.File("dump" + std::to_string(++dumps_) + ".json");
         device_->WriteStdin("dump " + file + " " + path + "\n");
-        auto deadline = Clock::now() + 20s;
+        auto deadline = Clock::now() + testsupport::kWorkEnds;
         while (device_->Log().find("dumped " + file) == std::string::npos && Clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         return testsupport::ReadFile(file);

@@ -38,7 +38,7 @@ protected:
         return device;
     }
     static int Ask(const FakeDevice& device, std::string* error = nullptr) {
-        COnvifManage onvif(10);
+        COnvifManage onvif(60);  // seconds: far above a reply's time, which a busy machine stretches
         EXPECT_EQ(onvif.Open(device.Url("https").c_str(), "admin", "secret", nullptr, 0, nullptr, nullptr),
                   0);
         _tds__GetDeviceInformationResponse* info = nullptr;

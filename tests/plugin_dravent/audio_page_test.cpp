@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(AudioPage, ListsTheProfilesWithAnAudioEncoderAndSavesTheShownValues) {
-    OpenAudio(kTwoAudioProfiles);
+    ASSERT_NO_FATAL_FAILURE(OpenAudio(kTwoAudioProfiles));
     EXPECT_EQ(Rows(OnvifAudioSetup::kIdProfile), QStringList({"Main", "Sub"}));
     EXPECT_EQ(Selected(OnvifAudioSetup::kIdProfile), "Main");
     EXPECT_EQ(Rows(OnvifAudioSetup::kIdCodec), QStringList({"G711", "G726", "AAC"}));
@@ -74,7 +74,7 @@ TEST_F(AudioPage, ListsTheProfilesWithAnAudioEncoderAndSavesTheShownValues) {
 }
 
 TEST_F(AudioPage, ACodecChangeShowsItsFirstRatesAndTheDevicesCodecItsOwn) {
-    OpenAudio(kTwoAudioProfiles);
+    ASSERT_NO_FATAL_FAILURE(OpenAudio(kTwoAudioProfiles));
     Pick(OnvifAudioSetup::kIdProfile, "Sub");
     Pick(OnvifAudioSetup::kIdCodec, "G726");
     EXPECT_EQ(Rows(OnvifAudioSetup::kIdBitrate), QStringList({"16", "24", "32", "40"}));
@@ -89,9 +89,9 @@ TEST_F(AudioPage, ACodecChangeShowsItsFirstRatesAndTheDevicesCodecItsOwn) {
 }
 
 TEST_F(AudioPage, ACodecWithoutBitRatesGreysTheOldRowsAndSendsTheLoadedBitRate) {
-    OpenAudio(R"({"audio_encoder_options": [
+    ASSERT_NO_FATAL_FAILURE(OpenAudio(R"({"audio_encoder_options": [
         {"Encoding": "G711", "BitrateList": {"Items": [64]}, "SampleRateList": {"Items": [8]}},
-        {"Encoding": "G726", "SampleRateList": {"Items": [16]}}]})");
+        {"Encoding": "G726", "SampleRateList": {"Items": [16]}}]})"));
     Pick(OnvifAudioSetup::kIdCodec, "G726");
     EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdBitrate));
     EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdBitrateLabel));
@@ -104,9 +104,9 @@ TEST_F(AudioPage, ACodecWithoutBitRatesGreysTheOldRowsAndSendsTheLoadedBitRate) 
 }
 
 TEST_F(AudioPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndGoesBackAsLoaded) {
-    OpenAudio(R"({"audio_encoder_options": [
+    ASSERT_NO_FATAL_FAILURE(OpenAudio(R"({"audio_encoder_options": [
         {"Encoding": "G726", "BitrateList": {"Items": [16, 24]}, "SampleRateList": {"Items": [8]}},
-        {"Encoding": "AAC", "BitrateList": {"Items": [32]}, "SampleRateList": {"Items": [16]}}]})");
+        {"Encoding": "AAC", "BitrateList": {"Items": [32]}, "SampleRateList": {"Items": [16]}}]})"));
     EXPECT_EQ(Rows(OnvifAudioSetup::kIdCodec), QStringList({"G726", "AAC"}));
     EXPECT_EQ(Selected(OnvifAudioSetup::kIdCodec), "");
     EXPECT_FALSE(Enabled(OnvifAudioSetup::kIdBitrate));
@@ -120,7 +120,7 @@ TEST_F(AudioPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndGoesBackAsLoaded)
 }
 
 TEST_F(AudioPage, ADeviceWithoutAudioEncodersCannotBeLoadedAndGreysTheGroups) {
-    OpenAudio(R"({"profiles": {"prof1": {"Name": "Sub", "VideoEncoder": "vec1"}}})");
+    ASSERT_NO_FATAL_FAILURE(OpenAudio(R"({"profiles": {"prof1": {"Name": "Sub", "VideoEncoder": "vec1"}}})"));
     EXPECT_EQ(Rows(OnvifAudioSetup::kIdProfile), QStringList());
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");

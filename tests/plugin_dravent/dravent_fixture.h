@@ -42,7 +42,10 @@ protected:
             extra.insert(extra.end(), {"--config", file});
         }
         device_ = std::make_unique<onvifla::FakeDevice>(extra);
-        EXPECT_TRUE(device_->Ok()) << device_->Error();
+        if (!device_->Ok()) {
+            ADD_FAILURE() << device_->Error();
+            return nullptr;
+        }
         return OpenAt(device_->Url(), "admin", "secret", prepare);
     }
     // Opens the window on a service address: type code 100, ports -1, a host callback.

@@ -36,7 +36,7 @@ protected:
 using FieldShown = std::pair<QString, QString>;
 
 TEST_F(ImagingPage, ShowsEveryGroupTheSourceCarriesAndWritesTheWindowUnchanged) {
-    OpenImaging();
+    ASSERT_NO_FATAL_FAILURE(OpenImaging());
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Rows(Page::kIdProfile), QStringList({"Main", "Newer codec"}));
     for (int group = 0; group < Page::kGroupCount; ++group)
@@ -93,7 +93,7 @@ TEST_F(ImagingPage, ValuesFinerThanTheEditsShowGoBackExactlyUntilEdited) {
 }
 
 TEST_F(ImagingPage, AMinusCanBeTypedOnlyWhereTheRangeGoesBelowZeroAndFocusLossClamps) {
-    OpenImaging(kSubOnVs1);
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(kSubOnVs1));
     Type(Page::kBrightness.edit, "-5");
     EXPECT_EQ(Text(Page::kBrightness.edit), "5");
     // Nine digits before the point and four after.
@@ -113,7 +113,7 @@ TEST_F(ImagingPage, AMinusCanBeTypedOnlyWhereTheRangeGoesBelowZeroAndFocusLossCl
 }
 
 TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {
-    OpenImaging(kSubOnVs1);
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(kSubOnVs1));
     // Main's wide dynamic range showed "On"; Sub's source has no level range.
     Pick(Page::kIdProfile, "Sub");
     auto* page = Shown<OnvifImageSetup>();
@@ -127,10 +127,10 @@ TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {
     EXPECT_EQ(Device().Dump("imaging.vs1.settings.WideDynamicRange"), R"({"Mode": "OFF"})");
 
     // One exposure range missing greys the whole exposure group.
-    OpenImaging(R"({"imaging.vs0.options.Exposure": {"Mode": ["AUTO", "MANUAL"],
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(R"({"imaging.vs0.options.Exposure": {"Mode": ["AUTO", "MANUAL"],
         "MinExposureTime": {"Min": 10, "Max": 40000}, "MaxExposureTime": {"Min": 10, "Max": 40000},
         "MinGain": {"Min": 0, "Max": 100}, "MaxGain": {"Min": 0, "Max": 100}, "MinIris": {"Min": 0, "Max": 10},
-        "MaxIris": {"Min": 0, "Max": 10}, "ExposureTime": {"Min": 10, "Max": 40000}, "Gain": {"Min": 0, "Max": 100}}})");
+        "MaxIris": {"Min": 0, "Max": 10}, "ExposureTime": {"Min": 10, "Max": 40000}, "Gain": {"Min": 0, "Max": 100}}})"));
     EXPECT_FALSE(Shown<OnvifImageSetup>()->GroupShown(Page::kGroupExposure));
     Control<CFloatEdit>(Page::kExposureValues[7].edit)->setText("99");
     EXPECT_EQ(SaveResult(), "Update Success");
@@ -138,8 +138,9 @@ TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {
 }
 
 TEST_F(ImagingPage, AModeTheOptionsDoNotOfferShowsNoRowAndGoesBackUnchanged) {
-    OpenImaging(R"({"imaging.vs0.options.WhiteBalance": {"Mode": ["AUTO"], "YrGain": {"Min": 0, "Max": 255},
-                    "YbGain": {"Min": 0, "Max": 255}}, "imaging.vs0.options.IrCutFilterModes": ["ON", "OFF"]})");
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(
+        R"({"imaging.vs0.options.WhiteBalance": {"Mode": ["AUTO"], "YrGain": {"Min": 0, "Max": 255},
+                    "YbGain": {"Min": 0, "Max": 255}}, "imaging.vs0.options.IrCutFilterModes": ["ON", "OFF"]})"));
     EXPECT_EQ(Rows(Page::kIdWhiteBalanceMode), QStringList({"Auto"}));
     EXPECT_EQ(Selected(Page::kIdWhiteBalanceMode), "");
     EXPECT_EQ(Selected(Page::kIdIrCutFilter), "");

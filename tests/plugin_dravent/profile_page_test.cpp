@@ -85,7 +85,7 @@ const Strings kReload = {"GetProfiles",
                          "GetConfigurations"};
 
 TEST_F(ProfilePage, ListsTheProfilesAndTheConfigurationsEachBinds) {
-    OpenProfiles();
+    ASSERT_NO_FATAL_FAILURE(OpenProfiles());
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(List()->headerItem()->text(0), "Name");
     EXPECT_EQ(List()->headerItem()->text(1), "Token");
@@ -109,7 +109,7 @@ TEST_F(ProfilePage, ListsTheProfilesAndTheConfigurationsEachBinds) {
 }
 
 TEST_F(ProfilePage, AnUnchangedSaveRebindsEveryProfileAsItIsAndSucceeds) {
-    OpenProfiles();
+    ASSERT_NO_FATAL_FAILURE(OpenProfiles());
     const std::string before = Device().Dump("profiles");
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Success");
@@ -123,7 +123,7 @@ TEST_F(ProfilePage, AnUnchangedSaveRebindsEveryProfileAsItIsAndSucceeds) {
 }
 
 TEST_F(ProfilePage, ABindingTheConfigurationListLacksShowsNoRowAndStaysBound) {
-    OpenProfiles({"--refuse", "GetVideoEncoderConfigurations"});
+    ASSERT_NO_FATAL_FAILURE(OpenProfiles({"--refuse", "GetVideoEncoderConfigurations"}));
     EXPECT_EQ(Rows(kVideoEncoderList), QStringList({"None"}));
     EXPECT_EQ(Bound(),
               QStringList({"vsc0, VS0, UseCount:2", "", "asc0, AS0, UseCount:1", "aec0, AE0, UseCount:1"}));
@@ -136,7 +136,7 @@ TEST_F(ProfilePage, ABindingTheConfigurationListLacksShowsNoRowAndStaysBound) {
 }
 
 TEST_F(ProfilePage, AddsDeletesAndRebindsProfilesAndANewOneKeepsTheDevicesToken) {
-    OpenProfiles();
+    ASSERT_NO_FATAL_FAILURE(OpenProfiles());
     // An empty name, and a name the list has, add nothing.
     for (const QString& name : {QString(), QStringLiteral("Main")})
         AddProfile(name);
@@ -182,7 +182,8 @@ TEST_F(ProfilePage, AddsDeletesAndRebindsProfilesAndANewOneKeepsTheDevicesToken)
 }
 
 TEST_F(ProfilePage, AFailedCallGivesUpdateFailNamingEachRowAndCall) {
-    OpenProfiles({"--refuse", "RemovePTZConfiguration", "--refuse", "CreateProfile"});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenProfiles({"--refuse", "RemovePTZConfiguration", "--refuse", "CreateProfile"}));
     AddProfile("Night");
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Fail");

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(PtzPage, ALoadChoosesTheFirstConfigurationWithoutShowingIt) {
-    OpenPtz();
+    ASSERT_NO_FATAL_FAILURE(OpenPtz());
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Rows(OnvifPTZSetup::kIdConfiguration), QStringList({"ptz0", "ptz1"}));
     EXPECT_EQ(Selected(OnvifPTZSetup::kIdConfiguration), "ptz0");
@@ -40,7 +40,7 @@ TEST_F(PtzPage, ALoadChoosesTheFirstConfigurationWithoutShowingIt) {
 }
 
 TEST_F(PtzPage, PickingAConfigurationShowsItsSpacesDefaultsAndSpeeds) {
-    OpenPtz();
+    ASSERT_NO_FATAL_FAILURE(OpenPtz());
     Pick(OnvifPTZSetup::kIdConfiguration, "ptz0");
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Selected(OnvifPTZSetup::kIdNode), "node0");
@@ -97,7 +97,7 @@ TEST_F(PtzPage, ADefaultThatNoDescriptionHasShowsNoRow) {
 }
 
 TEST_F(PtzPage, ASaveChangesNothingOnTheDevice) {
-    OpenPtz();
+    ASSERT_NO_FATAL_FAILURE(OpenPtz());
     const std::string before = Device().Dump("configurations.PTZ");
     for (bool shown : {false, true}) {
         SCOPED_TRACE(shown);
@@ -112,7 +112,7 @@ TEST_F(PtzPage, ASaveChangesNothingOnTheDevice) {
 }
 
 TEST_F(PtzPage, AConfigurationListTheDeviceRefusesIsShownWithItsReason) {
-    OpenPtz({"--refuse", "GetConfigurations"});
+    ASSERT_NO_FATAL_FAILURE(OpenPtz({"--refuse", "GetConfigurations"}));
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0].title, "Error");
     EXPECT_EQ(prompts[0].mainInstruction, QString::fromLatin1(COnvifManage::ErrorText(kOnvifFault)));

@@ -55,7 +55,7 @@ protected:
 using RowList = std::vector<std::pair<QString, QString>>;
 
 TEST_F(UserPage, ListsTheUsersWithTheirLevels) {
-    OpenUsers();
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
     // "Guest" is no level of the list: no text.
     EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"visitor", ""}}));
     EXPECT_EQ(List()->headerItem()->text(0), "Name");
@@ -69,7 +69,7 @@ TEST_F(UserPage, ListsTheUsersWithTheirLevels) {
 }
 
 TEST_F(UserPage, AddsAUserWithItsPasswordAndLevel) {
-    OpenUsers();
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
     RunDialog(OnvifUserSetup::kIdAdd, "op1", "pw1", 1, [](QWidget* modal) {
         EXPECT_EQ(modal->windowTitle(), "User");
         auto* levels = ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel);
@@ -85,7 +85,7 @@ TEST_F(UserPage, AddsAUserWithItsPasswordAndLevel) {
 }
 
 TEST_F(UserPage, AnAddWithoutPasswordIsRefusedUnlessTheUserIsAnonymous) {
-    OpenUsers();
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
     size_t mark = Mark();
     RunDialog(OnvifUserSetup::kIdAdd, "open", "", -1);
     ASSERT_EQ(prompts.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(UserPage, AnAddWithoutPasswordIsRefusedUnlessTheUserIsAnonymous) {
 }
 
 TEST_F(UserPage, AnEditWithoutPasswordKeepsThePasswordAndAnUnlistedLevelGoesBackUnchanged) {
-    OpenUsers();
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
     Select("admin");
     RunDialog(OnvifUserSetup::kIdEdit, "", "", 1, [](QWidget* modal) {
         auto* name = ui::FindControlAs<QLineEdit>(modal, UserEditDlg::kIdName);
@@ -132,7 +132,7 @@ TEST_F(UserPage, AnEditWithoutPasswordKeepsThePasswordAndAnUnlistedLevelGoesBack
 }
 
 TEST_F(UserPage, DeletesTheSelectedUserWithoutAsking) {
-    OpenUsers();
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
     Select("visitor");
     ClickControl(OnvifUserSetup::kIdDelete);
     EXPECT_TRUE(prompts.empty());
@@ -141,7 +141,7 @@ TEST_F(UserPage, DeletesTheSelectedUserWithoutAsking) {
 }
 
 TEST_F(UserPage, ARefusedChangeShowsTheDevicesReasonAndKeepsTheList) {
-    OpenUsers({"--refuse", "CreateUsers"});
+    ASSERT_NO_FATAL_FAILURE(OpenUsers({"--refuse", "CreateUsers"}));
     RunDialog(OnvifUserSetup::kIdAdd, "op1", "pw1", 1);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].title, "Error");

@@ -48,7 +48,7 @@ const ShownValues kDeviceH264 = {"H264", "1920 x 1080", "H264 High", "4",  "[0..
                                  "4096", "1",           "[1...4]",   "50", "[1...150]"};
 
 TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) {
-    OpenVideo();
+    ASSERT_NO_FATAL_FAILURE(OpenVideo());
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Rows(Page::kIdProfile), QStringList({"Main", "Sub", "Newer codec"}));
     EXPECT_EQ(Rows(Page::kIdCodec), QStringList({"H264", "MPEG4", "MJPEG"}));
@@ -151,7 +151,7 @@ TEST_F(VideoPage, ValuesTheOptionsDoNotOfferShowNoRowAndGoBackUnchanged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenVideo(c.config);
+        ASSERT_NO_FATAL_FAILURE(OpenVideo(c.config));
         Pick(Page::kIdProfile, c.profile);
         EXPECT_EQ(Selected(Page::kIdResolution), "");
         // JPEG has no encoder profile: that list is greyed.
@@ -163,7 +163,7 @@ TEST_F(VideoPage, ValuesTheOptionsDoNotOfferShowNoRowAndGoBackUnchanged) {
 }
 
 TEST_F(VideoPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndSendsNothing) {
-    OpenVideo();
+    ASSERT_NO_FATAL_FAILURE(OpenVideo());
     Pick(Page::kIdProfile, "Newer codec");
     EXPECT_EQ(Selected(Page::kIdCodec), "");
     // The other controls keep what they showed.
@@ -178,16 +178,16 @@ TEST_F(VideoPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndSendsNothing) {
 }
 
 TEST_F(VideoPage, TypedValuesAreReadAsIntegersAndARefusedSaveShowsTheDevicesValuesAgain) {
-    OpenVideo();
+    ASSERT_NO_FATAL_FAILURE(OpenVideo());
     // A text without digits reads as 0 (no letter rule here).
     Pick(Page::kIdResolution, "1280 x 720");
     Type(Page::kIdQuality, "x");
     EXPECT_EQ(SaveResult(), "Update Success");
     ExpectKept("vec0", {"\"Quality\": \"0\"", "\"Width\": \"1280\""});
 
-    OpenVideo(R"({"video_encoder_options": {"QualityRange": {"Min": 1, "Max": 10},
+    ASSERT_NO_FATAL_FAILURE(OpenVideo(R"({"video_encoder_options": {"QualityRange": {"Min": 1, "Max": 10},
         "H264": {"ResolutionsAvailable": [{"Width": 1920, "Height": 1080}], "FrameRateRange": {"Min": 1, "Max": 30},
-                 "H264ProfilesSupported": ["High"]}}})");
+                 "H264ProfilesSupported": ["High"]}}})"));
     EXPECT_EQ(Rows(Page::kIdCodec), QStringList({"H264"}));
     // Without GOV and interval ranges those edits are greyed and their members go back as loaded.
     EXPECT_FALSE(Control<QWidget>(Page::kIdGov)->isEnabled());

@@ -44,7 +44,7 @@ TEST_F(DeviceChoice, ComboShowsTheMatchingRowOrNoneAndSendsTheKeptValueUntilAPic
         QComboBox combo;
         combo.addItems({"Low", "Middle", "High"});
         combo.setCurrentIndex(2);  // a selection from before the load is not kept
-        ShowDeviceChoice(&combo, c.row, c.device);
+        ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&combo, c.row, c.device));
         EXPECT_EQ(combo.currentIndex(), c.shown) << c.device.toStdString();
         if (c.picked >= 0) combo.setCurrentIndex(c.picked);
         EXPECT_EQ(DeviceChoiceValue(&combo, Level), c.sent) << c.device.toStdString();
@@ -54,9 +54,9 @@ TEST_F(DeviceChoice, ComboShowsTheMatchingRowOrNoneAndSendsTheKeptValueUntilAPic
 TEST_F(DeviceChoice, ReloadReplacesTheKeptValueAndClearsAnEarlierPick) {
     QComboBox combo;
     combo.addItems({"Low", "Middle", "High"});
-    ShowDeviceChoice(&combo, -1, "9");
+    ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&combo, -1, "9"));
     combo.setCurrentIndex(0);
-    ShowDeviceChoice(&combo, -1, "7");
+    ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&combo, -1, "7"));
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_EQ(DeviceChoiceValue(&combo, Level), "7");
     // A control never shown from the device has nothing to send.
@@ -70,12 +70,12 @@ TEST_F(DeviceChoice, ListsAndReportsKeepTheValueUntilARowIsPicked) {
     QListWidget list;
     list.addItems({"a", "b", "c"});
     list.setCurrentRow(1);
-    ShowDeviceChoice(&list, -1, "x");
+    ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&list, -1, "x"));
     EXPECT_TRUE(list.selectedItems().isEmpty());
     EXPECT_EQ(DeviceChoiceValue(&list, Level), "x");
     list.setCurrentRow(2);
     EXPECT_EQ(DeviceChoiceValue(&list, Level), "3");
-    ShowDeviceChoice(&list, 0, "1");
+    ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&list, 0, "1"));
     EXPECT_EQ(list.currentRow(), 0);
     EXPECT_EQ(DeviceChoiceValue(&list, Level), "1");
 
@@ -84,12 +84,12 @@ TEST_F(DeviceChoice, ListsAndReportsKeepTheValueUntilARowIsPicked) {
     for (int r = 0; r < 3; ++r)
         report.InsertItem(r, QStringLiteral("row %1").arg(r));
     report.SelectRow(2);
-    ShowDeviceChoice(&report, -1, "x");
+    ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&report, -1, "x"));
     EXPECT_TRUE(report.GetSelectedRows().empty());
     EXPECT_EQ(DeviceChoiceValue(&report, Level), "x");
     report.SelectRow(1);
     EXPECT_EQ(DeviceChoiceValue(&report, Level), "2");
-    ShowDeviceChoice(&report, 0, "1");
+    ASSERT_NO_FATAL_FAILURE(ShowDeviceChoice(&report, 0, "1"));
     EXPECT_EQ(report.GetSelectedRows(), std::vector<int>{0});
 }
 

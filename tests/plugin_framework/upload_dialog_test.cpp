@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(UploadDialogTest, SendsEachFileSizeWholeUnderItsBaseName) {
-    StartDevice();
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
     const size_t sizes[] = {0, 1, 10239, 10240, 3 * 1024 * 1024};
     for (size_t i = 0; i < std::size(sizes); ++i) {
         SCOPED_TRACE(sizes[i]);
@@ -92,7 +92,7 @@ TEST_F(UploadDialogTest, SendsEachFileSizeWholeUnderItsBaseName) {
 }
 
 TEST_F(UploadDialogTest, SkipsAFileThatDoesNotOpenAndRestartsTheBarForEachFile) {
-    StartDevice();
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
     const std::string one = protocol_test::Pattern(300000, 1), two = protocol_test::Pattern(200000, 2);
     RecordingUploadDialog dialog;
     Aim(dialog);
@@ -123,7 +123,7 @@ TEST_F(UploadDialogTest, SkipsAFileThatDoesNotOpenAndRestartsTheBarForEachFile) 
 }
 
 TEST_F(UploadDialogTest, NothingReadableOrNoDeviceEndsAsCancelled) {
-    StartDevice();
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
     {
         setup::CUploadDialog dialog;
         Aim(dialog);
@@ -150,7 +150,7 @@ TEST_F(UploadDialogTest, NothingReadableOrNoDeviceEndsAsCancelled) {
 TEST_F(UploadDialogTest, AnErrorPageStillCompletesWithThePageAndItsStatus) {
     DeviceSpec spec;
     spec.Page("/system/update.php").Reply("app=set", "<html><body>flash error</body></html>", 500);
-    StartDevice(spec);
+    ASSERT_NO_FATAL_FAILURE(StartDevice(spec));
     setup::CUploadDialog dialog;
     Aim(dialog, spec);
     dialog.AddFile(QStringLiteral("fimage"), MakeFile("a.img", protocol_test::Pattern(5000, 3)));
@@ -163,7 +163,7 @@ TEST_F(UploadDialogTest, AnErrorPageStillCompletesWithThePageAndItsStatus) {
 
 TEST_F(UploadDialogTest, GoesThroughTheProxyWithItsAccount) {
     DeviceSpec spec;
-    StartDevice(spec);
+    ASSERT_NO_FATAL_FAILURE(StartDevice(spec));
     protocol_test::Tinyproxy proxy(dir_, {device_->Port()}, "puser ppass");
     const std::string bytes = protocol_test::Pattern(70000, 4);
     for (const char* password : {"wrong", "ppass"}) {
@@ -216,7 +216,7 @@ TEST_F(UploadDialogTest, TheBackupCheckWantsTheDevicesPhraseAndKeepsTheReply) {
     setuptest::PageState& restore = spec.Page("/admin/restore.cgi");
     for (const Case& c : cases)
         restore.Reply("", c.body, c.status);
-    StartDevice(spec);
+    ASSERT_NO_FATAL_FAILURE(StartDevice(spec));
     const QString file = MakeFile("conf.tar", protocol_test::Pattern(5000, 9));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -250,7 +250,7 @@ TEST_F(UploadDialogTest, EscapeEnterAndTheCloseBoxDoNotEndARun) {
     DeviceSpec spec;
     setuptest::DeviceReply held{"app=set", 200, "res=200", {}, false, release};
     spec.Page("/system/update.php").replies.push_back(held);
-    StartDevice(spec);
+    ASSERT_NO_FATAL_FAILURE(StartDevice(spec));
     setup::CUploadDialog dialog;
     Aim(dialog, spec);
     dialog.AddFile(QStringLiteral("fimage"), MakeFile("a.img", protocol_test::Pattern(40000, 5)));

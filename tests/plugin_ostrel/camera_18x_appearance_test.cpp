@@ -50,7 +50,7 @@ TEST_F(Camera18xAppearance, TheReplyShowsAndTheSaveSendsEveryKeyOfThePage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        ShowCameraTab(c.modelType, "/video/image.php", c.values, "Basic");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/image.php", c.values, "Basic"));
         ASSERT_NE(Shown<C18xAppearancePage>(), nullptr);
         EXPECT_TRUE(prompts.empty()) << PromptTexts();
         EXPECT_EQ(Selected(C18xAppearancePage::kIdSharpness), c.sharpness);
@@ -81,7 +81,7 @@ TEST_F(Camera18xAppearance, TheReplyShowsAndTheSaveSendsEveryKeyOfThePage) {
 class Camera18xKeepAlive : public setuptest::CameraBlockTest {
 protected:
     void ShowAppearance() {
-        ShowCameraTab("M1C_D", "/video/image.php", kAppearanceValues, "Basic");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1C_D", "/video/image.php", kAppearanceValues, "Basic"));
         ASSERT_NE(Shown<CSetupVideo18xAppearance>(), nullptr);
         ASSERT_EQ(live_.connects.size(), 1u);
     }

@@ -34,7 +34,7 @@ protected:
     QComboBox* PanelList(int id) const { return Panel().Item<QComboBox>(id); }
     QString PanelSelected(int id) const { return SelectedOf(PanelList(id)); }
     void Show(const Values& values) {
-        ShowCameraTab("M1C_D", "/video/ae.php", values, "Auto Exposure");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1C_D", "/video/ae.php", values, "Auto Exposure"));
         ASSERT_NE(Shown<CSetupVideo18xAutoExposure>(), nullptr);
     }
 };
@@ -122,7 +122,7 @@ protected:
         setuptest::DeviceSpec spec = CameraSpec("M1C_B");
         spec.Set("model", model);
         spec.Page("/video/ae_awb.php", values);
-        ShowImageTab(spec, "AE && AWB");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
         ASSERT_NE(Shown<AeBox>(), nullptr);
     }
 };
@@ -259,7 +259,7 @@ TEST_F(Camera18xAeAwbBox, UnmatchedValuesGoBackAndTheDeviceListsItsDssLimits) {
 TEST_F(Camera18xAeAwbBox, ListsNeverFilledStopTheSaveWithABoxNamingThem) {
     setuptest::DeviceSpec spec = CameraSpec("M1C_B");
     spec.Page("/video/ae_awb.php", kAeAwbValues).getRes = 500;
-    ShowImageTab(spec, "AE && AWB");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
     ASSERT_NE(Shown<AeBox>(), nullptr);
     EXPECT_EQ(Selected(AeBox::kIdExposureMode), "Auto");
     EXPECT_TRUE(Rows(AeBox::kIdDayNight).isEmpty());

@@ -45,7 +45,7 @@ std::string AeAwb20xBody(const Values& changed = {}) {
 class Camera20xAeAwb : public setuptest::CameraBlockTest {
 protected:
     void Show(const Values& values, const std::string& model = "QN-2200") {
-        ShowAeAwbTab("M1D_B", model, values);
+        ASSERT_NO_FATAL_FAILURE(ShowAeAwbTab("M1D_B", model, values));
         ASSERT_NE(Shown<AeBox20x>(), nullptr);
     }
 };

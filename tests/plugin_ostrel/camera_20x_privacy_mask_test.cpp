@@ -50,7 +50,7 @@ protected:
     Mask* ShowMasks(setuptest::DeviceSpec spec) {
         AcceptAll(MaskPage(spec));
         ShowImageTab(spec, QStringLiteral("Privacy Mask"));
-        return Shown<Mask>();
+        return HasFatalFailure() ? nullptr : Shown<Mask>();
     }
     Mask* ShowMasks() { return ShowMasks(MaskSpec()); }
     std::vector<std::string> Actions() { return Device().Bodies(kMaskPath, "app=set&method"); }

@@ -52,7 +52,7 @@ TEST_F(Camera20xAutoExposure, ThePanelShowsTheReplyAndTheSaveSendsItBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        ShowCameraTab("M1D_D", "/video/ae.php", c.values, "Auto Exposure");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1D_D", "/video/ae.php", c.values, "Auto Exposure"));
         ASSERT_NE(Shown<CSetupVideo20xAutoExposure>(), nullptr);
         EXPECT_TRUE(prompts.empty()) << PromptTexts();
         EXPECT_EQ(SelectedOf(PanelList(Panel20x::kIdMode)), "Manual");
@@ -78,7 +78,7 @@ const Values kAppearance20xValues = {{"brightness", "9"},     {"sharpness", "15"
 class Camera20xAppearance : public setuptest::CameraBlockTest {};
 
 TEST_F(Camera20xAppearance, ShowsTheReplyAndSavesEveryKeyOnce) {
-    ShowCameraTab("M1D_D", "/video/image.php", kAppearance20xValues, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1D_D", "/video/image.php", kAppearance20xValues, "Basic"));
     ASSERT_NE(Shown<CSetupVideo20xAppearance>(), nullptr);
     EXPECT_EQ(Selected(CSetupVideo20xAppearance::kIdBrightness), "2");
     EXPECT_EQ(Selected(CSetupVideo20xAppearance::kIdGainLimit), "28");
@@ -97,7 +97,7 @@ TEST_F(Camera20xAppearance, EachShowingReadsTheDeviceOnceAndTheWindowsCancelKeep
     spec.Page("/video/image.php", kAppearance20xValues)
         .Reply("app=get", setuptest::GetReply(kAppearance20xValues))
         .Reply("app=get", setuptest::GetReply(WithValue(kAppearance20xValues, "chroma", "1")));
-    ShowImageTab(spec, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
     ASSERT_NE(Shown<CSetupVideo20xAppearance>(), nullptr);
     Pick(CSetupVideo20xAppearance::kIdChroma, "Off");
     Cancel();
@@ -130,7 +130,8 @@ TEST_F(Camera20xAppearance, TheBoxPageFollowsItsFocusModeAndEndsItsQueryWithAnAm
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        ShowCameraTab("M1D_B", "/video/image.php", WithValue(kBox20xValues, "af_mode", c.mode), "Basic");
+        ASSERT_NO_FATAL_FAILURE(
+            ShowCameraTab("M1D_B", "/video/image.php", WithValue(kBox20xValues, "af_mode", c.mode), "Basic"));
         ASSERT_NE(Shown<Box>(), nullptr);
         EXPECT_EQ(Enabled(Box::kIdActive), c.active);
         EXPECT_EQ(Enabled(Box::kIdInterval), c.active);

@@ -49,7 +49,7 @@ std::string AeAwb3xBody(const Values& changed = {}) {
 class Camera3xAeAwb : public setuptest::CameraBlockTest {
 protected:
     void Show(const Values& values, const std::string& model = "QN-3300") {
-        ShowAeAwbTab("M1E_D", model, values);
+        ASSERT_NO_FATAL_FAILURE(ShowAeAwbTab("M1E_D", model, values));
         ASSERT_NE(Shown<AeAwb3x>(), nullptr);
     }
 };
@@ -107,7 +107,7 @@ TEST_F(Camera3xAeAwb, BothF16EntriesGoBackAsTheyCame) {
 TEST_F(Camera3xAeAwb, TheIrModeIsHiddenUntilALoadSucceedsAndNothingMadeUpIsSent) {
     setuptest::DeviceSpec spec = CameraSpec("M1E_D");
     spec.Page("/video/ae_awb.php", kAeAwb3xValues).Reply("app=get", "res=500");
-    ShowImageTab(spec, "AE && AWB");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
     ASSERT_NE(Shown<AeAwb3x>(), nullptr);
     EXPECT_FALSE(Visible(AeAwb3x::kIdIrMode));
     EXPECT_FALSE(Visible(AeAwb3x::kIdIrModeLabel));
@@ -256,7 +256,7 @@ std::string Basic3xBody(const Values& changed = {}) {
 class Camera3xBasic : public setuptest::CameraBlockTest {
 protected:
     void Show(const Values& values) {
-        ShowCameraTab("M1E_D", "/video/image.php", values, "Basic");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1E_D", "/video/image.php", values, "Basic"));
         ASSERT_NE(Shown<Basic3x>(), nullptr);
     }
 };
@@ -328,7 +328,7 @@ TEST_F(Camera3xBasic, EachShowingReadsTheDeviceOnceAndTheWindowsCancelKeepsTheUs
     spec.Page("/video/image.php", kBasic3xValues)
         .Reply("app=get", setuptest::GetReply(kBasic3xValues))
         .Reply("app=get", setuptest::GetReply(WithValue(kBasic3xValues, "pic_effect", "1")));
-    ShowImageTab(spec, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
     ASSERT_NE(Shown<Basic3x>(), nullptr);
     Pick(Basic3x::kIdPicEffect, "Off");
     Cancel();

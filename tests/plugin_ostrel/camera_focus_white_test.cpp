@@ -49,7 +49,7 @@ TEST_F(CameraFocus, EachModuleShowsItsListsAndSavesItsQuery) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.modelType + std::string(" ") + c.body);
-        ShowCameraTab(c.modelType, "/video/auto_focus.php", c.values, "Auto Focus");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/auto_focus.php", c.values, "Auto Focus"));
         ASSERT_NE(Shown<CSetupVideo00xAutoFocus>(), nullptr);
         EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdMode),
                   (QStringList{"Auto", "Manual", "One Push", "Constant Manual"}));
@@ -75,7 +75,7 @@ TEST_F(CameraFocus, EachModuleShowsItsListsAndSavesItsQuery) {
 TEST_F(CameraFocus, AFailedLoadWarnsLeavesTheListsEmptyAndStopsTheSave) {
     setuptest::DeviceSpec spec = CameraSpec("M1C_D");
     spec.Page("/video/auto_focus.php", kFocusValues).getRes = 500;
-    ShowImageTab(spec, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
     prompts.clear();
     SelectTab(QStringLiteral("Auto Focus"));
     ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
@@ -108,8 +108,8 @@ TEST_F(CameraWhite, TheManualGainPositionOfEachModuleEnablesTheGainsWhichGoAsThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.modelType + std::string(" ") + c.mode);
-        ShowCameraTab(c.modelType, "/video/white_balance.php", WithValue(kWhiteValues, "wb_mode", c.mode),
-                      "White Balance");
+        ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/white_balance.php",
+                                              WithValue(kWhiteValues, "wb_mode", c.mode), "White Balance"));
         ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
         EXPECT_EQ(Selected(CSetupVideo00xWhite::kIdMode), c.shown);
         EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdRedGain), c.gains);
@@ -130,7 +130,7 @@ TEST_F(CameraWhite, TheManualGainPositionOfEachModuleEnablesTheGainsWhichGoAsThe
 TEST_F(CameraWhite, BeforeAnyLoadTheGainsShowZeroDisabledAndTheModeNothing) {
     setuptest::DeviceSpec spec = CameraSpec("M1D_D");
     spec.Page("/video/white_balance.php", kWhiteValues).getRes = 500;
-    ShowImageTab(spec, "White Balance");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "White Balance"));
     ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
     EXPECT_EQ(Selected(CSetupVideo00xWhite::kIdMode), "");
     EXPECT_EQ(Rows(CSetupVideo00xWhite::kIdMode).size(), 8);

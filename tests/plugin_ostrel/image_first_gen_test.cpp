@@ -61,7 +61,7 @@ TEST_F(Gen1Appearance, ShowsTheReplyAndSavesWhatItShows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowImageTab(kGen1, "/video/image.php", c.values, "Basic");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen1, "/video/image.php", c.values, "Basic"));
         ASSERT_NE(Shown<CSetupVideoAppearance>(), nullptr);
         EXPECT_EQ(Selected(CSetupVideoAppearance::kIdBrightness), c.brightness);
         EXPECT_EQ(Selected(CSetupVideoAppearance::kIdGamma), "0.45 [Default]");
@@ -123,7 +123,7 @@ TEST_F(Gen1AeAwb, ShowsTheReplyAndSavesWhatItShows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowImageTab(kGen1, "/video/ae_awb.php", c.values, "AE && AWB");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen1, "/video/ae_awb.php", c.values, "AE && AWB"));
         ASSERT_NE(Shown<CSetupVideoAEAWB>(), nullptr);
         EXPECT_EQ(SaveBody("/video/ae_awb.php"), c.body);
     }
@@ -141,7 +141,7 @@ TEST_F(Gen1AeAwb, AFlickerValueNoEntryCarriesShowsNoneUntilALoadThatMatches) {
     spec.Page("/video/ae_awb.php", With(kAeAwbValues, "ae_flickless_mode", "0"))
         .Reply("app=get", setuptest::GetReply(With(kAeAwbValues, "ae_flickless_mode", "0")))
         .Reply("app=get", setuptest::GetReply(kAeAwbValues));
-    ShowImageTab(spec, "AE && AWB");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
     EXPECT_EQ(Selected(CSetupVideoAEAWB::kIdFlickerFree), "");
     Cancel();
     EXPECT_EQ(Selected(CSetupVideoAEAWB::kIdFlickerFree), "60Hz");
@@ -180,12 +180,13 @@ TEST_F(Gen1AeAwbRules, TheModesEnableWhatTheyUse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.exposure) + "/" + c.balance);
-        ShowImageTab(kGen1, "/video/ae_awb.php",
-                     With(With(kAeAwbValues, "ae_mode", c.exposure), "awb_mode", c.balance), "AE && AWB");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(
+            kGen1, "/video/ae_awb.php",
+            With(With(kAeAwbValues, "ae_mode", c.exposure), "awb_mode", c.balance), "AE && AWB"));
         EXPECT_EQ(States(), c.states);
     }
     // The user's choices run the same rules.
-    ShowImageTab(kGen1, "/video/ae_awb.php", kAeAwbValues, "AE && AWB");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen1, "/video/ae_awb.php", kAeAwbValues, "AE && AWB"));
     Pick(CSetupVideoAEAWB::kIdExposureMode, "Manual Shutter");
     EXPECT_EQ(States(), "EDDDEEDDDDD");
     Pick(CSetupVideoAEAWB::kIdExposureMode, "Off");
@@ -214,12 +215,12 @@ TEST_F(Gen1DayNight, TheModeRuleAndTheSavedBody) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        ShowImageTab(kGen1, "/video/day_night.php",
-                     {{"dnn_mode", c.mode},
-                      {"dnn_manual_mode", "2"},
-                      {"dnn_delaytime_mode", c.delay},
-                      {"dnn_switchbw", "1"}},
-                     "Day && Night");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen1, "/video/day_night.php",
+                                             {{"dnn_mode", c.mode},
+                                              {"dnn_manual_mode", "2"},
+                                              {"dnn_delaytime_mode", c.delay},
+                                              {"dnn_switchbw", "1"}},
+                                             "Day && Night"));
         ASSERT_NE(Shown<CSetupVideoDayNight>(), nullptr);
         EXPECT_EQ(Enabled(CSetupVideoDayNight::kIdLevel), c.level);
         EXPECT_EQ(Enabled(CSetupVideoDayNight::kIdDelay), c.delayOn);
@@ -237,7 +238,7 @@ TEST_F(Gen1DayNight, TheModeRuleAndTheSavedBody) {
 TEST_F(Gen1DayNight, WithoutTheOptionWordTheGroupHasTwoTabs) {
     setuptest::DeviceSpec spec = ImageSpec(kGen1);
     spec.Set("options", "AEAWB");
-    ShowImageTab(spec, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
     EXPECT_EQ(TabText(Group()), "Basic,AE && AWB");
 }
 

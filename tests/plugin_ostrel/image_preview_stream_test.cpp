@@ -53,7 +53,7 @@ TEST_F(ImagePreviewStream, ThePictureShowsAndHidingTheTabClosesTheChannel) {
         SCOPED_TRACE(c.tab);
         PythonPeer server = StreamServer();
         ASSERT_NE(server.Port(), 0);
-        ShowOn(c.generation, server.Port(), c.path, QString::fromLatin1(c.tab));
+        ASSERT_NO_FATAL_FAILURE(ShowOn(c.generation, server.Port(), c.path, QString::fromLatin1(c.tab)));
         ASSERT_NE(Page(), nullptr);
         EXPECT_TRUE(setuptest::PumpUntil([&] { return PictureShown(); })) << server.Log();
         EXPECT_NE(server.Log().find("/1/stream0"), std::string::npos) << server.Log();
@@ -69,7 +69,8 @@ TEST_F(ImagePreviewStream, ThePictureShowsAndHidingTheTabClosesTheChannel) {
 }
 
 TEST_F(ImagePreviewStream, AStoppedServerLeavesThePictureEmptyAndThePageUsable) {
-    ShowOn(Generation::kFirst, testsupport::FreeTcpPort(), "/video/image.php", "Basic");
+    ASSERT_NO_FATAL_FAILURE(
+        ShowOn(Generation::kFirst, testsupport::FreeTcpPort(), "/video/image.php", "Basic"));
     ASSERT_NE(Shown<ostrel::CSetupVideoAppearance>(), nullptr);
     EXPECT_TRUE(prompts.empty()) << "a picture that never comes is not reported";
     EXPECT_EQ(Selected(ostrel::CSetupVideoAppearance::kIdBrightness), "3");

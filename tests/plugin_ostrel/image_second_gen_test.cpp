@@ -52,7 +52,8 @@ protected:
 };
 
 TEST_F(Gen2Appearance, ShowsTheReplyAndSavesWhatItShowsWithTheTitleTrimmed) {
-    ShowImageTab(kGen2, "/video/image.php", With(kV2AppearanceValues, "usertitlestr", " a b "), "Basic");
+    ASSERT_NO_FATAL_FAILURE(
+        ShowImageTab(kGen2, "/video/image.php", With(kV2AppearanceValues, "usertitlestr", " a b "), "Basic"));
     ASSERT_NE(Shown<CSetupVideoV2Appearance>(), nullptr);
     EXPECT_EQ(Selected(CSetupVideoV2Appearance::kIdBrightness), "10 [Default]");
     EXPECT_EQ(Selected(CSetupVideoV2Appearance::kIdSharpness), "5");
@@ -74,8 +75,9 @@ TEST_F(Gen2Appearance, ShowsTheReplyAndSavesWhatItShowsWithTheTitleTrimmed) {
 }
 
 TEST_F(Gen2Appearance, UnmatchedValuesGoBackAndTheTitleTakesOnlyWhatItAllows) {
-    ShowImageTab(kGen2, "/video/image.php",
-                 With(With(kV2AppearanceValues, "sharpness", "30"), "deffect", "7"), "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/image.php",
+                                         With(With(kV2AppearanceValues, "sharpness", "30"), "deffect", "7"),
+                                         "Basic"));
     EXPECT_EQ(Selected(CSetupVideoV2Appearance::kIdSharpness), "");
     EXPECT_EQ(Selected(CSetupVideoV2Appearance::kIdDEffect), "");
     Type(CSetupVideoV2Appearance::kIdTitle, "ab-_c d");
@@ -106,7 +108,7 @@ TEST_F(Gen2Appearance, TwoLoadsInOneSecondSendOneRequestAndChangeNothing) {
     // began; a stall that still carries the reload into the next second asks
     // the device, so that try starts over on a new device.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        ShowImageTab(spec, "Basic");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
         auto* page = Shown<CSetupVideoV2Appearance>();
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(Count("/video/image.php", "app=get"), 1u);
@@ -140,7 +142,8 @@ TEST_F(Gen2Appearance, DZoomDrivesThePopupAfterLoadsAndSavesAndTheTabHidesIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dzoom);
-        ShowImageTab(kGen2, "/video/image.php", With(kV2AppearanceValues, "dzoompip", c.dzoom), "Basic");
+        ASSERT_NO_FATAL_FAILURE(
+            ShowImageTab(kGen2, "/video/image.php", With(kV2AppearanceValues, "dzoompip", c.dzoom), "Basic"));
         EXPECT_EQ(PopupState(), c.afterLoad);
         EXPECT_EQ(
             SaveBody("/video/image.php").find(std::string("dzoompip=") + c.dzoom + "&") != std::string::npos,
@@ -148,7 +151,7 @@ TEST_F(Gen2Appearance, DZoomDrivesThePopupAfterLoadsAndSavesAndTheTabHidesIt) {
         EXPECT_EQ(PopupState(), c.afterSave);
     }
     // Choosing "On" alone shows nothing until the save; another tab hides it.
-    ShowImageTab(kGen2, "/video/image.php", kV2AppearanceValues, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/image.php", kV2AppearanceValues, "Basic"));
     Pick(CSetupVideoV2Appearance::kIdDZoom, "On");
     EXPECT_EQ(PopupState(), "hidden");
     SaveBody("/video/image.php");
@@ -160,7 +163,7 @@ TEST_F(Gen2Appearance, DZoomDrivesThePopupAfterLoadsAndSavesAndTheTabHidesIt) {
 TEST_F(Gen2Appearance, AFailedLoadLeavesThePopupAndTheLoadTimeAlone) {
     setuptest::DeviceSpec spec = ImageSpec(kGen2);
     spec.Page("/video/image.php", kV2AppearanceValues).getRes = 500;
-    ShowImageTab(spec, "Basic");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
     EXPECT_EQ(PopupState(), "none");
     EXPECT_EQ(Page()->LastLoadTime(), 0);
 }
@@ -184,7 +187,8 @@ TEST_F(Gen2AeAwb, TheWhiteBalanceEnablesTheGainsAndUnmatchedValuesGoBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.balance);
-        ShowImageTab(kGen2, "/video/ae_awb.php", With(kV2AeAwbValues, "awb_mode", c.balance), "AE && AWB");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/ae_awb.php",
+                                             With(kV2AeAwbValues, "awb_mode", c.balance), "AE && AWB"));
         ASSERT_NE(Shown<CSetupVideoV2AEAWB>(), nullptr);
         EXPECT_EQ(Selected(CSetupVideoV2AEAWB::kIdWhiteBalance), c.shown);
         EXPECT_EQ(Enabled(CSetupVideoV2AEAWB::kIdRedGain), c.gains);
@@ -202,7 +206,7 @@ TEST_F(Gen2AeAwb, TheWhiteBalanceEnablesTheGainsAndUnmatchedValuesGoBack) {
 TEST_F(Gen2AeAwb, TheShutterLimitBeforeAnyLoadStopsTheSaveWithABox) {
     setuptest::DeviceSpec spec = ImageSpec(kGen2);
     spec.Page("/video/ae_awb.php", kV2AeAwbValues).getRes = 500;
-    ShowImageTab(spec, "AE && AWB");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
     EXPECT_EQ(Selected(CSetupVideoV2AEAWB::kIdExposureMode), "ALC");
     EXPECT_EQ(Selected(CSetupVideoV2AEAWB::kIdShutterLimit), "");
     prompts.clear();
@@ -233,7 +237,7 @@ TEST_F(Gen2DayNight, TheGainControlKeyChoosesTheModeListEachLoad) {
         SCOPED_TRACE(c.name);
         Values values = {{"dnn_mode", "1"}, {"dnn_level", "2"}, {"dnn_dwell", "10"}};
         values.insert(values.end(), c.extra.begin(), c.extra.end());
-        ShowImageTab(kGen2, "/video/day_night.php", values, "Day && Night");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/day_night.php", values, "Day && Night"));
         ASSERT_NE(Shown<CSetupVideoV2DayNight>(), nullptr);
         EXPECT_EQ(Rows(CSetupVideoV2DayNight::kIdMode), c.modes);
         EXPECT_EQ(Selected(CSetupVideoV2DayNight::kIdMode), "Day");
@@ -248,7 +252,7 @@ TEST_F(Gen2DayNight, EachLoadShowsOrHidesTheEventMapNoteAndSetsTheLists) {
         .Reply("app=get", setuptest::GetReply(With(base, "event_out_day_night", "1")))
         .Reply("app=get",
                setuptest::GetReply(With(With(base, "event_out_day_night", "0"), "ae_agc_mode ", "1")));
-    ShowImageTab(spec, "Day && Night");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Day && Night"));
     EXPECT_FALSE(Control(CSetupVideoV2DayNight::kIdEventMapNote)->isHidden());
     EXPECT_EQ(
         Control<QLabel>(CSetupVideoV2DayNight::kIdEventMapNote)->text(),
@@ -275,8 +279,9 @@ TEST_F(Gen2DayNight, TheModeRule) {
     } cases[] = {{"0", true}, {"1", false}, {"2", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        ShowImageTab(kGen2, "/video/day_night.php",
-                     {{"dnn_mode", c.mode}, {"dnn_level", "0"}, {"dnn_dwell", "5"}}, "Day && Night");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/day_night.php",
+                                             {{"dnn_mode", c.mode}, {"dnn_level", "0"}, {"dnn_dwell", "5"}},
+                                             "Day && Night"));
         EXPECT_EQ(Enabled(CSetupVideoV2DayNight::kIdLevel), c.on);
         EXPECT_EQ(Enabled(CSetupVideoV2DayNight::kIdDwell), c.on);
     }
@@ -339,7 +344,7 @@ TEST_F(Gen2Wdr, LoadsRunTheRulesAndSaveWhatTheyShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowImageTab(kGen2, "/video/blc_wdr.php", c.values, "WDR && 3D-DNR");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/blc_wdr.php", c.values, "WDR && 3D-DNR"));
         ASSERT_NE(Wdr(), nullptr);
         EXPECT_EQ(PromptsSaying(kRefusal), c.boxes);
         EXPECT_EQ(Selected(CSetupVideoV2WDR::kIdMode), c.mode);
@@ -350,7 +355,8 @@ TEST_F(Gen2Wdr, LoadsRunTheRulesAndSaveWhatTheyShow) {
 }
 
 TEST_F(Gen2Wdr, WdrIsRefusedUnlessTheShutterIsAutoOrAntiFlicker) {
-    ShowImageTab(kGen2, "/video/blc_wdr.php", With(kWdrValues, "ae_shutter_speed", "18"), "WDR && 3D-DNR");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/blc_wdr.php",
+                                         With(kWdrValues, "ae_shutter_speed", "18"), "WDR && 3D-DNR"));
     EXPECT_EQ(Selected(CSetupVideoV2WDR::kIdShutter), "1/500");
     prompts.clear();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -394,7 +400,8 @@ TEST_F(Gen2Wdr, WdrIsRefusedUnlessTheShutterIsAutoOrAntiFlicker) {
 }
 
 TEST_F(Gen2Wdr, HsblcShowsThePopupWithTheTourActionUntilTheTabIsLeft) {
-    ShowImageTab(kGen2, "/video/blc_wdr.php", With(kWdrValues, "mode", "3"), "WDR && 3D-DNR");
+    ASSERT_NO_FATAL_FAILURE(
+        ShowImageTab(kGen2, "/video/blc_wdr.php", With(kWdrValues, "mode", "3"), "WDR && 3D-DNR"));
     EXPECT_EQ(PopupState(), "shown 20");
     EXPECT_FALSE(Enabled(CSetupVideoV2WDR::kIdLevel));
     Pick(CSetupVideoV2WDR::kIdMode, "BLC");
@@ -426,8 +433,8 @@ TEST_F(Gen2PrivacyMask, TheModeDrivesThePopupAndTheControls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        ShowImageTab(kGen2, "/video/masking.php", With(kMaskValues, "privacy_mode", c.mode),
-                     "Privacy Masking");
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/masking.php",
+                                             With(kMaskValues, "privacy_mode", c.mode), "Privacy Masking"));
         ASSERT_NE(Shown<CSetupVideoV2PrivacyMask>(), nullptr);
         EXPECT_EQ(PopupState(), c.popup);
         EXPECT_EQ(Selected(CSetupVideoV2PrivacyMask::kIdMode), c.shown);
@@ -442,7 +449,8 @@ TEST_F(Gen2PrivacyMask, TheModeDrivesThePopupAndTheControls) {
 }
 
 TEST_F(Gen2PrivacyMask, AShapeNoEntryCarriesGoesBackAndTheTabHidesThePopup) {
-    ShowImageTab(kGen2, "/video/masking.php", With(kMaskValues, "privacy_rcp", "0"), "Privacy Masking");
+    ASSERT_NO_FATAL_FAILURE(
+        ShowImageTab(kGen2, "/video/masking.php", With(kMaskValues, "privacy_rcp", "0"), "Privacy Masking"));
     EXPECT_EQ(Selected(CSetupVideoV2PrivacyMask::kIdShape), "");
     EXPECT_EQ(SaveBody("/video/masking.php"),
               "app=set&privacy_mode=1&privacy_rcp=0&privacy_colorr=10&privacy_colorg=300&privacy_colorb=30&"
@@ -455,7 +463,7 @@ TEST_F(Gen2PrivacyMask, AShapeNoEntryCarriesGoesBackAndTheTabHidesThePopup) {
 }
 
 TEST_F(Gen2PrivacyMask, TheSecondGenerationNeverBlanksItsSlotAtALoad) {
-    ShowImageTab(kGen2, "/video/masking.php", kMaskValues, "Privacy Masking");
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, "/video/masking.php", kMaskValues, "Privacy Masking"));
     preview::FrameDispatcher& dispatcher = Page()->Preview().Manager()->Dispatcher();
     setuptest::FillPreviewSlot(dispatcher);
     ASSERT_EQ(Page()->LoadSetup(), 1);

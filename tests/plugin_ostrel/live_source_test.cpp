@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(OstrelLiveSource, LoadsTheOutputAndSavesItsKeys) {
-    OpenSource(SourceKeys());
+    ASSERT_NO_FATAL_FAILURE(OpenSource(SourceKeys()));
     EXPECT_EQ(Selected(CSetupLiveSource::kIdMode), "NTSC");
     EXPECT_EQ(Selected(CSetupLiveSource::kIdSource), "Sequence");
     const bool boxes[] = {true, false, true, false};  // 10 = 2 + 8
@@ -64,7 +64,7 @@ TEST_F(OstrelLiveSource, LoadsTheOutputAndSavesItsKeys) {
 
 TEST_F(OstrelLiveSource, OnlyLowerCasePalIsPal) {
     for (const char* mode : {"PAL", "pal"}) {
-        OpenSource(SourceKeys({{"tv_mode", mode}}));
+        ASSERT_NO_FATAL_FAILURE(OpenSource(SourceKeys({{"tv_mode", mode}})));
         const bool pal = std::string(mode) == "pal";
         EXPECT_EQ(Selected(CSetupLiveSource::kIdMode), pal ? "PAL" : "NTSC") << mode;
         Save();
@@ -86,7 +86,7 @@ TEST_F(OstrelLiveSource, AnUnlistedSourceGoesBackAsItCame) {
             setuptest::SetValue(keys, "tv_source", c.source);
         else
             std::erase_if(keys, [](const auto& pair) { return pair.first == "tv_source"; });
-        OpenSource(keys);
+        ASSERT_NO_FATAL_FAILURE(OpenSource(keys));
         EXPECT_EQ(Selected(CSetupLiveSource::kIdSource), "");
         EXPECT_FALSE(Enabled(CSetupLiveSource::kIdStream1));  // not a sequence
         Save();
@@ -100,7 +100,7 @@ TEST_F(OstrelLiveSource, AnUnlistedSourceGoesBackAsItCame) {
 }
 
 TEST_F(OstrelLiveSource, OnlyTheSequenceSourceEnablesTheSequenceRows) {
-    OpenSource(SourceKeys({{"tv_source", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenSource(SourceKeys({{"tv_source", "1"}})));
     for (int id = CSetupLiveSource::kIdStream1; id <= CSetupLiveSource::kIdQuadTime; ++id)
         EXPECT_FALSE(Enabled(id)) << id;
     Pick(CSetupLiveSource::kIdSource, "Sequence");
@@ -112,7 +112,7 @@ TEST_F(OstrelLiveSource, OnlyTheSequenceSourceEnablesTheSequenceRows) {
 }
 
 TEST_F(OstrelLiveSource, CameraModulesHaveAFixedStandardAndNoEasyFocusButStillSendThem) {
-    OpenSource(SourceKeys({{"tv_mode", "pal"}}), "M1D_D");
+    ASSERT_NO_FATAL_FAILURE(OpenSource(SourceKeys({{"tv_mode", "pal"}}), "M1D_D"));
     EXPECT_FALSE(Enabled(CSetupLiveSource::kIdMode));
     for (int id : {CSetupLiveSource::kIdEasyFocus, CSetupLiveSource::kIdDwellTime,
                    CSetupLiveSource::kIdDwellLabel, CSetupLiveSource::kIdDwellRange})
@@ -124,7 +124,7 @@ TEST_F(OstrelLiveSource, CameraModulesHaveAFixedStandardAndNoEasyFocusButStillSe
 }
 
 TEST_F(OstrelLiveSource, ClearingEasyFocusGreysItsDwellTime) {
-    OpenSource(SourceKeys());
+    ASSERT_NO_FATAL_FAILURE(OpenSource(SourceKeys()));
     ClickControl(CSetupLiveSource::kIdEasyFocus);
     EXPECT_FALSE(Enabled(CSetupLiveSource::kIdDwellTime));
     Save();

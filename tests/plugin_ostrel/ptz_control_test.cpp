@@ -66,7 +66,7 @@ protected:
 
 TEST_F(PtzControlPopup, TheFirstCallMakesItHiddenAndConnectedAndAShowPlacesItBesideTheWindow) {
     PtzDevice ptz(ptzDir_);
-    OpenOn(ptz);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(ptz));
     EXPECT_EQ(Popup(), nullptr) << "the window starts without a pop-up";
     Ostrel().ShowPTZControl(0, 0);
     ASSERT_NE(Popup(), nullptr);
@@ -125,7 +125,7 @@ TEST_F(PtzControlPopup, TheFirstCallMakesItHiddenAndConnectedAndAShowPlacesItBes
 
 TEST_F(PtzControlPopup, PressesAndReleasesSendTheirCommandsOnOneConnection) {
     PtzDevice ptz(ptzDir_);
-    OpenOn(ptz);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(ptz));
     Ostrel().ShowPTZControl(1, 18);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Popup()));
     using Step = std::function<void()>;
@@ -192,7 +192,7 @@ TEST_F(PtzControlPopup, PressesAndReleasesSendTheirCommandsOnOneConnection) {
 
 TEST_F(PtzControlPopup, CommandsFillTheirQueriesAndUnknownNumbersSendNothing) {
     PtzDevice ptz(ptzDir_);
-    OpenOn(ptz);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(ptz));
     Ostrel().ShowPTZControl(0, 0);
     const struct {
         int command, value, pan, tilt;
@@ -223,7 +223,7 @@ TEST_F(PtzControlPopup, ThroughAProxyOverTlsAndAfterTheDeviceClosedTheConnection
         SCOPED_TRACE("tinyproxy");
         PtzDevice ptz(ptzDir_);
         protocol_test::Tinyproxy proxy(ptzDir_, {ptz.Port()}, "puser ppass");
-        OpenOn(ptz);
+        ASSERT_NO_FATAL_FAILURE(OpenOn(ptz));
         Dialog().SetProxy(QStringLiteral("127.0.0.1"), proxy.Port(), QStringLiteral("puser"),
                           QStringLiteral("ppass"));
         Ostrel().ShowPTZControl(1, 18);
@@ -240,7 +240,7 @@ TEST_F(PtzControlPopup, ThroughAProxyOverTlsAndAfterTheDeviceClosedTheConnection
         testsupport::TempDir tlsDir;  // each device records into a folder of its own
         PtzDevice ptz(tlsDir, PtzDevice::Options{"ok", &certificate, 0});
         seen_ = 0;
-        OpenOn(ptz, 1);
+        ASSERT_NO_FATAL_FAILURE(OpenOn(ptz, 1));
         Ostrel().ShowPTZControl(1, 18);
         EXPECT_EQ(Popup()->Client()->IsConnected(), 1);
         Press(Button(CPTZControlDlg::kIdAction));
@@ -256,7 +256,7 @@ TEST_F(PtzControlPopup, ThroughAProxyOverTlsAndAfterTheDeviceClosedTheConnection
         SCOPED_TRACE("the device closes the first connection after one reply");
         PtzDevice ptz(ptzDir_, "close-first");
         seen_ = 0;
-        OpenOn(ptz);
+        ASSERT_NO_FATAL_FAILURE(OpenOn(ptz));
         Ostrel().ShowPTZControl(1, 18);
         Press(Button(CPTZControlDlg::kIdUp));
         Release(Button(CPTZControlDlg::kIdUp));

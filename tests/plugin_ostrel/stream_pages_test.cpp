@@ -68,7 +68,7 @@ QStringList Bitrates(int from) {
 }
 
 TEST_F(OstrelStreamPages, StreamOneLoadsAndSavesItsTenKeys) {
-    OpenStream(1, StreamKeys(1, {{"_codec", "H264MP"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_codec", "H264MP"}})));
     ASSERT_NE(Video(), nullptr);
     EXPECT_EQ(Device().Bodies("/video/video.php", "app=get").back(), "app=get&strm=1");
     EXPECT_EQ(Selected(CSetupVideo::kIdProfile), "Main");
@@ -98,7 +98,7 @@ TEST_F(OstrelStreamPages, StreamOneLoadsAndSavesItsTenKeys) {
 TEST_F(OstrelStreamPages, OnlyLowerCaseVbrMeansVariableBitrate) {
     for (const char* mode : {"VBR", "vbr"}) {
         SCOPED_TRACE(mode);
-        OpenStream(1, StreamKeys(1, {{"_ratecontrol", mode}}));
+        ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_ratecontrol", mode}})));
         const bool vbr = std::string(mode) == "vbr";
         EXPECT_EQ(Selected(CSetupVideo::kIdRateControl), vbr ? "VBR" : "CBR");
         EXPECT_EQ(Enabled(CSetupVideo::kIdQuality), vbr);
@@ -112,7 +112,8 @@ TEST_F(OstrelStreamPages, OnlyLowerCaseVbrMeansVariableBitrate) {
 TEST_F(OstrelStreamPages, TheResolutionCapsTheFrameRatesOfStreamOneAndTheBitrates) {
     // Stream 1 at 1600x1200 offers 15 down to 1, whatever the device's maximum.
     for (const char* maxfps : {"30", "10"}) {
-        OpenStream(1, StreamKeys(1, {{"_res", "1600x1200"}, {"_fps", "10"}, {"_maxfps", maxfps}}));
+        ASSERT_NO_FATAL_FAILURE(
+            OpenStream(1, StreamKeys(1, {{"_res", "1600x1200"}, {"_fps", "10"}, {"_maxfps", maxfps}})));
         EXPECT_EQ(Rows(CSetupVideo::kIdFrameRate), Rates(15, 1)) << maxfps;
         EXPECT_EQ(Selected(CSetupVideo::kIdFrameRate), "10");
     }
@@ -121,9 +122,9 @@ TEST_F(OstrelStreamPages, TheResolutionCapsTheFrameRatesOfStreamOneAndTheBitrate
     EXPECT_EQ(Selected(CSetupVideo::kIdFrameRate), "10");
 
     // Only the flags the device sets make rows.
-    OpenStream(
+    ASSERT_NO_FATAL_FAILURE(OpenStream(
         1, StreamKeys(
-               1, {{"_1080p", "0"}, {"_720p", "0"}, {"_576p", "0"}, {"_uxga", "0"}, {"_res", "640x480"}}));
+               1, {{"_1080p", "0"}, {"_720p", "0"}, {"_576p", "0"}, {"_uxga", "0"}, {"_res", "640x480"}})));
     EXPECT_EQ(Rows(CSetupVideo::kIdResolution), QStringList({"640x480", "320x240"}));
     EXPECT_EQ(Rows(CSetupVideo::kIdBitrate), Bitrates(3000));
     Pick(CSetupVideo::kIdResolution, "320x240");
@@ -132,7 +133,8 @@ TEST_F(OstrelStreamPages, TheResolutionCapsTheFrameRatesOfStreamOneAndTheBitrate
 }
 
 TEST_F(OstrelStreamPages, FiveFramesASecondCapTheBitrateWhereTheResolutionHasACap) {
-    OpenStream(1, StreamKeys(1, {{"_res", "720x576"}, {"_fps", "5"}, {"_bitrate", "800"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenStream(1, StreamKeys(1, {{"_res", "720x576"}, {"_fps", "5"}, {"_bitrate", "800"}})));
     EXPECT_EQ(Rows(CSetupVideo::kIdBitrate), Bitrates(1000));
     EXPECT_EQ(Selected(CSetupVideo::kIdBitrate), "800");
     Pick(CSetupVideo::kIdFrameRate, "20");
@@ -140,13 +142,13 @@ TEST_F(OstrelStreamPages, FiveFramesASecondCapTheBitrateWhereTheResolutionHasACa
     EXPECT_EQ(Selected(CSetupVideo::kIdBitrate), "800");
     EXPECT_EQ(GopRange(), "[1 ...40]");
 
-    OpenStream(1, StreamKeys(1, {{"_res", "1920x1080"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_res", "1920x1080"}})));
     Pick(CSetupVideo::kIdFrameRate, "5");
     EXPECT_EQ(Rows(CSetupVideo::kIdBitrate), Bitrates(6000));
 }
 
 TEST_F(OstrelStreamPages, TheFrameRateBoundsTheGopSize) {
-    OpenStream(1, StreamKeys(1, {{"_fps", "25"}, {"_gov", "80"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_fps", "25"}, {"_gov", "80"}})));
     EXPECT_EQ(GopRange(), "[1 ...50]");
     EXPECT_EQ(GopSize(), "50");
     Save();
@@ -154,7 +156,7 @@ TEST_F(OstrelStreamPages, TheFrameRateBoundsTheGopSize) {
 }
 
 TEST_F(OstrelStreamPages, WithoutFrameRatesTheDevicesValuesGoBack) {
-    OpenStream(3, StreamKeys(3, {{"_maxfps", "0"}, {"_fps", "20"}, {"_gov", "45"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(3, StreamKeys(3, {{"_maxfps", "0"}, {"_fps", "20"}, {"_gov", "45"}})));
     EXPECT_TRUE(Rows(CSetupVideo::kIdFrameRate).isEmpty());
     EXPECT_EQ(GopSize(), "45");
     EXPECT_EQ(GopRange(), "[1 ...60]");
@@ -165,7 +167,8 @@ TEST_F(OstrelStreamPages, WithoutFrameRatesTheDevicesValuesGoBack) {
 }
 
 TEST_F(OstrelStreamPages, UnlistedValuesGoBackUntilTheUserPicksARow) {
-    OpenStream(1, StreamKeys(1, {{"_codec", "H265"}, {"_bitrate", "3500"}, {"_res", "640x480"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenStream(1, StreamKeys(1, {{"_codec", "H265"}, {"_bitrate", "3500"}, {"_res", "640x480"}})));
     EXPECT_EQ(Selected(CSetupVideo::kIdProfile), "");
     EXPECT_EQ(Selected(CSetupVideo::kIdBitrate), "");  // the 640x480 cap leaves 3000 down
     Save();
@@ -185,7 +188,7 @@ TEST_F(OstrelStreamPages, AResolutionTheDeviceNeverNamedStopsTheSave) {
     Values keys = StreamKeys(
         3, {{"_1080p", "0"}, {"_720p", "0"}, {"_576p", "0"}, {"_vga", "0"}, {"_qvga", "0"}, {"_uxga", "0"}});
     std::erase_if(keys, [](const auto& pair) { return pair.first == "ch1_strm3_res"; });
-    OpenStream(3, keys);
+    ASSERT_NO_FATAL_FAILURE(OpenStream(3, keys));
     EXPECT_TRUE(Rows(CSetupVideo::kIdResolution).isEmpty());
     prompts.clear();
     const size_t before = Device().Requests().size();
@@ -198,7 +201,7 @@ TEST_F(OstrelStreamPages, AResolutionTheDeviceNeverNamedStopsTheSave) {
 }
 
 TEST_F(OstrelStreamPages, LoadsWithinOneSecondAskTheDeviceOnce) {
-    OpenStream(1, StreamKeys(1));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1)));
     CSetupVideo* page = Video();
     bool sameSecond = false;
     for (int attempt = 0; attempt < 20 && !sameSecond; ++attempt) {
@@ -254,14 +257,14 @@ TEST_F(OstrelStreamPages, StreamsThreeAndFourSendTheirOverlay) {
 }
 
 TEST_F(OstrelStreamPages, TheMjpegPageLoadsEveryTimeAndSavesItsKeys) {
-    OpenStream(2, StreamKeys(2, {{"_res", "640x480"},
-                                 {"_quality", "60"},
-                                 {"_fps", "15"},
-                                 {"_maxfps", "20"},
-                                 {"_t_enable", "0"},
-                                 {"_t_content", "Hall"},
-                                 {"_t_location", "0"},
-                                 {"_t_timer", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(2, StreamKeys(2, {{"_res", "640x480"},
+                                                         {"_quality", "60"},
+                                                         {"_fps", "15"},
+                                                         {"_maxfps", "20"},
+                                                         {"_t_enable", "0"},
+                                                         {"_t_content", "Hall"},
+                                                         {"_t_location", "0"},
+                                                         {"_t_timer", "1"}})));
     ASSERT_NE(Shown<CSetupVideoMJPEG>(), nullptr);
     EXPECT_EQ(Device().Bodies("/video/video.php", "app=get").back(), "app=get&strm=2");
     EXPECT_EQ(Rows(CSetupVideoMJPEG::kIdFrameRate), QStringList({"20", "15", "10", "5", "4", "3", "2", "1"}));
@@ -280,7 +283,7 @@ TEST_F(OstrelStreamPages, TheMjpegPageLoadsEveryTimeAndSavesItsKeys) {
 TEST_F(OstrelStreamPages, OverlayTextRefusesWhatWouldSplitTheQuery) {
     for (int stream : {3, 2}) {
         SCOPED_TRACE(stream);
-        OpenStream(stream, StreamKeys(stream, {{"_t_content", "x=y%"}}));
+        ASSERT_NO_FATAL_FAILURE(OpenStream(stream, StreamKeys(stream, {{"_t_content", "x=y%"}})));
         auto* content = Control<QLineEdit>(2203);
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->text(), "x=y%");  // the device's text stays as it is

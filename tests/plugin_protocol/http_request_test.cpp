@@ -25,6 +25,9 @@ using ::testing::HasSubstr;
 
 namespace http_request_test {
 
+// The time-out given where a reply comes: far above its time, which a busy machine stretches.
+constexpr uint32_t kReplyWithinMs = 30000;
+
 const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 const char kOk5[] = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
 
@@ -154,18 +157,18 @@ TEST(PluginReplyOverSockets, FramingAcrossReads) {
     };
     const Case cases[] = {
         // "hold": the peer keeps the connection, so only the framing can end the reply.
-        {"length, byte by byte", kOk5, 1, "", "hold", 5000, 1, 200, "hello"},
-        {"chunked in 3-byte writes", chunked, 3, "", "hold", 5000, 1, 200,
+        {"length, byte by byte", kOk5, 1, "", "hold", kReplyWithinMs, 1, 200, "hello"},
+        {"chunked in 3-byte writes", chunked, 3, "", "hold", kReplyWithinMs, 1, 200,
          std::string(0x1a, 'a') + std::string(0x10, 'b')},
         {"neither: the next segment ends it", neither + "tail", 0, std::to_string(neither.size()), "hold",
-         5000, 1, 200, "tail"},
-        {"neither: the peer closes", neither + "all", 0, "", "close", 5000, 1, 200, "all"},
-        {"close-delimited", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n0123456789", 4, "", "close", 5000, 1,
-         200, "0123456789"},
+         kReplyWithinMs, 1, 200, "tail"},
+        {"neither: the peer closes", neither + "all", 0, "", "close", kReplyWithinMs, 1, 200, "all"},
+        {"close-delimited", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n0123456789", 4, "", "close",
+         kReplyWithinMs, 1, 200, "0123456789"},
         {"length: close after fewer bytes", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhe", 0, "", "close",
-         5000, 1, 200, "he"},
-        {"nothing, then close", "", 0, "", "close", 5000, 1, 0, ""},
-        {"silent after the head: receive time-out", neither, 0, "", "hold", 400, 0, 200, ""},
+         kReplyWithinMs, 1, 200, "he"},
+        {"nothing, then close", "", 0, "", "close", kReplyWithinMs, 1, 0, ""},
+        {"silent after the head: receive time-out", neither, 0, "", "hold", 2000, 0, 200, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,33 +303,34 @@ TEST(PluginProxy, TinyproxyTunnelWithBasicAuth) {
 
     CHTTPRequest r;
     r.SetProxy("127.0.0.1", proxy.Port(), "user", "pass");
-    ASSERT_EQ(
-        r.ExecuteRequest("127.0.0.1", "/config.txt", target.Port(), nullptr, 0, 0, "admin", "1234", 0, 5000),
-        1)
+    ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/config.txt", target.Port(), nullptr, 0, 0, "admin", "1234", 0,
+                               kReplyWithinMs),
+              1)
         << proxy.Log();
     EXPECT_EQ(Body(r), "hello");
     EXPECT_EQ(target.Request(),
               Head("GET", "/config.txt", "127.0.0.1", "Authorization: Basic YWRtaW46MTIzNA==\r\n") + "\r\n");
 
     // An IPv6 device behind an IPv4 proxy still gets a bracketed Host.
-    ASSERT_EQ(r.ExecuteRequest("::1", "/", target6.Port(), nullptr, 0, 0, nullptr, nullptr, 0, 5000), 1)
+    ASSERT_EQ(
+        r.ExecuteRequest("::1", "/", target6.Port(), nullptr, 0, 0, nullptr, nullptr, 0, kReplyWithinMs), 1)
         << proxy.Log();
     EXPECT_EQ(target6.Request(), Head("GET", "/", "[::1]", "") + "\r\n");
 
     // Without the account the proxy answers 407 and nothing reaches the device.
     CHTTPRequest anonymous;
     anonymous.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
-    EXPECT_EQ(
-        anonymous.ExecuteRequest("127.0.0.1", "/", target.Port(), nullptr, 0, 0, nullptr, nullptr, 0, 5000),
-        0);
+    EXPECT_EQ(anonymous.ExecuteRequest("127.0.0.1", "/", target.Port(), nullptr, 0, 0, nullptr, nullptr, 0,
+                                       kReplyWithinMs),
+              0);
     EXPECT_EQ(anonymous.GetStatusCode(), 407);
     EXPECT_EQ(target.Request(2, 300ms), "");
 
     // An empty proxy host goes direct again.
     anonymous.SetProxyW(L"", 0, nullptr, nullptr);
-    EXPECT_EQ(
-        anonymous.ExecuteRequest("127.0.0.1", "/", target.Port(), nullptr, 0, 0, nullptr, nullptr, 0, 5000),
-        1);
+    EXPECT_EQ(anonymous.ExecuteRequest("127.0.0.1", "/", target.Port(), nullptr, 0, 0, nullptr, nullptr, 0,
+                                       kReplyWithinMs),
+              1);
 }
 
 TEST_F(PluginHttpsTest, OpensslServerAndTheScriptedPeer) {
@@ -335,7 +339,7 @@ TEST_F(PluginHttpsTest, OpensslServerAndTheScriptedPeer) {
                          cert_.cert, "-key", cert_.key, "-www", "-quiet"});
     ASSERT_TRUE(testsupport::WaitForTcpPort(port)) << server.Log();
     CHTTPRequest r;
-    ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/", port, nullptr, 0, 0, nullptr, nullptr, 1, 5000), 1)
+    ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/", port, nullptr, 0, 0, nullptr, nullptr, 1, kReplyWithinMs), 1)
         << server.Log();
     EXPECT_EQ(r.GetStatusCode(), 200);
     EXPECT_THAT(Body(r), HasSubstr("<HTML>"));
@@ -355,9 +359,10 @@ TEST_F(PluginHttpsTest, OpensslServerAndTheScriptedPeer) {
     o.tls = &cert_;
     HttpPeer peer(dir_, o);
     const std::string body(50000, 'b');
-    ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/upload", peer.Port(), body.data(),
-                               static_cast<int>(body.size()), CHTTPRequest::kPost, "admin", "1234", 1, 5000),
-              1)
+    ASSERT_EQ(
+        r.ExecuteRequest("127.0.0.1", "/upload", peer.Port(), body.data(), static_cast<int>(body.size()),
+                         CHTTPRequest::kPost, "admin", "1234", 1, kReplyWithinMs),
+        1)
         << peer.Log();
     EXPECT_EQ(Body(r), big);
     EXPECT_EQ(peer.Request(),
@@ -372,7 +377,9 @@ TEST_F(PluginHttpsTest, ChangedCertificateAndPlainServerFail) {
         return o;
     }());
     CHTTPRequest r;
-    ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/", first.Port(), nullptr, 0, 0, nullptr, nullptr, 1, 5000), 1);
+    ASSERT_EQ(
+        r.ExecuteRequest("127.0.0.1", "/", first.Port(), nullptr, 0, 0, nullptr, nullptr, 1, kReplyWithinMs),
+        1);
 
     // Another device key on the same host and port is refused.
     const std::string pins = data_.Path() + "/corvexa/pinned-certificates";
@@ -387,7 +394,8 @@ TEST_F(PluginHttpsTest, ChangedCertificateAndPlainServerFail) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 11 + port.size(), "127.0.0.1 " + std::to_string(otherPort) + " ");
     testsupport::WriteFile(pins, text);
-    EXPECT_EQ(r.ExecuteRequest("127.0.0.1", "/", otherPort, nullptr, 0, 0, nullptr, nullptr, 1, 5000), 0);
+    EXPECT_EQ(
+        r.ExecuteRequest("127.0.0.1", "/", otherPort, nullptr, 0, 0, nullptr, nullptr, 1, kReplyWithinMs), 0);
     EXPECT_THAT(r.GetTlsError(), HasSubstr("has changed"));
 
     // A plain server fails the handshake quickly, and the object works again without TLS.
@@ -408,7 +416,9 @@ TEST_F(PluginHttpsTest, TunnelThroughTinyproxyPinsTheDevicePort) {
     Tinyproxy proxy(proxyDir, {target.Port()});
     CHTTPRequest r;
     r.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
-    ASSERT_EQ(r.ExecuteRequest("127.0.0.1", "/", target.Port(), nullptr, 0, 0, nullptr, nullptr, 1, 5000), 1)
+    ASSERT_EQ(
+        r.ExecuteRequest("127.0.0.1", "/", target.Port(), nullptr, 0, 0, nullptr, nullptr, 1, kReplyWithinMs),
+        1)
         << proxy.Log() << target.Log();
     EXPECT_EQ(Body(r), "hello");
     const std::string pins = testsupport::ReadFile(data_.Path() + "/corvexa/pinned-certificates");

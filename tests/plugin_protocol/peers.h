@@ -65,20 +65,23 @@ using testsupport::Python;
 inline std::string WaitForLine(const ChildProcess& child, const std::string& prefix,
                                std::chrono::milliseconds within = testsupport::kPeerStarts) {
     const auto deadline = Clock::now() + within;
-    while (Clock::now() < deadline) {
+    for (;;) {
+        // What a child printed before it ended is in its log already.
+        const bool ended = !child.Running();
         const std::string log = child.Log();
         const auto at = log.find(prefix);
         if (at != std::string::npos) {
             const auto end = log.find('\n', at);
             if (end != std::string::npos) return log.substr(at + prefix.size(), end - at - prefix.size());
         }
+        if (ended || Clock::now() >= deadline) return {};
         std::this_thread::sleep_for(10ms);
     }
-    return {};
 }
 
 // Waits until path exists and returns its text (empty when it never came).
-inline std::string WaitForFile(const std::string& path, std::chrono::milliseconds within = testsupport::kWorkEnds) {
+inline std::string WaitForFile(const std::string& path,
+                               std::chrono::milliseconds within = testsupport::kWorkEnds) {
     const auto deadline = Clock::now() + within;
     do {
         if (access(path.c_str(), R_OK) == 0) return testsupport::ReadFile(path);

@@ -16,6 +16,8 @@
 #include "plugin/protocol/http_request.h"
 #include "tests/plugin_protocol/peers.h"
 
+#include "tests/support/deadlines.h"
+
 using protocol::CHTTPRequest;
 using protocol::DownloadChunk;
 using namespace protocol_test;
@@ -209,7 +211,7 @@ TEST_F(PluginTransferTest, FileThatShrankFailsTheUpload) {
         EXPECT_EQ(window.messages, (std::vector<M>{{1054, 26}}));
     }
     // The device saw the connection end before the announced length.
-    const auto deadline = Clock::now() + 3s;
+    const auto deadline = Clock::now() + testsupport::kWorkEnds;
     std::vector<std::string> requests;
     do {
         requests = device.Records("requests.jsonl");

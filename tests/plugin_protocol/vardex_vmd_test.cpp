@@ -169,7 +169,7 @@ constexpr char kMaskPage[] =
                 {"match": "app=set&ch=1&method=modify", "close": true}]}})";
 
 TEST_F(VardexVmdDevice, LoadsCreatesAndRefusesAsTheDeviceAnswers) {
-    Start(kMaskPage);
+    ASSERT_NO_FATAL_FAILURE(Start(kMaskPage));
     ASSERT_EQ(vmd_.LoadMasks(), 1);
     ASSERT_EQ(vmd_.Regions().size(), 1u);
     EXPECT_EQ(vmd_.Regions()[0].name, L"Desk");
@@ -210,9 +210,10 @@ TEST_F(VardexVmdDevice, LoadsCreatesAndRefusesAsTheDeviceAnswers) {
 }
 
 TEST_F(VardexVmdDevice, AFailedLoadKeepsTheRegionsAndAnRoiLoadAddressesTheStream) {
-    Start(R"({"/video/masking.php": {"replies": [{"match": "app=get", "status": 404, "body": "res=200"},
+    ASSERT_NO_FATAL_FAILURE(
+        Start(R"({"/video/masking.php": {"replies": [{"match": "app=get", "status": 404, "body": "res=200"},
                          {"match": "app=get", "body": "res=401&masking_count=0"},
-                         {"match": "app=get", "body": "res=200&strm=2&roi_x=4"}]}})");
+                         {"match": "app=get", "body": "res=200&strm=2&roi_x=4"}]}})"));
     ASSERT_EQ(vmd_.ReadMasks(L"masking_count=1&masking1_id=5"), 1);
     EXPECT_EQ(vmd_.LoadMasks(), 0);  // HTTP 404
     EXPECT_EQ(vmd_.LoadMasks(), 0);  // res 401
@@ -232,7 +233,7 @@ TEST_F(VardexVmdDevice, AFailedLoadKeepsTheRegionsAndAnRoiLoadAddressesTheStream
 }
 
 TEST_F(VardexVmdDevice, WrongCredentialsFailAndAProxyCarriesTheRequests) {
-    Start(kMaskPage);
+    ASSERT_NO_FATAL_FAILURE(Start(kMaskPage));
     Tinyproxy proxy(dir_, {device_->Port()});
     vmd_.SetProxy(L"127.0.0.1", proxy.Port(), L"", L"");
     ASSERT_EQ(vmd_.LoadMasks(), 1);

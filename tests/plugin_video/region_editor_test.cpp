@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(MotionEditorTest, NewMotionIsDrawnMovedAndResizedInWholeCells) {
-    Open("", 0);
+    ASSERT_NO_FATAL_FAILURE(Open("", 0));
     EXPECT_THAT(RightClick({10, 10}, {"New Motion"}),
                 ElementsAre("2228 New Motion", "2229 New Mask", "Select {}", "2230 Delete [grey]", "-",
                             "2223 Freeze"));
@@ -132,7 +132,7 @@ TEST_F(MotionEditorTest, TheMenuFollowsTheLimitsAndEverySelectEntryActs) {
         regions += (n > 1 ? ", " : "") + Region(n, 100 + n, n <= 8 ? 1 : 2, ("R" + std::to_string(n)).c_str(),
                                                 {column, row, column + 1, row + 2});
     }
-    Open(regions, 16);
+    ASSERT_NO_FATAL_FAILURE(Open(regions, 16));
     ASSERT_EQ(Shown(), 16);
     const QStringList menu = RightClick({300, 200}, {"Select", "R16"});
     ASSERT_EQ(menu.size(), 6);
@@ -162,10 +162,10 @@ TEST_F(MotionEditorTest, TheMenuFollowsTheLimitsAndEverySelectEntryActs) {
 }
 
 TEST_F(MotionEditorTest, RefusedRequestsLeaveThePictureTheCountsAndThePageAsTheDeviceHasThem) {
-    Open(Region(1, 5, 1, "Gate", {1, 1, 3, 3}), 1,
-         R"([{"match": "app=set&ch=1&method=create", "body": "res=500"},
+    ASSERT_NO_FATAL_FAILURE(Open(Region(1, 5, 1, "Gate", {1, 1, 3, 3}), 1,
+                                 R"([{"match": "app=set&ch=1&method=create", "body": "res=500"},
              {"match": "app=set&ch=1&method=modify", "close": true},
-             {"match": "app=set&ch=1&method=delete", "body": "res=500"}])");
+             {"match": "app=set&ch=1&method=delete", "body": "res=500"}])"));
     ASSERT_EQ(ViewOf(0), (Rect{35, 30, 105, 90}));
 
     RightClick({300, 200}, {"New Motion"});

@@ -16,6 +16,8 @@
 #include "tests/plugin_video/preview_fixture.h"
 #include "tests/ui/gui_test.h"
 
+#include "tests/support/deadlines.h"
+
 namespace stream_mgr_test {
 
 using namespace previewtest;
@@ -25,7 +27,7 @@ constexpr ClipSpec kH264{1, 352, 288};
 constexpr int64_t kNow = 1'800'000'000;
 
 bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

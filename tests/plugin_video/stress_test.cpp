@@ -16,6 +16,8 @@
 #include "tests/plugin_video/preview_fixture.h"
 #include "tests/ui/gui_test.h"
 
+#include "tests/support/deadlines.h"
+
 namespace stress_test {
 
 using namespace previewtest;
@@ -94,7 +96,7 @@ TEST(PreviewStress, FramesFlowWhileTheGuiThreadChangesEverything) {
         {
             Feeder feeder(*manager, spec);
             ASSERT_TRUE([&] {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
                 while (manager->FrameCount() < 5 && std::chrono::steady_clock::now() < deadline)
                     Pump(10);
                 return manager->FrameCount() >= 5;

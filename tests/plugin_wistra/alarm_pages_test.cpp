@@ -61,7 +61,7 @@ const Values kAlarmIn = {{"alarm_in_1_enable", "1"}, {"alarm_in_1_type", "NO"}, 
                          {"alarm_in_2_enable", "0"}, {"alarm_in_2_type", "NC"}, {"alarm_in_2_time", "5"}};
 
 TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
-    OpenTab("Alarm IN", "/admin/alarm.html", kAlarmIn);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm IN", "/admin/alarm.html", kAlarmIn));
     ASSERT_NE(Shown<CSetupAlarmIN>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/alarm.html", "app=get").back(), GetBody());
     EXPECT_EQ(Rows(CSetupAlarmIN::kIdType1), QStringList({"NC", "NO"}));
@@ -95,7 +95,7 @@ TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
 TEST_F(WistraAlarmTabs, AnAlarmTypeNoRowHoldsGoesBackAsItsText) {
     Values values = kAlarmIn;
     setuptest::SetValue(values, "alarm_in_1_type", "no");
-    OpenTab("Alarm IN", "/admin/alarm.html", values);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm IN", "/admin/alarm.html", values));
     EXPECT_EQ(Selected(CSetupAlarmIN::kIdType1), "");
     Save();
     EXPECT_NE(LastSet("/admin/alarm.html").find("&alarm_in_1_type=no&"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(WistraAlarmTabs, AnAlarmTypeNoRowHoldsGoesBackAsItsText) {
 TEST_F(WistraAlarmTabs, AnAlarmTypeTheDeviceDidNotSendStopsTheSaveUntilOneIsPicked) {
     Values values = kAlarmIn;
     values.erase(values.begin() + 4);  // no alarm_in_2_type
-    OpenTab("Alarm IN", "/admin/alarm.html", values);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm IN", "/admin/alarm.html", values));
     EXPECT_EQ(Selected(CSetupAlarmIN::kIdType2), "");
     Save();
     ASSERT_EQ(prompts.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(WistraAlarmTabs, AnAlarmTypeTheDeviceDidNotSendStopsTheSaveUntilOneIsPick
 }
 
 TEST_F(WistraAlarmTabs, WithoutAlarmContactsThereIsNoAlarmInTab) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", {}, "AUD");
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", {}, "AUD"));
     EXPECT_EQ(TabText(Group()), "Motion,Alarm OUT - SMTP,Alarm OUT - FTP,Event");
 }
 
@@ -148,7 +148,7 @@ std::string EmptyRows(int count) {
 }
 
 TEST_F(WistraAlarmTabs, TheMailPageLoadsAndSavesItsKeysWithoutTheSender) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp));
     ASSERT_NE(Shown<CSetupAlarmOutSmtp>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/alarm_out.html", "app=get").back(), GetBody());
     EXPECT_EQ(Rows(Smtp::kIdLoginMethod), QStringList({"AUTHLOGIN", "AUTHPLAIN"}));
@@ -167,7 +167,7 @@ TEST_F(WistraAlarmTabs, TheMailPageLoadsAndSavesItsKeysWithoutTheSender) {
 }
 
 TEST_F(WistraAlarmTabs, TheReceiverListReadsBackWhatThePageWrote) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp));
     ClickControl(Smtp::ReceiverCheck(3));
     Type(Smtp::ReceiverAddress(3), "third@example.org");
     Type(Smtp::ReceiverAddress(10), "last@example.org");
@@ -211,7 +211,8 @@ TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", c.list}}));
+        ASSERT_NO_FATAL_FAILURE(
+            OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", c.list}})));
         for (int row = 1; row <= Smtp::kReceivers; ++row) {
             const bool listed = size_t(row) <= c.rows.size();
             EXPECT_EQ(IsChecked(Smtp::ReceiverCheck(row)), listed && c.rows[row - 1].first) << row;
@@ -221,7 +222,7 @@ TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
 }
 
 TEST_F(WistraAlarmTabs, RowsTheDevicesListLacksAreClearedOnAReload) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp));
     ClickControl(Smtp::ReceiverCheck(5));
     Type(Smtp::ReceiverAddress(5), "stale@example.org");
     Cancel();
@@ -232,14 +233,15 @@ TEST_F(WistraAlarmTabs, RowsTheDevicesListLacksAreClearedOnAReload) {
     // A reply without a list leaves the rows as they stand.
     Values values = kSmtp;
     values.pop_back();
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", values);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", values));
     Type(Smtp::ReceiverAddress(5), "kept@example.org");
     Cancel();
     EXPECT_EQ(Text(Smtp::ReceiverAddress(5)), "kept@example.org");
 }
 
 TEST_F(WistraAlarmTabs, TheMailSwitchesGreyTheirControlsAndEveryKeyIsStillSent) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_enable", "0"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_enable", "0"}})));
     EXPECT_TRUE(Enabled(Smtp::kIdEnable));
     for (int id = Smtp::kIdAuthentication; id <= Smtp::ReceiverAddress(Smtp::kReceivers); ++id)
         EXPECT_FALSE(Enabled(id)) << id;
@@ -263,7 +265,8 @@ TEST_F(WistraAlarmTabs, TheMailSwitchesGreyTheirControlsAndEveryKeyIsStillSent) 
 }
 
 TEST_F(WistraAlarmTabs, MailTextsRefuseWhatWouldSplitTheQueryOrTheList) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_server", "a=b%c+d"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_server", "a=b%c+d"}})));
     EXPECT_EQ(Text(Smtp::kIdServer), "a=b%c+d");
     Save();
     EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_server=a=b%c+d&"), std::string::npos);
@@ -279,7 +282,8 @@ TEST_F(WistraAlarmTabs, MailTextsRefuseWhatWouldSplitTheQueryOrTheList) {
 }
 
 TEST_F(WistraAlarmTabs, ALoginMethodNoRowHoldsGoesBackAsSent) {
-    OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_auth_type", "2"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_auth_type", "2"}})));
     EXPECT_EQ(Selected(Smtp::kIdLoginMethod), "");
     Save();
     EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_auth_type=2"), std::string::npos);
@@ -311,7 +315,7 @@ const std::string kFtpBody =
     "&jpg_suffix_name=2";
 
 TEST_F(WistraAlarmTabs, TheFtpPageLoadsAndSavesItsKeys) {
-    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html", kFtp);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html", kFtp));
     ASSERT_NE(Shown<CSetupAlarmOutFtp>(), nullptr);
     EXPECT_EQ(Rows(Ftp::kIdImageSize), QStringList({"160x120", "320x240"}));
     EXPECT_EQ(Rows(Ftp::kIdColor), QStringList({"Color", "B/W"}));
@@ -336,8 +340,8 @@ TEST_F(WistraAlarmTabs, TheFtpPageLoadsAndSavesItsKeys) {
 }
 
 TEST_F(WistraAlarmTabs, AnonymousLoginWritesTheUserAndEmptiesThePassword) {
-    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
-            FtpWith({{"ftp_user", "anonymous"}, {"ftp_pass", ""}}));
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
+                                    FtpWith({{"ftp_user", "anonymous"}, {"ftp_pass", ""}})));
     EXPECT_TRUE(IsChecked(Ftp::kIdAnonymous));
     ClickControl(Ftp::kIdAnonymous);
     Type(Ftp::kIdUser, "alice");
@@ -354,11 +358,11 @@ TEST_F(WistraAlarmTabs, AnonymousLoginWritesTheUserAndEmptiesThePassword) {
 }
 
 TEST_F(WistraAlarmTabs, TheJpegBoxesKeepTheOnePictureZeroAndClampOtherValues) {
-    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
-            FtpWith({{"jpg_pre_timeout", "0"},
-                     {"jpg_pre_fps", "0"},
-                     {"jpg_pst_timeout", "9"},
-                     {"jpg_pst_fps", "3"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
+                                    FtpWith({{"jpg_pre_timeout", "0"},
+                                             {"jpg_pre_fps", "0"},
+                                             {"jpg_pst_timeout", "9"},
+                                             {"jpg_pst_fps", "3"}})));
     for (int id : {Ftp::kIdPreTime, Ftp::kIdPreFps, Ftp::kIdPostTime, Ftp::kIdPostFps})
         LeaveBox(id);
     EXPECT_EQ(Text(Ftp::kIdPreTime), "0");
@@ -375,8 +379,8 @@ TEST_F(WistraAlarmTabs, TheJpegBoxesKeepTheOnePictureZeroAndClampOtherValues) {
 }
 
 TEST_F(WistraAlarmTabs, FtpValuesNoRowOrButtonHoldsGoBackAsSent) {
-    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
-            FtpWith({{"jpg_suffix_name", "3"}, {"jpg_size", "4"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html",
+                                    FtpWith({{"jpg_suffix_name", "3"}, {"jpg_size", "4"}})));
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Ftp::kIdSuffixNone, Ftp::kIdSuffixSequence), 0);
     EXPECT_EQ(Selected(Ftp::kIdImageSize), "");
     Save();
@@ -388,7 +392,8 @@ TEST_F(WistraAlarmTabs, FtpValuesNoRowOrButtonHoldsGoBackAsSent) {
 }
 
 TEST_F(WistraAlarmTabs, FtpTextsRefuseWhatWouldSplitTheQuery) {
-    OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html", FtpWith({{"ftp_path", "/a=b%c+d"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("Alarm OUT - FTP", "/admin/alarm_out.html", FtpWith({{"ftp_path", "/a=b%c+d"}})));
     EXPECT_EQ(Text(Ftp::kIdPath), "/a=b%c+d");
     for (int id : {Ftp::kIdServer, Ftp::kIdPath, Ftp::kIdUser, Ftp::kIdPassword, Ftp::kIdBaseName}) {
         Type(id, "x&y=1%2+3");

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(WistraAudio, TheListsAndTheirVolumeSteps) {
-    OpenSound();
+    ASSERT_NO_FATAL_FAILURE(OpenSound());
     EXPECT_EQ(Rows(CSetupAudio::kIdCompression), QStringList({"PCM 16-bits", "PCM 8-bits"}));
     EXPECT_EQ(Rows(CSetupAudio::kIdSampleRate), QStringList({"12KHz", "24KHz", "48KHz"}));
     EXPECT_EQ(Rows(CSetupAudio::kIdSource), QStringList({"External microphone", "Internal microphone"}));
@@ -67,7 +67,7 @@ TEST_F(WistraAudio, TheListsAndTheirVolumeSteps) {
 }
 
 TEST_F(WistraAudio, LoadsAndSavesTheZeroDecibelAndMuteRows) {
-    OpenSound();
+    ASSERT_NO_FATAL_FAILURE(OpenSound());
     EXPECT_EQ(Device().Bodies("/admin/sound.html", "app=get").back(), GetBody());
     EXPECT_EQ(Selected(CSetupAudio::kIdCompression), "PCM 8-bits");
     EXPECT_EQ(Selected(CSetupAudio::kIdSampleRate), "24KHz");
@@ -79,7 +79,7 @@ TEST_F(WistraAudio, LoadsAndSavesTheZeroDecibelAndMuteRows) {
     EXPECT_EQ(LastSet("/admin/sound.html"),
               SetBody("&snd_enable=1&snd_compress=4&snd_sr=5&snd_in=1&snd_in_gain=225&snd_out_gain=88"));
 
-    OpenSound({{"snd_in_gain", "0"}, {"snd_out_gain", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenSound({{"snd_in_gain", "0"}, {"snd_out_gain", "0"}}));
     EXPECT_EQ(Selected(CSetupAudio::kIdInputVolume), "Mute");
     EXPECT_EQ(Selected(CSetupAudio::kIdOutputVolume), "Mute");
     Pick(CSetupAudio::kIdCompression, "PCM 16-bits");
@@ -93,7 +93,7 @@ TEST_F(WistraAudio, LoadsAndSavesTheZeroDecibelAndMuteRows) {
 }
 
 TEST_F(WistraAudio, DisabledAudioGreysTheListsAndSendsItsSwitchAlone) {
-    OpenSound({{"snd_enable", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenSound({{"snd_enable", "0"}}));
     EXPECT_EQ(Shown()->IsDlgButtonChecked(CSetupAudio::kIdEnable), 0);
     ExpectListsEnabled(false);
     Save();
@@ -106,7 +106,7 @@ TEST_F(WistraAudio, DisabledAudioGreysTheListsAndSendsItsSwitchAlone) {
 }
 
 TEST_F(WistraAudio, ValuesNoRowHoldsGoBackAsTheDeviceSentThem) {
-    OpenSound({{"snd_sr", "3"}, {"snd_in", "2"}, {"snd_in_gain", "242"}});
+    ASSERT_NO_FATAL_FAILURE(OpenSound({{"snd_sr", "3"}, {"snd_in", "2"}, {"snd_in_gain", "242"}}));
     EXPECT_EQ(Selected(CSetupAudio::kIdSampleRate), "");
     EXPECT_EQ(Selected(CSetupAudio::kIdSource), "");
     EXPECT_EQ(Selected(CSetupAudio::kIdInputVolume), "");
@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_F(WistraPtz, TheListsOfAVideoServerAndItsEnableFromTheDevice) {
-    OpenPtz("eSorn");
+    ASSERT_NO_FATAL_FAILURE(OpenPtz("eSorn"));
     EXPECT_EQ(TabText(Group()), "Channel 1");
     EXPECT_EQ(Rows(CSetupPTZ::kIdProtocol),
               QStringList({"Ventora II", "Ventora IIE", "PELCO - D", "PELCO - P", "PHILIPS", "SENSORMATIC",
@@ -174,7 +174,7 @@ TEST_F(WistraPtz, TheListsOfAVideoServerAndItsEnableFromTheDevice) {
               SetBody("&ptz_enable=1&ptz_protocol=3&ptz_device=7&ptz_rate=9600&ptz_data=8&ptz_parity=2"
                       "&ptz_stop=1&ch=1"));
 
-    OpenPtz("eSorn", {{"ptz_enable", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenPtz("eSorn", {{"ptz_enable", "0"}}));
     EXPECT_EQ(Shown()->IsDlgButtonChecked(CSetupPTZ::kIdEnable), 0);
     Pick(CSetupPTZ::kIdBaudRate, "2400 bps");
     Pick(CSetupPTZ::kIdStopBits, "2 bits");
@@ -185,7 +185,7 @@ TEST_F(WistraPtz, TheListsOfAVideoServerAndItsEnableFromTheDevice) {
 }
 
 TEST_F(WistraPtz, ADomeChoosesItsProtocolOnlyAndStaysEnabled) {
-    OpenPtz("eVENTORAII", {{"ptz_enable", "0"}, {"ptz_rate", "4800"}});
+    ASSERT_NO_FATAL_FAILURE(OpenPtz("eVENTORAII", {{"ptz_enable", "0"}, {"ptz_rate", "4800"}}));
     EXPECT_EQ(Rows(CSetupPTZ::kIdBaudRate).front(), "4800 bps");
     EXPECT_EQ(Rows(CSetupPTZ::kIdBaudRate).size(), 5);
     EXPECT_EQ(Shown()->IsDlgButtonChecked(CSetupPTZ::kIdEnable), 1);
@@ -202,7 +202,7 @@ TEST_F(WistraPtz, ADomeChoosesItsProtocolOnlyAndStaysEnabled) {
                       "&ptz_stop=1&ch=1"));
 
     // A camera's head is fixed: nothing to choose.
-    OpenPtz("VE-1100", {{"ptz_enable", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenPtz("VE-1100", {{"ptz_enable", "0"}}));
     EXPECT_EQ(Rows(CSetupPTZ::kIdBaudRate).front(), "2400 bps");
     EXPECT_EQ(Shown()->IsDlgButtonChecked(CSetupPTZ::kIdEnable), 1);
     for (int id :
@@ -229,7 +229,7 @@ TEST_F(WistraPtz, BeforeALoadEachListShowsItsFirstRow) {
 }
 
 TEST_F(WistraPtz, AnUnknownRateGoesBackAsReceived) {
-    OpenPtz("eSorn", {{"ptz_rate", "1200"}, {"ptz_protocol", "9"}});
+    ASSERT_NO_FATAL_FAILURE(OpenPtz("eSorn", {{"ptz_rate", "1200"}, {"ptz_protocol", "9"}}));
     EXPECT_EQ(Selected(CSetupPTZ::kIdBaudRate), "");
     EXPECT_EQ(Selected(CSetupPTZ::kIdProtocol), "");
     Save();

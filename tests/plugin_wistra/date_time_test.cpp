@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(WistraDateTime, TheZonesComeEastFirstAndNoneIsSelectedBeforeTheDeviceNamesOne) {
-    OpenTime({{"tzone", "<none>"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tzone", "<none>"}}));
     const QStringList zones = Rows(Page::kIdZone);
     ASSERT_EQ(zones.size(), 39);
     EXPECT_EQ(zones.front(), "GMT+12 (Auckland, Wellington)");
@@ -83,14 +83,14 @@ TEST_F(WistraDateTime, TheZonesComeEastFirstAndNoneIsSelectedBeforeTheDeviceName
     EXPECT_EQ(zones.back(), "GMT-12 (Eniwetok, Kwajalein)");
     EXPECT_EQ(Selected(Page::kIdZone), "");
 
-    OpenTime({{"tzone", "GMT3,5"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tzone", "GMT3,5"}}));
     EXPECT_EQ(Selected(Page::kIdZone), "GMT+03:30  (Iran)");
-    OpenTime({{"tzone", "Sydney"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tzone", "Sydney"}}));
     EXPECT_EQ(Selected(Page::kIdZone), "GMT+10 (Canberra, Melbourne, Sydney)");
 }
 
 TEST_F(WistraDateTime, TheClockStartsFromTheDeviceTimeAndTicksOnItsTimer) {
-    OpenTime();
+    ASSERT_NO_FATAL_FAILURE(OpenTime());
     // Reloaded while the timer cannot tick: the clock holds the device's time.
     Cancel();
     EXPECT_EQ(TimePage().Clock(), Local(2014, 7, 3, 9, 5, 0));
@@ -131,7 +131,7 @@ TEST_F(WistraDateTime, EachFieldOfTheDeviceTimeReplacesOnlyItsOwn) {
 }
 
 TEST_F(WistraDateTime, EachModeSendsItsOwnFragment) {
-    OpenTime({{"tsync", "3"}, {"tsrv", "rdate.example"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tsync", "3"}, {"tsrv", "rdate.example"}}));
     EXPECT_EQ(Mode(), Page::kIdRdate);
     EXPECT_TRUE(Control(Page::kIdServer)->isEnabled());
     Save();
@@ -145,7 +145,7 @@ TEST_F(WistraDateTime, EachModeSendsItsOwnFragment) {
 }
 
 TEST_F(WistraDateTime, SetManuallySendsThePickersAndComputerTimeThisComputersClock) {
-    OpenTime({{"tsync", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tsync", "0"}}));
     EXPECT_EQ(Mode(), Page::kIdManual);
     EXPECT_FALSE(Control(Page::kIdServer)->isEnabled());
     Save();
@@ -169,7 +169,7 @@ TEST_F(WistraDateTime, SetManuallySendsThePickersAndComputerTimeThisComputersClo
 }
 
 TEST_F(WistraDateTime, AZoneOrModeTheListsLackGoesBackUnchanged) {
-    OpenTime({{"tzone", "GMT+3"}, {"tsync", "7"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tzone", "GMT+3"}, {"tsync", "7"}}));
     EXPECT_EQ(Selected(Page::kIdZone), "");
     EXPECT_EQ(Mode(), 0);
     Save();
@@ -181,7 +181,7 @@ TEST_F(WistraDateTime, AZoneOrModeTheListsLackGoesBackUnchanged) {
 }
 
 TEST_F(WistraDateTime, WithoutAnyZoneSaveAndAdjustAskForOne) {
-    OpenTime({{"tzone", "<none>"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tzone", "<none>"}}));
     Save();
     ClickControl(Page::kIdAdjust);
     ASSERT_EQ(prompts.size(), 2u);
@@ -196,11 +196,11 @@ TEST_F(WistraDateTime, WithoutAnyZoneSaveAndAdjustAskForOne) {
 }
 
 TEST_F(WistraDateTime, AdjustSendsZoneAndDaylightAndReportsWhatTheDeviceTook) {
-    OpenTime({}, [](setuptest::PageState& page) {
+    ASSERT_NO_FATAL_FAILURE(OpenTime({}, [](setuptest::PageState& page) {
         page.Reply("app=set", "res=s");
         page.Reply("app=set", "res=e");
         page.replies.push_back(DeviceReply("app=set", 200, "", {}, true));
-    });
+    }));
     const size_t gets = Count("/admin/time.html", "app=get");
     ClickControl(Page::kIdAdjust);
     EXPECT_EQ(PopupText(), "Successful adjust timezone.");
@@ -218,7 +218,7 @@ TEST_F(WistraDateTime, AdjustSendsZoneAndDaylightAndReportsWhatTheDeviceTook) {
 }
 
 TEST_F(WistraDateTime, AnAcceptedSaveReadsThePageAgain) {
-    OpenTime({{"tsync", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTime({{"tsync", "0"}}));
     TimePage().Item<QDateEdit>(Page::kIdDatePicker)->setDate(QDate(2021, 12, 24));
     Save();
     EXPECT_EQ(Count("/admin/time.html", "app=get"), 2u);
@@ -228,7 +228,7 @@ TEST_F(WistraDateTime, AnAcceptedSaveReadsThePageAgain) {
 }
 
 TEST_F(WistraDateTime, TheServerBoxRefusesWhatWouldSplitTheQuery) {
-    OpenTime();
+    ASSERT_NO_FATAL_FAILURE(OpenTime());
     Type(Page::kIdServer, "a&b=c%d+e.example");
     EXPECT_EQ(Shown()->GetDlgItemText(Page::kIdServer), "abcde.example");
     auto* server = Control<QLineEdit>(Page::kIdServer);

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(WistraEventMap, TheSingleChannelMatrixLoadsAndSavesInItsOrder) {
-    OpenEvents(kSingleEvents, "eSorn");
+    ASSERT_NO_FATAL_FAILURE(OpenEvents(kSingleEvents, "eSorn"));
     ASSERT_NE(Shown<CSetupEventMap>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/event.html", "app=get").back(), GetBody());
     EXPECT_TRUE(IsChecked(CSetupEventMap::kIdMotionOut));
@@ -82,7 +82,7 @@ TEST_F(WistraEventMap, TheSingleChannelMatrixLoadsAndSavesInItsOrder) {
 TEST_F(WistraEventMap, PresetsAreHiddenOnOtherModelsAndStillSent) {
     for (const char* model : {"eMIR2", "ESORN", "VE-1100"}) {
         SCOPED_TRACE(model);
-        OpenEvents(kSingleEvents, model);
+        ASSERT_NO_FATAL_FAILURE(OpenEvents(kSingleEvents, model));
         EXPECT_FALSE(Control(CEventMapPage::kIdAlarmIn1Preset)->isVisible());
         EXPECT_FALSE(Control(CEventMapPage::kIdAlarmIn2Preset)->isVisible());
         Save();
@@ -90,13 +90,13 @@ TEST_F(WistraEventMap, PresetsAreHiddenOnOtherModelsAndStillSent) {
     }
     for (const char* model : {"eSorn", "eVENTORA", "eVENTORAII", "zEZAVAZIDAZ", "rAVEVIDEDU"}) {
         SCOPED_TRACE(model);
-        OpenEvents(kSingleEvents, model);
+        ASSERT_NO_FATAL_FAILURE(OpenEvents(kSingleEvents, model));
         EXPECT_TRUE(Control(CEventMapPage::kIdAlarmIn1Preset)->isVisible());
     }
 }
 
 TEST_F(WistraEventMap, WithoutAlarmContactsOnlyTheMotionMailAndFtpCanChange) {
-    OpenEvents(With(kSingleEvents, {{"mandatory_out_enable", "1"}}), "eSorn", "AUD");
+    ASSERT_NO_FATAL_FAILURE(OpenEvents(With(kSingleEvents, {{"mandatory_out_enable", "1"}}), "eSorn", "AUD"));
     std::vector<int> editable;
     for (int id = CSetupEventMap::kIdMotionOut; id <= CEventMapPage::kIdMandatoryMode; ++id)
         if (Enabled(id)) editable.push_back(id);
@@ -113,7 +113,7 @@ TEST_F(WistraEventMap, WithoutAlarmContactsOnlyTheMotionMailAndFtpCanChange) {
 }
 
 TEST_F(WistraEventMap, AForcedOutputGreysTheAlarmBoxesWhichKeepTheirStates) {
-    OpenEvents(With(kSingleEvents, {{"mandatory_out_enable", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenEvents(With(kSingleEvents, {{"mandatory_out_enable", "1"}})));
     EXPECT_TRUE(Enabled(CEventMapPage::kIdMandatoryMode));
     for (int id : kSingleAlarmBoxes)
         EXPECT_FALSE(Enabled(id)) << id;
@@ -129,7 +129,8 @@ TEST_F(WistraEventMap, AForcedOutputGreysTheAlarmBoxesWhichKeepTheirStates) {
 }
 
 TEST_F(WistraEventMap, AModeNoRowHoldsOrATypedTextSendsTheDevicesMode) {
-    OpenEvents(With(kSingleEvents, {{"mandatory_out_enable", "1"}, {"mandatory_out_mode", "2"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEvents(With(kSingleEvents, {{"mandatory_out_enable", "1"}, {"mandatory_out_mode", "2"}})));
     EXPECT_EQ(Selected(CEventMapPage::kIdMandatoryMode), "");
     Save();
     EXPECT_NE(Last().find("&mandatory_out_mode=2&"), std::string::npos) << Last();
@@ -156,7 +157,7 @@ TEST_F(WistraEventMap, TheFourChannelMatrixHasARowPerChannelAndTheQuad) {
         setuptest::SetValue(values, md + "_ftp_enable", channel == 0 ? "1" : "0");
     }
     // The 4-channel page makes no alarm test and always shows its presets.
-    OpenEvents(values, "eSorn4CH", "");
+    ASSERT_NO_FATAL_FAILURE(OpenEvents(values, "eSorn4CH", ""));
     ASSERT_NE(Shown<CSetup4CHEventMap>(), nullptr);
     EXPECT_TRUE(IsChecked(CSetup4CHEventMap::MotionOut(0) + 2));
     EXPECT_FALSE(IsChecked(CSetup4CHEventMap::MotionOut(1) + 2));

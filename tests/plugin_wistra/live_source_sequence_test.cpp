@@ -72,7 +72,7 @@ TEST_F(WistraLiveViewTabs, TheSourcesFollowTheDeviceAndTheirRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        OpenLiveView("Source", c.reply);
+        ASSERT_NO_FATAL_FAILURE(OpenLiveView("Source", c.reply));
         ASSERT_NE(Shown<Source>(), nullptr);
         EXPECT_EQ(Device().Bodies("/admin/live_source.html", "app=get").back(), GetBody());
         EXPECT_EQ(Checked(Source::kIdLiveQuad), c.live);
@@ -87,7 +87,8 @@ TEST_F(WistraLiveViewTabs, TheSourcesFollowTheDeviceAndTheirRules) {
 }
 
 TEST_F(WistraLiveViewTabs, SynchronizingTheBncOutputGreysItsButtons) {
-    OpenLiveView("Source", {{"live", "2"}, {"sequence_enable", "1"}, {"sync", "0"}, {"bnc", "1"}});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenLiveView("Source", {{"live", "2"}, {"sequence_enable", "1"}, {"sync", "0"}, {"bnc", "1"}}));
     ClickControl(Source::kIdSynchronize);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(Enabled(Source::kIdBncQuad + i)) << i;
@@ -112,7 +113,7 @@ Values SequenceWith(const Values& changes) {
 TEST_F(WistraLiveViewTabs, TheSequenceSourceReadsInAnyBaseAndGoesBackInHexadecimal) {
     for (const char* source : {"0x11", "17", "021"}) {
         SCOPED_TRACE(source);
-        OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", source}}));
+        ASSERT_NO_FATAL_FAILURE(OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", source}})));
         ASSERT_NE(Shown<Sequence>(), nullptr);
         EXPECT_EQ(Device().Bodies("/admin/live_sequence.html", "app=get").back(), GetBody());
         EXPECT_TRUE(IsChecked(Sequence::RowCheck(1)));
@@ -130,7 +131,7 @@ TEST_F(WistraLiveViewTabs, TheSequenceSourceReadsInAnyBaseAndGoesBackInHexadecim
 }
 
 TEST_F(WistraLiveViewTabs, TheRowsTheTypeAndBitsWithoutARowMakeTheSavedSequence) {
-    OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", "0"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", "0"}})));
     ClickControl(Sequence::RowCheck(0));
     ClickControl(Sequence::RowCheck(3));
     ClickControl(Sequence::kIdBnc);
@@ -139,7 +140,8 @@ TEST_F(WistraLiveViewTabs, TheRowsTheTypeAndBitsWithoutARowMakeTheSavedSequence)
               SetBody("&enable=1&type=2&source=0x14&time0=10&time1=3&time2=3600&time3=5&time4=7"));
 
     // Bit 5 has no row: it goes back with the rows' bits.
-    OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", "0x31"}, {"type", "3"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", "0x31"}, {"type", "3"}})));
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Sequence::kIdLiveView, Sequence::kIdBoth), Sequence::kIdBoth);
     ClickControl(Sequence::RowCheck(1));
     Save();
@@ -147,7 +149,7 @@ TEST_F(WistraLiveViewTabs, TheRowsTheTypeAndBitsWithoutARowMakeTheSavedSequence)
               SetBody("&enable=1&type=3&source=0x30&time0=10&time1=3&time2=3600&time3=5&time4=7"));
 
     // A type no button stands for goes back as it came.
-    OpenLiveView("Sequence Mode", {}, SequenceWith({{"type", "0"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenLiveView("Sequence Mode", {}, SequenceWith({{"type", "0"}})));
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Sequence::kIdLiveView, Sequence::kIdBoth), 0);
     Save();
     EXPECT_EQ(LastSet("/admin/live_sequence.html"),
@@ -155,7 +157,7 @@ TEST_F(WistraLiveViewTabs, TheRowsTheTypeAndBitsWithoutARowMakeTheSavedSequence)
 }
 
 TEST_F(WistraLiveViewTabs, TheSequenceSwitchGreysEveryOtherControl) {
-    OpenLiveView("Sequence Mode", {}, SequenceWith({{"enable", "0"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenLiveView("Sequence Mode", {}, SequenceWith({{"enable", "0"}})));
     EXPECT_TRUE(Enabled(Sequence::kIdEnable));
     for (int id = Sequence::kIdLiveView; id <= Sequence::kIdQuadDwell; ++id)
         EXPECT_FALSE(Enabled(id)) << id;

@@ -101,7 +101,7 @@ TEST_F(LiveViewTest, BurnsTheGridIntoEachSizeAndShowsItAt320x240) {
     });
     view_->SetMotionMask(1, 0x80000000u);
     EXPECT_EQ(view_->GetMotionMask(), 0x8000000000000001u);
-    StartPool();
+    ASSERT_NO_FATAL_FAILURE(StartPool());
 
     Feed(clips_->large, 720, 480);
     ASSERT_TRUE(Shown(10));
@@ -161,7 +161,7 @@ TEST_F(LiveViewTest, AFrameWhoseJobWasRefusedIsDrawnByALaterJob) {
 }
 
 TEST_F(LiveViewTest, AFailedDecoderOpenIsTriedAgainByTheNextFrame) {
-    StartPool();
+    ASSERT_NO_FATAL_FAILURE(StartPool());
     Feed(clips_->small, 320, 240);
     ASSERT_TRUE(Shown(10));
     // A record without a size: the decoder cannot open for it and closes.
@@ -225,7 +225,7 @@ TEST_F(LiveViewTest, PressAndDragPaintTheCellsWithThePressedCellsNewValue) {
 }
 
 TEST_F(LiveViewTest, FlushAndDestructionWhileFramesFlowAndTheWorkerDraws) {
-    StartPool();
+    ASSERT_NO_FATAL_FAILURE(StartPool());
     // The library's side: deliveries run under its lock; a disconnect takes
     // the lock, so it returns once the delivery in progress has ended.
     std::mutex library;

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(WistraMotion, TheTabsOfEachModelWithTheirChannelsAndPaths) {
-    OpenMotion();
+    ASSERT_NO_FATAL_FAILURE(OpenMotion());
     // The motion tab comes first; the alarm and event tabs follow it.
     EXPECT_EQ(TabText(Group()), "Motion,Alarm IN,Alarm OUT - SMTP,Alarm OUT - FTP,Event");
     EXPECT_EQ(Device().Bodies("/admin/alarm.html", "app=get").back(), GetBody() + "&ch=1&change=1");
@@ -104,7 +104,7 @@ TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackInSixteenHexDigits) {
     for (const Case& c : cases) {
         Values changes = {{"md_mask", c.reply}};
         if (std::string(c.reply) == "<none>") changes = {};
-        OpenMotion(changes);
+        ASSERT_NO_FATAL_FAILURE(OpenMotion(changes));
         if (std::string(c.reply) == "<none>") {
             // A reply without the key.
             WistraSpec spec;
@@ -124,7 +124,7 @@ TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackInSixteenHexDigits) {
 }
 
 TEST_F(WistraMotion, TheSettingsAndTheirRules) {
-    OpenMotion({{"md_threshold", "80"}, {"md_down_fps", "1"}});
+    ASSERT_NO_FATAL_FAILURE(OpenMotion({{"md_threshold", "80"}, {"md_down_fps", "1"}}));
     EXPECT_EQ(Rows(CSetupMotion::kIdSensitivity),
               QStringList({"Very high", "High", "Middle", "Low", "Very low"}));
     EXPECT_EQ(Selected(CSetupMotion::kIdSensitivity), "Middle");
@@ -150,7 +150,7 @@ TEST_F(WistraMotion, TheSettingsAndTheirRules) {
 }
 
 TEST_F(WistraMotion, AThresholdNoRowCarriesGoesBackUnchanged) {
-    OpenMotion({{"md_threshold", "60"}, {"md_enable", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenMotion({{"md_threshold", "60"}, {"md_enable", "0"}}));
     EXPECT_EQ(Selected(CSetupMotion::kIdSensitivity), "");
     EXPECT_FALSE(Control(CSetupMotion::kIdSensitivity)->isEnabled());
     ClickControl(CSetupMotion::kIdEnable);
@@ -161,7 +161,7 @@ TEST_F(WistraMotion, AThresholdNoRowCarriesGoesBackUnchanged) {
 
 TEST_F(WistraMotion, EachShowingConnectsChannelZeroAndEachHidingDisconnectsIt) {
     secondPort = 8554;
-    OpenMotion();
+    ASSERT_NO_FATAL_FAILURE(OpenMotion());
     ASSERT_EQ(live_.connects.size(), 1u);
     const doubles::ConnectRecord& c = live_.connects[0];
     EXPECT_EQ(c.function, "Live_ConnectEx2");

@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(WistraNetwork, TheBasicPageLoadsAndSendsBackEveryValue) {
-    OpenBasic();
+    ASSERT_NO_FATAL_FAILURE(OpenBasic());
     ASSERT_NE(Shown<Basic>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/network.html", "app=get").back(), GetBody());
     EXPECT_TRUE(Checked(Basic::kIdFixedAddress));
@@ -127,7 +127,7 @@ TEST_F(WistraNetwork, TheLimitShowsWholeMegabitsOrKilobitsAndGoesBackInKilobits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
-        OpenBasic({{"net_limit", c.limit}});
+        ASSERT_NO_FATAL_FAILURE(OpenBasic({{"net_limit", c.limit}}));
         EXPECT_EQ(Text(Basic::kIdLimit), c.shown);
         EXPECT_EQ(Selected(Basic::kIdUnit), c.unit);
         EXPECT_EQ(Checked(Basic::kIdLimited), c.limited);
@@ -141,7 +141,7 @@ TEST_F(WistraNetwork, TheLimitShowsWholeMegabitsOrKilobitsAndGoesBackInKilobits)
 }
 
 TEST_F(WistraNetwork, WithoutPtzPortOrPortChoiceTheBoxesHoldTheirDefaultsGreyed) {
-    OpenBasic({{"ptz_port", "<none>"}, {"httphttps", "<none>"}});
+    ASSERT_NO_FATAL_FAILURE(OpenBasic({{"ptz_port", "<none>"}, {"httphttps", "<none>"}}));
     EXPECT_EQ(Text(Basic::kIdPtzPort), "7000");
     EXPECT_FALSE(Enabled(Basic::kIdPtzPort));
     EXPECT_EQ(Text(Basic::kIdHttpsPort), "443");
@@ -161,7 +161,7 @@ TEST_F(WistraNetwork, ThePortChoiceFollowsHttphttpsAndAnUnknownOneGoesBack) {
     };
     for (const Case& c : {Case{"0", Basic::kIdHttps}, Case{"1", Basic::kIdHttp}, Case{"2", 0}}) {
         SCOPED_TRACE(c.value);
-        OpenBasic({{"httphttps", c.value}});
+        ASSERT_NO_FATAL_FAILURE(OpenBasic({{"httphttps", c.value}}));
         EXPECT_EQ(Shown()->GetCheckedRadioButton(Basic::kIdHttp, Basic::kIdHttps), c.checked);
         EXPECT_TRUE(Enabled(Basic::kIdHttps));
         EXPECT_TRUE(Enabled(Basic::kIdHttpsPort));
@@ -176,7 +176,7 @@ TEST_F(WistraNetwork, ThePortChoiceFollowsHttphttpsAndAnUnknownOneGoesBack) {
 }
 
 TEST_F(WistraNetwork, ADhcpAddressKeepsTheDevicesOwnDnsAndHostNameChoices) {
-    OpenBasic({{"net_dhcp", "1"}});
+    ASSERT_NO_FATAL_FAILURE(OpenBasic({{"net_dhcp", "1"}}));
     EXPECT_TRUE(Checked(Basic::kIdDhcpAddress));
     EXPECT_TRUE(Checked(Basic::kIdFixedDns));
     EXPECT_TRUE(Checked(Basic::kIdFixedName));
@@ -191,7 +191,7 @@ TEST_F(WistraNetwork, ADhcpAddressKeepsTheDevicesOwnDnsAndHostNameChoices) {
               SetBody("&net_dhcp=1" + kDnsFixed + kNameFixed + kPorts + "&httphttps=1&net_limit=0"));
 
     // A fixed address cannot take DHCP choices: both become fixed.
-    OpenBasic({{"DNS_FromDHCP", "1"}, {"Name_FromDHCP", "1"}});
+    ASSERT_NO_FATAL_FAILURE(OpenBasic({{"DNS_FromDHCP", "1"}, {"Name_FromDHCP", "1"}}));
     EXPECT_TRUE(Checked(Basic::kIdFixedDns));
     EXPECT_TRUE(Checked(Basic::kIdFixedName));
     EXPECT_FALSE(Enabled(Basic::kIdDhcpDns));
@@ -199,7 +199,7 @@ TEST_F(WistraNetwork, ADhcpAddressKeepsTheDevicesOwnDnsAndHostNameChoices) {
 }
 
 TEST_F(WistraNetwork, UnknownDhcpChoicesCheckNoButtonAndGoBackUntilOneIsPicked) {
-    OpenBasic({{"net_dhcp", "3"}, {"DNS_FromDHCP", "7"}, {"Name_FromDHCP", "9"}});
+    ASSERT_NO_FATAL_FAILURE(OpenBasic({{"net_dhcp", "3"}, {"DNS_FromDHCP", "7"}, {"Name_FromDHCP", "9"}}));
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Basic::kIdFixedAddress, Basic::kIdDhcpAddress), 0);
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Basic::kIdFixedDns, Basic::kIdDhcpDns), 0);
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Basic::kIdFixedName, Basic::kIdDhcpName), 0);
@@ -213,7 +213,7 @@ TEST_F(WistraNetwork, UnknownDhcpChoicesCheckNoButtonAndGoBackUntilOneIsPicked) 
 }
 
 TEST_F(WistraNetwork, AnAddressTextThatIsNoAddressShowsAllOnes) {
-    OpenBasic({{"net_ip", "192.168.0.300"}, {"net_gate", "gateway"}});
+    ASSERT_NO_FATAL_FAILURE(OpenBasic({{"net_ip", "192.168.0.300"}, {"net_gate", "gateway"}}));
     EXPECT_EQ(Text(Basic::kIdAddress), "255.255.255.255");
     EXPECT_EQ(Text(Basic::kIdRouter), "255.255.255.255");
     EXPECT_EQ(Text(Basic::kIdMask), "255.255.255.0");
@@ -224,7 +224,7 @@ TEST_F(WistraNetwork, AnAddressTextThatIsNoAddressShowsAllOnes) {
 }
 
 TEST_F(WistraNetwork, TheAddressRuleMovesTheDnsAndHostNameChoicesBothWays) {
-    OpenBasic();
+    ASSERT_NO_FATAL_FAILURE(OpenBasic());
     ClickControl(Basic::kIdDhcpAddress);
     EXPECT_TRUE(Checked(Basic::kIdDhcpDns));
     EXPECT_TRUE(Checked(Basic::kIdDhcpName));
@@ -270,7 +270,7 @@ TEST_F(WistraNetwork, ALimitOutOfItsUnitsRangeIsRefused) {
         {"102400", "KBit/s", "102400"},     {"5", "KBit/s", nullptr}, {"102401", "KBit/s", nullptr},
         {"99999999999", "KBit/s", nullptr},
     };
-    OpenBasic();
+    ASSERT_NO_FATAL_FAILURE(OpenBasic());
     ClickControl(Basic::kIdLimited);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + c.unit);
@@ -301,7 +301,7 @@ TEST_F(WistraNetwork, AMaskMustBeOneRunOfOnesFromTheTop) {
     const Case cases[] = {{"255.255.0.255", false}, {"255.0.255.0", false},  {"0.0.0.1", false},
                           {"0.0.0.0", true},        {"255.255.255.0", true}, {"255.255.255.255", true},
                           {"128.0.0.0", true}};
-    OpenBasic();
+    ASSERT_NO_FATAL_FAILURE(OpenBasic());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         const size_t sets = Count("/admin/network.html", "app=set");
@@ -328,7 +328,7 @@ const Values kDdns = {{"DDNS_enable", "1"}, {"sevice-type", "zazavu"}, {"host", 
                       {"local", "1"}};
 
 TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountOnceTheConfirmationMatches) {
-    OpenTab("DDNS", "/admin/ddns.html", kDdns);
+    ASSERT_NO_FATAL_FAILURE(OpenTab("DDNS", "/admin/ddns.html", kDdns));
     ASSERT_NE(Shown<Ddns>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/ddns.html", "app=get").back(), GetBody());
     EXPECT_EQ(Rows(Ddns::kIdServer).size(), 2);
@@ -358,7 +358,8 @@ TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountOnceTheConfirmationMatches) 
               "&max_interval=3600&local=1");
 
     // Without a password there is nothing to confirm.
-    OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"pwd", ""}, {"DDNS_enable", "0"}, {"local", "0"}});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"pwd", ""}, {"DDNS_enable", "0"}, {"local", "0"}}));
     Save();
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(LastSet("/admin/ddns.html"),
@@ -376,7 +377,8 @@ TEST_F(WistraNetwork, DdnsAnyServiceButTheMakersIsThePublicOne) {
         {"zazavu", 0, "zazavu"}, {"dyndns", 1, "dyndns"}, {"noip", 1, "dyndns"}, {"<none>", 1, "dyndns"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"sevice-type", c.type}, {"pwd", ""}});
+        ASSERT_NO_FATAL_FAILURE(
+            OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"sevice-type", c.type}, {"pwd", ""}}));
         EXPECT_EQ(Control<QComboBox>(Ddns::kIdServer)->currentIndex(), c.row);
         Save();
         EXPECT_NE(LastSet("/admin/ddns.html").find(std::string("&service-type=") + c.sent + "&"),
@@ -388,7 +390,8 @@ TEST_F(WistraNetwork, DdnsAnyServiceButTheMakersIsThePublicOne) {
 }
 
 TEST_F(WistraNetwork, DdnsAnIntervalNoRowCarriesGoesBackUntilOneIsPicked) {
-    OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"max_interval", "900"}, {"pwd", ""}});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"max_interval", "900"}, {"pwd", ""}}));
     EXPECT_EQ(Selected(Ddns::kIdInterval), "");
     Save();
     EXPECT_NE(LastSet("/admin/ddns.html").find("&max_interval=900&"), std::string::npos);
@@ -400,7 +403,7 @@ TEST_F(WistraNetwork, DdnsAnIntervalNoRowCarriesGoesBackUntilOneIsPicked) {
 TEST_F(WistraNetwork, DdnsEnableRuleFollowsTheCheckBox) {
     const int others[] = {Ddns::kIdServer,  Ddns::kIdHost,     Ddns::kIdUser, Ddns::kIdPassword,
                           Ddns::kIdConfirm, Ddns::kIdInterval, Ddns::kIdLocal};
-    OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"DDNS_enable", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenTab("DDNS", "/admin/ddns.html", kDdns, {{"DDNS_enable", "0"}}));
     for (int id : others)
         EXPECT_FALSE(Enabled(id)) << id;
     ClickControl(Ddns::kIdEnable);
@@ -416,7 +419,7 @@ const std::string kMulticast =
     "&rtsp_rtp_ip_mcast=1&rtsp_rtp_dest_ip=239.1.2.3&rtsp_rtp_port=6000&rtp_ttl=16";
 
 TEST_F(WistraNetwork, RtpLoadsAndSendsBackEveryValue) {
-    OpenRtp();
+    ASSERT_NO_FATAL_FAILURE(OpenRtp());
     ASSERT_NE(Shown<Rtp>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/rtp.html", "app=get").back(), GetBody());
     EXPECT_TRUE(Checked(Rtp::kIdSendToClient));
@@ -446,7 +449,7 @@ TEST_F(WistraNetwork, RtpLoadsAndSendsBackEveryValue) {
 }
 
 TEST_F(WistraNetwork, RtpMulticastToAnEmptyAddressGoesToTheBaseGroup) {
-    OpenRtp({{"rtsp_rtp_ip_mcast", "0"}, {"rtsp_rtp_dest_ip", "0.0.0.0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenRtp({{"rtsp_rtp_ip_mcast", "0"}, {"rtsp_rtp_dest_ip", "0.0.0.0"}}));
     EXPECT_FALSE(Enabled(Rtp::kIdMulticastAddress));
     ClickControl(Rtp::kIdMulticast);
     EXPECT_TRUE(Enabled(Rtp::kIdMulticastAddress));
@@ -464,7 +467,7 @@ TEST_F(WistraNetwork, RtpMulticastToAnEmptyAddressGoesToTheBaseGroup) {
 }
 
 TEST_F(WistraNetwork, RtpUnknownModesGoBackUntilAButtonIsChecked) {
-    OpenRtp({{"rtp_start", "5"}, {"rtsp_rtp_ip_mcast", "5"}});
+    ASSERT_NO_FATAL_FAILURE(OpenRtp({{"rtp_start", "5"}, {"rtsp_rtp_ip_mcast", "5"}}));
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Rtp::kIdDoNotSend, Rtp::kIdSendToDhcp), 0);
     EXPECT_EQ(Shown()->GetCheckedRadioButton(Rtp::kIdNoMulticast, Rtp::kIdMulticast), 0);
     Save();
@@ -478,7 +481,7 @@ TEST_F(WistraNetwork, RtpUnknownModesGoBackUntilAButtonIsChecked) {
 }
 
 TEST_F(WistraNetwork, RtpDhcpServerNeedsADhcpAddressAndTheSecondStreamItsCheckBox) {
-    OpenRtp({{"net_dhcp", "0"}, {"rtp2_start", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenRtp({{"net_dhcp", "0"}, {"rtp2_start", "0"}}));
     EXPECT_FALSE(Enabled(Rtp::kIdSendToDhcp));
     EXPECT_FALSE(Checked(Rtp::kIdMultiStream));
     EXPECT_FALSE(Enabled(Rtp::kIdSecondAddress));
@@ -491,9 +494,9 @@ TEST_F(WistraNetwork, RtpDhcpServerNeedsADhcpAddressAndTheSecondStreamItsCheckBo
     Save();
     EXPECT_NE(RtpSet().find(kRtpTail + "&"), std::string::npos) << RtpSet();
 
-    OpenRtp({{"net_dhcp", "<none>"}});
+    ASSERT_NO_FATAL_FAILURE(OpenRtp({{"net_dhcp", "<none>"}}));
     EXPECT_FALSE(Enabled(Rtp::kIdSendToDhcp));
-    OpenRtp({{"net_dhcp", "2"}});
+    ASSERT_NO_FATAL_FAILURE(OpenRtp({{"net_dhcp", "2"}}));
     EXPECT_TRUE(Enabled(Rtp::kIdSendToDhcp));
 }
 

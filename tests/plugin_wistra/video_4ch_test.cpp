@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(Wistra4CHVideo, EachTabLoadsAndSavesItsOwnChannel) {
-    OpenVideo();
+    ASSERT_NO_FATAL_FAILURE(OpenVideo());
     EXPECT_EQ(TabText(Group()), "Channel 1,Channel 2,Channel 3,Channel 4,Quad,Sequence");
     struct Tab {
         const char* caption;
@@ -108,7 +108,7 @@ TEST_F(Wistra4CHVideo, EachTabLoadsAndSavesItsOwnChannel) {
 }
 
 TEST_F(Wistra4CHVideo, TheImageBoxesTakeUpTo255AndTheRatesFollowTheInput) {
-    OpenVideo({}, "pal");
+    ASSERT_NO_FATAL_FAILURE(OpenVideo({}, "pal"));
     EXPECT_EQ(Rows(CVideoStreamPage::kIdFrameRate).front(), "25");
     for (int id : {CSetup4CHVideo::kIdBrightness, CSetup4CHVideo::kIdContrast, CSetup4CHVideo::kIdSaturation,
                    CSetup4CHVideo::kIdHue}) {
@@ -122,7 +122,7 @@ TEST_F(Wistra4CHVideo, TheImageBoxesTakeUpTo255AndTheRatesFollowTheInput) {
 }
 
 TEST_F(Wistra4CHVideo, TheOverlayRuleGreysTextAndLocationWhichAreStillSent) {
-    OpenVideo({{"t_enable", "0"}});
+    ASSERT_NO_FATAL_FAILURE(OpenVideo({{"t_enable", "0"}}));
     EXPECT_EQ(Shown()->IsDlgButtonChecked(CSetup4CHVideo::kIdOverlay), 0);
     EXPECT_FALSE(Control(CSetup4CHVideo::kIdContent)->isEnabled());
     EXPECT_FALSE(Control(CSetup4CHVideo::kIdLocation)->isEnabled());
@@ -137,7 +137,7 @@ TEST_F(Wistra4CHVideo, TheOverlayRuleGreysTextAndLocationWhichAreStillSent) {
 }
 
 TEST_F(Wistra4CHVideo, ALocationNoRowHoldsGoesBackUntilOneIsPicked) {
-    OpenVideo({{"t_location", "5"}});
+    ASSERT_NO_FATAL_FAILURE(OpenVideo({{"t_location", "5"}}));
     EXPECT_EQ(Selected(CSetup4CHVideo::kIdLocation), "");
     Save();
     EXPECT_NE(Last().find("&t_location=5"), std::string::npos) << Last();
@@ -147,7 +147,7 @@ TEST_F(Wistra4CHVideo, ALocationNoRowHoldsGoesBackUntilOneIsPicked) {
 }
 
 TEST_F(Wistra4CHVideo, TheOverlayTextRefusesWhatWouldSplitTheQuery) {
-    OpenVideo({{"t_content", "B=C%D+E"}});
+    ASSERT_NO_FATAL_FAILURE(OpenVideo({{"t_content", "B=C%D+E"}}));
     // The device's own text is shown and sent as it is.
     EXPECT_EQ(Text(CSetup4CHVideo::kIdContent), "B=C%D+E");
     Save();

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(WistraVideo, TheStreamListsAndTheFrameRatesByInput) {
-    OpenStream({}, "VE-1100", "pal");
+    ASSERT_NO_FATAL_FAILURE(OpenStream({}, "VE-1100", "pal"));
     ASSERT_NE(Shown<CSetupVideo>(), nullptr);
     EXPECT_EQ(Rows(CVideoStreamPage::kIdResolution), QStringList({"D1", "640x480", "320x240", "160x120"}));
     EXPECT_EQ(Rows(CVideoStreamPage::kIdFilter), QStringList({"Disable", "Weak", "Strong"}));
@@ -59,10 +59,10 @@ TEST_F(WistraVideo, TheStreamListsAndTheFrameRatesByInput) {
               QStringList({"25", "20", "15", "10", "5", "4", "3", "2"}));
 
     // Only "pal" exactly caps the rates at 25; the eMIR2 page always offers 30.
-    OpenStream({}, "VE-1100", "PAL");
+    ASSERT_NO_FATAL_FAILURE(OpenStream({}, "VE-1100", "PAL"));
     EXPECT_EQ(Rows(CVideoStreamPage::kIdFrameRate),
               QStringList({"30", "25", "20", "15", "10", "5", "4", "3", "2"}));
-    OpenStream({}, "eMIR2", "pal");
+    ASSERT_NO_FATAL_FAILURE(OpenStream({}, "eMIR2", "pal"));
     ASSERT_NE(Shown<CSetupVideoEMIR2>(), nullptr);
     EXPECT_EQ(Rows(CVideoStreamPage::kIdFrameRate).front(), "30");
     EXPECT_EQ(Rows(CVideoStreamPage::kIdResolution), QStringList({"640x480", "320x240", "160x120"}));
@@ -74,7 +74,7 @@ TEST_F(WistraVideo, TheStreamListsAndTheFrameRatesByInput) {
 }
 
 TEST_F(WistraVideo, LoadsAndSavesTheStreamPage) {
-    OpenStream();
+    ASSERT_NO_FATAL_FAILURE(OpenStream());
     EXPECT_EQ(Device().Bodies("/admin/mpeg4.html", "app=get").back(), GetBody());
     EXPECT_EQ(Selected(CVideoStreamPage::kIdResolution), "640x480");
     EXPECT_EQ(Selected(CVideoStreamPage::kIdCompression), "1500");
@@ -108,7 +108,7 @@ TEST_F(WistraVideo, LoadsAndSavesTheStreamPage) {
 TEST_F(WistraVideo, ABitRateSelectsItsWholeKilobitsAndGoesBackInThousands) {
     for (const char* rate : {"1500000", "1500500"}) {
         SCOPED_TRACE(rate);
-        OpenStream({{"mpeg4_br", rate}});
+        ASSERT_NO_FATAL_FAILURE(OpenStream({{"mpeg4_br", rate}}));
         EXPECT_EQ(Selected(CVideoStreamPage::kIdCompression), "1500");
         Save();
         EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_br=1500000&"), std::string::npos);
@@ -116,20 +116,20 @@ TEST_F(WistraVideo, ABitRateSelectsItsWholeKilobitsAndGoesBackInThousands) {
 }
 
 TEST_F(WistraVideo, TheBandwidthLimitGreysRateControlOnTheStreamPageOnly) {
-    OpenStream({{"enable_limit_bw", "1"}});
+    ASSERT_NO_FATAL_FAILURE(OpenStream({{"enable_limit_bw", "1"}}));
     EXPECT_FALSE(Control(CVideoStreamPage::kIdCompression)->isEnabled());
     EXPECT_FALSE(Control(CVideoStreamPage::kIdRateControl)->isEnabled());
     Save();
     EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_br=1500000&"), std::string::npos);
     EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_rc=cbr&"), std::string::npos);
 
-    OpenStream({{"enable_limit_bw", "1"}}, "eMIR2");
+    ASSERT_NO_FATAL_FAILURE(OpenStream({{"enable_limit_bw", "1"}}, "eMIR2"));
     EXPECT_TRUE(Control(CVideoStreamPage::kIdCompression)->isEnabled());
     EXPECT_TRUE(Control(CVideoStreamPage::kIdRateControl)->isEnabled());
 }
 
 TEST_F(WistraVideo, TheFrameRateSetsTheGovLimit) {
-    OpenStream({{"mpeg4_fps", "10"}, {"mpeg4_gov", "30"}});
+    ASSERT_NO_FATAL_FAILURE(OpenStream({{"mpeg4_fps", "10"}, {"mpeg4_gov", "30"}}));
     EXPECT_EQ(Hint(), "[0 ...20]");
     EXPECT_EQ(Gov(), "20");
     Pick(CVideoStreamPage::kIdFrameRate, "3");
@@ -142,7 +142,8 @@ TEST_F(WistraVideo, TheFrameRateSetsTheGovLimit) {
 }
 
 TEST_F(WistraVideo, ValuesTheListsLackGoBackUnchangedUntilARowIsPicked) {
-    OpenStream({{"size", "1280x720"}, {"mpeg4_fps", "7"}, {"mpeg4_gov", "100"}, {"mpeg4_br", "99999999"}});
+    ASSERT_NO_FATAL_FAILURE(OpenStream(
+        {{"size", "1280x720"}, {"mpeg4_fps", "7"}, {"mpeg4_gov", "100"}, {"mpeg4_br", "99999999"}}));
     EXPECT_EQ(Selected(CVideoStreamPage::kIdResolution), "");
     EXPECT_EQ(Selected(CVideoStreamPage::kIdFrameRate), "");
     EXPECT_EQ(Selected(CVideoStreamPage::kIdCompression), "");
@@ -181,14 +182,14 @@ TEST_F(WistraVideo, ATextListTheDeviceSentNothingForStopsTheSave) {
 }
 
 TEST_F(WistraVideo, TheEMir2StreamPageSendsItsBrightnessList) {
-    OpenStream({}, "e-MIR2");
+    ASSERT_NO_FATAL_FAILURE(OpenStream({}, "e-MIR2"));
     EXPECT_EQ(Selected(CSetupVideoEMIR2::kIdBrightness), "55");
     EXPECT_EQ(Control(1004), nullptr);
     Save();
     EXPECT_EQ(LastSet("/admin/mpeg4.html"),
               SetBody("&size=640x480&mpeg4_br=1500000&mpeg4_filter=weak&mpeg4_fps=15&mpeg4_pf=sp&mpeg4_rc=cbr"
                       "&ae_bright=55&mpeg4_gov=30"));
-    OpenStream({{"ae_bright", "57"}}, "eMIR2");
+    ASSERT_NO_FATAL_FAILURE(OpenStream({{"ae_bright", "57"}}, "eMIR2"));
     EXPECT_EQ(Selected(CSetupVideoEMIR2::kIdBrightness), "");
     Save();
     EXPECT_NE(LastSet("/admin/mpeg4.html").find("&ae_bright=57&"), std::string::npos);
@@ -198,7 +199,7 @@ TEST_F(WistraVideo, TheEMir2StreamPageSendsItsBrightnessList) {
 }
 
 TEST_F(WistraVideo, NumberBoxesHaveNoLetterRule) {
-    OpenStream();
+    ASSERT_NO_FATAL_FAILURE(OpenStream());
     auto* brightness = Control<setup::CNumEdit>(CSetupVideo::kIdBrightness);
     ASSERT_NE(brightness, nullptr);
     const auto loseFocus = [brightness] {
@@ -234,7 +235,8 @@ protected:
 };
 
 TEST_F(WistraExposure, LoadsAndSavesWhiteBalanceAndExposure) {
-    OpenExposure({{"wb", "8"}, {"wb_range", "wide"}, {"ae_ls", "1"}, {"ae_pr", "sp"}});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenExposure({{"wb", "8"}, {"wb_range", "wide"}, {"ae_ls", "1"}, {"ae_pr", "sp"}}));
     EXPECT_EQ(Rows(Exposure::kIdWhiteBalance), QStringList({"Clear Sky", "Cloud", "Day Light", "Fluorescent",
                                                             "Tungsten", "Halogen", "AUTO", "Manual"}));
     EXPECT_EQ(Rows(Exposure::kIdSource), QStringList({"Electronic shutter", "DC-IRIS"}));
@@ -269,7 +271,8 @@ TEST_F(WistraExposure, ThePriorityDecidesTheRadiosAndTheSourceList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pr);
-        OpenExposure({{"wb", "0"}, {"wb_range", "normal"}, {"ae_ls", "0"}, {"ae_pr", c.pr}});
+        ASSERT_NO_FATAL_FAILURE(
+            OpenExposure({{"wb", "0"}, {"wb_range", "normal"}, {"ae_ls", "0"}, {"ae_pr", c.pr}}));
         EXPECT_EQ(Checked(), c.checked);
         EXPECT_EQ(Selected(Exposure::kIdSource), c.source);
         EXPECT_EQ(SourceEnabled(), c.enabled);
@@ -294,7 +297,8 @@ TEST_F(WistraExposure, ThePriorityDecidesTheRadiosAndTheSourceList) {
 }
 
 TEST_F(WistraExposure, AWhiteBalanceWithoutARowGoesBackUnchanged) {
-    OpenExposure({{"wb", "6"}, {"wb_range", "normal"}, {"ae_ls", "0"}, {"ae_pr", "ff"}});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenExposure({{"wb", "6"}, {"wb_range", "normal"}, {"ae_ls", "0"}, {"ae_pr", "ff"}}));
     EXPECT_EQ(Selected(Exposure::kIdWhiteBalance), "");
     Save();
     EXPECT_EQ(LastSet("/admin/ae_awb.html"), SetBody("&wb=6&wb_range=normal&ae_ls=0&ae_pr=ff"));
@@ -305,11 +309,11 @@ TEST_F(WistraExposure, AWhiteBalanceWithoutARowGoesBackUnchanged) {
 
 TEST_F(WistraExposure, CalibrationReportsOnlyWhatTheDeviceTook) {
     const Values values = {{"wb", "9"}, {"wb_range", "normal"}, {"ae_ls", "0"}, {"ae_pr", "ff"}};
-    OpenExposure(values, [](setuptest::PageState& page) {
+    ASSERT_NO_FATAL_FAILURE(OpenExposure(values, [](setuptest::PageState& page) {
         page.Reply("app=set", "res=s");
         page.Reply("app=set", "res=e");
         page.replies.push_back(DeviceReply("app=set", 200, "", {}, true));
-    });
+    }));
     const size_t gets = Count("/admin/ae_awb.html", "app=get");
     ClickControl(Exposure::kIdCalibration);
     EXPECT_EQ(PopupText(), "Successful set user calibration");

@@ -53,7 +53,7 @@ public:
     explicit SerialLine(const TempDir& dir) : dome_(dir.File("dome-tty")), encoder_(dir.File("encoder-tty")) {
         socat_ = ChildProcess(
             {"socat", "PTY,link=" + dome_ + ",raw,echo=0", "PTY,link=" + encoder_ + ",raw,echo=0"});
-        const auto deadline = Clock::now() + 10s;
+        const auto deadline = Clock::now() + testsupport::kPeerStarts;
         while ((access(dome_.c_str(), F_OK) != 0 || access(encoder_.c_str(), F_OK) != 0) &&
                Clock::now() < deadline)
             std::this_thread::sleep_for(10ms);

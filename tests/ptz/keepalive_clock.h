@@ -14,6 +14,8 @@
 #include "ptz/http/keepalive_registry.h"
 #include "tests/ptz/http_peers.h"
 
+#include "tests/support/deadlines.h"
+
 namespace ptz_test {
 
 inline constexpr int64_t kStart = 1700000000;
@@ -40,7 +42,7 @@ public:
     void At(int64_t seconds) {
         g_now = kStart + seconds;
         const uint64_t passes = registry_.Threads().PassesDone();
-        const auto deadline = Clock::now() + 20s;
+        const auto deadline = Clock::now() + testsupport::kWorkEnds;
         while (registry_.Threads().PassesDone() < passes + 2 && Clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         EXPECT_GE(registry_.Threads().PassesDone(), passes + 2);

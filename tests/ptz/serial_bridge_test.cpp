@@ -16,6 +16,8 @@
 #include "ptz/script/protocol_descriptor.h"
 #include "tests/ptz/bridge_peers.h"
 
+#include "tests/support/deadlines.h"
+
 using ptz::bridge::SerialBridgeClient;
 using ptz::script::PtzProtocolDescriptor;
 using namespace ptz_test;
@@ -49,7 +51,7 @@ bool Contains(const std::vector<std::string>& frames, const std::string& frame) 
 
 // Waits until connection n of the encoder recorded a keep-alive.
 bool WaitForKeepAlive(const Encoder& encoder, int connection = 1) {
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + testsupport::kWorkEnds;
     while (Clock::now() < deadline) {
         const auto frames = encoder.Frames(0, connection);
         if (Contains(frames, kKeepAlive)) return true;
@@ -106,7 +108,7 @@ TEST(SerialBridge, ExactBytesOfTheFramesOnTheWire) {
         std::string("\x2A\xD5\0\0\x69\0\0\0\x07\0\0\0\xFF\x01\x00\x08\x00\x21\x2A", 19) +
         std::string("\x2A\xD5\0\0\x83\0\0\0\0\0\0\0", 12) + std::string("\x2A\xD5\0\0\x66\0\0\0\0\0\0\0", 12);
     std::string got;
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + testsupport::kWorkEnds;
     while (got.size() < expected.size() && Clock::now() < deadline) {
         if (access(dir.File("conn-1.bin").c_str(), R_OK) == 0)
             got = testsupport::ReadFile(dir.File("conn-1.bin"));
@@ -153,7 +155,7 @@ TEST(SerialBridge, AFailedSendClosesTheSocketForGood) {
     const uint16_t port = static_cast<uint16_t>(std::atoi(WaitForLine(closing, "listening ").c_str()));
     ASSERT_EQ(client.Connect("127.0.0.1", port), 0);
     int result = 0;
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + testsupport::kWorkEnds;
     while (result == 0 && Clock::now() < deadline) {
         result = client.SendRelease();
         std::this_thread::sleep_for(10ms);
@@ -230,7 +232,7 @@ TEST(SerialBridge, ClientsShareOneKeepAliveThread) {
     first.reset();
     EXPECT_EQ(registry.ThreadsEnded(), ended);
     const uint64_t passes = registry.PassesDone();
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + testsupport::kWorkEnds;
     while (registry.PassesDone() < passes + 2 && Clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_GE(registry.PassesDone(), passes + 2);  // still running for the second

@@ -58,7 +58,8 @@ private:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         const std::string python = Python();
         const std::string script = SourcePath("tests/support/fake_launcher.py");
-        std::vector<char*> args = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()), nullptr};
+        std::vector<char*> args = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
+                                   nullptr};
         pid_t pid = -1;
         const int rc = posix_spawn(&pid, python.c_str(), &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -118,7 +119,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 bool LauncherCanStart(const std::vector<std::string>& argv) {
-    if (argv.size() < 2 || argv[0] != Python() || InsideTestNamespace() || TheLauncher().Broken()) return false;
+    if (argv.size() < 2 || argv[0] != Python() || InsideTestNamespace() || TheLauncher().Broken())
+        return false;
     if (std::getenv("CORVEXA_TEST_COLD_FAKES") != nullptr) return false;
     const std::string& script = argv[1];
     // GStreamer's bindings start threads on import: that peer keeps its own interpreter.

@@ -129,10 +129,11 @@ int ChildProcess::Stop() {
         stdinFd_ = -1;
     }
     if (pid_ <= 0) return -1;
-    kill(-pid_, SIGTERM);
+    // A launched child that ended was reaped already, and its pid may be another's now.
+    if (statusPath_.empty() || Running()) kill(-pid_, SIGTERM);
     int status = Reap(std::chrono::seconds(1));
     if (status == INT_MIN) {
-        kill(-pid_, SIGKILL);
+        if (statusPath_.empty() || Running()) kill(-pid_, SIGKILL);
         // A launched child is reaped by the launcher, which a busy machine may keep waiting.
         status = Reap(statusPath_.empty() ? std::chrono::milliseconds(0) : kPeerStarts);
     }

@@ -72,7 +72,8 @@ inline void WhenModal(std::function<void(QWidget*)> act, QWidget* notThis = null
         };
         if (::testing::UnitTest::GetInstance()->current_test_info() != watch->test) return retire();
         QWidget* modal = QApplication::activeModalWidget();
-        const bool shown = modal != nullptr && modal != notThis && modal->isVisible() && (!ready || ready(modal));
+        const bool shown =
+            modal != nullptr && modal != notThis && modal->isVisible() && (!ready || ready(modal));
         const auto now = std::chrono::steady_clock::now();
         if (!watch->late) {
             if (shown) {

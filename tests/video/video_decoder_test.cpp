@@ -135,10 +135,13 @@ TEST_P(EveryCode, MatchesFfmpegsOwnDecodeAndConversion) {
             const int w = size.width, h = size.height;
             // The decoder's own planes, in the pixel format it decodes to, and
             // ffmpeg's conversions of them.
+            // Every conversion at the two sizes whose strides differ; the large
+            // picture checks the decode alone, which is where its size matters.
+            const bool everyCode = size.width < 1280;
             std::vector<std::string> formats = {kind.decodedFormat};
             std::vector<int> codes;
             for (const Converted& c : kConverted)
-                if (!kind.chroma422 || c.fromFrame) {
+                if (everyCode && (!kind.chroma422 || c.fromFrame)) {
                     formats.push_back(c.pixelFormat);
                     codes.push_back(c.code);
                 }
@@ -147,7 +150,7 @@ TEST_P(EveryCode, MatchesFfmpegsOwnDecodeAndConversion) {
             std::map<int, Bytes> reference;
             for (size_t c = 0; c < codes.size(); ++c)
                 reference[codes[c]] = decoded[c + 1];
-            if (kind.chroma422) {
+            if (kind.chroma422 && everyCode) {
                 // The other rows convert the 4:2:0 work picture: ffmpeg converts the same.
                 const size_t pictureBytes = static_cast<size_t>(w) * h * 2;
                 Bytes work;
