@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -741,6 +742,43 @@ protected:
     }
     size_t Count(const std::string& path, const std::string& prefix = "") const {
         return device_->Bodies(path, prefix).size();
+    }
+    // How many requests the device has received so far.
+    size_t Mark() const { return device_->Requests().size(); }
+    // The pairs of the "app=set" POSTs to path after request mark, decoded as
+    // the device does (a key sent twice keeps its last value).
+    std::vector<std::pair<std::string, std::string>> SetPairsSince(size_t mark,
+                                                                   const std::string& path) const {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        const std::vector<Request> requests = device_->Requests();
+        for (size_t i = mark; i < requests.size(); ++i) {
+            const Request& r = requests[i];
+            if (r.method != "POST" || r.path != path || r.body.rfind("app=set", 0) != 0) continue;
+            for (const QByteArray& pair : QByteArray::fromStdString(r.body).split('&')) {
+                const qsizetype equals = pair.indexOf('=');
+                const auto decoded = [](QByteArray text) {
+                    return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
+                };
+                pairs.emplace_back(decoded(pair.left(equals < 0 ? pair.size() : equals)),
+                                   equals < 0 ? std::string() : decoded(pair.mid(equals + 1)));
+            }
+        }
+        return pairs;
+    }
+    // Each pair sent to path after mark that is not the device's value
+    // ("key=sent, held value" or "key=sent, not held"), "app" aside.
+    std::vector<std::string> SentUnlikeHeld(size_t mark, const std::string& path, const Values& held) const {
+        std::vector<std::string> unlike;
+        for (const auto& [key, sent] : SetPairsSince(mark, path)) {
+            if (key == "app") continue;
+            const auto found =
+                std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == key; });
+            if (found == held.end())
+                unlike.push_back(key + "=" + sent + ", not held");
+            else if (found->second != sent)
+                unlike.push_back(key + "=" + sent + ", held " + found->second);
+        }
+        return unlike;
     }
 
 private:
