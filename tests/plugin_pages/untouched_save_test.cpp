@@ -5,35 +5,36 @@
 
 #include "plugin/pages/setup_system_net_ddns.h"
 #include "plugin/pages/setup_system_net_nat.h"
+#include "plugin/pages/setup_system_net_push.h"
 #include "plugin/pages/setup_system_net_qos.h"
 #include "plugin/pages/setup_system_net_rtp.h"
+#include "plugin/pages/setup_system_net_services.h"
 #include "tests/plugin_pages/pages_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace untouched_save_test {
 
-using setuptest::DeviceSpec;
+using setuptest::UntouchedRow;
 using setuptest::Values;
-
-// One page: where it is, what the device holds (switches 0 or 1, texts without
-// the "& = % +" the protocol cannot carry), and one edit typed into an edit
-// with the keys it changes (the typed one first).
-struct UntouchedRow {
-    const char* tree;
-    const char* tab;  // null: the tree item shows the page itself
-    const char* path;
-    Values held;
-    int edit;
-    Values changed;
-    setuptest::Values config = {};  // device configuration beside the defaults
-};
 
 std::vector<UntouchedRow> PardeenRows() {
     using Ddns = setup::CSetupSystemNetDDNS;
     using Nat = setup::CSetupSystemNetNAT;
     using Qos = setup::CSetupSystemNetQOS;
     using Rtp = setup::CSetupSystemNetRTP;
+    using Named = setup::CSetupSystemNetNamedService;
+    using Hole = setup::CSetupSystemNetHolePunching;
+    Values push;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string p = "live_push" + std::to_string(n);
+        push.insert(push.end(),
+                    {{p + "_enable", n == 2 ? "1" : "0"},
+                     {p + "_server", n == 3 ? "" : "rtmp://push.example/live?k=" + std::to_string(n)},
+                     {p + "_port", n == 1 ? "0" : "65535"},
+                     {p + "_user", n == 2 ? " spaced user " : ""},
+                     {p + "_pass", "pw" + std::to_string(n)}});
+    }
     Values rtp = {{"rtp_start_port", "65000"}, {"rtp_end_port", "65535"}};
     for (int n = 1; n <= 3; ++n) {
         const std::string key = "rtp_mcast" + std::to_string(n);
@@ -64,6 +65,13 @@ std::vector<UntouchedRow> PardeenRows() {
          Rtp::kIdStartPort,
          {{"rtp_start_port", "30000"}, {"rtp_end_port", "30040"}},
          {{"total_strm", "3"}}},
+        // Two streams: the third stream's group is covered.
+        {"Network",
+         "RTP",
+         "/system/rtp.php",
+         rtp,
+         Rtp::kIdStartPort,
+         {{"rtp_start_port", "30000"}, {"rtp_end_port", "30040"}}},
         {"Network",
          "NAT",
          "/system/nat.php",
@@ -86,40 +94,44 @@ std::vector<UntouchedRow> PardeenRows() {
           {"ddns_result", "Registered"}},
          Ddns::kIdHost,
          {{"ddns_host", "door"}}},
+        {"Network",
+         "uPnP",
+         "/system/upnp.php",
+         {{"net_upnp", "1"}, {"friendly_name", " Lobby cam (north) "}},
+         Named::kIdName,
+         {{"friendly_name", "Door"}}},
+        {"Network",
+         "Bonjour",
+         "/system/bonjour.php",
+         {{"bonjour_enable", "1"}, {"bonjour_friendly_name", ""}},
+         Named::kIdName,
+         {{"bonjour_friendly_name", "Door"}}},
+        {"Network",
+         "Hole Punching",
+         "/system/hole_punching.php",
+         {{"hole_punching_enable", "1"},
+          {"hole_punching_server", "[fd00::1]"},
+          {"hole_punching_port", "0"},
+          {"hole_punching_user", ""},
+          {"hole_punching_pass", " p w "}},
+         Hole::kIdServer,
+         {{"hole_punching_server", "rv.example.net"}},
+         {{"options", "HOLE_PUNCHING"}}},
+        {"Network",
+         "Live Push",
+         "/system/live_push.php",
+         push,
+         setup::CSetupSystemNetLivePush::Entries()[1].port,
+         {{"live_push2_port", "1935"}},
+         {{"options", "LIVE_PUSH"}}},
     };
 }
 
 class UntouchedSave : public setuptest::PardeenPageTest {};
 
 TEST_F(UntouchedSave, EveryPageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey) {
-    for (const UntouchedRow& row : PardeenRows()) {
-        SCOPED_TRACE(std::string(row.tree) + " / " + (row.tab ? row.tab : "") + " " + row.path);
-        DeviceSpec spec;
-        for (const auto& [key, value] : row.config)
-            spec.Set(key, value);
-        spec.Page(row.path, row.held);
-        ASSERT_NE(Open(spec), nullptr);
-        Click(row.tree);
-        if (row.tab) SelectTab(row.tab);
-        ASSERT_NE(Shown(), nullptr);
-        prompts.clear();
-        size_t mark = Mark();
-        Save();
-        EXPECT_TRUE(prompts.empty()) << prompts[0].mainInstruction.toStdString();
-        EXPECT_FALSE(SetPairsSince(mark, row.path).empty());
-        EXPECT_EQ(SentUnlikeHeld(mark, row.path, row.held), std::vector<std::string>());
-
-        Type(row.edit, QString::fromStdString(row.changed.front().second));
-        mark = Mark();
-        Save();
-        Values edited = row.held;
-        for (const auto& [key, value] : row.changed)
-            setuptest::SetValue(edited, key, value);
-        EXPECT_EQ(SentUnlikeHeld(mark, row.path, edited), std::vector<std::string>());
-        const auto sent = SetPairsSince(mark, row.path);
-        for (const auto& change : row.changed)
-            EXPECT_NE(std::find(sent.begin(), sent.end(), change), sent.end()) << change.first;
-    }
+    for (const UntouchedRow& row : PardeenRows())
+        ExpectUntouchedSave(row);
 }
 
 }  // namespace untouched_save_test
