@@ -69,11 +69,24 @@ int COnvifManage::GetNetworkDefaultGateway(_tds__GetNetworkDefaultGatewayRespons
 }
 
 int COnvifManage::SetNetworkDefaultGateWay(const char* ipv4Address) {
-    if (!Unset(ipv4Address) && !IsIPv4(ipv4Address))
-        return session_->Fail(kOnvifBadArgument, std::string("\"") + ipv4Address + "\" is no IPv4 address");
+    tt__NetworkGateway gateway;
+    if (!Unset(ipv4Address)) gateway.IPv4Address.push_back(ipv4Address);
+    return SetNetworkDefaultGateway(gateway);
+}
+
+int COnvifManage::SetNetworkDefaultGateway(const tt__NetworkGateway& gateway) {
+    for (const std::string& address : gateway.IPv4Address)
+        if (!IsIPv4(address.c_str()))
+            return session_->Fail(kOnvifBadArgument, "\"" + address + "\" is no IPv4 address");
+    for (const std::string& address : gateway.IPv6Address)
+        if (!IsIPv6(address.c_str()))
+            return session_->Fail(kOnvifBadArgument, "\"" + address + "\" is no IPv6 address");
     Request request;
     pugi::xml_node operation = request.Operation("tds:SetNetworkDefaultGateway");
-    if (!Unset(ipv4Address)) Request::Add(operation, "tds:IPv4Address", ipv4Address);
+    for (const std::string& address : gateway.IPv4Address)
+        Request::Add(operation, "tds:IPv4Address", address);
+    for (const std::string& address : gateway.IPv6Address)
+        Request::Add(operation, "tds:IPv6Address", address);
     return Send(*session_, request, "SetNetworkDefaultGateway");
 }
 

@@ -117,7 +117,7 @@ int COnvifManage::GetNetworkInterfaces(_tds__GetNetworkInterfacesResponse*& resp
 }
 
 int COnvifManage::SetNetworkInterfaces(const char* token, int dhcp, const char* address, const char* mask,
-                                       int ipv6) {
+                                       int ipv6, const std::vector<tt__PrefixedIPv4Address>& moreAddresses) {
     std::string interfaceToken = onvif::ToUtf8(token);
     if (interfaceToken.empty()) return session_->Fail(kOnvifBadArgument, "No interface token");
     bool manual = address != nullptr && *address != '\0';
@@ -141,6 +141,14 @@ int COnvifManage::SetNetworkInterfaces(const char* token, int dhcp, const char* 
         pugi::xml_node entry = ipv4.append_child("tt:Manual");
         Request::Add(entry, "tt:Address", address);
         Request::Add(entry, "tt:PrefixLength", std::to_string(prefix));
+        for (const tt__PrefixedIPv4Address& more : moreAddresses) {
+            if (inet_pton(AF_INET, more.Address.c_str(), &parsed) != 1 || more.PrefixLength < 0 ||
+                more.PrefixLength > 32)
+                return session_->Fail(kOnvifBadArgument, "\"" + more.Address + "\" is no IPv4 address");
+            pugi::xml_node kept = ipv4.append_child("tt:Manual");
+            Request::Add(kept, "tt:Address", more.Address);
+            Request::Add(kept, "tt:PrefixLength", std::to_string(more.PrefixLength));
+        }
     }
     Request::Add(ipv4, "tt:DHCP", dhcp != 0 ? "true" : "false");
     if (ipv6 != kIPv6Unchanged) {

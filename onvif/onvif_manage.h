@@ -65,8 +65,9 @@ public:
     int GetDeviceInformation(_tds__GetDeviceInformationResponse*& response);
     int GetNetworkInterfaces(_tds__GetNetworkInterfacesResponse*& response);
     // dhcp non-zero switches DHCP on; address and mask (dotted) set the manual
-    // IPv4 address when address is not empty; ipv6 is an OnvifIPv6Choice.
-    int SetNetworkInterfaces(const char* token, int dhcp, const char* address, const char* mask, int ipv6);
+    // IPv4 address when address is not empty, followed by moreAddresses; ipv6 is an OnvifIPv6Choice.
+    int SetNetworkInterfaces(const char* token, int dhcp, const char* address, const char* mask, int ipv6,
+                             const std::vector<tt__PrefixedIPv4Address>& moreAddresses = {});
     int GetNetworkProtocols(_tds__GetNetworkProtocolsResponse*& response);
     int GetHostname(_tds__GetHostnameResponse*& response);
     // Asked without the account first (devices answer it to anyone); also
@@ -81,6 +82,8 @@ public:
     int GetNetworkDefaultGateway(_tds__GetNetworkDefaultGatewayResponse*& response);
     // Sets the IPv4 default gateway; an empty or "0.0.0.0" address sets none.
     int SetNetworkDefaultGateWay(const char* ipv4Address);
+    // Sets every gateway address given (none: no gateway).
+    int SetNetworkDefaultGateway(const tt__NetworkGateway& gateway);
     int GetDNS(_tds__GetDNSResponse*& response);
     // An empty search domain sends none; empty and "0.0.0.0" servers are left out.
     int SetDNS(int fromDhcp, const char* searchDomain, const std::vector<std::string>& servers);

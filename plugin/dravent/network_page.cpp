@@ -130,6 +130,9 @@ std::vector<std::string> DnsServersToSend(const std::vector<std::string>& loaded
 
 int CSetupDeviceNetworkBasic::LoadSetup() {
     if (!IsCreated()) return 0;
+    moreAddresses_.clear();
+    gateway_ = {};
+    ports_ = {};
     LoadInterface();
     LoadGateway();
     LoadDns();
@@ -148,6 +151,7 @@ void CSetupDeviceNetworkBasic::LoadInterface() {
         const tt__IPv4Configuration& config = *nic.IPv4->Config;
         CheckRadioButton(kIdManual, kIdDhcp, config.DHCP ? kIdDhcp : kIdManual);
         if (!config.Manual.empty()) {
+            moreAddresses_.assign(config.Manual.begin() + 1, config.Manual.end());
             ShowAddress(kIdAddress, config.Manual.front().Address);
             if (auto* mask = Item<ui::IpAddressCtrl>(kIdMask))
                 mask->SetAddress(PrefixToMask(config.Manual.front().PrefixLength));
@@ -159,9 +163,11 @@ void CSetupDeviceNetworkBasic::LoadInterface() {
 
 void CSetupDeviceNetworkBasic::LoadGateway() {
     _tds__GetNetworkDefaultGatewayResponse* response = nullptr;
-    if (Onvif().GetNetworkDefaultGateway(response) != 0 || !response) return;
-    if (!response->NetworkGateway.IPv4Address.empty())
-        ShowAddress(kIdRouter, response->NetworkGateway.IPv4Address.front());
+    if (Onvif().GetNetworkDefaultGateway(response) == 0 && response) {
+        gateway_ = response->NetworkGateway;
+        if (!gateway_.IPv4Address.empty()) ShowAddress(kIdRouter, gateway_.IPv4Address.front());
+    }
+    routerShown_ = AddressText(kIdRouter);
 }
 
 void CSetupDeviceNetworkBasic::LoadDns() {
@@ -204,6 +210,8 @@ void CSetupDeviceNetworkBasic::LoadProtocols() {
         EnableDlgItem(kIdProtocolLabel[i], true);
         EnableDlgItem(kIdPort[i], protocol.Enabled && !protocol.Port.empty());
         if (!protocol.Port.empty()) SetDlgItemText(kIdPort[i], QString::number(protocol.Port.front()));
+        ports_[i] = protocol.Port;
+        portShown_[i] = GetDlgItemText(kIdPort[i]);
     }
 }
 
@@ -212,6 +220,21 @@ void CSetupDeviceNetworkBasic::LoadWsdl() {
     const bool read = Onvif().GetWsdlUrl(response) == 0 && response;
     SetDlgItemText(kIdWsdl, read ? FromAnsi(response->WsdlUrl) : QString());
     EnableDlgItem(kIdWsdl, read);
+}
+
+tt__NetworkGateway CSetupDeviceNetworkBasic::Gateway() const {
+    tt__NetworkGateway gateway = gateway_;
+    const QString router = AddressText(kIdRouter);
+    if (router == routerShown_) return gateway;
+    std::vector<std::string>& ipv4 = gateway.IPv4Address;
+    const bool none = router.isEmpty() || router == QLatin1String("0.0.0.0");
+    if (none && !ipv4.empty())
+        ipv4.erase(ipv4.begin());
+    else if (!none && ipv4.empty())
+        ipv4.push_back(ToAnsi(router));
+    else if (!none)
+        ipv4.front() = ToAnsi(router);
+    return gateway;
 }
 
 bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
@@ -232,8 +255,7 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
             failures.push_back({setting, result, FromAnsi(onvif.GetLastErrorText())});
     };
     // The interface goes last: a new address may leave the device out of reach for what follows.
-    write(QStringLiteral("Default router"),
-          [&] { return onvif.SetNetworkDefaultGateWay(ToAnsi(AddressText(kIdRouter)).c_str()); });
+    write(QStringLiteral("Default router"), [&] { return onvif.SetNetworkDefaultGateway(Gateway()); });
     const bool dnsFromDhcp = IsDlgButtonChecked(kIdDnsDhcp) != 0;
     // Servers shown from DHCP become the manual list once the user picks manual servers.
     const bool modeSwitched = dnsFromDhcp_ && !dnsFromDhcp;
@@ -254,7 +276,11 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         tt__NetworkProtocol protocol;
         protocol.Name = static_cast<tt__NetworkProtocolType>(i);
         protocol.Enabled = IsDlgButtonChecked(kIdEnable[i]) != 0;
-        protocol.Port = {setup::TextToInt(GetDlgItemText(kIdPort[i]))};
+        protocol.Port = ports_[i];
+        if (const QString port = GetDlgItemText(kIdPort[i]); port != portShown_[i]) {
+            if (protocol.Port.empty()) protocol.Port.push_back(0);
+            protocol.Port.front() = setup::TextToInt(port);
+        }
         protocols.push_back(protocol);
     }
     if (!protocols.empty())
@@ -266,7 +292,7 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     write(QStringLiteral("IP address"), [&] {
         return onvif.SetNetworkInterfaces(token_.c_str(), IsDlgButtonChecked(kIdDhcp) ? 1 : 0,
                                           ToAnsi(AddressText(kIdAddress)).c_str(),
-                                          ToAnsi(AddressText(kIdMask)).c_str(), ipv6);
+                                          ToAnsi(AddressText(kIdMask)).c_str(), ipv6, moreAddresses_);
     });
     if (failures.empty()) return true;
 

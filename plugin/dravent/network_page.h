@@ -5,6 +5,7 @@
 // interface last (it may move the device); every result is judged, and any
 // failure is shown in one box and keeps the save from being reported.
 
+#include "onvif/device_types.h"
 #include "plugin/dravent/onvif_page.h"
 
 #include <array>
@@ -66,6 +67,8 @@ private:
     void LoadWsdl();
     QString AddressText(int id) const;
     void ShowAddress(int id, const std::string& dotted);
+    // The loaded gateway with the router shown in the first IPv4 place.
+    tt__NetworkGateway Gateway() const;
 
     std::string token_;
     // The manual DNS list as loaded, and what the two server boxes showed of it.
@@ -75,6 +78,13 @@ private:
     bool dnsFromDhcp_ = false;
     // The protocols the device reported at the last load: only those are written.
     std::array<bool, 3> reported_{};
+    // What the last load read beyond what the page shows, and what it showed:
+    // a save sends every loaded entry back, the shown one as the user left it.
+    std::vector<tt__PrefixedIPv4Address> moreAddresses_;
+    tt__NetworkGateway gateway_;
+    QString routerShown_;
+    std::array<std::vector<int>, 3> ports_;
+    std::array<QString, 3> portShown_;
 };
 
 }  // namespace dravent

@@ -88,8 +88,13 @@ int CSetupSystemNetQOS::LoadSetup() {
     if (ostrel_) return 1;
     SetDlgItemText(kIdDscpManagement, reply.Text("dscp_management"));
     CheckDlgButton(kIdTrafficControl, reply.Int("net_ctrl_enable") ? 1 : 0);
-    CheckRadioButton(kIdMaximumBandwidth, kIdAutoFramerate,
-                     reply.Int("net_ctrl_mode") == 1 ? kIdMaximumBandwidth : kIdAutoFramerate);
+    // A mode other than 1 and 2 checks neither radio and goes back as it came; none read is the frame rate.
+    const QString mode = reply.Has("net_ctrl_mode") ? reply.Text("net_ctrl_mode") : QStringLiteral("2");
+    ShowDeviceRadio(*this, kIdMaximumBandwidth, kIdAutoFramerate,
+                    mode == QLatin1String("1")   ? kIdMaximumBandwidth
+                    : mode == QLatin1String("2") ? kIdAutoFramerate
+                                                 : 0,
+                    mode);
     const int method = reply.Int("control_method");
     ShowDeviceChoice(Item<QComboBox>(kIdMethod), method >= 1 && method <= 3 ? method - 1 : -1,
                      DeviceText(reply, "control_method"));
@@ -122,13 +127,14 @@ bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
         });
         return true;
     }
-    const bool limited = GetCheckedRadioButton(kIdMaximumBandwidth, kIdAutoFramerate) == kIdMaximumBandwidth;
     query = SetQuery({
         {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},
         {QStringLiteral("dscp_event"), GetDlgItemText(kIdDscpEvent)},
         {QStringLiteral("dscp_management"), GetDlgItemText(kIdDscpManagement)},
         {QStringLiteral("net_ctrl_enable"), CheckText(kIdTrafficControl)},
-        {QStringLiteral("net_ctrl_mode"), QString::number(limited ? 1 : 2)},
+        {QStringLiteral("net_ctrl_mode"),
+         DeviceRadioValue(*this, kIdMaximumBandwidth, kIdAutoFramerate,
+                          [](int id) { return QString::number(id == kIdMaximumBandwidth ? 1 : 2); })},
         {QStringLiteral("control_method"),
          DeviceChoiceValue(Item<QComboBox>(kIdMethod), [](int row) { return QString::number(row + 1); })},
         {QStringLiteral("net_limit"), GetDlgItemText(kIdBandwidth)},

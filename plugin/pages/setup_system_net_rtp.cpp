@@ -115,6 +115,17 @@ int CSetupSystemNetRTP::LoadSetup() {
     // Shown after the start port moved it, so the device's own end port stays.
     SetDlgItemText(kIdEndPort, reply.Text("rtp_end_port"));
     const bool thirdStream = ostrel_ || Owner()->Config().totalStreams > 2;
+    coveredThird_.clear();
+    if (!thirdStream)
+        for (const char* suffix : {"enable", "ip", "port", "ttl", "always_enable"}) {
+            const QByteArray key = RtpKey(2, suffix).toUtf8();
+            const bool check =
+                suffix == std::string_view("enable") || suffix == std::string_view("always_enable");
+            coveredThird_.emplace_back(RtpKey(2, suffix), reply.Has(key.constData())
+                                                              ? reply.Text(key.constData())
+                                                          : check ? QStringLiteral("0")
+                                                                  : QString());
+        }
     for (int i = 0; i < static_cast<int>(streams_.size()); ++i) {
         if (i == 2 && !thirdStream) break;
         const Multicast& s = streams_[i];
@@ -158,6 +169,10 @@ bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
         {QStringLiteral("rtp_end_port"), GetDlgItemText(kIdEndPort)},
     };
     for (int i = 0; i < static_cast<int>(streams_.size()); ++i) {
+        if (i == 2 && !coveredThird_.empty()) {
+            pairs.insert(pairs.end(), coveredThird_.begin(), coveredThird_.end());
+            continue;
+        }
         const Multicast& s = streams_[i];
         pairs.emplace_back(RtpKey(i, "enable"), CheckText(s.enable));
         pairs.emplace_back(RtpKey(i, "ip"), GetDlgItemText(s.address));

@@ -52,6 +52,8 @@ private:
     bool ostrel_;
     std::span<const Multicast> streams_;
     CSetupHideCover* cover_ = nullptr;  // a child of the page; none in an Ostrel window
+    // A covered third stream's pairs as the device held them: a save sends them back.
+    QueryPairs coveredThird_;
 };
 
 }  // namespace setup

@@ -3,6 +3,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
+#include <QVariant>
+
 #include <arpa/inet.h>
 
 namespace wistra {
@@ -12,8 +14,26 @@ std::uint32_t DottedQuad(const QString& text) {
     return ntohl(inet_addr(text.toLatin1().constData()));
 }
 
+namespace {
+constexpr const char* kDeviceText = "wistraDeviceText";
+constexpr const char* kShownAddress = "wistraShownAddress";
+}  // namespace
+
 void ShowDottedAddress(ui::WndBase& page, int id, const QString& text) {
-    if (auto* field = page.Item<ui::IpAddressCtrl>(id)) field->SetAddress(DottedQuad(text));
+    auto* field = page.Item<ui::IpAddressCtrl>(id);
+    if (!field) return;
+    field->SetAddress(DottedQuad(text));
+    field->setProperty(kDeviceText, text);
+    field->setProperty(kShownAddress, static_cast<qulonglong>(AddressOf(page, id)));
+}
+
+QString DottedAddressValue(const ui::WndBase& page, int id) {
+    const auto* field = page.Item<ui::IpAddressCtrl>(id);
+    if (!field) return {};
+    const QVariant shown = field->property(kShownAddress);
+    if (shown.isValid() && !field->IsBlank() && shown.toULongLong() == AddressOf(page, id))
+        return field->property(kDeviceText).toString();
+    return page.GetDlgItemText(id);
 }
 
 std::uint32_t AddressOf(const ui::WndBase& page, int id) {

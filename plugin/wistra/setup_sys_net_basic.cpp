@@ -227,9 +227,9 @@ std::optional<QString> CSetupSysNetBasic::AddressPart() {
         return std::nullopt;
     }
     return ChoicePart(*this, kIdFixedAddress, "net_dhcp",
-                      Pairs({{"net_ip", GetDlgItemText(kIdAddress)},
-                             {"net_mask", GetDlgItemText(kIdMask)},
-                             {"net_gate", GetDlgItemText(kIdRouter)}}));
+                      Pairs({{"net_ip", DottedAddressValue(*this, kIdAddress)},
+                             {"net_mask", DottedAddressValue(*this, kIdMask)},
+                             {"net_gate", DottedAddressValue(*this, kIdRouter)}}));
 }
 
 QString CSetupSysNetBasic::DnsPart() const {

@@ -110,7 +110,7 @@ void CSetupSysNetRTP::ApplyMultiStreamRule(bool on) {
 
 bool CSetupSysNetRTP::MakeSetupQuery(QString& query) {
     query = AccountSetQuery({}) + StartPart() + setup::QueryPair("rtp2_start", CheckText(kIdMultiStream)) +
-            setup::QueryPair("rtp2_ip", GetDlgItemText(kIdSecondAddress)) +
+            setup::QueryPair("rtp2_ip", DottedAddressValue(*this, kIdSecondAddress)) +
             setup::QueryPair("rtp2_port", GetDlgItemText(kIdSecondPort)) + MulticastPart();
     return true;
 }
@@ -121,7 +121,7 @@ QString CSetupSysNetRTP::StartPart() const {
             return QStringLiteral("&rtp_start=0");
         case kIdSendToClient:
             return QStringLiteral("&rtp_start=1") +
-                   setup::QueryPair("rtp_ip", GetDlgItemText(kIdClientAddress)) +
+                   setup::QueryPair("rtp_ip", DottedAddressValue(*this, kIdClientAddress)) +
                    setup::QueryPair("rtp_port", GetDlgItemText(kIdClientPort));
         case kIdSendToDhcp:
             return QStringLiteral("&rtp_start=2");
@@ -135,8 +135,9 @@ QString CSetupSysNetRTP::StartPart() const {
 QString CSetupSysNetRTP::MulticastPart() const {
     const QString mode = setup::DeviceRadioPairValue(*this, kIdNoMulticast);
     if (mode == QLatin1String("0")) return QStringLiteral("&rtsp_rtp_ip_mcast=0&rtsp_rtp_dest_ip=0.0.0.0");
-    const QString address = AddressOf(*this, kIdMulticastAddress) == 0 ? QStringLiteral("224.0.0.0")
-                                                                       : GetDlgItemText(kIdMulticastAddress);
+    const QString address = AddressOf(*this, kIdMulticastAddress) == 0
+                                ? QStringLiteral("224.0.0.0")
+                                : DottedAddressValue(*this, kIdMulticastAddress);
     return setup::QueryPair("rtsp_rtp_ip_mcast", mode) + setup::QueryPair("rtsp_rtp_dest_ip", address) +
            setup::QueryPair("rtsp_rtp_port", GetDlgItemText(kIdMulticastPort)) +
            setup::QueryPair("rtp_ttl", GetDlgItemText(kIdMulticastTtl));

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -662,6 +663,20 @@ protected:
     std::unique_ptr<setup::CMainDialog> dialog_;
 };
 
+// One row of a load-then-save table: where the page is, what the device holds
+// for it (switches 0 or 1, texts without the "& = % +" the protocol cannot
+// carry), and one edit typed into an edit with the keys it changes (the typed
+// one first).
+struct UntouchedRow {
+    const char* tree;
+    const char* tab;  // null: the tree item shows the page itself
+    const char* path;
+    Values held;
+    int edit;
+    Values changed;
+    Values config = {};  // device configuration beside the spec's
+};
+
 // The window of the CGI setup plug-ins on tests/fakes/cgi_device.py.
 class SetupDialogTest : public SetupWindowTest {
 protected:
@@ -741,6 +756,77 @@ protected:
     }
     size_t Count(const std::string& path, const std::string& prefix = "") const {
         return device_->Bodies(path, prefix).size();
+    }
+    // Opens row's page on base with row's values; a save without an edit sends
+    // each key as the device held it, and the edit changes its keys alone.
+    // skipped: the account pairs that lead each body.
+    void ExpectUntouchedSave(const UntouchedRow& row, DeviceSpec base = {}, size_t skipped = 0) {
+        SCOPED_TRACE(std::string(row.tree) + " / " + (row.tab ? row.tab : "") + " " + row.path);
+        for (const auto& [key, value] : row.config)
+            base.Set(key, value);
+        base.Page(row.path, row.held);
+        ASSERT_NE(Open(base), nullptr);
+        Click(row.tree);
+        if (row.tab) SelectTab(row.tab);
+        ASSERT_NE(Shown(), nullptr);
+        prompts.clear();
+        size_t mark = Mark();
+        Save();
+        for (const Prompt& p : prompts)
+            ADD_FAILURE() << p.mainInstruction.toStdString() << " " << p.content.toStdString();
+        EXPECT_FALSE(SetPairsSince(mark, row.path, skipped).empty());
+        EXPECT_EQ(SentUnlikeHeld(mark, row.path, row.held, skipped), std::vector<std::string>());
+
+        Type(row.edit, QString::fromStdString(row.changed.front().second));
+        mark = Mark();
+        Save();
+        Values edited = row.held;
+        for (const auto& [key, value] : row.changed)
+            SetValue(edited, key, value);
+        EXPECT_EQ(SentUnlikeHeld(mark, row.path, edited, skipped), std::vector<std::string>());
+        const auto sent = SetPairsSince(mark, row.path, skipped);
+        for (const auto& change : row.changed)
+            EXPECT_NE(std::find(sent.begin(), sent.end(), change), sent.end()) << change.first;
+    }
+    // How many requests the device has received so far.
+    size_t Mark() const { return device_->Requests().size(); }
+    // The pairs of the "app=set" POSTs to path after request mark, decoded as
+    // the device does, without "app=set" and the account pairs that lead the
+    // body (skipped of them).
+    std::vector<std::pair<std::string, std::string>> SetPairsSince(size_t mark, const std::string& path,
+                                                                   size_t skipped = 0) const {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        const std::vector<Request> requests = device_->Requests();
+        for (size_t i = mark; i < requests.size(); ++i) {
+            const Request& r = requests[i];
+            if (r.method != "POST" || r.path != path || r.body.rfind("app=set", 0) != 0) continue;
+            const QList<QByteArray> parts = QByteArray::fromStdString(r.body).split('&');
+            for (qsizetype n = 1 + static_cast<qsizetype>(skipped); n < parts.size(); ++n) {
+                const QByteArray& pair = parts[n];
+                const qsizetype equals = pair.indexOf('=');
+                const auto decoded = [](QByteArray text) {
+                    return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
+                };
+                pairs.emplace_back(decoded(pair.left(equals < 0 ? pair.size() : equals)),
+                                   equals < 0 ? std::string() : decoded(pair.mid(equals + 1)));
+            }
+        }
+        return pairs;
+    }
+    // Each pair sent to path after mark that is not the device's value
+    // ("key=sent, held value" or "key=sent, not held").
+    std::vector<std::string> SentUnlikeHeld(size_t mark, const std::string& path, const Values& held,
+                                            size_t skipped = 0) const {
+        std::vector<std::string> unlike;
+        for (const auto& [key, sent] : SetPairsSince(mark, path, skipped)) {
+            const auto found =
+                std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == key; });
+            if (found == held.end())
+                unlike.push_back(key + "=" + sent + ", not held");
+            else if (found->second != sent)
+                unlike.push_back(key + "=" + sent + ", held " + found->second);
+        }
+        return unlike;
     }
 
 private:

@@ -90,7 +90,7 @@ TEST_F(QosPage, TheSwitchAndTheModeEnableTheLimit) {
     } cases[] = {
         {"1", "1", Page::kIdMaximumBandwidth, true, true, "1"},
         {"1", "2", Page::kIdAutoFramerate, true, false, "2"},
-        {"1", "7", Page::kIdAutoFramerate, true, false, "2"},  // anything but 1 is the frame rate
+        {"1", "7", 0, true, false, "7"},  // neither mode: no radio, and it goes back as it came
         {"0", "1", Page::kIdMaximumBandwidth, false, false, "1"},
         {"0", "2", Page::kIdAutoFramerate, false, false, "2"},
     };

@@ -31,15 +31,6 @@ Values Streams() {
     return values;
 }
 
-// The values a covered third stream sends.
-Values Uncovered(Values values) {
-    for (const char* suffix : {"_enable", "_always_enable"})
-        setuptest::SetValue(values, std::string("rtp_mcast3") + suffix, "0");
-    for (const char* suffix : {"_ip", "_port", "_ttl"})
-        setuptest::SetValue(values, std::string("rtp_mcast3") + suffix, "");
-    return values;
-}
-
 class RtpPage : public setuptest::NetPageTest {
 protected:
     Page* OpenRtp(const Values& values, const std::string& streams = "3") {
@@ -143,7 +134,8 @@ TEST_F(RtpPage, ADeviceOfTwoStreamsOrFewerHasTheThirdCovered) {
         EXPECT_EQ(cover->isVisible(), c.covered);
         EXPECT_EQ(Enabled(third.enable), !c.covered);
         Save();
-        EXPECT_EQ(LastSet(kPath), QueryOf(c.covered ? Uncovered(Streams()) : Streams()));
+        // A covered stream's values go back as the device held them.
+        EXPECT_EQ(LastSet(kPath), QueryOf(Streams()));
         if (!c.covered) continue;
         EXPECT_FALSE(cover->isEnabled());
         const QRect frame = Control(third.group)->geometry();

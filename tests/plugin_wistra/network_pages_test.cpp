@@ -212,13 +212,14 @@ TEST_F(WistraNetwork, UnknownDhcpChoicesCheckNoButtonAndGoBackUntilOneIsPicked) 
               SetBody("&net_dhcp=1&DNS_FromDHCP=1&Name_FromDHCP=1" + kPorts + "&httphttps=1&net_limit=0"));
 }
 
-TEST_F(WistraNetwork, AnAddressTextThatIsNoAddressShowsAllOnes) {
+TEST_F(WistraNetwork, AnAddressTextThatIsNoAddressShowsAllOnesAndGoesBackUnchanged) {
     ASSERT_NO_FATAL_FAILURE(OpenBasic({{"net_ip", "192.168.0.300"}, {"net_gate", "gateway"}}));
     EXPECT_EQ(Text(Basic::kIdAddress), "255.255.255.255");
     EXPECT_EQ(Text(Basic::kIdRouter), "255.255.255.255");
     EXPECT_EQ(Text(Basic::kIdMask), "255.255.255.0");
+    // Left alone, the fields send the device's own texts back.
     Save();
-    EXPECT_NE(NetworkSet().find("&net_ip=255.255.255.255&net_mask=255.255.255.0&net_gate=255.255.255.255&"),
+    EXPECT_NE(NetworkSet().find("&net_ip=192.168.0.300&net_mask=255.255.255.0&net_gate=gateway&"),
               std::string::npos)
         << NetworkSet();
 }

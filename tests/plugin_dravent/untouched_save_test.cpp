@@ -1,0 +1,207 @@
+// Every page on a device holding unusual but valid values (off-list, fractional,
+// negative, at a type's limit, more entries than the page shows): a save
+// without an edit leaves the device's state as it was, and one edit changes
+// that value alone.
+
+#include "plugin/dravent/audio_page.h"
+#include "plugin/dravent/imaging_page.h"
+#include "plugin/dravent/network_page.h"
+#include "plugin/dravent/profile_page.h"
+#include "plugin/dravent/video_page.h"
+#include "tests/plugin_dravent/dravent_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
+
+namespace untouched_save_test {
+
+using draventtest::DraventDialogTest;
+using Changes = std::map<std::string, std::string>;
+
+// The state as "path = text": a one-entry list as its entry, every scalar as the text a device sends.
+void FlattenInto(const QJsonValue& value, const std::string& path, std::map<std::string, std::string>& out) {
+    if (value.isArray() && value.toArray().size() == 1) return FlattenInto(value.toArray()[0], path, out);
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            FlattenInto(array[i], path + "." + std::to_string(i), out);
+        return;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            FlattenInto(it.value(),
+                        path.empty() ? it.key().toStdString() : path + "." + it.key().toStdString(), out);
+        return;
+    }
+    if (value.isBool())
+        out[path] = value.toBool() ? "true" : "false";
+    else if (value.isDouble())
+        out[path] = QString::number(value.toDouble(), 'g', 17).toStdString();
+    else if (value.isNull())
+        out[path] = "null";
+    else
+        out[path] = value.toString().toStdString();
+}
+
+std::map<std::string, std::string> Flatten(const std::string& json) {
+    std::map<std::string, std::string> out;
+    FlattenInto(QJsonDocument::fromJson(QByteArray::fromStdString(json)).object(), "", out);
+    return out;
+}
+
+// Two texts of one value: the same text, or the same number ("-0" and "0"; a
+// fractional one as the single-precision number the device keeps).
+bool SameValue(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    bool numberA = false, numberB = false;
+    const double x = QString::fromStdString(a).toDouble(&numberA),
+                 y = QString::fromStdString(b).toDouble(&numberB);
+    if (!numberA || !numberB) return false;
+    const bool fractional =
+        a.find_first_of(".eE") != std::string::npos || b.find_first_of(".eE") != std::string::npos;
+    return x == y || (fractional && static_cast<float>(x) == static_cast<float>(y));
+}
+
+// Every value that differs, "before -> after", "-" for one not held; the use
+// counts the device works out itself are left out.
+Changes Diff(const std::map<std::string, std::string>& before,
+             const std::map<std::string, std::string>& after) {
+    Changes changes;
+    const auto counted = [](const std::string& key) { return key.ends_with(".UseCount"); };
+    for (const auto& [key, value] : before) {
+        const auto found = after.find(key);
+        const std::string now = found == after.end() ? "-" : found->second;
+        if (!counted(key) && !SameValue(now, value)) changes[key] = value + " -> " + now;
+    }
+    for (const auto& [key, value] : after)
+        if (!before.count(key) && !counted(key)) changes[key] = "- -> " + value;
+    return changes;
+}
+
+// Drops the changes under a key prefix another fault is known to make.
+Changes Without(Changes changes, const std::vector<std::string>& prefixes) {
+    for (const std::string& prefix : prefixes)
+        std::erase_if(changes, [&](const auto& change) { return change.first.rfind(prefix, 0) == 0; });
+    return changes;
+}
+
+const char* const kUnusualDevice = R"({
+  "profiles.prof3": {"Name": "Fourth", "VideoSource": "vsc1", "VideoEncoder": "vec1", "AudioSource": "asc0",
+                     "AudioEncoder": "aec1", "PTZ": "ptz1"},
+  "configurations.VideoEncoder.vec0": {"@token": "vec0", "@GuaranteedFrameRate": true, "Name": "VE0",
+      "UseCount": 0, "Encoding": "H264", "Resolution": {"Width": 1600, "Height": 900}, "Quality": "4.5",
+      "RateControl": {"FrameRateLimit": 30, "EncodingInterval": 4, "BitrateLimit": 2147483647},
+      "H264": {"GovLength": 150, "H264Profile": "Extended"},
+      "Multicast": {"Address": {"Type": "IPv4", "IPv4Address": "239.255.255.255"}, "Port": 65535, "TTL": 255,
+                    "AutoStart": true}, "SessionTimeout": "PT1M30.5S"},
+  "configurations.AudioEncoder.aec0": {"@token": "aec0", "Name": "AE0", "UseCount": 0, "Encoding": "G711",
+      "Bitrate": 80, "SampleRate": 11, "Multicast": {"Address": {"Type": "IPv4", "IPv4Address": "0.0.0.0"},
+      "Port": 0, "TTL": 0, "AutoStart": false}, "SessionTimeout": "PT0.25S"},
+  "imaging.vs0.settings": {
+      "BacklightCompensation": {"Mode": "ON", "Level": "7.125"},
+      "Brightness": "62.123456", "ColorSaturation": "0.0001", "Contrast": "100",
+      "Exposure": {"Mode": "MANUAL", "Priority": "FrameRate",
+                   "Window": {"@bottom": "0.75", "@top": "-0.5", "@right": "1", "@left": "-1"},
+                   "MinExposureTime": "10.5", "MaxExposureTime": "40000", "MinGain": "0", "MaxGain": "99.99",
+                   "MinIris": "0", "MaxIris": "10", "ExposureTime": "33.333333", "Gain": "0.5", "Iris": "-0"},
+      "Focus": {"AutoFocusMode": "MANUAL", "DefaultSpeed": "6.5", "NearLimit": "2.999", "FarLimit": "10"},
+      "IrCutFilter": "ON", "Sharpness": "0",
+      "WideDynamicRange": {"Mode": "ON", "Level": "-9.75"},
+      "WhiteBalance": {"Mode": "AUTO", "CrGain": "254.5", "CbGain": "0.25"},
+      "Extension": {"ImageStabilization": {"Mode": "ON", "Level": "3"}}},
+  "gateway": {"IPv4Address": ["192.168.0.1", "192.168.0.254"], "IPv6Address": ["fe80::1"]},
+  "dns": {"FromDHCP": false, "SearchDomain": ["example.lan", "second.lan"], "DNSFromDHCP": [],
+          "DNSManual": [{"Type": "IPv4", "IPv4Address": "192.168.0.2"},
+                        {"Type": "IPv6", "IPv6Address": "fd00::2"},
+                        {"Type": "IPv4", "IPv4Address": "192.168.0.3"}]},
+  "protocols": [{"Name": "HTTP", "Enabled": true, "Port": [8080, 8081]},
+                {"Name": "HTTPS", "Enabled": false, "Port": [65535]},
+                {"Name": "RTSP", "Enabled": true, "Port": [1]}],
+  "interfaces": [{"token": "eth0", "Enabled": true, "Name": "eth0", "HwAddress": "00:1a:2b:3c:4d:5e",
+                  "MTU": 9000, "IPv4": {"Enabled": true, "DHCP": false,
+                  "Manual": [["192.168.0.20", 23], ["10.1.2.3", 8]]}, "IPv6": {"Enabled": false}}]
+})";
+
+class UntouchedSave : public DraventDialogTest {
+protected:
+    std::map<std::string, std::string> State() { return Flatten(Device().Dump()); }
+    // Presses "Save"; the requests that wrote anything.
+    std::vector<std::string> SaveAndWrites() {
+        const size_t mark = Mark();
+        prompts.clear();
+        Save();
+        for (const auto& p : prompts)
+            if (p.mainInstruction != "Update Success")
+                ADD_FAILURE() << p.mainInstruction.toStdString() << ": " << p.content.toStdString();
+        std::vector<std::string> writes;
+        for (const std::string& action : ActionsSince(mark))
+            if (action.rfind("Get", 0) != 0) writes.push_back(action);
+        return writes;
+    }
+};
+
+TEST_F(UntouchedSave, EveryPageSavesWhatItLoadedAndAnEditChangesOnlyItsValue) {
+    using Audio = dravent::OnvifAudioSetup;
+    using Image = dravent::OnvifImageSetup;
+    using Network = dravent::CSetupDeviceNetworkBasic;
+    using Video = dravent::OnvifVideoSetup;
+    const struct {
+        const char* page;
+        bool writes;  // an unchanged save writes at all
+        std::function<void()> edit;
+        Changes edited;
+        // Changes another fault makes until it is mended.
+        std::vector<std::string> pending;
+    } rows[] = {
+        {"Profile",
+         true,
+         [&] { Pick(dravent::OnvifProfileSetup::kIdKind[dravent::kKindAudioSource], "None"); },
+         {{"profiles.prof0.AudioSource", "asc0 -> -"}},
+         {}},
+        {"Video",
+         true,
+         [&] { Type(Video::kIdFrameRate, "12"); },
+         {{"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit", "30 -> 12"}},
+         {"configurations.VideoEncoder.vec0.Quality"}},
+        {"Image",
+         true,
+         [&] { Type(Image::kContrast.edit, "55.5"); },
+         {{"imaging.vs0.settings.Contrast", "100 -> 55.5"}},
+         {"imaging.vs0.settings.Brightness", "imaging.vs0.settings.Exposure.ExposureTime"}},
+        {"Audio",
+         true,
+         [&] { Pick(Audio::kIdBitrate, "64"); },
+         {{"configurations.AudioEncoder.aec0.Bitrate", "80 -> 64"}},
+         {}},
+        {"Network",
+         true,
+         [&] { Type(Network::kIdPort[0], "8082"); },
+         {{"protocols.0.Port.0", "8080 -> 8082"}},
+         {"dns."}},
+        {"User", false, {}, {}, {}},
+        {"PTZ", false, {}, {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        prompts.clear();
+        ASSERT_NE(Open(kUnusualDevice), nullptr);
+        Click(row.page);
+        ASSERT_TRUE(prompts.empty()) << prompts[0].mainInstruction.toStdString();
+        const auto loaded = State();
+        const std::vector<std::string> writes = SaveAndWrites();
+        EXPECT_EQ(!writes.empty(), row.writes) << writes.size();
+        EXPECT_EQ(Without(Diff(loaded, State()), row.pending), Changes());
+        if (!row.edit) continue;
+
+        const auto saved = State();
+        row.edit();
+        SaveAndWrites();
+        EXPECT_EQ(Without(Diff(saved, State()), row.pending), row.edited);
+    }
+}
+
+}  // namespace untouched_save_test
