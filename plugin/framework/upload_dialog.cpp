@@ -26,15 +26,23 @@ ui::DialogTemplate UploadTemplate(PluginBuild build) {
 }
 
 // The post's progress target: each message waits until the dialog's thread has handled it.
+// The bar shows whole percents and the client reports every 64 KiB sent, so a
+// position the bar already shows is not sent again (each send is a wait for
+// the dialog's thread); 100 always goes, as it ends each file.
 class WindowTarget : public protocol::IMessageTarget {
 public:
     explicit WindowTarget(ui::WndHandle window) : window_(std::move(window)) {}
     intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+        if (message == protocol::CHTTPRequest::kUploadProgressMessage) {
+            if (wParam == shown_ && wParam != 100) return 0;
+            shown_ = wParam;
+        }
         return window_.Send(message, wParam, lParam);
     }
 
 private:
     ui::WndHandle window_;
+    uintptr_t shown_ = static_cast<uintptr_t>(-1);
 };
 
 }  // namespace
