@@ -76,7 +76,7 @@ TEST_F(UploadDialogTest, SendsEachFileSizeWholeUnderItsBaseName) {
         EXPECT_EQ(dialog.status, 200);
         ASSERT_FALSE(dialog.progress.empty());
         EXPECT_EQ(dialog.progress.back(), 100);
-        // Each position reaches the window once, though the large file is sent in far more than 100 pieces.
+        // No position reaches the window twice, though the large file is sent in far more than 100 pieces.
         EXPECT_EQ(
             std::adjacent_find(dialog.progress.begin(), dialog.progress.end(), std::greater_equal<int>()),
             dialog.progress.end());
