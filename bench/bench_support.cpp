@@ -79,4 +79,14 @@ RunFolder::~RunFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second) {
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 }  // namespace bench

@@ -27,6 +27,10 @@ double PeakMiB(const rusage& usage);
 // Wall-clock seconds of run; ends the program when run fails (what names it).
 double TimedRun(const std::function<bool()>& run, const char* what);
 
+// Runs first then second in even rounds and the other way round in odd ones,
+// so neither side always meets the warmer cache or the quieter machine.
+void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second);
+
 // Writes a file of megabytes MiB of a byte pattern (the upload benchmarks' file).
 void WritePatternFile(const std::string& path, size_t megabytes);
 

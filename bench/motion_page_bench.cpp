@@ -198,13 +198,7 @@ int main(int argc, char** argv) {
                 const double g = GstFirstBufferMs(server.Port(), (dir / "gst.log").string(), gstStartup);
                 if (g >= 0) gst.push_back(g);
             };
-            if (i % 2 == 0) {
-                ours();
-                peer();
-            } else {
-                peer();
-                ours();
-            }
+            bench::InTurn(i, ours, peer);
         }
         SilentPort quiet;
         silent = ShowMotionOnce(device.Port(), quiet.Port(), false);

@@ -111,15 +111,8 @@ int main(int argc, char** argv) {
                         bench::TimedRun([&] { return RunCurls(file, sinks) && EverySinkTook(sinks, size); },
                                         "the libcurl uploads"));
     };
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            feederRun();
-            curlRun();
-        } else {
-            curlRun();
-            feederRun();
-        }
-    }
+    for (int round = 0; round < rounds; ++round)
+        bench::InTurn(round, feederRun, curlRun);
     std::remove(file.c_str());
 
     const double ratio = feeder / curl;

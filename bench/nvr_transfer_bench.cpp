@@ -56,6 +56,16 @@ std::vector<std::string> CurlHeaderLines(bool multipart) {
     return lines;
 }
 
+// A request as the NVR transport makes it: its header lines, HTTP/1.0, its user agent.
+bench::CurlExchange NvrExchange(const std::string& url, bool multipart) {
+    bench::CurlExchange exchange;
+    exchange.url = url;
+    exchange.headers = CurlHeaderLines(multipart);
+    exchange.http10 = true;
+    exchange.userAgent = "NVR-Client";
+    return exchange;
+}
+
 struct Best {
     double ours = 1e9;
     double curl = 1e9;
@@ -113,11 +123,7 @@ int main(int argc, char** argv) {
         [&] {
             sink.Forget();
             // Kept whole, as ours keeps it.
-            bench::CurlExchange get;
-            get.url = base + "/backup.php";
-            get.headers = CurlHeaderLines(false);
-            get.http10 = true;
-            get.userAgent = "NVR-Client";
+            bench::CurlExchange get = NvrExchange(base + "/backup.php", false);
             std::string kept;
             get.reply = &kept;
             const bool ok = bench::CurlRun(get);
@@ -138,11 +144,7 @@ int main(int argc, char** argv) {
         },
         [&] {
             sink.Forget();
-            bench::CurlExchange post;
-            post.url = base + "/update.php";
-            post.headers = CurlHeaderLines(true);
-            post.http10 = true;
-            post.userAgent = "NVR-Client";
+            bench::CurlExchange post = NvrExchange(base + "/update.php", true);
             post.postBody = &body;
             const bool ok = bench::CurlRun(post);
             equal = equal && sink.LastBody() == uploadBytes;
