@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
             // Kept whole, as ours keeps it.
             bench::CurlExchange get = NvrExchange(base + "/backup.php", false);
             std::string kept;
+            kept.reserve(bytes);  // ours sizes its buffer from Content-Length
             get.reply = &kept;
             const bool ok = bench::CurlRun(get);
             equal = equal && sink.LastDownload() == bytes && kept.size() == bytes;
