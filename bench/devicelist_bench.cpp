@@ -17,6 +17,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <time.h>
+
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -38,6 +40,13 @@ devices::DeviceCommonInfo Device(int n) {
     d.activeAddressIndex = 0;
     d.firmwareVersion = L"2.4." + std::to_wstring(n % 50);
     return d;
+}
+
+// The calling thread's CPU time: what the adds cost whatever else the machine runs.
+int64_t ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -64,7 +73,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 
     using Clock = std::chrono::steady_clock;
-    std::atomic<int64_t> lastAddNs{0}, lastUpdateNs{0};
+    std::atomic<int64_t> lastAddNs{0}, lastUpdateNs{0}, addsCpuNs{0};
     std::atomic<bool> fed{false};
     const Clock::time_point start = Clock::now();
     auto since = [&](Clock::time_point t) {
@@ -75,6 +84,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= kDevices; ++i)
             table.Add(Device(i));
         lastAddNs = since(Clock::now());
+        addsCpuNs = ThreadCpuNs();
         for (int u = 0; u < kUpdates; ++u) {
             devices::DeviceCommonInfo d = Device(1 + u % kDevices);
             d.checkState = u % 3;
@@ -131,7 +141,8 @@ int main(int argc, char** argv) {
     std::printf("  all updates shown after  %8.1f ms from the last update\n",
                 (doneNs - lastUpdateNs.load()) / 1e6);
     std::printf("  total                    %8.1f ms\n", doneNs / 1e6);
-    std::printf("  adds took                %8.1f ms (target <= 2000)\n", lastAddNs.load() / 1e6);
+    std::printf("  adds took                %8.1f ms (target <= 2000), %.1f ms CPU of the feeding thread\n",
+                lastAddNs.load() / 1e6, addsCpuNs.load() / 1e6);
     std::printf("  longest event-loop stall %8.1f ms (target <= 16), ending at %.1f ms\n",
                 longestStallNs / 1e6, longestStallAtNs / 1e6);
     std::printf("  turns slower than 16 ms: %d, slower than 50 ms: %d\n", stallsOver16, stallsOver50);
