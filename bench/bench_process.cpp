@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,30 @@ std::string MakeClip(const std::string& name, int seconds, int fps, int kbits) {
     if (!made.finished) return {};
     std::filesystem::rename(part, path);
     return path;
+}
+
+double StartupMs(const std::vector<std::string>& args, const std::string& logFile, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        const Run run = RunChild(args, logFile, 30);
+        if (run.finished)
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::vector<std::string> FfmpegStartupArgs() {
+    return {"ffmpeg",          "-nostdin", "-v", "error", "-threads", "1",
+            "-filter_threads", "1",        "-f", "lavfi", "-i",       "nullsrc=s=16x16:d=0.04",
+            "-frames:v",       "1",        "-f", "null",  "-"};
+}
+
+std::vector<std::string> GstStartupArgs() {
+    return {"gst-launch-1.0", "-q", "fakesrc", "num-buffers=1", "!", "fakesink"};
 }
 
 }  // namespace bench

@@ -27,6 +27,14 @@ Run RunChild(const std::vector<std::string>& args, const std::string& logFile, i
 
 std::string ReadText(const std::string& path);
 
+// The median wall time in ms of a program's own start and end, run `runs`
+// times with args that do no network work. A peer timed from its process
+// start less this is timed from where its connect starts, as ours is.
+double StartupMs(const std::vector<std::string>& args, const std::string& logFile, int runs);
+// Those start-ups of ffmpeg and gst-launch-1.0 with the options the benches give them.
+std::vector<std::string> FfmpegStartupArgs();
+std::vector<std::string> GstStartupArgs();
+
 // A 1080p H.264 clip of testsrc2 (baseline, a key frame every second) at fps
 // and kbit/s, made once per length and rate and kept in the temporary folder
 // as "<name>-clip-...mp4"; empty when ffmpeg fails.

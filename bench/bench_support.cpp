@@ -65,4 +65,28 @@ int Verdict(const char* name, const std::string& figures, bool met) {
     return met ? 0 : 1;
 }
 
+RunFolder::RunFolder(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + ".XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("a folder for the run");
+        std::exit(1);
+    }
+    path_ = pattern;
+}
+
+RunFolder::~RunFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second) {
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 }  // namespace bench

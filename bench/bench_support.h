@@ -27,8 +27,27 @@ double PeakMiB(const rusage& usage);
 // Wall-clock seconds of run; ends the program when run fails (what names it).
 double TimedRun(const std::function<bool()>& run, const char* what);
 
+// Runs first then second in even rounds and the other way round in odd ones,
+// so neither side always meets the warmer cache or the quieter machine.
+void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second);
+
 // Writes a file of megabytes MiB of a byte pattern (the upload benchmarks' file).
 void WritePatternFile(const std::string& path, size_t megabytes);
+
+// A folder of this run's own under the system's temporary folder
+// ("<name>.XXXXXX"), for its logs and files, so runs at the same time never
+// share a name; removed with everything in it when the run ends.
+class RunFolder {
+public:
+    explicit RunFolder(const std::string& name);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Prints "<name>: <figures>: met|MISSED" as the last line and gives the exit
 // code: 0 met, 1 missed (unequal work counts as missed).

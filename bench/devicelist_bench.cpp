@@ -1,8 +1,9 @@
-// The device list under load: 5,000 devices added and then 20,000 updates
+// The device list under load: 20,000 devices added and then 20,000 updates
 // written to the device table from another thread, shown by the list on the
-// offscreen platform. Prints how long the rows took to appear after the last
-// add and after the last update, and the longest stall of the GUI event loop.
-// Targets: rows shown within 1 s of the last add, no stall over 50 ms.
+// offscreen platform. Prints how long the adds took, how long the rows took to
+// appear after the last add and after the last update, and the longest stall
+// of the GUI event loop. Goals: the 20,000 adds within 2 s, rows shown within
+// 1 s of the last add, no stall over 16 ms (one frame).
 
 #include "app/devices/device_db.h"
 #include "app/devices/device_spec.h"
@@ -16,13 +17,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <time.h>
+
 #include <atomic>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
-constexpr int kDevices = 5000;
+constexpr int kDevices = 20000;
 constexpr int kUpdates = 20000;
 
 devices::DeviceCommonInfo Device(int n) {
@@ -37,6 +40,13 @@ devices::DeviceCommonInfo Device(int n) {
     d.activeAddressIndex = 0;
     d.firmwareVersion = L"2.4." + std::to_wstring(n % 50);
     return d;
+}
+
+// The calling thread's CPU time: what the adds cost whatever else the machine runs.
+int64_t ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -63,7 +73,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 
     using Clock = std::chrono::steady_clock;
-    std::atomic<int64_t> lastAddNs{0}, lastUpdateNs{0};
+    std::atomic<int64_t> lastAddNs{0}, lastUpdateNs{0}, addsCpuNs{0};
     std::atomic<bool> fed{false};
     const Clock::time_point start = Clock::now();
     auto since = [&](Clock::time_point t) {
@@ -74,6 +84,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= kDevices; ++i)
             table.Add(Device(i));
         lastAddNs = since(Clock::now());
+        addsCpuNs = ThreadCpuNs();
         for (int u = 0; u < kUpdates; ++u) {
             devices::DeviceCommonInfo d = Device(1 + u % kDevices);
             d.checkState = u % 3;
@@ -88,7 +99,7 @@ int main(int argc, char** argv) {
     // A fast timer measures how long the event loop goes without turning.
     int64_t longestStallNs = 0;
     int64_t longestStallAtNs = 0;
-    int stallsOver25 = 0, stallsOver50 = 0;
+    int stallsOver16 = 0, stallsOver50 = 0;
     int64_t allRowsNs = -1;
     int64_t lastTick = since(Clock::now());
     QEventLoop loop;
@@ -96,7 +107,7 @@ int main(int argc, char** argv) {
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const int64_t now = since(Clock::now());
-        stallsOver25 += now - lastTick > 25'000'000;
+        stallsOver16 += now - lastTick > 16'000'000;
         stallsOver50 += now - lastTick > 50'000'000;
         if (now - lastTick > longestStallNs) {
             longestStallNs = now - lastTick;
@@ -130,15 +141,20 @@ int main(int argc, char** argv) {
     std::printf("  all updates shown after  %8.1f ms from the last update\n",
                 (doneNs - lastUpdateNs.load()) / 1e6);
     std::printf("  total                    %8.1f ms\n", doneNs / 1e6);
-    std::printf("  longest event-loop stall %8.1f ms (target <= 50), ending at %.1f ms\n",
+    std::printf("  adds took                %8.1f ms (target <= 2000), %.1f ms CPU of the feeding thread\n",
+                lastAddNs.load() / 1e6, addsCpuNs.load() / 1e6);
+    std::printf("  longest event-loop stall %8.1f ms (target <= 16), ending at %.1f ms\n",
                 longestStallNs / 1e6, longestStallAtNs / 1e6);
-    std::printf("  turns slower than 25 ms: %d, slower than 50 ms: %d\n", stallsOver25, stallsOver50);
+    std::printf("  turns slower than 16 ms: %d, slower than 50 ms: %d\n", stallsOver16, stallsOver50);
     std::printf("  rows %d, last update shown: %s\n", view.Model()->rowCount(),
                 lastShown == 1 ? "yes" : "no");
-    const bool ok = allRowsNs >= 0 && addLag <= 1000 && longestStallNs <= 50'000'000 && lastShown == 1;
-    char figures[160];
-    std::snprintf(figures, sizeof figures,
-                  "rows shown %.1f ms after the last add (goal <= 1000), longest stall %.1f ms (goal <= 50)",
-                  addLag, longestStallNs / 1e6);
+    const bool ok = allRowsNs >= 0 && addLag <= 1000 && longestStallNs <= 16'000'000 &&
+                    lastAddNs.load() <= 2'000'000'000 && lastShown == 1;
+    char figures[200];
+    std::snprintf(
+        figures, sizeof figures,
+        "adds %.1f ms (goal <= 2000), rows shown %.1f ms after the last add (goal <= 1000), longest "
+        "stall %.1f ms (goal <= 16)",
+        lastAddNs.load() / 1e6, addLag, longestStallNs / 1e6);
     return bench::Verdict("devicelist_bench", figures, ok);
 }

@@ -1,7 +1,7 @@
-// Discovery under a burst: the simulated responder plays 1,000 devices in a
+// Discovery under a burst: the simulated responder plays 5,000 devices in a
 // network namespace, each answering one probe at once from its own address.
 // For 5 probe rounds it measures the time from the probe to the callback that
-// brings the 1,000th distinct device (by MAC) of libScoutline and how many
+// brings the 5,000th distinct device (by MAC) of libScoutline and how many
 // devices were missed, against a plain UDP socket receiving the same burst
 // (the named peer, counting distinct senders). Both take the receive buffer a
 // normal user gets (SO_RCVBUF within net.core.rmem_max). Needs root for the
@@ -35,8 +35,19 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kDevices = 1000;
+constexpr int kDevices = 5000;
 constexpr int kRounds = 5;
+
+// "1st", "2nd", "3rd", "11th", "5000th"...
+std::string Ordinal(int n) {
+    const int lastTwo = n % 100, last = n % 10;
+    const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th"
+                         : last == 1                      ? "st"
+                         : last == 2                      ? "nd"
+                         : last == 3                      ? "rd"
+                                                          : "th";
+    return std::to_string(n) + suffix;
+}
 
 int64_t Ns(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -83,8 +94,8 @@ void OnReport(unsigned int, char* text, long) {
 
 struct Round {
     int received = 0;
-    double toLastMs = -1;     // probe to the 1,000th report
-    double afterSentMs = -1;  // last reply sent to the 1,000th report
+    double toLastMs = -1;     // probe to the report of the last device
+    double afterSentMs = -1;  // last reply sent to the report of the last device
     double sendingMs = 0;     // how long the responder took to send the burst
 };
 
@@ -211,14 +222,15 @@ int main() {
         "discovery burst: %d devices, each answering one probe from its own address, %d rounds "
         "(libScoutline vs plain socket)\n",
         kDevices, kRounds);
+    const std::string last = Ordinal(kDevices);
     std::vector<double> libraryTimes, plainTimes, lags;
     int missed = 0;
     for (size_t i = 0; i < library.size(); ++i) {
         const Round& r = library[i];
         std::printf(
-            "  round %zu: burst sent in %.1f ms; %d distinct devices; the 1000th %.1f ms after the probe, "
+            "  round %zu: burst sent in %.1f ms; %d distinct devices; the %s %.1f ms after the probe, "
             "%.1f ms after the last reply sent\n",
-            i + 1, r.sendingMs, r.received, r.toLastMs, r.afterSentMs);
+            i + 1, r.sendingMs, r.received, last.c_str(), r.toLastMs, r.afterSentMs);
         missed += kDevices - std::min(r.received, kDevices);
         if (r.toLastMs >= 0) libraryTimes.push_back(r.toLastMs);
         if (r.afterSentMs >= 0) lags.push_back(r.afterSentMs);
@@ -230,15 +242,14 @@ int main() {
     }
     const double lib = Median(libraryTimes), peer = Median(plainTimes);
     const double worstLag = lags.empty() ? -1 : *std::max_element(lags.begin(), lags.end());
-    std::printf(
-        "  plain socket: %zu rounds, %d senders missed, 1000th sender %.1f ms after the probe (median)\n",
-        plain.size(), plainMissed, peer);
-    std::printf("  1000th device after the last reply sent, worst: %.1f ms\n", worstLag);
-    char figures[200];
+    std::printf("  plain socket: %zu rounds, %d senders missed, %s sender %.1f ms after the probe (median)\n",
+                plain.size(), plainMissed, last.c_str(), peer);
+    std::printf("  %s device after the last reply sent, worst: %.1f ms\n", last.c_str(), worstLag);
+    char figures[240];
     std::snprintf(figures, sizeof figures,
-                  "%d devices missed over %zu rounds (goal 0); probe to 1000th device %.1f ms, plain socket "
+                  "%d devices missed over %zu rounds (goal 0); probe to %s device %.1f ms, plain socket "
                   "%.1f ms, ratio %.2f; worst lag %.1f ms (goal <= 100)",
-                  missed, library.size(), lib, peer, peer > 0 ? lib / peer : 0.0, worstLag);
+                  missed, library.size(), last.c_str(), lib, peer, peer > 0 ? lib / peer : 0.0, worstLag);
     const bool met = library.size() == kRounds && missed == 0 && worstLag >= 0 && worstLag <= 100;
     return bench::Verdict("discovery_bench", figures, met);
 }

@@ -25,6 +25,11 @@ public:
     uint64_t LastBody() const { return lastBody_; }
     // Body bytes of the last GET answered whole.
     uint64_t LastDownload() const { return lastDownload_; }
+    // Both counts back to 0, so a check after the next request sees only that request.
+    void Forget() {
+        lastBody_ = 0;
+        lastDownload_ = 0;
+    }
 
 private:
     void Run();

@@ -4,13 +4,15 @@
 // stream), on the offscreen platform with the real libMarlock, in one run:
 //
 // (a) how long the tab's ShowSetup holds the GUI thread (the load, the picture
-//     and the event-stream connects), against a healthy device and against a
-//     stream port that accepts and stays silent. Goals: under 1 s healthy;
-//     within the 30-s bound per channel when silent.
+//     and the event-stream connects) against a healthy device, goal under 1 s;
+//     and against a stream port that accepts and stays silent, the longest
+//     GUI stall from ShowSetup through 5 s of the event loop to HideSetup,
+//     goal at most 100 ms (no window stops painting while it waits).
 // (b) from ShowSetup to the first picture painted, beside
 //     gst-launch-1.0 rtspsrc location=rtsph://... ! decodebin ! fakesink
-//     (process start to its first buffer, num-buffers=1). Goal: at most 1.5 x
-//     GStreamer's median.
+//     (process start to its first buffer, num-buffers=1, less gst-launch's
+//     own start-up and exit measured without a network, so both clocks start
+//     where the connect starts). Goal: at most 1.5 x GStreamer's median.
 //   motion_page_bench [runs=10]
 
 #include <netinet/in.h>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,12 +102,28 @@ private:
     std::vector<int> held_;
 };
 
+// The longest time the event loop went without turning while `done` was false (or limitMs passed).
+double LongestStallWhile(const std::function<bool()>& done, double limitMs) {
+    const auto start = Clock::now();
+    auto last = Clock::now();
+    double longest = 0;
+    while (!done() && MsSince(start) < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, MsSince(last));
+        last = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return longest;
+}
+
 struct Showing {
     double holdMs = -1;          // ShowSetup on the GUI thread
     double firstPictureMs = -1;  // ShowSetup to the first picture painted
+    double longestStallMs = -1;  // ShowSetup, the event loop afterwards and HideSetup
 };
 
 // Opens the window on the device, shows the Motion tab once on streamPort and hides it.
+// Without waitForPicture the event loop runs 5 s with the tab shown.
 Showing ShowMotionOnce(int devicePort, int streamPort, bool waitForPicture) {
     Showing s;
     setup::CMainDialog dialog(setup::PardeenPages());
@@ -122,20 +141,26 @@ Showing ShowMotionOnce(int devicePort, int streamPort, bool waitForPicture) {
     if (waitForPicture) {
         PumpFor([&] { return page->Preview()->PicturesPainted() > 0; }, 30000);
         if (page->Preview()->PicturesPainted() > 0) s.firstPictureMs = MsSince(start);
+        page->HideSetup();
+    } else {
+        const double running = LongestStallWhile([] { return false; }, 5000);
+        const auto hide = Clock::now();
+        page->HideSetup();
+        s.longestStallMs = std::max({s.holdMs, running, MsSince(hide)});
     }
-    page->HideSetup();
     delete page;
     dialog.DestroySetupWindow();
     return s;
 }
 
-double GstFirstBufferMs(int port, const std::string& log) {
+// From gst-launch's start to its first buffer, less its own start-up and exit.
+double GstFirstBufferMs(int port, const std::string& log, double startupMs) {
     const std::string url = "rtsph://admin:1234@127.0.0.1:" + std::to_string(port) + "/1/stream1";
     const auto begin = Clock::now();
     const bench::Run run = bench::RunChild({"gst-launch-1.0", "-q", "rtspsrc", "location=" + url, "!",
                                             "decodebin", "!", "fakesink", "num-buffers=1", "sync=false"},
                                            log, 30);
-    return run.finished ? MsSince(begin) : -1;
+    return run.finished ? std::max(0.0, MsSince(begin) - startupMs) : -1;
 }
 
 }  // namespace
@@ -150,6 +175,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
 
     std::vector<double> holds, pictures, gst;
+    double gstStartup = 0;
     Showing silent;
     {
         const bench::ListeningPeer server({bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"),
@@ -160,13 +186,19 @@ int main(int argc, char** argv) {
              (dir / "record").string(), "--user", "admin", "--password", "1234"},
             (dir / "device.log").string());
         if (server.Port() == 0 || device.Port() == 0) return 1;
+        gstStartup = bench::StartupMs(bench::GstStartupArgs(), (dir / "gst.log").string(), 5);
         // Alternating, so neither profits from a server that has just warmed up.
         for (int i = 0; i < runs; ++i) {
-            const Showing s = ShowMotionOnce(device.Port(), server.Port(), true);
-            if (s.holdMs >= 0) holds.push_back(s.holdMs);
-            if (s.firstPictureMs >= 0) pictures.push_back(s.firstPictureMs);
-            if (const double g = GstFirstBufferMs(server.Port(), (dir / "gst.log").string()); g >= 0)
-                gst.push_back(g);
+            auto ours = [&] {
+                const Showing s = ShowMotionOnce(device.Port(), server.Port(), true);
+                if (s.holdMs >= 0) holds.push_back(s.holdMs);
+                if (s.firstPictureMs >= 0) pictures.push_back(s.firstPictureMs);
+            };
+            auto peer = [&] {
+                const double g = GstFirstBufferMs(server.Port(), (dir / "gst.log").string(), gstStartup);
+                if (g >= 0) gst.push_back(g);
+            };
+            bench::InTurn(i, ours, peer);
         }
         SilentPort quiet;
         silent = ShowMotionOnce(device.Port(), quiet.Port(), false);
@@ -177,19 +209,23 @@ int main(int argc, char** argv) {
     std::printf("%-46s %8s %8s\n", "", "median", "worst");
     std::printf("%-46s %8.0f %8.0f ms\n", "(a) ShowSetup holds the GUI thread, healthy", MedianOf(holds),
                 WorstOf(holds));
-    std::printf("%-46s %8.0f %8s ms (bound: 30000 + one attempt)\n", "(a) ShowSetup, silent stream port",
-                silent.holdMs, "");
+    std::printf("%-46s %8.0f %8s ms\n", "(a) ShowSetup, silent stream port", silent.holdMs, "");
+    std::printf("%-46s %8.0f %8s ms (goal <= 100)\n", "    longest GUI stall, silent stream port",
+                silent.longestStallMs, "");
     std::printf("%-46s %8.0f %8.0f ms\n", "(b) ShowSetup to the first picture", MedianOf(pictures),
                 WorstOf(pictures));
-    std::printf("%-46s %8.0f %8.0f ms\n", "    gst-launch rtsph:// to its first buffer", MedianOf(gst),
-                WorstOf(gst));
+    std::printf("%-46s %8.0f %8.0f ms (its start-up, %.0f ms, taken off)\n",
+                "    gst-launch rtsph:// to its first buffer", MedianOf(gst), WorstOf(gst), gstStartup);
     const double ratio = MedianOf(gst) > 0 ? MedianOf(pictures) / MedianOf(gst) : -1;
     std::printf("first picture / gst-launch %.2f (goal <= 1.5)\n", ratio);
-    const bool measured = static_cast<int>(pictures.size()) == runs && !gst.empty() && silent.holdMs >= 0;
-    const bool met =
-        measured && MedianOf(holds) < 1000 && WorstOf(holds) < 1000 && silent.holdMs < 45000 && ratio <= 1.5;
-    char figures[160];
-    std::snprintf(figures, sizeof figures, "show %.0f ms, silent %.0f ms, first picture / gst %.2f",
-                  MedianOf(holds), silent.holdMs, ratio);
+    const bool measured =
+        static_cast<int>(pictures.size()) == runs && !gst.empty() && silent.longestStallMs >= 0;
+    const bool met = measured && MedianOf(holds) < 1000 && WorstOf(holds) < 1000 &&
+                     silent.longestStallMs <= 100 && ratio <= 1.5;
+    char figures[200];
+    std::snprintf(
+        figures, sizeof figures,
+        "show %.0f ms, longest stall with a silent port %.0f ms (goal <= 100), first picture / gst %.2f",
+        MedianOf(holds), silent.longestStallMs, ratio);
     return bench::Verdict("motion_page_bench", figures, met);
 }

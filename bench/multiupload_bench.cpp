@@ -1,26 +1,28 @@
 // Ten devices take one 64 MB firmware file at once through the library's
 // firmware feeder (its pool of ten, the multipart upload streamed from disk),
-// beside ten curl programs run in parallel ("-F fimage=@file") against the
-// same ten C++ sinks in the same run.
+// beside ten libcurl multipart uploads in this process on ten threads against
+// the same ten C++ sinks in the same run; the order turns round by round, and
+// every sink must take the whole file in each run.
 //   multiupload_bench [megabytes] [rounds]
 // Prints both wall times (the best of the rounds), the ratio and the growth
 // of this process's peak resident memory during the feeder's runs. Goals:
-// at most 1.2x curl's wall time, and less than 32 MiB of growth.
+// at most 1.2x libcurl's wall time, and less than 32 MiB of growth.
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "bench/bench_process.h"
 #include "bench/bench_support.h"
+#include "bench/curl_peer.h"
 #include "bench/http_sink.h"
 #include "multisetup/setup_job.h"
 #include "multisetup/upgrade_feeders.h"
@@ -57,26 +59,27 @@ bool RunFeeder(const std::string& file, const std::vector<std::unique_ptr<bench:
 }
 
 bool RunCurls(const std::string& file, const std::vector<std::unique_ptr<bench::HttpSink>>& sinks) {
-    std::vector<pid_t> children;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
     for (const auto& sink : sinks) {
         const std::string url =
             "http://127.0.0.1:" + std::to_string(sink->Port()) + "/system/vca_update.php?app=set";
-        // No "Expect: 100-continue": the sinks never answer it, and curl would wait a second.
-        children.push_back(bench::Spawn({"curl", "-s", "-o", "/dev/null", "-H", "Expect:", "-u", "admin:1234",
-                                         "-F", "vcafimage=@" + file, url},
-                                        "/dev/null", nullptr));
+        threads.emplace_back([&failed, url, &file] {
+            if (!bench::CurlPostFile(url, "vcafimage", file, "admin:1234")) ++failed;
+        });
     }
-    bool ok = true;
-    for (pid_t child : children) {
-        int status = 0;
-        ok = ok && child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-             WEXITSTATUS(status) == 0;
-    }
-    return ok;
+    for (std::thread& t : threads)
+        t.join();
+    return failed == 0;
 }
 
+// Each sink took the whole file in this run; the counts start again for the next one.
 bool EverySinkTook(const std::vector<std::unique_ptr<bench::HttpSink>>& sinks, uint64_t atLeast) {
-    return std::all_of(sinks.begin(), sinks.end(), [&](const auto& s) { return s->LastBody() >= atLeast; });
+    const bool all =
+        std::all_of(sinks.begin(), sinks.end(), [&](const auto& s) { return s->LastBody() >= atLeast; });
+    for (const auto& sink : sinks)
+        sink->Forget();
+    return all;
 }
 
 }  // namespace
@@ -84,7 +87,10 @@ bool EverySinkTook(const std::vector<std::unique_ptr<bench::HttpSink>>& sinks, u
 int main(int argc, char** argv) {
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
-    const std::string file = (std::filesystem::temp_directory_path() / "multiupload_bench.img").string();
+    // A name of this run's own, so runs at the same time do not share the file.
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("multiupload_bench." + std::to_string(getpid()) + ".img"))
+            .string();
     bench::WritePatternFile(file, megabytes);
     const uint64_t size = static_cast<uint64_t>(megabytes) << 20;
 
@@ -93,21 +99,25 @@ int main(int argc, char** argv) {
         sinks.push_back(std::make_unique<bench::HttpSink>());
 
     double feeder = 1e9, curl = 1e9, growth = 0;
-    for (int round = 0; round < rounds; ++round) {
+    auto feederRun = [&] {
         const double before = PeakSelfMiB();
         feeder = std::min(
             feeder, bench::TimedRun([&] { return RunFeeder(file, sinks) && EverySinkTook(sinks, size); },
                                     "the feeder's uploads"));
         growth = std::max(growth, PeakSelfMiB() - before);
+    };
+    auto curlRun = [&] {
         curl = std::min(curl,
                         bench::TimedRun([&] { return RunCurls(file, sinks) && EverySinkTook(sinks, size); },
-                                        "the curl uploads"));
-    }
+                                        "the libcurl uploads"));
+    };
+    for (int round = 0; round < rounds; ++round)
+        bench::InTurn(round, feederRun, curlRun);
     std::remove(file.c_str());
 
     const double ratio = feeder / curl;
     std::printf(
-        "%d devices x %zu MB  feeder %.3f s  curl -F x%d %.3f s  ratio %.2f  peak memory growth %.1f MiB\n",
+        "%d devices x %zu MB  feeder %.3f s  libcurl x%d %.3f s  ratio %.2f  peak memory growth %.1f MiB\n",
         kDevices, megabytes, feeder, kDevices, curl, ratio, growth);
     char figures[160];
     std::snprintf(figures, sizeof figures, "ratio %.2f (goal 1.2), memory growth %.1f MiB (goal 32)", ratio,

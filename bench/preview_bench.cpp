@@ -6,12 +6,14 @@
 // makes (Live_ConnectEx2, option 0) on a session of libMarlock.
 //
 // First frame: `runs` times from the connect to the first picture painted in
-// the window; ffmpeg (-frames:v 1) and gst-launch (rtsph://, fakesink num-buffers=1)
-// timed from process start to exit. Goal: median at most the faster peer's
+// the window; ffmpeg (-frames:v 1, one thread) and gst-launch (rtsph://,
+// fakesink num-buffers=1) timed from process start to exit less each
+// program's own start-up and exit (the median of runs that touch no network),
+// so all clocks start where the connect starts. Goal: median at most the faster peer's
 // median + 100 ms, worst at most the faster peer's worst + one key-frame
 // interval.
 // Steady state: one and then two previews for `seconds` each, beside ffmpeg
-// receiving, decoding and converting to BGRA. Goals: CPU per stream at most
+// receiving, decoding and converting to BGRA on one thread. Goals: CPU per stream at most
 // 1.25 x ffmpeg's, every frame of one preview decoded, no GUI-thread stall
 // over 16 ms.
 //   preview_bench [seconds=30] [runs=20]
@@ -129,24 +131,28 @@ Figures FirstFrames(QWidget& page, protocol::KeyedThreadPool& pool, void* sessio
                     const std::string& folder) {
     Figures f;
     const std::string url = PeerUrl(port);
+    const double ffmpegStartup = bench::StartupMs(bench::FfmpegStartupArgs(), folder + "/peer.log", 5);
+    const double gstStartup = bench::StartupMs(bench::GstStartupArgs(), folder + "/peer.log", 5);
+    std::printf("  start-up and exit taken off the peers: ffmpeg %.0f ms, gst-launch %.0f ms\n",
+                ffmpegStartup, gstStartup);
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
         Preview p(page, pool, session, 0, port);
         PumpUntil([&] { return p.Manager().PicturesPainted() > 0; }, 15000);
         if (p.Manager().PicturesPainted() > 0) f.ours.push_back(MsSince(start));
 
-        auto timed = [&](const std::vector<std::string>& args, std::vector<double>& into) {
+        auto timed = [&](const std::vector<std::string>& args, std::vector<double>& into, double startup) {
             const auto begin = Clock::now();
             const bench::Run run = bench::RunChild(args, folder + "/peer.log", 30);
-            if (run.finished) into.push_back(MsSince(begin));
+            if (run.finished) into.push_back(std::max(0.0, MsSince(begin) - startup));
         };
-        timed({"ffmpeg", "-nostdin", "-v", "error", "-rtsp_transport", "http", "-i", url, "-frames:v", "1",
-               "-f", "null", "-"},
-              f.ffmpeg);
+        timed({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-filter_threads", "1",
+               "-rtsp_transport", "http", "-i", url, "-frames:v", "1", "-f", "null", "-"},
+              f.ffmpeg, ffmpegStartup);
         // rtsph:// is rtspsrc's RTSP-over-HTTP tunnel ("protocols=http" alone finds no protocol).
         timed({"gst-launch-1.0", "-q", "rtspsrc", "location=rtsph" + url.substr(4), "!", "decodebin", "!",
                "fakesink", "num-buffers=1", "sync=false"},
-              f.gst);
+              f.gst, gstStartup);
     }
     return f;
 }
@@ -212,10 +218,10 @@ Steady SteadyState(QWidget& page, protocol::KeyedThreadPool& pool, void* session
 
 double PeerSteadyCpuPerMinute(int port, int seconds, const std::string& folder) {
     const std::string url = PeerUrl(port);
-    const bench::Run run =
-        bench::RunChild({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-rtsp_transport", "http",
-                         "-i", url, "-t", std::to_string(seconds), "-pix_fmt", "bgra", "-f", "null", "-"},
-                        folder + "/ffmpeg-steady.log", seconds + 60);
+    const bench::Run run = bench::RunChild(
+        {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-filter_threads", "1", "-rtsp_transport",
+         "http", "-i", url, "-t", std::to_string(seconds), "-pix_fmt", "bgra", "-f", "null", "-"},
+        folder + "/ffmpeg-steady.log", seconds + 60);
     if (!run.finished) return -1;
     return bench::CpuSeconds(run.usage) / seconds * 60.0;
 }
@@ -228,9 +234,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    char folderTemplate[] = "/tmp/preview_bench.XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr) return 1;
-    const std::string folder = folderTemplate;
+    const bench::RunFolder runFolder("preview_bench");
+    const std::string& folder = runFolder.Path();
     const bench::ListeningPeer server(
         {bench::Python(), bench::Fixture("tests/fakes/rtsp_server.py"), "--auth", "basic", "--user", "admin",
          "--password", "1234", "--width", "1920", "--height", "1080", "--fps", std::to_string(kFps),

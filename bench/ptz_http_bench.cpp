@@ -1,6 +1,6 @@
 // 1,000 sequential PTZ commands on one kept-alive connection with the
-// library's HTTP PTZ client, beside the curl program fetching the same 1,000
-// URLs in one invocation (one reused connection), against one local server
+// library's HTTP PTZ client, beside libcurl in this process fetching the same
+// 1,000 URLs on one reused handle (one kept-alive connection), against one local server
 // that answers each request at once; plain HTTP, then TLS. A held pan button
 // sends a command per press, so the latency per command is what the user feels.
 //   ptz_http_bench [commands]
@@ -20,12 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_peers.h"
 #include "bench/bench_support.h"
+#include "bench/curl_peer.h"
 #include "ptz/http/swivant2.h"
 
 namespace {
@@ -118,31 +119,26 @@ double RunOurs(uint16_t port, bool tls, int n) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One curl invocation for all the URLs, which curl fetches on one connection.
-double RunCurl(uint16_t port, bool tls, int n, const std::string& folder) {
-    const std::string config = folder + "/urls";
-    {
-        std::ofstream out(config);
-        for (int i = 0; i < n; ++i)
-            out << "url = \"" << (tls ? "https" : "http") << "://127.0.0.1:" << port << "/ptz/control.php?"
-                << Query(i) << "\"\noutput = \"/dev/null\"\n";
-    }
-    const std::string command =
-        "curl --silent --show-error --fail --insecure --user admin:1234 --config " + config;
+// libcurl in this process, one handle for all the URLs, so it fetches them on one connection.
+double RunCurl(uint16_t port, bool tls, int n) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < n; ++i)
+        urls.push_back(std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) +
+                       "/ptz/control.php?" + Query(i));
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "curl failed\n");
+    if (!bench::CurlGetAll(urls, "admin:1234")) {
+        std::fprintf(stderr, "libcurl failed\n");
         std::exit(1);
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Ours and curl in alternating order over a few rounds; the best round of each.
+// Ours and libcurl in alternating order over a few rounds; the best round of each.
 struct Pair {
     double ours = 1e9, curl = 1e9;
 };
 
-Pair Compare(SSL_CTX* tls, int n, const std::string& folder) {
+Pair Compare(SSL_CTX* tls, int n) {
     Server server(tls);
     RunOurs(server.Port(), tls != nullptr, 20);  // warm-up
     Pair best;
@@ -151,9 +147,9 @@ Pair Compare(SSL_CTX* tls, int n, const std::string& folder) {
         double ours, curl;
         if (round % 2 == 0) {
             ours = RunOurs(server.Port(), tls != nullptr, n);
-            curl = RunCurl(server.Port(), tls != nullptr, n, folder);
+            curl = RunCurl(server.Port(), tls != nullptr, n);
         } else {
-            curl = RunCurl(server.Port(), tls != nullptr, n, folder);
+            curl = RunCurl(server.Port(), tls != nullptr, n);
             ours = RunOurs(server.Port(), tls != nullptr, n);
         }
         if (server.Answered() - before != 2L * n) {
@@ -177,19 +173,19 @@ int main(int argc, char** argv) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     if (ctx == nullptr || !bench::UseSelfSignedCertificate(ctx, "bench-dome")) return 1;
 
-    const Pair plain = Compare(nullptr, n, folder);
-    std::printf("http   %d commands  CSwivant2 %7.1f ms  curl %7.1f ms  ratio %.2f\n", n, plain.ours * 1e3,
+    const Pair plain = Compare(nullptr, n);
+    std::printf("http   %d commands  CSwivant2 %7.1f ms  libcurl %7.1f ms  ratio %.2f\n", n, plain.ours * 1e3,
                 plain.curl * 1e3, plain.ours / plain.curl);
-    const Pair secure = Compare(ctx, n, folder);
-    std::printf("https  %d commands  CSwivant2 %7.1f ms  curl %7.1f ms  ratio %.2f\n", n, secure.ours * 1e3,
-                secure.curl * 1e3, secure.ours / secure.curl);
+    const Pair secure = Compare(ctx, n);
+    std::printf("https  %d commands  CSwivant2 %7.1f ms  libcurl %7.1f ms  ratio %.2f\n", n,
+                secure.ours * 1e3, secure.curl * 1e3, secure.ours / secure.curl);
     SSL_CTX_free(ctx);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 
     const double plainRatio = plain.ours / plain.curl, secureRatio = secure.ours / secure.curl;
     char figures[160];
-    std::snprintf(figures, sizeof figures, "time ratio to curl: http %.2f, https %.2f (goal <= 1.2 each)",
+    std::snprintf(figures, sizeof figures, "time ratio to libcurl: http %.2f, https %.2f (goal <= 1.2 each)",
                   plainRatio, secureRatio);
     return bench::Verdict("ptz_http_bench", figures, plainRatio <= 1.2 && secureRatio <= 1.2);
 }

@@ -311,10 +311,11 @@ int main(int argc, char** argv) {
                      "usage: rtsp_bench [seconds=30] [streams=16,64] [transports=tcp,udp] [kbit/s=4000]\n");
         return 2;
     }
+    // Each line shows as it is printed, also when the output goes to a file (a run takes minutes).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int64_t frames = static_cast<int64_t>(seconds) * kFps;
-    char folderTemplate[] = "/tmp/rtsp_bench.XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr) return 1;
-    const std::string folder = folderTemplate;
+    const bench::RunFolder runFolder("rtsp_bench");
+    const std::string& folder = runFolder.Path();
 
     // Ten seconds more than any receiver takes, so that no stream ends early.
     const std::string clip = bench::MakeClip("rtsp_bench", seconds + 10, kFps, kbits);
@@ -364,7 +365,6 @@ int main(int argc, char** argv) {
             summary += part;
         }
     }
-    std::printf("  logs in %s\n", folder.c_str());
 
     char figures[512];
     std::snprintf(

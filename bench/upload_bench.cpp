@@ -2,10 +2,11 @@
 // client (PostMultipart) and with libcurl's multipart API (curl_mime), both in
 // this process, side by side against the same sinks in the same run: the
 // simulated CGI device (Python, parses and checks the multipart body) and a
-// plain C++ sink that only reads the bytes.
+// plain C++ sink that only reads the bytes. Then downloads the same number of
+// bytes from the C++ sink with both (the client's Download, libcurl's GET).
 //   upload_bench [megabytes] [rounds]
-// Prints the best time of each client per sink and the ratio client / libcurl;
-// the goal is at most 1.1x libcurl against the C++ sink.
+// Prints the best time of each client per row and the ratio client / libcurl;
+// goals: the upload at most 1.1x and the download at most 1.2x libcurl against the C++ sink.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,10 +27,9 @@
 #include <string>
 #include <thread>
 
-#include <curl/curl.h>
-
 #include "bench/bench_process.h"
 #include "bench/bench_support.h"
+#include "bench/curl_peer.h"
 #include "bench/http_sink.h"
 #include "plugin/protocol/http_request.h"
 
@@ -55,36 +55,33 @@ bool PostWithClient(const std::string& file, uint16_t port) {
     return sent == 1 && request.GetStatusCode() == 200 && std::wstring(request.GetReplyText()) == L"res=200";
 }
 
-size_t DiscardReply(char*, size_t size, size_t count, void* reply) {
-    static_cast<std::string*>(reply)->append(size * count, ' ');
-    return size * count;
+bool PostWithCurl(const std::string& file, uint16_t port) {
+    std::string reply;
+    return bench::CurlPostFile("http://127.0.0.1:" + std::to_string(port) + "/system/upgrade.php", "upfile",
+                               file, "admin:1234", &reply) &&
+           reply == "res=200";
 }
 
-// libcurl's multipart API in this process, one handle per upload like the client.
-bool PostWithCurl(const std::string& file, uint16_t port) {
-    CURL* curl = curl_easy_init();
-    curl_mime* form = curl_mime_init(curl);
-    curl_mimepart* part = curl_mime_addpart(form);
-    curl_mime_name(part, "upfile");
-    curl_mime_filedata(part, file.c_str());
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/system/upgrade.php";
-    // "Expect:" off: neither sink answers 100-continue, and libcurl would wait a second for it.
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-    std::string reply;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERPWD, "admin:1234");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    long status = 0;
-    const bool ok = curl_easy_perform(curl) == CURLE_OK &&
-                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200 &&
-                    reply.size() == 7;
-    curl_slist_free_all(headers);
-    curl_mime_free(form);
-    curl_easy_cleanup(curl);
-    return ok;
+int CountDownloadPiece(protocol::DownloadChunk* chunk) {
+    *static_cast<uint64_t*>(chunk->user) += chunk->length;
+    return 0;
+}
+
+// The plug-ins' client hands each piece of the body to a callback that counts it, as libcurl's write function
+// does.
+bool GetWithClient(uint16_t port, uint64_t size) {
+    protocol::CHTTPRequest request;
+    uint64_t bytes = 0;
+    const int done = request.Download(nullptr, "127.0.0.1", "/firmware.bin", CountDownloadPiece, port, 0,
+                                      &bytes, "admin", "1234", 0, 30000);
+    return done == 1 && request.GetStatusCode() == 200 && bytes == size;
+}
+
+bool GetWithCurl(uint16_t port, uint64_t size) {
+    uint64_t bytes = 0;
+    return bench::CurlGet("http://127.0.0.1:" + std::to_string(port) + "/firmware.bin", "admin:1234",
+                          &bytes) &&
+           bytes == size;
 }
 
 struct Result {
@@ -92,18 +89,25 @@ struct Result {
     double curl;
 };
 
-// delivered() tells whether the sink took the whole file (the device checks that itself).
-Result Measure(const std::string& file, uint16_t port, int rounds, const std::function<bool()>& delivered) {
+// The best of the rounds for each; the order alternates from round to round,
+// so neither side profits from a warmer page cache or sink.
+Result Measure(int rounds, const std::function<bool()>& client, const std::function<bool()>& curl) {
     Result best{1e9, 1e9};
     for (int i = 0; i < rounds; ++i) {
-        // Alternating, so neither client profits from a warmer page cache or sink.
-        best.client =
-            std::min(best.client,
-                     bench::TimedRun([&] { return PostWithClient(file, port) && delivered(); }, "an upload"));
-        best.curl = std::min(
-            best.curl, bench::TimedRun([&] { return PostWithCurl(file, port) && delivered(); }, "an upload"));
+        const double first = bench::TimedRun(i % 2 ? curl : client, "a transfer");
+        const double second = bench::TimedRun(i % 2 ? client : curl, "a transfer");
+        best.client = std::min(best.client, i % 2 ? second : first);
+        best.curl = std::min(best.curl, i % 2 ? first : second);
     }
     return best;
+}
+
+// delivered() tells whether the sink took the whole file (the device checks that itself).
+Result MeasureUpload(const std::string& file, uint16_t port, int rounds,
+                     const std::function<bool()>& delivered) {
+    return Measure(
+        rounds, [&] { return PostWithClient(file, port) && delivered(); },
+        [&] { return PostWithCurl(file, port) && delivered(); });
 }
 
 }  // namespace
@@ -112,7 +116,6 @@ int main(int argc, char** argv) {
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     signal(SIGPIPE, SIG_IGN);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
 
     const auto dir = std::filesystem::temp_directory_path() / ("upload_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -125,7 +128,11 @@ int main(int argc, char** argv) {
     {
         bench::HttpSink sink;
         const uint64_t bytes = megabytes << 20;
-        const Result r = Measure(file, sink.Port(), rounds, [&] { return sink.LastBody() > bytes; });
+        const Result r = MeasureUpload(file, sink.Port(), rounds, [&] {
+            const bool whole = sink.LastBody() > bytes;
+            sink.Forget();
+            return whole;
+        });
         ratio = r.client / r.curl;
         std::printf("%-28s %12.3f %12.3f %8.2f\n", "C++ sink (reads the bytes)", r.client, r.curl,
                     r.client / r.curl);
@@ -135,12 +142,27 @@ int main(int argc, char** argv) {
                                            "--record", (dir / "record").string(), "--no-digest"},
                                           (dir / "device.log").string());
         if (device.Port() == 0) return 1;
-        const Result r = Measure(file, static_cast<uint16_t>(device.Port()), rounds, [] { return true; });
+        const Result r =
+            MeasureUpload(file, static_cast<uint16_t>(device.Port()), rounds, [] { return true; });
         std::printf("%-28s %12.3f %12.3f %8.2f\n", "simulated device (Python)", r.client, r.curl,
                     r.client / r.curl);
     }
+    double downloadRatio = 0;
+    {
+        const uint64_t bytes = megabytes << 20;
+        bench::HttpSink sink(std::string(bytes, 'd'));
+        const Result r = Measure(
+            rounds, [&] { return GetWithClient(sink.Port(), bytes); },
+            [&] { return GetWithCurl(sink.Port(), bytes); });
+        downloadRatio = r.client / r.curl;
+        std::printf("%-28s %12.3f %12.3f %8.2f\n", "download from the C++ sink", r.client, r.curl,
+                    downloadRatio);
+    }
     std::filesystem::remove_all(dir);
-    char figures[96];
-    std::snprintf(figures, sizeof figures, "ratio to libcurl against the C++ sink %.2f (goal <= 1.1)", ratio);
-    return bench::Verdict("upload_bench", figures, ratio <= 1.1);
+    char figures[160];
+    std::snprintf(
+        figures, sizeof figures,
+        "ratio to libcurl against the C++ sink: upload %.2f (goal <= 1.1), download %.2f (goal <= 1.2)",
+        ratio, downloadRatio);
+    return bench::Verdict("upload_bench", figures, ratio <= 1.1 && downloadRatio <= 1.2);
 }

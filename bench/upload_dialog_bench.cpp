@@ -1,10 +1,12 @@
-// One 64 MB file sent to the simulated device's multipart sink three ways in
-// the same run: through the upload window (offscreen, modal, the progress
-// reaching the window by synchronous sends), with the curl program
-// ("curl -F fimage=@file"), and with the bare PostMultipart without a window.
+// One 64 MB file sent three ways in the same run to an in-process sink that
+// reads the bytes (a slower sink, such as the simulated device in Python,
+// would hide the window's own cost): through the upload window (offscreen,
+// modal, the progress reaching the window by synchronous sends), with
+// libcurl's multipart API in this process, and with the bare PostMultipart
+// without a window. The order turns round by round.
 //   upload_dialog_bench [megabytes] [rounds]
 // Prints the best time of each and the ratios; goals: the window at most 1.2x
-// curl and at most 5 % over the bare client.
+// libcurl and at most 5 % over the bare client.
 
 #include <signal.h>
 #include <unistd.h>
@@ -15,10 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "bench/bench_process.h"
 #include "bench/bench_support.h"
+#include "bench/curl_peer.h"
+#include "bench/http_sink.h"
 #include "plugin/framework/upload_dialog.h"
 #include "plugin/protocol/http_request.h"
 
@@ -46,12 +51,11 @@ bool PostBare(const std::string& file, uint16_t port) {
            request.GetStatusCode() == 200 && std::wstring(request.GetReplyText()) == L"res=200";
 }
 
-bool PostWithCurl(const std::string& file, uint16_t port, const std::string& log) {
-    // "Expect:" off: the device does not answer 100-continue, and curl would wait a second for it.
-    const bench::Run run = bench::RunChild({"curl", "-s", "-f", "-H", "Expect:", "-F", "fimage=@" + file,
-                                            "http://127.0.0.1:" + std::to_string(port) + kTarget},
-                                           log, 600);
-    return run.finished && run.output == "res=200";
+bool PostWithCurl(const std::string& file, uint16_t port) {
+    std::string reply;
+    return bench::CurlPostFile("http://127.0.0.1:" + std::to_string(port) + kTarget, "fimage", file, "",
+                               &reply) &&
+           reply == "res=200";
 }
 
 }  // namespace
@@ -67,35 +71,45 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("upload_dialog_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "firmware.img").string();
-    const std::string log = (dir / "curl.log").string();
     bench::WritePatternFile(file, megabytes);
+    const uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
 
     double dialog = 1e9, curl = 1e9, bare = 1e9;
     {
-        const bench::ListeningPeer device({bench::Python(), bench::Fixture("tests/fakes/cgi_device.py"),
-                                           "--record", (dir / "record").string(), "--no-digest"},
-                                          (dir / "device.log").string());
-        if (device.Port() == 0) return 1;
-        const auto port = static_cast<uint16_t>(device.Port());
-        // Alternating, so none profits from a warmer page cache or sink.
+        bench::HttpSink sink;
+        const uint16_t port = sink.Port();
+        // The sink took the whole file (and the multipart framing around it) in this run.
+        auto whole = [&] {
+            const bool took = sink.LastBody() > bytes;
+            sink.Forget();
+            return took;
+        };
+        struct Way {
+            double* best;
+            std::function<bool()> run;
+        };
+        const Way ways[] = {
+            {&dialog, [&] { return PostWithDialog(file, port) && whole(); }},
+            {&curl, [&] { return PostWithCurl(file, port) && whole(); }},
+            {&bare, [&] { return PostBare(file, port) && whole(); }},
+        };
         for (int i = 0; i < rounds; ++i) {
-            dialog = std::min(dialog,
-                              bench::TimedRun([&] { return PostWithDialog(file, port); }, "a window upload"));
-            curl = std::min(curl,
-                            bench::TimedRun([&] { return PostWithCurl(file, port, log); }, "a curl upload"));
-            bare = std::min(bare, bench::TimedRun([&] { return PostBare(file, port); }, "a bare upload"));
+            for (int k = 0; k < 3; ++k) {
+                const Way& way = ways[(i + k) % 3];
+                *way.best = std::min(*way.best, bench::TimedRun(way.run, "an upload"));
+            }
         }
     }
     std::filesystem::remove_all(dir);
 
-    std::printf("upload of %zu MB to the simulated device, best of %d rounds\n", megabytes, rounds);
+    std::printf("upload of %zu MB to an in-process sink, best of %d rounds\n", megabytes, rounds);
     std::printf("%-34s %10.3f s\n", "upload window (CUploadDialog)", dialog);
-    std::printf("%-34s %10.3f s\n", "curl -F fimage=@file", curl);
+    std::printf("%-34s %10.3f s\n", "libcurl (curl_mime) in-process", curl);
     std::printf("%-34s %10.3f s\n", "PostMultipart without a window", bare);
     const double toCurl = dialog / curl, toBare = dialog / bare;
-    std::printf("window / curl %.2f (goal <= 1.2), window / bare client %.3f (goal <= 1.05)\n", toCurl,
+    std::printf("window / libcurl %.2f (goal <= 1.2), window / bare client %.3f (goal <= 1.05)\n", toCurl,
                 toBare);
     char figures[128];
-    std::snprintf(figures, sizeof figures, "window / curl %.2f, window / bare %.3f", toCurl, toBare);
+    std::snprintf(figures, sizeof figures, "window / libcurl %.2f, window / bare %.3f", toCurl, toBare);
     return bench::Verdict("upload_dialog_bench", figures, toCurl <= 1.2 && toBare <= 1.05);
 }

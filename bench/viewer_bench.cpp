@@ -87,9 +87,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    char folderTemplate[] = "/tmp/viewer_bench.XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr) return 1;
-    const std::string folder = folderTemplate;
+    const bench::RunFolder runFolder("viewer_bench");
+    const std::string& folder = runFolder.Path();
     const std::string clip = bench::MakeClip("viewer_bench", seconds + 20, kFps, kKbits);
     if (clip.empty()) return bench::Verdict("viewer_bench", "ffmpeg could not make the clip", false);
     std::printf("viewer_bench: 1080p%d H.264 at %d kbit/s over RTSP/TCP from GStreamer's RTSP server, %d s\n",
@@ -105,10 +104,11 @@ int main(int argc, char** argv) {
         const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/clip";
         ours = PlayInTheViewer(url, seconds);
         // As many pictures as the viewer painted, none repeated to fill a frame rate.
-        ffmpeg = bench::RunChild(
-            {"ffmpeg", "-nostdin", "-rtsp_transport", "tcp", "-i", url, "-frames:v",
-             std::to_string(ours.painted), "-fps_mode", "passthrough", "-pix_fmt", "bgra", "-f", "null", "-"},
-            ffmpegLog, seconds + 60);
+        ffmpeg =
+            bench::RunChild({"ffmpeg", "-nostdin", "-threads", "1", "-filter_threads", "1", "-rtsp_transport",
+                             "tcp", "-i", url, "-frames:v", std::to_string(ours.painted), "-fps_mode",
+                             "passthrough", "-pix_fmt", "bgra", "-f", "null", "-"},
+                            ffmpegLog, seconds + 60);
     }
     const double ffmpegCpu = bench::CpuSeconds(ffmpeg.usage);
     const long ffmpegFrames = FfmpegFrames(bench::ReadText(ffmpegLog));
@@ -121,7 +121,6 @@ int main(int argc, char** argv) {
     std::printf("  ffmpeg: %.2f CPU s per stream-minute, %ld frames decoded%s\n", ffmpegCpu / minutes,
                 ffmpegFrames, ffmpeg.finished ? "" : " (did not finish)");
     std::printf("  delay from delivery to paint: median %.1f ms, 99th percentile %.1f ms\n", median, p99);
-    std::printf("  logs in %s\n", folder.c_str());
     char figures[256];
     std::snprintf(
         figures, sizeof figures,

@@ -9,7 +9,8 @@
 // (b) as fast as the worker takes them: this process's CPU time per frame
 //     (decode, grid, YUY2, scale to 320 x 240, hand-over), beside ffmpeg doing
 //     the same conversions on the same clip in the same run:
-//       ffmpeg -threads 1 -i clip -vf format=yuyv422,scale=320:240:flags=bicubic,format=bgra -f null -
+//       ffmpeg -threads 1 -filter_threads 1 -i clip -vf
+//       format=yuyv422,scale=320:240:flags=bicubic,format=bgra -f null -
 //     Goal: at most 1.2 x ffmpeg's CPU time per frame.
 //   wistra_live_bench [seconds=60]
 
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,8 +62,8 @@ std::vector<Bytes> SplitAtVops(const Bytes& stream) {
     return frames;
 }
 
-std::string MakeMpeg4Clip(int seconds) {
-    const std::string path = "/tmp/wistra-live-bench-" + std::to_string(seconds) + "s.m4v";
+std::string MakeMpeg4Clip(int seconds, const std::string& folder) {
+    const std::string path = folder + "/clip-" + std::to_string(seconds) + "s.m4v";
     const bench::Run made = bench::RunChild({"ffmpeg",
                                              "-nostdin",
                                              "-v",
@@ -85,7 +87,7 @@ std::string MakeMpeg4Clip(int seconds) {
                                              "-f",
                                              "m4v",
                                              path},
-                                            "/tmp/wistra-live-bench-ffmpeg.log", 600);
+                                            folder + "/ffmpeg.log", 600);
     return made.finished ? path : std::string();
 }
 
@@ -181,7 +183,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const std::string clip = MakeMpeg4Clip(seconds);
+    // This run's own folder, so runs at the same time do not share names; removed at the end.
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("wistra_live_bench." + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder);
+    const std::string clip = MakeMpeg4Clip(seconds, folder);
     if (clip.empty()) return bench::Verdict("wistra_live_bench", "ffmpeg could not make the clip", false);
     const std::vector<Bytes> frames = SplitAtVops(ReadAll(clip));
     const int count = static_cast<int>(frames.size());
@@ -194,17 +200,20 @@ int main(int argc, char** argv) {
     std::printf("%-44s %8.1f / %.1f ms (median / 99th)\n", "    OnStreamFrame to the GUI thread", p50, p99);
 
     const ViewRun flat = RunView(frames, false);
-    const bench::Run peer =
-        bench::RunChild({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", clip, "-vf",
-                         "format=yuyv422,scale=320:240:flags=bicubic,format=bgra", "-f", "null", "-"},
-                        "/tmp/wistra-live-bench-peer.log", 600);
+    const bench::Run peer = bench::RunChild(
+        {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-filter_threads", "1", "-i", clip, "-vf",
+         "format=yuyv422,scale=320:240:flags=bicubic,format=bgra", "-f", "null", "-"},
+        folder + "/peer.log", 600);
     const double oursMs = flat.shown > 0 ? flat.cpuSeconds * 1000 / flat.shown : -1;
     const double peerMs = bench::CpuSeconds(peer.usage) * 1000 / count;
     const double ratio = peerMs > 0 ? oursMs / peerMs : -1;
     std::printf("%-44s %6d shown, %d dropped\n", "(b) flat out: frames", flat.shown, flat.dropped);
     std::printf("%-44s %8.3f ms\n", "    CPU per frame, live view", oursMs);
-    std::printf("%-44s %8.3f ms\n", "    CPU per frame, ffmpeg -threads 1", peerMs);
+    std::printf("%-44s %8.3f ms\n", "    CPU per frame, ffmpeg, one thread", peerMs);
     std::printf("%-44s %8.2f x ffmpeg\n", "    ratio", ratio);
+
+    std::error_code removeError;
+    std::filesystem::remove_all(folder, removeError);
 
     const bool sameWork = real.shown + real.dropped == count && flat.shown == count && peer.finished;
     const bool met = sameWork && real.dropped == 0 && p99 < 1000.0 / kFps && ratio > 0 && ratio <= 1.2;

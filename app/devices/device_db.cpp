@@ -47,17 +47,13 @@ void DeviceInfoDB::Notify(int event, const DeviceList* data) {
         if (observer && observer->IsEnabled()) observer->Update(event, data);
 }
 
-bool DeviceInfoDB::ContainsLocked(const DeviceCommonInfo& record) const {
-    for (const DeviceCommonInfo& d : devices_)
-        if (d.Equals(record, true)) return true;
-    return false;
-}
-
 bool DeviceInfoDB::Add(const DeviceCommonInfo& record) {
     {
         std::lock_guard guard(lock_);
-        if (ContainsLocked(record) || devices_.size() >= maxDevices_) return false;
+        if (devicesIndex_.First(devices_, record) != DeviceIndex::kNone || devices_.size() >= maxDevices_)
+            return false;
         devices_.push_back(record);
+        devicesIndex_.Insert(devices_.back(), devices_.size() - 1);
     }
     DeviceList list{record};
     Notify(kDeviceAdded, &list);
@@ -66,25 +62,24 @@ bool DeviceInfoDB::Add(const DeviceCommonInfo& record) {
 
 bool DeviceInfoDB::Find(const DeviceCommonInfo& record, DeviceCommonInfo& out) {
     std::lock_guard guard(lock_);
-    for (const DeviceCommonInfo& d : devices_) {
-        if (d.Equals(record, true)) {
-            out = d;
-            return true;
-        }
-    }
-    return false;
+    const size_t at = devicesIndex_.First(devices_, record);
+    if (at == DeviceIndex::kNone) return false;
+    out = devices_[at];
+    return true;
 }
 
 bool DeviceInfoDB::Update(const DeviceCommonInfo& record) {
     bool changed = false;
     {
         std::lock_guard guard(lock_);
-        for (DeviceCommonInfo& d : devices_) {
-            if (d.Equals(record, true) && !d.Equals(record, false)) {
-                d = record;
-                changed = true;
-                break;
-            }
+        // The first entry of the same device whose data differs takes the record.
+        for (size_t at : devicesIndex_.Matches(devices_, record)) {
+            if (devices_[at].Equals(record, false)) continue;
+            devicesIndex_.Erase(devices_[at], at);
+            devices_[at] = record;
+            devicesIndex_.Insert(devices_[at], at);
+            changed = true;
+            break;
         }
     }
     if (!changed) return false;
@@ -107,38 +102,40 @@ void DeviceInfoDB::RemoveAll(const DeviceList& keep) {
     DeviceList removed;
     {
         std::lock_guard guard(lock_);
+        const DeviceIndex keepIndex = DeviceIndex::Of(keep);
         DeviceList kept;
         for (DeviceCommonInfo& d : devices_) {
-            bool stays = std::any_of(keep.begin(), keep.end(),
-                                     [&](const DeviceCommonInfo& k) { return d.Equals(k, true); });
+            const bool stays = keepIndex.First(keep, d) != DeviceIndex::kNone;
             (stays ? kept : removed).push_back(std::move(d));
         }
         devices_ = std::move(kept);
+        devicesIndex_ = DeviceIndex::Of(devices_);
     }
     if (!removed.empty()) Notify(kDevicesRemoved, &removed);
 }
 
 void DeviceInfoDB::RememberCredentials(const DeviceCommonInfo& record) {
     std::lock_guard guard(lock_);
-    for (DeviceCommonInfo& r : remembered_) {
-        if (r.Equals(record, true)) {
-            r = record;
-            return;
-        }
+    const size_t at = rememberedIndex_.First(remembered_, record);
+    if (at != DeviceIndex::kNone) {
+        rememberedIndex_.Erase(remembered_[at], at);
+        remembered_[at] = record;
+        rememberedIndex_.Insert(remembered_[at], at);
+        return;
     }
-    if (remembered_.size() < maxDevices_) remembered_.push_back(record);
+    if (remembered_.size() < maxDevices_) {
+        remembered_.push_back(record);
+        rememberedIndex_.Insert(remembered_.back(), remembered_.size() - 1);
+    }
 }
 
 bool DeviceInfoDB::ApplyRememberedCredentials(DeviceCommonInfo& record) {
     std::lock_guard guard(lock_);
-    for (const DeviceCommonInfo& r : remembered_) {
-        if (r.Equals(record, true)) {
-            record.SetUserName(r.GetUserName().c_str());
-            record.SetPassword(r.GetPassword().c_str());
-            return true;
-        }
-    }
-    return false;
+    const size_t at = rememberedIndex_.First(remembered_, record);
+    if (at == DeviceIndex::kNone) return false;
+    record.SetUserName(remembered_[at].GetUserName().c_str());
+    record.SetPassword(remembered_[at].GetPassword().c_str());
+    return true;
 }
 
 void DeviceCtrler::SetCredentials(const DeviceCommonInfo& device, const std::wstring& user,

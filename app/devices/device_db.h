@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/devices/device_index.h"
 #include "app/devices/device_info.h"
 
 namespace devices {
@@ -76,12 +77,12 @@ public:
     int IncrementGeneration() { return ++generation_; }
 
 private:
-    bool ContainsLocked(const DeviceCommonInfo& record) const;
-
     const size_t maxDevices_;
     std::recursive_mutex lock_;
     DeviceList devices_;
+    DeviceIndex devicesIndex_;
     DeviceList remembered_;
+    DeviceIndex rememberedIndex_;
     std::atomic<int> generation_{0};
 };
 

@@ -1,9 +1,7 @@
 #include "platform/http/request_text.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -77,11 +75,9 @@ int ReadReply(int socket, const std::function<int(const uint8_t* data, size_t le
         const ssize_t n = platform::net::Receive(socket, segment, sizeof segment - 1);
         if (n < 0) return errno != 0 ? errno : -1;
         if (n == 0) return onClose();
+        // The next receive waits on the socket for the rest, so bytes are read as soon as they arrive.
         const int result = onData(segment, static_cast<size_t>(n));
-        if (result == kReadNow) continue;
-        if (result != kReadOn) return result;
-        // A short pause lets the rest of an incomplete reply arrive in fewer, larger reads.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (result != kReadOn && result != kReadNow) return result;
     }
 }
 

@@ -30,13 +30,13 @@ class Credentials;
 // -1 on failure.
 int ConnectSocket(const char* host, uint16_t port, const Credentials& credentials, uint32_t timeoutMs);
 
-// What a read step answers besides a result to return: read on after a short
-// pause (the reply is incomplete) or at once (the bytes held no reply data).
+// What a read step answers besides a result to return: read on, the reply is
+// incomplete (kReadOn) or the bytes held no reply data (kReadNow).
 constexpr int kReadOn = 234;
 constexpr int kReadNow = -234;
 constexpr size_t kReadSize = 8192;
-// Reads the socket (up to kReadSize - 1 bytes at a time, within its receive
-// time-out) and hands each read to onData until it answers something other
+// Reads the socket (up to kReadSize - 1 bytes at a time, each receive waiting
+// on the socket within its receive time-out) and hands each read to onData until it answers something other
 // than kReadOn or kReadNow, which is returned. A read error returns its errno
 // (EAGAIN at the time-out; -1 when none is set); the peer's close returns onClose().
 int ReadReply(int socket, const std::function<int(const uint8_t* data, size_t length)>& onData,

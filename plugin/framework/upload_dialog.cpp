@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -26,15 +27,32 @@ ui::DialogTemplate UploadTemplate(PluginBuild build) {
 }
 
 // The post's progress target: each message waits until the dialog's thread has handled it.
+// The client reports every 64 KiB sent, and each send is a wait for the
+// dialog's thread, so the bar is told at most once a frame: a new position
+// goes when a frame has passed since the last one, and always the first, a
+// restart (the next file) and 100, which ends each file.
 class WindowTarget : public protocol::IMessageTarget {
 public:
     explicit WindowTarget(ui::WndHandle window) : window_(std::move(window)) {}
     intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+        if (message == protocol::CHTTPRequest::kUploadProgressMessage) {
+            const auto now = std::chrono::steady_clock::now();
+            const bool due =
+                !sent_ || wParam == 100 || wParam < shown_ || (wParam != shown_ && now - sentAt_ >= kFrame);
+            if (!due) return 0;
+            sent_ = true;
+            shown_ = wParam;
+            sentAt_ = now;
+        }
         return window_.Send(message, wParam, lParam);
     }
 
 private:
+    static constexpr std::chrono::milliseconds kFrame{16};
     ui::WndHandle window_;
+    bool sent_ = false;
+    uintptr_t shown_ = 0;
+    std::chrono::steady_clock::time_point sentAt_;
 };
 
 }  // namespace

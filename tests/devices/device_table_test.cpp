@@ -217,6 +217,82 @@ TEST_F(Table, CtrlerRequestsAndResetsChecks) {
     EXPECT_EQ(db.Count(), 1u);
 }
 
+// The table finds devices through an index of their identifying fields; a
+// plain scan of a list with the same rules must agree after every step, also
+// when an update moves a device to other addresses or gives it a MAC.
+TEST(TableIndex, AgreesWithAScanWhenUpdatesChangeIdentifyingFields) {
+    DeviceInfoDB db;
+    DeviceList scan;
+    auto scanFirst = [&](const DeviceCommonInfo& r) -> DeviceCommonInfo* {
+        for (DeviceCommonInfo& d : scan)
+            if (d.Equals(r, true)) return &d;
+        return nullptr;
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    // Few distinct values, so records often share one field and differ in another.
+    auto pick = [&](const wchar_t* prefix, unsigned n) {
+        const unsigned v = next(n + 1);
+        return v == n ? std::wstring() : prefix + std::to_wstring(v);
+    };
+    for (int step = 0; step < 4000; ++step) {
+        DeviceCommonInfo r = TableDevice(next(3) ? pick(L"00:C7:F2:00:00:", 12) : L"", pick(L"10.0.0.", 9),
+                                         pick(L"10.1.0.", 5), pick(L"169.254.0.", 7));
+        if (next(4) == 0) r.onvifServiceUrl = pick(L"http://10.0.0.1/onvif/", 4);
+        r.checkState = static_cast<int>(next(3));
+        const unsigned op = next(10);
+        if (op < 4) {
+            const bool expected = scanFirst(r) == nullptr;
+            if (expected) scan.push_back(r);
+            ASSERT_EQ(db.Add(r), expected) << "add at step " << step;
+        } else if (op < 9) {
+            bool expected = false;
+            for (DeviceCommonInfo& d : scan) {
+                if (d.Equals(r, true) && !d.Equals(r, false)) {
+                    d = r;
+                    expected = true;
+                    break;
+                }
+            }
+            ASSERT_EQ(db.Update(r), expected) << "update at step " << step;
+        } else {
+            DeviceCommonInfo found;
+            const DeviceCommonInfo* expected = scanFirst(r);
+            ASSERT_EQ(db.Find(r, found), expected != nullptr) << "find at step " << step;
+            if (expected) {
+                EXPECT_EQ(found.GetMacAddress(), expected->GetMacAddress());
+                EXPECT_EQ(found.addresses, expected->addresses);
+                EXPECT_EQ(found.checkState, expected->checkState);
+            }
+        }
+    }
+    DeviceList stored;
+    db.GetDeviceList(stored);
+    ASSERT_EQ(stored.size(), scan.size());
+    for (size_t i = 0; i < scan.size(); ++i)
+        EXPECT_TRUE(stored[i].Equals(scan[i], false) && stored[i].GetMacAddress() == scan[i].GetMacAddress())
+            << i;
+    // Removing keeps what the index of the kept list finds, and lookups still agree afterwards.
+    const DeviceList keep(scan.begin(), scan.begin() + static_cast<long>(scan.size() / 2));
+    db.RemoveAll(keep);
+    DeviceList kept;
+    for (const DeviceCommonInfo& d : scan)
+        for (const DeviceCommonInfo& k : keep)
+            if (d.Equals(k, true)) {
+                kept.push_back(d);
+                break;
+            }
+    scan = kept;
+    EXPECT_EQ(db.Count(), scan.size());
+    for (const DeviceCommonInfo& d : scan) {
+        DeviceCommonInfo found;
+        EXPECT_TRUE(db.Find(d, found));
+    }
+}
+
 TEST(TableLimit, StopsGrowingAtTheCap) {
     DeviceInfoDB db(100);
     for (size_t i = 0; i < 100; ++i) {

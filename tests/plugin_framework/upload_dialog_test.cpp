@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(UploadDialogTest, SendsEachFileSizeWholeUnderItsBaseName) {
     ASSERT_NO_FATAL_FAILURE(StartDevice());
-    const size_t sizes[] = {0, 1, 10239, 10240, 3 * 1024 * 1024};
+    const size_t sizes[] = {0, 1, 10239, 10240, 9 * 1024 * 1024};
     for (size_t i = 0; i < std::size(sizes); ++i) {
         SCOPED_TRACE(sizes[i]);
         const std::string bytes = protocol_test::Pattern(sizes[i], static_cast<unsigned>(i));
@@ -75,6 +76,10 @@ TEST_F(UploadDialogTest, SendsEachFileSizeWholeUnderItsBaseName) {
         EXPECT_EQ(dialog.status, 200);
         ASSERT_FALSE(dialog.progress.empty());
         EXPECT_EQ(dialog.progress.back(), 100);
+        // No position reaches the window twice, though the large file is sent in far more than 100 pieces.
+        EXPECT_EQ(
+            std::adjacent_find(dialog.progress.begin(), dialog.progress.end(), std::greater_equal<int>()),
+            dialog.progress.end());
         EXPECT_EQ(dialog.Item<QProgressBar>(setup::CUploadDialog::kIdProgress)->value(), 100);
 
         const std::vector<Upload> uploads = device_->Uploads();
