@@ -46,6 +46,11 @@ TEST(RecorderFacts, ConfigTextTable) {
          Facts(1004, 2, 2, 2, 16, 0, 0, 1)},
         {"options run together count as one word", "options=NOARCHIVEWIRELESS\r\n",
          Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
+        {"counts past int and channels past 32 are refused, not wrapped",
+         "alarm_in=4294967298\r\nalarm_out=-4294967295\r\ntotal_ch=4294967304",
+         Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
+        {"channel counts outside 0 to 32 keep the default", "total_ch=33", Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
+        {"a negative channel count keeps the default", "total_ch=-1", Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
         {"a 401 page read as config text", "res=401", Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
     };
     for (const FactsCase& c : cases) {
