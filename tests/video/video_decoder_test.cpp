@@ -356,7 +356,10 @@ Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height) {
     };
     std::vector<int> out(in.begin(), in.begin() + 24);  // profile, flags, level
     at = 24;
-    EXPECT_EQ(in[0] << 1 | in[1], 0) << "not a baseline SPS";
+    int profile = 0;
+    for (size_t b = 0; b < 8; ++b)
+        profile = profile << 1 | in[b];
+    EXPECT_EQ(profile, 66) << "not a baseline SPS";
     auto copyUe = [&] {
         const size_t from = at;
         const uint32_t value = ue();
