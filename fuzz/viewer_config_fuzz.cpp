@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const viewer::ConfigText config(text);
     static const devices::ModelListDB models;
     const viewer::ConfigListing listing = viewer::ListConfigStreams(config, models, "192.0.2.1", 80);
-    if (listing.streams.size() > 64u * 16u) __builtin_trap();
+    if (listing.streams.size() > 32u * 8u) __builtin_trap();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

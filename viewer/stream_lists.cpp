@@ -15,8 +15,8 @@ constexpr size_t kMostGivenStreams = 8;
 
 // What "/config.txt" may ask for: counts above these are cut to them, a port
 // outside 16 bits reads as missing.
-constexpr int kMostConfigChannels = 64;
-constexpr int kMostConfigStreamsPerChannel = 16;
+constexpr int kMostConfigChannels = 32;
+constexpr int kMostConfigStreamsPerChannel = 8;
 constexpr int kHighestPort = 65535;
 
 int PortFrom(const ConfigText& config, const char* key) {

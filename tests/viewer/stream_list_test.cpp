@@ -125,8 +125,8 @@ TEST_F(StreamLists, CountsAndPortsBeyondWhatADeviceHasAreNotBelieved) {
         std::string firstUri;  // with HOST for the device's host
     };
     const Case cases[] = {
-        {"huge counts are cut to 64 channels of 16 streams",
-         "model=ZZ-9\ntotal_ch=1000000\ntotal_strm=99999999\n", 64 * 16, "http://HOST:80"},
+        {"huge counts are cut to 32 channels of 8 streams",
+         "model=ZZ-9\ntotal_ch=1000000\ntotal_strm=99999999\n", 32 * 8, "http://HOST:80"},
         {"a count past int is refused, not wrapped", "model=ZZ-9\ntotal_ch=1\ntotal_strm=4294967298\n", 0,
          ""},
         {"a port past 16 bits is refused, not wrapped", "model=WC-1\nrtsp_port=4294967850\n", 2,
@@ -148,8 +148,8 @@ TEST_F(StreamLists, CountsAndPortsBeyondWhatADeviceHasAreNotBelieved) {
         std::string first = c.firstUri;
         first.replace(first.find("HOST"), 4, "127.0.0.1");
         EXPECT_EQ(uris[0], first);
-        if (c.rows == 64 * 16) {
-            EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams).back(), "Stream 16");
+        if (c.rows == 32 * 8) {
+            EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams).back(), "Stream 8");
         }
     }
 }
