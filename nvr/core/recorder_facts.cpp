@@ -1,5 +1,6 @@
 #include "nvr/core/recorder_facts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,12 +11,12 @@ namespace nvr {
 
 namespace {
 
-// The decimal count at the start of text when it lies in low..high.
+// The decimal count at the start of text when it lies in low..high, cut to int.
 bool ReadFactCount(const std::string& text, long low, long high, int& count) {
     errno = 0;
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (errno == ERANGE || value < low || value > high) return false;
-    count = static_cast<int>(value);
+    count = static_cast<int>(std::min<long>(value, INT_MAX));
     return true;
 }
 
@@ -56,7 +57,9 @@ RecorderFacts ReadRecorderFacts(const std::string& configText) {
     ReadOptions(value("options"), facts);
     // A text without the key leaves the count as it was rather than zero.
     const std::string& channels = value("total_ch");
-    if (!channels.empty()) ReadFactCount(channels, 0, kMostRecorderChannels, facts.channelCount);
+    int count = 0;
+    if (!channels.empty() && ReadFactCount(channels, 0, LONG_MAX, count))
+        facts.channelCount = std::min(count, kMostRecorderChannels);
     return facts;
 }
 
