@@ -161,6 +161,30 @@ bool Reply::NotAuthorized() const {
     return false;
 }
 
+namespace {
+
+// The nesting depth of the document's elements, counted without recursion
+// and stopping past the limit.
+bool NestedWithin(const pugi::xml_document& document, int limit) {
+    int depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && node.first_child()) {
+            if (++depth > limit) return false;
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            if (node.type() == pugi::node_element) --depth;
+        }
+        if (node) node = node.next_sibling();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseReply(std::string_view bytes, Reply& reply, std::string& error) {
     reply.content = pugi::xml_node();
     reply.fault = false;
@@ -177,6 +201,11 @@ bool ParseReply(std::string_view bytes, Reply& reply, std::string& error) {
         text << "The reply is not well-formed XML (" << parsed.description() << " at offset " << parsed.offset
              << ")";
         error = text.str();
+        return false;
+    }
+    if (!NestedWithin(reply.document, kMaxReplyDepth)) {
+        error = "The reply nests elements deeper than " + std::to_string(kMaxReplyDepth) + " levels";
+        reply.document.reset();
         return false;
     }
     pugi::xml_node envelope = reply.document.document_element();

@@ -37,6 +37,9 @@ struct XmlStringWriter : pugi::xml_writer {
 
 // Replies larger than this are not read.
 inline constexpr size_t kMaxReplyBytes = 4u << 20;
+// Replies whose elements nest deeper than this are refused: the readers and
+// the copies of kept elements recurse, and no schema comes near it.
+inline constexpr int kMaxReplyDepth = 256;
 
 // ---- Names by namespace ----
 

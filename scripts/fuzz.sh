@@ -14,18 +14,28 @@ shift $(( $# >= 2 ? 2 : 1 ))
 bash scripts/install-deps.sh
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+# clang puts a static sanitizer runtime only into executables, so the shared libraries
+# (linked with --no-undefined) could not resolve it: everything uses the shared runtime.
+runtime=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
+link="-fsanitize=address,undefined -shared-libsan -Wl,-rpath,$runtime"
 cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-      -DCORVEXA_LIBFUZZER=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF >/dev/null
+      -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" \
+      -DCORVEXA_LIBFUZZER=ON -DCORVEXA_BENCH=OFF >/dev/null
 cmake --build fuzz-build --target "${target}_fuzz" -j "$(nproc)"
 
 corpus=fuzz-build/corpus/$target
 mkdir -p "$corpus" fuzz-build/artifacts
 cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
 
+# XML, ONVIF and picture inputs need room to reach the nesting and picture-size limits.
+case $target in
+  onvif_reply|discovery_reply|discovery_model_list|model_list|probe_match|video_record) max_len=1048576 ;;
+  *) max_len=4096 ;;
+esac
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-exec fuzz-build/bin/"${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+exec fuzz-build/bin/"${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
      -artifact_prefix=fuzz-build/artifacts/ "$@" "$corpus"

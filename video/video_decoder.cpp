@@ -11,6 +11,7 @@ extern "C" {
 
 #include "video/access_unit.h"
 #include "video/motion_list.h"
+#include "video/sps_size.h"
 
 namespace video {
 namespace {
@@ -54,7 +55,7 @@ VideoDecoder::~VideoDecoder() {
 }
 
 int VideoDecoder::OpenDecoder(int width, int height, int codecId) {
-    if (width == 0 || height == 0) return 0;
+    if (width == 0 || height == 0 || !PictureSizeAllowed(width, height)) return 0;
     auto held = lock_.Hold();
     Close();
     if (!AllocateOpenState(width, height, codecId)) {
@@ -76,6 +77,7 @@ bool VideoDecoder::AllocateOpenState(int width, int height, int codecId) {
     context_->width = width;
     context_->height = height;
     context_->thread_count = 1;
+    context_->max_pixels = kMaxPicturePixels;
     codecId_ = codecId;
     if (avcodec_open2(context_, codec, nullptr) < 0) return false;
     return FitOutput(context_->width, context_->height);
@@ -116,7 +118,7 @@ void VideoDecoder::ReleaseAll() {
 }
 
 bool VideoDecoder::FitOutput(int width, int height) {
-    if (width <= 0 || height <= 0 ||
+    if (!PictureSizeAllowed(width, height) ||
         av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) < 0)
         return false;
     const size_t needed = static_cast<size_t>(width) * height * 4;
@@ -176,7 +178,9 @@ int VideoDecoder::Decode(const uint8_t* data, int length, int) {
     while (pendingSize_ > 0) {
         const size_t chunk =
             codecId_ == kCodecH264 ? FirstAccessUnitLength(pendingData_, pendingSize_) : pendingSize_;
-        if (!SendChunk(pendingData_, chunk)) {
+        // An SPS naming a picture past the limit goes no further than here.
+        if ((codecId_ == kCodecH264 && !SpsSizesAllowed(pendingData_, chunk)) ||
+            !SendChunk(pendingData_, chunk)) {
             DropPending();
             return 0;
         }

@@ -1,5 +1,7 @@
 #include "viewer/config_text.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace viewer {
@@ -34,7 +36,11 @@ std::string ConfigText::Get(const std::string& key) const {
 }
 
 int ConfigText::GetInt(const std::string& key) const {
-    return static_cast<int>(std::strtol(Get(key).c_str(), nullptr, 10));
+    const std::string text = Get(key);
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return 0;
+    return static_cast<int>(value);
 }
 
 }  // namespace viewer

@@ -14,7 +14,8 @@ public:
 
     bool Has(const std::string& key) const { return pairs_.count(key) != 0; }
     std::string Get(const std::string& key) const;  // empty when absent
-    int GetInt(const std::string& key) const;       // decimal; 0 when absent or no number
+    // Decimal; 0 when absent, no number or outside int (never a wrapped number).
+    int GetInt(const std::string& key) const;
 
 private:
     std::map<std::string, std::string> pairs_;

@@ -1,5 +1,7 @@
 #include "viewer/stream_lists.h"
 
+#include <algorithm>
+
 #include "app/devices/model_list_db.h"
 #include "common/text.h"
 #include "viewer/config_text.h"
@@ -10,6 +12,17 @@ namespace viewer {
 namespace {
 
 constexpr size_t kMostGivenStreams = 8;
+
+// What "/config.txt" may ask for: counts above these are cut to them, a port
+// outside 16 bits reads as missing.
+constexpr int kMostConfigChannels = 32;
+constexpr int kMostConfigStreamsPerChannel = 8;
+constexpr int kHighestPort = 65535;
+
+int PortFrom(const ConfigText& config, const char* key) {
+    const int port = config.GetInt(key);
+    return port < 0 || port > kHighestPort ? 0 : port;
+}
 
 std::string HttpUri(const std::string& host, int port, const std::string& path) {
     return "http://" + HostForUrl(host) + ":" + std::to_string(port) + path;
@@ -22,8 +35,8 @@ void ListModelStreams(const ConfigText& config, const devices::ModelListDB& mode
     const bool rtspOnly = type == L"Wistra";
     const bool recorder = type == L"Quorrin";
     const size_t channels = static_cast<size_t>(config.GetInt("total_ch"));
-    const std::string rtsp = "rtsp://" + HostForUrl(host) + ":" +
-                             std::to_string(static_cast<uint16_t>(config.GetInt("rtsp_port")));
+    const std::string rtsp =
+        "rtsp://" + HostForUrl(host) + ":" + std::to_string(PortFrom(config, "rtsp_port"));
     for (const devices::ChannelStreams& channel : camera->modelType.streams) {
         for (const devices::StreamEntry& stream : channel.streams) {
             StreamChoice choice;
@@ -38,8 +51,8 @@ void ListModelStreams(const ConfigText& config, const devices::ModelListDB& mode
 // Every entry starts from the device's host: only a bracketed IPv6 host in a
 // value replaces it, and for that entry alone.
 void ListNumberedStreams(const ConfigText& config, const std::string& host, std::vector<StreamChoice>& out) {
-    const int channels = config.GetInt("total_ch");
-    const int streams = config.GetInt("total_strm");
+    const int channels = std::min(config.GetInt("total_ch"), kMostConfigChannels);
+    const int streams = std::min(config.GetInt("total_strm"), kMostConfigStreamsPerChannel);
     for (int c = 1; c <= channels; ++c) {
         for (int s = 1; s <= streams; ++s) {
             UrlParts parts;

@@ -39,6 +39,7 @@ namespace {
 
 std::atomic<long> g_connectSeconds{10};
 std::atomic<long> g_idleSeconds{30};
+std::atomic<long> g_exchangeSeconds{300};
 
 void GlobalInit() {
     static std::once_flag once;
@@ -75,11 +76,13 @@ curl_slist* HeaderList(const char* block, bool dropContentType) {
 void SetTransferLimits(const TransferLimits& limits) {
     g_connectSeconds = static_cast<long>(limits.connect.count());
     g_idleSeconds = static_cast<long>(limits.idle.count());
+    g_exchangeSeconds = static_cast<long>(limits.exchange.count());
 }
 
 TransferLimits GetTransferLimits() {
     return TransferLimits{std::chrono::seconds(g_connectSeconds.load()),
-                          std::chrono::seconds(g_idleSeconds.load())};
+                          std::chrono::seconds(g_idleSeconds.load()),
+                          std::chrono::seconds(g_exchangeSeconds.load())};
 }
 
 // What one exchange sends and where its reply goes.
@@ -97,6 +100,9 @@ struct CHttp::Transfer {
     size_t bodyPiece = 0;
     size_t bodyOffset = 0;
     size_t headerLimit = kMaxReplyHeaders;
+    size_t bodyLimit = kMaxReplyBody;
+    size_t bodyReceived = 0;
+    bool bodyTooLong = false;
     bool stopAfterHead = false;
 
     std::string rawHeaders;
@@ -114,7 +120,7 @@ struct CHttp::Transfer {
         reserved = true;
         curl_off_t announced = -1;
         if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK ||
-            announced <= 0)
+            announced <= 0 || announced > static_cast<curl_off_t>(bodyLimit))
             return;
         if (announced <= static_cast<curl_off_t>(INT32_MAX - buffer->Length()))
             buffer->Reserve(buffer->Length() + static_cast<int>(announced));
@@ -155,6 +161,11 @@ struct CHttp::Transfer {
     static size_t Write(char* data, size_t size, size_t count, void* arg) {
         auto* t = static_cast<Transfer*>(arg);
         const size_t n = size * count;
+        t->bodyReceived += n;
+        if (t->bodyReceived > t->bodyLimit) {
+            t->bodyTooLong = true;
+            return 0;
+        }
         if (t->buffer != nullptr) {
             if (!t->reserved) t->ReserveAnnounced();
             if (n > static_cast<size_t>(INT32_MAX) || !t->buffer->Append(data, static_cast<int>(n))) {
@@ -232,6 +243,7 @@ bool CHttp::Perform(Transfer& t) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, g_idleSeconds.load());
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, g_exchangeSeconds.load());
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Transfer::Header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::Write);
@@ -247,7 +259,7 @@ bool CHttp::Perform(Transfer& t) {
     if (t.secure) t.trust.Configure(c, host_, static_cast<uint16_t>(port_));
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-    return rc == CURLE_OK && !t.headTooLong && !t.bufferFull;
+    return rc == CURLE_OK && !t.headTooLong && !t.bufferFull && !t.bodyTooLong;
 }
 
 int CHttp::Request(int secure, const char* path, const char* headers, const char* body,
@@ -271,6 +283,7 @@ int CHttp::RequestToBuffer(int secure, const char* path, const char* headers, co
     Transfer t(secure, path, HeaderList(headers, false), read);
     if (body != nullptr) t.body.emplace_back(body);
     t.headerLimit = kMaxBufferReplyHeaders;
+    t.bodyLimit = kMaxBufferReplyBody;
     t.buffer = read ? buffer : nullptr;
     if (!Perform(t)) return !read && t.headComplete ? 1 : 0;
     if (!read) return 1;

@@ -25,11 +25,13 @@ int RequestRecorder(const std::string& host, int port, const std::string& creden
 // The boundary and field rules of CHttp::Upload.
 extern const char kUploadBoundary[];
 
-// A request gives up when the connection is not made within connect, or when
-// no byte moves for idle. Process-wide; tests shorten them.
+// A request gives up when the connection is not made within connect, when
+// no byte moves for idle, or when the whole exchange has not ended within
+// exchange (a recorder that trickles). Process-wide; tests shorten them.
 struct TransferLimits {
     std::chrono::seconds connect{10};
     std::chrono::seconds idle{30};
+    std::chrono::seconds exchange{300};
 };
 void SetTransferLimits(const TransferLimits& limits);
 TransferLimits GetTransferLimits();
@@ -37,6 +39,10 @@ TransferLimits GetTransferLimits();
 // Longest raw header text of a reply: the text form and the buffer form.
 constexpr size_t kMaxReplyHeaders = 8191;
 constexpr size_t kMaxBufferReplyHeaders = 32767;
+// Longest reply body: pages, lists and upload replies read as text, and a
+// download into a buffer (a configuration backup). A longer one fails the request.
+constexpr size_t kMaxReplyBody = 16u << 20;
+constexpr size_t kMaxBufferReplyBody = 64u << 20;
 
 class CHttp {
 public:

@@ -1,5 +1,7 @@
 #include "nvr/core/list_codecs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <set>
 
@@ -24,13 +26,18 @@ const char* ActionName(int code) {
     return code >= 0 && code < kActionCodeCount ? kActionNames[code] : "";
 }
 
+int ListNumber(const std::string& piece) {
+    const long long value = std::strtoll(piece.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
 void ActionCodesToText(const std::string& wire, std::string& text) {
     text.clear();
     CStrListA pieces;
     pieces.Split(wire, "|");
     std::set<int> codes;
     for (const std::string& piece : pieces.Items()) {
-        const int code = std::atoi(piece.c_str());
+        const int code = ListNumber(piece);
         if (code < 0 || code >= kActionCodeCount) continue;
         if (!text.empty()) text += ", ";
         text += kActionNames[code];

@@ -15,6 +15,10 @@ const char* ActionName(int code);
 // Channels that "All" stands for, whatever the recorder's count.
 constexpr int kAllChannels = 32;
 
+// The leading decimal number of a list piece, saturated to int: a number past
+// int never wraps into a valid code or channel.
+int ListNumber(const std::string& piece);
+
 // '1|3|11|' -> 'E-mail, Alarm1, Beep'; exactly the codes 1, 2 and 11 -> "All".
 void ActionCodesToText(const std::string& wire, std::string& text);
 // "All" (any case) -> '1|2|11|'; else the names between ", " (any case) as

@@ -1,5 +1,8 @@
 #include "nvr/core/recorder_facts.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "nvr/core/tokens.h"
@@ -8,9 +11,18 @@ namespace nvr {
 
 namespace {
 
+// The decimal count at the start of text when it lies in low..high, cut to int.
+bool ReadFactCount(const std::string& text, long low, long high, int& count) {
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < low || value > high) return false;
+    count = static_cast<int>(std::min<long>(value, INT_MAX));
+    return true;
+}
+
 int CountOrTwo(const std::string& text) {
-    const int count = std::atoi(text.c_str());
-    return count == 0 ? 2 : count;
+    int count = 0;
+    return ReadFactCount(text, INT_MIN, INT_MAX, count) && count != 0 ? count : 2;
 }
 
 void ReadOptions(const std::string& options, RecorderFacts& facts) {
@@ -30,7 +42,7 @@ RecorderFacts ReadRecorderFacts(const std::string& configText) {
     lines.Split(configText, "\r\n");
     TokenTable table;
     for (const std::string& line : lines.Items())
-        table.emplace_back(line);
+        table.Add(line);
     const auto value = [&table](const char* key) -> const std::string& { return TokenTableGet(&table, key); };
 
     RecorderFacts facts;
@@ -45,7 +57,9 @@ RecorderFacts ReadRecorderFacts(const std::string& configText) {
     ReadOptions(value("options"), facts);
     // A text without the key leaves the count as it was rather than zero.
     const std::string& channels = value("total_ch");
-    if (!channels.empty()) facts.channelCount = std::atoi(channels.c_str());
+    int count = 0;
+    if (!channels.empty() && ReadFactCount(channels, 0, LONG_MAX, count))
+        facts.channelCount = std::min(count, kMostRecorderChannels);
     return facts;
 }
 

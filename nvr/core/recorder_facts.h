@@ -10,6 +10,8 @@ namespace nvr {
 inline constexpr int kDefaultLogoId = 1004;
 inline constexpr int kTarvoLogoId = 1113;
 inline constexpr int kPelskarLogoId = 1115;
+// No recorder has more channels; a larger total_ch is cut to it.
+inline constexpr int kMostRecorderChannels = 32;
 
 struct RecorderFacts {
     int logoBitmapId = kDefaultLogoId;
@@ -26,7 +28,9 @@ struct RecorderFacts {
 // Reads "/config.txt": lines at runs of CR and LF, each key=value with keys
 // in any case. customer "TARVO" or "PELSKAR" (any case) picks the logo;
 // network_port, alarm_in, alarm_out and total_ch are counts (a port or alarm
-// count of 0 or missing is 2; a missing total_ch keeps the default); the
+// count of 0, missing or outside int is 2; a total_ch that is missing,
+// negative or past long keeps the default, one above kMostRecorderChannels
+// is cut to it); the
 // options are words apart: "WIRELESS" in any case, "NOARCHIVE" and
 // "UNMOUNTBUTTON" in exact case.
 RecorderFacts ReadRecorderFacts(const std::string& configText);

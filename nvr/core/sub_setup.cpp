@@ -130,7 +130,7 @@ int CSubSetup::ParseReply(const std::string& reply) {
     current_.reset();
     loaded_ = std::make_unique<TokenTable>();
     for (const std::string& piece : splitList_.Items())
-        loaded_->emplace_back(piece);
+        loaded_->Add(piece);
     if (!EqualsNoCase(loaded_->front().value, "200")) return 0;
     current_ = std::make_unique<TokenTable>(*loaded_);
     return 1;

@@ -28,7 +28,29 @@ std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter) {
     return pieces;
 }
 
+std::string LowerKey(const std::string& key) {
+    std::string lower = key;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 }  // namespace
+
+void TokenTable::Add(const std::string& piece) {
+    tokens_.emplace_back(piece);
+    first_.emplace(LowerKey(tokens_.back().key), tokens_.size() - 1);
+}
+
+const CTokenA* TokenTable::Find(const std::string& key) const {
+    auto it = first_.find(LowerKey(key));
+    return it == first_.end() ? nullptr : &tokens_[it->second];
+}
+
+CTokenA* TokenTable::Find(const std::string& key) {
+    auto it = first_.find(LowerKey(key));
+    return it == first_.end() ? nullptr : &tokens_[it->second];
+}
 
 void CTokenA::Parse(const std::string& text) {
     if (text.empty()) return;
@@ -64,16 +86,14 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list) {
     auto table = std::make_unique<TokenTable>();
     for (const std::string& piece : list.Items())
-        table->emplace_back(piece);
+        table->Add(piece);
     if (table->empty() || !EqualsNoCase((*table)[0].value, "200")) return nullptr;
     return table;
 }
 
 const std::string& TokenTableGet(const TokenTable* table, const std::string& key) {
-    if (table == nullptr) return EmptyText();
-    for (const CTokenA& token : *table)
-        if (EqualsNoCase(token.key, key)) return token.value;
-    return EmptyText();
+    const CTokenA* token = table != nullptr ? table->Find(key) : nullptr;
+    return token != nullptr ? token->value : EmptyText();
 }
 
 const std::string& TokenTableGet(const TokenTable* table, const std::wstring& key) {
@@ -81,14 +101,10 @@ const std::string& TokenTableGet(const TokenTable* table, const std::wstring& ke
 }
 
 int TokenTableSet(TokenTable* table, const std::string& key, const std::string& value) {
-    if (table == nullptr) return 0;
-    for (CTokenA& token : *table) {
-        if (EqualsNoCase(token.key, key)) {
-            token.value = value;
-            return 1;
-        }
-    }
-    return 0;
+    CTokenA* token = table != nullptr ? table->Find(key) : nullptr;
+    if (token == nullptr) return 0;
+    token->value = value;
+    return 1;
 }
 
 int TokenTableSet(TokenTable* table, const std::wstring& key, const std::string& value) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nvr {
@@ -54,7 +55,26 @@ private:
     std::vector<std::wstring> items_;
 };
 
-using TokenTable = std::vector<CTokenA>;
+// Tokens in reply order, with an index of each key's first token, so that a
+// reply of n entries is read in linear time, however many keys each asks.
+class TokenTable {
+public:
+    // One token from a "key=value" piece.
+    void Add(const std::string& piece);
+    size_t size() const { return tokens_.size(); }
+    bool empty() const { return tokens_.empty(); }
+    const CTokenA& operator[](size_t i) const { return tokens_[i]; }
+    const CTokenA& front() const { return tokens_.front(); }
+    std::vector<CTokenA>::const_iterator begin() const { return tokens_.begin(); }
+    std::vector<CTokenA>::const_iterator end() const { return tokens_.end(); }
+    // The first token whose key matches (any case), or null.
+    const CTokenA* Find(const std::string& key) const;
+    CTokenA* Find(const std::string& key);
+
+private:
+    std::vector<CTokenA> tokens_;
+    std::unordered_map<std::string, size_t> first_;  // lower-case key -> index
+};
 
 // Case-insensitive comparison of keys and reply codes (ASCII letters only).
 bool EqualsNoCase(const std::string& a, const std::string& b);

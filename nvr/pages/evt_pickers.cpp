@@ -133,7 +133,7 @@ void CEvtRecord::MakeToggles() {
 
     if (EqualsNoCase(text_, "All")) return PressEverything();
     for (const std::string& piece : SplitListText(text_)) {
-        const int channel = std::atoi(piece.c_str());
+        const int channel = ListNumber(piece);
         if (channel >= 1 && channel <= channels_) Members()[channel - 1]->SetToggled(true);
     }
 }

@@ -7,6 +7,7 @@
 // progress messages and downloads handed to a callback piece by piece.
 // One object serves one thread and one request at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -52,6 +53,9 @@ class CHTTPRequest : private platform::http::ReplySink {
 public:
     static constexpr int kMoreData = 234;
     static constexpr int kDefaultTimeoutMs = 30000;
+    // Longest reply body kept in memory (pages and lists); a download streams
+    // to its callback without this bound.
+    static constexpr uint32_t kMaxReplyBody = 8u << 20;
     static constexpr unsigned kUploadProgressMessage = 1024 + 30;  // wParam: percent of the current file
     static constexpr unsigned kUploadDoneMessage = 1024 + 31;      // after the reply was read
     enum Method { kGet = 0, kPost = 1, kPut = 2, kDelete = 3 };
@@ -91,8 +95,9 @@ public:
     int SendRaw(const void* data, uint32_t length);  // the default send hook
     void SetSendHook(SendHook hook);
     // 0 when the reply is complete or the peer closed, else the errno of the read (EAGAIN at the
-    // receive time-out), ENOMEM, or -1 for a TLS failure.
-    int ReceiveResponse();
+    // receive time-out), ENOMEM, ETIMEDOUT when the whole reply took longer than wholeMs (0: the
+    // request's time-out), EFBIG for a body past kMaxReplyBody, or -1 for a TLS failure.
+    int ReceiveResponse(int wholeMs = 0);
 
     // Reply steps: 0 complete, kMoreData. ResetReply and FeedReceived drive them without a socket.
     void ResetReply();
@@ -161,6 +166,8 @@ private:
     int tlsActive_ = 0;
     bool requestSent_ = false;
     int timeoutMs_ = kDefaultTimeoutMs;
+    std::chrono::steady_clock::time_point replyDeadline_{};
+    bool bodyTooLong_ = false;
     CSecurity security_;
     IMessageTarget* downloadWindow_ = nullptr;
     DownloadChunk chunk_;

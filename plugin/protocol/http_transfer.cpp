@@ -94,7 +94,7 @@ int CHTTPRequest::PostMultipart(IMessageTarget* window, const wchar_t* host, con
 
     const auto timeout = static_cast<uint32_t>(timeoutMs_);
     platform::net::SetTimeouts(socket_, kReplyTimeoutMs, timeout);
-    const int received = ReceiveResponse();
+    const int received = ReceiveResponse(static_cast<int>(kReplyTimeoutMs));
     platform::net::SetTimeouts(socket_, timeout, timeout);
     if (received != 0) return 0;
     if (window != nullptr) window->SendMessage(kUploadDoneMessage, 0, 0);

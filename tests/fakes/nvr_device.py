@@ -29,7 +29,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]],
-                "from_request": n, "until_request": n}},
+                "from_request": n, "until_request": n, "endless": true, "trickle": true}},
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
@@ -38,7 +38,9 @@ An answer replaces the normal reply to that code or path: "drop" closes without 
 line of n characters, "apply" still lets a scripted write change the table, "then" sets
 those keys of the table after it took a write (as a recorder that chose a value itself),
 "from_request" leaves the first n - 1 requests of that code or path to the normal reply,
-"until_request" those after the n-th.
+"until_request" those after the n-th,
+"endless" sends a chunked body of "res=200&" and then "x" without end, "trickle" a head
+and then one byte of body every half second, both until the client closes.
 
 --record FILE: one JSON line per request, written whole before the reply: the request
 line and every header line exactly as received, the Basic user and password, the body
@@ -59,6 +61,7 @@ import os
 import ssl
 import sys
 import threading
+import time
 import zlib
 
 import nvr_cameras
@@ -250,6 +253,21 @@ def send(conn, reply):
     conn.sendall(head.encode("latin-1") + body)
 
 
+def send_unending(conn, chunked):
+    """A reply whose body never ends: fast chunks or a byte at a time."""
+    if chunked:
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     b"8\r\nres=200&\r\n")
+        piece = b"x" * 65536
+        chunk = b"%x\r\n" % len(piece) + piece + b"\r\n"
+        while True:
+            conn.sendall(chunk)
+    conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nres=200&")
+    while True:
+        time.sleep(0.5)
+        conn.sendall(b"x")
+
+
 def setup_reply(rec, method, pairs):
     """The reply to a "/setup.php" request and the code it was for."""
     if not pairs or pairs[0][0].lower() != "setup_code":
@@ -343,6 +361,9 @@ def handle(rec, conn, number):
         if answer.get("silent"):
             while conn.recv(4096):
                 pass
+            return
+        if answer.get("endless") or answer.get("trickle"):
+            send_unending(conn, bool(answer.get("endless")))
             return
         if "body" in answer:
             reply.body = answer["body"].encode("utf-8")

@@ -5,9 +5,12 @@
 #include "nvr/cameras/camera_encoders.h"
 #include "nvr/cameras/camera_lists.h"
 #include "nvr/cameras/camera_profiles.h"
+#include "nvr/cameras/camera_search.h"
 #include "nvr/cameras/camera_writes.h"
 #include "nvr/core/setup_protocol.h"
 #include "tests/nvr/camera_fixture.h"
+
+#include <chrono>
 
 namespace camera_data_test {
 
@@ -52,6 +55,31 @@ TEST_F(CameraDataTest, ReadsCarryTheCameraEncodedAndTheCredentialOfTheirMaking) 
               "&cam_password=p%26w%3dd%20%25 HTTP/1.0");
     EXPECT_EQ(reads[0].user, "admin");
     EXPECT_EQ(reads[0].password, "1234");
+}
+
+// A search reply of 5,000 cameras (about 700 KB) is read in linear time: its
+// 30,000 pieces are split once and each key is found without a walk.
+TEST_F(CameraDataTest, ALongSearchReplyIsReadInLinearTime) {
+    constexpr int kFound = 5000;
+    QJsonArray found;
+    for (int n = 1; n <= kFound; ++n)
+        found.append(
+            PairsJson({{"name", "Camera " + std::to_string(n)},
+                       {"address", "127.0." + std::to_string(n / 250) + "." + std::to_string(n % 250)},
+                       {"port", "80"},
+                       {"eth_number", "1"},
+                       {"registered", "0"},
+                       {"accessible", "1"}}));
+    recorder.state["searches"] = QJsonObject{{"auto", found}};
+    Start();
+    nvr::CDiscovery search(main);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(search.Search(nvr::BuildSearchPath(nvr::kSearchAuto, "", "")), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    ASSERT_EQ(search.cameras.size(), static_cast<size_t>(kFound));
+    EXPECT_EQ(search.cameras.back().name, "Camera 5000");
+    EXPECT_EQ(search.cameras.back().address, "127.0.20.0");
+    EXPECT_EQ(search.cameras.back().accessible, 1);
 }
 
 // Each case is a camera whose reply to 1010205 is the text given; the reader

@@ -168,6 +168,31 @@ TEST_F(HttpTest, ASilentRecorderEndsTheRequestAfterTheIdleLimit) {
     EXPECT_EQ(Request("/setup.php?setup_code=1050100", nullptr, &raw, &reply, 1), 0);
 }
 
+// A body past its limit (16 MiB as text, 64 MiB into a buffer) and an exchange
+// past its whole time fail the request as any broken transfer does, where an
+// endless reply once grew until the allocation failed.
+TEST_F(HttpTest, EndlessAndTricklingRepliesFailAtTheirLimits) {
+    recorder.SetAnswer(1050101, QJsonObject{{"endless", true}});
+    recorder.SetAnswer(1050102, QJsonObject{{"trickle", true}});
+    recorder.SetAnswer("/backup.php", QJsonObject{{"endless", true}});
+    StartRecorder();
+    std::string raw, reply;
+    nvr::CBuffer buffer;
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Request(nvr::BuildReadPath(1050101).c_str(), nullptr, &raw, &reply, 1), 0);
+    EXPECT_EQ(ToBuffer("/backup.php", &raw, &buffer, 1), 0);
+    EXPECT_LE(static_cast<size_t>(buffer.Length()), nvr::kMaxBufferReplyBody);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
+
+    // A byte every half second never trips the idle limit; the exchange limit ends it.
+    nvr::SetTransferLimits({std::chrono::seconds(10), std::chrono::seconds(3), std::chrono::seconds(4)});
+    started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Request(nvr::BuildReadPath(1050102).c_str(), nullptr, &raw, &reply, 1), 0);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::seconds(3));
+    EXPECT_LT(took, std::chrono::seconds(60));
+}
+
 // The header text may hold 8191 characters in the text form and 32767 in the
 // buffer form; one more fails the request.
 TEST_F(HttpTest, ReplyHeadersLongerThanTheLimitFailTheRequest) {

@@ -176,6 +176,7 @@ TEST(ListCodecs, ActionCodesAndNames) {
         {"1|2|3|11|", "E-mail, Notification Server, Alarm1, Beep"},
         {"1|2|", "E-mail, Notification Server"},
         {"10|12|-1|", "Alarm8"},
+        {"4294967297|4294967307|", ""},  // past int: refused, not wrapped to 1 and 11
         {"", ""},
     };
     for (const auto& [wire, text] : toText) {

@@ -46,6 +46,13 @@ TEST(RecorderFacts, ConfigTextTable) {
          Facts(1004, 2, 2, 2, 16, 0, 0, 1)},
         {"options run together count as one word", "options=NOARCHIVEWIRELESS\r\n",
          Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
+        {"counts past int are refused, channels cut to 32, never wrapped",
+         "alarm_in=4294967298\r\nalarm_out=-4294967295\r\ntotal_ch=4294967304",
+         Facts(1004, 2, 2, 2, 32, 0, 1, 0)},
+        {"a channel count past long keeps the default", "total_ch=99999999999999999999",
+         Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
+        {"channel counts above 32 are cut to 32", "total_ch=33", Facts(1004, 2, 2, 2, 32, 0, 1, 0)},
+        {"a negative channel count keeps the default", "total_ch=-1", Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
         {"a 401 page read as config text", "res=401", Facts(1004, 2, 2, 2, 16, 0, 1, 0)},
     };
     for (const FactsCase& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,51 @@ std::string AsSent(std::string xml) {
 
 // The vendor element the device sends inside vec0, byte for byte.
 const char kVendorElement[] = "<vx:Tuning xmlns:vx=\"urn:example:vendor\" level=\"2\">sharp</vx:Tuning>";
+
+// A vendor element under vec0 nested depth levels deep.
+std::string NestedVendorElement(int depth) {
+    std::string xml = "<v:d xmlns:v='urn:example:vendor'>";
+    for (int i = 1; i < depth; ++i)
+        xml += "<v:d>";
+    xml += "x";
+    for (int i = 0; i < depth; ++i)
+        xml += "</v:d>";
+    return xml;
+}
+
+TEST(OnvifMedia, ProfilesNestedDeeperThanTheLimitAreRefusedInLinearTime) {
+    testsupport::TempDir dir;
+    struct Case {
+        int depth;
+        int result;
+    } cases[] = {{200, kOnvifOk}, {50000, kOnvifBadReply}};
+    for (const Case& c : cases) {
+        std::string config = dir.File("deep" + std::to_string(c.depth) + ".json");
+        testsupport::WriteFile(config, "{\"configurations.VideoEncoder.vec0.#xml\": [\"" +
+                                           NestedVendorElement(c.depth) + "\"]}");
+        Lab lab({"--config", config});
+        auto started = std::chrono::steady_clock::now();
+        _trt__GetProfilesResponse* profiles = nullptr;
+        ASSERT_EQ(lab.onvif.GetProfiles(profiles), c.result)
+            << c.depth << ": " << lab.onvif.GetLastErrorText();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << c.depth;
+        if (c.result == kOnvifOk) {
+            // Kept whole, as pugixml writes it (double quotes).
+            std::string kept = NestedVendorElement(c.depth);
+            for (char& q : kept)
+                if (q == '\'') q = '"';
+            EXPECT_TRUE(profiles->Profiles[0].VideoEncoderConfiguration->Any ==
+                        std::vector<std::string>{kept});
+        } else {
+            EXPECT_EQ(profiles, nullptr);
+            EXPECT_TRUE(Contains(lab.onvif.GetLastErrorText(), "deeper than 256"))
+                << lab.onvif.GetLastErrorText();
+            // The session goes on.
+            _tds__GetHostnameResponse* host = nullptr;
+            EXPECT_EQ(lab.onvif.GetHostname(host), kOnvifOk) << lab.onvif.GetLastErrorText();
+        }
+    }
+}
 
 TEST(OnvifMedia, ProfilesCarryEveryConfigurationThePagesRead) {
     Lab lab;

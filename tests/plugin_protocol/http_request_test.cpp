@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tests/plugin_protocol/peers.h"
 
 using protocol::CHTTPRequest;
+using protocol::DownloadChunk;
 using namespace protocol_test;
 using ::testing::HasSubstr;
 
@@ -187,6 +189,47 @@ TEST(PluginReplyOverSockets, FramingAcrossReads) {
         EXPECT_EQ(Body(r), c.body);
         EXPECT_EQ(std::wstring(r.GetReplyText()), std::wstring(c.body.begin(), c.body.end()));
     }
+}
+
+// A body past kMaxReplyBody fails the request instead of growing toward the
+// 4 GiB size type; a download hands the same body to its callback whole.
+TEST(PluginReplyOverSockets, BodiesKeptInMemoryAreBounded) {
+    const size_t size = CHTTPRequest::kMaxReplyBody + 1024 * 1024;
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + std::string(size, 'x');
+    TempDir dir;
+    HttpPeer peer(dir, Reply(reply));
+    CHTTPRequest r;
+    EXPECT_EQ(r.ExecuteRequest("127.0.0.1", "/", peer.Port(), nullptr, 0, 0, nullptr, nullptr, 0, 20000), 0);
+    EXPECT_LE(Body(r).size(), static_cast<size_t>(CHTTPRequest::kMaxReplyBody));
+
+    CHTTPRequest download;
+    static uint64_t streamed;
+    streamed = 0;
+    auto count = [](DownloadChunk* chunk) {
+        streamed = chunk->received;
+        return 0;
+    };
+    EXPECT_EQ(download.Download(nullptr, "127.0.0.1", "/", count, peer.Port(), 0, nullptr, nullptr, nullptr,
+                                0, 20000),
+              1);
+    EXPECT_EQ(streamed, size);
+}
+
+// A byte every 50 ms never trips the time-out of one receive; the same
+// time-out bounds the whole reply.
+TEST(PluginReplyOverSockets, ATricklingReplyEndsAtTheTimeOut) {
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2400\r\n\r\n" + std::string(2400, 'x');
+    TempDir dir;
+    PeerOptions o = Reply(reply);
+    o.split = 1;
+    o.delayMs = 50;  // two minutes for the whole reply
+    o.after = "hold";
+    HttpPeer peer(dir, o);
+    CHTTPRequest r;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(r.ExecuteRequest("127.0.0.1", "/", peer.Port(), nullptr, 0, 0, nullptr, nullptr, 0, 2000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
 TEST(PluginReplyOverSockets, FailedConnectKeepsThePreviousReply) {

@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include <chrono>
+
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
 #include "tests/streaming/peer_support.h"
@@ -112,6 +114,43 @@ TEST_F(StreamLists, ConfigTextAndModelFileGiveTheEntries) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].path, "/config.txt");
         EXPECT_EQ(requests[0].user, "admin");
+    }
+}
+
+TEST_F(StreamLists, CountsAndPortsBeyondWhatADeviceHasAreNotBelieved) {
+    struct Case {
+        const char* name;
+        std::string config;
+        size_t rows;
+        std::string firstUri;  // with HOST for the device's host
+    };
+    const Case cases[] = {
+        {"huge counts are cut to 32 channels of 8 streams",
+         "model=ZZ-9\ntotal_ch=1000000\ntotal_strm=99999999\n", 32 * 8, "http://HOST:80"},
+        {"a count past int is refused, not wrapped", "model=ZZ-9\ntotal_ch=1\ntotal_strm=4294967298\n", 0,
+         ""},
+        {"a port past 16 bits is refused, not wrapped", "model=WC-1\nrtsp_port=4294967850\n", 2,
+         "rtsp://HOST:0"},
+        {"a port above 65535 is refused", "model=WC-1\nrtsp_port=70000\n", 2, "rtsp://HOST:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRecord::Get().Clear();
+        ConfigDevice device(c.config);
+        ASSERT_NE(device.Port(), 0);
+        const auto started = std::chrono::steady_clock::now();
+        auto v = OpenViewer(ConfigSettings(device));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        const Strings uris = Uris(*v);
+        ASSERT_EQ(uris.size(), c.rows);
+        EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams).size(), c.rows);
+        if (c.rows == 0) continue;
+        std::string first = c.firstUri;
+        first.replace(first.find("HOST"), 4, "127.0.0.1");
+        EXPECT_EQ(uris[0], first);
+        if (c.rows == 32 * 8) {
+            EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams).back(), "Stream 8");
+        }
     }
 }
 
