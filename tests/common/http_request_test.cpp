@@ -374,15 +374,13 @@ TEST(Timeouts, GivenOnceStaysForLaterRequests) {
     Peer peer(dir, Reply(kOk5));
     CHTTPRequest r;
     EXPECT_EQ(r.Timeout(), 30000u);
-    ASSERT_EQ(
-        r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, kReplyWithinMs),
-        1);
-    EXPECT_EQ(r.Timeout(), 7000u);
+    ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 45000), 1);
+    EXPECT_EQ(r.Timeout(), 45000u);
     ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 1);
-    EXPECT_EQ(r.Timeout(), 7000u);
+    EXPECT_EQ(r.Timeout(), 45000u);
     // Failed requests keep it as well.
     EXPECT_EQ(r.ExecuteRequest("/", nullptr, nullptr, peer.Port(), 0, 0, nullptr, nullptr, 0, 0), 0);
-    EXPECT_EQ(r.Timeout(), 7000u);
+    EXPECT_EQ(r.Timeout(), 45000u);
 }
 
 TEST(Timeouts, SilentPeerFailsAtTheKeptReceiveTimeout) {
