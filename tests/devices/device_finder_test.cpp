@@ -36,7 +36,8 @@ std::string ProbeMatch(const std::string& endpoint, const std::string& xaddrs) {
            "</q:XAddrs></q:ProbeMatch></q:ProbeMatches></s:Body></s:Envelope>";
 }
 
-bool WaitUntilFound(const std::function<bool()>& done, std::chrono::milliseconds within = testsupport::kWorkEnds) {
+bool WaitUntilFound(const std::function<bool()>& done,
+                    std::chrono::milliseconds within = testsupport::kWorkEnds) {
     auto deadline = std::chrono::steady_clock::now() + within;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -120,7 +120,8 @@ protected:
         }
         if (count > 0) argv.insert(argv.end(), {"--count", std::to_string(count)});
         responder_ = std::make_unique<testsupport::ChildProcess>(argv);
-        ASSERT_TRUE(testsupport::WaitForLog(*responder_, "ready")) << "responder did not start: " << responder_->Log();
+        ASSERT_TRUE(testsupport::WaitForLog(*responder_, "ready"))
+            << "responder did not start: " << responder_->Log();
     }
 
     std::vector<Received> ReceivedPackets() {

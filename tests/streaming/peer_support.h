@@ -24,7 +24,8 @@ namespace peertest {
 
 using namespace std::chrono_literals;
 
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = testsupport::kWorkEnds) {
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds within = testsupport::kWorkEnds) {
     auto deadline = std::chrono::steady_clock::now() + within;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
