@@ -60,6 +60,18 @@ bool WaitForKeepAlive(const Encoder& encoder, int connection = 1) {
     return false;
 }
 
+// Every frame of the first connection once its close frame came: a busy
+// machine can let more than one quick keep-alive out before the test slows them.
+std::vector<std::string> FramesUntilClose(const Encoder& encoder) {
+    const auto deadline = Clock::now() + testsupport::kWorkEnds;
+    std::vector<std::string> frames = encoder.Frames(0);
+    while ((frames.empty() || frames.back() != kClose) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        frames = encoder.Frames(0);
+    }
+    return frames;
+}
+
 TEST(SerialBridge, FramesGoOutWholeAndInOrder) {
     TempDir dir;
     Encoder encoder(dir);
@@ -79,7 +91,7 @@ TEST(SerialBridge, FramesGoOutWholeAndInOrder) {
         builder.Release();
         builder.Disconnect();
     }
-    const auto frames = encoder.Frames(7);
+    const auto frames = FramesUntilClose(encoder);
     EXPECT_THAT(Folded(frames),
                 ElementsAre(kOpen, kSetup9600, "105 ff01000800212a", kKeepAlive, kRelease, kEnd, kClose));
     EXPECT_FALSE(builder.IsConnected());
