@@ -477,13 +477,18 @@ TEST_F(MakersQuery, FixedListsWithoutAModelListAndCarriageReturns) {
     ASSERT_EQ(Ask(crlf("VX-2000-IR"), h, false, 0, L"10.31.1.1", &tables), 0);
     EXPECT_STREQ(h.streamPath, L"/1/stream0");
     EXPECT_EQ(h.modelCode, 7);
-    // An exact name does not: "VX-300\r" gets the first generation's query.
+    // The CR is part of the line end, so an exact name matches too: the third generation.
     DeviceQueryResult& e = *Fresh();
     ASSERT_EQ(Ask(crlf("VX-300"), e, false, 0, L"10.31.1.1", &tables), 0);
-    EXPECT_STREQ(e.streamPath, L"");
-    EXPECT_EQ(e.modelCode, 0);
-    // A loadmac reply that starts with its quote gives twelve zeros.
-    EXPECT_STREQ(e.macText, L"000000000000");
+    EXPECT_STREQ(e.streamPath, L"/1/stream1");
+    EXPECT_EQ(e.modelCode, 42);
+    // A model of no table gets the first generation's query, where a loadmac
+    // reply that starts with its quote gives twelve zeros.
+    DeviceQueryResult& f = *Fresh();
+    ASSERT_EQ(Ask(crlf("VX-100"), f, false, 0, L"10.31.1.1", &tables), 0);
+    EXPECT_STREQ(f.streamPath, L"");
+    EXPECT_EQ(f.modelCode, 0);
+    EXPECT_STREQ(f.macText, L"000000000000");
     EXPECT_NE(Requests().find("/admin/network.html"), std::string::npos);
 }
 
