@@ -118,12 +118,15 @@ TEST(NvrRemoteSetupE2E, RemoteSetupOfARecorderOpensTheRealWindowEachTime) {
         corvexa::OpenDeviceSetupForDevice(record, nullptr, L"", L"", 80, 80, 0, false);
         EXPECT_TRUE(sawWindow);
 
-        // The status page only reads (once a second while shown); Cancel sends nothing.
+        // The first page is read at the opening, the status page only reads (once a
+        // second while shown); Cancel sends nothing.
         const auto requests = recorder.Requests();
         ASSERT_GE(requests.size(), 2u);
         EXPECT_EQ(requests[0].path, "/config.txt");
         for (size_t i = 1; i < requests.size(); ++i)
-            EXPECT_EQ(requests[i].requestLine, "GET /setup.php?setup_code=1010300 HTTP/1.0");
+            EXPECT_TRUE(requests[i].requestLine == "GET /setup.php?setup_code=1050100 HTTP/1.0" ||
+                        requests[i].requestLine == "GET /setup.php?setup_code=1010300 HTTP/1.0")
+                << requests[i].requestLine;
         for (const auto& request : requests) {
             EXPECT_EQ(request.user, std::optional<std::string>("admin"));
             EXPECT_EQ(request.password, std::optional<std::string>("p|w"));

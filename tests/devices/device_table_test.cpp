@@ -368,7 +368,7 @@ TEST(KeyValueText, ParsingRules) {
         {L"a=1&&b=2", L'&', {{L"a", L"1"}, {L"b", L"2"}}, 2},
         {L"a=1&junk&b=2", L'&', {{L"a", L"1"}, {L"b", L""}}, 1},
         {L"a=1&a=2", L'&', {{L"a", L"1"}}, 1},
-        {L"a=1\r\nb=2\n", L'\n', {{L"a", L"1\r"}, {L"b", L"2"}}, 2},
+        {L"a=1\r\nb=2\n", L'\n', {{L"a", L"1"}, {L"b", L"2"}}, 2},
         {L"Model=1", L'&', {{L"model", L""}}, 1},
     };
     for (const Case& c : cases) {
