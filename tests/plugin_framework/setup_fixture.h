@@ -674,7 +674,7 @@ struct UntouchedRow {
     Values held;
     int edit;
     Values changed;
-    Values config = {};  // device configuration beside the spec's
+    Values config = {};  // further "/config.txt" keys of the simulated device
 };
 
 // The window of the CGI setup plug-ins on tests/fakes/cgi_device.py.
