@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "plugin/framework/live_window_target.h"
 
 namespace viewer {
@@ -26,8 +28,8 @@ LiveView::~LiveView() {
     Shutdown();
 }
 
-void LiveView::Connect(void* handle, const std::string& uri, const std::string& user,
-                       const std::string& password, int transport, const ProxySettings& proxy) {
+int LiveView::Connect(void* handle, const std::string& uri, const std::string& user,
+                      const std::string& password, int transport, const ProxySettings& proxy) {
     handle_ = handle;
     // A connect on an open channel closes it anyway; saying so keeps the order plain.
     live_.disconnect(handle, 0);
@@ -43,15 +45,12 @@ void LiveView::Connect(void* handle, const std::string& uri, const std::string& 
     info.overlappedConnect = 0;
     info.window = &target;
     info.threadId = 0;
-    if (proxy.host.empty()) {
-        live_.connectEx(handle, &info);
-        return;
-    }
+    if (proxy.host.empty()) return live_.connectEx(handle, &info);
     info.proxyHost = proxy.host.c_str();
     info.proxyPort = static_cast<uint16_t>(proxy.port);
     info.proxyUser = proxy.user.c_str();
     info.proxyPassword = proxy.password.c_str();
-    live_.connectEx2(handle, &info);
+    return live_.connectEx2(handle, &info);
 }
 
 void LiveView::Shutdown() {
@@ -98,10 +97,12 @@ void LiveView::ShowPending() {
 std::intptr_t LiveView::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (msg) {
         case WM_LIVE_CONNECTION:
+        case WM_LIVE_CLOSED: {
+            if (msg == WM_LIVE_CLOSED) queue_.Clear();
+            const StreamEnd end = StreamEndOf(msg, lParam);
+            if (end != StreamEnd::kNone && streamEnd_) streamEnd_(end);
             return 0;
-        case WM_LIVE_CLOSED:
-            queue_.Clear();
-            return 0;
+        }
         case kMsgPicture:
             ShowPending();
             return 0;
@@ -115,13 +116,35 @@ void LiveView::resizeEvent(QResizeEvent* event) {
     ui::Wnd::resizeEvent(event);
 }
 
+void LiveView::SetNotice(const QString& text) {
+    if (text == notice_) return;
+    notice_ = text;
+    update();
+}
+
+// A band across the foot of the view, light text on a dark ground, so that it
+// reads over any picture.
+void LiveView::PaintNotice(QPainter& painter) {
+    constexpr int kMargin = 6;
+    const QRect room = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const QRect needed = painter.fontMetrics().boundingRect(room, flags, notice_);
+    QRect band = rect();
+    band.setTop(std::max(0, height() - needed.height() - 2 * kMargin));
+    painter.fillRect(band, QColor(0, 0, 0, 190));
+    painter.setPen(Qt::white);
+    painter.drawText(band.adjusted(kMargin, kMargin, -kMargin, -kMargin), flags, notice_);
+}
+
 void LiveView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (shown_.isNull()) return;
-    const Rect r = rect_.Current().window;
-    painter.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), shown_);
-    if (shownPainted_) return;
+    if (!shown_.isNull()) {
+        const Rect r = rect_.Current().window;
+        painter.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), shown_);
+    }
+    if (!notice_.isEmpty()) PaintNotice(painter);
+    if (shown_.isNull() || shownPainted_) return;
     shownPainted_ = true;
     if (paintObserver_) paintObserver_(std::chrono::steady_clock::now() - shownArrived_);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The viewer's video area: receives channel 0's frames on the live client's
 // thread, decodes them on a worker of its own and paints the last picture
-// with its aspect ratio kept, black elsewhere (black before the first one).
+// with its aspect ratio kept, black elsewhere (black before the first one),
+// with a notice line over it once the stream has stopped.
 
 #include <QImage>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -14,6 +16,9 @@
 #include "viewer/dest_rect.h"
 #include "viewer/frame_pipeline.h"
 #include "viewer/live_api.h"
+#include "viewer/stream_end.h"
+
+class QPainter;
 
 namespace viewer {
 
@@ -31,12 +36,21 @@ public:
     ~LiveView() override;
 
     // Closes channel 0 and connects it to uri with the view as receiver and
-    // status window, through the proxy when one is set.
-    void Connect(void* handle, const std::string& uri, const std::string& user, const std::string& password,
-                 int transport, const ProxySettings& proxy);
+    // status window, through the proxy when one is set. The live client's
+    // answer: 0 when it refused at once (no notice follows then).
+    int Connect(void* handle, const std::string& uri, const std::string& user, const std::string& password,
+                int transport, const ProxySettings& proxy);
     // Disconnects channel 0, empties the queue and joins the worker; before
     // the live client goes.
     void Shutdown();
+
+    // Told on the GUI thread when the live client reports that the stream
+    // stopped or could not be opened.
+    using StreamEndObserver = std::function<void(StreamEnd)>;
+    void SetStreamEndObserver(StreamEndObserver observer) { streamEnd_ = std::move(observer); }
+    // The line shown over the picture; empty for none.
+    void SetNotice(const QString& text);
+    const QString& Notice() const { return notice_; }
 
     void OnStreamFrame(const LiveFrameInfo* info) override;
     void OnStreamStatus(int, int, int, int) override {}
@@ -64,6 +78,7 @@ private:
     void TakePicture(const uint8_t* pixels, int width, int height,
                      std::chrono::steady_clock::time_point arrived);
     void ShowPending();
+    void PaintNotice(QPainter& painter);
 
     const LiveApi& live_;
     void* handle_ = nullptr;
@@ -80,6 +95,8 @@ private:
     bool shownPainted_ = true;
     uint64_t picturesShown_ = 0;
     PaintObserver paintObserver_;
+    StreamEndObserver streamEnd_;
+    QString notice_;
 };
 
 }  // namespace viewer

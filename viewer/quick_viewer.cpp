@@ -72,6 +72,7 @@ QuickViewer::~QuickViewer() {
 
 bool QuickViewer::OnInitDialog() {
     view_ = new LiveView(this, live_, clock_);
+    view_->SetStreamEndObserver([this](StreamEnd end) { OnStreamEnd(end); });
     view_->setGeometry(MapDialogRect(ViewerTemplate().controls[0].rect));
     view_->show();
     switch (settings_.mode) {
@@ -162,8 +163,10 @@ void QuickViewer::ConnectSelected() {
     const int row = ui::GetCurSel(Item<QComboBox>(kIdStreams));
     if (!playing_ || row < 0 || static_cast<size_t>(row) >= streams_.size()) return;
     const StreamChoice& stream = streams_[static_cast<size_t>(row)];
-    view_->Connect(handle_, stream.uri, settings_.user, settings_.password, stream.transport,
-                   settings_.proxy);
+    view_->SetNotice({});
+    if (view_->Connect(handle_, stream.uri, settings_.user, settings_.password, stream.transport,
+                       settings_.proxy) == 0)
+        OnStreamEnd(StreamEnd::kFailed);
 }
 
 void QuickViewer::OnPlayStop() {
@@ -175,6 +178,15 @@ void QuickViewer::OnPlayStop() {
     }
     SetDlgItemText(kIdPlayStop, "Stop");
     ConnectSelected();
+}
+
+// A stopped stream stays stopped: the last picture keeps still under a line
+// that says why, and Play starts it again.
+void QuickViewer::OnStreamEnd(StreamEnd end) {
+    if (!playing_) return;
+    playing_ = false;
+    SetDlgItemText(kIdPlayStop, "Play");
+    view_->SetNotice(StreamEndText(end));
 }
 
 void QuickViewer::ShowOnvifError(int code) {

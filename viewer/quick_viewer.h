@@ -63,6 +63,7 @@ private:
     void ShowStreams(std::vector<StreamChoice> streams);
     void ConnectSelected();
     void OnPlayStop();
+    void OnStreamEnd(StreamEnd end);
     void ShowOnvifError(int code);
     void FollowSize();
 

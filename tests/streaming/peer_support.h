@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +70,10 @@ public:
     }
     uint16_t Port() const { return port_; }
     std::string Log() const { return process_.Log(); }
+    // Ends the peer at once, as a crash would: its connections close unannounced.
+    void Kill() const {
+        if (process_.Pid() > 0) kill(-process_.Pid(), SIGKILL);
+    }
     // The log lines that begin with prefix.
     std::vector<std::string> Lines(const std::string& prefix) const {
         std::vector<std::string> lines;
