@@ -28,6 +28,24 @@ std::string HttpUri(const std::string& host, int port, const std::string& path) 
     return "http://" + HostForUrl(host) + ":" + std::to_string(port) + path;
 }
 
+// Lower case only, as the address splitter reads schemes.
+bool HasScheme(const std::string& text, const char* scheme) {
+    return text.rfind(scheme, 0) == 0;
+}
+
+// An "rtsp://" address is asked in RTSP at its own port (RTSP over TCP, as a
+// caller's list is); only "http://" addresses take the tunnel through HTTP.
+int TransportFor(const std::string& uri) {
+    return HasScheme(uri, "rtsp://") ? kTransportTcp : kTransportHttp;
+}
+
+// A model's stream path that is a whole "rtsp://" or "http://" address keeps
+// its scheme, port, path and query, aimed at the device's host.
+std::string ModelStreamUri(const std::string& path, const std::string& host, uint16_t port) {
+    if (HasScheme(path, "rtsp://") || HasScheme(path, "http://")) return AimAtHost(path, host);
+    return HttpUri(host, port, path);
+}
+
 void ListModelStreams(const ConfigText& config, const devices::ModelListDB& models, const std::wstring& type,
                       const std::string& host, uint16_t port, std::vector<StreamChoice>& out) {
     const devices::CameraEntry* camera = models.FindCamera(common::AnsiToWide(config.Get("model")));
@@ -41,7 +59,9 @@ void ListModelStreams(const ConfigText& config, const devices::ModelListDB& mode
         for (const devices::StreamEntry& stream : channel.streams) {
             StreamChoice choice;
             choice.text = common::WideToAnsi(stream.name.c_str());
-            choice.uri = rtspOnly ? rtsp : HttpUri(host, port, common::WideToAnsi(stream.text.c_str()));
+            choice.uri =
+                rtspOnly ? rtsp : ModelStreamUri(common::WideToAnsi(stream.text.c_str()), host, port);
+            choice.transport = TransportFor(choice.uri);
             out.push_back(std::move(choice));
         }
         if (recorder && out.size() >= channels) return;
@@ -61,7 +81,15 @@ void ListNumberedStreams(const ConfigText& config, const std::string& host, std:
             if (config.Has(key)) SplitUrl(config.Get(key), parts);
             StreamChoice choice;
             choice.text = "Stream " + std::to_string(s);
-            choice.uri = HttpUri(parts.ipv6 ? parts.host : host, parts.port, parts.path);
+            const std::string& entryHost = parts.ipv6 ? parts.host : host;
+            if (HasScheme(config.Get(key), "rtsp://")) {
+                choice.uri =
+                    "rtsp://" + HostForUrl(entryHost) + ":" + std::to_string(parts.port) + parts.path;
+                if (!parts.query.empty()) choice.uri += "?" + parts.query;
+            } else {
+                choice.uri = HttpUri(entryHost, parts.port, parts.path);
+            }
+            choice.transport = TransportFor(choice.uri);
             out.push_back(std::move(choice));
         }
     }

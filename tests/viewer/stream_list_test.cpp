@@ -29,7 +29,11 @@ protected:
                  {"Ch" + std::to_string(c) + " Sub", "/ch" + std::to_string(c) + "/sub"}});
         ModelSpec camera{"WC-1", "Wistra", {{{"Main", "/video1"}, {"Sub", "/video2"}}}};
         ModelSpec box{"PX-2", "Pardeen", {{{"High", "/stream1"}, {"Low", "/stream2?x=1"}}}};
-        testsupport::WriteFile(dir_.File("models.xml"), ModelFileText({recorder, camera, box}));
+        ModelSpec addressed{
+            "PX-3",
+            "Pardeen",
+            {{{"Live", "rtsp://192.168.0.20:8554/live/1?ch=1"}, {"Web", "http://cam:8081/web"}}}};
+        testsupport::WriteFile(dir_.File("models.xml"), ModelFileText({recorder, camera, box, addressed}));
     }
     QuickViewSettings ConfigSettings(const ConfigDevice& device) {
         QuickViewSettings s;
@@ -49,7 +53,8 @@ TEST_F(StreamLists, ConfigTextAndModelFileGiveTheEntries) {
         const char* name;
         std::string config;
         Strings rows;
-        Strings uris;  // with HOST for the device's host and PORT for its port
+        Strings uris;       // with HOST for the device's host and PORT for its port
+        int transport = 3;  // of entry 0: RTSP addresses in RTSP over TCP, the rest through HTTP
     };
     const Case cases[] = {
         {"recorder: listing stops after the channel that reached total_ch",
@@ -65,7 +70,13 @@ TEST_F(StreamLists, ConfigTextAndModelFileGiveTheEntries) {
         {"camera of the RTSP type: every entry is the device's RTSP port",
          "model=WC-1\nrtsp_port=8554\n",
          {"Main", "Sub"},
-         {"rtsp://HOST:8554", "rtsp://HOST:8554"}},
+         {"rtsp://HOST:8554", "rtsp://HOST:8554"},
+         2},
+        {"paths that are whole addresses keep their scheme and port, aimed at the device",
+         "model=PX-3\n",
+         {"Live", "Web"},
+         {"rtsp://HOST:8554/live/1?ch=1", "http://HOST:8081/web"},
+         2},
         {"other types list every stream with its path",
          "model=PX-2\ntotal_ch=1\n",
          {"High", "Low"},
@@ -80,6 +91,13 @@ TEST_F(StreamLists, ConfigTextAndModelFileGiveTheEntries) {
          // a missing key port 80 and no path
          {"http://HOST:8080/live/1", "http://[::1]:8081/live/2", "http://HOST:80/live/three",
           "http://HOST:80"}},
+        {"unknown model: an RTSP value stays RTSP, at its port or RTSP's own",
+         "model=ZZ-9\ntotal_ch=1\ntotal_strm=2\n"
+         "ch1_strm1_uri=rtsp://10.1.2.3/live/1?x=2\n"
+         "ch1_strm2_uri=rtsp://[::1]:9554/live/2\n",
+         {"Stream 1", "Stream 2"},
+         {"rtsp://HOST:554/live/1?x=2", "rtsp://[::1]:9554/live/2"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +122,7 @@ TEST_F(StreamLists, ConfigTextAndModelFileGiveTheEntries) {
         const auto connects = LiveRecord::Get().Connects();
         ASSERT_EQ(connects.size(), 1u);
         EXPECT_EQ(connects[0].url, expected[0]);
-        EXPECT_EQ(connects[0].streamType, 3);
+        EXPECT_EQ(connects[0].streamType, c.transport);
         EXPECT_EQ(connects[0].user, "admin");
         EXPECT_EQ(connects[0].password, "qwilt");
         EXPECT_TRUE(connects[0].hasWindow && connects[0].hasReceiver);
