@@ -105,6 +105,20 @@ TEST(ShippedModelList, CoversEveryFamilyAndTheNamedModels) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(db.GetModelType(c.model), c.key) << std::wstring(c.model).size();
+    // Listed streams have a name to show and a path to put behind the device's host and port.
+    size_t streams = 0;
+    for (const wchar_t* model : {L"VE-1100", L"VX-100"}) {
+        const devices::CameraEntry* camera = db.FindCamera(model);
+        ASSERT_NE(camera, nullptr);
+        for (const devices::ChannelStreams& channel : camera->modelType.streams) {
+            for (const devices::StreamEntry& stream : channel.streams) {
+                ++streams;
+                EXPECT_FALSE(stream.name.empty());
+                EXPECT_EQ(stream.text.substr(0, 1), L"/");
+            }
+        }
+    }
+    EXPECT_EQ(streams, 3u);
 }
 
 }  // namespace model_list_db_test
