@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     // A fast timer measures how long the event loop goes without turning.
     int64_t longestStallNs = 0;
     int64_t longestStallAtNs = 0;
+    int64_t longestStallCpuNs = 0;  // the GUI thread's own CPU in it: the rest is waiting for a core
+    int64_t lastTickCpu = ThreadCpuNs();
     int stallsOver16 = 0, stallsOver50 = 0;
     int64_t allRowsNs = -1;
     int64_t lastTick = since(Clock::now());
@@ -107,13 +109,16 @@ int main(int argc, char** argv) {
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const int64_t now = since(Clock::now());
+        const int64_t cpu = ThreadCpuNs();
         stallsOver16 += now - lastTick > 16'000'000;
         stallsOver50 += now - lastTick > 50'000'000;
         if (now - lastTick > longestStallNs) {
             longestStallNs = now - lastTick;
             longestStallAtNs = now;
+            longestStallCpuNs = cpu - lastTickCpu;
         }
         lastTick = now;
+        lastTickCpu = cpu;
         if (allRowsNs < 0 && view.Model()->rowCount() == kDevices) allRowsNs = now;
         if (fed && !view.HasPending()) {
             // The last update written must be the one shown.
@@ -143,8 +148,10 @@ int main(int argc, char** argv) {
     std::printf("  total                    %8.1f ms\n", doneNs / 1e6);
     std::printf("  adds took                %8.1f ms (target <= 2000), %.1f ms CPU of the feeding thread\n",
                 lastAddNs.load() / 1e6, addsCpuNs.load() / 1e6);
-    std::printf("  longest event-loop stall %8.1f ms (target <= 16), ending at %.1f ms\n",
-                longestStallNs / 1e6, longestStallAtNs / 1e6);
+    std::printf(
+        "  longest event-loop stall %8.1f ms (target <= 16), ending at %.1f ms, %.1f ms CPU of the GUI "
+        "thread\n",
+        longestStallNs / 1e6, longestStallAtNs / 1e6, longestStallCpuNs / 1e6);
     std::printf("  turns slower than 16 ms: %d, slower than 50 ms: %d\n", stallsOver16, stallsOver50);
     std::printf("  rows %d, last update shown: %s\n", view.Model()->rowCount(),
                 lastShown == 1 ? "yes" : "no");

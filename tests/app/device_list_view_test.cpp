@@ -334,6 +334,98 @@ TEST_F(DeviceListView, FocusAndSelectionSurviveNewRowsAndResorting) {
     EXPECT_EQ(Names(selected), (std::vector<std::wstring>{L"cam5"}));
 }
 
+// A sorted list edited row by row (adds that land between rows, updates that
+// move rows or not, removals) ends in the order a rebuild gives, with every
+// row's cells its device's, and keeps the selection and focus on their devices.
+TEST_F(DeviceListView, RowEditsKeepTheSortSelectionAndCells) {
+    struct Case {
+        int column;
+        bool increasing;
+    } cases[] = {{CChildView::kColName, true}, {CChildView::kColIp, false}, {-1, true}};
+    table_.Attach(view_.get());
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const int base = 100 * ++round;  // each round's own devices
+        auto device = [&](int n) {
+            DeviceCommonInfo d = ListDevice(
+                base + n, L"10.0." + std::to_wstring(round) + L"." + std::to_wstring((n * 37) % 90 + 1));
+            d.name = L"cam" + std::to_wstring((n * 53) % 97);
+            return d;
+        };
+        view_->ClearSortAndGroups();
+        view_->Refill({});
+        std::thread first([&] {
+            for (int n = 1; n <= 30; ++n)
+                table_.Add(device(n));
+        });
+        first.join();
+        Settle();
+        ASSERT_EQ(Model()->rowCount(), 30);
+        view_->SortByColumn(c.column, c.increasing);
+        auto rowOf = [&](int n) {
+            const std::wstring mac = device(n).GetMacAddress();
+            const auto shown = Model()->ShownRecords();
+            for (size_t i = 0; i < shown.size(); ++i)
+                if (shown[i]->Device().GetMacAddress() == mac) return static_cast<int>(i);
+            return -1;
+        };
+        SelectRows({rowOf(4), rowOf(9), rowOf(20)});
+        view_->Report()->selectionModel()->setCurrentIndex(RowIndex(rowOf(9)), QItemSelectionModel::NoUpdate);
+
+        std::thread edits([&] {
+            for (int n = 31; n <= 40; ++n)
+                table_.Add(device(n));
+            for (int n : {9, 12, 13, 25}) {
+                DeviceCommonInfo d = device(n);
+                d.name = L"moved " + std::to_wstring(n);
+                d.addresses[0] = L"10.0." + std::to_wstring(round) + L"." + std::to_wstring(200 - n);
+                table_.Update(d);
+            }
+            for (int n : {2, 3}) {  // new texts, same places
+                DeviceCommonInfo d = device(n);
+                d.firmwareVersion = L"9.9." + std::to_wstring(n);
+                table_.Update(d);
+            }
+            DeviceList keep;  // the table removes all others
+            for (int n = 1; n <= 40; ++n)
+                if (n != 20 && n != 21 && n != 35) keep.push_back(device(n));
+            table_.RemoveAll(keep);
+        });
+        edits.join();
+        Settle();
+
+        ASSERT_EQ(Model()->rowCount(), 37);
+        const auto shown = Model()->ShownRecords();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            ASSERT_EQ(Model()->IndexOf(shown[i]).row(), static_cast<int>(i));
+            EXPECT_EQ(
+                Model()->data(Model()->index(static_cast<int>(i), CChildView::kColName), Qt::DisplayRole),
+                QString::fromStdWString(shown[i]->Device().name));
+            EXPECT_EQ(
+                Model()->data(Model()->index(static_cast<int>(i), CChildView::kColVersion), Qt::DisplayRole),
+                QString::fromStdWString(shown[i]->Device().firmwareVersion));
+        }
+        EXPECT_EQ(Column(CChildView::kColVersion)[static_cast<size_t>(rowOf(3))], "9.9.3");
+        DeviceList selected;
+        view_->GetSelectedDevices(selected);
+        std::vector<std::wstring> names = Names(selected);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::wstring>{device(4).name, L"moved 9"}));
+        DeviceCommonInfo focused;
+        ASSERT_TRUE(view_->GetFocusedDevice(focused));
+        EXPECT_EQ(focused.name, L"moved 9");
+
+        // A rebuild of the rows gives the same order.
+        const std::vector<QString> edited = Column(CChildView::kColMac);
+        view_->SortByColumn(c.column, c.increasing);
+        EXPECT_EQ(Column(CChildView::kColMac), edited);
+        table_.RemoveAll({});
+        Settle();
+        ASSERT_EQ(Model()->rowCount(), 0);
+    }
+}
+
 TEST_F(DeviceListView, AddressColumnsSortAsNumbers) {
     DeviceList list{ListDevice(1, L"10.0.0.10"), ListDevice(2, L"10.0.0.9"), ListDevice(3),
                     ListDevice(4, L"9.255.0.1"), ListDevice(5, L"bogus")};

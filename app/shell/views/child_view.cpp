@@ -28,15 +28,19 @@ namespace corvexa {
 
 namespace {
 
-// Asks the view to go on with queued changes after the event loop had its turn.
-constexpr unsigned kMsgContinue = 2030;
-// Longest stretch of queued changes applied in one go from the event loop.
-constexpr int kSliceMs = 12;
+// Longest stretch of queued changes applied in one turn of the event loop.
+constexpr int kSliceMs = 5;
+// After showing changes, the list's paint comes before the next slice.
+constexpr int kAfterShowMs = 4;
 // Beyond this many changed rows the visible rows are simply repainted.
 constexpr size_t kMaxRowNotices = 64;
-// Shortest time between two rebuilds of the rows from the event loop.
+// Shortest time between two showings of changes from the event loop: arrivals
+// are shown once a frame, and a rebuild of the rows at most every 40 ms.
+constexpr qint64 kMinShowMs = 16;
 constexpr qint64 kMinPopulateMs = 40;
-constexpr int kPopulateTimer = 1;
+// Beyond this many runs of added or removed rows at once, rebuilding the rows is cheaper.
+constexpr size_t kMaxRowRuns = 256;
+constexpr int kStepTimer = 1;
 // Outside input sizes the tooltip loops; no device has more.
 constexpr long kMaxTooltipChannels = 256;
 constexpr long kMaxTooltipStreams = 16;
@@ -219,13 +223,9 @@ std::intptr_t CChildView::OnMessage(unsigned msg, std::uintptr_t wParam, std::in
             } else {
                 work_.push_back(Work{static_cast<int>(msg), std::make_unique<devices::DeviceList>(*list)});
             }
-            if (!continuePosted_) continuePosted_ = PostMessage(kMsgContinue);
+            if (!stepArmed_) ArmStep(0);
             return 0;
         }
-        case kMsgContinue:
-            continuePosted_ = false;
-            if (!ProcessWork(kSliceMs) && !continuePosted_) continuePosted_ = PostMessage(kMsgContinue);
-            return 0;
         default:
             return ui::Wnd::OnMessage(msg, wParam, lParam);
     }
@@ -242,48 +242,76 @@ void CChildView::Enqueue(int event, devices::DeviceList* list, bool owned) {
 int CChildView::OnDevicesAdded(bool owned, devices::DeviceList* list) {
     if (!list) return -1;
     Enqueue(devices::kDeviceAdded, list, owned);
-    ProcessWork(-1);
+    ProcessWork();
     return 0;
 }
 
 int CChildView::OnDevicesUpdated(bool owned, devices::DeviceList* list) {
     if (!list) return -1;
     Enqueue(devices::kDeviceUpdated, list, owned);
-    ProcessWork(-1);
+    ProcessWork();
     return 0;
 }
 
 int CChildView::OnDevicesRemoved(bool owned, devices::DeviceList* list) {
     if (!list) return -1;
     Enqueue(devices::kDevicesRemoved, list, owned);
-    ProcessWork(-1);
+    ProcessWork();
     return 0;
 }
 
 void CChildView::Refill(const devices::DeviceList& list) {
     // Changes queued before the snapshot was taken go first, so none lands after it stale.
-    ProcessWork(-1);
+    ProcessWork();
     for (auto& record : records_)
         retired_.push_back(std::move(record));
     records_.clear();
     changed_.clear();
+    added_.clear();
     byMac_.clear();
     noMacCount_ = 0;
     dirty_ = true;
+    relayout_ = true;
     work_.push_back(Work{devices::kDeviceAdded, std::make_unique<devices::DeviceList>(list)});
-    ProcessWork(-1);
+    ProcessWork();
 }
 
 void CChildView::FlushPending() {
-    ProcessWork(-1);
+    ProcessWork();
 }
 
 bool CChildView::HasPending() const {
     std::lock_guard<std::mutex> lock(postMu_);
-    return !work_.empty() || dirty_ || openList_ != nullptr || continuePosted_;
+    return !work_.empty() || dirty_ || openList_ != nullptr || stepArmed_;
 }
 
-bool CChildView::ProcessWork(int budgetMs) {
+void CChildView::ProcessWork() {
+    ApplyWork(-1);
+    if (dirty_) ShowChanges();
+}
+
+void CChildView::ArmStep(int ms) {
+    SetTimer(kStepTimer, ms);
+    stepArmed_ = true;
+}
+
+void CChildView::Step() {
+    // One piece per turn of the event loop: a slice of the queued changes, or
+    // showing what they changed, which the list paints before the next piece.
+    const qint64 spacing = relayout_ || grouping_ ? kMinPopulateMs : kMinShowMs;
+    const qint64 showIn = !dirty_ ? -1 : !sincePopulate_.isValid() ? 0 : spacing - sincePopulate_.elapsed();
+    if (dirty_ && (showIn <= 0 || work_.empty())) {
+        if (showIn > 0) return ArmStep(static_cast<int>(showIn));
+        ShowChanges();
+        if (!work_.empty()) ArmStep(kAfterShowMs);
+        return;
+    }
+    if (work_.empty()) return;
+    ApplyWork(kSliceMs);
+    ArmStep(1);
+}
+
+bool CChildView::ApplyWork(int budgetMs) {
     QElapsedTimer timer;
     timer.start();
     size_t applied = 0;
@@ -297,25 +325,15 @@ bool CChildView::ProcessWork(int budgetMs) {
         if (work.next < list.size()) break;
         work_.pop_front();
     }
-    if (dirty_) {
-        // From the event loop, rows are rebuilt at most every kMinPopulateMs:
-        // a steady trickle then costs one rebuild per interval, not one per record.
-        const qint64 wait =
-            budgetMs < 0 || !sincePopulate_.isValid() ? 0 : kMinPopulateMs - sincePopulate_.elapsed();
-        if (wait <= 0) {
-            KillTimer(kPopulateTimer);
-            Populate();
-        } else {
-            SetTimer(kPopulateTimer, static_cast<int>(wait));
-        }
-    }
+    DropLeaving();
     return work_.empty();
 }
 
 void CChildView::OnTimer(int id) {
-    if (id != kPopulateTimer) return ui::Wnd::OnTimer(id);
-    KillTimer(kPopulateTimer);
-    if (dirty_) Populate();
+    if (id != kStepTimer) return ui::Wnd::OnTimer(id);
+    KillTimer(kStepTimer);
+    stepArmed_ = false;
+    Step();
 }
 
 void CChildView::ApplyOne(int event, devices::DeviceCommonInfo& record) {
@@ -324,12 +342,7 @@ void CChildView::ApplyOne(int event, devices::DeviceCommonInfo& record) {
         ReportDeviceRecord* row = FindReportRecord(record);
         if (!row) return;
         UnindexRecord(row);
-        auto it =
-            std::find_if(records_.begin(), records_.end(), [row](const auto& r) { return r.get() == row; });
-        if (it != records_.end()) {
-            retired_.push_back(std::move(*it));
-            records_.erase(it);
-        }
+        leaving_.insert(row);  // out of records_ in one pass when the batch is applied
         changed_.erase(row);
         dirty_ = true;
         return;
@@ -346,8 +359,21 @@ void CChildView::ApplyOne(int event, devices::DeviceCommonInfo& record) {
     }
     if (event != devices::kDeviceAdded) return;
     records_.push_back(std::make_unique<ReportDeviceRecord>(std::move(record)));
-    IndexRecord(records_.back().get());
+    ReportDeviceRecord* row = records_.back().get();
+    row->SetListOrder(nextListOrder_++);
+    IndexRecord(row);
+    added_.push_back(row);
     dirty_ = true;
+}
+
+void CChildView::DropLeaving() {
+    if (leaving_.empty()) return;
+    auto kept = std::stable_partition(records_.begin(), records_.end(),
+                                      [this](const auto& r) { return !leaving_.count(r.get()); });
+    for (auto it = kept; it != records_.end(); ++it)
+        retired_.push_back(std::move(*it));
+    records_.erase(kept, records_.end());
+    leaving_.clear();
 }
 
 ReportDeviceRecord* CChildView::FindReportRecord(const devices::DeviceCommonInfo& record) const {
@@ -359,7 +385,7 @@ ReportDeviceRecord* CChildView::FindReportRecord(const devices::DeviceCommonInfo
         if (noMacCount_ == 0) return nullptr;
     }
     for (const auto& row : records_)
-        if (row->Device().Equals(record, true)) return row.get();
+        if (!leaving_.count(row.get()) && row->Device().Equals(record, true)) return row.get();
     return nullptr;
 }
 
@@ -384,6 +410,84 @@ void CChildView::UnindexRecord(ReportDeviceRecord* record) {
 
 // ---- rows ----
 
+void CChildView::ShowChanges() {
+    if (relayout_ || grouping_ || !model_ || !report_) {
+        Populate();
+        return;
+    }
+    dirty_ = false;
+    const DeviceListModel::RowOrder order = RowOrder();
+    std::vector<ReportDeviceRecord*> gone;
+    gone.reserve(retired_.size());
+    for (const auto& r : retired_)
+        gone.push_back(r.get());
+    const std::unordered_set<const ReportDeviceRecord*> goneSet(gone.begin(), gone.end());
+    const std::unordered_set<const ReportDeviceRecord*> fresh(added_.begin(), added_.end());
+    std::vector<ReportDeviceRecord*> refilled;
+    for (ReportDeviceRecord* r : changed_)
+        if (!fresh.count(r)) refilled.push_back(r);
+    std::vector<ReportDeviceRecord*> added;
+    for (ReportDeviceRecord* r : added_)
+        if (!goneSet.count(r)) added.push_back(r);
+
+    suppressSelection_ = true;
+    bool edited = model_->RemoveRecords(gone, kMaxRowRuns);
+    const bool moved = edited && model_->Resort(refilled, order);
+    edited = edited && model_->InsertRecords(std::move(added), order, kMaxRowRuns);
+    suppressSelection_ = false;
+    if (!edited) {
+        Populate();
+        return;
+    }
+    if (!moved) NoticeChanged(refilled);
+    added_.clear();
+    changed_.clear();
+    retired_.clear();
+    sincePopulate_.start();
+}
+
+DeviceListModel::RowOrder CChildView::RowOrder() const {
+    // Rows equal in the sorted column keep the list's own order, as with no sort.
+    return [column = sortColumn_, increasing = sortIncreasing_](const ReportDeviceRecord* a,
+                                                                const ReportDeviceRecord* b) {
+        if (column >= kColIp && column <= kColZeroConfIp) {
+            const uint32_t x = a->AddressNumber(column - kColIp);
+            const uint32_t y = b->AddressNumber(column - kColIp);
+            if (x != y) return increasing ? x < y : x > y;
+        } else if (column > kColSpacer) {
+            const int c = a->Text(column).compare(b->Text(column), Qt::CaseInsensitive);
+            if (c != 0) return increasing ? c < 0 : c > 0;
+        }
+        return a->ListOrder() < b->ListOrder();
+    };
+}
+
+void CChildView::NoticeChanged(const std::vector<ReportDeviceRecord*>& rows) {
+    if (rows.empty()) return;
+    if (!model_->Grouped()) {
+        // Only rows on screen are painted again.
+        const QRect area = report_->viewport()->rect();
+        const QModelIndex top = report_->indexAt(area.topLeft());
+        if (!top.isValid()) return;
+        const QModelIndex bottom = report_->indexAt(QPoint(area.left(), area.bottom()));
+        const int last = bottom.isValid() ? bottom.row() : model_->rowCount() - 1;
+        std::vector<ReportDeviceRecord*> onScreen;
+        for (ReportDeviceRecord* r : rows) {
+            const int row = model_->IndexOf(r).row();
+            if (row >= top.row() && row <= last) onScreen.push_back(r);
+        }
+        model_->RowsChanged(onScreen);
+        return;
+    }
+    // Row by row for a few; for many, repainting what is visible is cheaper
+    // than telling the view about rows it does not show.
+    if (rows.size() <= kMaxRowNotices) {
+        model_->RowsChanged(rows);
+    } else {
+        report_->viewport()->update();
+    }
+}
+
 void CChildView::Populate() {
     CaptureFocusAndSelection();
     BuildLayout();
@@ -395,28 +499,14 @@ void CChildView::Populate() {
 
 void CChildView::BuildLayout() {
     dirty_ = false;
+    relayout_ = false;
+    added_.clear();
     if (!model_) return;
     std::vector<ReportDeviceRecord*> order;
     order.reserve(records_.size());
     for (const auto& r : records_)
         order.push_back(r.get());
-
-    if (sortColumn_ >= 0) {
-        const int column = sortColumn_;
-        const bool increasing = sortIncreasing_;
-        if (column >= kColIp && column <= kColZeroConfIp) {
-            const int slot = column - kColIp;
-            std::stable_sort(order.begin(), order.end(), [slot, increasing](auto* a, auto* b) {
-                return increasing ? a->AddressNumber(slot) < b->AddressNumber(slot)
-                                  : a->AddressNumber(slot) > b->AddressNumber(slot);
-            });
-        } else if (column != kColSpacer) {
-            std::stable_sort(order.begin(), order.end(), [column, increasing](auto* a, auto* b) {
-                const int c = a->Text(column).compare(b->Text(column), Qt::CaseInsensitive);
-                return increasing ? c < 0 : c > 0;
-            });
-        }
-    }
+    if (sortColumn_ > kColSpacer) std::sort(order.begin(), order.end(), RowOrder());
 
     std::vector<DeviceListModel::Group> groups;
     if (grouping_) {
@@ -436,15 +526,7 @@ void CChildView::BuildLayout() {
 
     suppressSelection_ = true;
     const bool reset = model_->SetLayout(std::move(groups), grouping_);
-    if (!reset && !changed_.empty()) {
-        // Row by row for a few; for many, repainting what is visible is cheaper
-        // than telling the view about rows it does not show.
-        if (changed_.size() <= kMaxRowNotices) {
-            model_->RowsChanged(std::vector<ReportDeviceRecord*>(changed_.begin(), changed_.end()));
-        } else {
-            report_->viewport()->update();
-        }
-    }
+    if (!reset) NoticeChanged(std::vector<ReportDeviceRecord*>(changed_.begin(), changed_.end()));
     changed_.clear();
     if (reset && grouping_) {
         for (int g = 0; g < model_->rowCount(); ++g)
@@ -713,6 +795,8 @@ void CChildView::MoveRecords(const std::vector<ReportDeviceRecord*>& moved, size
         for (auto& owner : owners)
             if (owner) result.push_back(std::move(owner));
     records_ = std::move(result);
+    for (auto& record : records_)
+        record->SetListOrder(nextListOrder_++);
 }
 
 bool CChildView::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@
 #include "app/devices/device_db.h"
 #include "app/devices/device_filter.h"
 #include "app/devices/device_spec.h"
+#include "app/shell/views/device_list_model.h"
 #include "platform/ui/window.h"
 
 #include <QElapsedTimer>
@@ -43,7 +44,6 @@ class CScoutline;
 namespace corvexa {
 
 class CLangIni;
-class DeviceListModel;
 class DeviceViewCommands;
 class ReportCtrl;
 class ReportDeviceRecord;
@@ -174,13 +174,25 @@ private:
     QString Text(std::u16string_view section, std::u16string_view key) const;
     void Enqueue(int event, devices::DeviceList* list, bool owned);
     // Applies queued changes until the time budget (ms; <0 none) is spent; true when all done.
-    bool ProcessWork(int budgetMs);
+    bool ApplyWork(int budgetMs);
+    // Applies and shows everything queued, at once.
+    void ProcessWork();
+    // Works off queued changes from the event loop, a piece per turn.
+    void ArmStep(int ms);
+    void Step();
     void ApplyOne(int event, devices::DeviceCommonInfo& record);
     ReportDeviceRecord* FindReportRecord(const devices::DeviceCommonInfo& record) const;
     void IndexRecord(ReportDeviceRecord* record);
     void UnindexRecord(ReportDeviceRecord* record);
+    // Shows what changed since the last showing: row by row in a flat list,
+    // else by rebuilding the rows.
+    void ShowChanges();
     // Rebuilds the rows, keeping focus and selection.
     void Populate();
+    DeviceListModel::RowOrder RowOrder() const;
+    void NoticeChanged(const std::vector<ReportDeviceRecord*>& rows);
+    // Hands the records removed by ApplyOne to retired_.
+    void DropLeaving();
     void BuildLayout();
     void RestoreFocusAndSelection();
     void CaptureFocusAndSelection();
@@ -200,9 +212,13 @@ private:
     std::vector<std::unique_ptr<ReportDeviceRecord>> records_;
     std::unordered_map<std::wstring, ReportDeviceRecord*> byMac_;
     size_t noMacCount_ = 0;
-    std::vector<std::unique_ptr<ReportDeviceRecord>> retired_;  // freed after the next populate
-    std::unordered_set<ReportDeviceRecord*> changed_;           // rows refilled since the last populate
+    std::vector<std::unique_ptr<ReportDeviceRecord>> retired_;  // removed, freed after the next showing
+    std::unordered_set<ReportDeviceRecord*> leaving_;           // removed, still in records_
+    std::unordered_set<ReportDeviceRecord*> changed_;           // rows refilled since the last showing
+    std::vector<ReportDeviceRecord*> added_;                    // rows added since the last showing
+    uint64_t nextListOrder_ = 0;
     bool dirty_ = false;
+    bool relayout_ = false;  // the rows must be rebuilt, not edited
     bool layoutReset_ = false;
     bool suppressSelection_ = false;
 
@@ -214,7 +230,7 @@ private:
     bool closed_ = false;
 
     std::deque<Work> work_;
-    bool continuePosted_ = false;
+    bool stepArmed_ = false;
     ReportDeviceRecord* keptFocus_ = nullptr;
     std::vector<ReportDeviceRecord*> keptSelection_;
     QElapsedTimer sincePopulate_;

@@ -6,6 +6,10 @@
 #include <QFont>
 #include <QLinearGradient>
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
 namespace corvexa {
 
 namespace {
@@ -44,6 +48,120 @@ void DeviceListModel::RowsChanged(const std::vector<ReportDeviceRecord*>& record
         const QModelIndex first = IndexOf(record, 0);
         if (first.isValid()) emit dataChanged(first, first.siblingAtColumn(kColumnCount - 1));
     }
+}
+
+bool DeviceListModel::RemoveRecords(const std::vector<ReportDeviceRecord*>& records, size_t maxRuns) {
+    std::vector<int> rows;
+    for (const ReportDeviceRecord* record : records) {
+        auto it = where_.find(record);
+        if (it != where_.end()) rows.push_back(it->second.second);
+    }
+    if (rows.empty()) return true;
+    // Bottom up, one notice per run of neighbours, so the rows above keep their places.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::vector<std::pair<int, int>> runs;  // last, first
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] - 1)
+            ++j;
+        runs.emplace_back(rows[i], rows[j]);
+        i = j + 1;
+    }
+    if (runs.size() > maxRuns) return false;
+    for (const ReportDeviceRecord* record : records)
+        where_.erase(record);
+    auto& shown = groups_[0].rows;
+    for (const auto& [last, first] : runs) {
+        beginRemoveRows({}, first, last);
+        shown.erase(shown.begin() + first, shown.begin() + last + 1);
+        endRemoveRows();
+    }
+    ReindexFrom(static_cast<size_t>(rows.back()));
+    return true;
+}
+
+bool DeviceListModel::InsertRecords(std::vector<ReportDeviceRecord*> records, const RowOrder& order,
+                                    size_t maxRuns) {
+    if (records.empty()) return true;
+    std::sort(records.begin(), records.end(), order);
+    auto& shown = groups_[0].rows;
+    // Each run of new records that falls between the same two rows goes in
+    // with one notice, bottom up so that the places found stay right.
+    struct Run {
+        size_t at, begin, end;
+    };
+    std::vector<Run> runs;
+    size_t limit = shown.size();
+    for (size_t end = records.size(); end > 0;) {
+        const auto top = shown.begin() + static_cast<std::ptrdiff_t>(limit);
+        const size_t at = static_cast<size_t>(std::upper_bound(shown.begin(), top, records[end - 1], order) -
+                                              shown.begin());
+        size_t begin = end - 1;
+        while (begin > 0 && (at == 0 || order(shown[at - 1], records[begin - 1])))
+            --begin;
+        runs.push_back(Run{at, begin, end});
+        if (runs.size() > maxRuns) return false;
+        limit = at;
+        end = begin;
+    }
+    for (const Run& run : runs) {
+        beginInsertRows({}, static_cast<int>(run.at), static_cast<int>(run.at + (run.end - run.begin) - 1));
+        shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(run.at),
+                     records.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                     records.begin() + static_cast<std::ptrdiff_t>(run.end));
+        endInsertRows();
+    }
+    ReindexFrom(limit);
+    return true;
+}
+
+bool DeviceListModel::Resort(const std::vector<ReportDeviceRecord*>& records, const RowOrder& order) {
+    auto& shown = groups_[0].rows;
+    // The rest of the list is still in order, so only pairs with a changed row can be out of it.
+    std::vector<ReportDeviceRecord*> moved;
+    bool inOrder = true;
+    for (ReportDeviceRecord* record : records) {
+        auto it = where_.find(record);
+        if (it == where_.end()) continue;
+        moved.push_back(record);
+        const size_t row = static_cast<size_t>(it->second.second);
+        if ((row > 0 && !order(shown[row - 1], record)) ||
+            (row + 1 < shown.size() && !order(record, shown[row + 1])))
+            inOrder = false;
+    }
+    if (inOrder) return false;
+    // The changed rows leave and go back in merged: the persistent indexes
+    // (selection, focus) follow their records.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<ReportDeviceRecord*> holders;
+    holders.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        holders.push_back(RecordAt(index));
+    std::unordered_set<const ReportDeviceRecord*> movedSet(moved.begin(), moved.end());
+    std::vector<ReportDeviceRecord*> rest;
+    rest.reserve(shown.size());
+    for (ReportDeviceRecord* record : shown)
+        if (!movedSet.count(record)) rest.push_back(record);
+    std::sort(moved.begin(), moved.end(), order);
+    shown.clear();
+    std::merge(rest.begin(), rest.end(), moved.begin(), moved.end(), std::back_inserter(shown), order);
+    ReindexFrom(0);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(holders[static_cast<size_t>(i)]
+                            ? IndexOf(holders[static_cast<size_t>(i)], before[i].column())
+                            : before[i]);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
+}
+
+void DeviceListModel::ReindexFrom(size_t first) {
+    const auto& shown = groups_[0].rows;
+    for (size_t r = first; r < shown.size(); ++r)
+        where_[shown[r]] = {0, static_cast<int>(r)};
 }
 
 void DeviceListModel::Reindex() {
@@ -177,6 +295,8 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags DeviceListModel::flags(const QModelIndex& idx) const {
     if (!idx.isValid()) return Qt::NoItemFlags;
+    // Record rows never hold rows: the view then skips looking for children when it lays rows out.
+    if (!IsGroupRow(idx)) return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

@@ -26,6 +26,9 @@ public:
         std::vector<ReportDeviceRecord*> rows;
     };
 
+    // True when a comes before b; a strict total order.
+    using RowOrder = std::function<bool(const ReportDeviceRecord*, const ReportDeviceRecord*)>;
+
     explicit DeviceListModel(QObject* parent = nullptr);
 
     // Shows the records in this order, under group rows when grouped. A new
@@ -34,6 +37,18 @@ public:
     bool SetLayout(std::vector<Group> groups, bool grouped);
     // Tells the views that these rows have new contents.
     void RowsChanged(const std::vector<ReportDeviceRecord*>& records);
+
+    // Edits of a flat list kept in `order`, told to the views one run of
+    // neighbouring rows at a time, so that they keep selection, focus and
+    // scroll position without a reset. Each changes nothing and gives false
+    // when the rows would take more than maxRuns notices (SetLayout is then
+    // cheaper). Records not shown are ignored.
+    bool RemoveRecords(const std::vector<ReportDeviceRecord*>& records, size_t maxRuns);
+    // Records not shown yet, each put where `order` places it.
+    bool InsertRecords(std::vector<ReportDeviceRecord*> records, const RowOrder& order, size_t maxRuns);
+    // Puts shown records whose sort texts changed back in order; false when
+    // none had to move.
+    bool Resort(const std::vector<ReportDeviceRecord*>& records, const RowOrder& order);
 
     void SetCaption(int column, const QString& caption);
     QString Caption(int column) const { return captions_[column]; }
@@ -61,6 +76,8 @@ public:
 
 private:
     void Reindex();
+    // Flat list: the places of rows from `first` on.
+    void ReindexFrom(size_t first);
 
     std::vector<Group> groups_;  // one group with an empty value when flat
     bool grouped_ = false;

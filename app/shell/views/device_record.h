@@ -39,6 +39,11 @@ public:
     // Host-order number of address slot 0..2 for sorting; all ones when not an address.
     uint32_t AddressNumber(int slot) const { return addressNumbers_[slot]; }
 
+    // Place in the list's own order (arrival, or where a drag put it): what
+    // rows equal in the sorted column are ordered by.
+    uint64_t ListOrder() const { return listOrder_; }
+    void SetListOrder(uint64_t order) { listOrder_ = order; }
+
     bool HasTooltip() const { return tooltip_.has_value(); }
     const QString& Tooltip() const { return *tooltip_; }
     void SetTooltip(const QString& tooltip) { tooltip_ = tooltip; }
@@ -50,6 +55,7 @@ private:
     std::array<QString, kItemCount> texts_;
     std::array<uint32_t, 3> addressNumbers_{};
     uint32_t status_ = 0;
+    uint64_t listOrder_ = 0;
     std::optional<QString> tooltip_;
 };
 
