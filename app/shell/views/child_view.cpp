@@ -308,7 +308,7 @@ void CChildView::Step() {
     }
     if (work_.empty()) return;
     ApplyWork(kSliceMs);
-    ArmStep(1);
+    ArmStep(0);  // expired timers wait for the events queued meanwhile: input and paint still come first
 }
 
 bool CChildView::ApplyWork(int budgetMs) {
