@@ -4,6 +4,8 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/setup_interface.h"
 
+#include <optional>
+
 namespace setup {
 
 namespace {
@@ -30,8 +32,21 @@ int FindNumber(const QComboBox* list, int value) {
     return -1;
 }
 
+namespace {
+
+// The number a device text stands for when it is a plain integer ("5", "-3"),
+// so that a row showing it sends the same text back; none for "5.5" or "05".
+std::optional<int> PlainDeviceNumber(const QString& deviceValue) {
+    const int number = TextToInt(deviceValue);
+    if (QString::number(number) != deviceValue) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
 void ShowDeviceNumber(QComboBox* list, const QString& deviceValue) {
-    ShowDeviceChoice(list, FindNumber(list, TextToInt(deviceValue)), deviceValue);
+    const std::optional<int> number = PlainDeviceNumber(deviceValue);
+    ShowDeviceChoice(list, number ? FindNumber(list, *number) : -1, deviceValue);
 }
 
 QString DeviceNumberValue(const QComboBox* list) {
@@ -39,7 +54,7 @@ QString DeviceNumberValue(const QComboBox* list) {
 }
 
 void ShowDevicePosition(QComboBox* list, const QString& deviceValue) {
-    const int row = TextToInt(deviceValue);
+    const int row = PlainDeviceNumber(deviceValue).value_or(-1);
     ShowDeviceChoice(list, row >= 0 && row < list->count() ? row : -1, deviceValue);
 }
 

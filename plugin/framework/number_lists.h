@@ -21,8 +21,8 @@ void AppendNumberRange(QComboBox* list, int from, int to, int step, const char* 
 // The row whose number equals value's integer (-1: none).
 int FindNumber(const QComboBox* list, int value);
 
-// Selects the row carrying the device value's number (its leading integer), or
-// none, keeping the value.
+// Selects the row carrying the device value's number when the value is a plain
+// integer ("7", not "7.5" or "07"), or none, keeping the value.
 void ShowDeviceNumber(QComboBox* list, const QString& deviceValue);
 // The selected row's number, or the kept device value while none is selected.
 QString DeviceNumberValue(const QComboBox* list);

@@ -162,7 +162,7 @@ int CCameraAeAwbPage::ShowSetup(const QRect& rect) {
 }
 
 void CCameraAeAwbPage::ShowPosition(int id, const setup::SetupReply& reply, const char* key) {
-    setup::ShowDevicePosition(Combo(id), QString::number(reply.Int(key)));
+    setup::ShowDevicePosition(Combo(id), setup::DeviceText(reply, key));
 }
 
 void CCameraAeAwbPage::ShowReply(const setup::SetupReply& reply) {
@@ -184,11 +184,11 @@ void CCameraAeAwbPage::ShowReply(const setup::SetupReply& reply) {
                                           ? kCameraAeAwbNtscShutters
                                           : kCameraAeAwbOtherShutters);
     ShowPosition(kIdShutter, reply, "ae_shutter_speed");
-    SelectValue(kIdExposure, reply.Int("ae_exposure"));
+    SelectValue(kIdExposure, setup::DeviceText(reply, "ae_exposure"));
     ShowPosition(kIdGain, reply, "ae_gain");
     ShowPosition(kIdBright, reply, "ae_bright");
     ShowPosition(kIdSlowShutter, reply, "ae_slow_shutter");
-    SelectValue(kIdWdrBlc, reply.Int("ae_blc_mode"));
+    SelectValue(kIdWdrBlc, setup::DeviceText(reply, "ae_blc_mode"));
     ShowPosition(kIdWhiteBalance, reply, "wb_mode");
     // Shown even while the event map drives day and night, so the save sends the device's own values back.
     ShowPosition(kIdDayNight, reply, "ae_dnn_mode");

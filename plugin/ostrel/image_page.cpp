@@ -5,6 +5,7 @@
 #include "plugin/framework/main_dialog.h"
 #include "plugin/ostrel/ostrel_main_dialog.h"
 
+#include <QLineEdit>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -82,7 +83,7 @@ int COstrelImagePage::LoadSetup() {
     for (const ImageKey& key : spec_.keys) {
         switch (key.kind) {
             case ImageKey::Kind::kList:
-                SelectValue(key.id, reply.Int(key.key));
+                SelectValue(key.id, setup::DeviceText(reply, key.key));
                 break;
             case ImageKey::Kind::kCheck:
                 CheckDlgButton(key.id, reply.Int(key.key) != 0 ? 1 : 0);
@@ -142,8 +143,12 @@ QString COstrelImagePage::KeyValue(const ImageKey& key) const {
             return CheckText(key.id);
         case ImageKey::Kind::kText:
             return GetDlgItemText(key.id);
-        case ImageKey::Kind::kNumber:
+        case ImageKey::Kind::kNumber: {
+            // Untouched, the device's text goes back as it came ("12.5", "300").
+            const auto* edit = Item<QLineEdit>(key.id);
+            if (edit && !edit->isModified()) return edit->text();
             return QString::number(setup::TextToInt(GetDlgItemText(key.id)));
+        }
         case ImageKey::Kind::kOwnValue:
             return QString();
     }
@@ -180,7 +185,11 @@ std::optional<int> COstrelImagePage::SelectedValue(int id) const {
 }
 
 void COstrelImagePage::SelectValue(int id, int value) {
-    setup::ShowDeviceNumber(Combo(id), QString::number(value));
+    SelectValue(id, QString::number(value));
+}
+
+void COstrelImagePage::SelectValue(int id, const QString& deviceValue) {
+    setup::ShowDeviceNumber(Combo(id), deviceValue);
 }
 
 void COstrelImagePage::ShowPtzControl(int show, int actionCommand) {

@@ -26,7 +26,7 @@ struct ImageKey {
         kList,      // a KeyedList of the page: the value of its entry
         kCheck,     // 0 or 1
         kText,      // shown and sent as it stands
-        kNumber,    // shown as it stands, sent as its leading decimal integer (0 without one)
+        kNumber,    // shown as it stands; once edited, sent as its leading decimal integer (0 without one)
         kOwnList,   // a list the page shows itself (ShowReply), sent as kList unless KeyValue says otherwise
         kOwnValue,  // a value the page keeps itself: KeyValue says it
     };
@@ -95,6 +95,7 @@ protected:
     std::optional<int> SelectedValue(int id) const;
     // Selects the first entry carrying value, or none (keeping value for the save).
     void SelectValue(int id, int value);
+    void SelectValue(int id, const QString& deviceValue);
     // Connects the picture again (the page is shown); false when no connect was taken.
     bool ConnectPreview() {
         preview_.Show(1);

@@ -133,7 +133,7 @@ void CSetupDomePresetAE20x::OnSelchangeMode() {
 
 void CSetupDomePresetAE20x::ShowSettings(const setup::SetupReply& reply, const PresetAe20xKeys& keys) {
     auto show = [&](int id, const char* key) {
-        const QString value = QString::number(reply.Int(key));
+        const QString value = setup::DeviceText(reply, key);
         if (Ae20xSendsEntryValue(id))
             setup::ShowDeviceNumber(List(id), value);
         else

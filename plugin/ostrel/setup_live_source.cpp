@@ -1,10 +1,12 @@
 #include "plugin/ostrel/setup_live_source.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/ostrel/stream_tables.h"
+#include "plugin/pages/keyed_lists.h"
 
 namespace ostrel {
 
@@ -83,15 +85,17 @@ int CSetupLiveSource::LoadSetup() {
     SetCgiPath(QStringLiteral("/liveview/source.php"));
     setup::SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    ui::SetCurSel(Item<QComboBox>(kIdMode), reply.Text("tv_mode") == u"pal" ? 1 : 0);
+    const QString mode = reply.Text("tv_mode");
+    setup::ShowDeviceChoice(Item<QComboBox>(kIdMode), mode == u"ntsc" ? 0 : mode == u"pal" ? 1 : -1, mode);
     if (IsCameraModule()) {
         // Still sent: the device keeps what it has.
         EnableDlgItem(kIdMode, false);
         for (int id : {kIdEasyFocus, kIdDwellTime, kIdDwellLabel, kIdDwellRange})
             ShowDlgItem(id, false);
     }
-    setup::ShowDeviceNumber(Item<QComboBox>(kIdSource), QString::number(reply.Int("tv_source")));
+    setup::ShowDeviceNumber(Item<QComboBox>(kIdSource), setup::DeviceText(reply, "tv_source"));
     const int sequence = reply.Int("tv_seq_source");
+    loadedSequence_ = sequence;
     for (int stream = 1; stream <= 4; ++stream) {
         CheckDlgButton(SequenceBox(stream), (sequence & (1 << stream)) ? 1 : 0);
         SetDlgItemText(SequenceBox(stream) + 1,
@@ -107,12 +111,16 @@ int CSetupLiveSource::LoadSetup() {
 }
 
 bool CSetupLiveSource::MakeSetupQuery(QString& query) {
-    int sequence = 0;
+    // The bits of streams the page has no box for go back as the device had them.
+    int sequence = loadedSequence_ & ~0x1E;
     for (int stream = 1; stream <= 4; ++stream)
         if (IsDlgButtonChecked(SequenceBox(stream)) == 1) sequence |= 1 << stream;
     setup::QueryPairs pairs = {
-        {QStringLiteral("tv_mode"),
-         ui::GetCurSel(Item<QComboBox>(kIdMode)) != 0 ? QStringLiteral("pal") : QStringLiteral("ntsc")},
+        {QStringLiteral("tv_mode"), setup::DeviceChoiceValue(Item<QComboBox>(kIdMode),
+                                                             [](int row) {
+                                                                 return row != 0 ? QStringLiteral("pal")
+                                                                                 : QStringLiteral("ntsc");
+                                                             })},
         {QStringLiteral("tv_source"), setup::DeviceNumberValue(Item<QComboBox>(kIdSource))},
         {QStringLiteral("tv_seq_source"), QString::number(sequence)},
     };

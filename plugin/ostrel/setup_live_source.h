@@ -34,6 +34,8 @@ protected:
 
 private:
     bool IsCameraModule() const;
+
+    int loadedSequence_ = 0;
     void ApplySequenceRule();
 };
 

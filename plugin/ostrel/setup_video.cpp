@@ -162,21 +162,27 @@ int CSetupVideo::LoadSetup() {
     ShowDeviceText(Item<QComboBox>(kIdProfile), profile, reply, Key("_codec"));
     auto* resolutions = Item<QComboBox>(kIdResolution);
     ShowDeviceText(resolutions, resolutions->findText(text("_res")), reply, Key("_res"));
-    ui::SetCurSel(Item<QComboBox>(kIdRateControl), text("_ratecontrol") == u"vbr" ? 0 : 1);
-    setup::ShowDeviceNumber(Item<QComboBox>(kIdBitrate), QString::number(number("_bitrate")));
-    setup::ShowDeviceNumber(Item<QComboBox>(kIdQuality), QString::number(number("_quality")));
-    setup::ShowDeviceNumber(frameRates, QString::number(loadedFrameRate_));
-    setup::ShowDeviceNumber(Item<QComboBox>(kIdGopStructure), QString::number(number("_gov_struct")));
+    const QString rateControl = text("_ratecontrol");
+    setup::ShowDeviceChoice(Item<QComboBox>(kIdRateControl),
+                            rateControl == u"vbr"   ? 0
+                            : rateControl == u"cbr" ? 1
+                                                    : -1,
+                            rateControl);
+    setup::ShowDeviceNumber(Item<QComboBox>(kIdBitrate), text("_bitrate"));
+    setup::ShowDeviceNumber(Item<QComboBox>(kIdQuality), text("_quality"));
+    setup::ShowDeviceNumber(frameRates, text("_fps"));
+    setup::ShowDeviceNumber(Item<QComboBox>(kIdGopStructure), text("_gov_struct"));
 
-    SetDlgItemText(kIdGopSize, text("_gov"));
+    loadedGop_ = text("_gov");
+    SetDlgItemText(kIdGopSize, loadedGop_);
     // Without a frame rate the range would be empty and the device's GOP size lost.
     if (loadedFrameRate_ > 0 && ui::GetCurSel(frameRates) >= 0)
         Item<setup::CNumEdit>(kIdGopSize)->SetRange(1, 2 * loadedFrameRate_);
     CheckDlgButton(kIdEnableStream, number("_en") ? 1 : 0);
     CheckDlgButton(kIdEnableOverlay, number("_t_enable") ? 1 : 0);
     SetDlgItemText(kIdContent, text("_t_content"));
-    setup::ShowDevicePosition(Item<QComboBox>(kIdLocation), QString::number(number("_t_location")));
-    setup::ShowDevicePosition(Item<QComboBox>(kIdDisplay), QString::number(number("_t_timer")));
+    setup::ShowDevicePosition(Item<QComboBox>(kIdLocation), text("_t_location"));
+    setup::ShowDevicePosition(Item<QComboBox>(kIdDisplay), text("_t_timer"));
 
     UpdateGopRange();
     loading_ = true;
@@ -188,6 +194,9 @@ int CSetupVideo::LoadSetup() {
         if (stream_ >= 3) OnSelchangeResolution();
     }
     loading_ = false;
+    // The range rule brought the GOP size into range: the device's own size stays shown and goes
+    // back until the user changes it or the frame rate.
+    SetDlgItemText(kIdGopSize, loadedGop_);
     SetLastLoadTime(now);
     return 1;
 }
@@ -210,11 +219,16 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
         {Key("_pf"), profile},
         {Key("_res"), resolution},
         {Key("_bitrate"), setup::DeviceNumberValue(Item<QComboBox>(kIdBitrate))},
-        {Key("_ratecontrol"),
-         ui::GetCurSel(Item<QComboBox>(kIdRateControl)) == 0 ? QStringLiteral("vbr") : QStringLiteral("cbr")},
+        {Key("_ratecontrol"), setup::DeviceChoiceValue(Item<QComboBox>(kIdRateControl),
+                                                       [](int row) {
+                                                           return row == 0 ? QStringLiteral("vbr")
+                                                                           : QStringLiteral("cbr");
+                                                       })},
         {Key("_fps"), frameRate},
         {Key("_quality"), setup::DeviceNumberValue(Item<QComboBox>(kIdQuality))},
-        {Key("_gov"), QString::number(setup::TextToInt(GetDlgItemText(kIdGopSize)))},
+        {Key("_gov"), GetDlgItemText(kIdGopSize) == loadedGop_
+                          ? loadedGop_
+                          : QString::number(setup::TextToInt(GetDlgItemText(kIdGopSize)))},
         {Key("_gov_struct"), setup::DeviceNumberValue(Item<QComboBox>(kIdGopStructure))},
     };
     if (stream_ > 1) {

@@ -57,6 +57,7 @@ private:
     int channel_ = 1;
     int stream_ = 1;
     int loadedFrameRate_ = 0;
+    QString loadedGop_;     // the device's GOP size, sent back as it came while the field still shows it
     bool loading_ = false;  // the rules run on the device's values: none is rewritten
 };
 

@@ -151,25 +151,25 @@ bool CSetupVideo18xAEAWBBox::OnInitDialog() {
 void CSetupVideo18xAEAWBBox::ShowReply(const setup::SetupReply& reply) {
     const QString dssLimits = reply.Text("ae_dss_limit_list");
     if (!dssLimits.isEmpty()) ReplaceEntries(Combo(kIdDssLimit), DssLimitEntries(dssLimits));
-    SelectValue(kIdExposureMode, reply.Int("ae_mode"));
+    SelectValue(kIdExposureMode, setup::DeviceText(reply, "ae_mode"));
     OnSelchangeExposureMode();
-    SelectValue(kIdDssMode, reply.Int("ae_dss_mode"));
+    SelectValue(kIdDssMode, setup::DeviceText(reply, "ae_dss_mode"));
     OnSelchangeDssMode();
     for (const auto& [id, key] :
          {std::pair{kIdDssLimit, "ae_dss_limit"}, std::pair{kIdGain, "ae_gain"},
           std::pair{kIdShutter, "ae_shutter_speed"}, std::pair{kIdExposure, "ae_exposure"}})
-        SelectValue(id, reply.Int(key));
-    SelectValue(kIdDayNight, reply.Int("ae_dnn_mode"));
-    SelectValue(kIdSensitivity, reply.Int(irModel_ ? "ae_dnn_irmode" : "ae_dnn_level"));
+        SelectValue(id, setup::DeviceText(reply, key));
+    SelectValue(kIdDayNight, setup::DeviceText(reply, "ae_dnn_mode"));
+    SelectValue(kIdSensitivity, setup::DeviceText(reply, irModel_ ? "ae_dnn_irmode" : "ae_dnn_level"));
     if (reply.Int("ae_event_out_day_night") > 0) EnableAll({kIdDayNight, kIdSensitivity}, false);
-    SelectValue(kIdWdrBlc, reply.Int("ae_blc_mode"));
+    SelectValue(kIdWdrBlc, setup::DeviceText(reply, "ae_blc_mode"));
     OnSelchangeBlc();
-    SelectValue(kIdLevel, reply.Int("ae_blc_level"));
-    SelectValue(kIdWhiteBalance, reply.Int("wb_mode"));
+    SelectValue(kIdLevel, setup::DeviceText(reply, "ae_blc_level"));
+    SelectValue(kIdWhiteBalance, setup::DeviceText(reply, "wb_mode"));
     OnSelchangeWbMode();
     if (irModel_) {
         FillValuedEntries(Combo(kIdSensitivity), kAeAwb18xIr);
-        setup::ShowDevicePosition(Combo(kIdSensitivity), QString::number(reply.Int("ae_dnn_irmode")));
+        setup::ShowDevicePosition(Combo(kIdSensitivity), setup::DeviceText(reply, "ae_dnn_irmode"));
         SetDlgItemText(kIdSensitivityLabel, QStringLiteral("- IR mode"));
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
+#include "plugin/pages/keyed_lists.h"
 #include "plugin/pages/ostrel_valued_lists.h"
 
 #include <QComboBox>
@@ -37,6 +38,8 @@ CSetupVideo20xAEAWBBox::CSetupVideo20xAEAWBBox(int pageId, setup::CMainDialog* o
 }
 
 void CSetupVideo20xAEAWBBox::ShowIrReply(const setup::SetupReply& reply) {
+    // A model without the IR list sends the device's own mode back.
+    loadedIrMode_ = setup::DeviceText(reply, "ae_dnn_irmode");
     if (!IsAeAwb20xIrModel(Owner())) return;
     irModel_ = true;
     for (int id : {kIdGainLimitLabel, kIdGainLimitUnit, kIdGainLimit, kIdThresholdLabel, kIdThreshold})
@@ -49,7 +52,7 @@ void CSetupVideo20xAEAWBBox::ShowIrReply(const setup::SetupReply& reply) {
 }
 
 QString CSetupVideo20xAEAWBBox::IrModeValue() const {
-    return irModel_ ? setup::DevicePositionValue(Combo(kIdIrMode)) : QStringLiteral("0");
+    return irModel_ ? setup::DevicePositionValue(Combo(kIdIrMode)) : loadedIrMode_;
 }
 
 void CSetupVideo20xAEAWBBox::OnSelchangeDayNight() {

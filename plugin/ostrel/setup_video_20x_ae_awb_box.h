@@ -30,6 +30,7 @@ private:
     void OnSelchangeGainLimit();
 
     bool irModel_ = false;
+    QString loadedIrMode_ = QStringLiteral("0");
 };
 
 }  // namespace ostrel

@@ -98,12 +98,12 @@ int CSetupVideoMJPEG::LoadSetup() {
     }
     CheckDlgButton(kIdEnableStream, number("_en") ? 1 : 0);
     ShowDeviceText(resolutions, resolutions->findText(text("_res")), reply, Key("_res"));
-    setup::ShowDeviceNumber(Item<QComboBox>(kIdQuality), QString::number(number("_quality")));
-    setup::ShowDeviceNumber(frameRates, QString::number(number("_fps")));
+    setup::ShowDeviceNumber(Item<QComboBox>(kIdQuality), text("_quality"));
+    setup::ShowDeviceNumber(frameRates, text("_fps"));
     CheckDlgButton(kIdEnableOverlay, number("_t_enable") ? 1 : 0);
     SetDlgItemText(kIdContent, text("_t_content"));
-    setup::ShowDevicePosition(Item<QComboBox>(kIdLocation), QString::number(number("_t_location")));
-    setup::ShowDevicePosition(Item<QComboBox>(kIdDisplay), QString::number(number("_t_timer")));
+    setup::ShowDevicePosition(Item<QComboBox>(kIdLocation), text("_t_location"));
+    setup::ShowDevicePosition(Item<QComboBox>(kIdDisplay), text("_t_timer"));
     OnEnableStream();
     return 1;
 }

@@ -76,7 +76,7 @@ void CSetupVideoV2DayNight::ShowReply(const setup::SetupReply& reply) {
     const QString gainControl = reply.Text("ae_agc_mode ");
     const bool block = !gainControl.isEmpty() && setup::TextToInt(gainControl) == 0;
     ReplaceEntries(Combo(kIdMode), block ? kBlockModes : kAutoModes, kModeValues);
-    SelectValue(kIdMode, reply.Int("dnn_mode"));
+    SelectValue(kIdMode, setup::DeviceText(reply, "dnn_mode"));
 
     const bool eventMap = reply.Int("event_out_day_night") != 0;
     ShowDlgItem(kIdEventMapNote, eventMap);

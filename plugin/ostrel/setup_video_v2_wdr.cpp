@@ -83,7 +83,10 @@ void CSetupVideoV2WDR::ShowReply(const setup::SetupReply& reply) {
     OnSelchangeMode();
     OnSelchangeAgc();
     OnSelchangeSensUp();
+    // The device's own pair of WDR and a fixed shutter stays as loaded until the user picks.
+    showingReply_ = true;
     OnSelchangeShutter();
+    showingReply_ = false;
 }
 
 bool CSetupVideoV2WDR::BeforeQuery() {
@@ -136,7 +139,7 @@ void CSetupVideoV2WDR::OnSelchangeShutter() {
     const std::optional<int> shutter = SelectedValue(kIdShutter);
     if (!shutter) return;
     EnableDlgItem(kIdSensUp, shutter == kShutterAuto);
-    if (!ShutterAllowsWdr() && SelectedValue(kIdMode) == kModeWdr) {
+    if (!showingReply_ && !ShutterAllowsWdr() && SelectedValue(kIdMode) == kModeWdr) {
         SelectValue(kIdMode, kModeOff);
         ApplyLevelRule(kModeOff);
         rememberedMode_ = kModeOff;

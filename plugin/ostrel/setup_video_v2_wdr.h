@@ -49,6 +49,7 @@ private:
     bool ShutterAllowsWdr() const;
 
     int rememberedMode_ = kModeOff;  // the mode shown before the current choice
+    bool showingReply_ = false;
 };
 
 }  // namespace ostrel

@@ -151,12 +151,13 @@ void CSetupDomePresetAE::OnSelchangeBlcMode() {
 void CSetupDomePresetAE::ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys,
                                       Unmatched unmatched) {
     auto showPosition = [&](int id, const char* key) {
-        setup::ShowDevicePosition(List(id), QString::number(reply.Int(key)));
+        setup::ShowDevicePosition(List(id), setup::DeviceText(reply, key));
     };
     auto showValue = [&](int id, const char* key) {
-        const int row = setup::FindNumber(List(id), reply.Int(key));
-        const int fallback = unmatched == Unmatched::kFirstEntry ? 0 : -1;
-        setup::ShowDeviceChoice(List(id), row >= 0 ? row : fallback, QString::number(reply.Int(key)));
+        const QString value = setup::DeviceText(reply, key);
+        setup::ShowDeviceNumber(List(id), value);
+        if (ui::GetCurSel(List(id)) < 0 && unmatched == Unmatched::kFirstEntry)
+            setup::ShowDeviceChoice(List(id), 0, value);
     };
     showPosition(kIdMode, keys.mode);
     OnSelchangeMode();

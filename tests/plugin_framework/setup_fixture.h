@@ -665,8 +665,8 @@ protected:
 
 // One row of a load-then-save table: where the page is, what the device holds
 // for it (switches 0 or 1, texts without the "& = % +" the protocol cannot
-// carry), and one edit typed into an edit with the keys it changes (the typed
-// one first).
+// carry), and one edit, typed into an edit or picked in a list, with the keys
+// it changes (the edited one first).
 struct UntouchedRow {
     const char* tree;
     const char* tab;  // null: the tree item shows the page itself
@@ -675,6 +675,7 @@ struct UntouchedRow {
     int edit;
     Values changed;
     Values config = {};  // further "/config.txt" keys of the simulated device
+    int pickRow = -1;    // 0 or more: edit is a list and the edit picks that row
 };
 
 // The window of the CGI setup plug-ins on tests/fakes/cgi_device.py.
@@ -777,7 +778,15 @@ protected:
         EXPECT_FALSE(SetPairsSince(mark, row.path, skipped).empty());
         EXPECT_EQ(SentUnlikeHeld(mark, row.path, row.held, skipped), std::vector<std::string>());
 
-        Type(row.edit, QString::fromStdString(row.changed.front().second));
+        if (row.pickRow >= 0) {
+            auto* list = Control<QComboBox>(row.edit);
+            ASSERT_NE(list, nullptr) << "no list " << row.edit;
+            ASSERT_LT(row.pickRow, list->count());
+            list->setCurrentIndex(row.pickRow);
+            Q_EMIT list->activated(row.pickRow);
+        } else {
+            Type(row.edit, QString::fromStdString(row.changed.front().second));
+        }
         mark = Mark();
         Save();
         Values edited = row.held;
@@ -803,6 +812,7 @@ protected:
             const QList<QByteArray> parts = QByteArray::fromStdString(r.body).split('&');
             for (qsizetype n = 1 + static_cast<qsizetype>(skipped); n < parts.size(); ++n) {
                 const QByteArray& pair = parts[n];
+                if (pair.isEmpty()) continue;  // a body that ends with "&"
                 const qsizetype equals = pair.indexOf('=');
                 const auto decoded = [](QByteArray text) {
                     return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();

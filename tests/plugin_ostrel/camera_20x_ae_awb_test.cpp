@@ -36,10 +36,10 @@ const Values kAeAwb20xValues = {{"ae_tv_mode", "ntsc"},
                                 {"ae_dnn_threshold", "12"},
                                 {"ae_dnn_irmode", "2"}};
 
-// The body of a save: the table's values (an IR mode of 0: other models send
-// no other), with the values that differ.
+// The body of a save: the table's values (a model without the IR list sends
+// the device's IR mode back too), with the values that differ.
 std::string AeAwb20xBody(const Values& changed = {}) {
-    return setuptest::AeAwbBody(WithValue(kAeAwb20xValues, "ae_dnn_irmode", "0"), changed);
+    return setuptest::AeAwbBody(kAeAwb20xValues, changed);
 }
 
 class Camera20xAeAwb : public setuptest::CameraBlockTest {
@@ -73,7 +73,7 @@ TEST_F(Camera20xAeAwb, TheReplyShowsAndTheSaveSendsEveryKeyAndTheIrModelsTheirIr
         EXPECT_EQ(Rows(AeBox20x::kIdBright).size(), c.ir ? 26 : 28);
         EXPECT_EQ(Selected(AeBox20x::kIdBright), "20");
         EXPECT_EQ(Selected(AeBox20x::kIdIrMode), c.ir ? "Center" : "");
-        EXPECT_EQ(SaveBody("/video/ae_awb.php"), AeAwb20xBody({{"ae_dnn_irmode", c.ir ? "2" : "0"}}));
+        EXPECT_EQ(SaveBody("/video/ae_awb.php"), AeAwb20xBody());
     }
     const QWidget* picture = Page()->Preview().Manager()->Window();
     EXPECT_EQ(picture->size(), QSize(AeBox20x::kPreviewWidth, AeBox20x::kPreviewHeight));

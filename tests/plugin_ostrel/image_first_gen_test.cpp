@@ -115,11 +115,11 @@ TEST_F(Gen1AeAwb, ShowsTheReplyAndSavesWhatItShows) {
         {"a missing flicker key", Without(kAeAwbValues, "ae_flickless_mode"),
          "app=set&ae_mode=1&ae_sensitivity=3&ae_lowlight=2&ae_gain=5&ae_shutter_speed=4&ae_flickless_mode=0" +
              tail},
-        {"edits sent as their leading integers",
+        {"untouched edits go back as the device had them",
          With(With(kAeAwbValues, "awb_rgain", "12abc"), "awb_bgain", ""),
          "app=set&ae_mode=1&ae_sensitivity=3&ae_lowlight=2&ae_gain=5&ae_shutter_speed=4&ae_flickless_mode=2&"
          "awb_"
-         "mode=1&awb_positon=64&awb_rgain=12&awb_ggain=110&awb_bgain=0"},
+         "mode=1&awb_positon=64&awb_rgain=12abc&awb_ggain=110&awb_bgain="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

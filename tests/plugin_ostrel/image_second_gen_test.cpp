@@ -330,9 +330,9 @@ TEST_F(Gen2Wdr, LoadsRunTheRulesAndSaveWhatTheyShow) {
         {"BLC with the Auto shutter", kWdrValues, "BLC", "EEE", 0,
          "app=set&mode=2&level=2&ae_agc_mode=0&ae_shutter_speed=13&ae_sensup_mode=1&ae_sensup_level=4&dnr_"
          "level=1"},
-        {"WDR with another shutter: one box, then Off",
-         With(With(kWdrValues, "mode", "1"), "ae_shutter_speed", "18"), "Off", "DDE", 1,
-         "app=set&mode=0&level=2&ae_agc_mode=0&ae_shutter_speed=18&ae_sensup_mode=1&ae_sensup_level=4&dnr_"
+        {"WDR with another shutter: one box, the device's pair kept",
+         With(With(kWdrValues, "mode", "1"), "ae_shutter_speed", "18"), "WDR", "EDE", 1,
+         "app=set&mode=1&level=2&ae_agc_mode=0&ae_shutter_speed=18&ae_sensup_mode=1&ae_sensup_level=4&dnr_"
          "level=1"},
         {"WDR with AntiFlk", With(With(kWdrValues, "mode", "1"), "ae_shutter_speed", "15"), "WDR", "EDE", 0,
          "app=set&mode=1&level=2&ae_agc_mode=0&ae_shutter_speed=15&ae_sensup_mode=1&ae_sensup_level=4&dnr_"

@@ -62,15 +62,13 @@ TEST_F(OstrelLiveSource, LoadsTheOutputAndSavesItsKeys) {
               "&tv_seq_t4=20&tv_efocus=1&tv_efocus_t=12");
 }
 
-TEST_F(OstrelLiveSource, OnlyLowerCasePalIsPal) {
+TEST_F(OstrelLiveSource, OnlyLowerCasePalIsPalAndOtherModesGoBackAsTheyCame) {
     for (const char* mode : {"PAL", "pal"}) {
         ASSERT_NO_FATAL_FAILURE(OpenSource(SourceKeys({{"tv_mode", mode}})));
         const bool pal = std::string(mode) == "pal";
-        EXPECT_EQ(Selected(CSetupLiveSource::kIdMode), pal ? "PAL" : "NTSC") << mode;
+        EXPECT_EQ(Selected(CSetupLiveSource::kIdMode), pal ? "PAL" : "") << mode;
         Save();
-        EXPECT_EQ(
-            LastSet("/liveview/source.php").rfind(pal ? "app=set&tv_mode=pal&" : "app=set&tv_mode=ntsc&", 0),
-            0u)
+        EXPECT_EQ(LastSet("/liveview/source.php").rfind(std::string("app=set&tv_mode=") + mode + "&", 0), 0u)
             << mode;
     }
 }

@@ -95,16 +95,16 @@ TEST_F(OstrelStreamPages, StreamOneLoadsAndSavesItsTenKeys) {
               "&ch1_strm1_gov_struct=1");
 }
 
-TEST_F(OstrelStreamPages, OnlyLowerCaseVbrMeansVariableBitrate) {
+TEST_F(OstrelStreamPages, OnlyLowerCaseVbrMeansVariableBitrateAndOtherModesGoBackAsTheyCame) {
     for (const char* mode : {"VBR", "vbr"}) {
         SCOPED_TRACE(mode);
         ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_ratecontrol", mode}})));
         const bool vbr = std::string(mode) == "vbr";
-        EXPECT_EQ(Selected(CSetupVideo::kIdRateControl), vbr ? "VBR" : "CBR");
+        EXPECT_EQ(Selected(CSetupVideo::kIdRateControl), vbr ? "VBR" : "");
         EXPECT_EQ(Enabled(CSetupVideo::kIdQuality), vbr);
         EXPECT_EQ(Enabled(CSetupVideo::kIdBitrate), !vbr);
         Save();
-        EXPECT_NE(LastSet("/video/video.php").find(vbr ? "_ratecontrol=vbr" : "_ratecontrol=cbr"),
+        EXPECT_NE(LastSet("/video/video.php").find(std::string("_ratecontrol=") + mode + "&"),
                   std::string::npos);
     }
 }
@@ -148,11 +148,16 @@ TEST_F(OstrelStreamPages, FiveFramesASecondCapTheBitrateWhereTheResolutionHasACa
 }
 
 TEST_F(OstrelStreamPages, TheFrameRateBoundsTheGopSize) {
+    // The device's own size past the range stays until the user picks a frame rate.
     ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_fps", "25"}, {"_gov", "80"}})));
     EXPECT_EQ(GopRange(), "[1 ...50]");
-    EXPECT_EQ(GopSize(), "50");
+    EXPECT_EQ(GopSize(), "80");
     Save();
-    EXPECT_NE(LastSet("/video/video.php").find("&ch1_strm1_gov=50&"), std::string::npos);
+    EXPECT_NE(LastSet("/video/video.php").find("&ch1_strm1_gov=80&"), std::string::npos);
+    Pick(CSetupVideo::kIdFrameRate, "20");
+    EXPECT_EQ(GopSize(), "40");
+    Save();
+    EXPECT_NE(LastSet("/video/video.php").find("&ch1_strm1_gov=40&"), std::string::npos);
 }
 
 TEST_F(OstrelStreamPages, WithoutFrameRatesTheDevicesValuesGoBack) {
