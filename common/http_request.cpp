@@ -1,5 +1,6 @@
 #include "common/http_request.h"
 
+#include <algorithm>
 #include <ctime>
 #include <new>
 #include <string>
@@ -62,7 +63,8 @@ int CHTTPRequest::ExecuteRequest(const char* path, const char* body, const char*
 int CHTTPRequest::Connect(const char* host, uint16_t port, int https) {
     Close();
     if (host == nullptr) return 0;
-    socket_ = platform::http::ConnectSocket(host, port, credentials_, timeoutMs_);
+    socket_ = platform::http::ConnectSocket(host, port, credentials_, std::min(timeoutMs_, kConnectTimeoutMs),
+                                            timeoutMs_);
     if (socket_ < 0) return 0;
 
     if (!credentials_.ProxyHost().empty() && ConnectProxy(host, port) != 0) {

@@ -18,6 +18,8 @@ class CHTTPRequest : private platform::http::ReplySink {
 public:
     static constexpr int kMoreData = 234;
     static constexpr uint32_t kDefaultTimeoutMs = 30000;
+    // The longest wait for a connection, also when the time-out is longer.
+    static constexpr uint32_t kConnectTimeoutMs = 5000;
     enum Method { kGet = 0, kPost = 1, kPut = 2, kDelete = 3 };
     enum Charset { kUtf8 = 0, kUtf16 = 1, kEucKr = 2 };
 

@@ -25,6 +25,9 @@ struct HttpReply {
 
 class Transport {
 public:
+    // The longest wait for a connection, also when the time-out is longer.
+    static constexpr long kConnectTimeoutMs = 5000;
+
     explicit Transport(int timeoutSeconds);
     ~Transport();
     Transport(const Transport&) = delete;

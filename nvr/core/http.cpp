@@ -37,7 +37,7 @@ int RequestRecorder(const std::string& host, int port, const std::string& creden
 
 namespace {
 
-std::atomic<long> g_connectSeconds{10};
+std::atomic<long> g_connectSeconds{kRecorderConnectTimeout.count()};
 std::atomic<long> g_idleSeconds{30};
 std::atomic<long> g_exchangeSeconds{300};
 

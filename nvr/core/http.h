@@ -28,8 +28,9 @@ extern const char kUploadBoundary[];
 // A request gives up when the connection is not made within connect, when
 // no byte moves for idle, or when the whole exchange has not ended within
 // exchange (a recorder that trickles). Process-wide; tests shorten them.
+constexpr std::chrono::seconds kRecorderConnectTimeout{5};
 struct TransferLimits {
-    std::chrono::seconds connect{10};
+    std::chrono::seconds connect{kRecorderConnectTimeout};
     std::chrono::seconds idle{30};
     std::chrono::seconds exchange{300};
 };

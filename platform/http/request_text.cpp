@@ -52,7 +52,8 @@ bool ConnectHead(const char* host, uint16_t port, const std::string& userAgent,
     return true;
 }
 
-int ConnectSocket(const char* host, uint16_t port, const Credentials& credentials, uint32_t timeoutMs) {
+int ConnectSocket(const char* host, uint16_t port, const Credentials& credentials, uint32_t connectMs,
+                  uint32_t ioMs) {
     const bool viaProxy = !credentials.ProxyHost().empty();
     std::vector<platform::net::Address> addresses;
     if (platform::net::ResolveAll(viaProxy ? credentials.ProxyHost().c_str() : host,
@@ -62,9 +63,9 @@ int ConnectSocket(const char* host, uint16_t port, const Credentials& credential
     // first still reaches a server that listens on IPv4 only.
     platform::net::Socket sock;
     platform::net::Address used;
-    if (platform::net::ConnectAny(addresses, timeoutMs, sock, used) != 0) return -1;
+    if (platform::net::ConnectAny(addresses, connectMs, sock, used) != 0) return -1;
     platform::net::SetZeroLinger(sock.Fd());
-    if (timeoutMs != 0) platform::net::SetTimeouts(sock.Fd(), timeoutMs, timeoutMs);
+    if (ioMs != 0) platform::net::SetTimeouts(sock.Fd(), ioMs, ioMs);
     return sock.Release();
 }
 

@@ -24,11 +24,12 @@ bool ConnectHead(const char* host, uint16_t port, const std::string& userAgent,
                  const std::string& proxyAuthorizationLine, std::string& head);
 
 class Credentials;
-// A socket connected within timeoutMs (0: the system's wait) to the proxy of
+// A socket connected within connectMs (0: the system's wait) to the proxy of
 // credentials when one is set, else to host and port (each address of the
-// name in turn), with send and receive time-outs of timeoutMs (none for 0);
-// -1 on failure.
-int ConnectSocket(const char* host, uint16_t port, const Credentials& credentials, uint32_t timeoutMs);
+// name in turn), with send and receive time-outs of ioMs (none for 0); -1 on
+// failure.
+int ConnectSocket(const char* host, uint16_t port, const Credentials& credentials, uint32_t connectMs,
+                  uint32_t ioMs);
 
 // What a read step answers besides a result to return: read on, the reply is
 // incomplete (kReadOn) or the bytes held no reply data (kReadNow).

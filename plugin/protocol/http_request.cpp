@@ -1,5 +1,6 @@
 #include "plugin/protocol/http_request.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -62,7 +63,9 @@ void CHTTPRequest::AddBasicAuthorization(const char* user, const char* password)
 int CHTTPRequest::Connect(const char* host, uint16_t port, int secure) {
     Close();
     if (host == nullptr) return 0;
-    socket_ = platform::http::ConnectSocket(host, port, credentials_, static_cast<uint32_t>(timeoutMs_));
+    socket_ = platform::http::ConnectSocket(host, port, credentials_,
+                                            static_cast<uint32_t>(std::min(timeoutMs_, kConnectTimeoutMs)),
+                                            static_cast<uint32_t>(timeoutMs_));
     if (socket_ < 0) return 0;
 
     if (!credentials_.ProxyHost().empty() && ConnectThroughProxy(host, port) != 0) {

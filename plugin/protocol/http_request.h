@@ -56,6 +56,8 @@ public:
     // Longest reply body kept in memory (pages and lists); a download streams
     // to its callback without this bound.
     static constexpr uint32_t kMaxReplyBody = 8u << 20;
+    // The longest wait for a connection, also when the time-out is longer.
+    static constexpr int kConnectTimeoutMs = 5000;
     static constexpr unsigned kUploadProgressMessage = 1024 + 30;  // wParam: percent of the current file
     static constexpr unsigned kUploadDoneMessage = 1024 + 31;      // after the reply was read
     enum Method { kGet = 0, kPost = 1, kPut = 2, kDelete = 3 };

@@ -66,7 +66,7 @@ int SerialBridgeClient::Connect(const char* host, uint16_t port) {
     platform::net::SetZeroLinger(s.Fd());
     // Release, end and close leave right before the reset: none may be held back.
     platform::net::SetNoDelay(s.Fd());
-    if (platform::net::Connect(s.Fd(), address, 0) != 0) return -1;
+    if (platform::net::Connect(s.Fd(), address, kConnectTimeoutMs) != 0) return -1;
     platform::net::SetTimeouts(s.Fd(), 0, kSendTimeoutMs);
     {
         std::lock_guard<std::mutex> lock(sendMutex_);

@@ -17,6 +17,7 @@ namespace ptz::bridge {
 
 class SerialBridgeClient {
 public:
+    static constexpr uint32_t kConnectTimeoutMs = 5000;
     static constexpr uint32_t kSendTimeoutMs = 10000;
     static constexpr uint32_t kProxyReplyTimeoutMs = 20000;
     static constexpr std::chrono::milliseconds kKeepAlivePeriod{30000};

@@ -67,7 +67,7 @@ int HttpPtzClient::OpenSocket(const char* host, uint16_t port, const char* proxy
     platform::net::Socket s;
     if (!s.Open(address)) return -1;
     platform::net::SetZeroLinger(s.Fd());
-    if (platform::net::Connect(s.Fd(), address, 0) != 0) return -1;
+    if (platform::net::Connect(s.Fd(), address, kConnectTimeoutMs) != 0) return -1;
     if (proxy_ && proxy_->OpenTunnel(s.Fd()) != 0) return -1;
     platform::net::SetTimeouts(s.Fd(), kTimeoutMs, kTimeoutMs);
     socket_ = s.Release();

@@ -29,6 +29,7 @@ struct ClientOptions {
 class HttpPtzClient : public CPTZInterface {
 public:
     static constexpr uint32_t kTimeoutMs = 10000;  // send and receive
+    static constexpr uint32_t kConnectTimeoutMs = 5000;
 
     // 1 when connected (TLS shaken hands when asked), else 0 with the socket closed.
     int Connect(const char* host, uint16_t port, int tls, const char* proxyHost, uint16_t proxyPort,

@@ -156,6 +156,17 @@ bool NetnsLab::AddLink(const std::string& clientIf, const std::vector<std::strin
     return !clientUp || WaitForCarrier(client_, clientIf);
 }
 
+std::string NetnsLab::SilentAddress() {
+    if (!Ok()) return {};
+    // The peer's hardware address belongs to nobody: the device end drops
+    // every frame sent to it, and no ARP failure ends the wait early.
+    if (!AddLink("silent0", {"10.213.0.1/24"}, "silent1", "") ||
+        !Ip(client_, {"neigh", "add", "10.213.0.2", "lladdr", "02:00:00:00:d0:0d", "dev", "silent0", "nud",
+                      "permanent"}))
+        return {};
+    return "10.213.0.2";
+}
+
 bool NetnsLab::WaitForCarrier(const std::string& ns, const std::string& link) {
     // A veth reports its carrier a moment after both ends went up.
     for (int i = 0; i < 200; ++i) {

@@ -41,6 +41,10 @@ public:
     // "ip <args>" inside the client or the device namespace.
     bool IpInClient(const std::vector<std::string>& args);
     bool IpInDevice(const std::vector<std::string>& args);
+    // An address in the client namespace that nobody answers: the frames to it
+    // go out a link whose other end drops them, so a connect to it waits for its
+    // own time-out. Empty when it could not be made.
+    std::string SilentAddress();
     // Waits (up to 2 s) until the link reports its carrier.
     bool WaitForCarrier(const std::string& ns, const std::string& link);
 

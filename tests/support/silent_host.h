@@ -1,0 +1,54 @@
+#pragma once
+// A host that never answers, for the tests that a connect gives up within its
+// bound: an address in a namespace of our own that drops every packet to it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/support/netns.h"
+
+namespace testsupport {
+
+class SilentHost {
+public:
+    SilentHost() {
+        if (!NetnsUnavailableReason().empty()) return;
+        lab_ = std::make_unique<NetnsLab>();
+        if (lab_->Ok()) address_ = lab_->SilentAddress();
+    }
+    // Empty when namespaces cannot be made here (the test then skips).
+    const std::string& Address() const { return address_; }
+    const NetnsLab& Lab() const { return *lab_; }
+
+    // How long connect took, run on a thread inside the namespace.
+    std::chrono::milliseconds Time(const std::function<void()>& connect) const {
+        NetnsLab::ClientScope inside(*lab_);
+        EXPECT_TRUE(inside.Entered());
+        const auto start = std::chrono::steady_clock::now();
+        connect();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     start);
+    }
+
+private:
+    std::unique_ptr<NetnsLab> lab_;
+    std::string address_;
+};
+
+// The system's own connect wait is about two minutes; a bound is kept when the
+// connect waited for it (the host is truly silent) and ended well before that.
+inline void ExpectGaveUpWithin(std::chrono::milliseconds took, std::chrono::milliseconds bound) {
+    EXPECT_GE(took, bound - std::chrono::milliseconds(200));
+    EXPECT_LT(took, bound + std::chrono::seconds(30));
+}
+
+}  // namespace testsupport
+
+#define SKIP_WITHOUT_SILENT_HOST(host)                                                         \
+    if (!testsupport::NetnsUnavailableReason().empty())                                        \
+        GTEST_SKIP() << "needs network namespaces: " << testsupport::NetnsUnavailableReason(); \
+    ASSERT_FALSE((host).Address().empty()) << "no silent host"
