@@ -7,6 +7,7 @@
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/url_codec.h"
 #include "nvr/pages/page_controls.h"
+#include "platform/ui/live_wait.h"
 
 namespace nvr {
 
@@ -106,7 +107,13 @@ COnvifParser::COnvifParser(std::string host, int port, std::string credential)
 
 int COnvifParser::HttpRequest(const char* path, const char* body, std::string* rawHeaders, std::string* reply,
                               int read, int secure) const {
-    return RequestRecorder(host_, port_, credential_, path, body, rawHeaders, reply, read, secure);
+    // The camera windows and pages that ask are modal: the one in front waits.
+    return ui::WaitLiveFor(
+        nullptr,
+        [&] {
+            return RequestRecorder(host_, port_, credential_, path, body, rawHeaders, reply, read, secure);
+        },
+        0);
 }
 
 int COnvifParser::LoadTokens(const std::string& path, CStrListA& parts,

@@ -5,6 +5,7 @@
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 
 namespace nvr {
@@ -108,10 +109,15 @@ int CBaseMainDlg::HttpToBufferW(const std::wstring& path, const std::wstring& bo
 
 int CBaseMainDlg::HttpToBuffer(const char* path, const char* body, std::string* rawHeaders, CBuffer* buffer,
                                int read, int secure) {
-    CHttp http;
-    if (!http.Connect(host_.c_str(), port_)) return 0;
-    return http.RequestToBuffer(secure, path, FormatRequestHeaders(credential_).c_str(), body, rawHeaders,
-                                buffer, read);
+    return ui::WaitLiveFor(
+        this,
+        [&] {
+            CHttp http;
+            if (!http.Connect(host_.c_str(), port_)) return 0;
+            return http.RequestToBuffer(secure, path, FormatRequestHeaders(credential_).c_str(), body,
+                                        rawHeaders, buffer, read);
+        },
+        0);
 }
 
 int CBaseMainDlg::HttpRequestW(const std::wstring& path, const std::wstring& body, std::string* rawHeaders,
@@ -126,15 +132,25 @@ int CBaseMainDlg::HttpRequest(const char* path, const char* body, std::string* r
 
 int CBaseMainDlg::Request(const std::string& credential, const char* path, const char* body,
                           std::string* rawHeaders, std::string* reply, int read, int secure) {
-    return RequestRecorder(host_, port_, credential, path, body, rawHeaders, reply, read, secure);
+    return ui::WaitLiveFor(
+        this,
+        [&] {
+            return RequestRecorder(host_, port_, credential, path, body, rawHeaders, reply, read, secure);
+        },
+        0);
 }
 
 int CBaseMainDlg::HttpUpload(const char* path, const char* field, const CBuffer& file,
                              std::string* rawHeaders, std::string* reply, int read, int secure) {
-    CHttp http;
-    if (!http.Connect(host_.c_str(), port_)) return 0;
-    return http.Upload(path, FormatRequestHeaders(credential_).c_str(), field, file, rawHeaders, reply, read,
-                       secure);
+    return ui::WaitLiveFor(
+        this,
+        [&] {
+            CHttp http;
+            if (!http.Connect(host_.c_str(), port_)) return 0;
+            return http.Upload(path, FormatRequestHeaders(credential_).c_str(), field, file, rawHeaders,
+                               reply, read, secure);
+        },
+        0);
 }
 
 }  // namespace nvr

@@ -11,6 +11,7 @@
 
 #include "nvr/core/text.h"
 #include "nvr/core/tls_trust.h"
+#include "platform/net/cancel.h"
 
 namespace nvr {
 
@@ -69,6 +70,11 @@ curl_slist* HeaderList(const char* block, bool dropContentType) {
         list = curl_slist_append(list, line.c_str());
     }
     return list;
+}
+
+// Called at least once a second: a window that gave the request up ends it.
+int EndWhenGivenUp(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return platform::net::CancelRequested() ? 1 : 0;
 }
 
 }  // namespace
@@ -244,6 +250,8 @@ bool CHttp::Perform(Transfer& t) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, g_idleSeconds.load());
     curl_easy_setopt(c, CURLOPT_TIMEOUT, g_exchangeSeconds.load());
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &EndWhenGivenUp);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Transfer::Header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::Write);

@@ -2,7 +2,6 @@
 // removing shares, and the save, which sends the shares and nothing else.
 
 #include <chrono>
-#include <thread>
 
 #include "nvr/controls/text_list.h"
 #include "nvr/core/base_main_dlg.h"
@@ -11,6 +10,7 @@
 #include "nvr/core/url_codec.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/rec_format.h"
+#include "platform/ui/live_wait.h"
 
 namespace nvr {
 
@@ -138,7 +138,7 @@ int CRecFormat::SaveSetup() {
     int result = kTransportFailed;
     if (sent) {
         result = IsWriteAccepted(reply) ? kReplyOk : ReplyCode(reply);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSaveSettleMs));
+        ui::SleepLive(MainDialog(), std::chrono::milliseconds(kSaveSettleMs));
         LoadSetup();
     }
     SetBusy(0);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/net/cancel.h"
+
 namespace platform::net {
 
 int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type, int protocol) {
@@ -87,6 +89,7 @@ bool Socket::Open(int family, int type, int protocol) {
 
 void Socket::Close() {
     if (fd_ >= 0) {
+        ForgetSocket(fd_);
         ::close(fd_);
         fd_ = -1;
     }
@@ -142,9 +145,7 @@ int PendingError(int fd) {
     return error;
 }
 
-}  // namespace
-
-int Connect(int fd, const Address& address, uint32_t timeoutMs) {
+int ConnectWatched(int fd, const Address& address, uint32_t timeoutMs) {
     if (timeoutMs == 0) {
         if (::connect(fd, address.Raw(), address.length) == 0) return 0;
         if (errno != EINTR) return errno;
@@ -188,6 +189,16 @@ int Connect(int fd, const Address& address, uint32_t timeoutMs) {
     return result;
 }
 
+}  // namespace
+
+int Connect(int fd, const Address& address, uint32_t timeoutMs) {
+    if (CancelRequested()) return ECANCELED;
+    // A request given up meanwhile shuts the socket, which ends the wait.
+    WatchSocket(fd);
+    const int result = ConnectWatched(fd, address, timeoutMs);
+    return CancelRequested() ? ECANCELED : result;
+}
+
 int ConnectAny(const std::vector<Address>& addresses, uint32_t timeoutMs, Socket& out, Address& used) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -206,6 +217,7 @@ int ConnectAny(const std::vector<Address>& addresses, uint32_t timeoutMs, Socket
             continue;
         }
         result = Connect(socket.Fd(), addresses[i], budget);
+        if (result == ECANCELED) return result;
         if (result == 0) {
             out = std::move(socket);
             used = addresses[i];

@@ -1,6 +1,7 @@
 #include "platform/ui/prompts.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/live_wait.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -188,15 +189,26 @@ PromptHook* SetPromptHook(PromptHook* newHook) {
     return previous;
 }
 
+// A window whose request the user gave up asks nothing more while its code
+// unwinds: each prompt answers as Escape would.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
+    if (WaitGivenUp(owner)) {
+        const std::vector<PromptButton> buttons = MessageBoxButtons(type);
+        for (int id : {int(kIdCancel), int(kIdNo)})
+            for (const PromptButton& b : buttons)
+                if (b.id == id) return id;
+        return buttons.front().id;
+    }
     return hook->MessageBox({owner, text, caption, type});
 }
 
 int TaskDialog(const TaskDialogRequest& request) {
+    if (WaitGivenUp(request.owner)) return kIdCancel;
     return hook->TaskDialog(request);
 }
 
 int FileDialog(const FileDialogRequest& request, QString* path) {
+    if (WaitGivenUp(request.owner)) return kIdCancel;
     return hook->FileDialog(request, path);
 }
 

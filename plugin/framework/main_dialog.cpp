@@ -1,12 +1,12 @@
 #include "plugin/framework/main_dialog.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/popup_message.h"
 #include "streaming/marlock/marlock.h"
 
-#include <QThread>
 #include <QTreeWidget>
 
 #include <string>
@@ -181,10 +181,16 @@ int CMainDialog::SendRequest(const QString& path, const std::optional<QString>& 
     // Applied before every request; an empty host turns a proxy set earlier off again.
     client_.SetProxyW(Wide(connection_.proxyHost).c_str(), static_cast<uint16_t>(connection_.proxyPort),
                       Wide(connection_.proxyUser).c_str(), Wide(connection_.proxyPassword).c_str());
-    const int done = client_.ExecuteRequestW(
-        Wide(connection_.host).c_str(), Wide(path).c_str(), static_cast<uint16_t>(connection_.activePort),
-        query ? body.c_str() : nullptr, static_cast<int>(body.size()), method, Wide(connection_.user).c_str(),
-        Wide(connection_.password).c_str(), connection_.https, timeoutMs);
+    const int done = ui::WaitLiveFor(
+        this,
+        [&] {
+            return client_.ExecuteRequestW(Wide(connection_.host).c_str(), Wide(path).c_str(),
+                                           static_cast<uint16_t>(connection_.activePort),
+                                           query ? body.c_str() : nullptr, static_cast<int>(body.size()),
+                                           method, Wide(connection_.user).c_str(),
+                                           Wide(connection_.password).c_str(), connection_.https, timeoutMs);
+        },
+        0);
     return done == 1 ? 1 : 0;
 }
 
@@ -263,7 +269,7 @@ void CMainDialog::TakeNetworkSave(const QString& query) {
         connection_.secondPort = connection_.httpPort;
     }
     // The device needs a moment to take the new address.
-    QThread::msleep(static_cast<unsigned long>(settleTime_.count()));
+    ui::SleepLive(this, settleTime_);
 }
 
 void CMainDialog::TakeHttpsSave(QString& query) {
@@ -273,7 +279,7 @@ void CMainDialog::TakeHttpsSave(QString& query) {
                  .arg(connection_.rtspPort)
                  .arg(connection_.httpPort)
                  .arg(connection_.httpsPort);
-    QThread::msleep(static_cast<unsigned long>(settleTime_.count()));
+    ui::SleepLive(this, settleTime_);
 }
 
 QString CMainDialog::SaveFailedText() const {

@@ -1,5 +1,6 @@
 #include "plugin/ostrel/ptz_control_dlg.h"
 
+#include "platform/ui/live_wait.h"
 #include "platform/ui/resources.h"
 #include "plugin/ostrel/pad_button.h"
 #include "ptz/ptz_types.h"
@@ -79,7 +80,8 @@ int CPTZControlDlg::Connect(const setup::RemoconConnectInfo& info) {
     connectInfo_ = info;
     hasConnectInfo_ = true;
     if (!client_) return 1;
-    return setup::ConnectPtzClient(*client_, info, kCgiPath, kTextLimit);
+    return ui::WaitLiveFor(
+        this, [&] { return setup::ConnectPtzClient(*client_, info, kCgiPath, kTextLimit); }, 1);
 }
 
 int CPTZControlDlg::CommandOf(int id) const {
@@ -97,7 +99,7 @@ bool CPTZControlDlg::PreTranslateMouse(QWidget* target, QMouseEvent* event) {
         pressed_ = kNoCommand;
         panSpeed_ = tiltSpeed_ = 0;
         // The stop goes on the press's connection: a release never opens one of its own.
-        Send(setup::RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}), false);
+        SendLive(setup::RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}), false);
     }
     return false;  // the buttons still see their clicks
 }
@@ -108,7 +110,12 @@ int CPTZControlDlg::DoPtzControl(int command, int value, int panSpeed, int tiltS
     const std::string query =
         setup::RemoteQuery(command, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
     if (query.empty()) return 0;
-    return Send(query, true);
+    return SendLive(query, true);
+}
+
+int CPTZControlDlg::SendLive(const std::string& query, bool mayConnect) {
+    return ui::WaitLiveFor(
+        this, [&] { return Send(query, mayConnect); }, -1);
 }
 
 int CPTZControlDlg::Send(const std::string& query, bool mayConnect) {

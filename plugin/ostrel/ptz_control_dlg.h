@@ -59,6 +59,8 @@ private:
     int CommandOf(int id) const;
     // Sends query; may connect first when the client is not connected.
     int Send(const std::string& query, bool mayConnect);
+    // The same on a worker while the window paints (see ui::WaitLive).
+    int SendLive(const std::string& query, bool mayConnect);
 
     std::unique_ptr<CSwivantIV> client_;
     setup::RemoconConnectInfo connectInfo_;

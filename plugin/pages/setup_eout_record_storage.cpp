@@ -2,10 +2,9 @@
 // polling the device until it has finished), and removing the storage.
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/setup_eout_record.h"
-
-#include <QThread>
 
 namespace setup {
 
@@ -76,8 +75,7 @@ void CSetupEOutRecord::OnRemove() {
     if (!Owner()->SendRequest(QStringLiteral("/event/remove.php"),
                               QStringLiteral("app=set&record_device_remove=1"), kTimeoutMs))
         return;
-    // Blocks the window on purpose, as the other follow-ups that wait for the device do.
-    QThread::msleep(kRemoveSettleMs);
+    ui::SleepLive(this, std::chrono::milliseconds(kRemoveSettleMs));
     LoadSetup();
 }
 

@@ -1,13 +1,12 @@
 #include "plugin/pages/setup_system_sec_https.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/certificate_pins.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/framework/upload_dialog.h"
-
-#include <QThread>
 
 namespace setup {
 
@@ -117,7 +116,7 @@ void CSetupSystemSecHTTPS::OnUpgrade() {
         accepted = SetupReply(upload.replyText.toStdWString().c_str()).Int("res") == 200;
         // The device serves the new certificate from now on: the next connection must trust it.
         if (accepted) PinInstalledCertificate(Owner()->Connection(), path);
-        QThread::msleep(kSettleMs);
+        ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
         LoadSetup();
     }
     if (!accepted)
@@ -134,7 +133,7 @@ void CSetupSystemSecHTTPS::OnDelete() {
     Owner()->SendRequest(kHttpsPath, QStringLiteral("app=set&method=remove"), CMainDialog::kRequestTimeoutMs);
     // The device goes back to a certificate of its own, which the next connection pins anew.
     ForgetDeviceCertificate(Owner()->Connection());
-    QThread::msleep(kSettleMs);
+    ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
     LoadSetup();
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "plugin/protocol/text.h"
 #include "plugin/ptz_remote/setup_ptz_control.h"
 #include "plugin/ptz_remote/setup_ptz_menu.h"
@@ -142,7 +143,9 @@ void CSetupPTZRemocon::ShowSelectedPage() {
 int CSetupPTZRemocon::Connect(RemoconConnectInfo info) {
     if (!client_) return 1;
     connectInfo_ = info;
-    if (ConnectPtzClient(*client_, info, kCgiPath) != 0) return 1;
+    if (ui::WaitLiveFor(
+            this, [&] { return ConnectPtzClient(*client_, info, kCgiPath); }, 1) != 0)
+        return 1;
     if (info.fixedWindow) RemoveSystemMenu();
     return 0;
 }
@@ -156,7 +159,10 @@ int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tilt
         RemoteQuery(action, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
     if (query.empty()) return 0;
     const RemoconConnectInfo* info = connectInfo_ ? &*connectInfo_ : nullptr;
-    const int result = client_ ? SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false) : -1;
+    const int result =
+        client_ ? ui::WaitLiveFor(
+                      this, [&] { return SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false); }, -1)
+                : -1;
     setWindowTitle(Template().caption + (result == 0 ? QString() : QString::fromLatin1(kNotSentTitle)));
     // Only a preset the device took joins the owner's list.
     if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/net/cancel.h"
 #include "platform/net/socket.h"
 #include "platform/text/helpers.h"
 #include "plugin/protocol/http_proxy_client.h"
@@ -135,7 +136,10 @@ void SerialBridgeClient::Close() {
     // Out of the registry first: a keep-alive pass in progress ends before the socket goes.
     KeepAliveRegistry().Remove(this);
     std::lock_guard<std::mutex> lock(sendMutex_);
-    if (socket_ >= 0) ::close(socket_);
+    if (socket_ >= 0) {
+        platform::net::ForgetSocket(socket_);
+        ::close(socket_);
+    }
     socket_ = -1;
 }
 

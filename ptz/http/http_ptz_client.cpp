@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/http/request_text.h"
+#include "platform/net/cancel.h"
 #include "platform/net/socket.h"
 #include "platform/text/helpers.h"
 #include "plugin/protocol/codecs.h"
@@ -82,6 +83,7 @@ void HttpPtzClient::Disconnect() {
 void HttpPtzClient::CloseLocked() {
     if (tls_ || security_.IsConnected()) security_.Disconnect();
     if (socket_ >= 0) {
+        platform::net::ForgetSocket(socket_);
         ::close(socket_);
         socket_ = -1;
         path_.clear();

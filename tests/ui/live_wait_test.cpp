@@ -1,0 +1,254 @@
+// A window that waits on the network keeps painting, takes no input but its
+// Cancel and close, and closes at once when the user gives the wait up; the
+// reply that comes late is never applied.
+
+#include "platform/ui/live_wait.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QCursor>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/net/socket.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/prompts.h"
+#include "tests/ui/gui_test.h"
+
+namespace live_wait_test {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using ui::Ctl;
+
+constexpr int kIdQuery = 1010;
+constexpr int kIdOther = 1011;
+constexpr int kRequestTimeoutMs = 60000;
+
+// Accepts connections (in the kernel) and never says a word.
+struct SilentListener {
+    platform::net::Socket socket;
+    uint16_t port = 0;
+    SilentListener() {
+        socket.Open(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(socket.Fd(), 8);
+        socklen_t length = sizeof address;
+        getsockname(socket.Fd(), reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+};
+
+// One request as the clients make it: connect, then wait for the first byte.
+int AskSilentDevice(uint16_t port) {
+    platform::net::Address address;
+    if (platform::net::Resolve("127.0.0.1", port, address) != 0) return -2;
+    platform::net::Socket socket;
+    platform::net::Address used;
+    if (platform::net::ConnectAny({address}, 5000, socket, used) != 0) return -3;
+    platform::net::SetTimeouts(socket.Fd(), kRequestTimeoutMs, kRequestTimeoutMs);
+    char byte = 0;
+    return static_cast<int>(platform::net::Receive(socket.Fd(), &byte, 1));
+}
+
+class PaintCounter : public QWidget {
+public:
+    explicit PaintCounter(QWidget* parent) : QWidget(parent) {
+        setGeometry(4, 4, 40, 20);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { update(); });
+        timer->start(20);
+    }
+    std::atomic<int> paints{0};
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), paints++ % 2 ? Qt::gray : Qt::white);
+    }
+};
+
+class CountingPrompts : public ui::PromptHook {
+public:
+    int boxes = 0;
+    int MessageBox(const ui::MessageBoxRequest&) override { return ++boxes, ui::kIdOk; }
+    int TaskDialog(const ui::TaskDialogRequest&) override { return ++boxes, ui::kIdOk; }
+    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ++boxes, ui::kIdCancel; }
+};
+
+ui::DialogTemplate Window() {
+    return {140,
+            QStringLiteral("Device"),
+            160,
+            70,
+            {
+                {kIdQuery, Ctl::Button, QStringLiteral("Query"), {4, 30, 40, 14}},
+                {kIdOther, Ctl::Button, QStringLiteral("Other"), {50, 30, 40, 14}},
+                {ui::kIdOk, Ctl::Button, QStringLiteral("OK"), {60, 50, 40, 14}},
+                {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {106, 50, 40, 14}},
+            }};
+}
+
+// A page whose Query button asks a device from the GUI thread, as the
+// setup windows do, and reports a failure in a message box.
+class DeviceWindow : public ui::Dialog {
+public:
+    DeviceWindow() : ui::Dialog(Window()) {
+        Bind(kIdOther, ui::kClicked, [this] { ++otherClicks; });
+    }
+    std::function<int()> request;
+    int result = 0;
+    bool waited = false;
+    int otherClicks = 0;
+    int cancels = 0;
+    int paintsAtStart = 0;
+    int paintsAtEnd = 0;
+    Clock::time_point ended;
+    PaintCounter* counter = nullptr;
+
+protected:
+    bool OnInitDialog() override {
+        counter = new PaintCounter(this);
+        counter->show();
+        Bind(kIdQuery, ui::kClicked, [this] { Query(); });
+        return false;
+    }
+    void OnCancel() override {
+        ++cancels;
+        ui::Dialog::OnCancel();
+    }
+
+private:
+    void Query() {
+        paintsAtStart = counter->paints;
+        result = ui::WaitLiveFor(this, request, -100);
+        waited = true;
+        paintsAtEnd = counter->paints;
+        ended = Clock::now();
+        if (result <= 0) ui::MessageBox(this, QStringLiteral("The device does not answer."), QString(), 0x10);
+    }
+};
+
+class LiveWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guitest::App();
+        previous_ = ui::SetPromptHook(&prompts_);
+    }
+    void TearDown() override { ui::SetPromptHook(previous_); }
+    CountingPrompts prompts_;
+    ui::PromptHook* previous_ = nullptr;
+};
+
+// In the wait: press Other (must not reach the page), then a gesture that gives up.
+void DuringTheWait(milliseconds after, std::function<void()> act) {
+    QTimer::singleShot(after, std::move(act));
+}
+
+TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAppliesNoReply) {
+    SilentListener device;
+    ASSERT_NE(device.port, 0);
+    struct Case {
+        const char* name;
+        std::function<void(DeviceWindow&)> giveUp;
+        int cancels;  // the Cancel handed back runs OnCancel; a close runs OnClose, which cancels too
+    };
+    const Case cases[] = {
+        {"Cancel button",
+         [](DeviceWindow& w) { QTest::mouseClick(w.Item<QPushButton>(ui::kIdCancel), Qt::LeftButton); }, 1},
+        {"Escape", [](DeviceWindow& w) { QTest::keyClick(w.GetDlgItem(kIdQuery), Qt::Key_Escape); }, 1},
+        {"close", [](DeviceWindow& w) { w.close(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceWindow window;
+        const uint16_t port = device.port;
+        window.request = [port] { return AskSilentDevice(port); };
+        Clock::time_point gaveUp{};
+        guitest::WhenModal([&](QWidget*) {
+            DuringTheWait(milliseconds(300),
+                          [&] { QTest::mouseClick(window.Item<QPushButton>(kIdOther), Qt::LeftButton); });
+            DuringTheWait(milliseconds(1500), [&] {
+                gaveUp = Clock::now();
+                c.giveUp(window);
+            });
+            window.Item<QPushButton>(kIdQuery)->click();
+        });
+        const int ended = window.DoModal();
+        const auto closed = Clock::now();
+
+        EXPECT_EQ(ended, ui::kIdCancel);
+        EXPECT_FALSE(window.isVisible());
+        ASSERT_TRUE(window.waited);
+        ASSERT_NE(gaveUp, Clock::time_point{}) << "the wait ended before the user gave it up";
+        EXPECT_GT(window.paintsAtEnd, window.paintsAtStart) << "the window stopped painting while it waited";
+        EXPECT_EQ(window.result, -100) << "a given-up request answers as failed";
+        EXPECT_EQ(window.otherClicks, 0) << "input reached the page during the wait";
+        EXPECT_EQ(prompts_.boxes, 0) << "a given-up window still asked the user";
+        EXPECT_EQ(window.cancels, c.cancels);
+        EXPECT_LT(closed - gaveUp, seconds(20)) << "closing waited for the request's own time-out";
+        EXPECT_FALSE(ui::WaitGivenUp(&window));
+    }
+}
+
+TEST_F(LiveWaitTest, ACompletedRequestReturnsItsResultWithTheBusyCursorShownMeanwhile) {
+    DeviceWindow window;
+    window.request = [] {
+        std::this_thread::sleep_for(milliseconds(1500));
+        return 42;
+    };
+    bool busy = false;
+    guitest::WhenModal([&](QWidget*) {
+        DuringTheWait(ui::kBusyCursorDelay + milliseconds(500), [&] {
+            busy = QApplication::overrideCursor() != nullptr &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::mouseClick(window.Item<QPushButton>(kIdOther), Qt::LeftButton);
+        });
+        window.Item<QPushButton>(kIdQuery)->click();
+        window.EndDialog(ui::kIdOk);
+    });
+    EXPECT_EQ(window.DoModal(), ui::kIdOk);
+    ASSERT_TRUE(window.waited);
+    EXPECT_EQ(window.result, 42);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.otherClicks, 0);
+    EXPECT_EQ(prompts_.boxes, 0);
+    EXPECT_EQ(window.cancels, 0);
+}
+
+TEST_F(LiveWaitTest, AFixedPauseIsSpentPaintingAndEndsWhenTheWindowCloses) {
+    DeviceWindow window;
+    window.Create();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int before = window.counter->paints;
+    const auto start = Clock::now();
+    EXPECT_TRUE(ui::SleepLive(&window, milliseconds(600)));
+    EXPECT_GE(Clock::now() - start, milliseconds(600));
+    EXPECT_GT(window.counter->paints, before);
+
+    QTimer::singleShot(milliseconds(300), [&] { window.close(); });
+    const auto closing = Clock::now();
+    EXPECT_FALSE(ui::SleepLive(&window, seconds(60)));
+    EXPECT_LT(Clock::now() - closing, seconds(30));
+    EXPECT_TRUE(ui::WaitGivenUp(&window));
+    EXPECT_FALSE(ui::WaitLive(&window, [] { ADD_FAILURE() << "a given-up window sent a request"; }));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(window.cancels, 1);
+    EXPECT_FALSE(ui::WaitGivenUp(&window));
+}
+
+}  // namespace live_wait_test
