@@ -55,6 +55,12 @@ std::vector<HeldRelease>& HeldReleases() {
     return held;
 }
 
+// Widgets pressed during the wait: their releases are dropped with the press.
+std::vector<QPointer<QWidget>>& PressedMeanwhile() {
+    static std::vector<QPointer<QWidget>> pressed;
+    return pressed;
+}
+
 std::vector<HandBack>& HandBacks() {
     static std::vector<HandBack> pending;
     return pending;
@@ -139,8 +145,15 @@ public:
             (widget == cancel || cancel->isAncestorOf(widget))) {
             const QPoint at = widget->mapTo(cancel, static_cast<QMouseEvent*>(event)->position().toPoint());
             if (cancel->rect().contains(at)) GiveUp(top, true);
+        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            PressedMeanwhile().push_back(widget);
         } else if (type == QEvent::MouseButtonRelease) {
-            HeldReleases().push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+            auto& pressed = PressedMeanwhile();
+            const auto found = std::find(pressed.begin(), pressed.end(), widget);
+            if (found != pressed.end())
+                pressed.erase(found);
+            else
+                HeldReleases().push_back({widget, std::unique_ptr<QEvent>(event->clone())});
         }
         return true;
     }
@@ -194,6 +207,7 @@ public:
         waits.erase(std::remove(waits.begin(), waits.end(), &wait_), waits.end());
         if (waits.empty()) {
             qApp->removeEventFilter(&Filter());
+            PressedMeanwhile().clear();
             for (HeldRelease& release : std::exchange(HeldReleases(), {}))
                 if (release.target) QCoreApplication::postEvent(release.target, release.event.release());
         }
@@ -213,8 +227,13 @@ private:
     bool busyShown_ = false;
 };
 
+// The window the user sees waiting: a modal one in front of the asking window
+// (a page's own dialog asking through the main window) takes its place.
 QWidget* WaitingWindow(QWidget* window) {
-    return window != nullptr ? window->window() : QApplication::activeModalWidget();
+    QWidget* top = window != nullptr ? window->window() : nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || top == nullptr) return top != nullptr ? top : modal;
+    return modal->isAncestorOf(top) ? top : modal;
 }
 
 std::mutex& SerialRequests() {

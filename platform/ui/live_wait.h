@@ -25,8 +25,8 @@ namespace ui {
 
 constexpr std::chrono::milliseconds kBusyCursorDelay{300};
 
-// Runs request on a worker thread as above; without a window, the modal
-// window in front is the one that waits. True when it ran to its end;
+// Runs request on a worker thread as above. The modal window in front, when
+// there is one, is the one that waits (and may be given up), else window's. True when it ran to its end;
 // false when the window was given up (before or during the request).
 bool WaitLive(QWidget* window, const std::function<void()>& request);
 

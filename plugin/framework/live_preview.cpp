@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ui/live_wait.h"
 #include "plugin/framework/live_window_target.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/setup_interface.h"
@@ -133,13 +134,20 @@ int LivePreview::Show(int baseResult) {
 }
 
 int LivePreview::Connect(LiveConnectInfo& info) const {
-    const auto first = liveCalls->now();
-    int result = 0;
-    for (int attempt = 0; attempt < kConnectAttempts && result != 1; ++attempt) {
-        if (attempt > 0 && liveCalls->now() - first >= kConnectBudget) break;
-        result = liveCalls->connectEx2(page_.Owner()->LiveSession(), &info);
-    }
-    return result;
+    void* session = page_.Owner()->LiveSession();
+    // Each attempt may wait out the stream library's time-outs: the window paints meanwhile.
+    return ui::WaitLiveFor(
+        &page_,
+        [&] {
+            const auto first = liveCalls->now();
+            int result = 0;
+            for (int attempt = 0; attempt < kConnectAttempts && result != 1; ++attempt) {
+                if (attempt > 0 && liveCalls->now() - first >= kConnectBudget) break;
+                result = liveCalls->connectEx2(session, &info);
+            }
+            return result;
+        },
+        0);
 }
 
 void LivePreview::Hide() {
