@@ -3,9 +3,6 @@
 
 #include "platform/net/cancel.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -23,32 +20,15 @@ namespace cancel_test {
 
 using std::chrono::seconds;
 
-// A loopback listener that accepts (in the kernel) and never answers.
-struct SilentListener {
-    net::Socket socket;
-    uint16_t port = 0;
-    SilentListener() {
-        socket.Open(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(socket.Fd(), 4);
-        socklen_t length = sizeof address;
-        getsockname(socket.Fd(), reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-};
-
 TEST(Cancel, GivingUpEndsABlockedReceiveAndRefusesLaterConnects) {
-    SilentListener listener;
-    ASSERT_NE(listener.port, 0);
+    testsupport::SilentListener listener;
+    ASSERT_NE(listener.Port(), 0);
     auto cancellation = std::make_shared<net::Cancellation>();
     std::promise<void> connected;
     auto received = std::async(std::launch::async, [&] {
         net::CancelScope scope(cancellation);
         net::Address address;
-        EXPECT_EQ(net::Resolve("127.0.0.1", listener.port, address), 0);
+        EXPECT_EQ(net::Resolve("127.0.0.1", listener.Port(), address), 0);
         net::Socket socket;
         net::Address used;
         EXPECT_EQ(net::ConnectAny({address}, 5000, socket, used), 0);

@@ -2,6 +2,10 @@
 // A host that never answers, for the tests that a connect gives up within its
 // bound: an address in a namespace of our own that drops every packet to it.
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,6 +41,32 @@ public:
 private:
     std::unique_ptr<NetnsLab> lab_;
     std::string address_;
+};
+
+// A loopback port whose connections the kernel accepts and nobody ever
+// answers: a device that took the connection and says nothing.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(fd_, 16) == 0 && getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        if (fd_ >= 0) close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    uint16_t Port() const { return port_; }  // 0 when it could not listen
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
 };
 
 // The system's own connect wait is about two minutes; a bound is kept when the

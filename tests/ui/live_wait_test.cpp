@@ -4,9 +4,6 @@
 
 #include "platform/ui/live_wait.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <QCursor>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +20,7 @@
 #include "platform/net/socket.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompts.h"
+#include "tests/support/silent_host.h"
 #include "tests/ui/gui_test.h"
 
 namespace live_wait_test {
@@ -35,23 +33,6 @@ using ui::Ctl;
 constexpr int kIdQuery = 1010;
 constexpr int kIdOther = 1011;
 constexpr int kRequestTimeoutMs = 60000;
-
-// Accepts connections (in the kernel) and never says a word.
-struct SilentListener {
-    platform::net::Socket socket;
-    uint16_t port = 0;
-    SilentListener() {
-        socket.Open(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(socket.Fd(), 8);
-        socklen_t length = sizeof address;
-        getsockname(socket.Fd(), reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-};
 
 // One request as the clients make it: connect, then wait for the first byte.
 int AskSilentDevice(uint16_t port) {
@@ -159,8 +140,8 @@ void DuringTheWait(milliseconds after, std::function<void()> act) {
 }
 
 TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAppliesNoReply) {
-    SilentListener device;
-    ASSERT_NE(device.port, 0);
+    testsupport::SilentListener device;
+    ASSERT_NE(device.Port(), 0);
     struct Case {
         const char* name;
         std::function<void(DeviceWindow&)> giveUp;
@@ -175,7 +156,7 @@ TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeviceWindow window;
-        const uint16_t port = device.port;
+        const uint16_t port = device.Port();
         window.request = [port] { return AskSilentDevice(port); };
         Clock::time_point gaveUp{};
         guitest::WhenModal([&](QWidget*) {
