@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/paint_watch.h"
@@ -27,29 +28,22 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     recorder.state["config"] = "total_ch=4\r\n";
     recorder.SetAnswer(kStatusReadCode, QJsonObject{{"silent", true}});
     recorder.Start();
-    int paintsBefore = -1;
-    int paintsAtCancel = -1;
-    Clock::time_point cancelled{};
+    std::unique_ptr<testsupport::PaintWatch> watch;
     bool chosen = false;
     RunSetup([&](QWidget* window) {
-        auto* watch = new testsupport::PaintWatch(window);
-        QObject::connect(window, &QObject::destroyed, watch, [watch] { delete watch; });
-        QTimer::singleShot(milliseconds(300), window, [&, watch] { paintsBefore = watch->Paints(); });
-        QTimer::singleShot(milliseconds(2500), window, [&, window, watch] {
-            paintsAtCancel = watch->Paints();
-            cancelled = Clock::now();
-            PressDialogButton(window, ui::kIdCancel);
-        });
+        watch = std::make_unique<testsupport::PaintWatch>(window);
+        watch->GiveUpAfter(milliseconds(2500), [window] { PressDialogButton(window, ui::kIdCancel); });
         Choose(window, kStatusRow);  // the page's load waits on the silent recorder
         chosen = true;
     });
     const auto closed = Clock::now();
     ASSERT_TRUE(chosen);
-    ASSERT_NE(cancelled, Clock::time_point{}) << "the page's load ended before Cancel was pressed";
-    EXPECT_GT(paintsAtCancel, paintsBefore) << "the window stopped painting while it waited";
-    EXPECT_GE(paintsBefore, 0);
+    ASSERT_NE(watch, nullptr);
+    ASSERT_NE(watch->gaveUp, Clock::time_point{}) << "the page's load ended before Cancel was pressed";
+    EXPECT_GE(watch->paintsBefore, 0);
+    EXPECT_GT(watch->paintsAtGiveUp, watch->paintsBefore) << "the window stopped painting while it waited";
     EXPECT_FALSE(closedByFixture) << "Cancel during the wait did not close the window";
-    EXPECT_LT(closed - cancelled, seconds(15)) << "closing waited for the request's own time-out";
+    EXPECT_LT(closed - watch->gaveUp, seconds(15)) << "closing waited for the request's own time-out";
     EXPECT_TRUE(PromptTexts().isEmpty()) << PromptTexts().join(" | ").toStdString();
 }
 

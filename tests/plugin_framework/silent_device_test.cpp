@@ -5,8 +5,6 @@
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/support/paint_watch.h"
 
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,24 +28,16 @@ TEST_F(SilentDevice, TheWindowPaintsWhileARequestWaitsAndClosingGivesItUpAtOnce)
     ASSERT_TRUE(Open(spec));
     QWidget* window = &Dialog();
     testsupport::PaintWatch watch(window);
-    int paintsBefore = -1;
-    int paintsAtClose = -1;
-    Clock::time_point closing{};
-    QTimer::singleShot(milliseconds(300), [&] { paintsBefore = watch.Paints(); });
-    QTimer::singleShot(milliseconds(2500), [&] {
-        paintsAtClose = watch.Paints();
-        closing = Clock::now();
-        window->close();
-    });
+    watch.GiveUpAfter(milliseconds(2500), [window] { window->close(); });
     const int sent = Dialog().SendRequest(QStringLiteral("/event/map.php"), QStringLiteral("app=get"),
                                           setup::CMainDialog::kRequestTimeoutMs);
     const auto returned = Clock::now();
 
     EXPECT_EQ(sent, 0);
-    ASSERT_NE(closing, Clock::time_point{}) << "the request ended before the window was closed";
-    EXPECT_GE(paintsBefore, 0);
-    EXPECT_GT(paintsAtClose, paintsBefore) << "the window stopped painting while it waited";
-    EXPECT_LT(returned - closing, seconds(15)) << "closing waited for the request's own time-out";
+    ASSERT_NE(watch.gaveUp, Clock::time_point{}) << "the request ended before the window was closed";
+    EXPECT_GE(watch.paintsBefore, 0);
+    EXPECT_GT(watch.paintsAtGiveUp, watch.paintsBefore) << "the window stopped painting while it waited";
+    EXPECT_LT(returned - watch.gaveUp, seconds(15)) << "closing waited for the request's own time-out";
     ASSERT_TRUE(guitest::PumpUntil([&] { return !window->isVisible(); }))
         << "the close never reached the window";
 }

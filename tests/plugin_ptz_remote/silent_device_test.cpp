@@ -5,8 +5,6 @@
 #include "tests/support/paint_watch.h"
 #include "tests/support/silent_host.h"
 
-#include <QTimer>
-
 #include <chrono>
 
 namespace silent_device_test {
@@ -32,24 +30,16 @@ TEST_F(RemoteSilentDome, ACommandPaintsOnAndClosingTheRemoteGivesItUpAtOnce) {
     ASSERT_EQ(remote.Connect(info), 0) << "the dome takes the connection";
 
     testsupport::PaintWatch watch(&remote);
-    int paintsBefore = -1;
-    int paintsAtClose = -1;
-    Clock::time_point closing{};
-    QTimer::singleShot(milliseconds(300), [&] { paintsBefore = watch.Paints(); });
-    QTimer::singleShot(milliseconds(1500), [&] {
-        paintsAtClose = watch.Paints();
-        closing = Clock::now();
-        remote.close();
-    });
+    watch.GiveUpAfter(milliseconds(1500), [&remote] { remote.close(); });
     const int result = remote.DoPtzControl(PTZ_UP, 0, 4, 4);
     const auto returned = Clock::now();
 
     EXPECT_EQ(result, -1);
-    ASSERT_NE(closing, Clock::time_point{}) << "the command ended before the remote was closed";
-    EXPECT_GE(paintsBefore, 0);
-    EXPECT_GT(paintsAtClose, paintsBefore) << "the remote stopped painting while it waited";
+    ASSERT_NE(watch.gaveUp, Clock::time_point{}) << "the command ended before the remote was closed";
+    EXPECT_GE(watch.paintsBefore, 0);
+    EXPECT_GT(watch.paintsAtGiveUp, watch.paintsBefore) << "the remote stopped painting while it waited";
     // Without giving up, the command would wait out the client's 10 s receive time-out.
-    EXPECT_LT(returned - closing, seconds(5)) << "closing waited for the command's own time-out";
+    EXPECT_LT(returned - watch.gaveUp, seconds(5)) << "closing waited for the command's own time-out";
     ASSERT_TRUE(guitest::PumpUntil([&] { return !remote.isVisible(); }))
         << "the close never reached the remote";
     EXPECT_TRUE(owner.messages.empty());

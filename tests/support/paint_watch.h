@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace testsupport {
 
@@ -23,6 +25,20 @@ public:
     }
     ~PaintWatch() override { qApp->removeEventFilter(this); }
     int Paints() const { return paints_; }
+
+    // For a wait that starts next: the paints are counted 300 ms in and again
+    // at after, when the time is noted and giveUp runs (the user's Cancel).
+    void GiveUpAfter(std::chrono::milliseconds after, std::function<void()> giveUp) {
+        QTimer::singleShot(std::chrono::milliseconds(300), this, [this] { paintsBefore = paints_; });
+        QTimer::singleShot(after, this, [this, giveUp = std::move(giveUp)] {
+            paintsAtGiveUp = paints_;
+            gaveUp = std::chrono::steady_clock::now();
+            giveUp();
+        });
+    }
+    int paintsBefore = -1;
+    int paintsAtGiveUp = -1;
+    std::chrono::steady_clock::time_point gaveUp{};
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
