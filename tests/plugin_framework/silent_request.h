@@ -1,0 +1,41 @@
+#pragma once
+// The silent-device check of the setup framework's windows (Pardeen, Ostrel,
+// Wistra): ask makes a request the device takes and never answers, and the
+// window is closed 2.5 s in. The window paints meanwhile, the request gives
+// up at once, and the close then reaches the window.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/plugin_framework/setup_fixture.h"
+#include "tests/support/paint_watch.h"
+
+namespace setuptest {
+
+// A reply for the page's requests that match, held until a file appears that never does.
+inline DeviceReply NeverAnswered(const testsupport::TempDir& dir, const std::string& match) {
+    return DeviceReply(match, 200, "res=200", {}, false, dir.File("never-answered"));
+}
+
+inline void ExpectLiveWhileSilent(setup::CMainDialog& window, const std::function<void()>& ask) {
+    testsupport::PaintWatch watch(&window);
+    watch.GiveUpAfter(std::chrono::milliseconds(2500), [&window] { window.close(); });
+    ask();
+    const auto returned = std::chrono::steady_clock::now();
+
+    ASSERT_NE(watch.gaveUp, std::chrono::steady_clock::time_point{})
+        << "the request ended before the window was closed";
+    EXPECT_GE(watch.paintsBefore, 0);
+    EXPECT_GT(watch.paintsAtGiveUp, watch.paintsBefore) << "the window stopped painting while it waited";
+    // The request's own limit is 30 s.
+    EXPECT_LT(returned - watch.gaveUp, std::chrono::seconds(15))
+        << "closing waited for the request's time-out";
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !window.isVisible(); }))
+        << "the close never reached the window";
+}
+
+}  // namespace setuptest
