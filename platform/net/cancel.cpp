@@ -8,8 +8,23 @@
 namespace platform::net {
 
 namespace {
+
 thread_local Cancellation* t_cancellation = nullptr;
+
+std::mutex g_liveLock;
+std::vector<Cancellation*> g_live;
+
 }  // namespace
+
+Cancellation::Cancellation() {
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    g_live.push_back(this);
+}
+
+Cancellation::~Cancellation() {
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+}
 
 void Cancellation::Cancel() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -29,7 +44,7 @@ void Cancellation::Watch(int fd) {
         ::shutdown(fd, SHUT_RDWR);
         return;
     }
-    sockets_.push_back(fd);
+    if (std::find(sockets_.begin(), sockets_.end(), fd) == sockets_.end()) sockets_.push_back(fd);
 }
 
 void Cancellation::Forget(int fd) {
@@ -55,7 +70,10 @@ void WatchSocket(int fd) {
 }
 
 void ForgetSocket(int fd) {
-    if (t_cancellation != nullptr && fd >= 0) t_cancellation->Forget(fd);
+    if (fd < 0) return;
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    for (Cancellation* cancellation : g_live)
+        cancellation->Forget(fd);
 }
 
 }  // namespace platform::net

@@ -1,7 +1,7 @@
 #pragma once
 // Giving up a blocking request from another thread. While a CancelScope is
-// active on a thread, every socket that thread connects is watched: Cancel
-// shuts them down, so a connect, send or receive blocked on one ends at once,
+// active on a thread, every socket that thread connects, sends or receives on
+// is watched: Cancel shuts them down, so a connect, send or receive blocked on one ends at once,
 // and later connects there fail with ECANCELED. Code that runs its own sockets
 // (libcurl) asks CancelRequested and ends its transfer.
 
@@ -13,6 +13,11 @@ namespace platform::net {
 
 class Cancellation {
 public:
+    Cancellation();
+    ~Cancellation();
+    Cancellation(const Cancellation&) = delete;
+    Cancellation& operator=(const Cancellation&) = delete;
+
     void Cancel();
     bool Cancelled() const;
 
@@ -40,9 +45,9 @@ private:
 
 // True when the calling thread's request was given up.
 bool CancelRequested();
-// Watches fd for the calling thread's request (nothing without one); a socket
-// is forgotten before it is closed, so that Cancel never shuts another one
-// that got its number.
+// Watches fd for the calling thread's request (nothing without one). A socket
+// is forgotten by every request before it is closed, on whatever thread, so
+// that Cancel never shuts another one that got its number.
 void WatchSocket(int fd);
 void ForgetSocket(int fd);
 

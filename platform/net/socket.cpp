@@ -228,6 +228,8 @@ int ConnectAny(const std::vector<Address>& addresses, uint32_t timeoutMs, Socket
 }
 
 int SendAll(int fd, const void* data, size_t length) {
+    // A kept connection made before this request is given up with it too.
+    WatchSocket(fd);
     auto* p = static_cast<const uint8_t*>(data);
     while (length > 0) {
         ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
@@ -242,6 +244,7 @@ int SendAll(int fd, const void* data, size_t length) {
 }
 
 ssize_t Receive(int fd, void* data, size_t length) {
+    WatchSocket(fd);
     for (;;) {
         ssize_t n = ::recv(fd, data, length, 0);
         if (n >= 0 || errno != EINTR) return n;
