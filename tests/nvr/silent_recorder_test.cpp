@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/ui/live_wait.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/paint_watch.h"
 
@@ -30,11 +31,14 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     recorder.Start();
     std::unique_ptr<testsupport::PaintWatch> watch;
     bool chosen = false;
+    bool givenUp = false;
     RunSetup([&](QWidget* window) {
         watch = std::make_unique<testsupport::PaintWatch>(window);
         watch->GiveUpAfter(milliseconds(2500), [window] { PressDialogButton(window, ui::kIdCancel); });
         Choose(window, kStatusRow);  // the page's load waits on the silent recorder
         chosen = true;
+        // The Cancel reaches the window once the page's code has unwound.
+        givenUp = ui::WaitGivenUp(window);
     });
     const auto closed = Clock::now();
     ASSERT_TRUE(chosen);
@@ -42,7 +46,7 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     ASSERT_NE(watch->gaveUp, Clock::time_point{}) << "the page's load ended before Cancel was pressed";
     EXPECT_GE(watch->paintsBefore, 0);
     EXPECT_GT(watch->paintsAtGiveUp, watch->paintsBefore) << "the window stopped painting while it waited";
-    EXPECT_FALSE(closedByFixture) << "Cancel during the wait did not close the window";
+    EXPECT_TRUE(givenUp) << "Cancel during the wait did not give the request up";
     EXPECT_LT(closed - watch->gaveUp, seconds(15)) << "closing waited for the request's own time-out";
     EXPECT_TRUE(PromptTexts().isEmpty()) << PromptTexts().join(" | ").toStdString();
 }
