@@ -159,10 +159,8 @@ int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tilt
         RemoteQuery(action, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
     if (query.empty()) return 0;
     const RemoconConnectInfo* info = connectInfo_ ? &*connectInfo_ : nullptr;
-    const int result =
-        client_ ? ui::WaitLiveFor(
-                      this, [&] { return SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false); }, -1)
-                : -1;
+    const auto send = [&] { return SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false); };
+    const int result = client_ ? ui::WaitLiveFor(this, send, -1) : -1;
     setWindowTitle(Template().caption + (result == 0 ? QString() : QString::fromLatin1(kNotSentTitle)));
     // Only a preset the device took joins the owner's list.
     if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);

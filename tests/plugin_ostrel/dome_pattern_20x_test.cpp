@@ -43,7 +43,11 @@ public:
 
 protected:
     CSetupDomePattern20x* OpenPattern(const setuptest::DeviceSpec& spec) {
-        return OpenDomeTab<CSetupDomePattern20x>(spec, "Pattern");
+        CSetupDomePattern20x* page = OpenDomeTab<CSetupDomePattern20x>(spec, "Pattern");
+        // The window is larger than the test screen and opens centred, its page's top above the
+        // screen; the window system would push a remote placed there down onto the screen.
+        if (page) Dialog().move(Dialog().x(), Dialog().y() - page->mapToGlobal(QPoint()).y() + 20);
+        return page;
     }
     CSetupDomePattern20x* OpenPattern() {
         return OpenPattern(DomeSpec("D_D", kPatternPath, PatternValues()));
