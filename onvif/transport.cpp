@@ -316,7 +316,9 @@ int Transport::Perform(const std::string& url, const std::string& action, const 
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs_);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs_, kConnectTimeoutMs));
+    const bool tls = url.compare(0, 6, "https:") == 0 || url.compare(0, 6, "HTTPS:") == 0;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::min(timeoutMs_, tls ? kTlsConnectTimeoutMs : kConnectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

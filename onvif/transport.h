@@ -27,6 +27,9 @@ class Transport {
 public:
     // The longest wait for a connection, also when the time-out is longer.
     static constexpr long kConnectTimeoutMs = 5000;
+    // The same for https, whose connection phase includes the TLS handshake: a
+    // slow device's key exchange may take longer than the connect itself.
+    static constexpr long kTlsConnectTimeoutMs = 20000;
 
     explicit Transport(int timeoutSeconds);
     ~Transport();
