@@ -77,13 +77,9 @@ protected:
         http_ = std::make_unique<testsupport::ChildProcess>(
             std::vector<std::string>{Python(), testsupport::SourcePath("tests/fakes/device_http.py"),
                                      "--devices", dir_.File("http.json"), "--record", dir_.File("http.txt")});
-        std::string log;
-        auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
-        while ((log = http_->Log()).find("device 0 ") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return 0;
-            std::this_thread::sleep_for(10ms);
-        }
-        return static_cast<uint16_t>(std::stoi(log.substr(log.rfind(' ') + 1)));
+        const std::string line = testsupport::WaitForLine(*http_, "device 0 ");
+        const size_t space = line.rfind(' ');
+        return static_cast<uint16_t>(std::atoi(line.c_str() + (space == std::string::npos ? 0 : space + 1)));
     }
     std::string Requests() { return testsupport::ReadFile(dir_.File("http.txt")); }
 

@@ -36,21 +36,7 @@ const char kContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n
 
 using testsupport::Python;
 
-// Waits until a child prints a line starting with prefix and returns the rest of that line.
-std::string WaitForLine(const ChildProcess& child, const std::string& prefix,
-                        std::chrono::milliseconds within) {
-    auto deadline = Clock::now() + within;
-    while (Clock::now() < deadline) {
-        std::string log = child.Log();
-        auto at = log.find(prefix);
-        if (at != std::string::npos) {
-            auto end = log.find('\n', at);
-            if (end != std::string::npos) return log.substr(at + prefix.size(), end - at - prefix.size());
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return {};
-}
+using testsupport::WaitForListeningPort;
 
 // A self-signed certificate made for this test run.
 struct Certificate {
@@ -135,9 +121,8 @@ public:
         if (!o.cuts.empty()) argv.insert(argv.end(), {"--cuts", o.cuts});
         if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
         child_ = ChildProcess(argv);
-        std::string port = WaitForLine(child_, "listening ", 10s);
-        EXPECT_FALSE(port.empty()) << child_.Log();
-        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+        port_ = WaitForListeningPort(child_);
+        EXPECT_NE(port_, 0) << child_.Log();
     }
     uint16_t Port() const { return port_; }
     // The n-th request the peer read (from 1); empty when none came.

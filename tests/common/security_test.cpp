@@ -89,11 +89,7 @@ protected:
             "-cert",   stem + ".pem", "-key",    stem + ".key"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ChildProcess server(argv);
-        auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
-        while (server.Log().find("ACCEPT") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_NE(server.Log().find("ACCEPT"), std::string::npos) << server.Log();
+        EXPECT_TRUE(testsupport::WaitForLog(server, "ACCEPT")) << server.Log();
         return server;
     }
 

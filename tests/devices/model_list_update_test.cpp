@@ -70,13 +70,7 @@ protected:
             argv.insert(argv.end(), {"--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
         }
         peer_ = std::make_unique<testsupport::ChildProcess>(argv);
-        auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
-        std::string log;
-        while ((log = peer_->Log()).find("listening ") == std::string::npos) {
-            if (!peer_->Running() || std::chrono::steady_clock::now() > deadline) return 0;
-            std::this_thread::sleep_for(10ms);
-        }
-        return static_cast<uint16_t>(std::stoi(log.substr(log.find("listening ") + 10)));
+        return testsupport::WaitForListeningPort(*peer_);
     }
 
     UpdateServer Server(uint16_t port, bool https = false) {

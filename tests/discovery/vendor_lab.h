@@ -100,10 +100,9 @@ protected:
         auto& child = Start({"ip", "netns", "exec", ns, vardexlab::Python(),
                              testsupport::SourcePath("tests/fakes/vendor_http.py"), "--bind", bind, "--pages",
                              dir_.File(name + ".json"), "--record", dir_.File(name + "-requests.jsonl")});
-        EXPECT_TRUE(testsupport::WaitForLog(child, "listening ")) << child.Log();
-        std::string log = child.Log();
-        size_t at = log.find("listening ");
-        return at == std::string::npos ? 0 : static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
+        const uint16_t port = testsupport::WaitForListeningPort(child);
+        EXPECT_NE(port, 0) << child.Log();
+        return port;
     }
 
     std::string RequestsTo(const std::string& name = "pages") {

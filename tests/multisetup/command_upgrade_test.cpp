@@ -38,10 +38,8 @@ public:
         process_ = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
             testsupport::Python(), testsupport::SourcePath("tests/fakes/command_device.py"), "--record",
             dir_.Path(), "--script", dir_.File("script.json")});
-        EXPECT_TRUE(WaitUntil([&] { return process_->Log().find("listening ") != std::string::npos; }))
-            << process_->Log();
-        const std::string log = process_->Log();
-        port_ = std::atoi(log.c_str() + log.find("listening ") + 10);
+        port_ = testsupport::WaitForListeningPort(*process_);
+        EXPECT_NE(port_, 0) << process_->Log();
     }
     int Port() const { return port_; }
     // The messages it received, in order.

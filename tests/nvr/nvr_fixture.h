@@ -102,15 +102,7 @@ public:
                                          dir_.File("connections")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = testsupport::ChildProcess(argv);
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
-        while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string log = process_.Log();
-            const size_t at = log.find("listening ");
-            if (at != std::string::npos && log.find('\n', at) != std::string::npos)
-                port_ = std::stoi(log.substr(at + 10));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        port_ = testsupport::WaitForListeningPort(process_);
         ASSERT_NE(port_, 0) << "the simulated recorder did not start: " << process_.Log();
     }
     void Stop() {

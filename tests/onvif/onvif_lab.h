@@ -45,20 +45,8 @@ public:
                                          "--record", dir_.File("record.txt")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = std::make_unique<testsupport::ChildProcess>(argv);
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPeerStarts;
-        for (;;) {
-            std::string log = process_->Log();
-            size_t at = log.find("ready port=");
-            if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
-                port_ = std::stoi(log.substr(at + 11));
-                break;
-            }
-            if (!process_->Running() || std::chrono::steady_clock::now() > deadline) {
-                error_ = "the simulated device did not start: " + log;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        port_ = std::atoi(testsupport::WaitForLine(*process_, "ready port=").c_str());
+        if (port_ <= 0) error_ = "the simulated device did not start: " + process_->Log();
     }
 
     bool Ok() const { return error_.empty(); }

@@ -61,23 +61,8 @@ inline std::string Sha256(const std::string& data) {
 
 using testsupport::Python;
 
-// Waits until the child prints a line starting with prefix; the rest of that line.
-inline std::string WaitForLine(const ChildProcess& child, const std::string& prefix,
-                               std::chrono::milliseconds within = testsupport::kPeerStarts) {
-    const auto deadline = Clock::now() + within;
-    for (;;) {
-        // What a child printed before it ended is in its log already.
-        const bool ended = !child.Running();
-        const std::string log = child.Log();
-        const auto at = log.find(prefix);
-        if (at != std::string::npos) {
-            const auto end = log.find('\n', at);
-            if (end != std::string::npos) return log.substr(at + prefix.size(), end - at - prefix.size());
-        }
-        if (ended || Clock::now() >= deadline) return {};
-        std::this_thread::sleep_for(10ms);
-    }
-}
+using testsupport::WaitForLine;
+using testsupport::WaitForListeningPort;
 
 // Waits until path exists and returns its text (empty when it never came).
 inline std::string WaitForFile(const std::string& path,
@@ -127,9 +112,8 @@ public:
             argv.insert(argv.end(), {"--pages", pages});
         }
         child_ = ChildProcess(argv);
-        const std::string port = WaitForLine(child_, "listening ");
-        EXPECT_FALSE(port.empty()) << child_.Log();
-        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+        port_ = WaitForListeningPort(child_);
+        EXPECT_NE(port_, 0) << child_.Log();
     }
     explicit CgiDevice(const TempDir& dir) : CgiDevice(dir, Options{}) {}
 
@@ -197,9 +181,8 @@ public:
         if (!o.cuts.empty()) argv.insert(argv.end(), {"--cuts", o.cuts});
         if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
         child_ = ChildProcess(argv);
-        const std::string port = WaitForLine(child_, "listening ");
-        EXPECT_FALSE(port.empty()) << child_.Log();
-        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+        port_ = WaitForListeningPort(child_);
+        EXPECT_NE(port_, 0) << child_.Log();
     }
     uint16_t Port() const { return port_; }
     // The n-th request the peer read (from 1); empty when none came in time.

@@ -102,9 +102,8 @@ public:
                                      "--position-split", std::to_string(o.positionSplit)});
         if (o.delayAcks) argv.push_back("--delay-acks");
         child_ = ChildProcess(argv);
-        const std::string port = WaitForLine(child_, "listening ");
-        EXPECT_FALSE(port.empty()) << child_.Log();
-        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+        port_ = WaitForListeningPort(child_);
+        EXPECT_NE(port_, 0) << child_.Log();
     }
     explicit Encoder(const TempDir& dir) : Encoder(dir, Options{}) {}
     uint16_t Port() const { return port_; }

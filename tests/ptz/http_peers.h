@@ -27,9 +27,8 @@ public:
         if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
         if (o.rawSplit) argv.insert(argv.end(), {"--raw-split", std::to_string(o.rawSplit)});
         child_ = ChildProcess(argv);
-        const std::string port = WaitForLine(child_, "listening ");
-        EXPECT_FALSE(port.empty()) << child_.Log();
-        port_ = static_cast<uint16_t>(std::atoi(port.c_str()));
+        port_ = WaitForListeningPort(child_);
+        EXPECT_NE(port_, 0) << child_.Log();
     }
     explicit PtzDevice(const TempDir& dir, const std::string& mode = "ok")
         : PtzDevice(dir, Options{mode, nullptr, 0}) {}

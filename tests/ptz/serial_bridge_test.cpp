@@ -106,7 +106,7 @@ TEST(SerialBridge, ExactBytesOfTheFramesOnTheWire) {
                                      "--mode",   "sink",
                                      "--record", dir.Path()};
     ChildProcess sink(argv);
-    const uint16_t port = static_cast<uint16_t>(std::atoi(WaitForLine(sink, "listening ").c_str()));
+    const uint16_t port = WaitForListeningPort(sink);
     {
         SerialBridgeClient client;
         ASSERT_EQ(client.Connect("127.0.0.1", port), 0);
@@ -164,7 +164,7 @@ TEST(SerialBridge, AFailedSendClosesTheSocketForGood) {
     // A peer that hangs up at once: a later send fails and closes the socket.
     ChildProcess closing(
         {Python(), testsupport::SourcePath("tests/fakes/stream_peer.py"), "--mode", "close"});
-    const uint16_t port = static_cast<uint16_t>(std::atoi(WaitForLine(closing, "listening ").c_str()));
+    const uint16_t port = WaitForListeningPort(closing);
     ASSERT_EQ(client.Connect("127.0.0.1", port), 0);
     int result = 0;
     const auto deadline = Clock::now() + testsupport::kWorkEnds;
@@ -221,7 +221,7 @@ TEST(SerialBridge, TheConnectRequestAndASilentProxy) {
 
     // A proxy that accepts and never answers: Connect gives up after its wait.
     ChildProcess stall({Python(), testsupport::SourcePath("tests/fakes/stream_peer.py"), "--mode", "stall"});
-    const uint16_t port = static_cast<uint16_t>(std::atoi(WaitForLine(stall, "listening ").c_str()));
+    const uint16_t port = WaitForListeningPort(stall);
     SerialBridgeClient waiting;
     waiting.SetProxy("127.0.0.1", port, nullptr, nullptr);
     EXPECT_EQ(waiting.Connect("127.0.0.1", 7000), -1);

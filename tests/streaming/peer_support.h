@@ -57,15 +57,7 @@ public:
         argv.push_back(testsupport::SourcePath(script));
         argv.insert(argv.end(), args.begin(), args.end());
         process_ = testsupport::ChildProcess(argv);
-        WaitUntil(
-            [&] {
-                std::string log = process_.Log();
-                auto at = log.find("listening ");
-                if (at == std::string::npos) return !process_.Running();
-                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-                return true;
-            },
-            testsupport::kPeerStarts);
+        port_ = testsupport::WaitForListeningPort(process_);
         if (port_ == 0) ADD_FAILURE() << script << " did not start: " << process_.Log();
     }
     uint16_t Port() const { return port_; }

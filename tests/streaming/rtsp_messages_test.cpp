@@ -270,15 +270,7 @@ public:
                                          "--record", dir_.Path()};
         argv.insert(argv.end(), args.begin(), args.end());
         process_ = testsupport::ChildProcess(argv);
-        kestrowtest::WaitUntil(
-            [&] {
-                std::string log = process_.Log();
-                auto at = log.find("listening ");
-                if (at == std::string::npos) return false;
-                port_ = static_cast<uint16_t>(std::stoi(log.substr(at + 10)));
-                return true;
-            },
-            testsupport::kPeerStarts);
+        port_ = testsupport::WaitForListeningPort(process_);
         if (port_ == 0) ADD_FAILURE() << "device did not start: " << process_.Log();
     }
     uint16_t Port() const { return port_; }

@@ -197,6 +197,30 @@ bool WaitForLog(const ChildProcess& child, const std::string& text, std::chrono:
     }
 }
 
+std::string WaitForLine(const ChildProcess& child, const std::string& text,
+                        std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        // Read whether it ended before its log: what it printed before it ended is in the log.
+        const bool ended = !child.Running();
+        const std::string log = child.Log();
+        const size_t at = log.find(text);
+        if (at != std::string::npos) {
+            const size_t end = log.find('\n', at);
+            if (end != std::string::npos) return log.substr(at + text.size(), end - at - text.size());
+        }
+        if (ended || std::chrono::steady_clock::now() > deadline) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+uint16_t WaitForListeningPort(const ChildProcess& child, std::chrono::milliseconds within) {
+    const std::string rest = WaitForLine(child, "listening ", within);
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(rest.c_str(), &end, 10);
+    return end != rest.c_str() && port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
+}
+
 std::string SourcePath(const std::string& relative) {
     const char* root = std::getenv("CORVEXA_SOURCE_DIR");
     return std::string(root ? root : ".") + "/" + relative;

@@ -48,6 +48,13 @@ bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within = kPeerStart
 // True once the child has printed text; false when it ends first or the time passes.
 bool WaitForLog(const ChildProcess& child, const std::string& text,
                 std::chrono::milliseconds within = kPeerStarts);
+// Once the child has printed a whole line holding text: the rest of that line after text.
+// Empty when it ends first or the time passes.
+std::string WaitForLine(const ChildProcess& child, const std::string& text,
+                        std::chrono::milliseconds within = kPeerStarts);
+// The port of the "listening <port>" line a fake prints once bound; 0 when it ends first or
+// the time passes. A line still being written is never read as a shorter port.
+uint16_t WaitForListeningPort(const ChildProcess& child, std::chrono::milliseconds within = kPeerStarts);
 // Text of the source tree (CORVEXA_SOURCE_DIR) joined with a relative path.
 std::string SourcePath(const std::string& relative);
 // Debian's interpreter when present: a version manager's shim costs about a
