@@ -261,7 +261,7 @@ TEST_F(AppTest, SecondStartBringsTheFirstWindowBackAndEnds) {
             outcome = later.Start(nullptr);
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, testsupport::kWorkEndsMs));
         second.join();
         return outcome;
     };

@@ -344,7 +344,7 @@ TEST_F(Dialogs, WebWindowOpensItsAddressAndDeletesItselfWhenClosed) {
 
     // The close button does, and the window deletes itself.
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::kWorkEndsMs));
 }
 
 TEST_F(Dialogs, EachWebWindowIsItsOwnAndAnEmptyAddressNavigatesNowhere) {
@@ -358,11 +358,11 @@ TEST_F(Dialogs, EachWebWindowIsItsOwnAndAnEmptyAddressNavigatesNowhere) {
     EXPECT_TRUE(second->View()->url().isEmpty());
 
     second->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, testsupport::kWorkEndsMs));
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isVisible());
     first->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, testsupport::kWorkEndsMs));
 }
 
 }  // namespace dialogs_test

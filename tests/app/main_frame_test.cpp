@@ -196,7 +196,7 @@ TEST_F(MainFrameTest, AllDevicesStartsWsDiscoveryTwoSecondsLaterWithoutBlocking)
     WaitPastRefreshGuard();
     Refresh(frame);
     ASSERT_EQ(starts_.size(), 3u) << "the window does not wait for the second protocol";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return starts_.size() == 4; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return starts_.size() == 4; }, testsupport::kWorkEndsMs));
     ASSERT_EQ(starts_.size(), 4u);
     EXPECT_EQ(starts_[2].mode, CMainFrame::kModeVendor);
     EXPECT_EQ(starts_[3].mode, CMainFrame::kModeOnvif);
@@ -385,7 +385,8 @@ TEST_F(MainFrameTest, WindowCommandsSaveTheLanguageChoice) {
     frame->SendCommand(CMainFrame::kIdLanguageJapanese);
     std::filesystem::remove(State("language.txt"));
     frame->setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(State("language.txt")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(State("language.txt")); },
+                                testsupport::kWorkEndsMs));
     EXPECT_EQ(testsupport::ReadFile(State("language.txt")), "3");
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/shell/commands/device_menu.h"
 #include "tests/app/program_in_lab.h"
+#include "tests/support/deadlines.h"
 #include "tests/support/device_http_fake.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ TEST_F(QuickViewInNamespace, QuickViewOpensTheViewerOnTheFoundBox) {
                r.user == "admin";
     }));
     viewer->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, testsupport::kWorkEndsMs));
     app->ExitInstance();
 }
 

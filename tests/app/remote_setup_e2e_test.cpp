@@ -62,7 +62,7 @@ protected:
     // The device's row selected, then a right-click on it choosing command id.
     std::vector<int> RightClickChoosing(int id) {
         ui::PumpWindowMessages();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view_->HasPending(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view_->HasPending(); }, testsupport::kWorkEndsMs));
         ReportCtrl* report = view_->Report();
         const QModelIndex row = view_->Model()->index(0, CChildView::kColName);
         report->selectionModel()->select(row,
@@ -233,7 +233,7 @@ TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded
               0u)
         << request.substr(0, 200);
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::kWorkEndsMs));
 }
 
 }  // namespace remote_setup_e2e_test

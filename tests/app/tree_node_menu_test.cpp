@@ -287,7 +287,7 @@ TEST_F(TreeNodeMenu, ExportWritesTheSelectedGroupsDevices) {
     EXPECT_TRUE(view_->SendCommand(DeviceTreeView::kIdExport));
     StopCommandWorkers();
     EXPECT_GT(QFileInfo(prompts_.path).size(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts_.boxes.empty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts_.boxes.empty(); }, testsupport::kWorkEndsMs));
 }
 
 }  // namespace tree_node_menu_test

@@ -12,6 +12,7 @@
 #include "nvr/controls/tree_view.h"
 #include "nvr/core/painting.h"
 #include "tests/nvr/controls_fixture.h"
+#include "tests/support/deadlines.h"
 
 namespace tree_view_test {
 
@@ -160,7 +161,7 @@ TEST_F(TreeViewTest, ALabelTheTreeCutsOffShowsWholeInATooltip) {
         auto ask = [&](QTreeWidgetItem* item) {
             // Qt hides a tooltip a moment after it is told to.
             QToolTip::hideText();
-            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, testsupport::kWorkEndsMs));
             const QPoint at = tree->visualItemRect(item).center();
             QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
             QApplication::sendEvent(tree->viewport(), &help);

@@ -3,6 +3,7 @@
 
 #include "plugin/framework/cell_list.h"
 
+#include "tests/support/deadlines.h"
 #include "tests/ui/gui_test.h"
 
 #include <QFontInfo>
@@ -85,7 +86,8 @@ TEST_F(CellList, AClickMarksOnlyItsCellOfTheSelectedRow) {
     EXPECT_EQ(Fill(rows, 4, 1), Base());
     list_->clearFocus();
     list_->viewport()->repaint();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list_->hasFocus(); }, 20000)) << "a marked cell takes the focus";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list_->hasFocus(); }, testsupport::kWorkEndsMs))
+        << "a marked cell takes the focus";
 }
 
 TEST_F(CellList, AClickOutsideEveryCellMarksNothing) {

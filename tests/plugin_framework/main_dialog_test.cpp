@@ -4,6 +4,7 @@
 #include "plugin/framework/popup_message.h"
 #include "tests/plugin_framework/probe_pages.h"
 #include "tests/plugin_framework/setup_fixture.h"
+#include "tests/support/deadlines.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST_F(MainDialog, ThePopupSaysLoadingUntilItsTimeHasPassed) {
     EXPECT_TRUE(popup->IsShown());
     EXPECT_EQ(popup->size(), QSize(280, 80));
     // It goes away by itself once the thread is back in its loop.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, testsupport::kWorkEndsMs));
     EXPECT_GT(std::time(nullptr), popup->HideTime());
 }
 
@@ -223,7 +224,7 @@ TEST(Popup, StaysUpUntilAShowArmsItsTimer) {
     EXPECT_TRUE(popup.IsShown());
     EXPECT_EQ(popup.geometry().center(), owner.frameGeometry().center());
     const std::int64_t hide = popup.HideTime();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, testsupport::kWorkEndsMs));
     EXPECT_GT(std::time(nullptr), hide);
     EXPECT_FALSE(popup.IsShown());
     EXPECT_EQ(popup.Text(), "Saving...");
@@ -238,7 +239,7 @@ TEST(Popup, ATickWhileItPaintsDoesNotHideIt) {
     ASSERT_TRUE(popup.CreatePopup(QRect(150, 150, 280, 80), &owner));
     // An earlier show, long over.
     popup.ShowFor(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.IsShown(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.IsShown(); }, testsupport::kWorkEndsMs));
     // The timer ticks inside the show's own pump of pending events.
     bool ticked = false;
     QTimer::singleShot(0, &popup, [&] { ticked = popup.FireTimer(setup::CPopupMessage::kTimerId); });

@@ -15,5 +15,7 @@ inline constexpr std::chrono::seconds kPeerStarts{120};
 inline constexpr std::chrono::seconds kWindowShows{120};
 // Work that takes a second on a quiet machine (a page load, a save, a reply) ends.
 inline constexpr std::chrono::seconds kWorkEnds{60};
+// kWorkEnds in the milliseconds QTest::qWaitFor takes.
+inline constexpr int kWorkEndsMs = static_cast<int>(std::chrono::milliseconds(kWorkEnds).count());
 
 }  // namespace testsupport

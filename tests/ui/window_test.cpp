@@ -3,6 +3,7 @@
 
 #include "platform/ui/window.h"
 
+#include "tests/support/deadlines.h"
 #include "tests/ui/gui_test.h"
 
 #include <QCoreApplication>
@@ -192,7 +193,8 @@ TEST_F(WindowTest, TimersTickByIdAndStopOrRestartById) {
     Recorder wnd;
     wnd.SetTimer(1, 10);
     wnd.SetTimer(2, 15);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wnd.ticks[1] >= 3 && wnd.ticks[2] >= 2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wnd.ticks[1] >= 3 && wnd.ticks[2] >= 2; }, testsupport::kWorkEndsMs));
 
     wnd.KillTimer(1);
     wnd.SetTimer(2, 60000);  // same id: replaces the running timer

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "tests/support/deadlines.h"
 #include "tests/video/media_clips.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/frame_pipeline.h"
@@ -213,7 +214,7 @@ TEST(LiveViewTest, ClosedStreamEmptiesTheQueueAndThePictureStays) {
         view.OnStreamFrame(&info);
     };
     deliver(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.PicturesShown() >= 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.PicturesShown() >= 1; }, testsupport::kWorkEndsMs));
     for (int i = 1; i < 40; ++i)
         deliver(i);
     view.SendMessage(WM_LIVE_CLOSED);

@@ -11,6 +11,7 @@
 
 #include "tests/streaming/peer_support.h"
 #include "tests/streaming/rtsp_support.h"
+#include "tests/support/deadlines.h"
 #include "tests/ui/xvfb_screen.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/live_view.h"
@@ -56,7 +57,8 @@ TEST(ViewerPictures, EachCodecOverEachTransport) {
             view.resize(400, 400);
             view.show();
             view.Connect(handle, rtsptest::Url(server.Port(), c.mount), "", "", c.transport, {});
-            EXPECT_TRUE(QTest::qWaitFor([&] { return view.PicturesShown() >= 5; }, 30000)) << server.Log();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view.PicturesShown() >= 5; }, testsupport::kWorkEndsMs))
+                << server.Log();
             EXPECT_EQ(view.Shown().size(), QSize(320, 240));
             EXPECT_EQ(view.CurrentRect().window, (viewer::Rect{0, 50, 400, 350}));
             ExpectRedWithBars(view);
@@ -110,7 +112,8 @@ TEST(ViewerLibrary, ModesOutsideTheThreeOpenNothing) {
     EXPECT_EQ(viewertest::Combo(viewers[0], 1000)->count(), 0);
     QPointer<QWidget> window(viewers[0]);
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));  // deleted itself
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.isNull(); }, testsupport::kWorkEndsMs));  // deleted itself
 }
 
 TEST(ViewerLibrary, TheGivenListPlaysThroughAProxy) {
@@ -137,14 +140,16 @@ TEST(ViewerLibrary, TheGivenListPlaysThroughAProxy) {
     QWidget* view = window->findChild<QWidget*>("live view");
     ASSERT_NE(view, nullptr);
     window->resize(window->width() + 400 - view->width(), window->height() + 400 - view->height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(400, 400); }, 20000)) << view->width();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(400, 400); }, testsupport::kWorkEndsMs))
+        << view->width();
     // Red pixels once the stream arrives through the proxy.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return IsRed(view->grab().toImage().pixel(200, 200)); }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsRed(view->grab().toImage().pixel(200, 200)); },
+                                testsupport::kWorkEndsMs))
         << server.Log() << proxy.Log();
     ExpectRedWithBars(*view);
     EXPECT_EQ(proxy.Connects(server.Port()), 1) << proxy.Log();
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::kWorkEndsMs));
 }
 
 // The library's window on a real X server, saved for people to look at.
