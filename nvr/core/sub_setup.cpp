@@ -8,7 +8,6 @@
 #include "nvr/core/list_codecs.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
-#include "nvr/core/url_codec.h"
 #include "platform/ui/prompts.h"
 
 namespace nvr {
@@ -114,9 +113,7 @@ bool CSubSetup::ValueChanged(const std::string& key) const {
 
 void CSubSetup::BuildQuery(std::string& query) {
     FormatStringA(query, "setup_code=%d", writeCode_);
-    if (!current_) return;
-    for (size_t i = 1; i < current_->size(); ++i)
-        query += "&" + (*current_)[i].key + "=" + UrlEncode((*current_)[i].value);
+    if (current_) query += TokenQuery(*current_);
 }
 
 int CSubSetup::SplitReply(const std::string& reply, CStrListA& list, std::unique_ptr<TokenTable>& table) {
@@ -128,9 +125,7 @@ int CSubSetup::SplitReply(const std::string& reply, CStrListA& list, std::unique
 int CSubSetup::ParseReply(const std::string& reply) {
     if (splitList_.Split(reply, "&") == 0) return 0;
     current_.reset();
-    loaded_ = std::make_unique<TokenTable>();
-    for (const std::string& piece : splitList_.Items())
-        loaded_->Add(piece);
+    loaded_ = TokenTableOf(splitList_);
     if (!EqualsNoCase(loaded_->front().value, "200")) return 0;
     current_ = std::make_unique<TokenTable>(*loaded_);
     return 1;

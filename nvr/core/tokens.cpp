@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "nvr/core/text.h"
+#include "nvr/core/url_codec.h"
 
 namespace nvr {
 
@@ -83,12 +84,24 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list) {
+std::unique_ptr<TokenTable> TokenTableOf(const CStrListA& list) {
     auto table = std::make_unique<TokenTable>();
     for (const std::string& piece : list.Items())
         table->Add(piece);
+    return table;
+}
+
+std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list) {
+    auto table = TokenTableOf(list);
     if (table->empty() || !EqualsNoCase((*table)[0].value, "200")) return nullptr;
     return table;
+}
+
+std::string TokenQuery(const TokenTable& table) {
+    std::string query;
+    for (size_t i = 1; i < table.size(); ++i)
+        query += "&" + table[i].key + "=" + UrlEncode(table[i].value);
+    return query;
 }
 
 const std::string& TokenTableGet(const TokenTable* table, const std::string& key) {

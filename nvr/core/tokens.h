@@ -79,8 +79,12 @@ private:
 // Case-insensitive comparison of keys and reply codes (ASCII letters only).
 bool EqualsNoCase(const std::string& a, const std::string& b);
 
+// One token per piece, whatever the reply code.
+std::unique_ptr<TokenTable> TokenTableOf(const CStrListA& list);
 // One token per piece; null unless the first value is "200" (any case).
 std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list);
+// "&key=<URL-encoded value>" for every token but the first (the reply code).
+std::string TokenQuery(const TokenTable& table);
 // The value of the first token whose key matches; a shared empty string when
 // the table is absent or has no such key.
 const std::string& TokenTableGet(const TokenTable* table, const std::string& key);
