@@ -16,12 +16,15 @@ bash scripts/install-deps.sh
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 # clang puts a static sanitizer runtime only into executables, so the shared libraries
 # (linked with --no-undefined) could not resolve it: everything uses the shared runtime.
+# That runtime must be the first library a fuzzer loads, but libFuzzer's link puts
+# libstdc++ ahead of it; so executables name libstdc++ themselves, behind it.
 runtime=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
 link="-fsanitize=address,undefined -shared-libsan -Wl,-rpath,$runtime"
 cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-      -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" \
+      -DCMAKE_EXE_LINKER_FLAGS="$link -nostdlib++ -lstdc++" -DCMAKE_CXX_STANDARD_LIBRARIES="" \
+      -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" \
       -DCORVEXA_LIBFUZZER=ON -DCORVEXA_BENCH=OFF >/dev/null
 cmake --build fuzz-build --target "${target}_fuzz" -j "$(nproc)"
 
