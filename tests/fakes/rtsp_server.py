@@ -28,6 +28,9 @@ and when a client's connection ends:
                                                  a plain colour (red, green, blue, white, black)
                                                  also colours the MPEG-4 clip
   --stream1 h264|mjpeg|mpeg4                     what /1/stream1 serves (the setup pages' fixed address)
+  --stream1-file PATH                            /1/stream1 serves the H.264 elementary stream (Annex B)
+                                                 in PATH as it is, parameter sets included, once from
+                                                 its start for every client, at 25 pictures a second
   --multicast GROUP                              an address pool for multicast clients
   --own-media                                    every client gets a pipeline of its own
   --prepared N                                   /clip keeps N pipelines built and prerolled before
@@ -88,6 +91,7 @@ def parse_args():
     p.add_argument("--with-mpeg4", action="store_true")
     p.add_argument("--mpeg4-at-root", action="store_true")
     p.add_argument("--stream1", choices=["h264", "mjpeg", "mpeg4"], default="h264")
+    p.add_argument("--stream1-file", default="")
     p.add_argument("--clip", default="")
     p.add_argument("--multicast", default="")
     p.add_argument("--own-media", action="store_true")
@@ -261,6 +265,13 @@ def main():
         )
     elif args.stream1 == "mpeg4":
         lines["/1/stream1"] = lines["/mpeg4"]
+    if args.stream1_file:
+        # h264parse gives each picture its decoding time from the 25 a second
+        # it assumes, which paces the file.
+        lines["/1/stream1"] = (
+            "filesrc location=%s ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! "
+            "rtph264pay config-interval=-1 pt=96 name=pay0" % args.stream1_file
+        )
     if args.clip:
         lines["/clip"] = clip_line(args.clip)
     if args.mpeg4_at_root:
@@ -275,7 +286,9 @@ def main():
         # shared media at once can abort the server (gst_rtsp_media_get_rates),
         # so tests that open many sessions together ask for a media per client.
         # A file plays from its start for each client.
-        from_file = path in ("/mpeg4", "/clip", "/") or (path == "/1/stream1" and args.stream1 == "mpeg4")
+        from_file = path in ("/mpeg4", "/clip", "/") or (
+            path == "/1/stream1" and (args.stream1 == "mpeg4" or args.stream1_file)
+        )
         factory.set_shared(not args.own_media and not from_file)
         if permissions is not None:
             factory.set_permissions(permissions)

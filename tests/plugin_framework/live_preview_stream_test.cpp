@@ -5,12 +5,16 @@
 #include "tests/plugin_framework/preview_page.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/streaming/peer_support.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/process.h"
+#include "tests/video/media_clips.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace live_preview_stream_test {
@@ -63,6 +67,41 @@ TEST_F(LivePreviewStream, EachCodecShowsAndHidingAndShowingReconnects) {
         EXPECT_EQ(server.Lines("REQ PLAY").size(), 2u) << server.Log();
         Dialog().DestroySetupWindow();
     }
+}
+
+TEST_F(LivePreviewStream, APictureLargerThanDevicesMakeIsRefusedBeforeDecodingAndTheTrueOneShows) {
+    // Two seconds whose parameter sets announce 16240 x 16240 (a 263 MB luma
+    // plane), then the true 320 x 240 stream, all from GStreamer's server.
+    testsupport::TempDir dir;
+    const videotest::Clip clip =
+        videotest::MakeClip(dir.Path(), "clip.h264", 320, 240, 125,
+                            "-c:v libx264 -profile:v baseline -bf 0 -g 25 -pix_fmt yuv420p -f h264");
+    ASSERT_EQ(clip.records.size(), 125u);
+    std::vector<videotest::Bytes> stream = videotest::AnnouncingSize(clip.records, 50, 16240, 16240);
+    ASSERT_NE(stream[0], clip.records[0]);
+    stream.insert(stream.end(), clip.records.begin(), clip.records.end());
+    {
+        std::ofstream out(dir.File("stream.h264"), std::ios::binary);
+        for (const videotest::Bytes& record : stream)
+            out.write(reinterpret_cast<const char*>(record.data()),
+                      static_cast<std::streamsize>(record.size()));
+    }
+    PythonPeer server("tests/fakes/rtsp_server.py", {"--auth", "basic", "--user", "admin", "--password",
+                                                     "1234", "--stream1-file", dir.File("stream.h264")});
+    ASSERT_NE(server.Port(), 0);
+    const testsupport::AllocationWatch watch;
+    PreviewPage* page = OpenPage(PreviewStyle{}, server.Port());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !SlotBlank(*page); })) << server.Log();
+    {
+        preview::ChannelSlot* slot = page->preview.Manager()->Dispatcher().GetSlot(0);
+        std::lock_guard guard(slot->decodeLock);
+        EXPECT_EQ(slot->width, 320);
+        EXPECT_EQ(slot->height, 240);
+    }
+    // Far below what the announced picture takes, far above a 320 x 240 stream's needs.
+    EXPECT_LT(watch.PeakGrowth(), size_t{32} << 20);
+    Dialog().DestroySetupWindow();
 }
 
 TEST_F(LivePreviewStream, AnEx2PageGoesThroughTheProxy) {

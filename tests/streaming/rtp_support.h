@@ -135,6 +135,30 @@ inline uint16_t SequenceOf(const Bytes& packet) {
     return static_cast<uint16_t>(packet[2] << 8 | packet[3]);
 }
 
+// Interleaved RTP packets (channel 0, payload type 96) of H.264 units, one
+// NAL unit each, numbered from firstSequence; a unit's last packet has the marker.
+inline Bytes InterleavedUnits(const std::vector<std::vector<Bytes>>& units, uint16_t firstSequence) {
+    Bytes stream;
+    uint16_t sequence = firstSequence;
+    uint32_t timestamp = 0;
+    for (const auto& unit : units) {
+        for (size_t i = 0; i < unit.size(); ++i) {
+            Live5::RTSP::RtpPacketSpec spec;
+            spec.interleaved = 1;
+            spec.payloadType = 96;
+            spec.marker = i + 1 == unit.size() ? 1 : 0;
+            spec.sequence = sequence++;
+            spec.timestamp = timestamp;
+            spec.payload = unit[i].data();
+            spec.payloadLength = static_cast<uint16_t>(unit[i].size());
+            const Bytes packet = Live5::RTSP::BuildRtpPacket(spec);
+            stream.insert(stream.end(), packet.begin(), packet.end());
+        }
+        timestamp += 3000;
+    }
+    return stream;
+}
+
 // Runs a program to its end; its stdout and stderr are returned in output.
 inline int RunTool(const std::vector<std::string>& argv, std::string& output) {
     testsupport::TempDir dir;

@@ -219,31 +219,6 @@ TEST(RtspSession, EveryPictureFromTheFirstArrivesOverEachInterleavedTransport) {
     }
 }
 
-// Interleaved RTP packets (channel 0, payload type 96) of H.264 units, one
-// NAL unit each, numbered from firstSequence; a unit's last packet has the marker.
-rtptest::Bytes InterleavedUnits(const std::vector<std::vector<rtptest::Bytes>>& units,
-                                uint16_t firstSequence) {
-    rtptest::Bytes stream;
-    uint16_t sequence = firstSequence;
-    uint32_t timestamp = 0;
-    for (const auto& unit : units) {
-        for (size_t i = 0; i < unit.size(); ++i) {
-            Live5::RTSP::RtpPacketSpec spec;
-            spec.interleaved = 1;
-            spec.payloadType = 96;
-            spec.marker = i + 1 == unit.size() ? 1 : 0;
-            spec.sequence = sequence++;
-            spec.timestamp = timestamp;
-            spec.payload = unit[i].data();
-            spec.payloadLength = static_cast<uint16_t>(unit[i].size());
-            const rtptest::Bytes packet = Live5::RTSP::BuildRtpPacket(spec);
-            stream.insert(stream.end(), packet.begin(), packet.end());
-        }
-        timestamp += 3000;
-    }
-    return stream;
-}
-
 // The H.264 frame types a session receives from the test device started with
 // these arguments, once it has `count` of them (or 20 s passed); bytes: of all
 // its media records.
@@ -274,7 +249,7 @@ TEST(RtspSession, AKeyFrameLedByAnSeiEndsALossBeforeTheFirstPicture) {
     const rtptest::Bytes p = {0x41, 0x9A, 0x00, 0x10};
     testsupport::TempDir dir;
     const std::string media = dir.File("media.bin");
-    rtptest::WriteBytes(media, InterleavedUnits({{sei, sps, pps, idr}, {p}, {p}}, 103));
+    rtptest::WriteBytes(media, rtptest::InterleavedUnits({{sei, sps, pps, idr}, {p}, {p}}, 103));
     EXPECT_EQ(PlayedH264Types({"--play-media", media}, 3), (std::vector<int>{12, 15, 15}));
 }
 
@@ -284,7 +259,7 @@ TEST(RtspSession, APlayAnswerWithoutASequenceNumberCostsNoPicture) {
     const rtptest::Bytes p = {0x41, 0x9A, 0x00, 0x10};
     testsupport::TempDir dir;
     const std::string media = dir.File("media.bin");
-    rtptest::WriteBytes(media, InterleavedUnits({{p}, {p}, {p}}, 500));
+    rtptest::WriteBytes(media, rtptest::InterleavedUnits({{p}, {p}, {p}}, 500));
     EXPECT_EQ(PlayedH264Types({"--no-rtp-seq", "--play-media", media}, 3), (std::vector<int>{15, 15, 15}));
 }
 
@@ -298,7 +273,7 @@ TEST(RtspSession, PicturesLargerThanOneReadArriveWhole) {
     const rtptest::Bytes p = {0x41, 0x9A, 0x00, 0x10};
     testsupport::TempDir dir;
     const std::string media = dir.File("media.bin");
-    rtptest::WriteBytes(media, InterleavedUnits({{slice}, {slice, slice, slice}, {p}}, 500));
+    rtptest::WriteBytes(media, rtptest::InterleavedUnits({{slice}, {slice, slice, slice}, {p}}, 500));
     int64_t bytes = 0;
     EXPECT_EQ(PlayedH264Types({"--no-rtp-seq", "--play-media", media}, 3, &bytes),
               (std::vector<int>{15, 15, 15}));

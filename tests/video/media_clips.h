@@ -30,6 +30,14 @@ std::vector<Bytes> Packets(const std::string& path, const std::string& demuxer =
 // decoded one).
 std::vector<Bytes> FfmpegDecodeAll(const std::string& path, const std::vector<std::string>& pixelFormats,
                                    const std::string& demuxer = "");
+// The record with its baseline-profile SPS rewritten to announce a picture
+// of width x height, the rest of the record as it was: what a hostile device
+// can send in 1.5 KB. Empty when the record has no baseline SPS.
+Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height);
+// The first count records, each SPS among them rewritten so; records without
+// one as they were.
+std::vector<Bytes> AnnouncingSize(const std::vector<Bytes>& records, size_t count, uint32_t width,
+                                  uint32_t height);
 // ffmpeg's decode of the clip as raw pictures (extra: options before -f rawvideo).
 Bytes FfmpegDecode(const std::string& path, const std::string& pixelFormat, const std::string& extra = "",
                    const std::string& demuxer = "");

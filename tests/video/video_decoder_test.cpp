@@ -20,6 +20,7 @@
 using namespace video;
 using videotest::Bytes;
 using videotest::Clip;
+using videotest::WithSpsSize;
 
 namespace video_decoder_test {
 
@@ -321,88 +322,6 @@ TEST_F(VideoDecoderTest, EdgeCases) {
         EXPECT_EQ(decoder.GetPicture(16, 0, nullptr), picture);
         EXPECT_TRUE(Bytes(picture, picture + 360 * 240 * 4) == before);
     }
-}
-
-// The record with its baseline-profile SPS rewritten to announce a picture
-// of width x height, the rest of the record as it was: what a hostile device
-// can send in 1.5 KB.
-Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height) {
-    size_t sps = 0;
-    while (sps + 3 < record.size() && !(record[sps] == 0 && record[sps + 1] == 0 && record[sps + 2] == 1 &&
-                                        (record[sps + 3] & 0x1F) == 7))
-        ++sps;
-    EXPECT_LT(sps + 3, record.size()) << "no SPS";
-    if (sps + 3 >= record.size()) return {};
-    size_t end = sps + 4;
-    while (end + 2 < record.size() && !(record[end] == 0 && record[end + 1] == 0 && record[end + 2] <= 1))
-        ++end;
-    if (end + 2 >= record.size()) end = record.size();
-    std::vector<int> in;  // the payload's bits, emulation prevention removed
-    for (size_t i = sps + 4, zeros = 0; i < end; ++i) {
-        if (zeros >= 2 && record[i] == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = record[i] == 0 ? zeros + 1 : 0;
-        for (int b = 7; b >= 0; --b)
-            in.push_back((record[i] >> b) & 1);
-    }
-    size_t at = 0;
-    auto ue = [&] {
-        int zeros = 0;
-        while (in.at(at++) == 0)
-            ++zeros;
-        uint32_t value = 1;
-        for (int i = 0; i < zeros; ++i)
-            value = value << 1 | static_cast<uint32_t>(in.at(at++));
-        return value - 1;
-    };
-    std::vector<int> out(in.begin(), in.begin() + 24);  // profile, flags, level
-    at = 24;
-    int profile = 0;
-    for (size_t b = 0; b < 8; ++b)
-        profile = profile << 1 | in[b];
-    EXPECT_EQ(profile, 66) << "not a baseline SPS";
-    auto copyUe = [&] {
-        const size_t from = at;
-        const uint32_t value = ue();
-        out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(from),
-                   in.begin() + static_cast<ptrdiff_t>(at));
-        return value;
-    };
-    copyUe();                     // id
-    copyUe();                     // log2_max_frame_num_minus4
-    if (copyUe() == 0) copyUe();  // poc type 0: log2_max_poc_lsb_minus4 (x264 uses 0 or 2)
-    copyUe();                     // max_num_ref_frames
-    out.push_back(in.at(at++));   // gaps flag
-    ue();
-    ue();
-    for (uint32_t value : {width / 16 - 1, height / 16 - 1}) {
-        int bits = 0;
-        while ((value + 1) >> (bits + 1))
-            ++bits;
-        out.insert(out.end(), static_cast<size_t>(bits), 0);
-        for (int b = bits; b >= 0; --b)
-            out.push_back(static_cast<int>(((value + 1) >> b) & 1));
-    }
-    out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(at), in.end());
-    while (out.size() % 8 != 0)
-        out.push_back(0);
-    Bytes result(record.begin(), record.begin() + static_cast<ptrdiff_t>(sps + 4));
-    int zeros = 0;
-    for (size_t i = 0; i < out.size(); i += 8) {
-        uint8_t byte = 0;
-        for (size_t b = 0; b < 8; ++b)
-            byte = static_cast<uint8_t>(byte << 1 | out[i + b]);
-        if (zeros >= 2 && byte <= 3) {
-            result.push_back(3);
-            zeros = 0;
-        }
-        zeros = byte == 0 ? zeros + 1 : 0;
-        result.push_back(byte);
-    }
-    result.insert(result.end(), record.begin() + static_cast<ptrdiff_t>(end), record.end());
-    return result;
 }
 
 TEST_F(VideoDecoderTest, PicturesLargerThanTheDevicesMakeAreRefusedBeforeDecoding) {

@@ -1,0 +1,23 @@
+#pragma once
+// How far the process's heap grew past its size when a watch opened: how a
+// test shows that hostile input was refused before anything of its size was
+// allocated. Under AddressSanitizer the live heap is read at every allocation
+// through the runtime's hooks; elsewhere the growth of the peak resident size
+// stands in for it.
+
+#include <cstddef>
+
+namespace testsupport {
+
+class AllocationWatch {
+public:
+    AllocationWatch();
+    // Bytes the heap's peak rose above its size at the opening.
+    size_t PeakGrowth() const;
+
+private:
+    size_t atStart_ = 0;
+    bool hooked_ = false;
+};
+
+}  // namespace testsupport
