@@ -5,6 +5,8 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVariant>
 
 #include <climits>
 
@@ -153,6 +155,39 @@ bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
     if (!owner_->SendRequest(cgiPath_, query, CMainDialog::kRequestTimeoutMs)) return false;
     reply.Parse(owner_->ReplyText());
     return owner_->ReplyAccepted(reply);
+}
+
+namespace {
+
+// The device's text of a switch and the state it was shown in, on its check box.
+constexpr const char* kSwitchText = "corvexaSwitchText";
+constexpr const char* kSwitchShown = "corvexaSwitchShown";
+
+}  // namespace
+
+void CSetupInterface::ShowCheck(int id, const QString& deviceValue) {
+    const int ticked = TextToInt(deviceValue) != 0 ? 1 : 0;
+    CheckDlgButton(id, ticked);
+    // No text (often no such key on this model) keeps nothing: the box sends 0 or 1.
+    if (QWidget* box = GetDlgItem(id)) {
+        box->setProperty(kSwitchText, deviceValue);
+        box->setProperty(kSwitchShown, deviceValue.isEmpty() ? QVariant() : QVariant(ticked));
+    }
+}
+
+QString CSetupInterface::CheckText(int id) const {
+    const int ticked = IsDlgButtonChecked(id) == 1 ? 1 : 0;
+    const QWidget* box = GetDlgItem(id);
+    if (box && box->property(kSwitchShown).isValid() && box->property(kSwitchShown).toInt() == ticked)
+        return box->property(kSwitchText).toString();
+    return QString::number(ticked);
+}
+
+QString CSetupInterface::NumberEditText(int id) const {
+    const QString text = GetDlgItemText(id);
+    const auto* edit = Item<QLineEdit>(id);
+    if (edit && !edit->isModified() && !text.isEmpty()) return text;
+    return QString::number(TextToInt(text));
 }
 
 bool CSetupInterface::RefusedBeforeLoad() {

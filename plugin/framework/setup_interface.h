@@ -88,8 +88,17 @@ public:
     void SetLastLoadTime(std::int64_t seconds) { lastLoadTime_ = seconds; }
     std::int64_t LastLoadTime() const { return lastLoadTime_; }
 
-    // "1" while check box id is ticked, else "0": its value in a query.
-    QString CheckText(int id) const { return QString::number(IsDlgButtonChecked(id) == 1 ? 1 : 0); }
+    // Ticks check box id for a device switch that is not 0 and keeps the
+    // device's text (when there is one), so that a switch the user leaves as
+    // shown goes back as loaded (a 3 stays 3, not 1).
+    void ShowCheck(int id, const QString& deviceValue);
+    // The kept device text while box id is as ShowCheck left it; else "1"
+    // while it is ticked and "0" while not: its value in a query.
+    QString CheckText(int id) const;
+    // Number edit id's text as the device sent it while the user has not
+    // edited it (a "2.5" or " 30" goes back as it came); else, or while it is
+    // empty, its leading integer.
+    QString NumberEditText(int id) const;
 
 protected:
     // Posts "app=get" (or query) to the CGI path and parses the reply; false

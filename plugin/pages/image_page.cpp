@@ -41,7 +41,7 @@ void CImagePage::ShowReply(const SetupReply& reply) {
     for (const KeyedList& list : KeyedLists())
         ShowDeviceNumber(Combo(list.id), QString::number(reply.Int(list.key)));
     for (const KeyedCheck& check : checks_)
-        CheckDlgButton(check.id, reply.Int(check.key) != 0 ? 1 : 0);
+        ShowCheck(check.id, reply.Text(check.key));
 }
 
 QString CImagePage::KeyValue(const char* key) const {

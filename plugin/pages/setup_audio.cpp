@@ -193,33 +193,33 @@ int CSetupAudio::LoadSetup() {
         ShowOstrelReply(reply);
         return 1;
     }
-    CheckDlgButton(kIdEnable, reply.Int("snd1_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("snd1_enable"));
     ShowDeviceOption(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec"));
     ShowDeviceNumber(Item<QComboBox>(kIdBitrate), reply.Text("snd1_bitrate"));
     ShowDeviceOption(Item<QComboBox>(kIdInput), reply.Text("snd1_in"));
     ShowDeviceNumber(Item<QComboBox>(kIdInputVolume), reply.Text("snd1_in_gain"));
     ShowDeviceNumber(Item<QComboBox>(kIdOutputVolume), reply.Text("snd1_out_gain"));
-    CheckDlgButton(kIdInputMute, reply.Int("snd1_in_mute") ? 1 : 0);
-    CheckDlgButton(kIdOutputMute, reply.Int("snd1_out_mute") ? 1 : 0);
-    CheckDlgButton(kIdFullDuplex, reply.Int("snd1_2way") ? 1 : 0);
+    ShowCheck(kIdInputMute, reply.Text("snd1_in_mute"));
+    ShowCheck(kIdOutputMute, reply.Text("snd1_out_mute"));
+    ShowCheck(kIdFullDuplex, reply.Text("snd1_2way"));
     OnEnableClicked();
     if (!GetDlgItem(kIdAuto)->isHidden()) {
-        CheckDlgButton(kIdAuto, reply.Int("snd1_in_auto") ? 1 : 0);
+        ShowCheck(kIdAuto, reply.Text("snd1_in_auto"));
         OnAutoClicked();
     }
     return 1;
 }
 
 void CSetupAudio::ShowOstrelReply(const SetupReply& reply) {
-    CheckDlgButton(kIdEnable, reply.Int("snd1_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("snd1_enable"));
     // Every codec but u-law is A-law.
     ui::SetCurSel(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec") == u"G711U" ? 0 : 1);
     for (const auto& [id, key] :
          {std::pair{kIdInputVolume, "snd1_in_gain"}, std::pair{kIdOutputVolume, "snd1_out_gain"}})
         ShowDeviceTextRow(Item<QComboBox>(id), reply.Text(key), reply.Text(key));
-    CheckDlgButton(kIdInputMute, reply.Int("snd1_in_mute") ? 1 : 0);
-    CheckDlgButton(kIdOutputMute, reply.Int("snd1_out_mute") ? 1 : 0);
-    CheckDlgButton(kIdFullDuplex, reply.Int("snd1_2way") ? 1 : 0);
+    ShowCheck(kIdInputMute, reply.Text("snd1_in_mute"));
+    ShowCheck(kIdOutputMute, reply.Text("snd1_out_mute"));
+    ShowCheck(kIdFullDuplex, reply.Text("snd1_2way"));
     OnEnableClicked();
 }
 

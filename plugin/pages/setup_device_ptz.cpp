@@ -109,7 +109,7 @@ CSetupDevicePTZ::CSetupDevicePTZ(int pageId, CMainDialog* owner)
 }
 
 void CSetupDevicePTZ::ShowReply(const SetupReply& reply) {
-    CheckDlgButton(kIdEnable, reply.Int("ptz1_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("ptz1_enable"));
     CKeyedListPage::ShowReply(reply);
     // As received: the edit brings it into range only when the user leaves it.
     SetDlgItemText(kIdDevice, reply.Text("ptz1_device"));

@@ -1,5 +1,7 @@
 #include "plugin/pages/setup_ein_alarm_in.h"
 
+#include "plugin/framework/device_choice.h"
+
 #include "platform/ui/controls.h"
 #include "plugin/framework/main_dialog.h"
 
@@ -61,9 +63,11 @@ void CSetupEINAlarmIN::Fill(const SetupReply& reply) {
     for (int n = 1; n <= 2; ++n) {
         const Port& port = kPorts[n - 1];
         CheckFrom(port.enable, reply, PortKey(n, "_enable").constData());
-        // Every type but "NO" is a normally closed contact.
-        ui::SetCurSel(Item<QComboBox>(port.type),
-                      reply.Text(PortKey(n, "_type").constData()) == u"NO" ? 0 : 1);
+        // A type other than "NO" and "NC" shows none and goes back as the
+        // device sent it; a port that names none is normally closed.
+        QString type = reply.Text(PortKey(n, "_type").constData());
+        if (type.isEmpty()) type = QStringLiteral("NC");
+        ShowDeviceTextRow(Item<QComboBox>(port.type), type, type);
         SetDlgItemText(port.time, reply.Text(PortKey(n, "_time").constData()));
     }
     // An Ostrel device does not say how many ports it has: both are shown.
@@ -78,11 +82,9 @@ bool CSetupEINAlarmIN::MakeSetupQuery(QString& query) {
     query = QStringLiteral("app=set");
     for (int n = 1; n <= 2; ++n) {
         const Port& port = kPorts[n - 1];
-        const bool open = ui::GetCurSel(Item<QComboBox>(port.type)) == 0;
-        query +=
-            QueryPair(PortKey(n, "_enable").constData(), Checked(port.enable)) +
-            QueryPair(PortKey(n, "_type").constData(), open ? QStringLiteral("NO") : QStringLiteral("NC")) +
-            QueryPair(PortKey(n, "_time").constData(), GetDlgItemText(port.time));
+        query += QueryPair(PortKey(n, "_enable").constData(), CheckText(port.enable)) +
+                 QueryPair(PortKey(n, "_type").constData(), DeviceTextRowValue(Item<QComboBox>(port.type))) +
+                 QueryPair(PortKey(n, "_time").constData(), GetDlgItemText(port.time));
     }
     return true;
 }

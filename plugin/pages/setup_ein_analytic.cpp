@@ -285,7 +285,7 @@ int CSetupEINAnalytic::LoadSetup() {
         manager->StartRuleEdit(kind_, 1);
         manager->SetMenuMode(kAnalyticsMenu);
     }
-    CheckDlgButton(kIdEnable, reply.Int("analytics_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("analytics_enable"));
     const QStringList functions = reply.Text("function_list").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (functions.isEmpty()) ui::AddString(presets, QStringLiteral("None"));
     for (const QString& function : functions)

@@ -45,8 +45,8 @@ void CSetupEINManualTrigger::Fill(const SetupReply& reply) {
 bool CSetupEINManualTrigger::MakeSetupQuery(QString& query) {
     query = QStringLiteral("app=set");
     for (int n = 1; n <= kTriggers; ++n)
-        query += QueryPair(TriggerKey(n, "_enable").constData(), Checked(EnableId(n))) +
-                 QueryPair(TriggerKey(n, "_time").constData(), TextToInt(GetDlgItemText(TimeId(n))));
+        query += QueryPair(TriggerKey(n, "_enable").constData(), CheckText(EnableId(n))) +
+                 QueryPair(TriggerKey(n, "_time").constData(), NumberEditText(TimeId(n)));
     return true;
 }
 

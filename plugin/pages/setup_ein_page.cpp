@@ -21,7 +21,7 @@ int CSetupEINPage::LoadSetup() {
 }
 
 void CSetupEINPage::CheckFrom(int id, const SetupReply& reply, const char* key) {
-    CheckDlgButton(id, reply.Int(key) ? 1 : 0);
+    ShowCheck(id, reply.Text(key));
 }
 
 int CSetupEINPage::Checked(int id) const {

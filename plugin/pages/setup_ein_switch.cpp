@@ -54,7 +54,7 @@ void CSetupEINSwitch::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEINSwitch::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set") + QueryPair(keys_.enableKey, Checked(kIdEnable));
+    query = QStringLiteral("app=set") + QueryPair(keys_.enableKey, CheckText(kIdEnable));
     if (keys_.levelId)
         query += QueryPair(keys_.levelKey, DeviceChoiceValue(Item<QComboBox>(keys_.levelId), [](int row) {
                                return QString::number(row + 1);

@@ -64,15 +64,16 @@ void CSetupEOutAlarmOut::Fill(const SetupReply& reply) {
     const QString type = reply.Text("alarm_out_type");
     ShowDlgItem(typeLabel_, !type.isEmpty());
     ShowDlgItem(kIdType, !type.isEmpty());
-    // Every type but "NO" is a normally closed contact.
-    ui::SetCurSel(Item<QComboBox>(kIdType), type == u"NO" ? 0 : 1);
+    // A type other than "NO" and "NC" shows none and goes back as the device
+    // sent it; a device that names none (the list is hidden) is sent "NC".
+    const QString shown = type.isEmpty() ? QStringLiteral("NC") : type;
+    ShowDeviceTextRow(Item<QComboBox>(kIdType), shown, shown);
     EnableDlgItem(kIdType, reply.Int("alarm_out_enable") != 0);
 }
 
 bool CSetupEOutAlarmOut::MakeSetupQuery(QString& query) {
-    const bool open = ui::GetCurSel(Item<QComboBox>(kIdType)) == 0;
-    query = QStringLiteral("app=set") + QueryPair("alarm_out_enable", Checked(kIdEnable)) +
-            QueryPair("alarm_out_type", open ? QStringLiteral("NO") : QStringLiteral("NC"));
+    query = QStringLiteral("app=set") + QueryPair("alarm_out_enable", CheckText(kIdEnable)) +
+            QueryPair("alarm_out_type", DeviceTextRowValue(Item<QComboBox>(kIdType)));
     return true;
 }
 
@@ -101,7 +102,7 @@ void CSetupEOutPTZ::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutPTZ::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set") + QueryPair("preset_out_enable", Checked(kIdEnable)) +
+    query = QStringLiteral("app=set") + QueryPair("preset_out_enable", CheckText(kIdEnable)) +
             QueryPair("preset_out_home", NumberRowValue(Item<QComboBox>(kIdPreset), 0));
     return true;
 }
@@ -142,7 +143,7 @@ void CSetupEOutEventPush::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutEventPush::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set") + QueryPair("event_push_enable", Checked(kIdEnable)) +
+    query = QStringLiteral("app=set") + QueryPair("event_push_enable", CheckText(kIdEnable)) +
             QueryPair("event_push_pre_time", GetDlgItemText(kIdPreTime)) +
             QueryPair("event_push_post_time", GetDlgItemText(kIdPostTime)) +
             QueryPair("event_push_server", GetDlgItemText(kIdServer)) +
@@ -176,7 +177,7 @@ void CSetupEOutLight::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutLight::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set") + QueryPair("light_enable", Checked(kIdEnable)) +
+    query = QStringLiteral("app=set") + QueryPair("light_enable", CheckText(kIdEnable)) +
             QueryPair("light_level", NumberRowValue(Item<QComboBox>(kIdLevel), 1));
     return true;
 }
@@ -201,7 +202,7 @@ void CSetupEOutEventNotification::Fill(const SetupReply& reply) {
 
 bool CSetupEOutEventNotification::MakeSetupQuery(QString& query) {
     const std::wstring url = GetDlgItemText(kIdUrl).trimmed().toStdWString();
-    query = QStringLiteral("app=set") + QueryPair("event_noti_enable", Checked(kIdEnable)) +
+    query = QStringLiteral("app=set") + QueryPair("event_noti_enable", CheckText(kIdEnable)) +
             QueryPair("event_noti_server", QString::fromStdWString(protocol::PercentEncodeW(url.c_str()))) +
             QueryPair("event_noti_port", GetDlgItemText(kIdPort).trimmed());
     return true;

@@ -94,7 +94,7 @@ int CSetupEOutAudioAlert::LoadSetup() {
     if (!LoadReply(reply)) return 0;
     auto* list = Item<ui::ReportList>(kIdList);
     list->DeleteAllItems();
-    CheckDlgButton(kIdEnable, reply.Int("audio_alert_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("audio_alert_enable"));
     for (int slot = 1; slot <= kSlots; ++slot) {
         const QString name = reply.Text(SlotKey("audio_alert_file", slot).c_str());
         const bool free = name.isEmpty();

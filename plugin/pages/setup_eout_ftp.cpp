@@ -137,15 +137,16 @@ void CSetupEOutFTP::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutFTP::MakeSetupQuery(QString& query) {
-    const auto number = [this](int id) { return TextToInt(GetDlgItemText(id)); };
+    const auto number = [this](int id) { return NumberEditText(id); };
     query =
-        QStringLiteral("app=set") + QueryPair("ftp_enable", Checked(kIdEnable)) +
+        QStringLiteral("app=set") + QueryPair("ftp_enable", CheckText(kIdEnable)) +
         QueryPair("ftp_server", GetDlgItemText(kIdServer)) + QueryPair("ftp_port", GetDlgItemText(kIdPort)) +
-        QueryPair("ftp_mode", Checked(kIdPassive)) + QueryPair("ftp_user", GetDlgItemText(kIdUser)) +
+        QueryPair("ftp_mode", CheckText(kIdPassive)) + QueryPair("ftp_user", GetDlgItemText(kIdUser)) +
         QueryPair("ftp_pass", GetDlgItemText(kIdPassword)) + QueryPair("ftp_path", GetDlgItemText(kIdPath)) +
-        QueryPair("ftp_anonymous", Checked(kIdAnonymous)) + QueryPair("jpg_pre_timeout", number(kIdPreTime)) +
-        QueryPair("jpg_pre_fps", number(kIdPreFps)) + QueryPair("jpg_pst_timeout", number(kIdPostTime)) +
-        QueryPair("jpg_pst_fps", number(kIdPostFps)) + QueryPair("jpg_base_name", GetDlgItemText(kIdPrefix)) +
+        QueryPair("ftp_anonymous", CheckText(kIdAnonymous)) +
+        QueryPair("jpg_pre_timeout", number(kIdPreTime)) + QueryPair("jpg_pre_fps", number(kIdPreFps)) +
+        QueryPair("jpg_pst_timeout", number(kIdPostTime)) + QueryPair("jpg_pst_fps", number(kIdPostFps)) +
+        QueryPair("jpg_base_name", GetDlgItemText(kIdPrefix)) +
         QueryPair("jpg_suffix_name", DeviceRadioValue(*this, kIdSuffixNone, kIdSuffixNumber, [](int id) {
                       return QString::number(id - kIdSuffixNone);
                   }));

@@ -51,7 +51,7 @@ void CSetupEOutHTTP::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutHTTP::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set") + QueryPair("http_nt_enable", Checked(kIdEnable)) +
+    query = QStringLiteral("app=set") + QueryPair("http_nt_enable", CheckText(kIdEnable)) +
             QueryPair("http_nt_server", GetDlgItemText(kIdUrl)) +
             QueryPair("http_nt_user", GetDlgItemText(kIdUser)) +
             QueryPair("http_nt_pass", GetDlgItemText(kIdPassword)) +

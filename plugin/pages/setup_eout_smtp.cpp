@@ -106,17 +106,18 @@ void CSetupEOutSMTP::Fill(const SetupReply& reply) {
 
 QString CSetupEOutSMTP::ServerPairs() const {
     return QueryPair("smtp_server", GetDlgItemText(kIdServer)) +
-           QueryPair("smtp_server_port", TextToInt(GetDlgItemText(kIdPort))) +
-           QueryPair("smtp_use_server", Checked(kIdUseServer)) +
+           QueryPair("smtp_server_port", NumberEditText(kIdPort)) +
+           QueryPair("smtp_use_server", CheckText(kIdUseServer)) +
            QueryPair("smtp_sender", GetDlgItemText(kIdSender)) +
-           QueryPair("smtp_interval", TextToInt(GetDlgItemText(kIdInterval))) +
-           QueryPair("smtp_limit", TextToInt(GetDlgItemText(kIdLimit))) +
-           QueryPair("smtp_auth_enable", Checked(kIdAuth)) + QueryPair("smtp_user", GetDlgItemText(kIdUser)) +
+           QueryPair("smtp_interval", NumberEditText(kIdInterval)) +
+           QueryPair("smtp_limit", NumberEditText(kIdLimit)) +
+           QueryPair("smtp_auth_enable", CheckText(kIdAuth)) +
+           QueryPair("smtp_user", GetDlgItemText(kIdUser)) +
            QueryPair("smtp_pass", GetDlgItemText(kIdPassword));
 }
 
 bool CSetupEOutSMTP::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set") + QueryPair("smtp_enable", Checked(kIdEnable)) + ServerPairs();
+    query = QStringLiteral("app=set") + QueryPair("smtp_enable", CheckText(kIdEnable)) + ServerPairs();
     if (Owner()->Build() == PluginBuild::Ostrel)
         query += QueryPair("smtp_auth_type", DeviceChoiceValue(Item<QComboBox>(kIdAuthType),
                                                                [](int row) { return QString::number(row); }));

@@ -205,11 +205,11 @@ int CSetupSystemDateTime::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/time.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    CheckDlgButton(kIdDstAuto, reply.Int("dst_enable") ? 1 : 0);
+    ShowCheck(kIdDstAuto, reply.Text("dst_enable"));
     const int mode = reply.Int("tsyncmode");
     CheckRadioButton(kIdManual, kIdNtp, mode >= 0 && mode <= 2 ? kIdManual + mode : 0);
     ShowDevicePosition(Item<QComboBox>(kIdTimeZone), reply.Text("tzone"));
-    CheckDlgButton(kIdDstUser, reply.Int("dst_user_enable") ? 1 : 0);
+    ShowCheck(kIdDstUser, reply.Text("dst_user_enable"));
     LoadRule(reply);
     SetDlgItemText(kIdDeviceDate, reply.Text("dt"));
     SetDlgItemText(kIdDeviceTime, reply.Text("tm"));

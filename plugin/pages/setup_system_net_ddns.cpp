@@ -89,7 +89,7 @@ int CSetupSystemNetDDNS::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     MarkLoaded();
-    CheckDlgButton(kIdEnable, reply.Int("net_ddns") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("net_ddns"));
     ShowDeviceOption(Item<QComboBox>(kIdServer), reply.Text("ddns_server"));
     SetDlgItemText(kIdHost, reply.Text("ddns_host"));
     SetDlgItemText(kIdUser, reply.Text("ddns_user"));
@@ -101,7 +101,7 @@ int CSetupSystemNetDDNS::LoadSetup() {
     for (int i = 0; i < intervals->count() && row < 0; ++i)
         if (QString::number(ui::GetItemData(intervals, i)) == seconds) row = i;
     ShowDeviceChoice(intervals, row, seconds);
-    CheckDlgButton(kIdLocal, reply.Int("ddns_local") ? 1 : 0);
+    ShowCheck(kIdLocal, reply.Text("ddns_local"));
     if (!OstrelDdns(Owner())) SetDlgItemText(kIdResult, reply.Text("ddns_result"));
     OnEnableClicked();
     return 1;

@@ -56,7 +56,7 @@ int CSetupSystemNetNAT::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     MarkLoaded();
-    CheckDlgButton(kIdEnable, reply.Int("enable_nat") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("enable_nat"));
     const int mode = reply.Int("nat_auto");
     ShowDeviceRadio(*this, kIdManual, kIdAutomatic, mode == 0 || mode == 1 ? kIdManual + mode : 0,
                     reply.Text("nat_auto"));

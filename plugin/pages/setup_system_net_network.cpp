@@ -123,11 +123,11 @@ int CSetupSystemNetNetwork::LoadSetup() {
     SetDlgItemText(kIdHttpPort, reply.Text("http_port"));
     SetDlgItemText(kIdHttpsPort, reply.Text("https_port"));
     SetDlgItemText(kIdRtspPort, reply.Text("rtsp_port"));
-    CheckDlgButton(kIdIpv6, reply.Int("net_ipv6") ? 1 : 0);
+    ShowCheck(kIdIpv6, reply.Text("net_ipv6"));
     SetDlgItemText(kIdIpv6Address, reply.Text("net_ipv6addr"));
     // An Ostrel device without an IPv6 address cannot take the switch.
     if (ostrel_) EnableDlgItem(kIdIpv6, reply.Has("net_ipv6addr"));
-    if (!ostrel_) CheckDlgButton(kIdArp, reply.Int("net_arp") ? 1 : 0);
+    if (!ostrel_) ShowCheck(kIdArp, reply.Text("net_arp"));
     SetDlgItemText(kIdHostName, reply.Text("net_hostname"));
     SetDlgItemText(kIdBandwidth, reply.Text("net_limit"));
     UpdateBandwidthControls();

@@ -71,7 +71,7 @@ int CSetupSystemNetPushPage::LoadSetup() {
         const auto key = [&](const char* suffix) {
             return QString(entry.prefix + QLatin1String(suffix)).toLatin1();
         };
-        CheckDlgButton(entry.enable, reply.Int(key("_enable").constData()) ? 1 : 0);
+        ShowCheck(entry.enable, reply.Text(key("_enable").constData()));
         SetDlgItemText(entry.server, reply.Text(key("_server").constData()));
         SetDlgItemText(entry.port, reply.Text(key("_port").constData()));
         SetDlgItemText(entry.user, reply.Text(key("_user").constData()));

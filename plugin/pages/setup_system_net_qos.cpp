@@ -87,7 +87,7 @@ int CSetupSystemNetQOS::LoadSetup() {
     SetDlgItemText(kIdDscpEvent, reply.Text("dscp_event"));
     if (ostrel_) return 1;
     SetDlgItemText(kIdDscpManagement, reply.Text("dscp_management"));
-    CheckDlgButton(kIdTrafficControl, reply.Int("net_ctrl_enable") ? 1 : 0);
+    ShowCheck(kIdTrafficControl, reply.Text("net_ctrl_enable"));
     // A mode other than 1 and 2 checks neither radio and goes back as it came; none read is the frame rate.
     const QString mode = reply.Has("net_ctrl_mode") ? reply.Text("net_ctrl_mode") : QStringLiteral("2");
     ShowDeviceRadio(*this, kIdMaximumBandwidth, kIdAutoFramerate,

@@ -130,11 +130,11 @@ int CSetupSystemNetRTP::LoadSetup() {
         if (i == 2 && !thirdStream) break;
         const Multicast& s = streams_[i];
         const auto key = [i](const char* suffix) { return RtpKey(i, suffix).toUtf8(); };
-        CheckDlgButton(s.enable, reply.Int(key("enable").constData()) ? 1 : 0);
+        ShowCheck(s.enable, reply.Text(key("enable").constData()));
         SetDlgItemText(s.address, reply.Text(key("ip").constData()));
         SetDlgItemText(s.port, reply.Text(key("port").constData()));
         SetDlgItemText(s.ttl, reply.Text(key("ttl").constData()));
-        CheckDlgButton(s.always, reply.Int(key("always_enable").constData()) ? 1 : 0);
+        ShowCheck(s.always, reply.Text(key("always_enable").constData()));
     }
     const Multicast& third = streams_[2];
     if (cover_ && thirdStream) {

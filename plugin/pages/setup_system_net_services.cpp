@@ -60,7 +60,7 @@ int CSetupSystemNetNamedService::LoadSetup() {
     SetCgiPath(QString::fromLatin1(keys_.path));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    CheckDlgButton(kIdEnable, reply.Int(keys_.enable) ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text(keys_.enable));
     SetDlgItemText(kIdName, reply.Text(keys_.name));
     OnEnableClicked();
     return 1;
@@ -95,7 +95,7 @@ int CSetupSystemNetZeroConf::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/zeroconf.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    CheckDlgButton(kIdEnable, reply.Int("zeroconf_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("zeroconf_enable"));
     SetDlgItemText(kIdAddress, reply.Text("zeroconf_ip"));
     return 1;
 }

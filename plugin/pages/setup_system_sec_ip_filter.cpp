@@ -60,11 +60,11 @@ int CSetupSystemSecIPFilter::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     MarkLoaded();
-    CheckDlgButton(kIdEnable, reply.Int("ipfilter_enable") ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("ipfilter_enable"));
     for (int i = 0; i < kRules; ++i) {
         // The reply's keys of row i.
         const auto key = [i](const char* suffix) { return IpFilterKey(i, suffix).toUtf8(); };
-        CheckDlgButton(kIdRule[i], reply.Int(key("_enable").constData()) ? 1 : 0);
+        ShowCheck(kIdRule[i], reply.Text(key("_enable").constData()));
         const int policy = reply.Int(key("_policy").constData());
         ShowDeviceChoice(Item<QComboBox>(kIdPolicy[i]), policy == 0 || policy == 1 ? policy : -1,
                          DeviceText(reply, key("_policy").constData()));

@@ -110,7 +110,7 @@ int CSetupSystemSecUser::LoadSetup() {
     SetCgiPath(kUserPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    CheckDlgButton(kIdAnonymous, reply.Int("anonymous") ? 1 : 0);
+    ShowCheck(kIdAnonymous, reply.Text("anonymous"));
     FillList(reply.Text("list"));
     return 1;
 }

@@ -67,7 +67,7 @@ int CSetupAlarmIN::LoadSetup() {
     if (!LoadPage(reply)) return 0;
     for (int port = 1; port <= 2; ++port) {
         const int first = PortFirstId(port);
-        CheckDlgButton(first, reply.Int(PortKey(port, "enable").c_str()) != 0 ? 1 : 0);
+        ShowCheck(first, reply.Text(PortKey(port, "enable").c_str()));
         auto* types = Item<QComboBox>(first + 1);
         const std::string typeKey = PortKey(port, "type");
         const int row =

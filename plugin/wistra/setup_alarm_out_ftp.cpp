@@ -125,8 +125,8 @@ bool CSetupAlarmOutFtp::OnInitDialog() {
 int CSetupAlarmOutFtp::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
-    CheckDlgButton(kIdEnable, reply.Int("ftp_enable") != 0 ? 1 : 0);
-    CheckDlgButton(kIdPassive, reply.Int("ftp_mode") != 0 ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("ftp_enable"));
+    ShowCheck(kIdPassive, reply.Text("ftp_mode"));
     for (const FtpText& text : kFtpServerTexts)
         SetDlgItemText(text.id, reply.Text(text.key));
     for (const FtpText& text : kFtpJpegTexts)

@@ -95,8 +95,8 @@ bool CSetupAlarmOutSmtp::OnInitDialog() {
 int CSetupAlarmOutSmtp::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
-    CheckDlgButton(kIdEnable, reply.Int("smtp_enable") != 0 ? 1 : 0);
-    CheckDlgButton(kIdAuthentication, reply.Int("smtp_auth_enable") != 0 ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("smtp_enable"));
+    ShowCheck(kIdAuthentication, reply.Text("smtp_auth_enable"));
     SetDlgItemText(kIdServer, reply.Text("smtp_server"));
     SetDlgItemText(kIdPort, reply.Text("smtp_server_port"));
     setup::ShowDevicePosition(Item<QComboBox>(kIdLoginMethod), NumberText(reply, "smtp_auth_type"));

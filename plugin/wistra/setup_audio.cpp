@@ -78,7 +78,7 @@ bool CSetupAudio::OnInitDialog() {
 int CSetupAudio::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
-    CheckDlgButton(kIdEnable, reply.Int("snd_enable") != 0 ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("snd_enable"));
     setup::ShowDeviceNumber(Item<QComboBox>(kIdCompression), NumberText(reply, "snd_compress"));
     setup::ShowDeviceNumber(Item<QComboBox>(kIdSampleRate), NumberText(reply, "snd_sr"));
     setup::ShowDevicePosition(Item<QComboBox>(kIdSource), NumberText(reply, "snd_in"));
@@ -96,11 +96,11 @@ void CSetupAudio::ApplyEnableRule() {
 
 bool CSetupAudio::MakeSetupQuery(QString& query) {
     if (IsDlgButtonChecked(kIdEnable) != 1) {
-        query = AccountSetQuery({{QStringLiteral("snd_enable"), QStringLiteral("0")}});
+        query = AccountSetQuery({{QStringLiteral("snd_enable"), CheckText(kIdEnable)}});
         return true;
     }
     query = AccountSetQuery({
-        {QStringLiteral("snd_enable"), QStringLiteral("1")},
+        {QStringLiteral("snd_enable"), CheckText(kIdEnable)},
         {QStringLiteral("snd_compress"), setup::DeviceNumberValue(Item<QComboBox>(kIdCompression))},
         {QStringLiteral("snd_sr"), setup::DeviceNumberValue(Item<QComboBox>(kIdSampleRate))},
         {QStringLiteral("snd_in"), setup::DevicePositionValue(Item<QComboBox>(kIdSource))},

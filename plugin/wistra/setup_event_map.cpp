@@ -121,8 +121,8 @@ int CEventMapPage::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
     for (const EventBox& box : boxes_)
-        CheckDlgButton(box.id, reply.Int(box.key) != 0 ? 1 : 0);
-    CheckDlgButton(kIdMandatory, reply.Int("mandatory_out_enable") != 0 ? 1 : 0);
+        ShowCheck(box.id, reply.Text(box.key));
+    ShowCheck(kIdMandatory, reply.Text("mandatory_out_enable"));
     loadedMode_ = NumberText(reply, "mandatory_out_mode");
     setup::ShowDevicePosition(Item<QComboBox>(kIdMandatoryMode), loadedMode_);
     if (HasMandatoryRule()) ApplyMandatoryRule();

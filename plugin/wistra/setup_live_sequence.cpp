@@ -68,7 +68,7 @@ int CSetup4CHLiveviewSequence::LoadSetup() {
         CheckDlgButton(RowCheck(channel), (source >> SourceBit(channel)) & 1 ? 1 : 0);
         SetDlgItemText(RowCheck(channel) + 1, reply.Text(TimeKey(channel).c_str()));
     }
-    CheckDlgButton(kIdEnable, reply.Int("enable") != 0 ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("enable"));
     const int type = reply.Int("type");
     setup::ShowDeviceRadio(*this, kIdLiveView, kIdBoth, type >= 1 && type <= 3 ? kIdLiveView - 1 + type : 0,
                            NumberText(reply, "type"));

@@ -56,7 +56,7 @@ int CSetup4CHLiveviewSource::LoadSetup() {
     const bool sequence = reply.Int("sequence_enable") != 0;
     for (int id = kIdLiveQuad; id <= kIdLiveChannel4; ++id)
         EnableDlgItem(id, !sequence);
-    CheckDlgButton(kIdSynchronize, reply.Int("sync") != 0 ? 1 : 0);
+    ShowCheck(kIdSynchronize, reply.Text("sync"));
     ShowSourcePosition(*this, kIdLiveQuad, reply, "live");
     ShowSourcePosition(*this, kIdBncQuad, reply, "bnc");
     ApplySynchronizeRule();

@@ -85,10 +85,10 @@ bool CSetupMotion::OnInitDialog() {
 int CSetupMotion::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply, QStringLiteral("&change=1"))) return 0;
-    CheckDlgButton(kIdEnable, reply.Int("md_enable") != 0 ? 1 : 0);
+    ShowCheck(kIdEnable, reply.Text("md_enable"));
     setup::ShowDeviceNumber(Item<QComboBox>(kIdSensitivity), NumberText(reply, "md_threshold"));
     SetDlgItemText(kIdDwellTime, QString::number(reply.Int("md_period") / 1000));
-    CheckDlgButton(kIdDownFps, reply.Int("md_down_fps") != 0 ? 1 : 0);
+    ShowCheck(kIdDownFps, reply.Text("md_down_fps"));
     const uint64_t mask = MotionMaskFromText(reply.Text("md_mask"));
     view_->SetMotionMask(static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32));
     ApplyEnableRule();

@@ -105,7 +105,7 @@ int CSetupPTZ::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
     // Elsewhere the head is built in and PTZ always on.
-    if (IsVideoServer()) CheckDlgButton(kIdEnable, reply.Int("ptz_enable") != 0 ? 1 : 0);
+    if (IsVideoServer()) ShowCheck(kIdEnable, reply.Text("ptz_enable"));
     for (const PtzList& list : kPtzLists)
         setup::ShowDeviceNumber(Item<QComboBox>(list.id), NumberText(reply, list.key));
     return 1;

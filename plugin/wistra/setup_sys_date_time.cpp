@@ -185,7 +185,7 @@ int CSetupSysDateTime::LoadSetup() {
     if (auto* date = Item<QDateEdit>(kIdDatePicker)) date->setDate(clock.date());
     if (auto* time = Item<QTimeEdit>(kIdTimePicker)) time->setTime(clock.time());
     ShowTextOption(kIdZone, reply, "tzone");
-    CheckDlgButton(kIdDaylight, reply.Int("dst") ? 1 : 0);
+    ShowCheck(kIdDaylight, reply.Text("dst"));
     SetDlgItemText(kIdServer, reply.Text("tsrv"));
     const int mode = reply.Int("tsync");
     setup::ShowDeviceRadio(*this, kIdManual, kIdRdate, mode >= 0 && mode <= 3 ? kIdManual + mode : 0,

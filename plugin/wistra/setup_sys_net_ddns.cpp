@@ -2,9 +2,12 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/number_lists.h"
 
 #include <QComboBox>
+
+#include <iterator>
 
 namespace wistra {
 
@@ -75,15 +78,19 @@ bool CSetupSysNetDDNS::OnInitDialog() {
 int CSetupSysNetDDNS::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
-    CheckDlgButton(kIdEnable, reply.Int("DDNS_enable") ? 1 : 0);
-    // The reply's key is spelled so; any other service than the maker's is the public one.
-    const bool ownService = reply.Text("sevice-type") == QLatin1String(kDdnsServices[0].serviceType);
-    ui::SetCurSel(Item<QComboBox>(kIdServer), ownService ? 0 : 1);
+    ShowCheck(kIdEnable, reply.Text("DDNS_enable"));
+    // The reply's key is spelled so. A service the list does not have shows
+    // none and goes back as the device named it; none named is the public one.
+    const QString service = reply.Text("sevice-type");
+    int row = service.isEmpty() ? 1 : -1;
+    for (int n = 0; n < static_cast<int>(std::size(kDdnsServices)); ++n)
+        if (service == QLatin1String(kDdnsServices[n].serviceType)) row = n;
+    setup::ShowDeviceChoice(Item<QComboBox>(kIdServer), row, service);
     SetDlgItemText(kIdHost, reply.Text("host"));
     SetDlgItemText(kIdUser, reply.Text("user"));
     SetDlgItemText(kIdPassword, reply.Text("pwd"));
     setup::ShowDeviceNumber(Item<QComboBox>(kIdInterval), NumberText(reply, "max_interval"));
-    CheckDlgButton(kIdLocal, reply.Int("local") ? 1 : 0);
+    ShowCheck(kIdLocal, reply.Text("local"));
     ApplyEnableRule();
     return 1;
 }
@@ -104,10 +111,13 @@ bool CSetupSysNetDDNS::MakeSetupQuery(QString& query) {
             QString(), ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
-    const int server = ui::GetCurSel(Item<QComboBox>(kIdServer)) == 0 ? 0 : 1;
     query = setup::SetQuery({
         {QStringLiteral("DDNS_enable"), CheckText(kIdEnable)},
-        {QStringLiteral("service-type"), QString::fromLatin1(kDdnsServices[server].serviceType)},
+        {QStringLiteral("service-type"), setup::DeviceChoiceValue(Item<QComboBox>(kIdServer),
+                                                                  [](int row) {
+                                                                      return QString::fromLatin1(
+                                                                          kDdnsServices[row].serviceType);
+                                                                  })},
         {QStringLiteral("host"), GetDlgItemText(kIdHost)},
         {QStringLiteral("user"), GetDlgItemText(kIdUser)},
         {QStringLiteral("pwd"), password},

@@ -74,7 +74,7 @@ int CSetup4CHVideo::LoadSetup() {
     SetDlgItemText(kIdContrast, reply.Text("v_in_contrast"));
     SetDlgItemText(kIdSaturation, reply.Text("v_in_saturation"));
     SetDlgItemText(kIdHue, reply.Text("v_in_hue"));
-    CheckDlgButton(kIdOverlay, reply.Int("t_enable") != 0 ? 1 : 0);
+    ShowCheck(kIdOverlay, reply.Text("t_enable"));
     SetDlgItemText(kIdContent, reply.Text("t_content"));
     setup::ShowDevicePosition(Item<QComboBox>(kIdLocation), NumberText(reply, "t_location"));
     ApplyBandwidthLimit(reply);

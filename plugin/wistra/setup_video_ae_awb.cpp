@@ -70,7 +70,7 @@ int CSetupVideoEMIR2AEAWB::LoadSetup() {
     if (!LoadPage(reply)) return 0;
     setup::ShowDeviceOption(Item<QComboBox>(kIdWhiteBalance), NumberText(reply, "wb"));
     ShowTextOption(kIdRange, reply, "wb_range");
-    CheckDlgButton(kIdLowShutter, reply.Int("ae_ls") ? 1 : 0);
+    ShowCheck(kIdLowShutter, reply.Text("ae_ls"));
     ShowPriority(reply);
     return 1;
 }

@@ -70,7 +70,7 @@ TEST_F(AeAwbPage, LoadsAndSavesByValueAndSendsUnknownValuesBack) {
          {"", "", "", ""},
          true,
          "app=set&exposure_mode=2&exposure_value=12&auto_iris=1&flicker_mode=5&wb_mode=-1"},
-        // Missing keys and texts that are no number read as 0.
+        // Missing keys and texts that are no number read as 0; a switch goes back as it came.
         {{},
          {"Automatic", "", "50Hz", "Automatic"},
          false,
@@ -78,7 +78,7 @@ TEST_F(AeAwbPage, LoadsAndSavesByValueAndSendsUnknownValuesBack) {
         {{"x", "ten", "on", "", "1"},
          {"Automatic", "", "50Hz", "Fixed Indoor 1"},
          false,
-         "app=set&exposure_mode=0&exposure_value=0&auto_iris=0&flicker_mode=0&wb_mode=1"},
+         "app=set&exposure_mode=0&exposure_value=0&auto_iris=on&flicker_mode=0&wb_mode=1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

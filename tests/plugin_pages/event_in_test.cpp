@@ -331,15 +331,16 @@ TEST_F(EventInPages, LevelsOutsideTheListShowNoneAndGoBackUnchangedUntilPicked) 
     }
 }
 
-TEST_F(EventInPages, AlarmTypesOtherThanNoAreNcAndOnePortHidesTheSecond) {
+TEST_F(EventInPages, AlarmTypesOffTheListGoBackAsHeldNoneIsNcAndOnePortHidesTheSecond) {
     const struct {
         std::optional<std::string> count;
         std::string type1, type2;
         int shown1, shown2;
         bool port2;
     } cases[] = {
-        {"2", "NO", "nc", 0, 1, true}, {"1", "", "NO", 1, 0, false},   {std::nullopt, "No", "NC", 1, 1, true},
-        {"0", "NC", "x", 1, 1, true},  {"1", "NO", "NO", 0, 0, false},
+        {"2", "NO", "nc", 0, -1, true},          {"1", "", "NO", 1, 0, false},
+        {std::nullopt, "No", "NC", -1, 1, true}, {"0", "NC", "x", 1, -1, true},
+        {"1", "NO", "NO", 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("count " + c.count.value_or("(absent)") + " types " + c.type1 + "/" + c.type2);
@@ -349,19 +350,24 @@ TEST_F(EventInPages, AlarmTypesOtherThanNoAreNcAndOnePortHidesTheSecond) {
         ASSERT_NE(OpenTab("Alarm In", "/event/alarm_in.php", values), nullptr);
         EXPECT_EQ(Selected(AlarmIn::kIdType1), c.shown1);
         EXPECT_EQ(Selected(AlarmIn::kIdType2), c.shown2);
-        EXPECT_EQ(Control<QComboBox>(AlarmIn::kIdType1)->currentText(), c.shown1 ? "NC" : "NO");
         for (int id : {AlarmIn::kIdGroup2, AlarmIn::kIdEnable2, AlarmIn::kIdTypeLabel2,
                        AlarmIn::kIdTimeLabel2, AlarmIn::kIdType2, AlarmIn::kIdTime2, AlarmIn::kIdTimeHint2})
             EXPECT_EQ(Control(id)->isVisible(), c.port2) << id;
         EXPECT_TRUE(Control(AlarmIn::kIdGroup1)->isVisible());
         // Port 2 is sent also while hidden.
         Save();
-        const auto type = [](int shown) { return shown ? std::string("NC") : std::string("NO"); };
+        const auto sent = [](const std::string& type) { return type.empty() ? std::string("NC") : type; };
         EXPECT_EQ(LastSet("/event/alarm_in.php"),
-                  "app=set&alarm_in_1_enable=1&alarm_in_1_type=" + type(c.shown1) +
-                      "&alarm_in_1_time=3&alarm_in_2_enable=1&alarm_in_2_type=" + type(c.shown2) +
+                  "app=set&alarm_in_1_enable=1&alarm_in_1_type=" + sent(c.type1) +
+                      "&alarm_in_1_time=3&alarm_in_2_enable=1&alarm_in_2_type=" + sent(c.type2) +
                       "&alarm_in_2_time=4");
     }
+    // A type the user picks is sent.
+    Control<QComboBox>(AlarmIn::kIdType1)->setCurrentIndex(1);
+    Save();
+    EXPECT_EQ(LastSet("/event/alarm_in.php"),
+              "app=set&alarm_in_1_enable=1&alarm_in_1_type=NC&alarm_in_1_time=3&alarm_in_2_enable=1"
+              "&alarm_in_2_type=NO&alarm_in_2_time=4");
 }
 
 TEST_F(EventInPages, DwellTimesAreCorrectedIntoTheirRangeWhenTheEditIsLeft) {
@@ -411,7 +417,7 @@ TEST_F(EventInPages, DwellTimesAreCorrectedIntoTheirRangeWhenTheEditIsLeft) {
     }
 }
 
-TEST_F(EventInPages, TextsGoBackAsReceivedExceptManualTriggerNumbers) {
+TEST_F(EventInPages, TextsGoBackAsReceived) {
     // Device texts outside the range or empty are shown and sent as they came until edited.
     ASSERT_NE(OpenTab("Video Loss", "/event/loss.php", {{"vloss1_enable", "1"}, {"vloss1_time", ""}}),
               nullptr);
@@ -428,9 +434,10 @@ TEST_F(EventInPages, TextsGoBackAsReceivedExceptManualTriggerNumbers) {
               nullptr);
     EXPECT_EQ(Control<QLineEdit>(Trigger::TimeId(2))->text(), "12abc");
     Save();
-    EXPECT_EQ(LastSet("/event/trigger.php"),
-              "app=set&trigger1_enable=1&trigger1_time=0&trigger2_enable=0&trigger2_time=12&trigger3_enable=0"
-              "&trigger3_time=300&trigger4_enable=0&trigger4_time=-4");
+    EXPECT_EQ(
+        LastSet("/event/trigger.php"),
+        "app=set&trigger1_enable=7&trigger1_time=0&trigger2_enable=0&trigger2_time=12abc&trigger3_enable=0"
+        "&trigger3_time= 300&trigger4_enable=0&trigger4_time=-4");
 }
 
 TEST_F(EventInPages, AFailedLoadKeepsTheControlsAndSaysSo) {

@@ -160,8 +160,8 @@ TEST_F(EventOutPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
          {{AlarmOut::kIdType, false}},
          {},
          {AlarmOut::kIdEnable},
-         "app=set&alarm_out_enable=0&alarm_out_type=NC",
-         "app=set&alarm_out_enable=1&alarm_out_type=NC"},
+         "app=set&alarm_out_enable=0&alarm_out_type=nc",
+         "app=set&alarm_out_enable=1&alarm_out_type=nc"},
         {"PTZ Preset",
          "/event/ptz_preset.php",
          {{"preset_out_enable", "1"}, {"preset_out_home", "12"}},
@@ -413,7 +413,8 @@ TEST_F(EventOutPages, AlarmOutWithoutATypeHidesTheListAndStillSendsNc) {
         std::string type;
         bool shown;
         int selected;
-    } cases[] = {{"NO", true, 0}, {"NC", true, 1}, {"no", true, 1}, {"", false, 1}};
+        std::string sent;
+    } cases[] = {{"NO", true, 0, "NO"}, {"NC", true, 1, "NC"}, {"no", true, -1, "no"}, {"", false, 1, "NC"}};
     for (const auto& c : cases) {
         SCOPED_TRACE("type '" + c.type + "'");
         setup::CSetupInterface* page = OpenTab("Alarm Out", "/event/alarm_out.php",
@@ -428,8 +429,7 @@ TEST_F(EventOutPages, AlarmOutWithoutATypeHidesTheListAndStillSendsNc) {
         EXPECT_EQ(Enabled(AlarmOut::kIdType), !c.shown);
         EXPECT_EQ(Control(AlarmOut::kIdType)->isVisible(), c.shown);
         Save();
-        EXPECT_EQ(LastSet("/event/alarm_out.php"),
-                  std::string("app=set&alarm_out_enable=0&alarm_out_type=") + (c.selected ? "NC" : "NO"));
+        EXPECT_EQ(LastSet("/event/alarm_out.php"), "app=set&alarm_out_enable=0&alarm_out_type=" + c.sent);
     }
 }
 

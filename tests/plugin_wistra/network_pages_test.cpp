@@ -368,14 +368,17 @@ TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountOnceTheConfirmationMatches) 
               "&max_interval=3600&local=0");
 }
 
-TEST_F(WistraNetwork, DdnsAnyServiceButTheMakersIsThePublicOne) {
+TEST_F(WistraNetwork, DdnsAServiceOffTheListGoesBackAsNamedAndNoneIsThePublicOne) {
     struct Case {
         const char* type;
         int row;
         const char* sent;
     };
-    const Case cases[] = {
-        {"zazavu", 0, "zazavu"}, {"dyndns", 1, "dyndns"}, {"noip", 1, "dyndns"}, {"<none>", 1, "dyndns"}};
+    const Case cases[] = {{"zazavu", 0, "zazavu"},
+                          {"dyndns", 1, "dyndns"},
+                          {"noip", -1, "noip"},
+                          {"", 1, "dyndns"},
+                          {"<none>", 1, "dyndns"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ASSERT_NO_FATAL_FAILURE(
