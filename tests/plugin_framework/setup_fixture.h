@@ -665,8 +665,8 @@ protected:
 
 // One row of a load-then-save table: where the page is, what the device holds
 // for it (switches 0 or 1, texts without the "& = % +" the protocol cannot
-// carry), and one edit, typed into an edit or picked in a list, with the keys
-// it changes (the edited one first).
+// carry; "{port}" the device's port), and one edit, typed into an edit or
+// picked in a list, with the keys it changes (the edited one first).
 struct UntouchedRow {
     const char* tree;
     const char* tab;  // null: the tree item shows the page itself
@@ -767,6 +767,9 @@ protected:
             base.Set(key, value);
         base.Page(row.path, row.held);
         ASSERT_NE(Open(base), nullptr);
+        Values held = row.held;
+        for (auto& [key, value] : held)
+            if (value == "{port}") value = std::to_string(device_->Port());
         Click(row.tree);
         if (row.tab) SelectTab(row.tab);
         ASSERT_NE(Shown(), nullptr);
@@ -776,7 +779,9 @@ protected:
         for (const Prompt& p : prompts)
             ADD_FAILURE() << p.mainInstruction.toStdString() << " " << p.content.toStdString();
         EXPECT_FALSE(SetPairsSince(mark, row.path, skipped).empty());
-        EXPECT_EQ(SentUnlikeHeld(mark, row.path, row.held, skipped), std::vector<std::string>());
+        EXPECT_EQ(SentUnlikeHeld(mark, row.path, held, skipped), std::vector<std::string>());
+        // A page of lists and boxes only has no edit to type.
+        if (row.changed.empty()) return;
 
         if (row.pickRow >= 0) {
             auto* list = Control<QComboBox>(row.edit);
@@ -789,7 +794,7 @@ protected:
         }
         mark = Mark();
         Save();
-        Values edited = row.held;
+        Values edited = held;
         for (const auto& [key, value] : row.changed)
             SetValue(edited, key, value);
         EXPECT_EQ(SentUnlikeHeld(mark, row.path, edited, skipped), std::vector<std::string>());

@@ -2,7 +2,11 @@
 // without an edit sends each key exactly as the device held it, and one edit
 // changes that key alone.
 
+#include "plugin/wistra/setup_alarm_in.h"
+#include "plugin/wistra/setup_alarm_out_ftp.h"
+#include "plugin/wistra/setup_sys_date_time.h"
 #include "plugin/wistra/setup_sys_net_basic.h"
+#include "plugin/wistra/setup_sys_net_ddns.h"
 #include "plugin/wistra/setup_sys_net_rtp.h"
 #include "tests/plugin_wistra/wistra_fixture.h"
 
@@ -57,6 +61,58 @@ std::vector<UntouchedRow> WistraRows() {
           {"net_dhcp", "1"}},
          Rtp::kIdClientPort,
          {{"rtp_port", "5004"}}},
+        // The device reads its service back as "sevice-type" and takes it as
+        // "service-type". A password waits for its confirmation first.
+        {"Network",
+         "DDNS",
+         "/admin/ddns.html",
+         {{"DDNS_enable", "2"},
+          {"sevice-type", "noip"},
+          {"service-type", "noip"},
+          {"host", " gate.example "},
+          {"user", ""},
+          {"pwd", ""},
+          {"max_interval", "900"},
+          {"local", "-1"}},
+         wistra::CSetupSysNetDDNS::kIdHost,
+         {{"host", "door.example"}}},
+        {"Alarm",
+         "Alarm IN",
+         "/admin/alarm.html",
+         {{"alarm_in_1_enable", "3"},
+          {"alarm_in_1_type", "7"},
+          {"alarm_in_1_time", "181"},
+          {"alarm_in_2_enable", "0"},
+          {"alarm_in_2_type", ""},
+          {"alarm_in_2_time", "-1"}},
+         wistra::CSetupAlarmIN::kIdDwell1,
+         {{"alarm_in_1_time", "30"}}},
+        {"Alarm",
+         "Alarm OUT - FTP",
+         "/admin/alarm_out.html",
+         {{"ftp_enable", "2"},
+          {"ftp_server", "[fd00::5]"},
+          {"ftp_port", "0"},
+          {"ftp_path", "/a b/"},
+          {"ftp_user", "anonymous"},
+          {"ftp_pass", ""},
+          {"ftp_mode", "-1"},
+          {"jpg_pre_timeout", "1.5"},
+          {"jpg_pre_fps", "31"},
+          {"jpg_pst_timeout", "65536"},
+          {"jpg_pst_fps", "0"},
+          {"jpg_size", "9"},
+          {"jpg_color", "-2"},
+          {"jpg_base_name", ""},
+          {"jpg_suffix_name", "3"}},
+         wistra::CSetupAlarmOutFtp::kIdBaseName,
+         {{"jpg_base_name", "door"}}},
+        {"Date & Time",
+         nullptr,
+         "/admin/time.html",
+         {{"tzone", "GMT3,5"}, {"dst", "2"}, {"tsync", "2"}, {"tsrv", ""}},
+         wistra::CSetupSysDateTime::kIdServer,
+         {{"tsrv", "ntp.example"}}},
     };
 }
 
