@@ -131,7 +131,9 @@ TEST(HostilePicture, ASessionAnnouncingAHugePictureIsRefusedBeforeDecodingAndThe
     EXPECT_EQ(receiver.openWidth, kTrueWidth);
     EXPECT_EQ(receiver.trusting.PictureWidth(), kTrueWidth);
     EXPECT_EQ(receiver.trusting.PictureHeight(), kTrueHeight);
-    EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+    if (watch.MeasuresHeap()) {
+        EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+    }
 }
 
 }  // namespace hostile_picture_test

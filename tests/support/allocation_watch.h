@@ -14,6 +14,15 @@ public:
     AllocationWatch();
     // Bytes the heap's peak rose above its size at the opening.
     size_t PeakGrowth() const;
+    // False under ThreadSanitizer, whose shadow of every byte touched the resident
+    // size counts too, so that it bounds nothing of the heap there.
+    bool MeasuresHeap() const {
+#if defined(__SANITIZE_THREAD__)
+        return hooked_;
+#else
+        return true;
+#endif
+    }
 
 private:
     size_t atStart_ = 0;
