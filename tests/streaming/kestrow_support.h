@@ -141,15 +141,16 @@ public:
         return probe_->failAfterReceives >= 0 && count >= probe_->failAfterReceives ? -1 : 0;
     }
     int OnError(int error) override {
-        probe_->errors++;
+        // The value first: tests wait on the count, then read the value.
         probe_->lastError = error;
+        probe_->errors++;
         Service()->PostNotify(SessionIndex(), Receiver(), error, 2, nullptr);
         return 0;
     }
     int Notify(int kind, int value) override {
         if (kind == ConnectNotifyKind()) {
-            probe_->connectNotifies++;
             probe_->connectValue = value;
+            probe_->connectNotifies++;
             Service()->PostNotify(SessionIndex(), Receiver(), value, kind, nullptr);
         }
         return 0;
