@@ -3,6 +3,7 @@
 #include "platform/ui/text_fit.h"
 #include "platform/ui/window.h"
 
+#include <QAbstractSpinBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +12,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include <climits>
 
@@ -20,6 +23,12 @@ namespace ui {
 namespace {
 
 constexpr char kSortedProperty[] = "corvexaSorted";
+// A label's text as its window wrote it.
+constexpr char kWrittenProperty[] = "corvexaWrittenText";
+
+QString WithoutMnemonicMarks(const QString& text) {
+    return QString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 
 bool IsSorted(const QWidget* w) {
     return w->property(kSortedProperty).toBool();
@@ -232,6 +241,50 @@ bool IpAddressCtrl::SetText(const QString& dotted) {
 
 TabCtrl::TabCtrl(QWidget* parent) : QTabBar(parent) {
     connect(this, &QTabBar::currentChanged, this, &TabCtrl::CurrentChanged);
+    AddSwitchKeys();
+}
+
+void TabCtrl::AddSwitchKeys() {
+    QWidget* area = parentWidget() ? parentWidget() : this;
+    const std::pair<QKeySequence, int> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [key, delta] : keys) {
+        auto* shortcut = new QShortcut(key, area);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, delta] {
+            if (isVisible() && isEnabled()) Step(delta);
+        });
+    }
+}
+
+// The next enabled tab that way, round the end.
+void TabCtrl::Step(int delta) {
+    if (count() < 2) return;
+    int index = currentIndex();
+    for (int tries = 0; tries < count(); ++tries) {
+        index = (index + delta + count()) % count();
+        if (isTabEnabled(index) && isTabVisible(index)) break;
+    }
+    SelectTab(index);
+}
+
+void TabCtrl::tabLayoutChange() {
+    QTabBar::tabLayoutChange();
+    // The strip may also cover its pages' area, and Qt makes the scroll arrows as tall as the strip: they
+    // belong at the right end of the tab row, above the page.
+    const int row = count() > 0 ? tabRect(0).height() : 0;
+    if (row <= 0) return;
+    for (QToolButton* arrow : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        QRect g = arrow->geometry();
+        if (g.y() == 0 && g.height() == row) continue;
+        g.setTop(0);
+        g.setHeight(row);
+        arrow->setGeometry(g);
+        arrow->raise();
+    }
 }
 
 bool TabCtrl::SelectTab(int index) {
@@ -475,6 +528,34 @@ void SetCurSel(QListWidget* list, int index) {
 
 int GetCurSel(const QListWidget* list) {
     return list->currentRow();
+}
+
+void SetStaticText(QLabel* label, const QString& text) {
+    if (!label) return;
+    if (label->buddy() || !text.contains(QStringLiteral("&&"))) {
+        label->setProperty(kWrittenProperty, QVariant());
+        label->setText(text);
+        return;
+    }
+    label->setProperty(kWrittenProperty, text);
+    label->setText(WithoutMnemonicMarks(text));
+}
+
+QString StaticText(const QLabel* label) {
+    if (!label) return QString();
+    const QVariant written = label->property(kWrittenProperty);
+    // Text set past SetStaticText is taken as it shows.
+    if (written.isValid() && WithoutMnemonicMarks(written.toString()) == label->text())
+        return written.toString();
+    return label->text();
+}
+
+int FieldHeight(const QWidget* control) {
+    const bool field = qobject_cast<const QLineEdit*>(control) || qobject_cast<const QComboBox*>(control) ||
+                       qobject_cast<const QAbstractSpinBox*>(control) ||
+                       qobject_cast<const IpAddressCtrl*>(control);
+    // A line of the font inside a two-pixel frame on each side.
+    return field ? control->fontMetrics().height() + 4 : 0;
 }
 
 }  // namespace ui

@@ -106,8 +106,14 @@ public:
 Q_SIGNALS:
     void Notified(int code);
 
+protected:
+    void tabLayoutChange() override;
+
 private:
     void CurrentChanged(int index);
+    // Ctrl+Tab / Ctrl+PageDown and back, from anywhere in the strip's parent.
+    void AddSwitchKeys();
+    void Step(int delta);
 
     int shown_ = -1;  // the tab whose page the owner was last told to show
     bool selecting_ = false;
@@ -171,5 +177,15 @@ int GetCurSel(const QListWidget* list);
 
 // Marks a combo or list as sorted (the kSorted template style does this).
 void SetSorted(QWidget* comboOrList, bool sorted);
+
+// Texts are written for controls that read "&" as a mnemonic mark, where "&&" stands for one "&". A label
+// without a buddy draws its text as it is, so it is given the text such a control would show; StaticText
+// gives back the text as written.
+void SetStaticText(QLabel* label, const QString& text);
+QString StaticText(const QLabel* label);
+
+// The height an edit, drop-down list, spin box or address field needs to show a line of its font whole (0
+// for other controls).
+int FieldHeight(const QWidget* control);
 
 }  // namespace ui

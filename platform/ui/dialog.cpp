@@ -20,9 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -126,8 +128,9 @@ QWidget* Dialog::MakeControl(const ControlSpec& spec, QWidget* parent) {
     QWidget* w = nullptr;
     switch (spec.kind) {
         case Ctl::Static: {
-            auto* label = new QLabel(spec.text, parent);
+            auto* label = new QLabel(parent);
             label->setTextFormat(Qt::PlainText);
+            SetStaticText(label, spec.text);
             label->setWordWrap(positioned);
             Qt::Alignment align = Qt::AlignLeft;
             if (spec.style & kCenter) align = Qt::AlignHCenter;
@@ -251,6 +254,11 @@ QWidget* Dialog::MakeControl(const ControlSpec& spec, QWidget* parent) {
         QRect r = MapDialogRect(spec.rect);
         // A drop-down list's template height includes its open list.
         if (spec.kind == Ctl::Combo) r.setHeight(w->sizeHint().height());
+        // A field too low for its font grows about its middle, so it stays in line with its label.
+        if (const int need = FieldHeight(w); need > r.height() && !(spec.style & kMultiline)) {
+            r.setTop(std::max(0, r.center().y() - need / 2));
+            r.setHeight(need);
+        }
         w->setGeometry(r);
         MarkHandPlaced(w);
         // Group frames sit behind the controls drawn over them.
@@ -270,7 +278,21 @@ QWidget* Dialog::CreateControl(const ControlSpec& spec) {
 }
 
 void Dialog::BuildLayout() {
-    auto* root = new QVBoxLayout(this);
+    QWidget* body = this;
+    if (tpl_.style & kChildDialog) {
+        // A page may be given less room than its rows need: it scrolls rather than squeezing its fields.
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* scroller = new QScrollArea(this);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        body = new QWidget;
+        scroller->setWidget(body);
+        outer->addWidget(scroller);
+        scroller_ = scroller;
+    }
+    auto* root = new QVBoxLayout(body);
+    rows_ = root;
     madeLayout_ = true;
     const auto& controls = tpl_.controls;
     size_t end = controls.size();
@@ -295,7 +317,9 @@ void Dialog::BuildLayout() {
         if (!w) continue;
         if (spec.kind == Ctl::Static && i + 1 < end && IsField(controls[i + 1].kind)) {
             QWidget* field = MakeControl(controls[++i], container);
-            static_cast<QLabel*>(w)->setBuddy(field);
+            auto* label = static_cast<QLabel*>(w);
+            label->setBuddy(field);
+            SetStaticText(label, spec.text);  // its "&" marks are mnemonics now
             grid->addWidget(w, row, 0);
             if (field) grid->addWidget(field, row, 1);
         } else {
@@ -317,6 +341,8 @@ void Dialog::Build() {
         delete w.data();
     made_.clear();
     if (madeLayout_) delete layout();
+    delete scroller_.data();
+    rows_ = nullptr;
     madeLayout_ = false;
     for (QButtonGroup* group : radioGroups_)
         delete group;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QButtonGroup;
 class QEventLoop;
 class QMouseEvent;
@@ -118,6 +119,8 @@ public:
     QRect MapDialogRect(const DlgRect& rect) const;
     // The id that Enter sends when no push button has the focus (kDefault, else 1).
     int DefaultId() const { return defaultId_; }
+    // The top-to-bottom rows of a laid-out window; null for a positioned one.
+    QBoxLayout* Rows() const { return rows_; }
 
 protected:
     virtual bool OnInitDialog() { return true; }
@@ -156,6 +159,8 @@ private:
     QButtonGroup* radioGroup_ = nullptr;
     std::vector<QButtonGroup*> radioGroups_;
     std::vector<QPointer<QWidget>> made_;
+    QBoxLayout* rows_ = nullptr;
+    QPointer<QWidget> scroller_;           // holds a laid-out child window's rows
     std::unique_ptr<QObject> mouseWatch_;  // calls PreTranslateMouse
     bool madeLayout_ = false;
     bool lastWasRadio_ = false;

@@ -395,7 +395,7 @@ void WndBase::AttachControl(QWidget* c, int id) {
 void WndBase::SetDlgItemText(int id, const QString& text) {
     QWidget* c = GetDlgItem(id);
     if (auto* label = qobject_cast<QLabel*>(c))
-        label->setText(text);
+        SetStaticText(label, text);
     else if (auto* ip = qobject_cast<IpAddressCtrl*>(c))
         ip->SetText(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(c))
@@ -413,7 +413,7 @@ void WndBase::SetDlgItemText(int id, const QString& text) {
 
 QString WndBase::GetDlgItemText(int id) const {
     QWidget* c = GetDlgItem(id);
-    if (auto* label = qobject_cast<QLabel*>(c)) return label->text();
+    if (auto* label = qobject_cast<QLabel*>(c)) return StaticText(label);
     if (auto* ip = qobject_cast<IpAddressCtrl*>(c)) return ip->Text();
     if (auto* edit = qobject_cast<QLineEdit*>(c)) return edit->text();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(c)) return plain->toPlainText();

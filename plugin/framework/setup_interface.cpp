@@ -121,7 +121,7 @@ CSetupInterface::~CSetupInterface() = default;
 
 bool CSetupInterface::OnInitDialog() {
     // A laid-out page keeps its rows at the top, however tall the page area is.
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->addStretch(1);
+    if (QBoxLayout* rows = Rows()) rows->addStretch(1);
     return true;
 }
 
@@ -236,6 +236,8 @@ CSetupHideCover::CSetupHideCover(QWidget* page)
 
 void CSetupHideCover::Cover(const QWidget* frame) {
     setEnabled(false);
+    // Beside the frame, so that it moves with it when the page scrolls.
+    if (frame->parentWidget() && parentWidget() != frame->parentWidget()) setParent(frame->parentWidget());
     setGeometry(frame->geometry().adjusted(-5, -3, 5, 7));
     raise();
     show();

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -578,6 +579,46 @@ TEST_F(DialogTest, TabStripReportsLeavingAndEnteringWhateverChangesTheTab) {
     tabs->setTabEnabled(0, false);
     EXPECT_FALSE(tabs->SelectTab(0));
     EXPECT_TRUE(dlg.notes.empty());
+}
+
+TEST_F(DialogTest, TabRowsThatDoNotFitScrollAtTheRowAndSwitchByKeys) {
+    TestDialog dlg(Edits());
+    dlg.Create();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* tabs = dlg.Item<ui::TabCtrl>(2573);
+    // The strip also covers its pages' area, as the setup windows place it.
+    tabs->setGeometry(0, 0, 200, 300);
+    for (int i = 0; i < 10; ++i)
+        tabs->addTab(QStringLiteral("Alarm OUT - FTP %1").arg(i));
+    QCoreApplication::processEvents();
+    const int row = tabs->tabRect(0).height();
+    int arrows = 0;
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>()) {
+        if (!arrow->isVisible()) continue;
+        ++arrows;
+        EXPECT_EQ(arrow->y(), 0);
+        EXPECT_EQ(arrow->height(), row);
+        EXPECT_LE(arrow->x() + arrow->width(), tabs->width());
+    }
+    EXPECT_EQ(arrows, 2);
+
+    // Ctrl+Tab and Ctrl+PageDown from a control beside the strip step on, round the end; the shifted keys
+    // back.
+    QWidget* edit = dlg.GetDlgItem(2030);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    dlg.notes.clear();
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(dlg.notes, (std::vector<Note>{{2573, ui::kSelChanging}, {2573, ui::kSelChange}}));
+    QTest::keyClick(edit, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    QTest::keyClick(edit, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 9);
+    QTest::keyClick(edit, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), 8);
 }
 
 TEST_F(DialogTest, ReportListRowsColumnsDataAndClicks) {

@@ -204,6 +204,51 @@ TEST_F(TextFit, DialogsAreWideEnoughForTheirCaptions) {
     }
 }
 
+TEST_F(TextFit, LabelsWithoutMnemonicsShowADoubledAmpersandAsOne) {
+    for (bool laidOut : {false, true}) {
+        ui::DialogTemplate tpl = Form();
+        tpl.controls[1].text = QStringLiteral("Day && Night");
+        tpl.controls[3].text = QStringLiteral("WDR && BLC");
+        if (laidOut) {
+            for (ui::ControlSpec& spec : tpl.controls)
+                spec.rect = {};
+            tpl.cx = tpl.cy = 0;
+        }
+        FitDialog dlg(tpl);
+        dlg.Create();
+        const auto* label = dlg.Item<QLabel>(kLabel);
+        ASSERT_NE(label, nullptr);
+        // A label with a buddy reads the marks itself.
+        EXPECT_EQ(label->text(), laidOut ? "Day && Night" : "Day & Night")
+            << (laidOut ? "laid out" : "placed");
+        EXPECT_EQ(dlg.GetDlgItemText(kLabel), "Day && Night");
+        dlg.SetDlgItemText(kName, QStringLiteral("R&&D && more"));
+        if (!laidOut) {
+            EXPECT_EQ(dlg.Item<QLabel>(kName)->text(), "R&D & more");
+        }
+        EXPECT_EQ(dlg.GetDlgItemText(kName), "R&&D && more");
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(TextFit, FieldsAreAtLeastAsTallAsTheirFontNeedsAndStayInLine) {
+    ui::DialogTemplate tpl = Form();
+    tpl.controls[2].rect.cy = 5;             // an edit a few pixels high
+    tpl.controls[6].rect.cy = 5;             // a drop-down list likewise
+    tpl.controls[4].rect = {40, 0, 100, 4};  // at the top edge
+    FitDialog dlg(tpl);
+    dlg.Create();
+    for (int id : {kEdit, kCombo, kNameEdit}) {
+        QWidget* field = dlg.GetDlgItem(id);
+        EXPECT_GE(field->height(), field->fontMetrics().height() + 4) << id;
+        EXPECT_GE(field->y(), 0) << id;
+    }
+    // It grew about its middle, level with its label.
+    const QRect asked = dlg.MapDialogRect({40, 10, 100, 5});
+    EXPECT_NEAR(dlg.GetDlgItem(kEdit)->geometry().center().y(), asked.center().y(), 1);
+    dlg.DestroyWindow();
+}
+
 TEST_F(TextFit, ReportColumnsAreAtLeastAsWideAsTheirTitles) {
     ui::ReportList report;
     report.resize(600, 200);
