@@ -1,0 +1,199 @@
+#pragma once
+// What a user would find unreadable or out of reach in a window: a button's,
+// label's, tab's, group's, drop-down's or column title's text wider than its
+// control, a field lower than its font, a control lying outside its parent.
+// Offscreen; and a picture of the window for people to look at
+// (build*/screenshots/, never compared).
+
+#include "platform/ui/controls.h"
+#include "tests/ui/xvfb_screen.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace guitest {
+
+// Frames and rounding.
+constexpr int kFitAllowance = 2;
+
+inline std::string DescribeCut(const QWidget* w, const QString& text, int need, int room) {
+    return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\" needs " +
+           std::to_string(need) + " px, has " + std::to_string(room);
+}
+
+// The width a text takes as controls draw it (mnemonic marks hidden).
+inline int MnemonicTextWidth(const QWidget* w, const QString& text) {
+    return w->fontMetrics().size(Qt::TextShowMnemonic, text).width();
+}
+
+inline void CheckLabelFits(const QLabel* label, std::vector<std::string>& cut) {
+    const QString text = label->text();
+    if (text.isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)) return;
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    const int flags =
+        (label->wordWrap() ? Qt::TextWordWrap : 0) | (label->buddy() ? Qt::TextShowMnemonic : 0);
+    const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
+    if (need.width() > room.width() + kFitAllowance)
+        cut.push_back(DescribeCut(label, text, need.width(), room.width()));
+    // Wrapped onto more lines than the label has room for (one line of a taller fall-back font is
+    // no wrapping fault).
+    const int oneLine = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, text).height();
+    if (label->wordWrap() && need.height() > std::max(room.height(), oneLine) + kFitAllowance)
+        cut.push_back(DescribeCut(label, text, need.height(), room.height()) + " in height");
+    // A doubled "&" shows as written where no control reads mnemonics.
+    if (!label->buddy() && text.contains(QStringLiteral("&&")))
+        cut.push_back(DescribeCut(label, text, 0, 0) + ": shows \"&&\"");
+}
+
+inline void CheckButtonFits(const QAbstractButton* button, std::vector<std::string>& cut) {
+    const QString text = button->text();
+    if (text.isEmpty()) return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button)) contents = QStyle::SE_CheckBoxContents;
+    if (qobject_cast<const QRadioButton*>(button)) contents = QStyle::SE_RadioButtonContents;
+    int room = button->width();
+    if (!qobject_cast<const QToolButton*>(button))
+        room = button->style()->subElementRect(contents, &option, button).width();
+    const int need = MnemonicTextWidth(button, text);
+    if (need > room + kFitAllowance) cut.push_back(DescribeCut(button, text, need, room));
+}
+
+inline void CheckGroupFits(const QGroupBox* group, std::vector<std::string>& cut) {
+    if (group->title().isEmpty()) return;
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label =
+        group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    const int need = MnemonicTextWidth(group, group->title());
+    const int room = std::min(label.width(), group->width() - label.x());
+    if (need > room + kFitAllowance) cut.push_back(DescribeCut(group, group->title(), need, room));
+}
+
+inline void CheckComboFits(const QComboBox* combo, std::vector<std::string>& cut) {
+    if (combo->isEditable() || combo->currentText().isEmpty()) return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = combo->currentText();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const int need = MnemonicTextWidth(combo, combo->currentText());
+    if (need > field.width() + kFitAllowance)
+        cut.push_back(DescribeCut(combo, combo->currentText(), need, field.width()));
+}
+
+inline void CheckHeaderFits(const QHeaderView* header, std::vector<std::string>& cut) {
+    const QAbstractItemModel* model = header->model();
+    if (!model || header->orientation() != Qt::Horizontal) return;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const QString text = model->headerData(i, header->orientation()).toString();
+        if (text.isEmpty()) continue;
+        const int need = header->fontMetrics().horizontalAdvance(text) + 2 * margin;
+        if (need > header->sectionSize(i) + kFitAllowance)
+            cut.push_back(DescribeCut(header, text, need, header->sectionSize(i)));
+    }
+}
+
+// Tabs elided or scrolled out of sight are reached by the scroll arrows, so
+// only a tab drawn in full must hold its whole title.
+inline void CheckTabsFit(const QTabBar* tabs, std::vector<std::string>& cut) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) continue;
+        const int need = MnemonicTextWidth(tabs, tabs->tabText(i));
+        if (need > tabs->tabRect(i).width())
+            cut.push_back(DescribeCut(tabs, tabs->tabText(i), need, tabs->tabRect(i).width()));
+    }
+}
+
+inline void CheckFieldHeight(const QWidget* w, std::vector<std::string>& cut) {
+    const int need = w->fontMetrics().height();
+    const int room = w->contentsRect().height();
+    if (ui::FieldHeight(w) > 0 && room + kFitAllowance < need)
+        cut.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() +
+                      " is " + std::to_string(w->height()) + " px high, its font " + std::to_string(need));
+}
+
+// A shown control that reaches past its parent's edge more than the allowance.
+inline void CheckInsideParent(const QWidget* w, std::vector<std::string>& cut) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent || w->isWindow() || qobject_cast<const QToolButton*>(w)) return;
+    const QRect room = parent->rect().adjusted(-kFitAllowance, -kFitAllowance, kFitAllowance, kFitAllowance);
+    if (room.contains(w->geometry())) return;
+    // Scrolled content moves beyond its viewport on purpose.
+    if (parent->inherits("QAbstractScrollArea") ||
+        parent->objectName() == QLatin1String("qt_scrollarea_viewport"))
+        return;
+    const QRect g = w->geometry();
+    cut.push_back(std::string(w->metaObject()->className()) + " at " + std::to_string(g.x()) + "," +
+                  std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" + std::to_string(g.height()) +
+                  " lies outside its " + parent->metaObject()->className() + " of " +
+                  std::to_string(parent->width()) + "x" + std::to_string(parent->height()));
+}
+
+// Every fault under root (and of root itself, as a window wide enough for its caption).
+inline std::vector<std::string> UnreadableParts(const QWidget* root) {
+    std::vector<std::string> cut;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow()) continue;
+        // Qt's own parts of a control (a spin box's edit, a scroll bar's arrows) are the control's business.
+        if (w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w)) CheckLabelFits(label, cut);
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) CheckButtonFits(button, cut);
+        if (const auto* group = qobject_cast<const QGroupBox*>(w)) CheckGroupFits(group, cut);
+        if (const auto* combo = qobject_cast<const QComboBox*>(w)) CheckComboFits(combo, cut);
+        if (const auto* header = qobject_cast<const QHeaderView*>(w)) CheckHeaderFits(header, cut);
+        if (const auto* tabs = qobject_cast<const QTabBar*>(w)) CheckTabsFit(tabs, cut);
+        CheckFieldHeight(w, cut);
+        CheckInsideParent(w, cut);
+    }
+    if (root->isWindow() && !root->windowTitle().isEmpty()) {
+        QFont bold = root->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        // The title bar also holds an icon and a close button.
+        const int need = metrics.horizontalAdvance(root->windowTitle()) + 4 * metrics.height();
+        if (need > root->width()) cut.push_back(DescribeCut(root, root->windowTitle(), need, root->width()));
+    }
+    return cut;
+}
+
+inline std::string FaultLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += "\n  " + line;
+    return out;
+}
+
+// Saves what the window draws as build*/screenshots/<name>.png; the file, empty on failure.
+inline std::string SaveWindowPicture(QWidget* window, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path out = TestBinDir().parent_path() / "screenshots";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const fs::path png = out / (name + ".png");
+    return window->grab().save(QString::fromStdString(png.string()), "PNG") ? png.string() : std::string();
+}
+
+}  // namespace guitest
