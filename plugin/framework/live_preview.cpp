@@ -1,5 +1,7 @@
 #include "plugin/framework/live_preview.h"
 
+#include <QVBoxLayout>
+
 #include <cstring>
 #include <string>
 
@@ -43,12 +45,22 @@ LivePreview::~LivePreview() {
 
 void LivePreview::Create(const std::function<void(preview::CStreamMgr&)>& prepare) {
     if (manager_) return;
-    QRect area;
-    if (const QWidget* placeholder = page_.GetDlgItem(kIdPreviewArea))
-        area = QRect(placeholder->mapTo(&page_, QPoint(0, 0)), placeholder->size());
+    // The picture lives inside its frame and fills it, wherever the page's layout or scrolling puts the
+    // frame and whatever size it is given later.
+    QWidget* placeholder = page_.GetDlgItem(kIdPreviewArea);
+    QWidget* host = placeholder ? placeholder : &page_;
+    const QRect area = placeholder ? placeholder->contentsRect() : QRect();
     manager_ = std::make_unique<preview::CStreamMgr>(nullptr, &page_.Owner()->WorkerPool());
     manager_->Create(1, preview::kWsChild | preview::kWsVisible, area.left(), area.top(),
-                     area.left() + area.width(), area.top() + area.height(), nullptr, &page_);
+                     area.left() + area.width(), area.top() + area.height(), nullptr, host);
+    if (QWidget* window = manager_->Window(); window && placeholder) {
+        auto* fill = qobject_cast<QBoxLayout*>(placeholder->layout());
+        if (!placeholder->layout()) {
+            fill = new QVBoxLayout(placeholder);
+            fill->setContentsMargins(0, 0, 0, 0);
+        }
+        if (fill) fill->addWidget(window);
+    }
     preview::FrameDispatcher& dispatcher = manager_->Dispatcher();
     dispatcher.SetLayout(0);
     dispatcher.SetViewSize(area.width(), area.height());

@@ -102,8 +102,10 @@ TEST_F(ImagePreview, EachPageConnectsWithItsStyle) {
         preview::CStreamMgr* manager = preview->Manager();
         EXPECT_EQ(manager->MenuMode(), c.menuSet);
         EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), c.aspect ? 1 : 0);
-        EXPECT_EQ(manager->Window()->geometry(),
-                  page->GetDlgItem(setup::LivePreview::kIdPreviewArea)->geometry());
+        // Inside its frame, filling it.
+        const QWidget* frame = page->GetDlgItem(setup::LivePreview::kIdPreviewArea);
+        EXPECT_EQ(manager->Window()->parentWidget(), frame);
+        EXPECT_EQ(manager->Window()->geometry(), frame->contentsRect());
 
         // A load that reaches the device blanks the slot, except on the IR page.
         Dialog().SetProxy(QString(), 0, QString(), QString());
