@@ -129,9 +129,28 @@ bool CSetupPTZRemocon::OnInitDialog() {
     client_ = std::make_unique<CSwivantIV>();
     control_ = MakePage<CSetupPTZControl>(this, tabs);
     menu_ = MakePage<CSetupPTZMenu>(this, tabs);
+    GrowToPages();
     tabs->setCurrentIndex(0);
     ShowSelectedPage();
     return true;
+}
+
+// Buttons widened for their texts may reach past a page's right or bottom edge: the window grows so that
+// both pages hold all of theirs.
+void CSetupPTZRemocon::GrowToPages() {
+    ui::TabCtrl* tabs = Tabs();
+    QSize missing;
+    for (QWidget* page : {static_cast<QWidget*>(control_), static_cast<QWidget*>(menu_)}) {
+        const QRect used = page->childrenRect();
+        missing = missing.expandedTo(QSize(used.right() + kPageMargin - page->width() + 1,
+                                           used.bottom() + kPageMargin - page->height() + 1));
+    }
+    if (missing.width() <= 0 && missing.height() <= 0) return;
+    missing = missing.expandedTo(QSize(0, 0));
+    setFixedSize(size() + missing);
+    tabs->resize(tabs->size() + missing);
+    for (QWidget* page : {static_cast<QWidget*>(control_), static_cast<QWidget*>(menu_)})
+        page->resize(page->size() + missing);
 }
 
 void CSetupPTZRemocon::ShowSelectedPage() {

@@ -96,6 +96,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    void GrowToPages();
+    static constexpr int kPageMargin = 4;
     void ShowSelectedPage();
 
     ui::WndHandle owner_;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/resources.h"
 #include "plugin/framework/image_button.h"
+#include "tests/ui/fit_checks.h"
 
 #include <functional>
 
@@ -47,6 +48,14 @@ TEST_F(RemoteWindow, TwoTabsEachShowTheirPageInsideTheTabControl) {
     EXPECT_TRUE(remote->ControlPage()->isVisible());
     EXPECT_FALSE(remote->MenuPage()->isVisible());
     EXPECT_TRUE(NewQueries().empty()) << "changing tabs sends nothing";
+
+    // Every button of both pages can be seen and reached.
+    for (int tab : {0, 1}) {
+        SelectTab(*remote, tab);
+        const std::vector<std::string> faults = guitest::UnreadableParts(remote.get());
+        EXPECT_TRUE(faults.empty()) << "tab " << tab << guitest::FaultLines(faults);
+        guitest::SaveWindowPicture(remote.get(), "ptz-control-" + std::to_string(tab));
+    }
 }
 
 TEST_F(RemoteWindow, ImageButtonsShowOurArtworkInPlaceOverThePagesBackground) {
