@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace multisetup {
 
 namespace {
@@ -123,7 +125,8 @@ bool MultiSetupDlg::OnInitDialog() {
     Item<QProgressBar>(kIdProgress)->setValue(0);
     EnableDlgItem(ui::kIdOk, false);
     auto* list = Item<ui::ReportList>(kIdList);
-    const int width = list->viewport()->width();
+    // The list's own width: its viewport has no size of its own until the window first shows.
+    const int width = list->width() - 2 * list->frameWidth();
     list->InsertColumn(0, QStringLiteral("IP"), width / 2);
     list->InsertColumn(1, QStringLiteral("Result"), width - width / 2);
     list->header()->setSectionResizeMode(QHeaderView::Fixed);
@@ -177,6 +180,9 @@ void MultiSetupDlg::SetRow(size_t row, int state) {
     list->SetItemText(r, 1, StateText(state));
     const QColor color = StateColor(state);
     if (color.isValid()) list->topLevelItem(r)->setForeground(1, color);
+    // A column never cuts an address or a result; the list scrolls sideways instead.
+    for (int column : {0, 1})
+        list->setColumnWidth(column, std::max(list->columnWidth(column), list->sizeHintForColumn(column)));
 }
 
 void MultiSetupDlg::CountFinished() {
