@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace multisetup {
 
@@ -181,8 +180,11 @@ void MultiSetupDlg::SetRow(size_t row, int state) {
     const QColor color = StateColor(state);
     if (color.isValid()) list->topLevelItem(r)->setForeground(1, color);
     // A column never cuts an address or a result; the list scrolls sideways instead.
-    for (int column : {0, 1})
-        list->setColumnWidth(column, std::max(list->columnWidth(column), list->sizeHintForColumn(column)));
+    for (int column : {0, 1}) {
+        const int given = list->columnWidth(column);
+        list->resizeColumnToContents(column);
+        if (list->columnWidth(column) < given) list->setColumnWidth(column, given);
+    }
 }
 
 void MultiSetupDlg::CountFinished() {
