@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-
 namespace multisetup {
 
 namespace {
