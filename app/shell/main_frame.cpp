@@ -23,7 +23,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QWindow>
 
 namespace corvexa {
 
@@ -291,27 +290,10 @@ WindowRect CMainFrame::GetWindowRect() const {
 }
 
 void CMainFrame::MoveWindow(const WindowRect& rect) {
-    restoredFrame_ = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    PlaceRestoredFrame();
-    // A window manager frames a new window within moments; one that never does leaves the client area as
-    // placed, and the user's own moves after that are left alone.
-    QTimer::singleShot(kFrameWaitMs, this, [this] { restoredFrame_.reset(); });
-}
-
-// The rectangle covers the frame. The window manager adds the frame some time after the window shows and
-// only then does its size become known: the client area is sized again at that moment, so the whole
-// window keeps the size and place it had, restart after restart.
-void CMainFrame::PlaceRestoredFrame() {
-    if (!restoredFrame_) return;
-    const QRect r = *restoredFrame_;
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (!frame.isNull()) restoredFrame_.reset();
-    resize(r.width() - frame.left() - frame.right(), r.height() - frame.top() - frame.bottom());
-    // The frame's corner goes where asked, framed yet or not.
-    if (QWindow* window = windowHandle())
-        window->setFramePosition(r.topLeft());
-    else
-        move(r.topLeft());
+    // The rectangle covers the frame; Qt sizes the client area inside it.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    resize(rect.right - rect.left - frameExtra.width(), rect.bottom - rect.top - frameExtra.height());
+    move(rect.left, rect.top);
 }
 
 // ---- discovery ----
@@ -601,13 +583,11 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::moveEvent(QMoveEvent* event) {
     if (event->spontaneous()) OnSysCommand();
     ui::FrameWnd::moveEvent(event);
-    if (restoredFrame_ && event->spontaneous()) PlaceRestoredFrame();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (event->spontaneous()) OnSysCommand();
     ui::FrameWnd::resizeEvent(event);
-    if (restoredFrame_ && event->spontaneous()) PlaceRestoredFrame();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {

@@ -16,12 +16,9 @@
 #include "app/shell/views/ip_filter_bar.h"
 #include "platform/ui/window.h"
 
-#include <QRect>
-
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 class QDockWidget;
@@ -154,7 +151,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    void PlaceRestoredFrame();
     bool CreateCommandBars();
     void CreateTreePane();
     void RebuildMenu();
@@ -197,9 +193,6 @@ private:
     bool grouping_ = false;
     bool languageFlags_[4] = {};
     int language_ = kEnglish;
-    // The frame rectangle restored at start, until the window manager has framed the window.
-    std::optional<QRect> restoredFrame_;
-    static constexpr int kFrameWaitMs = 2000;
     bool exiting_ = false;
     bool created_ = false;
     bool sysCommandPending_ = false;
