@@ -59,11 +59,13 @@ TEST_F(LivePreviewTest, TheManagerLiesOverThePlaceholderWithItsKeyOnSlotZero) {
     preview::CStreamMgr* manager = page->preview.Manager();
     ASSERT_NE(manager, nullptr);
     const QWidget* area = page->GetDlgItem(setup::LivePreview::kIdPreviewArea);
-    EXPECT_EQ(manager->Window()->parentWidget(), page);
-    EXPECT_EQ(manager->Window()->geometry(), area->geometry());
-    EXPECT_EQ(manager->Width(), area->width());
+    // Inside the placeholder's frame line, filling the rest.
+    const QRect inside = area->contentsRect();
+    EXPECT_EQ(manager->Window()->parentWidget(), area);
+    EXPECT_EQ(manager->Window()->geometry(), inside);
+    EXPECT_EQ(manager->Width(), inside.width());
     EXPECT_EQ(manager->Dispatcher().Renderer().Slot(0)->cell,
-              (preview::Rect{0, 0, area->width(), area->height()}));
+              (preview::Rect{0, 0, inside.width(), inside.height()}));
     EXPECT_EQ(manager->Dispatcher().GetSlot(0)->channel, 0);
     EXPECT_EQ(manager->MenuMode(), 1);
     std::array<uint8_t, 8> key;

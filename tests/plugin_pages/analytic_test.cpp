@@ -410,8 +410,8 @@ TEST_F(AnalyticPage, TheViewButtonsShowAndHideTheObjectSize) {
     preview::VideoRenderer& renderer = page_->Preview()->Dispatcher().Renderer();
     ClickControl(Page::kIdViewMin);
     EXPECT_EQ(page_->GetDlgItemText(Page::kIdViewMin), "Done");
-    // Level 2: 44 x 56 in the middle of the view.
-    EXPECT_EQ(renderer.SpotRect(), (Rect{218, 124, 262, 180}));
+    // Level 2: 44 x 56 in the middle of the view (inside its frame line).
+    EXPECT_EQ(renderer.SpotRect(), (Rect{217, 123, 261, 179}));
     ClickControl(Page::kIdViewMin);
     EXPECT_EQ(page_->GetDlgItemText(Page::kIdViewMin), "View");
     EXPECT_TRUE(renderer.SpotRect().IsEmpty());
