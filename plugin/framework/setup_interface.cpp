@@ -4,8 +4,10 @@
 #include "plugin/framework/main_dialog.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVariant>
 
 #include <climits>
@@ -229,6 +231,32 @@ int CSetupInterface::ApplyAllSetup() {
 
 // ---- CSetupHideCover ----
 
+namespace {
+
+constexpr char kCoverFollowerName[] = "corvexaCoverFollower";
+
+// Keeps a cover over its frame wherever the page's layout later moves or sizes the frame.
+class HideCoverFollower : public QObject {
+public:
+    HideCoverFollower(QWidget* cover, const QWidget* frame) : QObject(cover), cover_(cover), frame_(frame) {}
+    void Place() {
+        if (frame_) cover_->setGeometry(frame_->geometry().adjusted(-5, -3, 5, 7));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (watched == frame_ && placed) Place();
+        return false;
+    }
+
+private:
+    QWidget* cover_;
+    QPointer<const QWidget> frame_;
+};
+
+}  // namespace
+
 CSetupHideCover::CSetupHideCover(QWidget* page)
     : ui::Dialog(ui::DialogTemplate{3514, QString(), 437, 163, {}, ui::kChildDialog}, page) {
     setAutoFillBackground(true);
@@ -238,7 +266,12 @@ void CSetupHideCover::Cover(const QWidget* frame) {
     setEnabled(false);
     // Beside the frame, so that it moves with it when the page scrolls.
     if (frame->parentWidget() && parentWidget() != frame->parentWidget()) setParent(frame->parentWidget());
-    setGeometry(frame->geometry().adjusted(-5, -3, 5, 7));
+    delete findChild<QObject*>(QString::fromLatin1(kCoverFollowerName), Qt::FindDirectChildrenOnly);
+    auto* follower = new HideCoverFollower(this, frame);
+    follower->setObjectName(QString::fromLatin1(kCoverFollowerName));
+    // Watching changes nothing in the frame.
+    const_cast<QWidget*>(frame)->installEventFilter(follower);
+    follower->Place();
     raise();
     show();
 }

@@ -141,8 +141,9 @@ TEST_F(RtpPage, ADeviceOfTwoStreamsOrFewerHasTheThirdCovered) {
         const QRect frame = Control(third.group)->geometry();
         EXPECT_EQ(cover->geometry(),
                   QRect(frame.left() - 5, frame.top() - 3, frame.width() + 10, frame.height() + 10));
-        // Above the group: the last of the page's children that overlap it.
-        const QObjectList& children = page->children();
+        // Above the group: beside it, later than it among its parent's children.
+        ASSERT_EQ(cover->parentWidget(), Control(third.group)->parentWidget());
+        const QObjectList& children = cover->parentWidget()->children();
         EXPECT_GT(children.indexOf(cover), children.indexOf(Control(third.group)));
         EXPECT_EQ(page->IsDlgButtonChecked(third.enable), 0);
         for (int id : {third.address, third.port, third.ttl})
