@@ -77,7 +77,10 @@ TEST_F(DayNightPage, WithoutTheIrCapabilityThePictureTakesTheIrGroupsPlace) {
     const QRect area = withIr->GetDlgItem(setup::LivePreview::kIdPreviewArea)->geometry();
     for (int id : {Page::kIdIrGroup, Page::kIdIrMode})
         EXPECT_FALSE(Hidden(id)) << id;
-    EXPECT_EQ(withIr->Preview()->Manager()->Window()->geometry(), area);
+    // The picture lies inside the area's frame line.
+    const QWidget* areaWidget = withIr->GetDlgItem(setup::LivePreview::kIdPreviewArea);
+    EXPECT_EQ(withIr->Preview()->Manager()->Window()->parentWidget(), areaWidget);
+    EXPECT_EQ(withIr->Preview()->Manager()->Window()->geometry(), areaWidget->contentsRect());
 
     Page* without = OpenDayNight({{"dnn_mode", "4"}, {"ir_mode", "2"}}, "PTZ");
     ASSERT_NE(without, nullptr);
@@ -89,7 +92,9 @@ TEST_F(DayNightPage, WithoutTheIrCapabilityThePictureTakesTheIrGroupsPlace) {
                           area.size());
     EXPECT_EQ(without->GetDlgItem(setup::LivePreview::kIdPreviewArea)->geometry(), movedArea);
     // The picture is made in the moved area.
-    EXPECT_EQ(without->Preview()->Manager()->Window()->geometry(), movedArea);
+    const QWidget* movedWidget = without->GetDlgItem(setup::LivePreview::kIdPreviewArea);
+    EXPECT_EQ(without->Preview()->Manager()->Window()->parentWidget(), movedWidget);
+    EXPECT_EQ(without->Preview()->Manager()->Window()->geometry(), movedWidget->contentsRect());
     // No label of the IR group is left on screen.
     for (const QWidget* child : without->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!child->isHidden()) {
