@@ -75,8 +75,11 @@ TEST_F(Camera20xAeAwb, TheReplyShowsAndTheSaveSendsEveryKeyAndTheIrModelsTheirIr
         EXPECT_EQ(Selected(AeBox20x::kIdIrMode), c.ir ? "Center" : "");
         EXPECT_EQ(SaveBody("/video/ae_awb.php"), AeAwb20xBody());
     }
+    // The picture fills its placeholder inside the placeholder's frame line.
     const QWidget* picture = Page()->Preview().Manager()->Window();
-    EXPECT_EQ(picture->size(), QSize(AeBox20x::kPreviewWidth, AeBox20x::kPreviewHeight));
+    ASSERT_NE(picture->parentWidget(), nullptr);
+    EXPECT_EQ(picture->parentWidget()->size(), QSize(AeBox20x::kPreviewWidth, AeBox20x::kPreviewHeight));
+    EXPECT_EQ(picture->geometry(), picture->parentWidget()->contentsRect());
     EXPECT_EQ(Page()->Preview().Manager()->MenuMode(), 7);
 }
 
