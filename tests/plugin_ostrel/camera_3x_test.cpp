@@ -229,7 +229,8 @@ TEST_F(Camera3xPictureFrame, ThePictureIs448By304UnlessOneOfTheTwoAlreadyIs) {
         c.use();
         ASSERT_NO_FATAL_FAILURE(Show(kAeAwb3xValues));
         EXPECT_EQ(Control(AeAwb3x::kIdPreviewArea)->size(), c.expected);
-        EXPECT_EQ(Page()->Preview().Manager()->Window()->size(), c.expected);
+        EXPECT_EQ(Page()->Preview().Manager()->Window()->geometry(),
+                  Control(AeAwb3x::kIdPreviewArea)->contentsRect());
     }
 }
 

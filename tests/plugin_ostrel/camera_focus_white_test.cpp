@@ -183,8 +183,10 @@ TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
         preview::CStreamMgr* manager = Page()->Preview().Manager();
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->MenuMode(), c.menu);
-        const QRect frame = Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea)->geometry();
-        EXPECT_EQ(manager->Window()->geometry(), frame);
+        const QWidget* area = Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea);
+        const QRect frame = area->geometry();
+        EXPECT_EQ(manager->Window()->parentWidget(), area);
+        EXPECT_EQ(manager->Window()->geometry(), area->contentsRect());
         // However tall the window makes the page, the picture stays in its group.
         const QList<QGroupBox*> groups = Page()->findChildren<QGroupBox*>();
         EXPECT_TRUE(std::any_of(groups.begin(), groups.end(),

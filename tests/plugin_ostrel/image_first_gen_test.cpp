@@ -269,8 +269,10 @@ TEST_F(Gen1Preview, EachPageConnectsStreamZeroAndBlanksItsSlotAfterALoad) {
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->MenuMode(), 0);
         EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
-        EXPECT_EQ(manager->Window()->geometry(),
-                  Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea)->geometry());
+        // Inside the placeholder's frame line, filling the rest.
+        const QWidget* area = Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea);
+        EXPECT_EQ(manager->Window()->parentWidget(), area);
+        EXPECT_EQ(manager->Window()->geometry(), area->contentsRect());
         setuptest::FillPreviewSlot(manager->Dispatcher());
         ASSERT_EQ(Page()->LoadSetup(), 1);
         EXPECT_TRUE(setuptest::PreviewSlotWasReset(manager->Dispatcher()));
