@@ -13,7 +13,7 @@
 #include "discovery/vardex_query.h"
 #include "discovery/vendor_query.h"
 
-namespace {
+namespace device_info_reply_fuzz {
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
@@ -35,9 +35,9 @@ void UseValues(const std::map<std::string, std::string>& table) {
     Check(result.model[sizeof result.model / sizeof result.model[0] - 1] == L'\0');
 }
 
-}  // namespace
-
+}  // namespace device_info_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace device_info_reply_fuzz;
     if (size == 0) return 0;
     std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::map<std::string, std::string> table;

@@ -11,7 +11,7 @@
 
 #include "discovery/model_list.h"
 
-namespace {
+namespace discovery_model_list_fuzz {
 
 // One in-memory file per process, rewritten for each input.
 int ModelFile() {
@@ -23,9 +23,9 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-}  // namespace
-
+}  // namespace discovery_model_list_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace discovery_model_list_fuzz;
     int fd = ModelFile();
     if (fd < 0 || ftruncate(fd, 0) != 0) return 0;
     if (pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;

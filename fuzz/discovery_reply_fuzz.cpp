@@ -13,7 +13,7 @@
 
 #include "discovery/vardex_packet.h"
 
-namespace {
+namespace discovery_reply_fuzz {
 
 using scoutline::DiscoveryPacket;
 using scoutline::FieldText;
@@ -31,9 +31,9 @@ std::string AsParsed(std::string_view value) {
     return text;
 }
 
-}  // namespace
-
+}  // namespace discovery_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace discovery_reply_fuzz;
     static const scoutline::OemTables oem{{"OEMA", "OEMB", "OEMC"},
                                           {{"VX-100", "AX-100", "BX-100"}, {"VX-200", "AX-200", "VX-200"}}};
     static scoutline::VardexDeviceMap devices(64);

@@ -11,7 +11,7 @@
 #include "streaming/kestrow/block_stream_event_loss.h"
 #include "streaming/kestrow/io_service.h"
 
-namespace {
+namespace event_loss_record_fuzz {
 
 class CheckingReceiver : public _IStreamReceiver5 {
 public:
@@ -24,9 +24,9 @@ public:
     size_t delivered = 0;
 };
 
-}  // namespace
-
+}  // namespace event_loss_record_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace event_loss_record_fuzz;
     static Live5::CIOService service;
     if (size == 0) return 0;
     size_t piece = 1 + data[0] % 128;

@@ -12,7 +12,7 @@
 #include "common/http_request.h"
 #include "plugin/protocol/http_request.h"
 
-namespace {
+namespace http_reply_fuzz {
 
 struct Outcome {
     int result = 0;
@@ -92,9 +92,9 @@ Outcome Plugin(const uint8_t* data, size_t size, size_t piece, bool headOnly, bo
     return out;
 }
 
-}  // namespace
-
+}  // namespace http_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace http_reply_fuzz;
     if (size == 0) return 0;
     const uint8_t control = data[0];
     ++data;

@@ -9,7 +9,7 @@
 #include "streaming/kestrow/http_stream.h"
 #include "streaming/kestrow/io_service.h"
 
-namespace {
+namespace http_stream_fuzz {
 
 using Live5::HTTP::CHTTPStream;
 
@@ -24,9 +24,9 @@ public:
     volatile uint32_t sum = 0;
 };
 
-}  // namespace
-
+}  // namespace http_stream_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace http_stream_fuzz;
     static Live5::CIOService service;  // never started: only the parser runs
     if (size == 0) return 0;
     const size_t piece = 1 + data[0] % 97;

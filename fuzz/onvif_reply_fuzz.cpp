@@ -12,7 +12,7 @@
 #include "onvif/writers.h"
 #include "onvif/ws_security.h"
 
-namespace {
+namespace onvif_reply_fuzz {
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
@@ -65,9 +65,9 @@ void CheckWriteBack(const tt__ImagingSettings20& s) {
                    });
 }
 
-}  // namespace
-
+}  // namespace onvif_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace onvif_reply_fuzz;
     onvif::Reply reply;
     std::string error;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 
 #include "discovery/onvif_device.h"
 
-namespace {
+namespace probe_reply_filter_fuzz {
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
@@ -16,9 +16,9 @@ void Check(bool ok) {
 constexpr char kProbe[] = "uuid:0b9e7a30-4f6e-4a8e-9c1d-2f5b3e6a7c81";
 constexpr char kOlder[] = "uuid:6f1c2d3e-0000-4000-8000-00000000beef";
 
-}  // namespace
-
+}  // namespace probe_reply_filter_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace probe_reply_filter_fuzz;
     // The receiver passes on nothing as large as its buffer.
     if (size >= scoutline::CUniCastSocket::kReceiveBufferSize) return 0;
     scoutline::ProbeReplyFilter filter;

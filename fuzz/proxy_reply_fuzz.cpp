@@ -16,7 +16,7 @@
 #include "streaming/kestrow/client.h"
 #include "streaming/kestrow/io_service.h"
 
-namespace {
+namespace proxy_reply_fuzz {
 
 Live5::AddressRecord Loopback(uint16_t port) {
     platform::net::Address a;
@@ -41,9 +41,9 @@ bool HeadEnd(const std::string& input, size_t& end) {
     return true;
 }
 
-}  // namespace
-
+}  // namespace proxy_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace proxy_reply_fuzz;
     if (size == 0) return 0;
     const uint8_t control = data[0];
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -9,7 +9,7 @@
 
 #include "ptz/http/reply_reader.h"
 
-namespace {
+namespace ptz_reply_fuzz {
 
 struct Verdict {
     ptz::http::ReplyReader::Result result = ptz::http::ReplyReader::kMore;
@@ -31,9 +31,9 @@ Verdict Feed(const uint8_t* data, size_t size, size_t piece) {
     return v;
 }
 
-}  // namespace
-
+}  // namespace ptz_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ptz_reply_fuzz;
     if (size == 0) return 0;
     const size_t piece = 1 + data[0] % 61;
     const Verdict bytewise = Feed(data + 1, size - 1, 1);

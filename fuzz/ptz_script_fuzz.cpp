@@ -10,7 +10,7 @@
 #include "ptz/script/command_builder.h"
 #include "ptz/script/protocol_descriptor.h"
 
-namespace {
+namespace ptz_script_fuzz {
 
 constexpr int kProtocolIds[] = {0, 1, 100, 150, 200, 300, 500, 600, 7};
 
@@ -25,9 +25,9 @@ void BuildAll(ptz::script::PtzCommandBuilder& builder) {
     }
 }
 
-}  // namespace
-
+}  // namespace ptz_script_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ptz_script_fuzz;
     if (size == 0) return 0;
     const int id = kProtocolIds[data[0] % (sizeof kProtocolIds / sizeof kProtocolIds[0])];
     ptz::script::PtzProtocolDescriptor descriptor(

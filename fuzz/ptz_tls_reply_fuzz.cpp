@@ -22,7 +22,7 @@
 #include "ptz/http/reply_reader.h"
 #include "tests/support/self_signed.h"
 
-namespace {
+namespace ptz_tls_reply_fuzz {
 
 // A loopback TLS server with a certificate made once per process.
 class TlsServer {
@@ -79,9 +79,9 @@ bool ExpectSuccess(const std::string& reply) {
     return result == ptz::http::ReplyReader::kComplete && reader.Status() >= 200 && reader.Status() <= 299;
 }
 
-}  // namespace
-
+}  // namespace ptz_tls_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ptz_tls_reply_fuzz;
     if (size == 0) return 0;
     // The run's own certificate pins, removed at exit.
     static struct PinFolder {

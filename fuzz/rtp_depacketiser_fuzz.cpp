@@ -7,7 +7,7 @@
 
 #include "fuzz/rtp_feed.h"
 
-namespace {
+namespace rtp_depacketiser_fuzz {
 
 const char kDescription[] =
     "m=video 0 RTP/AVP 96\na=rtpmap:96 H264/90000\n"
@@ -22,9 +22,9 @@ const char kDescription[] =
     "a=fmtp:100 mode=AAC-lbr;config=1588;sizelength=6;indexlength=2;indexdeltalength=2\n"
     "m=application 0 RTP/AVP 107\na=rtpmap:107 vnd.onvif.metadata/90000\n";
 
-}  // namespace
-
+}  // namespace rtp_depacketiser_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace rtp_depacketiser_fuzz;
     fuzzcheck::FeedRtpPackets(kDescription, data, size);
     return 0;
 }

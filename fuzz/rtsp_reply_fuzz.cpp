@@ -9,7 +9,7 @@
 
 #include "streaming/kestrow/rtsp_messages.h"
 
-namespace {
+namespace rtsp_reply_fuzz {
 
 using namespace Live5::RTSP;
 
@@ -39,9 +39,9 @@ void Check(int result) {
     if (result != 0 && result != -1 && result != 234 && result != 1244) __builtin_trap();
 }
 
-}  // namespace
-
+}  // namespace rtsp_reply_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace rtsp_reply_fuzz;
     if (size == 0) return 0;
     const size_t piece = 1 + data[0] % 61;
     {

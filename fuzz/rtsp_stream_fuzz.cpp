@@ -23,7 +23,7 @@
 #include "fuzz/stream_record_check.h"
 #include "streaming/kestrow/io_service.h"
 
-namespace {
+namespace rtsp_stream_fuzz {
 
 const char kDescription[] =
     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=fuzz\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
@@ -125,9 +125,9 @@ bool SlotEmpty(Live5::CIOService& service) {
     return slot->client == nullptr;
 }
 
-}  // namespace
-
+}  // namespace rtsp_stream_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace rtsp_stream_fuzz;
     static Live5::CIOService service;
     static uint16_t port = 0;
     static int listener = -1;

@@ -11,7 +11,7 @@
 #include "streaming/kestrow/server_family_messages.h"
 #include "streaming/kestrow/server_family_stream.h"
 
-namespace {
+namespace server_family_record_fuzz {
 
 class CheckingReceiver : public _IStreamReceiver5 {
 public:
@@ -31,9 +31,9 @@ public:
     bool convertedOnly = false;
 };
 
-}  // namespace
-
+}  // namespace server_family_record_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace server_family_record_fuzz;
     using namespace Live5::Brevant;
     static Live5::CIOService service;
     if (size == 0) return 0;

@@ -12,7 +12,7 @@
 #include "nvr/core/text.h"
 #include "nvr/core/tokens.h"
 
-namespace {
+namespace setup_tokens_fuzz {
 
 std::string SetupTokensLower(std::string key) {
     for (char& c : key)
@@ -20,9 +20,9 @@ std::string SetupTokensLower(std::string key) {
     return key;
 }
 
-}  // namespace
-
+}  // namespace setup_tokens_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace setup_tokens_fuzz;
     const std::string reply(reinterpret_cast<const char*>(data), size);
     nvr::ReplyCode(reply);
     nvr::CStrListA pieces;

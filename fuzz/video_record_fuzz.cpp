@@ -9,15 +9,15 @@
 
 #include "video/video_decoder.h"
 
-namespace {
+namespace video_record_fuzz {
 
 uint16_t Read16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-}  // namespace
-
+}  // namespace video_record_fuzz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace video_record_fuzz;
     using namespace video;
     if (size < 6) return 0;
     static const int kCodecs[] = {kCodecMpeg4, kCodecH264, kCodecMotionJpeg};

@@ -9,6 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${CORVEXA_JOBS:-$(nproc)}
+# Three compile jobs per core: a compile that waits on the disk leaves its core
+# to another, and on a machine shared with other work the scheduler shares a
+# core among runnable jobs, so one job per core would get a third of two cores
+# beside four busy loops. Each job may take 2 GiB at the peak.
+memory_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (2 * 1024 * 1024) ))
+build_jobs=${CORVEXA_BUILD_JOBS:-$(( jobs * 3 < memory_jobs ? jobs * 3 : (memory_jobs > 0 ? memory_jobs : 1) ))}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Let clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -48,7 +54,7 @@ configure_and_build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" "${common[@]}" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
+    cmake --build "$dir" -j "$build_jobs" ${targets:+--target $targets}
 }
 
 # One tree builds everything, tests and benchmarks included, and the tests run in it.
