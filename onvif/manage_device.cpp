@@ -94,12 +94,15 @@ int COnvifManage::GetDNS(_tds__GetDNSResponse*& response) {
     return Ask(*session_, "GetDNS", onvif::ReadDNS, response);
 }
 
-int COnvifManage::SetDNS(int fromDhcp, const char* searchDomain, const std::vector<std::string>& servers) {
+int COnvifManage::SetDNS(int fromDhcp, const std::vector<std::string>& searchDomains,
+                         const std::vector<std::string>& servers) {
     Request request;
     pugi::xml_node operation = request.Operation("tds:SetDNS");
     AddBool(operation, "tds:FromDHCP", fromDhcp != 0);
-    std::string domain = onvif::ToUtf8(searchDomain);
-    if (!domain.empty()) Request::Add(operation, "tds:SearchDomain", domain);
+    for (const std::string& searchDomain : searchDomains) {
+        const std::string domain = onvif::ToUtf8(searchDomain.c_str());
+        if (!domain.empty()) Request::Add(operation, "tds:SearchDomain", domain);
+    }
     for (const std::string& server : servers) {
         if (Unset(server.c_str())) continue;
         bool v4 = IsIPv4(server.c_str());

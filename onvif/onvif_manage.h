@@ -85,8 +85,9 @@ public:
     // Sets every gateway address given (none: no gateway).
     int SetNetworkDefaultGateway(const tt__NetworkGateway& gateway);
     int GetDNS(_tds__GetDNSResponse*& response);
-    // An empty search domain sends none; empty and "0.0.0.0" servers are left out.
-    int SetDNS(int fromDhcp, const char* searchDomain, const std::vector<std::string>& servers);
+    // Every search domain in order, empty ones left out; empty and "0.0.0.0" servers are left out.
+    int SetDNS(int fromDhcp, const std::vector<std::string>& searchDomains,
+               const std::vector<std::string>& servers);
     // Only the protocols given are sent.
     int SetNetworkProtocols(const std::vector<tt__NetworkProtocol>& protocols);
     int GetWsdlUrl(_tds__GetWsdlUrlResponse*& response);

@@ -128,6 +128,16 @@ std::vector<std::string> DnsServersToSend(const std::vector<std::string>& loaded
     return servers;
 }
 
+std::vector<std::string> SearchDomainsToSend(const std::vector<std::string>& loaded, const QString& text,
+                                             bool changed) {
+    std::vector<std::string> domains = loaded;
+    if (!changed) return domains;
+    // The library leaves an empty domain out.
+    if (domains.empty()) domains.emplace_back();
+    domains.front() = ToAnsi(text);
+    return domains;
+}
+
 int CSetupDeviceNetworkBasic::LoadSetup() {
     if (!IsCreated()) return 0;
     moreAddresses_.clear();
@@ -176,6 +186,8 @@ void CSetupDeviceNetworkBasic::LoadDns() {
     const tt__DNSInformation& dns = response->DNSInformation;
     CheckRadioButton(kIdDnsManual, kIdDnsDhcp, dns.FromDHCP ? kIdDnsDhcp : kIdDnsManual);
     if (!dns.SearchDomain.empty()) SetDlgItemText(kIdDomain, FromAnsi(dns.SearchDomain.front()));
+    loadedDomains_ = dns.SearchDomain;
+    domainShown_ = GetDlgItemText(kIdDomain);
     const std::vector<tt__IPAddress>& servers = dns.FromDHCP ? dns.DNSFromDHCP : dns.DNSManual;
     const int ids[] = {kIdDns1, kIdDns2};
     for (size_t i = 0; i < 2; ++i) {
@@ -267,7 +279,9 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         dnsSlots[i].showsEntry = dnsShowsEntry_[i];
     }
     write(QStringLiteral("DNS"), [&] {
-        return onvif.SetDNS(dnsFromDhcp ? 1 : 0, ToAnsi(GetDlgItemText(kIdDomain)).c_str(),
+        const QString domain = GetDlgItemText(kIdDomain);
+        return onvif.SetDNS(dnsFromDhcp ? 1 : 0,
+                            SearchDomainsToSend(loadedDomains_, domain, domain != domainShown_),
                             DnsServersToSend(loadedDns_, dnsSlots));
     });
     std::vector<tt__NetworkProtocol> protocols;

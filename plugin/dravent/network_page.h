@@ -31,6 +31,12 @@ struct DnsSlot {
 std::vector<std::string> DnsServersToSend(const std::vector<std::string>& loaded,
                                           const std::array<DnsSlot, 2>& boxes);
 
+// The search domains a save sends: the page shows the first one only, so the
+// others go back in their places, and the first one follows the edit once the
+// user changed it (emptied: none in its place).
+std::vector<std::string> SearchDomainsToSend(const std::vector<std::string>& loaded, const QString& text,
+                                             bool changed);
+
 class CSetupDeviceNetworkBasic : public COnvifPage {
     Q_OBJECT
 public:
@@ -76,6 +82,9 @@ private:
     std::array<QString, 2> dnsShownText_;
     std::array<bool, 2> dnsShowsEntry_{};
     bool dnsFromDhcp_ = false;
+    // The search domains as loaded, and the domain edit's text after the load.
+    std::vector<std::string> loadedDomains_;
+    QString domainShown_;
     // The protocols the device reported at the last load: only those are written.
     std::array<bool, 3> reported_{};
     // What the last load read beyond what the page shows, and what it showed:

@@ -69,26 +69,26 @@ TEST(OnvifDeviceSettings, DnsWritesSendOnlyRealServersAndDomains) {
     Lab lab;
     struct Case {
         int fromDhcp;
-        const char* domain;
+        std::vector<std::string> domains;
         std::vector<std::string> servers;
         std::string body;
         std::string kept;
     } cases[] = {
         {0,
-         "corp.lan",
+         {"corp.lan", "", "lab.lan"},
          {"10.0.0.53", "0.0.0.0"},
          "<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:SearchDomain>corp.lan</tds:SearchDomain>"
-         "<tds:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>10.0.0.53</tt:IPv4Address></tds:DNSManual>"
-         "</tds:SetDNS>",
+         "<tds:SearchDomain>lab.lan</tds:SearchDomain><tds:DNSManual><tt:Type>IPv4</tt:Type>"
+         "<tt:IPv4Address>10.0.0.53</tt:IPv4Address></tds:DNSManual></tds:SetDNS>",
          "{\"DNSFromDHCP\": [], \"DNSManual\": [{\"IPv4Address\": \"10.0.0.53\", \"Type\": \"IPv4\"}], "
-         "\"FromDHCP\": false, \"SearchDomain\": [\"corp.lan\"]}"},
+         "\"FromDHCP\": false, \"SearchDomain\": [\"corp.lan\", \"lab.lan\"]}"},
         {1,
-         "",
+         {""},
          {"", "0.0.0.0"},
          "<tds:SetDNS><tds:FromDHCP>true</tds:FromDHCP></tds:SetDNS>",
          "{\"DNSFromDHCP\": [], \"DNSManual\": [], \"FromDHCP\": true, \"SearchDomain\": []}"},
         {0,
-         nullptr,
+         {},
          {"10.0.0.53", "fd00::53"},
          "<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:DNSManual><tt:Type>IPv4</tt:Type>"
          "<tt:IPv4Address>10.0.0.53</tt:IPv4Address></tds:DNSManual><tds:DNSManual><tt:Type>IPv6</tt:Type>"
@@ -97,12 +97,12 @@ TEST(OnvifDeviceSettings, DnsWritesSendOnlyRealServersAndDomains) {
          "{\"IPv6Address\": \"fd00::53\", \"Type\": \"IPv6\"}], \"FromDHCP\": false, \"SearchDomain\": []}"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(lab.onvif.SetDNS(c.fromDhcp, c.domain, c.servers), 0) << lab.onvif.GetLastErrorText();
+        ASSERT_EQ(lab.onvif.SetDNS(c.fromDhcp, c.domains, c.servers), 0) << lab.onvif.GetLastErrorText();
         EXPECT_EQ(lab.device.Last("SetDNS").body, c.body);
         EXPECT_EQ(lab.device.Dump("dns"), c.kept);
     }
     size_t sent = lab.device.Requests().size();
-    EXPECT_EQ(lab.onvif.SetDNS(0, "x", {"10.0.0.1", "not an address"}), kOnvifBadArgument);
+    EXPECT_EQ(lab.onvif.SetDNS(0, {"x"}, {"10.0.0.1", "not an address"}), kOnvifBadArgument);
     EXPECT_EQ(lab.device.Requests().size(), sent);
 }
 
@@ -246,7 +246,7 @@ TEST(OnvifDeviceSettings, ARefusedAccountGivesTenForEveryKindOfOperation) {
     _tptz__GetNodesResponse* nodes = nullptr;
     int results[] = {
         onvif.GetUsers(users),
-        onvif.SetDNS(1, "", {}),
+        onvif.SetDNS(1, {}, {}),
         onvif.CreateUser("x", "y", tt__UserLevel__User),
         onvif.GetVideoEncoderConfigurations(encoders),
         onvif.SetImagingSettings("vs0", tt__ImagingSettings20{}),

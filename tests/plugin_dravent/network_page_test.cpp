@@ -260,6 +260,32 @@ TEST_F(NetworkPage, DnsEntriesThePageCannotShowGoBackInTheirPlaces) {
     }
 }
 
+TEST_F(NetworkPage, SearchDomainsThePageDoesNotShowGoBackInTheirPlaces) {
+    const std::string three = R"({"dns": {"FromDHCP": false, "SearchDomain": ["a.lan", "b.lan", "c.lan"],
+        "DNSFromDHCP": [], "DNSManual": []}})";
+    const std::string none =
+        R"({"dns": {"FromDHCP": false, "SearchDomain": [], "DNSFromDHCP": [], "DNSManual": []}})";
+    const struct {
+        const char* name;
+        std::string config;
+        const char* typed;  // nullptr: untouched
+        const char* kept;   // the device's domains after the save
+    } cases[] = {
+        {"untouched", three, nullptr, R"(["a.lan", "b.lan", "c.lan"])"},
+        {"the shown one changed", three, "d.lan", R"(["d.lan", "b.lan", "c.lan"])"},
+        {"the shown one emptied", three, "", R"(["b.lan", "c.lan"])"},
+        {"none held, untouched", none, nullptr, "[]"},
+        {"none held, one typed", none, "d.lan", R"(["d.lan"])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(c.config), nullptr);
+        if (c.typed) Type(Page::kIdDomain, c.typed);
+        SaveAndExpectNoPrompt();
+        EXPECT_EQ(Device().Dump("dns.SearchDomain"), c.kept);
+    }
+}
+
 TEST_F(NetworkPage, TheIpv6BoxSwitchesIpv6OnOrOffOrLeavesIt) {
     const std::string noIpv6 =
         R"({"interfaces": [{"token": "eth0", "Enabled": true, "HwAddress": "00:1a:2b:3c:4d:5e",

@@ -181,7 +181,12 @@ TEST_F(UntouchedSave, EveryPageSavesWhatItLoadedAndAnEditChangesOnlyItsValue) {
          true,
          [&] { Type(Network::kIdPort[0], "8082"); },
          {{"protocols.0.Port.0", "8080 -> 8082"}},
-         {"dns."}},
+         {}},
+        {"Network",
+         true,
+         [&] { Type(Network::kIdDomain, "door.lan"); },
+         {{"dns.SearchDomain.0", "example.lan -> door.lan"}},
+         {}},
         {"User", false, {}, {}, {}},
         {"PTZ", false, {}, {}, {}},
     };
