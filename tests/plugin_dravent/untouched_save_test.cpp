@@ -82,13 +82,6 @@ Changes Diff(const std::map<std::string, std::string>& before,
     return changes;
 }
 
-// Drops the changes under a key prefix another fault is known to make.
-Changes Without(Changes changes, const std::vector<std::string>& prefixes) {
-    for (const std::string& prefix : prefixes)
-        std::erase_if(changes, [&](const auto& change) { return change.first.rfind(prefix, 0) == 0; });
-    return changes;
-}
-
 const char* const kUnusualDevice = R"({
   "profiles.prof3": {"Name": "Fourth", "VideoSource": "vsc1", "VideoEncoder": "vec1", "AudioSource": "asc0",
                      "AudioEncoder": "aec1", "PTZ": "ptz1"},
@@ -154,41 +147,33 @@ TEST_F(UntouchedSave, EveryPageSavesWhatItLoadedAndAnEditChangesOnlyItsValue) {
         bool writes;  // an unchanged save writes at all
         std::function<void()> edit;
         Changes edited;
-        // Changes another fault makes until it is mended.
-        std::vector<std::string> pending;
     } rows[] = {
         {"Profile",
          true,
          [&] { Pick(dravent::OnvifProfileSetup::kIdKind[dravent::kKindAudioSource], "None"); },
-         {{"profiles.prof0.AudioSource", "asc0 -> -"}},
-         {}},
+         {{"profiles.prof0.AudioSource", "asc0 -> -"}}},
         {"Video",
          true,
          [&] { Type(Video::kIdFrameRate, "12"); },
-         {{"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit", "30 -> 12"}},
-         {"configurations.VideoEncoder.vec0.Quality"}},
+         {{"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit", "30 -> 12"}}},
         {"Image",
          true,
          [&] { Type(Image::kContrast.edit, "55.5"); },
-         {{"imaging.vs0.settings.Contrast", "100 -> 55.5"}},
-         {"imaging.vs0.settings.Brightness", "imaging.vs0.settings.Exposure.ExposureTime"}},
+         {{"imaging.vs0.settings.Contrast", "100 -> 55.5"}}},
         {"Audio",
          true,
          [&] { Pick(Audio::kIdBitrate, "64"); },
-         {{"configurations.AudioEncoder.aec0.Bitrate", "80 -> 64"}},
-         {}},
+         {{"configurations.AudioEncoder.aec0.Bitrate", "80 -> 64"}}},
         {"Network",
          true,
          [&] { Type(Network::kIdPort[0], "8082"); },
-         {{"protocols.0.Port.0", "8080 -> 8082"}},
-         {}},
+         {{"protocols.0.Port.0", "8080 -> 8082"}}},
         {"Network",
          true,
          [&] { Type(Network::kIdDomain, "door.lan"); },
-         {{"dns.SearchDomain.0", "example.lan -> door.lan"}},
-         {}},
-        {"User", false, {}, {}, {}},
-        {"PTZ", false, {}, {}, {}},
+         {{"dns.SearchDomain.0", "example.lan -> door.lan"}}},
+        {"User", false, {}, {}},
+        {"PTZ", false, {}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.page);
@@ -199,13 +184,13 @@ TEST_F(UntouchedSave, EveryPageSavesWhatItLoadedAndAnEditChangesOnlyItsValue) {
         const auto loaded = State();
         const std::vector<std::string> writes = SaveAndWrites();
         EXPECT_EQ(!writes.empty(), row.writes) << writes.size();
-        EXPECT_EQ(Without(Diff(loaded, State()), row.pending), Changes());
+        EXPECT_EQ(Diff(loaded, State()), Changes());
         if (!row.edit) continue;
 
         const auto saved = State();
         row.edit();
         SaveAndWrites();
-        EXPECT_EQ(Without(Diff(saved, State()), row.pending), row.edited);
+        EXPECT_EQ(Diff(saved, State()), row.edited);
     }
 }
 
