@@ -99,14 +99,20 @@ int CEvtInputPage::ApplyControls() {
         if (!CheckDwellValue(table_->GetTextA(row, 2))) return 0;
     }
     for (int row = 1; row <= TableRows(); ++row) {
-        SetValue(Key(row, "enable"), SwitchValue(*table_, row, 1));
+        ApplySwitch(*this, *table_, row, 1, Key(row, "enable"));
         SetValue(Key(row, "dwell"), table_->GetTextA(row, 2));
-        if (spec_.nvrAlarm)
-            SetValue(Key(row, "type"), EqualsNoCase(table_->GetTextA(row, 3), "NC") ? "1" : "2");
+        if (spec_.nvrAlarm) ApplyContactType(row);
         ApplyActions(*this, *table_, row, ActionColumn(), Key(row, "act"));
         ApplyChannels(*this, *table_, row, ActionColumn() + 1, Key(row, "rec"));
     }
     return 1;
+}
+
+void CEvtInputPage::ApplyContactType(int row) {
+    const bool nc = EqualsNoCase(table_->GetTextA(row, 3), "NC");
+    // Left as loaded, a type other than "1" / "2" goes back as the recorder wrote it.
+    if (nc == EqualsNoCase(GetValue(Key(row, "type")), "1")) return;
+    SetValue(Key(row, "type"), nc ? "1" : "2");
 }
 
 std::intptr_t CEvtInputPage::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -46,6 +46,8 @@ private:
     int ActionColumn() const { return spec_.nvrAlarm ? 4 : 3; }
     void MakeRow(int row);
     void OnCellClick(int row, int column);
+    // The contact type cell into the row's key, unless it still shows the loaded type.
+    void ApplyContactType(int row);
 
     EventInputSpec spec_;
     int inputs_;

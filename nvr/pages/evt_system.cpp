@@ -78,24 +78,38 @@ void CEvtSystem::MakeSmartTable() {
 }
 
 int CEvtSystem::ShownUnit() const {
-    return EqualsNoCase(temperature_->GetTextA(1, kUnitColumn), ToNarrow(unitNames_[0])) ? 0 : 1;
+    const std::string text = temperature_->GetTextA(1, kUnitColumn);
+    if (text.empty()) return -1;
+    for (int unit = 0; unit < 2; ++unit)
+        if (EqualsNoCase(text, ToNarrow(unitNames_[unit]))) return unit;
+    return -1;
+}
+
+int CEvtSystem::UnitOfValue(const std::string& type) {
+    if (EqualsNoCase(type, "1")) return 0;
+    return EqualsNoCase(type, "2") ? 1 : -1;
 }
 
 void CEvtSystem::OnUnitChanged(int unit) {
-    if (unit < 0 || unit > 1) return;
-    const int position = PositionNoCase(kLimitLists[1 - unit], temperature_->GetTextA(1, kLimitColumn));
-    if (position >= 0) temperature_->SetComboItems(1, kLimitColumn, kLimitLists[unit], position);
+    if (unit < 0 || unit > 1 || unit == limitUnit_) return;
+    const int position = PositionNoCase(kLimitLists[limitUnit_], temperature_->GetTextA(1, kLimitColumn));
+    temperature_->SetComboItems(1, kLimitColumn, kLimitLists[unit], std::max(position, 0));
+    if (position < 0) temperature_->ClearComboSelection(1, kLimitColumn);
+    limitUnit_ = unit;
 }
 
 int CEvtSystem::LoadSetup() {
     if (!ReadSetup(kReadCode)) return 0;
     ShowSwitch(*temperature_, 1, 0, GetValue(std::string("disk_temperature_enable")));
     temperature_->SetText(1, 1, GetValue(std::string("disk_temperature_dwell")).c_str());
-    const int unit = EqualsNoCase(GetValue(std::string("disk_temperature_type")), "1") ? 0 : 1;
-    temperature_->SetComboItems(1, kUnitColumn, unitNames_, unit);
+    // A unit other than "1" / "2" shows none (the limits in Celsius) and goes back as loaded.
+    const int unit = UnitOfValue(GetValue(std::string("disk_temperature_type")));
+    temperature_->SetComboItems(1, kUnitColumn, unitNames_, std::max(unit, 0));
+    if (unit < 0) temperature_->ClearComboSelection(1, kUnitColumn);
+    limitUnit_ = std::max(unit, 0);
     // A limit outside 1..7 shows no entry and goes back as loaded.
     const int limit = IntOfValue(GetValue(std::string("disk_temperature_limit")));
-    temperature_->SetComboItems(1, kLimitColumn, kLimitLists[unit],
+    temperature_->SetComboItems(1, kLimitColumn, kLimitLists[limitUnit_],
                                 limit >= 1 && limit <= kLimitCount ? limit - 1 : 0);
     if (limit < 1 || limit > kLimitCount) temperature_->ClearComboSelection(1, kLimitColumn);
     ShowActions(*this, *temperature_, 1, 4, GetValue(std::string("disk_temperature_action")));
@@ -107,14 +121,17 @@ int CEvtSystem::LoadSetup() {
 
 int CEvtSystem::ApplyControls() {
     if (!CheckDwellValue(temperature_->GetTextA(1, 1)) || !CheckDwellValue(smart_->GetTextA(1, 1))) return 0;
-    SetValue("disk_temperature_enable", SwitchValue(*temperature_, 1, 0));
+    ApplySwitch(*this, *temperature_, 1, 0, "disk_temperature_enable");
     SetValue("disk_temperature_dwell", temperature_->GetTextA(1, 1));
+    // Unit and limit are written only once they differ from what the loaded values show.
     const int unit = ShownUnit();
-    SetValue("disk_temperature_type", unit == 0 ? "1" : "2");
+    if (unit >= 0 && unit != UnitOfValue(GetValue(std::string("disk_temperature_type"))))
+        SetValue("disk_temperature_type", unit == 0 ? "1" : "2");
     ApplyActions(*this, *temperature_, 1, 4, "disk_temperature_action");
-    const int position = PositionNoCase(kLimitLists[unit], temperature_->GetTextA(1, kLimitColumn));
-    if (position >= 0) SetValue("disk_temperature_limit", std::to_string(position + 1));
-    SetValue("disk_smart_enable", SwitchValue(*smart_, 1, 0));
+    const int position = PositionNoCase(kLimitLists[limitUnit_], temperature_->GetTextA(1, kLimitColumn));
+    if (position >= 0 && position + 1 != IntOfValue(GetValue(std::string("disk_temperature_limit"))))
+        SetValue("disk_temperature_limit", std::to_string(position + 1));
+    ApplySwitch(*this, *smart_, 1, 0, "disk_smart_enable");
     SetValue("disk_smart_dwell", smart_->GetTextA(1, 1));
     ApplyActions(*this, *smart_, 1, 2, "disk_smart_action");
     return 1;

@@ -25,8 +25,8 @@ public:
     CEvtSystem();
 
     int LoadSetup() override;
-    // Both dwells are checked first, whatever the switches say; a limit
-    // that is in neither list leaves its key as loaded.
+    // Both dwells are checked first, whatever the switches say; a unit or
+    // limit no list entry stands for leaves its key as loaded.
     int ApplyControls() override;
 
 protected:
@@ -39,12 +39,15 @@ private:
     void MakeSmartTable();
     // The unit list switched to position unit: the limit keeps its temperature.
     void OnUnitChanged(int unit);
-    // 0 (Celsius) when the unit cell shows the first unit name, else 1.
+    // 0 (Celsius) or 1 (Fahrenheit) by the unit cell's name, -1 for none.
     int ShownUnit() const;
+    // 0 for "1", 1 for "2", -1 for anything else.
+    static int UnitOfValue(const std::string& type);
 
     std::vector<std::wstring> unitNames_;
     CTable* temperature_ = nullptr;
     CTable* smart_ = nullptr;
+    int limitUnit_ = 0;  // the unit whose temperatures the limit cell lists
 };
 
 }  // namespace nvr

@@ -82,10 +82,6 @@ void ShowSwitch(CTable& table, int row, int column, const std::string& value) {
                         EqualsNoCase(value, "1") ? 0 : 1);
 }
 
-std::string SwitchValue(const CTable& table, int row, int column) {
-    return IsSwitchOn(table, row, column) ? "1" : "0";
-}
-
 bool IsSwitchOn(const CTable& table, int row, int column) {
     return EqualsNoCase(table.GetTextA(row, column), kSwitchOn);
 }
@@ -106,15 +102,31 @@ void ShowChannels(const CSubSetup& page, CTable& table, int row, int column, con
     table.SetText(row, column, text.c_str());
 }
 
+void ApplySwitch(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+    const bool on = IsSwitchOn(table, row, column);
+    // Left as loaded, the recorder's own spelling goes back.
+    if (on == EqualsNoCase(page.GetValue(key), "1")) return;
+    page.SetValue(key, on ? "1" : "0");
+}
+
 void ApplyActions(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+    const std::string text = table.GetTextA(row, column);
+    std::string shown;
+    page.ActionCodesToText(page.GetValue(key), shown);
+    // A cell the user left as loaded keeps codes it cannot show, their order and form.
+    if (text == shown) return;
     std::string wire;
-    page.ActionTextToCodes(table.GetTextA(row, column), wire);
+    page.ActionTextToCodes(text, wire);
     page.SetValue(key, wire);
 }
 
 void ApplyChannels(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+    const std::string text = table.GetTextA(row, column);
+    std::string shown;
+    page.ChannelListToText(page.GetValue(key), shown);
+    if (text == shown) return;
     std::string wire;
-    page.ChannelTextToList(table.GetTextA(row, column), wire);
+    page.ChannelTextToList(text, wire);
     page.SetValue(key, wire);
 }
 

@@ -37,11 +37,13 @@ void SetEventButton(CTable& table, int row, int column, int format = kCellCentre
 std::string TwoDigits(int number);
 
 void ShowSwitch(CTable& table, int row, int column, const std::string& value);
-std::string SwitchValue(const CTable& table, int row, int column);
+// The switch into key, unless it still shows what the key's value shows.
+void ApplySwitch(CSubSetup& page, const CTable& table, int row, int column, const std::string& key);
 bool IsSwitchOn(const CTable& table, int row, int column);
 bool IsSwitchOff(const CTable& table, int row, int column);
 
-// The wire lists shown in a cell, and a cell's text as the wire list.
+// The wire lists shown in a cell, and a cell's text as the wire list; a cell
+// that still shows the key's value as text leaves the value as it is.
 void ShowActions(const CSubSetup& page, CTable& table, int row, int column, const std::string& wire);
 void ShowChannels(const CSubSetup& page, CTable& table, int row, int column, const std::string& wire);
 void ApplyActions(CSubSetup& page, const CTable& table, int row, int column, const std::string& key);

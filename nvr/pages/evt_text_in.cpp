@@ -69,7 +69,7 @@ int CEvtTextIn::LoadSetup() {
 
 int CEvtTextIn::ApplyControls() {
     for (int row = 1; row <= channels_; ++row) {
-        SetValue(TextInKey(row, "enable"), SwitchValue(*table_, row, 1));
+        ApplySwitch(*this, *table_, row, 1, TextInKey(row, "enable"));
         if (!IsSwitchOn(*table_, row, 1)) continue;
         if (!CheckDwellValue(table_->GetTextA(row, 2))) return 0;
         SetValue(TextInKey(row, "dwell"), table_->GetTextA(row, 2));
@@ -85,6 +85,10 @@ int CEvtTextIn::ApplyControls() {
 
 bool CEvtTextIn::ApplyDevice(int row) {
     const std::string cell = table_->GetTextA(row, kTextInDeviceColumn);
+    // A device left as shown keeps the recorder's own type and index text.
+    if (!cell.empty() &&
+        cell == TextInDeviceText(GetValue(TextInKey(row, "type")), GetValue(TextInKey(row, "index"))))
+        return true;
     // The first kind, in type order, whose name the cell contains decides.
     for (int type = 1; type <= kTextInTypeCount; ++type) {
         const std::string name = TextInDeviceName(type);

@@ -76,6 +76,7 @@ bool CEvtTextInDetail::OnInitDialog() {
     MakeTextButton(this, ui::kIdOk, QPoint(400, 440), kDetailButtonImages, lang_.GetString(55));
     MakeTextButton(this, ui::kIdCancel, QPoint(500, 440), kDetailButtonImages, lang_.GetString(32));
     SelectDevice();
+    deviceAtOpen_ = device_->currentIndex();
     lanShown_ = IsLanSelected();
     if (lanShown_) port_->setText(QString::fromStdWString(ToWide(Value("port"))));
     SelectSerialLists();
@@ -169,10 +170,12 @@ void CEvtTextInDetail::StoreListPosition(QComboBox* list, const char* suffix, in
 
 void CEvtTextInDetail::OnOK() {
     const int position = device_->currentIndex();
-    if (position == 0) {
+    // The device row left as it opened keeps the stored type and index (RS-232's "1", "05").
+    const bool picked = position != deviceAtOpen_;
+    if (picked && position == 0) {
         Store("type", "1");
         Store("index", "0");
-    } else if (position > 0) {
+    } else if (picked && position > 0) {
         Store("type", position <= channels_ ? "2" : "3");
         Store("index", std::to_string(position <= channels_ ? position : position - channels_));
     }

@@ -66,6 +66,7 @@ private:
     const CMultiLang& lang_;
     int logoId_;
     bool lanShown_ = false;
+    int deviceAtOpen_ = -1;  // the device row the stored values selected
     QComboBox* device_ = nullptr;
     QComboBox* baud_ = nullptr;
     QComboBox* dataBits_ = nullptr;

@@ -80,7 +80,10 @@ int CEvtTextInOSD::LoadSetup() {
 int CEvtTextInOSD::ApplyControls() {
     // Only the exact text of "on" switches the overlay on.
     ForEachCell([this](int row, int column, int channel, int view) {
-        SetValue(OsdKey(channel, view), table_->GetTextA(row, column) == kOverlayOn ? "1" : "0");
+        const bool on = table_->GetTextA(row, column) == kOverlayOn;
+        // Left as loaded, the recorder's own spelling goes back.
+        if (on != EqualsNoCase(GetValue(OsdKey(channel, view)), "1"))
+            SetValue(OsdKey(channel, view), on ? "1" : "0");
     });
     return 1;
 }

@@ -85,11 +85,11 @@ TEST_F(NvrEventInputPages, CameraAlarmChecksDwellOfRowsNotOff) {
          [](QWidget* page) { nvrtest::TypeInCell(EventTable(page), 16, 2, "181"); },
          {Text(102)},
          std::nullopt},
-        {"an enable other than 1 shows Off and is written 0",
+        {"an enable other than 1 shows Off and goes back as loaded",
          With(AlarmTable(), {{"ch2_alarm_enable", "ON"}, {"ch2_alarm_dwell", "200"}}),
          [](QWidget*) {},
          {},
-         With(AlarmTable(), {{"ch2_alarm_enable", "0"}, {"ch2_alarm_dwell", "200"}})},
+         With(AlarmTable(), {{"ch2_alarm_enable", "ON"}, {"ch2_alarm_dwell", "200"}})},
     };
     for (const PageCase& c : cases)
         RunCase(c, kAlarmRead, "Alarm");
@@ -299,14 +299,14 @@ TEST_F(NvrEventInputPages, NvrAlarmRowsAndContactType) {
          },
          {},
          eightKeys},
-        {"contact type: 1 is NC, anything else NO and written 2",
+        {"contact type: 1 is NC, anything else NO and goes back as loaded",
          With(NvrAlarmTable(4), {{"nvr_alarm2_type", "0"}, {"nvr_alarm3_type", "nc"}}),
          [](QWidget* page) {
              EXPECT_EQ(CellText(EventTable(page), 2, 3), "NO");
              EXPECT_EQ(CellText(EventTable(page), 3, 3), "NO");
          },
          {},
-         With(NvrAlarmTable(4), {{"nvr_alarm2_type", "2"}, {"nvr_alarm3_type", "2"}})},
+         With(NvrAlarmTable(4), {{"nvr_alarm2_type", "0"}, {"nvr_alarm3_type", "nc"}})},
         {"NO picked for row 4",
          NvrAlarmTable(4),
          [](QWidget* page) { nvrtest::PickInCell(EventTable(page), 4, 3, "NO"); },

@@ -145,11 +145,11 @@ TEST_F(NvrEventSystemPages, TextInDevices) {
          },
          {},
          With(TextInTable(), {{"textin2_type", "3"}, {"textin2_index", "2"}})},
-        {"USB-Serial with index 12, and RS-232 with index 0 written with 1",
+        {"USB-Serial with index 12, and RS-232 with index 0 going back as 0",
          With(TextInTable(), {{"textin3_type", "2"}, {"textin3_index", "12"}, {"textin4_index", "0"}}),
          [](QWidget* page) { EXPECT_EQ(CellText(EventTable(page), 3, 3), "USB-Serial12"); },
          {},
-         With(TextInTable(), {{"textin3_type", "2"}, {"textin3_index", "12"}, {"textin4_index", "1"}})},
+         With(TextInTable(), {{"textin3_type", "2"}, {"textin3_index", "12"}, {"textin4_index", "0"}})},
         {"an input that is off shows and stores only its switch",
          With(TextInTable(), {{"textin5_enable", "0"}, {"textin5_dwell", "1"}, {"textin5_type", "7"}}),
          [](QWidget* page) {
@@ -196,7 +196,7 @@ TEST_F(NvrEventSystemPages, TextInDeviceDialog) {
                                  {"textin1_ignore", "i1"},
                                  {"textin2_name", "scale"}});
     const PageCase cases[] = {
-        {"the lists as stored; RS-232 chosen stores index 0",
+        {"the lists as stored; OK with the device row unchanged keeps its type and index",
          device,
          [](QWidget* page) {
              WithPicker(page, EventTable(page), 1, 3, [](QWidget* dialog) {
@@ -216,7 +216,6 @@ TEST_F(NvrEventSystemPages, TextInDeviceDialog) {
              EXPECT_EQ(CellText(EventTable(page), 1, 3), "RS-232");
          },
          {},
-         // The page then parses its cell: RS-232 is written with index 1.
          device},
         {"position 17 is Lan1: type 3, index 1 and the port",
          device,
