@@ -59,10 +59,15 @@ int CDlgEasyInstall::LoadSetup() {
 }
 
 int CDlgEasyInstall::ApplyControls() {
+    // The filter box shows its value only while easy install is on; left as
+    // shown, a filter greyed by a switched-off install keeps the recorder's value.
+    const bool filter = IsDlgButtonChecked(kLocationEnableId) != 0;
+    const bool filterAsLoaded = filter == (IsOnValue(GetValue(std::string("enable"))) &&
+                                           IsOnValue(GetValue(std::string("location_enable"))));
     ApplyCheck(*this, kEnableId, "enable");
     ApplyText(*this, kUserId, "user");
     ApplyText(*this, kPasswordId, "password");
-    ApplyCheck(*this, kLocationEnableId, "location_enable");
+    if (!filterAsLoaded) SetValue(std::string("location_enable"), std::string(filter ? "1" : "0"));
     ApplyText(*this, kLocationId, "location");
     return 1;
 }

@@ -117,7 +117,9 @@ int CBasicAddressPage::LoadSetup() {
 int CBasicAddressPage::ApplyControls() {
     for (const DhcpGroup& group : groups_) {
         const bool dhcp = IsDlgButtonChecked(group.dhcpRadio) != 0;
-        SetValue(std::string(group.dhcpKey), std::string(dhcp ? "1" : "0"));
+        // Left as loaded, the recorder's own spelling of the mode goes back.
+        if (dhcp != IsOnValue(GetValue(std::string(group.dhcpKey))))
+            SetValue(std::string(group.dhcpKey), std::string(dhcp ? "1" : "0"));
         if (dhcp) continue;
         for (const AddressField& field : group.addresses)
             if (field.key != nullptr) ApplyAddress(*this, field.id, field.key);

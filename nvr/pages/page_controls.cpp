@@ -103,8 +103,11 @@ void LoadCheck(CSubSetup& page, int id, const char* key) {
     page.CheckDlgButton(id, IsOnValue(page.GetValue(std::string(key))) ? 1 : 0);
 }
 
-void ApplyCheck(CSubSetup& page, int id, const char* key) {
-    page.SetValue(std::string(key), std::string(page.IsDlgButtonChecked(id) ? "1" : "0"));
+void ApplyCheck(CSubSetup& page, int id, const char* key, bool (*shownChecked)(const std::string&)) {
+    const bool checked = page.IsDlgButtonChecked(id) != 0;
+    // A box the user left as loaded keeps the recorder's own spelling ("2", "on").
+    if (checked == shownChecked(page.GetValue(std::string(key)))) return;
+    page.SetValue(std::string(key), std::string(checked ? "1" : "0"));
 }
 
 void LoadText(CSubSetup& page, int id, const char* key) {

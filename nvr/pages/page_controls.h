@@ -4,7 +4,8 @@
 // - check boxes and radio buttons are CColorButtons in the panel's colours
 //   with a language-string caption (empty when the table lacks it), sized to
 //   their text;
-// - a check box loads as checked for "1" in any case and writes "1" or "0";
+// - a check box loads as checked for "1" in any case and writes "1" or "0"
+//   once the user changed it;
 // - a list whose recorder value matches no row shows no selection and writes
 //   nothing, so the value goes back as loaded until the user picks a row.
 
@@ -60,7 +61,10 @@ bool IsOnValue(const std::string& value);
 // clamped to int.
 int IntOfValue(const std::string& value);
 void LoadCheck(CSubSetup& page, int id, const char* key);
-void ApplyCheck(CSubSetup& page, int id, const char* key);
+// Writes "1" / "0" when the box differs from what the key's value shows as
+// (shownChecked), else leaves the value as it is.
+void ApplyCheck(CSubSetup& page, int id, const char* key,
+                bool (*shownChecked)(const std::string&) = IsOnValue);
 // The recorder's text into an edit, and the edit's text into the key.
 void LoadText(CSubSetup& page, int id, const char* key);
 void ApplyText(CSubSetup& page, int id, const char* key);

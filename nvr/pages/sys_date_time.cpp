@@ -336,9 +336,17 @@ void CSysDateTime::LoadSyncMode() {
 
 int CSysDateTime::ApplyControls() {
     ApplyListRow(*this, kZoneId, "tzone", [](int row) { return std::to_string(row); });
-    ApplyCheck(*this, kDstEnableId, "dst_enable");
-    const bool byUser = IsDlgButtonChecked(kDstEnableId) && IsDlgButtonChecked(kDstUserId);
-    SetValue(std::string("dst_user_enable"), std::string(byUser ? "1" : "0"));
+    const auto shownChecked = [](const std::string& value) { return IntOfValue(value) != 0; };
+    const bool boxesAsLoaded =
+        (IsDlgButtonChecked(kDstEnableId) != 0) == shownChecked(GetValue(std::string("dst_enable"))) &&
+        (IsDlgButtonChecked(kDstUserId) != 0) == shownChecked(GetValue(std::string("dst_user_enable")));
+    ApplyCheck(*this, kDstEnableId, "dst_enable", shownChecked);
+    // The user's own rule counts only with daylight saving on, but while neither box
+    // changed the recorder keeps its choice for the day daylight saving is turned on.
+    if (!boxesAsLoaded) {
+        const bool byUser = IsDlgButtonChecked(kDstEnableId) && IsDlgButtonChecked(kDstUserId);
+        SetValue(std::string("dst_user_enable"), std::string(byUser ? "1" : "0"));
+    }
     const auto rowNumber = [](int row) { return std::to_string(row + 1); };
     for (int i = 0; i < 3; ++i)
         ApplyListRow(*this, kDstLists[i].id, kDstLists[i].key, rowNumber);

@@ -99,14 +99,18 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
     const WriteCase cases[] = {
         {"unchanged, synchronised with this computer", {}, nullptr, {}},
         {"this computer's time is sent", {{"tm", "10:00:00"}}, nullptr, {{"tm", "10:20:30"}}},
-        {"no rule of the user's without automatic adjustment",
+        {"the user's rule, greyed without automatic adjustment, is kept",
          {{"dst_user_enable", "1"}},
          [](QWidget* page) {
              EXPECT_TRUE(nvrtest::FindCtrl<QAbstractButton>(page, 1048)->isChecked());
              EXPECT_FALSE(nvrtest::FindCtrl(page, 1048)->isEnabled());
              EXPECT_FALSE(nvrtest::FindCtrl(page, 1053)->isEnabled());
          },
-         {{"dst_user_enable", "0"}}},
+         {}},
+        {"automatic adjustment switched off drops the user's rule",
+         {{"dst_enable", "1"}, {"dst_user_enable", "1"}},
+         [](QWidget* page) { Press(page, 1044); },
+         {{"dst_enable", "0"}, {"dst_user_enable", "0"}}},
         {"the user's rule switched on",
          {},
          [](QWidget* page) {

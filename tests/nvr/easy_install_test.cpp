@@ -57,7 +57,7 @@ TEST_F(NvrEasyInstallPage, TheSwitchesEnableAndShowTheirControls) {
                              EXPECT_EQ(EditText(page, 1074), "Lobby");
                          },
                          {},
-                         With(EasyTable(l.on ? "1" : "0", l.filter ? "1" : "0"), {})};
+                         EasyTable(l.enable, l.locationEnable)};
         RunCase(c, kEasyRead, "Easy Install");
     }
 }
