@@ -61,9 +61,12 @@ void CRecRecord::ReadChannel(int n, ChannelPlan& plan) const {
 
 void CRecRecord::WriteChannel(int n, const ChannelPlan& plan) {
     CRecSchedulePage::WriteChannel(n, plan);
-    SetValue(ChannelKey(n, "pre_time"), std::to_string(plan.preTime));
-    SetValue(ChannelKey(n, "post_time"), std::to_string(plan.postTime));
-    SetValue(ChannelKey(n, "audio"), std::to_string(plan.audio));
+    // Each value only once it differs from what the recorder's text shows as ("05", "2").
+    ChannelPlan shown;
+    ReadChannel(n, shown);
+    if (plan.preTime != shown.preTime) SetValue(ChannelKey(n, "pre_time"), std::to_string(plan.preTime));
+    if (plan.postTime != shown.postTime) SetValue(ChannelKey(n, "post_time"), std::to_string(plan.postTime));
+    if (plan.audio != shown.audio) SetValue(ChannelKey(n, "audio"), std::to_string(plan.audio));
 }
 
 void CRecRecord::ShowExtras(const ChannelPlan& plan) {

@@ -93,7 +93,11 @@ void CRecSchedulePage::ReadChannel(int n, ChannelPlan& plan) const {
 }
 
 void CRecSchedulePage::WriteChannel(int n, const ChannelPlan& plan) {
-    SetValue(ChannelKey(n, "schedule"), ScheduleValue(plan.cells));
+    // What the key's value shows as (a short one: the cells the load showed);
+    // unchanged, the recorder's own text goes back.
+    auto shown = loaded_[static_cast<size_t>(n - 1)].cells;
+    ReadScheduleValue(GetValue(ChannelKey(n, "schedule")), shown);
+    if (shown != plan.cells) SetValue(ChannelKey(n, "schedule"), ScheduleValue(plan.cells));
 }
 
 void CRecSchedulePage::ShowChannel(int index) {

@@ -272,7 +272,7 @@ TEST_F(PlanPagesTest, RecordPlansAreReadAndWrittenDayByDay) {
          [](QWidget* page) { DragDay(page, 0, 2); },
          {},
          With(table, {{"ch1_schedule", std::string(24, '2') + Plan(1).substr(24)}})},
-        {"values read as the recorder gave them",
+        {"values the controls show otherwise go back as the recorder gave them",
          kSixteenChannels,
          With(table, {{"ch2_schedule", "7" + Plan(2).substr(1)},
                       {"ch2_pre_time", "abc"},
@@ -280,8 +280,11 @@ TEST_F(PlanPagesTest, RecordPlansAreReadAndWrittenDayByDay) {
                       {"ch3_audio", "1"}}),
          [](QWidget*) {},
          {},
-         With(table, {{"ch2_schedule", "7" + Plan(2).substr(1)}, {"ch2_pre_time", "0"}, {"ch3_audio", "1"}})},
-        {"an empty schedule keeps the channel's plan",
+         With(table, {{"ch2_schedule", "7" + Plan(2).substr(1)},
+                      {"ch2_pre_time", "abc"},
+                      {"ch2_audio", "yes"},
+                      {"ch3_audio", "1"}})},
+        {"an empty schedule keeps the channel's plan on screen and goes back empty",
          kSixteenChannels,
          table,
          [this](QWidget* page) {
@@ -291,7 +294,7 @@ TEST_F(PlanPagesTest, RecordPlansAreReadAndWrittenDayByDay) {
              Choose(page->window(), Text(268), 1);
          },
          {},
-         With(table, {{"ch3_schedule", Plan(3)}}),
+         With(table, {{"ch3_schedule", ""}}),
          {},
          QJsonObject{{"then", QJsonArray{QJsonArray{"ch3_schedule", ""}}}}},
     };
@@ -313,12 +316,18 @@ TEST_F(PlanPagesTest, ArchivePageAlwaysWritesSixteenChannels) {
          {Text(117)},
          CopiedFromFirst(sixteen, 2, 16),
          {ui::kIdOk}},
-        {"a short plan keeps the cells, the others load",
+        {"a short plan keeps the cells and goes back as it came, the others load",
          kSixteenChannels,
          With(sixteen, {{"ch2_schedule", "01"}, {"ch4_schedule", "2" + Plan(4).substr(1)}}),
          [](QWidget*) {},
          {},
-         With(sixteen, {{"ch2_schedule", std::string(168, '0')}, {"ch4_schedule", "2" + Plan(4).substr(1)}})},
+         With(sixteen, {{"ch2_schedule", "01"}, {"ch4_schedule", "2" + Plan(4).substr(1)}})},
+        {"a short plan the user draws is written whole",
+         kSixteenChannels,
+         With(sixteen, {{"ch1_schedule", "01"}}),
+         [](QWidget* page) { DragDay(page, 0, 1); },
+         {},
+         With(sixteen, {{"ch1_schedule", std::string(24, '1') + std::string(144, '0')}})},
     };
     for (const PlanCase& c : cases)
         RunArchiveCase(c);
