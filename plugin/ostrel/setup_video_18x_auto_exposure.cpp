@@ -58,7 +58,7 @@ bool CSetupVideo18xAutoExposure::OnInitDialog() {
 void CSetupVideo18xAutoExposure::ShowReply(const setup::SetupReply& reply) {
     const QString dssLimits = reply.Text("ae_dss_limit_list");
     if (!dssLimits.isEmpty()) panel_->SetDssLimits(DssLimitEntries(dssLimits));
-    panel_->ShowSettings(reply, kAutoExposure18xPanelKeys, Panel::Unmatched::kNone);
+    panel_->ShowSettings(reply, kAutoExposure18xPanelKeys);
 }
 
 QString CSetupVideo18xAutoExposure::KeyValue(const ImageKey& key) const {

@@ -63,8 +63,11 @@ bool OstrelWindow(const CMainDialog* owner) {
     return owner && owner->Build() == PluginBuild::Ostrel;
 }
 
-void ShowOneBased(QComboBox* list, int n) {
-    ShowDeviceChoice(list, n <= 0 ? 0 : (n <= list->count() ? n - 1 : -1), QString::number(n));
+void ShowOneBased(QComboBox* list, const QString& deviceText) {
+    // Only a plain number shows its row, which sends the same text back ("05" shows none).
+    const int n = TextToInt(deviceText);
+    const bool plain = QString::number(n) == deviceText;
+    ShowDeviceChoice(list, plain && n >= 1 && n <= list->count() ? n - 1 : -1, deviceText);
 }
 
 QString OneBasedValue(const QComboBox* list) {

@@ -59,9 +59,10 @@ private:
 // Whether owner is a window of the Ostrel build: shared pages then take that build's tables.
 bool OstrelWindow(const CMainDialog* owner);
 
-// Lists of "1", "2", ...: number n shows row n - 1 (the first row for 0 or
-// less, none above the last row, which keeps n); the row sends its position + 1.
-void ShowOneBased(QComboBox* list, int n);
+// Lists of "1", "2", ...: the device's number n shows row n - 1; any other
+// text (below 1, above the last row, not a whole number) shows none and is
+// kept; the row sends its position + 1.
+void ShowOneBased(QComboBox* list, const QString& deviceText);
 QString OneBasedValue(const QComboBox* list);
 
 // The device's text of key; "0" when the reply lacks it, as a missing number reads.

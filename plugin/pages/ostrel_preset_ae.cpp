@@ -148,16 +148,12 @@ void CSetupDomePresetAE::OnSelchangeBlcMode() {
     EnableDlgItem(kIdBlcLevel, text == QStringLiteral("BLC"));
 }
 
-void CSetupDomePresetAE::ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys,
-                                      Unmatched unmatched) {
+void CSetupDomePresetAE::ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys) {
     auto showPosition = [&](int id, const char* key) {
         setup::ShowDevicePosition(List(id), setup::DeviceText(reply, key));
     };
     auto showValue = [&](int id, const char* key) {
-        const QString value = setup::DeviceText(reply, key);
-        setup::ShowDeviceNumber(List(id), value);
-        if (ui::GetCurSel(List(id)) < 0 && unmatched == Unmatched::kFirstEntry)
-            setup::ShowDeviceChoice(List(id), 0, value);
+        setup::ShowDeviceNumber(List(id), setup::DeviceText(reply, key));
     };
     showPosition(kIdMode, keys.mode);
     OnSelchangeMode();

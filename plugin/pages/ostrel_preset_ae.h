@@ -64,14 +64,10 @@ public:
     // An owner's own DSS limit entries, in place of the panel's.
     void SetDssLimits(const QStringList& entries);
 
-    // What day and night and WDR/BLC show for a value no entry carries.
-    enum class Unmatched { kFirstEntry, kNone };
     // Shows reply's values under keys: the mode and the rule, the positions,
     // day and night and WDR/BLC by value, the level rule, then the levels. A
-    // position no entry has shows none and goes back as it came; so do day and
-    // night and WDR/BLC with Unmatched::kNone.
-    void ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys,
-                      Unmatched unmatched = Unmatched::kFirstEntry);
+    // value no entry carries shows none and goes back as it came.
+    void ShowSettings(const setup::SetupReply& reply, const PresetAeKeys& keys);
     // The value each key sends: positions, and the entry values of day and night and WDR/BLC.
     QString Value(int id) const;
 

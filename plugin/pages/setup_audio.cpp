@@ -212,8 +212,11 @@ int CSetupAudio::LoadSetup() {
 
 void CSetupAudio::ShowOstrelReply(const SetupReply& reply) {
     ShowCheck(kIdEnable, reply.Text("snd1_enable"));
-    // Every codec but u-law is A-law.
-    ui::SetCurSel(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec") == u"G711U" ? 0 : 1);
+    // A codec or rate the lists do not offer shows none and goes back as it came.
+    ShowDeviceOption(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec"));
+    const QString rate =
+        reply.Has("snd1_samplerate") ? reply.Text("snd1_samplerate") : QStringLiteral("8000");
+    ShowDeviceChoice(Item<QComboBox>(kIdSampleRate), rate == u"8000" ? 0 : -1, rate);
     for (const auto& [id, key] :
          {std::pair{kIdInputVolume, "snd1_in_gain"}, std::pair{kIdOutputVolume, "snd1_out_gain"}})
         ShowDeviceTextRow(Item<QComboBox>(id), reply.Text(key), reply.Text(key));
@@ -224,10 +227,11 @@ void CSetupAudio::ShowOstrelReply(const SetupReply& reply) {
 }
 
 QString CSetupAudio::OstrelQuery() const {
-    const auto state = [this](int id) { return QString::number(Checked(id) ? 1 : 0); };
-    const bool uLaw = ui::GetCurSel(Item<QComboBox>(kIdCodec)) == 0;
-    return QStringLiteral("app=set&snd1_enable=%1&snd1_codec=%2&snd1_samplerate=8000")
-               .arg(state(kIdEnable), uLaw ? QStringLiteral("G711U") : QStringLiteral("G711A")) +
+    const auto state = [this](int id) { return CheckText(id); };
+    const QString rate =
+        DeviceChoiceValue(Item<QComboBox>(kIdSampleRate), [](int) { return QStringLiteral("8000"); });
+    return QStringLiteral("app=set&snd1_enable=%1&snd1_codec=%2&snd1_samplerate=%3")
+               .arg(state(kIdEnable), DeviceOptionValue(Item<QComboBox>(kIdCodec)), rate) +
            QStringLiteral("&snd1_in_gain=%1&snd1_in_mute=%2&snd1_out_gain=%3&snd1_out_mute=%4&snd1_2way=%5")
                .arg(DeviceTextRowValue(Item<QComboBox>(kIdInputVolume)), state(kIdInputMute),
                     DeviceTextRowValue(Item<QComboBox>(kIdOutputVolume)), state(kIdOutputMute),

@@ -1,6 +1,7 @@
 #include "plugin/pages/setup_device_ptz.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/option_tables.h"
 
@@ -123,7 +124,7 @@ void CSetupDevicePTZ::OnEnableClicked() {
 }
 
 QString CSetupDevicePTZ::KeyValue(const char* key) const {
-    if (qstrcmp(key, "ptz1_enable") == 0) return QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0);
+    if (qstrcmp(key, "ptz1_enable") == 0) return CheckText(kIdEnable);
     if (qstrcmp(key, "ptz1_device") == 0) return GetDlgItemText(kIdDevice);
     return CKeyedListPage::KeyValue(key);
 }
@@ -139,13 +140,14 @@ bool CSetupDeviceRS485::OnInitDialog() {
 }
 
 void CSetupDeviceRS485::ShowReply(const SetupReply& reply) {
-    // The port serves PTZ only: the device's word for it is not read.
-    ui::SetCurSel(Item<QComboBox>(kIdUse), 0);
+    // The list offers PTZ only: another use the device names shows none and goes back as it came.
+    const QString use = reply.Has("rs485_use") ? reply.Text("rs485_use") : QStringLiteral("PTZ");
+    ShowDeviceTextRow(Item<QComboBox>(kIdUse), use, use);
     CKeyedListPage::ShowReply(reply);
 }
 
 QString CSetupDeviceRS485::KeyValue(const char* key) const {
-    if (qstrcmp(key, "rs485_use") == 0) return QStringLiteral("PTZ");
+    if (qstrcmp(key, "rs485_use") == 0) return DeviceTextRowValue(Item<QComboBox>(kIdUse));
     return CKeyedListPage::KeyValue(key);
 }
 

@@ -160,7 +160,7 @@ int CSetupDomeAutoScan::LoadSetup() {
     SetCgiPath(Path());
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    ShowOneBased(Item<QComboBox>(kIdNumber), reply.Int("auto_scan_sel_num"));
+    ShowOneBased(Item<QComboBox>(kIdNumber), DeviceText(reply, "auto_scan_sel_num"));
     ShowScan(reply);
     loaded_ = true;
     return 1;
@@ -169,11 +169,13 @@ int CSetupDomeAutoScan::LoadSetup() {
 void CSetupDomeAutoScan::ShowScan(const SetupReply& reply) {
     SetDlgItemText(titleId_, reply.Text("auto_scan_title"));
     ShowDevicePosition(Item<QComboBox>(kIdDirection), DeviceText(reply, "auto_scan_direction"));
-    ShowOneBased(Item<QComboBox>(kIdSpeed), reply.Int("auto_scan_speed"));
+    ShowOneBased(Item<QComboBox>(kIdSpeed), DeviceText(reply, "auto_scan_speed"));
     ShowDevicePosition(Item<QComboBox>(kIdMode), DeviceText(reply, "auto_scan_mode"));
     ShowDevicePosition(Item<QComboBox>(kIdSwap), DeviceText(reply, "auto_scan_swap"));
     const int dwell = reply.Int("auto_scan_dwell");
     SetDlgItemText(kIdDwell, QString::number(dwell < 1 ? 0 : dwell));
+    dwellLoaded_ = DeviceText(reply, "auto_scan_dwell");
+    dwellShown_ = GetDlgItemText(kIdDwell);
     for (int end = 0; end < 2; ++end)
         ShowAngle(end, reply);
 }
@@ -284,7 +286,9 @@ bool CSetupDomeAutoScan::MakeSetupQuery(QString& query) {
         {QStringLiteral("auto_scan_direction"), DevicePositionValue(Item<QComboBox>(kIdDirection))},
         {QStringLiteral("auto_scan_swap"), DevicePositionValue(Item<QComboBox>(kIdSwap))},
         {QStringLiteral("auto_scan_speed"), OneBasedValue(Item<QComboBox>(kIdSpeed))},
-        {QStringLiteral("auto_scan_dwell"), QString::number(TextToInt(GetDlgItemText(kIdDwell)))},
+        {QStringLiteral("auto_scan_dwell"), GetDlgItemText(kIdDwell) == dwellShown_
+                                                ? dwellLoaded_
+                                                : QString::number(TextToInt(GetDlgItemText(kIdDwell)))},
     };
     // The Ostrel build sends no Z.
     for (const ScanEnd& end : kScanEnds)

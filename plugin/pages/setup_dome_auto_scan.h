@@ -81,6 +81,10 @@ private:
     CSetupPTZRemocon* remote_ = nullptr;
     // The start's pan, tilt, zoom and focus positions, then the end's.
     std::array<QString, 8> positions_;
+    // The dwell time as the device had it, and as its edit showed it: while the
+    // edit shows that, the device's own value goes back.
+    QString dwellLoaded_;
+    QString dwellShown_;
     bool loaded_ = false;
     bool ostrel_;
     int titleId_;

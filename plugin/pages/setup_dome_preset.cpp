@@ -179,10 +179,10 @@ int CSetupDomePreset::LoadSetup() {
 
 void CSetupDomePreset::ShowPreset(const SetupReply& reply, bool twelveHour) {
     info_->SetDlgItemText(info_->TitleId(), reply.Text("preset_title"));
-    info_->SetDlgItemText(info_->DwellId(), QString::number(reply.Int("preset_dwell")));
+    // The dwell goes back as the device wrote it until the user edits it.
+    info_->SetDlgItemText(info_->DwellId(), DeviceText(reply, "preset_dwell"));
     // The focus goes back in the numbering it was loaded in: the position.
-    ShowDevicePosition(info_->Focus(),
-                       QString::number(reply.Int(ostrel_ ? "preset_focus_mode" : "preset_focus")));
+    ShowDevicePosition(info_->Focus(), DeviceText(reply, ostrel_ ? "preset_focus_mode" : "preset_focus"));
     ShowExposure(reply, twelveHour);
 }
 

@@ -88,8 +88,8 @@ void CSetupDomeSysMenu::ShowReply(const SetupReply& reply) {
     if (!ostrel_) return;
     for (const DomeInfoLine& line : kDomeInfoLines)
         SetDlgItemText(line.id, QStringLiteral(": ") + reply.Text(line.key));
-    // A time below 1 shows the first entry; one above 8 none, and goes back as it came.
-    ShowOneBased(Item<QComboBox>(kOstrelIdAnswerTime), reply.Int("sys_dome_answer_time"));
+    // A time outside 1..8 shows no entry and goes back as it came.
+    ShowOneBased(Item<QComboBox>(kOstrelIdAnswerTime), DeviceText(reply, "sys_dome_answer_time"));
 }
 
 QString CSetupDomeSysMenu::KeyValue(const char* key) const {

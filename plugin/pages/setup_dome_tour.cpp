@@ -228,7 +228,7 @@ int CSetupDomeTour::LoadSetup() {
     SetCgiPath(kTourPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
-    ShowOneBased(Item<QComboBox>(ids_.tourNumber), reply.Int("tour_number"));
+    ShowOneBased(Item<QComboBox>(ids_.tourNumber), DeviceText(reply, "tour_number"));
     ShowTour(reply);
     loaded_ = true;
     return 1;
@@ -236,8 +236,8 @@ int CSetupDomeTour::LoadSetup() {
 
 void CSetupDomeTour::ShowTour(const SetupReply& reply) {
     SetDlgItemText(ids_.title, reply.Text("tour_title"));
-    ShowOneBased(Item<QComboBox>(ids_.speed), reply.Int("tour_speed"));
-    ShowDevicePosition(Item<QComboBox>(ids_.scanType), QString::number(reply.Int("tour_type")));
+    ShowOneBased(Item<QComboBox>(ids_.speed), DeviceText(reply, "tour_speed"));
+    ShowDevicePosition(Item<QComboBox>(ids_.scanType), DeviceText(reply, "tour_type"));
     if (!ostrel_)
         ShowDevicePosition(Item<QComboBox>(ids_.eventEnable),
                            QString::number(reply.Int("tour_event_enable")));
@@ -245,8 +245,10 @@ void CSetupDomeTour::ShowTour(const SetupReply& reply) {
     ResetGrid();
     const QStringList steps = StepTexts(reply.Text("tour_tourlist"));
     CXListCtrl* grid = Grid();
-    for (int i = 0; i < std::min<int>(steps.size(), kGridRows * kGridColumns); ++i)
+    const int cells = kGridRows * kGridColumns;
+    for (int i = 0; i < std::min<int>(steps.size(), cells); ++i)
         grid->SetItemText(i / kGridColumns, i % kGridColumns, steps[i]);
+    moreSteps_ = reply.Text("tour_tourlist").split(QLatin1Char(','), Qt::SkipEmptyParts).mid(cells);
 }
 
 void CSetupDomeTour::OnSelchangeTourNumber() {
@@ -336,8 +338,10 @@ void CSetupDomeTour::OnTourListDelete() {
     const int row = ui::GetCurSel(Item<QComboBox>(ids_.tourNumber));
     if (row < 0) return;
     if (ConfirmedReply(*Owner(), kTourPath,
-                       QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1)))
+                       QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1))) {
         ResetGrid();
+        moreSteps_.clear();
+    }
 }
 
 bool CSetupDomeTour::MakeSetupQuery(QString& query) {
@@ -350,6 +354,8 @@ bool CSetupDomeTour::MakeSetupQuery(QString& query) {
     for (int row = 0; row < grid->GetItemCount(); ++row)
         for (int column = 0; column < grid->GetColumnCount(); ++column)
             steps += StepToken(grid->GetItemText(row, column)) + QLatin1Char(',');
+    for (const QString& step : moreSteps_)
+        steps += step + QLatin1Char(',');
     QueryPairs pairs = {
         {QStringLiteral("tour_number"), OneBasedValue(Item<QComboBox>(ids_.tourNumber))},
         {QStringLiteral("tour_title"), GetDlgItemText(ids_.title)},

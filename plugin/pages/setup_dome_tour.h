@@ -9,6 +9,8 @@
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace setup {
@@ -102,6 +104,8 @@ private:
     LivePreview preview_;
     int stepRow_ = -1;
     int stepColumn_ = -1;
+    // The loaded steps past the grid's last cell, which a save sends back after the grid's.
+    QStringList moreSteps_;
     bool loaded_ = false;
     bool ostrel_;
     Ids ids_;

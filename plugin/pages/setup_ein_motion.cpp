@@ -155,8 +155,9 @@ int CSetupEINMotion::LoadSetup() {
     // The Ostrel build edits plain rectangles, not cells of the device's grid.
     if (manager != nullptr && ostrel_) manager->SetEditMode(1, 8, 1, 1, 1);
     if (manager != nullptr && !ostrel_) manager->SetEditMode(1, 8, 2, columns, rows);
-    CheckDlgButton(kIdEnable, settings.enable ? 1 : 0);
-    if (ostrel_) CheckDlgButton(kIdDownFps, settings.downFps ? 1 : 0);
+    // A switch the device holds as neither 0 nor 1 goes back as it came until the user clicks it.
+    ShowCheck(kIdEnable, QString::number(settings.enable));
+    if (ostrel_) ShowCheck(kIdDownFps, QString::number(settings.downFps));
     for (const preview::RegionInfo& region : vmd_.Regions()) {
         if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
         AddRegion(region);

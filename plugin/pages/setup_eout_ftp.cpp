@@ -4,6 +4,7 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/option_tables.h"
+#include "plugin/pages/keyed_lists.h"
 
 namespace setup {
 
@@ -123,7 +124,7 @@ void CSetupEOutFTP::Fill(const SetupReply& reply) {
         // The box itself is the device's to offer.
         EnableDlgItem(kIdEnable, reply.Int("function_enable") != 0);
         // The quality by its number, the size in lower case; others go back as they came.
-        ShowDeviceOption(Item<QComboBox>(kIdQuality), QString::number(reply.Int("jpg_quality")));
+        ShowDeviceOption(Item<QComboBox>(kIdQuality), DeviceText(reply, "jpg_quality"));
         const QString size = reply.Text("jpg_size");
         ShowDeviceTextRow(Item<QComboBox>(kIdSize), size.toLower(), size);
     } else {

@@ -178,6 +178,8 @@ void CSetupEOutRecord::Fill(const SetupReply& reply) {
     ShowDlgItem(kIdAudio, audio);
     if (audio) CheckFrom(kIdAudio, reply, "record_audio");
     if (!ostrel_) ShowDeviceNumber(Item<QComboBox>(kIdStream), DeviceText(reply, "record_stream"));
+    loadedContinuous_ = DeviceText(reply, "record_continuous");
+    loadedStream_ = DeviceText(reply, "record_stream");
     SetDlgItemText(kIdPreTime, reply.Text("record_pre_time"));
     SetDlgItemText(kIdPostTime, reply.Text("record_post_time"));
     auto* info = Item<ui::ReportList>(kIdInfo);
@@ -204,13 +206,13 @@ void CSetupEOutRecord::Fill(const SetupReply& reply) {
 }
 
 bool CSetupEOutRecord::MakeSetupQuery(QString& query) {
-    // The Ostrel build has neither: it sends 0 for both.
-    const QString zero = QStringLiteral("0");
+    // The Ostrel build shows neither: the device's values go back (0 before a load).
     query = SetQuery({{QStringLiteral("record_enable"), CheckText(kIdEnable)},
                       {QStringLiteral("record_overwrite"), CheckText(kIdOverwrite)},
-                      {QStringLiteral("record_continuous"), ostrel_ ? zero : CheckText(kIdContinuous)},
+                      {QStringLiteral("record_continuous"),
+                       ostrel_ ? loadedContinuous_ : CheckText(kIdContinuous)},
                       {QStringLiteral("record_stream"),
-                       ostrel_ ? zero : DeviceNumberValue(Item<QComboBox>(kIdStream))},
+                       ostrel_ ? loadedStream_ : DeviceNumberValue(Item<QComboBox>(kIdStream))},
                       {QStringLiteral("record_audio"), CheckText(kIdAudio)},
                       {QStringLiteral("record_pre_time"), GetDlgItemText(kIdPreTime)},
                       {QStringLiteral("record_post_time"), GetDlgItemText(kIdPostTime)}}) +

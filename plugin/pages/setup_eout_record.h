@@ -85,6 +85,9 @@ private:
 
     bool ostrel_;
     int deviceSetting_;  // the build's "Device Setting" box
+    // The Ostrel build shows neither: they go back as the device had them.
+    QString loadedContinuous_ = QStringLiteral("0");
+    QString loadedStream_ = QStringLiteral("0");
 
     std::array<Storage, 3> storage_{};
     int fullSettingHeight_ = 0;

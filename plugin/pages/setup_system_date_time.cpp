@@ -222,8 +222,7 @@ int CSetupSystemDateTime::LoadSetup() {
         if (device.isValid()) deviceTime_ = device;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    Item<QDateEdit>(kIdDatePicker)->setDate(now.date());
-    Item<QTimeEdit>(kIdTimePicker)->setTime(now.time());
+    PickersFollowClock();
     SetDlgItemText(kIdComputerDate, FormatDeviceDate(now, 0));
     SetDlgItemText(kIdComputerTime, FormatDeviceTime(now, 0));
     EnableRule();
@@ -277,9 +276,25 @@ void CSetupSystemDateTime::OnTimer(int id) {
     const QDateTime now = QDateTime::currentDateTime();
     SetDlgItemText(kIdComputerDate, FormatDeviceDate(now, dateFormat_));
     SetDlgItemText(kIdComputerTime, FormatDeviceTime(now, timeFormat_));
+    if (PickersUntouched()) PickersFollowClock();
     deviceTime_ = deviceTime_.addSecs(1);
     SetDlgItemText(kIdDeviceDate, FormatDeviceDate(deviceTime_, dateFormat_));
     SetDlgItemText(kIdDeviceTime, FormatDeviceTime(deviceTime_, timeFormat_));
+}
+
+QDateTime CSetupSystemDateTime::PickersTime() const {
+    return QDateTime(Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+}
+
+void CSetupSystemDateTime::PickersFollowClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    Item<QDateEdit>(kIdDatePicker)->setDate(now.date());
+    Item<QTimeEdit>(kIdTimePicker)->setTime(now.time());
+    pickersShown_ = PickersTime();
+}
+
+bool CSetupSystemDateTime::PickersUntouched() const {
+    return PickersTime() == pickersShown_;
 }
 
 bool CSetupSystemDateTime::MakeSetupQuery(QString& query) {
@@ -302,7 +317,7 @@ QString CSetupSystemDateTime::RuleQuery() const {
                     RuleTime(*this, kIdStartHour, kIdStartMinute)) +
            QStringLiteral("&dst_emonth=%1&dst_eweek=%2&dst_edayofweek=%3&dst_etm=%4&dst_tm=%5")
                .arg(number(kIdEndMonth), number(kIdEndWeek), number(kIdEndDay),
-                    RuleTime(*this, kIdEndHour, kIdEndMinute), QString::number(GetDlgItemInt(kIdDifference)));
+                    RuleTime(*this, kIdEndHour, kIdEndMinute), NumberEditText(kIdDifference));
 }
 
 QString CSetupSystemDateTime::SyncQuery() const {
@@ -312,8 +327,10 @@ QString CSetupSystemDateTime::SyncQuery() const {
                  QLocale::c().toString(time, QStringLiteral("HH:mm:ss")));
     };
     switch (GetCheckedRadioButton(kIdManual, kIdNtp)) {
-        case kIdManual:
-            return clock(0, Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+        case kIdManual: {
+            const QDateTime set = PickersUntouched() ? QDateTime::currentDateTime() : PickersTime();
+            return clock(0, set.date(), set.time());
+        }
         case kIdComputer: {
             const QDateTime now = QDateTime::currentDateTime();
             return clock(1, now.date(), now.time());

@@ -74,8 +74,14 @@ private:
     void ApplyTimeFormat(int index);
     QString RuleQuery() const;
     QString SyncQuery() const;
+    // The manual pickers follow the computer's clock until the user changes them,
+    // so a save never sends the time the page was loaded at.
+    void PickersFollowClock();
+    bool PickersUntouched() const;
+    QDateTime PickersTime() const;
 
     QDateTime deviceTime_;
+    QDateTime pickersShown_;  // what PickersFollowClock last put in the pickers
     int dateFormat_ = 0;
     int timeFormat_ = 0;
 };

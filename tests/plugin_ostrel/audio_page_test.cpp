@@ -71,22 +71,31 @@ TEST_F(OstrelAudio, ShowsTheBuildsListsAndSendsItsQuery) {
               "&snd1_out_gain=6.0&snd1_out_mute=1&snd1_2way=0");
 }
 
-TEST_F(OstrelAudio, EveryCodecButExactlyG711UIsALaw) {
+TEST_F(OstrelAudio, ACodecOrRateTheListsDoNotOfferShowsNoneAndGoesBack) {
     const struct {
         const char* codec;
-        const char* shown;
-        const char* sent;
-    } cases[] = {{"G711U", "G.711 u-law", "G711U"},
-                 {"g711u", "G.711 A-law", "G711A"},
-                 {"G711A", "G.711 A-law", "G711A"},
-                 {"G726", "G.711 A-law", "G711A"}};
+        const char* shown;  // empty: none
+        const char* rate;
+        const char* shownRate;
+    } cases[] = {{"G711U", "G.711 u-law", "8000", "8KHz"},
+                 {"g711u", "", "16000", ""},
+                 {"G711A", "G.711 A-law", "8000", "8KHz"},
+                 {"G726", "", "0.5", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
-        ASSERT_NE(OpenAudio(AudioKeys({{"snd1_codec", c.codec}})), nullptr);
+        ASSERT_NE(OpenAudio(AudioKeys({{"snd1_codec", c.codec}, {"snd1_samplerate", c.rate}})), nullptr);
         EXPECT_EQ(Selected(CSetupAudio::kIdCodec), c.shown);
+        EXPECT_EQ(Selected(CSetupAudio::kIdSampleRate), c.shownRate);
         Save();
-        EXPECT_NE(LastSet(kPath).find(std::string("&snd1_codec=") + c.sent + "&"), std::string::npos);
+        EXPECT_NE(
+            LastSet(kPath).find(std::string("&snd1_codec=") + c.codec + "&snd1_samplerate=" + c.rate + "&"),
+            std::string::npos)
+            << LastSet(kPath);
     }
+    Pick(CSetupAudio::kIdCodec, "G.711 A-law");
+    Pick(CSetupAudio::kIdSampleRate, "8KHz");
+    Save();
+    EXPECT_NE(LastSet(kPath).find("&snd1_codec=G711A&snd1_samplerate=8000&"), std::string::npos);
 }
 
 TEST_F(OstrelAudio, AVolumeNoRowCarriesGoesBackUntilPicked) {

@@ -138,7 +138,7 @@ TEST_F(OstrelDomeLists, SystemMenuShowsTheDomeAndSendsTheAnswerTimeOneBased) {
         const char* time;
         const char* shown;  // empty: no entry
         const char* sent;
-    } cases[] = {{"0", "1", "1"}, {"1", "1", "1"}, {"8", "8", "8"}, {"9", "", "9"}};
+    } cases[] = {{"0", "", "0"}, {"1", "1", "1"}, {"8", "8", "8"}, {"9", "", "9"}, {"2.5", "", "2.5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         auto* page = OpenDomeTab<CSetupDomeSysMenu>(DomeSpec("C_D", path,

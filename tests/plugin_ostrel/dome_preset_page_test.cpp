@@ -125,7 +125,7 @@ TEST_F(OstrelDomePreset, TheExposurePanelShowsThePresetsValuesAndSendsThemBack) 
     SelectTabOf(1);
     EXPECT_EQ(Exposure()->GetDlgItemText(OstrelAe::kIdCaption), ">> current preset [3]");
 
-    // Positions no list has go back as they came; value lists take their first entry.
+    // Positions and values no list has show none and go back as they came.
     Values odd = PresetValues("3", "3");
     for (auto& [key, value] : odd) {
         if (key == "preset_ae_gain") value = "9";
@@ -135,15 +135,15 @@ TEST_F(OstrelDomePreset, TheExposurePanelShowsThePresetsValuesAndSendsThemBack) 
     }
     ASSERT_NE(OpenPreset(odd), nullptr);
     EXPECT_EQ(SelectedOf(Exposure()->Item<QComboBox>(OstrelAe::kIdGain)), "");
-    EXPECT_EQ(SelectedOf(Exposure()->Item<QComboBox>(OstrelAe::kIdWdrBlc)), "Off");
-    EXPECT_EQ(SelectedOf(Exposure()->Item<QComboBox>(OstrelAe::kIdDayNight)), "Day");
+    EXPECT_EQ(SelectedOf(Exposure()->Item<QComboBox>(OstrelAe::kIdWdrBlc)), "");
+    EXPECT_EQ(SelectedOf(Exposure()->Item<QComboBox>(OstrelAe::kIdDayNight)), "");
     Save();
     std::string sent = kPresetSave;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"preset_ae_gain=3", "preset_ae_gain=9"},
              {"preset_ae_blc_level=1", "preset_ae_blc_level=255"},
-             {"preset_ae_blc_mode=2", "preset_ae_blc_mode=0"},
-             {"preset_ae_dnn_mode=3", "preset_ae_dnn_mode=1"}})
+             {"preset_ae_blc_mode=2", "preset_ae_blc_mode=1"},
+             {"preset_ae_dnn_mode=3", "preset_ae_dnn_mode=0"}})
         sent.replace(sent.find(from), from.size(), to);
     EXPECT_EQ(LastSet(kPresetPath), sent);
 }

@@ -245,7 +245,7 @@ TEST_F(OstrelEventPages, AlarmOutAudioAlertAndRecordUseTheirOstrelTemplates) {
         EXPECT_TRUE(Control(id)->isEnabled()) << id;
     Save();
     EXPECT_EQ(LastSet("/event/record.php"),
-              "app=set&record_enable=1&record_overwrite=1&record_continuous=0&record_stream=0&record_audio=1"
+              "app=set&record_enable=1&record_overwrite=1&record_continuous=1&record_stream=2&record_audio=1"
               "&record_pre_time=3&record_post_time=9&record_device_type=0&record_id=&record_passwd="
               "&record_path=&record_size=&record_address=");
 }

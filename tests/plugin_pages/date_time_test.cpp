@@ -147,6 +147,28 @@ TEST_F(DateTimePage, SendsTheRuleOnlyWhileItIsTickedAndTheClockByItsMode) {
     EXPECT_NE(LastSet(kPath).find("&tsyncmode=0&dt=2025-02-03&tm=04:05:06&"), std::string::npos);
 }
 
+TEST_F(DateTimePage, UntouchedManualPickersSendTheTimeOfTheSaveNotOfTheLoad) {
+    Values values = Clock();
+    setuptest::SetValue(values, "tsyncmode", "0");
+    ASSERT_NE(OpenClock(values), nullptr);
+    // The load lies in an earlier second than the save.
+    QTest::qWait(1100);
+    const QDateTime before = QDateTime::currentDateTime();
+    Save();
+    const std::string sent = LastSet(kPath);
+    const size_t at = sent.find("&tsyncmode=0&dt=");
+    ASSERT_NE(at, std::string::npos) << sent;
+    const QDateTime sentTime = QDateTime::fromString(QString::fromStdString(sent.substr(at + 16, 22)),
+                                                     QStringLiteral("yyyy-MM-dd'&tm='HH:mm:ss"));
+    ASSERT_TRUE(sentTime.isValid()) << sent;
+    EXPECT_GE(sentTime, before.addMSecs(-before.time().msec()));
+    // A time the user set goes as set, whatever the clock does.
+    Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(4, 5, 6));
+    FireTimer(Page::kClockTimer);
+    Save();
+    EXPECT_NE(LastSet(kPath).find("&tm=04:05:06&"), std::string::npos) << LastSet(kPath);
+}
+
 TEST_F(DateTimePage, ValuesTheListsDoNotCarryGoBackAsTheDeviceSentThem) {
     Values values = Clock();
     for (const auto& [key, value] : Values{{"tzone", "80"},

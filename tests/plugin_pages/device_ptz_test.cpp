@@ -121,21 +121,22 @@ TEST_F(DevicePtzPages, Rs485ListsCarryTheirValues) {
           {"rs485_parity", "2"}},
          {"115200", "7", "2", "EVEN"},
          "app=set&rs485_use=PTZ&rs485_rate=115200&rs485_data=7&rs485_parity=2&rs485_stop=2"},
-        // rs485_use is not read; values no entry carries show nothing and go back unchanged.
+        // Values no entry carries show nothing and go back unchanged.
         {{{"rs485_use", "ALARM"},
           {"rs485_rate", "1200"},
           {"rs485_data", "9"},
           {"rs485_stop", "0"},
           {"rs485_parity", "1"}},
          {"", "", "", "ODD"},
-         "app=set&rs485_use=PTZ&rs485_rate=1200&rs485_data=9&rs485_parity=1&rs485_stop=0"},
+         "app=set&rs485_use=ALARM&rs485_rate=1200&rs485_data=9&rs485_parity=1&rs485_stop=0"},
     };
     for (const auto& c : cases) {
         Rs485* page = OpenDevice<Rs485>(kRs485Path, c.values, "RS485");
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->PageId(), 46);
         EXPECT_EQ(Rows(Rs485::kIdUse), QStringList{"PTZ"});
-        EXPECT_EQ(Combo(Rs485::kIdUse)->currentText(), "PTZ");
+        // A use the list does not offer shows none.
+        EXPECT_EQ(Combo(Rs485::kIdUse)->currentText(), c.values[0].second == "PTZ" ? "PTZ" : "");
         const int lists[] = {Rs485::kIdRate, Rs485::kIdData, Rs485::kIdStop, Rs485::kIdParity};
         for (size_t i = 0; i < std::size(lists); ++i)
             EXPECT_EQ(Combo(lists[i])->currentText(), c.shown[i]) << lists[i];
@@ -148,6 +149,7 @@ TEST_F(DevicePtzPages, Rs485ListsCarryTheirValues) {
     EXPECT_EQ(Rows(Rs485::kIdStop), (QStringList{"1", "2"}));
     EXPECT_EQ(Rows(Rs485::kIdParity), (QStringList{"NONE", "ODD", "EVEN"}));
     // Picked rows send the values they carry.
+    Pick(Rs485::kIdUse, 0);
     Pick(Rs485::kIdRate, 2);
     Pick(Rs485::kIdData, 1);
     Pick(Rs485::kIdParity, 0);

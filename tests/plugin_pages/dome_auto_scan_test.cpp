@@ -116,10 +116,12 @@ TEST_F(DomeAutoScanPage, OddAndMissingValuesGoBackAsTheDeviceHadThem) {
         const char* dwell;
         Scan sent;
     } cases[] = {
-        // Below 1: the first row; above the last: none, and the device's value goes back.
-        {{"0", "T", "7", "5", "-1", "0", "0"}, 0, 0, "0", {"1", "T", "7", "5", "-1", "1", "0"}},
+        // Below 1, above the last row or not a whole number: none, and the device's value goes back;
+        // a dwell below 1 shows "0".
+        {{"0", "T", "7", "5", "-1", "0", "-3"}, -1, -1, "0", {"0", "T", "7", "5", "-1", "0", "-3"}},
         {{"18", "T", "2", "1", "1", "18", "100"}, -1, -1, "100", {"18", "T", "2", "1", "1", "18", "100"}},
-        {{}, 0, 0, "0", {"1", "", "0", "0", "0", "1", "0"}},
+        {{"2.5", "T", "2", "1", "1", "05", "7.5"}, -1, -1, "7", {"2.5", "T", "2", "1", "1", "05", "7.5"}},
+        {{}, -1, -1, "0", {"0", "", "0", "0", "0", "0", "0"}},
     };
     for (const auto& c : cases) {
         ASSERT_NE(OpenScans(DomeSpec(kPath, ScanValues(c.loaded))), nullptr);

@@ -121,12 +121,12 @@ TEST_F(DomeTourPage, StepsFillTheGridRowByRowAndGoBackAsTheyCame) {
 
 TEST_F(DomeTourPage, AnEmptyTourSavesFortyTwoEmptySteps) {
     ASSERT_NE(OpenTour(TourSpec(Tour("0", "", "", "0"))), nullptr);
-    // 0 selects the first entry.
-    EXPECT_EQ(Combo(Page::kIdTourNumber)->currentText(), "1");
-    EXPECT_EQ(Combo(Page::kIdSpeed)->currentText(), "1");
+    // 0 is no entry, and goes back as it came.
+    EXPECT_EQ(Selected(Page::kIdTourNumber), -1);
+    EXPECT_EQ(Selected(Page::kIdSpeed), -1);
     EXPECT_EQ(Cells(), QStringList(42, "---"));
     Save();
-    EXPECT_EQ(LastSet(kPath), SaveQuery("1", "", Steps({}), "1"));
+    EXPECT_EQ(LastSet(kPath), SaveQuery("0", "", Steps({}), "0"));
 }
 
 TEST_F(DomeTourPage, ANumberOutsideTheListGoesBackUnchanged) {
