@@ -676,6 +676,9 @@ struct UntouchedRow {
     Values changed;
     Values config = {};  // further "/config.txt" keys of the simulated device
     int pickRow = -1;    // 0 or more: edit is a list and the edit picks that row
+    bool sends = true;   // a save without an edit sends the page's keys (else nothing)
+    // The list the edit picks in when it is not the page's own (a panel's inside the page).
+    std::function<QComboBox*()> pickIn = {};
 };
 
 // The window of the CGI setup plug-ins on tests/fakes/cgi_device.py.
@@ -774,17 +777,17 @@ protected:
         if (row.tab) SelectTab(row.tab);
         ASSERT_NE(Shown(), nullptr);
         prompts.clear();
-        size_t mark = Mark();
+        const size_t mark = Mark();
         Save();
         for (const Prompt& p : prompts)
             ADD_FAILURE() << p.mainInstruction.toStdString() << " " << p.content.toStdString();
-        EXPECT_FALSE(SetPairsSince(mark, row.path, skipped).empty());
+        EXPECT_EQ(SetPairsSince(mark, row.path, skipped).empty(), !row.sends);
         EXPECT_EQ(SentUnlikeHeld(mark, row.path, held, skipped), std::vector<std::string>());
         // A page of lists and boxes only has no edit to type.
         if (row.changed.empty()) return;
 
         if (row.pickRow >= 0) {
-            auto* list = Control<QComboBox>(row.edit);
+            auto* list = row.pickIn ? row.pickIn() : Control<QComboBox>(row.edit);
             ASSERT_NE(list, nullptr) << "no list " << row.edit;
             ASSERT_LT(row.pickRow, list->count());
             list->setCurrentIndex(row.pickRow);
@@ -792,14 +795,20 @@ protected:
         } else {
             Type(row.edit, QString::fromStdString(row.changed.front().second));
         }
-        mark = Mark();
+        ExpectSaveChangesOnly(row.path, held, row.changed, skipped);
+    }
+    // Saves after an edit: the keys sent to path carry held's values but for
+    // changed, which are sent.
+    void ExpectSaveChangesOnly(const std::string& path, const Values& held, const Values& changed,
+                               size_t skipped = 0) {
+        const size_t mark = Mark();
         Save();
         Values edited = held;
-        for (const auto& [key, value] : row.changed)
+        for (const auto& [key, value] : changed)
             SetValue(edited, key, value);
-        EXPECT_EQ(SentUnlikeHeld(mark, row.path, edited, skipped), std::vector<std::string>());
-        const auto sent = SetPairsSince(mark, row.path, skipped);
-        for (const auto& change : row.changed)
+        EXPECT_EQ(SentUnlikeHeld(mark, path, edited, skipped), std::vector<std::string>());
+        const auto sent = SetPairsSince(mark, path, skipped);
+        for (const auto& change : changed)
             EXPECT_NE(std::find(sent.begin(), sent.end(), change), sent.end()) << change.first;
     }
     // How many requests the device has received so far.

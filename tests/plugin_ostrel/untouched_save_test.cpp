@@ -4,13 +4,16 @@
 // edit changes that key alone.
 
 #include "plugin/ostrel/camera_ae_awb_page.h"
+#include "plugin/ostrel/setup_dome_preset_ae_20x.h"
 #include "plugin/ostrel/setup_live_source.h"
 #include "plugin/ostrel/setup_video.h"
 #include "plugin/ostrel/setup_video_00x_focus.h"
 #include "plugin/ostrel/setup_video_00x_white.h"
 #include "plugin/ostrel/setup_video_18x_ae_awb_box.h"
 #include "plugin/ostrel/setup_video_18x_appearance.h"
+#include "plugin/ostrel/setup_video_18x_auto_exposure.h"
 #include "plugin/ostrel/setup_video_20x_appearance.h"
+#include "plugin/ostrel/setup_video_20x_auto_exposure.h"
 #include "plugin/ostrel/setup_video_3x_appearance.h"
 #include "plugin/ostrel/setup_video_ae_awb.h"
 #include "plugin/ostrel/setup_video_appearance.h"
@@ -21,7 +24,10 @@
 #include "plugin/ostrel/setup_video_v2_day_night.h"
 #include "plugin/ostrel/setup_video_v2_privacy_mask.h"
 #include "plugin/ostrel/setup_video_v2_wdr.h"
+#include "plugin/pages/ostrel_preset_ae.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +193,38 @@ std::vector<UntouchedRow> ImageRows() {
          {{"wb_mode", "1"}},
          cd,
          1},
+        // The 20x module's longer lists.
+        {"Image",
+         "Auto Focus",
+         "/video/auto_focus.php",
+         {{"focus_mode", "-1"}, {"focus_limit", "14"}, {"focus_sensitivity", "2.5"}},
+         CSetupVideo00xAutoFocus::kIdLimit,
+         {{"focus_limit", "13"}},
+         dd,
+         13},
+        {"Image",
+         "White Balance",
+         "/video/white_balance.php",
+         {{"wb_mode", "9"}, {"wb_rgain", "1.5"}, {"wb_bgain", ""}},
+         CSetupVideo00xWhite::kIdMode,
+         {{"wb_mode", "1"}},
+         dd,
+         1},
+        // Each change of a mask is its own request; Save sends nothing of the page.
+        {"Image",
+         "Privacy Mask",
+         "/video/masking.php",
+         {{"masking1_enable", "2"},
+          {"masking1_color", "7"},
+          {"masking1_set", "-1"},
+          {"masking12_enable", "1"},
+          {"masking12_color", "0.5"},
+          {"masking12_set", "1"}},
+         0,
+         {},
+         dd,
+         -1,
+         false},
         {"Image",
          "Basic",
          "/video/image.php",
@@ -390,6 +428,62 @@ protected:
 
 TEST_F(UntouchedSave, EveryImagePageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey) {
     for (const UntouchedRow& row : ImageRows())
+        ExpectUntouchedSave(row, Base());
+}
+
+// The exposure pages show their keys in an embedded panel, where the edit is made.
+TEST_F(UntouchedSave, TheAutoExposurePanelsSendWhatTheDeviceHeldAndAnEditChangesOnlyItsKey) {
+    using Panel18x = ostrel::CSetupDomePresetAE;
+    using Panel20x = ostrel::CSetupDomePresetAE20x;
+    const UntouchedRow rows[] = {
+        {"Image",
+         "Auto Exposure",
+         "/video/ae.php",
+         {{"ae_mode", "9"},
+          {"ae_dss_limit", "-1"},
+          {"ae_iris_offset", "1.5"},
+          {"ae_iris_peak", "2147483647"},
+          {"ae_gain", "99"},
+          {"ae_shutter_speed", "-7"},
+          {"ae_exposure", "0.5"},
+          {"ae_blc_mode", "7"},
+          {"ae_wdr_level", "256"},
+          {"ae_blc_level", "-1"},
+          {"ae_dnn_mode", "-1"}},
+         Panel18x::kIdIrisPeak,
+         {{"ae_iris_peak", "3"}},
+         {{"model_type", "M1C_D"}},
+         3,
+         true,
+         [this] {
+             auto* page = Shown<ostrel::CSetupVideo18xAutoExposure>();
+             return page ? page->Panel()->Item<QComboBox>(Panel18x::kIdIrisPeak) : nullptr;
+         }},
+        {"Image",
+         "Auto Exposure",
+         "/video/ae.php",
+         {{"ae_mode", "8"},
+          {"ae_gain", "-4"},
+          {"ae_slow_ae_response", "49"},
+          {"ae_shutter_speed", "22"},
+          {"ae_exposure", "1.5"},
+          {"ae_bright", "-1"},
+          {"ae_slow_shutter", "2"},
+          {"ae_high_sensitivity", "2147483647"},
+          {"ae_dnn_mode", "9"},
+          {"ae_blc_mode", "-1"},
+          {"ae_event_out_day_night", "1"}},
+         Panel20x::kIdSlowAe,
+         {{"ae_slow_ae_response", "3"}},
+         {{"model_type", "M1D_D"}},
+         3,
+         true,
+         [this] {
+             auto* page = Shown<ostrel::CSetupVideo20xAutoExposure>();
+             return page ? page->Panel()->Item<QComboBox>(Panel20x::kIdSlowAe) : nullptr;
+         }},
+    };
+    for (const UntouchedRow& row : rows)
         ExpectUntouchedSave(row, Base());
 }
 

@@ -3,20 +3,13 @@
 // an edit sends each key exactly as the device held it, and one edit changes
 // that key alone.
 
-#include "plugin/pages/setup_ein_alarm_in.h"
-#include "plugin/pages/setup_ein_manual_trigger.h"
 #include "plugin/pages/setup_ein_switch.h"
 #include "plugin/pages/setup_eout_actions.h"
-#include "plugin/pages/setup_eout_ftp.h"
-#include "plugin/pages/setup_eout_http.h"
-#include "plugin/pages/setup_eout_smtp.h"
-#include "plugin/pages/setup_system_net_ddns.h"
 #include "plugin/pages/setup_system_net_nat.h"
-#include "plugin/pages/setup_system_net_network.h"
 #include "plugin/pages/setup_system_net_push.h"
-#include "plugin/pages/setup_system_net_qos.h"
 #include "plugin/pages/setup_system_net_rtp.h"
 #include "plugin/pages/setup_system_net_services.h"
+#include "tests/plugin_framework/untouched_values.h"
 #include "tests/plugin_pages/pages_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +18,10 @@ namespace untouched_save_test {
 
 using setuptest::UntouchedRow;
 using setuptest::Values;
+namespace untouched = setuptest::untouched;
 
 std::vector<UntouchedRow> PardeenRows() {
-    using Ddns = setup::CSetupSystemNetDDNS;
     using Nat = setup::CSetupSystemNetNAT;
-    using Qos = setup::CSetupSystemNetQOS;
     using Rtp = setup::CSetupSystemNetRTP;
     using Named = setup::CSetupSystemNetNamedService;
     using Hole = setup::CSetupSystemNetHolePunching;
@@ -43,57 +35,13 @@ std::vector<UntouchedRow> PardeenRows() {
                      {p + "_user", n == 2 ? " spaced user " : ""},
                      {p + "_pass", "pw" + std::to_string(n)}});
     }
-    Values rtp = {{"rtp_start_port", "65000"}, {"rtp_end_port", "65535"}};
-    for (int n = 1; n <= 3; ++n) {
-        const std::string key = "rtp_mcast" + std::to_string(n);
-        rtp.emplace_back(key + "_enable", n == 2 ? "0" : "1");
-        rtp.emplace_back(key + "_ip", n == 1 ? "239.255.255.255" : n == 2 ? "" : "1.2.3");
-        rtp.emplace_back(key + "_port", n == 1 ? "65535" : n == 2 ? "0" : "70000");
-        rtp.emplace_back(key + "_ttl", n == 1 ? "255" : n == 2 ? "0" : "300");
-        rtp.emplace_back(key + "_always_enable", n == 3 ? "0" : "1");
-    }
-    return {
-        // Off-list radio values, an IPv6 DNS server and a short address the
-        // fields cannot show, ports out of range, switches neither 0 nor 1.
-        // The window follows a saved HTTP port: it stays the device's.
-        {"Network",
-         "Network",
-         "/system/network.php",
-         {{"net_dhcp", "2"},
-          {"net_ip", "10.0.0.300"},
-          {"net_mask", "255.255.255.255"},
-          {"net_gateway", ""},
-          {"dns_dhcp", "7"},
-          {"dns_domain", ""},
-          {"net_dns", "fd00::2"},
-          {"net_dns2", "1.2.3"},
-          {"http_port", "{port}"},
-          {"https_port", "0"},
-          {"rtsp_port", "70000"},
-          {"net_ipv6", "2"},
-          {"net_ipv6addr", "fe80::1/64"},
-          {"net_arp", "-1"},
-          {"net_hostname", " cam 1 "},
-          {"net_limit", "1000"}},
-         setup::CSetupSystemNetNetwork::kIdHostName,
-         {{"net_hostname", "door"}}},
-        {"Network",
-         "QoS",
-         "/system/qos.php",
-         {{"dscp_stream", "63"},
-          {"dscp_event", "0"},
-          {"dscp_management", "64"},
-          {"net_ctrl_enable", "1"},
-          {"net_ctrl_mode", "7"},
-          {"control_method", "9"},
-          {"net_limit", "65536"}},
-         Qos::kIdDscpStream,
-         {{"dscp_stream", "10"}}},
+    std::vector<UntouchedRow> rows = untouched::NetworkRows();
+    const std::vector<UntouchedRow> own = {
         // The end port follows an edited start port.
         {"Network",
          "RTP",
          "/system/rtp.php",
-         rtp,
+         untouched::Rtp(3),
          Rtp::kIdStartPort,
          {{"rtp_start_port", "30000"}, {"rtp_end_port", "30040"}},
          {{"total_strm", "3"}}},
@@ -101,7 +49,7 @@ std::vector<UntouchedRow> PardeenRows() {
         {"Network",
          "RTP",
          "/system/rtp.php",
-         rtp,
+         untouched::Rtp(3),
          Rtp::kIdStartPort,
          {{"rtp_start_port", "30000"}, {"rtp_end_port", "30040"}}},
         {"Network",
@@ -113,25 +61,6 @@ std::vector<UntouchedRow> PardeenRows() {
           {"nat_address", "http://[::1]:1\r\n"}},
          Nat::kIdPort,
          {{"nat_port", "8080"}}},
-        {"Network",
-         "DDNS",
-         "/system/ddns.php",
-         {{"net_ddns", "1"},
-          {"ddns_server", "other.example"},
-          {"ddns_host", "gate.example.net"},
-          {"ddns_user", " o w "},
-          {"ddns_pwd", ""},
-          {"ddns_interval", "7"},
-          {"ddns_local", "0"},
-          {"ddns_result", "Registered"}},
-         Ddns::kIdHost,
-         {{"ddns_host", "door"}}},
-        {"Network",
-         "uPnP",
-         "/system/upnp.php",
-         {{"net_upnp", "1"}, {"friendly_name", " Lobby cam (north) "}},
-         Named::kIdName,
-         {{"friendly_name", "Door"}}},
         {"Network",
          "Bonjour",
          "/system/bonjour.php",
@@ -157,6 +86,8 @@ std::vector<UntouchedRow> PardeenRows() {
          {{"live_push2_port", "1935"}},
          {{"options", "LIVE_PUSH"}}},
     };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
 }
 
 // Every option word that adds an event tab, and a model with the video-loss tab.
@@ -167,10 +98,6 @@ const Values kEventConfig = {{"options",
 
 std::vector<UntouchedRow> PardeenEventRows() {
     using Switch = setup::CSetupEINSwitch;
-    using Trigger = setup::CSetupEINManualTrigger;
-    using Smtp = setup::CSetupEOutSMTP;
-    using Ftp = setup::CSetupEOutFTP;
-    using Http = setup::CSetupEOutHTTP;
     using Push = setup::CSetupEOutEventPush;
     using Notification = setup::CSetupEOutEventNotification;
     const auto dwell = [](const char* tab, const char* path, const std::string& prefix, Values more = {}) {
@@ -179,95 +106,14 @@ std::vector<UntouchedRow> PardeenEventRows() {
         return UntouchedRow{"Event In",  tab, path, held, Switch::kIdTime, {{prefix + "_time", "20"}},
                             kEventConfig};
     };
-    Values smtp = {{"smtp_enable", "2"},
-                   {"smtp_auth_enable", "-1"},
-                   {"smtp_server", " mail.example "},
-                   {"smtp_server_port", "65536"},
-                   {"smtp_user", ""},
-                   {"smtp_pass", "p w"},
-                   {"smtp_interval", "2.5"},
-                   {"smtp_limit", "2147483647"},
-                   {"smtp_auth_type", "7"},
-                   {"smtp_use_server", "5"},
-                   {"smtp_sender", "cam@example.net"}};
-    for (int n = 1; n <= 8; ++n)
-        smtp.emplace_back("smtp_receiver_list" + std::to_string(n), n == 8 ? "last@example.net" : "");
     return {
         dwell("On Boot", "/event/onboot.php", "onboot"),
-        {"Event In",
-         "Alarm In",
-         "/event/alarm_in.php",
-         {{"alarm_in_1_enable", "2"},
-          {"alarm_in_1_type", "nc"},
-          {"alarm_in_1_time", "181"},
-          {"alarm_in_2_enable", "0"},
-          {"alarm_in_2_type", "No"},
-          {"alarm_in_2_time", "-1"},
-          {"alarm_in_count", "1"}},
-         setup::CSetupEINAlarmIN::kIdTime1,
-         {{"alarm_in_1_time", "30"}},
-         kEventConfig},
-        {"Event In",
-         "Manual Trigger",
-         "/event/trigger.php",
-         {{"trigger1_enable", "5"},
-          {"trigger1_time", "2.5"},
-          {"trigger2_enable", "0"},
-          {"trigger2_time", "181"},
-          {"trigger3_enable", "1"},
-          {"trigger3_time", "2147483647"},
-          {"trigger4_enable", "-1"},
-          {"trigger4_time", "-4"}},
-         Trigger::TimeId(3),
-         {{"trigger3_time", "30"}},
-         kEventConfig},
         dwell("Video Loss", "/event/loss.php", "vloss1"),
         dwell("Network Loss", "/event/netloss.php", "netloss"),
         dwell("PIR", "event/pir.php", "pir", {{"pir_level", "7"}}),
         dwell("Audio Detection", "event/audio_detection.php", "audio_detection",
               {{"audio_detection_level", "0"}}),
         dwell("Tampering", "/event/tampering.php", "tampering"),
-        {"Event Out",
-         "SMTP",
-         "/event/smtp.php",
-         smtp,
-         Smtp::kIdSender,
-         {{"smtp_sender", "door@example.net"}},
-         kEventConfig},
-        {"Event Out",
-         "FTP && JPEG",
-         "/event/ftp.php",
-         {{"ftp_enable", "4"},
-          {"ftp_server", "[fd00::5]"},
-          {"ftp_port", "0"},
-          {"ftp_mode", "2"},
-          {"ftp_user", ""},
-          {"ftp_pass", " "},
-          {"ftp_path", "/a b/"},
-          {"jpg_pre_timeout", "1.5"},
-          {"jpg_pre_fps", "-1"},
-          {"jpg_pst_timeout", "65536"},
-          {"jpg_pst_fps", "31"},
-          {"jpg_base_name", ""},
-          {"ftp_anonymous", "9"},
-          {"jpg_suffix_name", "3"},
-          {"jpg_quality", "2.5"},
-          {"jpg_size", "8K"}},
-         Ftp::kIdPrefix,
-         {{"jpg_base_name", "door"}},
-         kEventConfig},
-        {"Event Out",
-         "HTTP Server",
-         "/event/http_server.php",
-         {{"http_nt_enable", "2"},
-          {"http_nt_server", "http://[fd00::1]:8080/hook?a"},
-          {"http_nt_user", ""},
-          {"http_nt_pass", " pw "},
-          {"http_nt_msg", "not sent"},
-          {"http_nt_port", "65536"}},
-         Http::kIdPort,
-         {{"http_nt_port", "81"}},
-         kEventConfig},
         {"Event Out",
          "Event Push",
          "event/event_push.php",
@@ -301,20 +147,6 @@ std::vector<UntouchedRow> PardeenListRows() {
          0,
          {}},
         {"Event Out",
-         "Alarm Out",
-         "/event/alarm_out.php",
-         {{"alarm_out_enable", "2"}, {"alarm_out_type", "nc"}},
-         0,
-         {},
-         kEventConfig},
-        {"Event Out",
-         "PTZ Preset",
-         "/event/ptz_preset.php",
-         {{"preset_out_enable", "-1"}, {"preset_out_home", "256"}},
-         0,
-         {},
-         kEventConfig},
-        {"Event Out",
          "Light",
          "event/light.php",
          {{"light_enable", "3"}, {"light_level", "0"}},
@@ -332,6 +164,8 @@ TEST_F(UntouchedSave, EveryPageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey)
 }
 
 TEST_F(UntouchedSave, EveryEventPageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey) {
+    for (const UntouchedRow& row : untouched::EventRows(kEventConfig))
+        ExpectUntouchedSave(row);
     for (const UntouchedRow& row : PardeenEventRows())
         ExpectUntouchedSave(row);
     for (const UntouchedRow& row : PardeenListRows())
