@@ -67,6 +67,7 @@ void CRecFormat::AddShare() {
     entry.use = 0;
     entry.status = kStorageDisconnected;
     entry.nasType = kNasCifs;
+    entry.added = true;
     TakeNasFields(entry);
     if (IsDuplicateNas(entries_, entry, -1)) return Tell(kShareDuplicateString);
     entries_.push_back(entry);
@@ -108,7 +109,8 @@ int CRecFormat::ApplyControls() {
     for (const StorageEntry& entry : entries_) {
         if (!entry.IsShare()) continue;
         const int m = ++shares;
-        const std::string name = entry.name.empty() ? "nas" + std::to_string(m) : entry.name;
+        // The recorder needs a name for a new share; one it holds unnamed stays so.
+        const std::string name = entry.added && entry.name.empty() ? "nas" + std::to_string(m) : entry.name;
         std::string part;
         FormatStringA(part,
                       "&storage%d_name=%s&storage%d_model=%s&storage%d_nas_type=%d&storage%d_address=%s"

@@ -56,7 +56,8 @@ struct StorageEntry {
     std::string path;  // a share's path in its sending form
     std::string user;
     std::string password;
-    int unmounted = 0;  // USB disks only: 1 unmounted
+    int unmounted = 0;   // USB disks only: 1 unmounted
+    bool added = false;  // a share made on the page, not yet the recorder's
 
     bool IsShare() const { return type == kStorageNas; }
     bool IsUnmountedUsbDisk() const { return type == kStorageUsbHdd && unmounted == 1; }

@@ -362,13 +362,18 @@ TEST_F(StorageSaveTest, SharesAreNumberedAmongTheSharesOnly) {
     full.push_back(ShareFields("last", "2", "10.0.0.9", "x"));
     const ShareCase cases[] = {
         {"no storage at all", {}, [](QWidget* page) { EXPECT_EQ(RowCount(page), 0); }, {}, "0"},
-        {"unnamed shares between disks",
+        // The recorder's unnamed shares stay unnamed; only a share added here needs a name.
+        {"unnamed shares between disks, one added",
          {kDiskA, ShareFields("", "1", "10.0.0.5", "rec\\\\a"), kDiskB,
           ShareFields("", "2", "10.0.0.6", "exp/b")},
-         [](QWidget*) {},
+         [](QWidget* page) {
+             TypeShare(page, "m", "10.0.0.7", "c", "u", "p");
+             Press(page, kAddButton);
+         },
          {},
-         "2" + SharePart(1, "nas1", "M-", 1, "10.0.0.5", "rec\\\\a", "user-", "pw-") +
-             SharePart(2, "nas2", "M-", 2, "10.0.0.6", "exp/b", "user-", "pw-")},
+         "3" + SharePart(1, "", "M-", 1, "10.0.0.5", "rec\\\\a", "user-", "pw-") +
+             SharePart(2, "", "M-", 2, "10.0.0.6", "exp/b", "user-", "pw-") +
+             SharePart(3, "nas3", "m", 1, "10.0.0.7", "c", "u", "p")},
         {"a full list takes no share",
          full,
          [](QWidget* page) {
