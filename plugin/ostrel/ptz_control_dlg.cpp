@@ -81,7 +81,7 @@ int CPTZControlDlg::Connect(const setup::RemoconConnectInfo& info) {
     hasConnectInfo_ = true;
     if (!client_) return 1;
     return ui::WaitLiveFor(
-        this, [&] { return setup::ConnectPtzClient(*client_, info, kCgiPath, kTextLimit); }, 1);
+        Waiter(), [&] { return setup::ConnectPtzClient(*client_, info, kCgiPath, kTextLimit); }, 1);
 }
 
 int CPTZControlDlg::CommandOf(int id) const {
@@ -115,7 +115,12 @@ int CPTZControlDlg::DoPtzControl(int command, int value, int panSpeed, int tiltS
 
 int CPTZControlDlg::SendLive(const std::string& query, bool mayConnect) {
     return ui::WaitLiveFor(
-        this, [&] { return Send(query, mayConnect); }, -1);
+        Waiter(), [&] { return Send(query, mayConnect); }, -1);
+}
+
+QWidget* CPTZControlDlg::Waiter() {
+    // The pop-up has no Cancel or close box: the window it belongs to gives its commands up.
+    return parentWidget() != nullptr ? parentWidget()->window() : this;
 }
 
 int CPTZControlDlg::Send(const std::string& query, bool mayConnect) {

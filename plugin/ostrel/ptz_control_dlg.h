@@ -61,6 +61,8 @@ private:
     int Send(const std::string& query, bool mayConnect);
     // The same on a worker while the window paints (see ui::WaitLive).
     int SendLive(const std::string& query, bool mayConnect);
+    // The window whose Cancel or close gives a command up.
+    QWidget* Waiter();
 
     std::unique_ptr<CSwivantIV> client_;
     setup::RemoconConnectInfo connectInfo_;

@@ -21,7 +21,9 @@ inline DeviceReply NeverAnswered(const testsupport::TempDir& dir, const std::str
     return DeviceReply(match, 200, "res=200", {}, false, dir.File("never-answered"));
 }
 
-inline void ExpectLiveWhileSilent(setup::CMainDialog& window, const std::function<void()>& ask) {
+// within: well below the request's own limit (30 s for the window's requests).
+inline void ExpectLiveWhileSilent(setup::CMainDialog& window, const std::function<void()>& ask,
+                                  std::chrono::seconds within = std::chrono::seconds(15)) {
     testsupport::PaintWatch watch(&window);
     watch.GiveUpAfter(std::chrono::milliseconds(2500), [&window] { window.close(); });
     ask();
@@ -31,9 +33,7 @@ inline void ExpectLiveWhileSilent(setup::CMainDialog& window, const std::functio
         << "the request ended before the window was closed";
     EXPECT_GE(watch.paintsBefore, 0);
     EXPECT_GT(watch.paintsAtGiveUp, watch.paintsBefore) << "the window stopped painting while it waited";
-    // The request's own limit is 30 s.
-    EXPECT_LT(returned - watch.gaveUp, std::chrono::seconds(15))
-        << "closing waited for the request's time-out";
+    EXPECT_LT(returned - watch.gaveUp, within) << "closing waited for the request's time-out";
     ASSERT_TRUE(guitest::PumpUntil([&] { return !window.isVisible(); }))
         << "the close never reached the window";
 }
