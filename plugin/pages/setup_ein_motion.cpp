@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
@@ -146,7 +147,8 @@ void CSetupEINMotion::ClearRegions() {
 int CSetupEINMotion::LoadSetup() {
     SetCgiPath(kMotionPath);
     ClearRegions();
-    if (!vmd_.LoadMotionRegions()) return 0;
+    const auto load = [this] { return vmd_.LoadMotionRegions(); };
+    if (!ui::WaitLiveFor(this, load, 0)) return 0;
     const protocol::CVardexVMD::MotionSettings& settings = vmd_.Motion();
     const int columns = settings.maxWidth > 0 ? settings.maxWidth : kDefaultColumns;
     const int rows = settings.maxHeight > 0 ? settings.maxHeight : kDefaultRows;
@@ -300,7 +302,8 @@ void CSetupEINMotion::SendModify(const preview::RegionInfo& region) {
                              .arg(region.sensitivity)
                              .arg(region.time);
     // Taken only with status 200 and, when the reply carries one, res 200.
-    if (vmd_.SendSet(tail.toStdWString(), nullptr)) return;
+    const auto send = [&] { return vmd_.SendSet(tail.toStdWString(), nullptr); };
+    if (ui::WaitLiveFor(this, send, 0)) return;
     // The list shows what the device holds, as after a refused save.
     Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
     LoadSetup();

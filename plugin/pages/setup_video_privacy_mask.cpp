@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
@@ -105,7 +106,8 @@ void CSetupVideoPrivacyMask::ClearMasks() {
 int CSetupVideoPrivacyMask::LoadSetup() {
     SetCgiPath(kMaskPath);
     ClearMasks();
-    if (!vmd_.LoadMasks()) return 0;
+    const auto load = [this] { return vmd_.LoadMasks(); };
+    if (!ui::WaitLiveFor(this, load, 0)) return 0;
     preview::CStreamMgr* manager = preview_.Manager();
     const protocol::CVardexVMD::MaskSettings& settings = vmd_.Masks();
     if (manager != nullptr) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/live_wait.h"
+
 namespace preview {
 namespace {
 
@@ -281,7 +283,10 @@ RegionClientPage* RegionEditor::RequestPage() const {
 bool RegionEditor::Send(const QString& tail, protocol::KeyValueMap* reply) const {
     RegionClientPage* page = RequestPage();
     const char* raw = nullptr;
-    if (page == nullptr || !page->RegionClient().SendSet(tail.toStdWString(), &raw)) return false;
+    if (page == nullptr) return false;
+    // The window paints and its Cancel acts while the device answers.
+    const auto send = [&] { return page->RegionClient().SendSet(tail.toStdWString(), &raw); };
+    if (!ui::WaitLiveFor(c_.window, send, 0)) return false;
     reply->Parse(QString::fromUtf8(raw != nullptr ? raw : "").toStdWString().c_str(), L'=', L'&');
     return true;
 }

@@ -13,6 +13,7 @@
 #include "plugin/pages/region_client_setup.h"
 #include "plugin/pages/setup_ein_motion.h"
 #include "tests/doubles/live_calls_double.h"
+#include "tests/plugin_framework/silent_request.h"
 #include "tests/plugin_pages/pages_fixture.h"
 #include "tests/plugin_video/editor_fixture.h"
 
@@ -283,6 +284,20 @@ TEST_F(MotionPage, ARegionDrawnOnThePictureIsCreatedOnTheDeviceAndListed) {
         std::string::npos)
         << LastSet(kMotionPath);
     EXPECT_GT(made.right, made.left);
+}
+
+TEST_F(MotionPage, ADrawingOnASilentDevicePaintsOnAndClosingTheWindowDropsIt) {
+    spec.Page(kMotionPath, TwoRegions())
+        .replies.push_back(setuptest::NeverAnswered(Dir(), "app=set&ch=1&method=create"));
+    ASSERT_TRUE(Open(spec));
+    Click("Event In");
+    SelectTab("Motion");
+    page_ = Shown<Page>();
+    ASSERT_NE(page_, nullptr);
+    mouse_.RightClick({300, 220}, {"New Motion"});
+    setuptest::ExpectLiveWhileSilent(Dialog(), [&] { mouse_.Drag({70, 50}, {{100, 80}, {125, 100}}); });
+    EXPECT_EQ(Device().Bodies(kMotionPath, "app=set").size(), 1u);
+    EXPECT_EQ(Ids(), (std::vector<int>{7, 3})) << "a create given up adds no region";
 }
 
 TEST_F(MotionPage, MotionSettingRenamesAndSendsTheModify) {
