@@ -102,6 +102,10 @@ void COnvifManage::Close() {
     session_->Close();
 }
 
+void COnvifManage::SetExchangeWait(ExchangeWait wait) {
+    session_->SetExchangeWait(std::move(wait));
+}
+
 int COnvifManage::GetDeviceInformation(_tds__GetDeviceInformationResponse*& response) {
     Request request;
     request.Operation("tds:GetDeviceInformation");

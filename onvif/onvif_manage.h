@@ -11,6 +11,7 @@
 // until the session is destroyed, or to null when it fails.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ public:
     void CloseSocket();
     // From any thread: as CloseSocket, and the session stays closed until Open.
     void Close();
+    // How the calling thread spends each exchange's wait; none: blocked in it.
+    // wait runs exchange (perhaps on another thread) and returns once it has
+    // ended, true; or it calls giveUp (from any thread), which ends the
+    // exchange at once, and returns false: the operation then fails with
+    // kOnvifAborted and any reply is dropped. A window passes ui::WaitLive, so
+    // it paints while the device answers and its Cancel or close gives up.
+    using ExchangeWait =
+        std::function<bool(const std::function<void()>& exchange, const std::function<void()>& giveUp)>;
+    void SetExchangeWait(ExchangeWait wait);
 
     // Device service.
     int GetDeviceInformation(_tds__GetDeviceInformationResponse*& response);

@@ -197,7 +197,17 @@ int Session::Exchange(const std::string& url, const std::string& action, const s
                       Reply& reply) {
     HttpReply http;
     std::string error;
-    int result = transport_.Post(url, action, envelope, http, error);
+    int result = kOnvifAborted;
+    // Marked here, on the caller's thread: a give-up before the worker's POST begins still ends it.
+    const unsigned mark = transport_.AbortMark();
+    auto post = [&] { result = transport_.Post(url, action, envelope, http, error, mark); };
+    if (!wait_) {
+        post();
+    } else if (!wait_(post, [this] { transport_.Abort(); })) {
+        // Given up: whatever came back is dropped.
+        result = kOnvifAborted;
+        error = "The operation was cancelled";
+    }
     if (result != kOnvifOk) return Fail(result, error);
     std::string parseError;
     bool parsed = ParseReply(http.body, reply, parseError);

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "onvif/soap.h"
@@ -24,6 +26,11 @@ public:
              uint16_t proxyPort, const char* proxyUser, const char* proxyPassword);
     void CloseSocket();
     void Close();
+
+    // How the caller spends each exchange's wait (see COnvifManage::SetExchangeWait).
+    using ExchangeWait =
+        std::function<bool(const std::function<void()>& exchange, const std::function<void()>& giveUp)>;
+    void SetExchangeWait(ExchangeWait wait) { wait_ = std::move(wait); }
 
     // Sends one request and reads its reply into reply. With authenticate and
     // an account, the request carries a UsernameToken dated by the device's
@@ -66,6 +73,7 @@ private:
     bool Sign(const Request& request, long long offset, std::string& envelope);
 
     Transport transport_;
+    ExchangeWait wait_;
     std::atomic<bool> open_{false};
     std::string deviceUrl_;
     std::string deviceKey_;   // scheme://host:port, for the device's clock

@@ -269,6 +269,12 @@ int Transport::Verify(X509_STORE_CTX* store) {
 // costs one refused attempt per call.
 int Transport::Post(const std::string& url, const std::string& action, const std::string& body,
                     HttpReply& reply, std::string& error) {
+    return Post(url, action, body, reply, error, AbortMark());
+}
+
+int Transport::Post(const std::string& url, const std::string& action, const std::string& body,
+                    HttpReply& reply, std::string& error, unsigned mark) {
+    postGeneration_ = mark;
     bool staleTried = false;
     for (;;) {
         std::string authorization;
@@ -301,7 +307,10 @@ int Transport::Perform(const std::string& url, const std::string& action, const 
         error = "Cannot use the address " + url;
         return kOnvifBadArgument;
     }
-    postGeneration_ = abortGeneration_.load();
+    if (abortGeneration_.load() != postGeneration_) {
+        error = "The operation was cancelled";
+        return kOnvifAborted;
+    }
     replyBody_ = &reply.body;
     tooLarge_ = false;
     pendingPin_.clear();

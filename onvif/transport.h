@@ -46,6 +46,12 @@ public:
     // (of any status) was read whole; error says what failed otherwise.
     int Post(const std::string& url, const std::string& action, const std::string& body, HttpReply& reply,
              std::string& error);
+    // The same, ended by every Abort after mark was taken (AbortMark), also one
+    // made before the POST began: a POST run on a worker is given up from the
+    // moment its caller asked for it.
+    int Post(const std::string& url, const std::string& action, const std::string& body, HttpReply& reply,
+             std::string& error, unsigned mark);
+    unsigned AbortMark() const { return abortGeneration_.load(); }
 
     // From any thread: ends the transfer in progress and shuts its connection.
     void Abort();

@@ -253,6 +253,10 @@ bool WaitGivenUp(const QWidget* window) {
 }
 
 bool WaitLive(QWidget* window, const std::function<void()>& request) {
+    return WaitLive(window, request, {});
+}
+
+bool WaitLive(QWidget* window, const std::function<void()>& request, const std::function<void()>& giveUp) {
     if (WaitGivenUp(window)) return false;
     if (!OnGuiThread()) {
         request();
@@ -262,7 +266,10 @@ bool WaitLive(QWidget* window, const std::function<void()>& request) {
     QEventLoop loop;
     std::atomic<bool> done{false};
     {
-        LiveWaitScope scope(window, [&] { cancellation->Cancel(); });
+        LiveWaitScope scope(window, [&] {
+            cancellation->Cancel();
+            if (giveUp) giveUp();
+        });
         std::thread worker([&] {
             {
                 // One at a time and in the order asked, as on the GUI thread:
@@ -279,6 +286,13 @@ bool WaitLive(QWidget* window, const std::function<void()>& request) {
         worker.join();
     }
     return !cancellation->Cancelled();
+}
+
+LibraryWait LiveWaiter(QWidget* window) {
+    return [window = QPointer<QWidget>(window)](const std::function<void()>& request,
+                                                const std::function<void()>& giveUp) {
+        return WaitLive(window, request, giveUp);
+    };
 }
 
 bool SleepLive(QWidget* window, std::chrono::milliseconds pause) {

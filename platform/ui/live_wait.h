@@ -29,6 +29,16 @@ constexpr std::chrono::milliseconds kBusyCursorDelay{300};
 // there is one, is the one that waits (and may be given up), else window's. True when it ran to its end;
 // false when the window was given up (before or during the request).
 bool WaitLive(QWidget* window, const std::function<void()>& request);
+// The same for a request on sockets of a library's own, which the platform
+// cannot shut: giveUp runs too, on the GUI thread, and must end it at once.
+bool WaitLive(QWidget* window, const std::function<void()>& request, const std::function<void()>& giveUp);
+
+// The waiter a library asks for when it lets its caller spend each request's
+// wait (an ONVIF session's exchanges): WaitLive for window with the library's
+// own give-up.
+using LibraryWait =
+    std::function<bool(const std::function<void()>& request, const std::function<void()>& giveUp)>;
+LibraryWait LiveWaiter(QWidget* window);
 
 // The request's result, or failed when the window was given up.
 template <class Request, class Result>

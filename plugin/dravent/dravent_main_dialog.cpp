@@ -1,6 +1,7 @@
 #include "plugin/dravent/dravent_main_dialog.h"
 
 #include "onvif/onvif_manage.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/resources.h"
 #include "plugin/dravent/audio_page.h"
 #include "plugin/dravent/imaging_page.h"
@@ -61,6 +62,8 @@ DraventMainDialog::~DraventMainDialog() {
 
 bool DraventMainDialog::LoadDeviceConfig() {
     onvif_ = std::make_unique<COnvifManage>(kSessionSeconds);
+    // Every call of the pages waits on a worker while the window paints; its close gives the call up.
+    onvif_->SetExchangeWait(ui::LiveWaiter(this));
     const setup::DeviceConnection& c = Connection();
     // A failed Open leaves the session closed: the check below then fails and says so.
     onvif_->Open(ToAnsi(c.host).c_str(), ToAnsi(c.user).c_str(), ToAnsi(c.password).c_str(),

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -569,6 +570,47 @@ TEST_F(OnvifManage, LimitsEndOperationsWithTheirOwnResults) {
     started = std::chrono::steady_clock::now();
     EXPECT_EQ(impatient.GetNetworkInterfaces(nics), kOnvifTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+// The caller's wait runs every exchange (here on a worker, as a window does),
+// and its give-up ends the operation, even one given up before its worker began.
+TEST_F(OnvifManage, TheCallersWaitRunsEachExchangeAndItsGiveUpEndsTheOperation) {
+    auto device = Start({"--delay", "GetNetworkInterfaces=8"});
+    COnvifManage onvif(10);
+    ASSERT_EQ(Open(onvif, *device), 0);
+    enum class GiveUp { kNever, kBeforeTheWorker, kWhileItWaits };
+    GiveUp when = GiveUp::kNever;
+    int waits = 0;
+    onvif.SetExchangeWait([&](const std::function<void()>& exchange, const std::function<void()>& giveUp) {
+        ++waits;
+        if (when == GiveUp::kBeforeTheWorker) giveUp();
+        std::thread worker(exchange);
+        if (when == GiveUp::kWhileItWaits) {
+            std::this_thread::sleep_for(300ms);
+            giveUp();
+        }
+        worker.join();
+        return when == GiveUp::kNever;
+    });
+
+    _tds__GetHostnameResponse* host = nullptr;
+    ASSERT_EQ(onvif.GetHostname(host), 0) << onvif.GetLastErrorText();
+    EXPECT_GE(waits, 1);
+    const size_t asked = device->Requests().size();
+
+    when = GiveUp::kBeforeTheWorker;
+    EXPECT_EQ(onvif.GetHostname(host), kOnvifAborted);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(device->Requests().size(), asked) << "a request given up before it began was sent";
+
+    when = GiveUp::kWhileItWaits;
+    const auto started = std::chrono::steady_clock::now();
+    _tds__GetNetworkInterfacesResponse* nics = nullptr;
+    EXPECT_EQ(onvif.GetNetworkInterfaces(nics), kOnvifAborted);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s) << "the give-up waited for the device";
+
+    when = GiveUp::kNever;
+    EXPECT_EQ(onvif.GetHostname(host), 0) << onvif.GetLastErrorText();
 }
 
 TEST_F(OnvifManage, AnUnreachableDeviceIsAskedOnce) {
