@@ -42,7 +42,9 @@ int LiveView::Connect(void* handle, const std::string& uri, const std::string& u
     info.receiver = this;
     info.user = user.c_str();
     info.password = password.c_str();
-    info.overlappedConnect = 0;
+    // The connect runs on the stream library's workers, so the window paints
+    // meanwhile; a failure comes back as its notice (1094).
+    info.overlappedConnect = 1;
     info.window = &target;
     info.threadId = 0;
     if (proxy.host.empty()) return live_.connectEx(handle, &info);

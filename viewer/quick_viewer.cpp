@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "app/devices/model_list_path.h"
 #include "common/http_request.h"
 #include "common/text.h"
 #include "onvif/onvif_manage.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 #include "viewer/config_text.h"
 #include "viewer/onvif_streams.h"
@@ -59,6 +61,8 @@ QuickViewer::QuickViewer(QuickViewSettings settings, const LiveApi& live, Second
     SplitUrl(settings_.address, parts);
     deviceHost_ = parts.host;
     handle_ = live_.initialize(2, 1);
+    // The device's answers are awaited while the window paints; its close gives them up.
+    onvif_->SetExchangeWait(ui::LiveWaiter(this));
     Bind(kIdPlayStop, ui::kClicked, [this] { OnPlayStop(); });
     Bind(kIdStreams, ui::kSelChange, [this] { ConnectSelected(); });
     Bind(kIdTransport, ui::kSelChange, [this] { LoadOnvifStreams(); });
@@ -75,18 +79,20 @@ bool QuickViewer::OnInitDialog() {
     view_->SetStreamEndObserver([this](StreamEnd end) { OnStreamEnd(end); });
     view_->setGeometry(MapDialogRect(ViewerTemplate().controls[0].rect));
     view_->show();
-    switch (settings_.mode) {
-        case kQuickViewConfig:
-            EnableDlgItem(kIdTransport, false);
-            LoadConfigStreams();
-            break;
-        case kQuickViewOnvif:
-            OpenOnvif();
-            break;
-        default:
-            ShowStreams(ListGivenStreams(settings_.givenUris));
-            break;
+    if (settings_.mode == kQuickViewConfig) EnableDlgItem(kIdTransport, false);
+    if (settings_.mode != kQuickViewConfig && settings_.mode != kQuickViewOnvif) {
+        ShowStreams(ListGivenStreams(settings_.givenUris));
+        sought_ = true;
+        return true;
     }
+    // The device is asked once the window shows, so it can be watched and closed meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (settings_.mode == kQuickViewConfig)
+            LoadConfigStreams();
+        else
+            OpenOnvif();
+        sought_ = true;
+    });
     return true;
 }
 
@@ -102,10 +108,12 @@ void QuickViewer::LoadConfigStreams() {
     if (!proxy.host.empty())
         request.SetProxy(proxy.host.c_str(), static_cast<uint16_t>(proxy.port), proxy.user.c_str(),
                          proxy.password.c_str());
-    if (!request.ExecuteRequest("/config.txt", nullptr, device.host.c_str(), device.port, 0,
-                                common::CHTTPRequest::kGet, settings_.user.c_str(),
-                                settings_.password.c_str(), device.secure, kConfigTimeoutMs))
-        return;
+    const auto read = [&] {
+        return request.ExecuteRequest("/config.txt", nullptr, device.host.c_str(), device.port, 0,
+                                      common::CHTTPRequest::kGet, settings_.user.c_str(),
+                                      settings_.password.c_str(), device.secure, kConfigTimeoutMs);
+    };
+    if (!ui::WaitLiveFor(this, read, 0)) return;
     const std::string body(request.Body().Text(), request.Body().Length());
     ConfigListing listing = ListConfigStreams(ConfigText(body), models_, device.host, device.port);
     if (listing.onvif) {

@@ -48,6 +48,8 @@ public:
     LiveView* View() const { return view_; }
     bool Playing() const { return playing_; }
     const std::string& Address() const { return settings_.address; }
+    // The streams are listed, or finding them has failed or was given up.
+    bool StreamsSought() const { return sought_; }
 
 protected:
     bool OnInitDialog() override;
@@ -76,6 +78,7 @@ private:
     void* handle_ = nullptr;
     LiveView* view_ = nullptr;
     bool playing_ = true;
+    bool sought_ = false;
     std::vector<StreamChoice> streams_;
     // The size and control places the window was shown with; resizing moves from there.
     QSize baseSize_;

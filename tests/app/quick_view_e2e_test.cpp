@@ -69,10 +69,12 @@ TEST_F(QuickViewInNamespace, QuickViewOpensTheViewerOnTheFoundBox) {
     ASSERT_TRUE(RunDeviceMenuCommand(kIdQuickView, found, context));
     QPointer<QWidget> viewer(OpenViewer());
     ASSERT_FALSE(viewer.isNull());
-    EXPECT_EQ(viewer->windowTitle(), "10.31.1.1");
     auto* streams = ui::FindControlAs<QComboBox>(viewer, 1000);
     ASSERT_NE(streams, nullptr);
-    ASSERT_EQ(streams->count(), 2);
+    // The window shows first and then asks the box.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streams->count() == 2; }, testsupport::kWorkEndsMs))
+        << streams->count();
+    EXPECT_EQ(viewer->windowTitle(), "10.31.1.1");
     EXPECT_EQ(streams->itemText(0), "Stream 1");
     EXPECT_EQ(streams->itemText(1), "Stream 2");
     const auto requests = testsupport::ReadDeviceHttpRecord(dir_.File("http.txt"));

@@ -38,6 +38,7 @@ std::unique_ptr<QuickViewer> OpenPlaying(QuickViewSettings settings) {
     guitest::App();
     auto v = std::make_unique<QuickViewer>(std::move(settings), viewer::MarlockLive());
     v->Create();
+    EXPECT_TRUE(guitest::PumpUntil([&] { return v->StreamsSought(); })) << "the streams were never sought";
     return v;
 }
 

@@ -206,11 +206,13 @@ inline std::vector<std::string> Uris(const viewer::QuickViewer& v) {
     return uris;
 }
 
-// A viewer window made as the exports make it, with the recording live client.
+// A viewer window made as the exports make it, with the recording live client,
+// once it has asked the device for its streams.
 inline std::unique_ptr<viewer::QuickViewer> OpenViewer(viewer::QuickViewSettings settings) {
     guitest::App();
     auto v = std::make_unique<viewer::QuickViewer>(std::move(settings), RecordingLive());
     v->Create();
+    EXPECT_TRUE(guitest::PumpUntil([&] { return v->StreamsSought(); })) << "the streams were never sought";
     return v;
 }
 
