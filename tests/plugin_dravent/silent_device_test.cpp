@@ -13,9 +13,9 @@
 
 namespace silent_device_test {
 
-using draventtest::DraventDialogTest;
+class DraventSilentDevice : public draventtest::DraventDialogTest {};
 
-TEST_F(DraventDialogTest, APageLoadPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
+TEST_F(DraventSilentDevice, APageLoadPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
     // The profile page reads the profiles and then four lists of configurations: the first list never comes.
     ASSERT_NE(Open("", {"--delay", "GetVideoSourceConfigurations=600"}), nullptr);
     const size_t mark = Mark();
