@@ -85,12 +85,17 @@ bool QuickViewer::OnInitDialog() {
         sought_ = true;
         return true;
     }
-    // The device is asked once the window shows, so it can be watched and closed meanwhile.
-    QTimer::singleShot(0, this, [this] {
-        if (settings_.mode == kQuickViewConfig)
-            LoadConfigStreams();
-        else
-            OpenOnvif();
+    // The device is asked once the window shows, so it can be watched and closed meanwhile. A timer, not a
+    // queued call: a wait entered from a queued call's delivery would not see the window's repaints.
+    QTimer::singleShot(std::chrono::milliseconds(1), this, [this] {
+        // Nothing unwinds into the event loop, as nothing unwinds out of the exports.
+        try {
+            if (settings_.mode == kQuickViewConfig)
+                LoadConfigStreams();
+            else
+                OpenOnvif();
+        } catch (...) {
+        }
         sought_ = true;
     });
     return true;

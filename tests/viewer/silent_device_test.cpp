@@ -28,6 +28,9 @@ TEST(ViewerSilentDevice, AskingPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
     const Case cases[] = {{"config", viewer::kQuickViewConfig, "/config.txt"},
                           {"ONVIF", viewer::kQuickViewOnvif, "/onvif/device_service"}};
     guitest::App();
+    testsupport::TempDir dir;
+    const std::string models = dir.File("models.xml");
+    testsupport::WriteFile(models, viewertest::ModelFileText({}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::SilentListener device;
@@ -39,6 +42,7 @@ TEST(ViewerSilentDevice, AskingPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
         settings.user = "admin";
         settings.password = "secret";
         settings.mode = c.mode;
+        settings.modelListFile = std::wstring(models.begin(), models.end());
         auto window = std::make_unique<QuickViewer>(settings, viewertest::RecordingLive());
 
         testsupport::PaintWatch watch(window.get());
