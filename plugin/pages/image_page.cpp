@@ -37,9 +37,9 @@ int CImagePage::HideSetup() {
 }
 
 void CImagePage::ShowReply(const SetupReply& reply) {
-    // The keys are numbers: the device's text goes back as its integer, never as other text.
+    // A text that is no number shows no row and goes back as it came.
     for (const KeyedList& list : KeyedLists())
-        ShowDeviceNumber(Combo(list.id), QString::number(reply.Int(list.key)));
+        ShowDeviceNumber(Combo(list.id), DeviceText(reply, list.key));
     for (const KeyedCheck& check : checks_)
         ShowCheck(check.id, reply.Text(check.key));
 }

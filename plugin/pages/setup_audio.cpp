@@ -195,6 +195,9 @@ int CSetupAudio::LoadSetup() {
     }
     ShowCheck(kIdEnable, reply.Text("snd1_enable"));
     ShowDeviceOption(Item<QComboBox>(kIdCodec), reply.Text("snd1_codec"));
+    // The one rate the list offers stands for a device that names none.
+    if (reply.Has("snd1_samplerate"))
+        ShowDeviceNumber(Item<QComboBox>(kIdSampleRate), reply.Text("snd1_samplerate"));
     ShowDeviceNumber(Item<QComboBox>(kIdBitrate), reply.Text("snd1_bitrate"));
     ShowDeviceOption(Item<QComboBox>(kIdInput), reply.Text("snd1_in"));
     ShowDeviceNumber(Item<QComboBox>(kIdInputVolume), reply.Text("snd1_in_gain"));
@@ -203,10 +206,9 @@ int CSetupAudio::LoadSetup() {
     ShowCheck(kIdOutputMute, reply.Text("snd1_out_mute"));
     ShowCheck(kIdFullDuplex, reply.Text("snd1_2way"));
     OnEnableClicked();
-    if (!GetDlgItem(kIdAuto)->isHidden()) {
-        ShowCheck(kIdAuto, reply.Text("snd1_in_auto"));
-        OnAutoClicked();
-    }
+    // Without its box the automatic gain goes back as the device has it.
+    ShowCheck(kIdAuto, reply.Text("snd1_in_auto"));
+    if (!GetDlgItem(kIdAuto)->isHidden()) OnAutoClicked();
     return 1;
 }
 
@@ -243,17 +245,17 @@ bool CSetupAudio::MakeSetupQuery(QString& query) {
         query = OstrelQuery();
         return true;
     }
-    const auto state = [this](int id) { return QString::number(Checked(id) ? 1 : 0); };
-    const bool autoShown = !GetDlgItem(kIdAuto)->isHidden();
-    query = QStringLiteral("app=set&snd1_enable=%1&snd1_codec=%2&snd1_samplerate=8000&snd1_bitrate=%3")
-                .arg(state(kIdEnable), DeviceOptionValue(Item<QComboBox>(kIdCodec)),
-                     DeviceNumberValue(Item<QComboBox>(kIdBitrate))) +
-            QStringLiteral("&snd1_in_gain=%1&snd1_in_mute=%2&snd1_out_gain=%3&snd1_out_mute=%4")
-                .arg(DeviceNumberValue(Item<QComboBox>(kIdInputVolume)), state(kIdInputMute),
-                     DeviceNumberValue(Item<QComboBox>(kIdOutputVolume)), state(kIdOutputMute)) +
-            QStringLiteral("&snd1_in=%1&snd1_in_auto=%2&snd1_2way=%3")
-                .arg(DeviceOptionValue(Item<QComboBox>(kIdInput)),
-                     autoShown ? state(kIdAuto) : QStringLiteral("0"), state(kIdFullDuplex));
+    query = SetQuery({{QStringLiteral("snd1_enable"), CheckText(kIdEnable)},
+                      {QStringLiteral("snd1_codec"), DeviceOptionValue(Item<QComboBox>(kIdCodec))},
+                      {QStringLiteral("snd1_samplerate"), DeviceNumberValue(Item<QComboBox>(kIdSampleRate))},
+                      {QStringLiteral("snd1_bitrate"), DeviceNumberValue(Item<QComboBox>(kIdBitrate))},
+                      {QStringLiteral("snd1_in_gain"), DeviceNumberValue(Item<QComboBox>(kIdInputVolume))},
+                      {QStringLiteral("snd1_in_mute"), CheckText(kIdInputMute)},
+                      {QStringLiteral("snd1_out_gain"), DeviceNumberValue(Item<QComboBox>(kIdOutputVolume))},
+                      {QStringLiteral("snd1_out_mute"), CheckText(kIdOutputMute)},
+                      {QStringLiteral("snd1_in"), DeviceOptionValue(Item<QComboBox>(kIdInput))},
+                      {QStringLiteral("snd1_in_auto"), CheckText(kIdAuto)},
+                      {QStringLiteral("snd1_2way"), CheckText(kIdFullDuplex)}});
     return true;
 }
 

@@ -58,11 +58,16 @@ CSetupDomeRS485::CSetupDomeRS485(int pageId, CMainDialog* owner)
 
 void CSetupDomeRS485::ShowReply(const SetupReply& reply) {
     CKeyedListPage::ShowReply(reply);
+    // Shown as a number ("0042" as 42); left so, it goes back as the device wrote it.
     SetDlgItemText(domeIdControl_, QString::number(reply.Int("comm_id")));
+    loadedId_ = {DeviceText(reply, "comm_id"), GetDlgItemText(domeIdControl_)};
 }
 
 QString CSetupDomeRS485::KeyValue(const char* key) const {
-    if (qstrcmp(key, "comm_id") == 0) return GetDlgItemText(domeIdControl_);
+    if (qstrcmp(key, "comm_id") == 0) {
+        const QString shown = GetDlgItemText(domeIdControl_);
+        return shown == loadedId_.second ? loadedId_.first : shown;
+    }
     return CKeyedListPage::KeyValue(key);
 }
 

@@ -5,6 +5,10 @@
 
 #include "plugin/pages/keyed_lists.h"
 
+#include <QString>
+
+#include <utility>
+
 namespace setup {
 
 class CSetupDomeRS485 : public CKeyedListPage {
@@ -25,6 +29,7 @@ protected:
 
 private:
     int domeIdControl_;
+    std::pair<QString, QString> loadedId_;  // comm_id as the device wrote it, and as shown
 };
 
 }  // namespace setup

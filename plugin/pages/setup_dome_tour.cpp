@@ -239,8 +239,7 @@ void CSetupDomeTour::ShowTour(const SetupReply& reply) {
     ShowOneBased(Item<QComboBox>(ids_.speed), DeviceText(reply, "tour_speed"));
     ShowDevicePosition(Item<QComboBox>(ids_.scanType), DeviceText(reply, "tour_type"));
     if (!ostrel_)
-        ShowDevicePosition(Item<QComboBox>(ids_.eventEnable),
-                           QString::number(reply.Int("tour_event_enable")));
+        ShowDevicePosition(Item<QComboBox>(ids_.eventEnable), DeviceText(reply, "tour_event_enable"));
     // Another tour's steps never stay in the cells this one does not reach.
     ResetGrid();
     const QStringList steps = StepTexts(reply.Text("tour_tourlist"));

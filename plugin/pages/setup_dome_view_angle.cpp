@@ -170,7 +170,7 @@ void CSetupDomeViewAngle::ShowLimit(int side, const SetupReply& reply) {
         return;
     }
     for (int i = 0; i < 3; ++i)
-        positions_[side * 3 + i] = QString::number(reply.Int(limit.positionKeys[i]));
+        positions_[side * 3 + i] = DeviceText(reply, limit.positionKeys[i]);
 }
 
 void CSetupDomeViewAngle::OnSelchangeSwap() {

@@ -80,12 +80,15 @@ void ShowRates(QComboBox* list, int maximum, int step, const QString& wanted) {
     list->setUpdatesEnabled(true);
 }
 
+// "vbr" and "cbr" (or none named) select their rows; another word shows none and goes back as it came.
 void ShowRateControl(QComboBox* list, const QString& deviceText) {
-    ui::SetCurSel(list, deviceText == u"vbr" ? 0 : 1);
+    const int row = deviceText == u"vbr" ? 0 : (deviceText.isEmpty() || deviceText == u"cbr" ? 1 : -1);
+    ShowDeviceChoice(list, row, deviceText);
 }
 
 QString RateControlValue(const QComboBox* list) {
-    return ui::GetCurSel(list) == 0 ? QStringLiteral("vbr") : QStringLiteral("cbr");
+    return DeviceChoiceValue(
+        list, [](int row) { return row == 0 ? QStringLiteral("vbr") : QStringLiteral("cbr"); });
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ void CSetupEOutRecord::Fill(const SetupReply& reply) {
     CheckFrom(kIdContinuous, reply, "record_continuous");
     const bool audio = reply.Int("record_audio") != -1 && Owner()->HasOption(QStringLiteral("AUD"));
     ShowDlgItem(kIdAudio, audio);
-    if (audio) CheckFrom(kIdAudio, reply, "record_audio");
+    // Hidden, the box still keeps the device's value (-1: no audio) for the save.
+    CheckFrom(kIdAudio, reply, "record_audio");
     if (!ostrel_) ShowDeviceNumber(Item<QComboBox>(kIdStream), DeviceText(reply, "record_stream"));
     loadedContinuous_ = DeviceText(reply, "record_continuous");
     loadedStream_ = DeviceText(reply, "record_stream");

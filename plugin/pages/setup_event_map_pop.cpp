@@ -218,8 +218,10 @@ void CSetupEventMapPop::FillForModify() {
     inputs->setItemData(0, QStringList{id, name}, kInputRole);
     ui::SetCurSel(inputs, 0);
 
-    SetDlgItemText(kIdName, reply_.Text("event_name"));
-    const auto check = [this](int id, const char* key) { CheckDlgButton(id, reply_.Int(key) ? 1 : 0); };
+    loadedName_ = reply_.Text("event_name");
+    SetDlgItemText(kIdName, loadedName_);
+    if (reply_.Has("event_out_privacy_mask")) privacyMask_ = reply_.Text("event_out_privacy_mask");
+    const auto check = [this](int id, const char* key) { ShowSwitch(id, key); };
     check(kIdEmail, "event_out_smtp");
     for (int n = 1; n <= 8; ++n) {
         check(kIdReceiverChecks[n - 1], NumberedKey("event_out_smtp_en", n).constData());
@@ -282,13 +284,27 @@ int CSetupEventMapPop::Checked(int id) const {
     return IsDlgButtonChecked(id) == 1 ? 1 : 0;
 }
 
+void CSetupEventMapPop::ShowSwitch(int id, const char* key) {
+    const QString text = reply_.Text(key);
+    const int ticked = TextToInt(text) != 0 ? 1 : 0;
+    CheckDlgButton(id, ticked);
+    switches_[id] = {text, ticked};
+}
+
+QString CSetupEventMapPop::SwitchValue(int id) const {
+    const auto loaded = switches_.find(id);
+    if (loaded != switches_.end() && !loaded->second.first.isEmpty() && loaded->second.second == Checked(id))
+        return loaded->second.first;
+    return QString::number(Checked(id));
+}
+
 QString CSetupEventMapPop::BuildQuery(const QString& name) const {
     const auto* inputs = Item<QComboBox>(kIdEventIn);
     const QStringList input = inputs->currentData(kInputRole).toStringList();
     QString receivers;
     for (int n = 1; n <= 8; ++n)
         receivers +=
-            QueryPair(NumberedKey("event_out_smtp_en", n).constData(), Checked(kIdReceiverChecks[n - 1]));
+            QueryPair(NumberedKey("event_out_smtp_en", n).constData(), SwitchValue(kIdReceiverChecks[n - 1]));
     const QString audioFile = DeviceRadioValue(*this, kIdAudioFile1, kIdAudioFile3,
                                                [](int id) { return QString::number(id - kIdAudio); });
     const QString presetNumber =
@@ -296,24 +312,25 @@ QString CSetupEventMapPop::BuildQuery(const QString& name) const {
     QString query =
         QStringLiteral("app=set") +
         QueryPair("method", mode_ == Mode::Add ? QStringLiteral("add") : QStringLiteral("modify")) +
-        QueryPair("event_name", name) + QueryPair("event_in_id", input.value(0)) +
-        QueryPair("event_out_smtp", Checked(kIdEmail)) + receivers +
-        QueryPair("event_out_smtp_title", GetDlgItemText(kIdSubject)) +
+        QueryPair("event_name", GetDlgItemText(kIdName) == loadedName_ ? loadedName_ : name) +
+        QueryPair("event_in_id", input.value(0)) + QueryPair("event_out_smtp", SwitchValue(kIdEmail)) +
+        receivers + QueryPair("event_out_smtp_title", GetDlgItemText(kIdSubject)) +
         QueryPair("event_out_smtp_msg", GetDlgItemText(kIdInformation)) +
-        QueryPair("event_out_ftp", Checked(kIdFtp)) + QueryPair("event_out_http", Checked(kIdHttp));
+        QueryPair("event_out_ftp", SwitchValue(kIdFtp)) + QueryPair("event_out_http", SwitchValue(kIdHttp));
     query += QueryPair("event_out_http_msg", GetDlgItemText(kIdMessage)) +
-             QueryPair("event_out_alarm", Checked(alarmOut_)) +
-             QueryPair("event_out_audio", Checked(kIdAudio)) + QueryPair("event_out_audio_file", audioFile) +
-             QueryPair("event_out_preset", Checked(kIdPreset)) +
+             QueryPair("event_out_alarm", SwitchValue(alarmOut_)) +
+             QueryPair("event_out_audio", SwitchValue(kIdAudio)) +
+             QueryPair("event_out_audio_file", audioFile) +
+             QueryPair("event_out_preset", SwitchValue(kIdPreset)) +
              QueryPair("event_out_preset_num", presetNumber) +
-             QueryPair("event_out_preset_home", Checked(kIdPresetHome)) +
-             QueryPair("event_out_record", Checked(kIdRecord));
-    if (ostrel_) return query + QueryPair("event_out_day_night", Checked(kOstrelIdDayNight));
-    query += QueryPair("event_out_privacy_mask", 0) +
-             QueryPair("event_out_event_push", Checked(kIdEventPush)) +
-             QueryPair("event_out_light", Checked(kIdLight)) +
-             QueryPair("event_out_event_noti", Checked(kIdEventNoti)) +
-             QueryPair("event_out_boost", Checked(kIdBoost));
+             QueryPair("event_out_preset_home", SwitchValue(kIdPresetHome)) +
+             QueryPair("event_out_record", SwitchValue(kIdRecord));
+    if (ostrel_) return query + QueryPair("event_out_day_night", SwitchValue(kOstrelIdDayNight));
+    query += QueryPair("event_out_privacy_mask", privacyMask_) +
+             QueryPair("event_out_event_push", SwitchValue(kIdEventPush)) +
+             QueryPair("event_out_light", SwitchValue(kIdLight)) +
+             QueryPair("event_out_event_noti", SwitchValue(kIdEventNoti)) +
+             QueryPair("event_out_boost", SwitchValue(kIdBoost));
     return query;
 }
 

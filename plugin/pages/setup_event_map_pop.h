@@ -9,6 +9,8 @@
 #include "plugin/framework/setup_interface.h"
 
 #include <array>
+#include <map>
+#include <utility>
 
 namespace setup {
 
@@ -77,6 +79,10 @@ private:
     void Save();
     QString BuildQuery(const QString& name) const;
     int Checked(int id) const;
+    // Ticks box id for the rule's switch key (any value but 0) and keeps its text.
+    void ShowSwitch(int id, const char* key);
+    // The kept text while box id is as loaded; else 1 or 0.
+    QString SwitchValue(int id) const;
 
     CMainDialog* owner_;
     bool ostrel_;
@@ -84,6 +90,9 @@ private:
     Mode mode_ = Mode::Add;
     SetupReply reply_;
     QString query_;
+    std::map<int, std::pair<QString, int>> switches_;  // box id: the rule's text and the state it gave
+    QString loadedName_;
+    QString privacyMask_ = QStringLiteral("0");  // not shown: a modified rule keeps the device's
 };
 
 }  // namespace setup

@@ -239,6 +239,8 @@ void CSetupSystemDateTime::LoadRule(const SetupReply& reply) {
     ShowDeviceNumber(Item<QComboBox>(kIdEndDay), reply.Text("dst_edayofweek"));
     ShowRuleTime(*this, reply.Text("dst_stm"), kIdStartHour, kIdStartMinute);
     ShowRuleTime(*this, reply.Text("dst_etm"), kIdEndHour, kIdEndMinute);
+    loadedRuleTimes_ = {std::pair{reply.Text("dst_stm"), RuleTime(*this, kIdStartHour, kIdStartMinute)},
+                        std::pair{reply.Text("dst_etm"), RuleTime(*this, kIdEndHour, kIdEndMinute)}};
     SetDlgItemText(kIdDifference, reply.Text("dst_tm"));
 }
 
@@ -311,13 +313,18 @@ bool CSetupSystemDateTime::MakeSetupQuery(QString& query) {
 
 QString CSetupSystemDateTime::RuleQuery() const {
     const auto number = [this](int id) { return DeviceNumberValue(Item<QComboBox>(id)); };
+    // Boxes left as loaded send the device's text ("1:5" stays "1:5").
+    const auto ruleTime = [this](int end, int hourId, int minuteId) {
+        const QString shown = RuleTime(*this, hourId, minuteId);
+        return shown == loadedRuleTimes_[end].second ? loadedRuleTimes_[end].first : shown;
+    };
     // One arg() per text: a value kept from the device may hold "%".
     return QStringLiteral("&dst_smonth=%1&dst_sweek=%2&dst_sdayofweek=%3&dst_stm=%4")
                .arg(number(kIdStartMonth), number(kIdStartWeek), number(kIdStartDay),
-                    RuleTime(*this, kIdStartHour, kIdStartMinute)) +
+                    ruleTime(0, kIdStartHour, kIdStartMinute)) +
            QStringLiteral("&dst_emonth=%1&dst_eweek=%2&dst_edayofweek=%3&dst_etm=%4&dst_tm=%5")
                .arg(number(kIdEndMonth), number(kIdEndWeek), number(kIdEndDay),
-                    RuleTime(*this, kIdEndHour, kIdEndMinute), NumberEditText(kIdDifference));
+                    ruleTime(1, kIdEndHour, kIdEndMinute), NumberEditText(kIdDifference));
 }
 
 QString CSetupSystemDateTime::SyncQuery() const {

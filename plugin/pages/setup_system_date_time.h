@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <utility>
 
 namespace setup {
 
@@ -82,6 +83,8 @@ private:
 
     QDateTime deviceTime_;
     QDateTime pickersShown_;  // what PickersFollowClock last put in the pickers
+    // dst_stm and dst_etm as the device sent them, and the boxes' time they gave.
+    std::array<std::pair<QString, QString>, 2> loadedRuleTimes_;
     int dateFormat_ = 0;
     int timeFormat_ = 0;
 };

@@ -226,6 +226,8 @@ int CSetupVideo::LoadSetup() {
         FillBitrates(Combo(kIdBitrate3), maximum);
     }
     ShowStreams(keys);
+    // A device's "on" other than 1 goes back as it came.
+    stream3Enable_ = keys.Int(2, "_enable") > 0 ? keys.Text(2, "_enable") : QStringLiteral("1");
     ShowStream3Switch(keys.Int(2, "_enable") > 0);
     loaded_ = true;
     return 1;
@@ -282,8 +284,9 @@ void CSetupVideo::ShowStreams(const Keys& keys) {
     ApplyRateControl(kIdRateControl1, kIdBitrate1);
     ShowDeviceNumber(Combo(kIdBitrate1), keys.Text(0, "_bitrate"));
     ShowDeviceNumber(Combo(kIdFrameRate1), keys.Text(0, "_fps"));
-    SetDlgItemText(kIdGop1, keys.Text(0, "_gov"));
+    // The range first: a device's GOP outside it is shown and goes back as it came.
     ApplyGopRange(kIdFrameRate1, kIdGop1, kIdGopRange1);
+    SetDlgItemText(kIdGop1, keys.Text(0, "_gov"));
 
     ShowDeviceOption(Combo(kIdResolution2), keys.Text(1, "_res"));
     ShowDeviceNumber(Combo(kIdFrameRate2), keys.Text(1, "_fps"));
@@ -295,8 +298,8 @@ void CSetupVideo::ShowStreams(const Keys& keys) {
     if (keys.Int(2, "_enable") > 0) ApplyRateControl(kIdRateControl3, kIdBitrate3);
     ShowDeviceNumber(Combo(kIdBitrate3), keys.Text(2, "_bitrate"));
     ShowDeviceNumber(Combo(kIdFrameRate3), keys.Text(2, "_fps"));
-    SetDlgItemText(kIdGop3, keys.Text(2, "_gov"));
     ApplyGopRange(kIdFrameRate3, kIdGop3, kIdGopRange3);
+    SetDlgItemText(kIdGop3, keys.Text(2, "_gov"));
 }
 
 void CSetupVideo::ShowStream3Switch(bool on) {
@@ -354,14 +357,14 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
         add(p, "_bitrate", DeviceNumberValue(Combo(ids.bitrate)));
         add(p, "_ratecontrol", DeviceOptionValue(Combo(ids.rateControl)));
         add(p, "_fps", DeviceNumberValue(Combo(ids.frameRate)));
-        add(p, "_gov", QString::number(TextToInt(GetDlgItemText(ids.gop))));
+        add(p, "_gov", NumberEditText(ids.gop));
     };
     addEncoded(s1, kStream1);
     add(s2, "_res", DeviceOptionValue(Combo(kIdResolution2)));
     add(s2, "_fps", DeviceNumberValue(Combo(kIdFrameRate2)));
     add(s2, "_quality", GetDlgItemText(kIdQuality2));
     if (IsDlgButtonChecked(kIdEnable3) == 1) {
-        add(s3, "_enable", QStringLiteral("1"));
+        add(s3, "_enable", stream3Enable_);
         addEncoded(s3, kStream3);
     }
     if (CaptureSent()) {

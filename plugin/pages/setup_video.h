@@ -73,6 +73,7 @@ private:
     int channel_ = 1;
     int stream_ = 1;
     bool loaded_ = false;
+    QString stream3Enable_ = QStringLiteral("1");  // the device's "on" for stream 3
     CSetupHideCover* cover_ = nullptr;
 };
 

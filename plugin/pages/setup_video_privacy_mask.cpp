@@ -115,7 +115,7 @@ int CSetupVideoPrivacyMask::LoadSetup() {
         manager->Dispatcher().SetCoordinateSpace(channel_ - 1, 1, settings.maxWidth, settings.maxHeight);
         manager->SetEditMode(1, 8, 3, settings.maxWidth, settings.maxHeight);
     }
-    CheckDlgButton(kIdEnable, settings.enable ? 1 : 0);
+    ShowCheck(kIdEnable, QString::number(settings.enable));
     for (const preview::RegionInfo& mask : vmd_.Regions()) {
         if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
         AddMask(mask);
@@ -131,7 +131,7 @@ bool CSetupVideoPrivacyMask::MakeSetupQuery(QString& query) {
     }
     query = QStringLiteral("app=set&method=save&ch=%1&masking_enable=%2&masking_count=%3")
                 .arg(channel_)
-                .arg(IsDlgButtonChecked(kIdEnable) ? 1 : 0)
+                .arg(CheckText(kIdEnable))
                 .arg(masks_.size());
     // Names go as they are: the rename dialog refuses what would split the query.
     for (size_t row = 0; row < masks_.size(); ++row) {

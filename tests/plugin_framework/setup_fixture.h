@@ -679,6 +679,9 @@ struct UntouchedRow {
     bool sends = true;   // a save without an edit sends the page's keys (else nothing)
     // The list the edit picks in when it is not the page's own (a panel's inside the page).
     std::function<QComboBox*()> pickIn = {};
+    // Pairs that name the request rather than a setting (channel, method): sent as given.
+    Values request = {};
+    const char* savedAt = nullptr;  // the path the page saves to when it is not path
 };
 
 // The window of the CGI setup plug-ins on tests/fakes/cgi_device.py.
@@ -773,6 +776,8 @@ protected:
         Values held = row.held;
         for (auto& [key, value] : held)
             if (value == "{port}") value = std::to_string(device_->Port());
+        held.insert(held.end(), row.request.begin(), row.request.end());
+        const std::string saved = row.savedAt ? row.savedAt : row.path;
         Click(row.tree);
         if (row.tab) SelectTab(row.tab);
         ASSERT_NE(Shown(), nullptr);
@@ -781,8 +786,8 @@ protected:
         Save();
         for (const Prompt& p : prompts)
             ADD_FAILURE() << p.mainInstruction.toStdString() << " " << p.content.toStdString();
-        EXPECT_EQ(SetPairsSince(mark, row.path, skipped).empty(), !row.sends);
-        EXPECT_EQ(SentUnlikeHeld(mark, row.path, held, skipped), std::vector<std::string>());
+        EXPECT_EQ(SetPairsSince(mark, saved, skipped).empty(), !row.sends);
+        EXPECT_EQ(SentUnlikeHeld(mark, saved, held, skipped), std::vector<std::string>());
         // A page of lists and boxes only has no edit to type.
         if (row.changed.empty()) return;
 
@@ -795,7 +800,7 @@ protected:
         } else {
             Type(row.edit, QString::fromStdString(row.changed.front().second));
         }
-        ExpectSaveChangesOnly(row.path, held, row.changed, skipped);
+        ExpectSaveChangesOnly(saved, held, row.changed, skipped);
     }
     // Saves after an edit: the keys sent to path carry held's values but for
     // changed, which are sent.

@@ -70,15 +70,16 @@ TEST_F(AeAwbPage, LoadsAndSavesByValueAndSendsUnknownValuesBack) {
          {"", "", "", ""},
          true,
          "app=set&exposure_mode=2&exposure_value=12&auto_iris=1&flicker_mode=5&wb_mode=-1"},
-        // Missing keys and texts that are no number read as 0; a switch goes back as it came.
+        // Missing keys read as 0; texts that are no number, empty ones and a
+        // switch go back as they came.
         {{},
          {"Automatic", "", "50Hz", "Automatic"},
          false,
          "app=set&exposure_mode=0&exposure_value=0&auto_iris=0&flicker_mode=0&wb_mode=0"},
         {{"x", "ten", "on", "", "1"},
-         {"Automatic", "", "50Hz", "Fixed Indoor 1"},
+         {"", "", "", "Fixed Indoor 1"},
          false,
-         "app=set&exposure_mode=0&exposure_value=0&auto_iris=on&flicker_mode=0&wb_mode=1"},
+         "app=set&exposure_mode=x&exposure_value=ten&auto_iris=on&flicker_mode=&wb_mode=1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -90,11 +91,12 @@ TEST_F(AeAwbPage, LoadsAndSavesByValueAndSendsUnknownValuesBack) {
         EXPECT_EQ(SaveAt(kPath), c.saved);
         EXPECT_TRUE(prompts.empty());
     }
-    // A row the user picks goes as its value.
+    // A row the user picks goes as its value; the untouched flicker mode stays empty.
+    Pick(Page::kIdExposureMode, "Automatic");
     Pick(Page::kIdExposureValue, "3 [default]");
     Pick(Page::kIdWhiteBalance, "Fixed Outdoor 1");
     ClickControl(Page::kIdAutoIris);
-    EXPECT_EQ(SaveAt(kPath), "app=set&exposure_mode=0&exposure_value=3&auto_iris=1&flicker_mode=0&wb_mode=3");
+    EXPECT_EQ(SaveAt(kPath), "app=set&exposure_mode=0&exposure_value=3&auto_iris=1&flicker_mode=&wb_mode=3");
 }
 
 TEST_F(AeAwbPage, HoldCurrentGreysValueAndIrisAndOnT2AModelsTheFlickerModeToo) {

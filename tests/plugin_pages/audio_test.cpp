@@ -63,12 +63,12 @@ TEST_F(AudioPage, LoadsEveryKeyAndSavesTheQueryByteForByte) {
     EXPECT_EQ(page->IsDlgButtonChecked(Page::kIdOutputMute), 1);
     EXPECT_EQ(page->IsDlgButtonChecked(Page::kIdFullDuplex), 1);
     EXPECT_FALSE(Control(Page::kIdAuto)->isVisible()) << "automatic gain is for built-in audio";
-    EXPECT_EQ(page->IsDlgButtonChecked(Page::kIdAuto), 0) << "not read while hidden";
+    EXPECT_EQ(page->IsDlgButtonChecked(Page::kIdAuto), 1) << "kept while hidden, so it goes back";
 
     Save();
     EXPECT_EQ(LastSet(kPath),
               "app=set&snd1_enable=1&snd1_codec=G711A&snd1_samplerate=8000&snd1_bitrate=64&snd1_in_gain=-3"
-              "&snd1_in_mute=0&snd1_out_gain=-6&snd1_out_mute=1&snd1_in=1&snd1_in_auto=0&snd1_2way=1");
+              "&snd1_in_mute=0&snd1_out_gain=-6&snd1_out_mute=1&snd1_in=1&snd1_in_auto=1&snd1_2way=1");
 
     Pick(Page::kIdCodec, "G.711 u-law");
     Pick(Page::kIdInput, "Internal Amp");
@@ -80,7 +80,7 @@ TEST_F(AudioPage, LoadsEveryKeyAndSavesTheQueryByteForByte) {
     Save();
     EXPECT_EQ(LastSet(kPath),
               "app=set&snd1_enable=1&snd1_codec=G711U&snd1_samplerate=8000&snd1_bitrate=64&snd1_in_gain=12"
-              "&snd1_in_mute=1&snd1_out_gain=-24&snd1_out_mute=0&snd1_in=0&snd1_in_auto=0&snd1_2way=0");
+              "&snd1_in_mute=1&snd1_out_gain=-24&snd1_out_mute=0&snd1_in=0&snd1_in_auto=1&snd1_2way=0");
     EXPECT_TRUE(prompts.empty());
 }
 
@@ -208,7 +208,7 @@ TEST_F(AudioPage, ValuesNoRowCarriesAreShownAsNoneAndSentBackUnchanged) {
     Save();
     EXPECT_EQ(LastSet(kPath),
               "app=set&snd1_enable=1&snd1_codec=G722&snd1_samplerate=8000&snd1_bitrate=48&snd1_in_gain=5"
-              "&snd1_in_mute=0&snd1_out_gain=-7x&snd1_out_mute=1&snd1_in=2&snd1_in_auto=0&snd1_2way=1");
+              "&snd1_in_mute=0&snd1_out_gain=-7x&snd1_out_mute=1&snd1_in=2&snd1_in_auto=1&snd1_2way=1");
     Pick(Page::kIdInputVolume, "6dB");
     Save();
     EXPECT_NE(LastSet(kPath).find("&snd1_in_gain=6&"), std::string::npos);

@@ -36,8 +36,8 @@ Values Clock() {
 }
 
 const std::string kRule =
-    "&dst_smonth=3&dst_sweek=2&dst_sdayofweek=0&dst_stm=02:00"
-    "&dst_emonth=11&dst_eweek=1&dst_edayofweek=6&dst_etm=03:05&dst_tm=45";
+    "&dst_smonth=3&dst_sweek=2&dst_sdayofweek=0&dst_stm=2:00"
+    "&dst_emonth=11&dst_eweek=1&dst_edayofweek=6&dst_etm=3:05&dst_tm=45";
 
 class DateTimePage : public setuptest::PardeenPageTest {
 protected:
@@ -189,8 +189,8 @@ TEST_F(DateTimePage, ValuesTheListsDoNotCarryGoBackAsTheDeviceSentThem) {
     Save();
     EXPECT_EQ(LastSet(kPath),
               "app=set&tzone=80&dst_enable=1&dst_user_enable=1&dst_smonth=13&dst_sweek=2"
-              "&dst_sdayofweek=7&dst_stm=02:00&dst_emonth=11&dst_eweek=6&dst_edayofweek=6"
-              "&dst_etm=03:05&dst_tm=45&tsyncmode=2&ntp_server=pool.example.org&ntp_interval=90"
+              "&dst_sdayofweek=7&dst_stm=2:00&dst_emonth=11&dst_eweek=6&dst_edayofweek=6"
+              "&dst_etm=3:05&dst_tm=45&tsyncmode=2&ntp_server=pool.example.org&ntp_interval=90"
               "&date_format=4&time_format=0");
 
     Pick(Page::kIdTimeZone, "(GMT+09:00) Seoul");

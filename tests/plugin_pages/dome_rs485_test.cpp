@@ -46,11 +46,12 @@ TEST_F(DomeRs485Page, LoadsAndSavesTheAddressAndTheLists) {
          "1",
          {1, 0, 0},
          "app=set&comm_id=1&comm_protocol=1&comm_baud=0&comm_parity=0"},
-        // Indices past the lists show nothing and go back unchanged; the address is shown with "%d".
+        // Indices past the lists show nothing and go back unchanged; the address is shown with "%d"
+        // and goes back as the device wrote it.
         {Comm("0042", "10", "5", "2"),
          "42",
          {-1, -1, -1},
-         "app=set&comm_id=42&comm_protocol=10&comm_baud=5&comm_parity=2"},
+         "app=set&comm_id=0042&comm_protocol=10&comm_baud=5&comm_parity=2"},
     };
     for (const auto& c : cases) {
         ASSERT_NE(OpenComm(c.values), nullptr);

@@ -183,7 +183,7 @@ TEST_F(RecordPage, LoadShowsTheStorageKindsStateAndArrangesItsControls) {
          1,
          1,
          "1"},
-        {"audio -1 hides the box though the device has audio",
+        {"audio -1 hides the box (and goes back) though the device has audio",
          {{"record_audio", "-1"}},
          "RECORD AUD",
          "",
@@ -195,8 +195,8 @@ TEST_F(RecordPage, LoadShowsTheStorageKindsStateAndArrangesItsControls) {
          false,
          1,
          0,
-         "0"},
-        {"no audio option hides the box",
+         "-1"},
+        {"no audio option hides the box; its value goes back",
          {},
          "RECORD",
          "",
@@ -208,7 +208,7 @@ TEST_F(RecordPage, LoadShowsTheStorageKindsStateAndArrangesItsControls) {
          false,
          1,
          0,
-         "0"},
+         "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -504,10 +504,10 @@ TEST_F(StreamPage, StreamOnesMaximumMakesBothBitRateLists) {
 
 TEST_F(StreamPage, RateControlEnablesTheBitRateAndTheFrameRateBoundsTheGop) {
     Values values = Listed();
-    SetValue(values, "ch1_strm1_gov", "60");  // above 2 x 25
+    SetValue(values, "ch1_strm1_gov", "60");  // above 2 x 25: shown as the device has it
     Page* page = OpenStream(values);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "50");
+    EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "60");
     EXPECT_EQ(page->GetDlgItemText(Page::kIdGopRange1), "[1 ...50]");
     EXPECT_TRUE(Enabled(Page::kIdBitrate1)) << "CBR";
     EXPECT_FALSE(Enabled(Page::kIdBitrate3)) << "VBR";
@@ -556,7 +556,10 @@ TEST_F(StreamPage, StreamThreeOffIsCoveredAndLeftOutOfTheQuery) {
         Save();
         const std::string sent = LastSet(kPath);
         if (on) {
-            EXPECT_NE(sent.find("&ch1_strm3_enable=1&ch1_strm3_codec=H264MP&"), std::string::npos) << sent;
+            // The device's "on" goes back as it wrote it.
+            EXPECT_NE(sent.find("&ch1_strm3_enable=" + std::string(enable) + "&ch1_strm3_codec=H264MP&"),
+                      std::string::npos)
+                << sent;
             continue;
         }
         EXPECT_EQ(sent, std::string(kListedQuery).substr(0, std::string(kListedQuery).find("&ch1_strm3")));
@@ -609,9 +612,9 @@ TEST_F(StreamPage, ValuesNoRowCarriesAreShownAsNoneAndSentBackUnchanged) {
     EXPECT_EQ(
         LastSet(kPath),
         "app=set&ch=1&ch1_strm1_codec=H265&ch1_strm1_res=4K&ch1_strm1_bitrate=3050&ch1_strm1_ratecontrol=CBR"
-        "&ch1_strm1_fps=24&ch1_strm1_gov=48&ch1_strm2_res=XGA&ch1_strm2_fps=12&ch1_strm2_quality=80"
+        "&ch1_strm1_fps=24&ch1_strm1_gov=50&ch1_strm2_res=XGA&ch1_strm2_fps=12&ch1_strm2_quality=80"
         "&ch1_strm3_enable=1&ch1_strm3_codec=MJPEG&ch1_strm3_res=stream4&ch1_strm3_bitrate=99999"
-        "&ch1_strm3_ratecontrol=avbr&ch1_strm3_fps=7&ch1_strm3_gov=14");
+        "&ch1_strm3_ratecontrol=avbr&ch1_strm3_fps=7&ch1_strm3_gov=20");
     Pick(Page::kIdResolution1, "1280x720");
     Save();
     EXPECT_NE(LastSet(kPath).find("&ch1_strm1_res=720P&"), std::string::npos);
