@@ -49,7 +49,7 @@ ui::DialogTemplate SmtpTemplate() {
 
 }  // namespace
 
-std::vector<MailReceiver> ParseReceiverList(const QString& value) {
+std::vector<MailReceiver> ParseReceiverList(const QString& value, QString* rest) {
     std::vector<MailReceiver> rows;
     qsizetype start = 0;
     while (rows.size() < size_t(SmtpPage::kReceivers)) {
@@ -61,6 +61,7 @@ std::vector<MailReceiver> ParseReceiverList(const QString& value) {
         if (piece.size() < 2) continue;
         rows.push_back({setup::TextToInt(piece.left(1)) != 0, piece.mid(2)});
     }
+    if (rest) *rest = value.mid(start);
     return rows;
 }
 
@@ -104,19 +105,29 @@ int CSetupAlarmOutSmtp::LoadSetup() {
     SetDlgItemText(kIdPassword, reply.Text("smtp_pw"));
     SetDlgItemText(kIdSender, reply.Text("fromEmail"));
     // Without a list the rows stay as they are.
+    loadedList_.reset();
     if (reply.Has("smtp_list")) ShowReceivers(reply.Text("smtp_list"));
     ApplyEnableRule();
     return 1;
 }
 
 void CSetupAlarmOutSmtp::ShowReceivers(const QString& list) {
-    const std::vector<MailReceiver> rows = ParseReceiverList(list);
+    const std::vector<MailReceiver> rows = ParseReceiverList(list, &listRest_);
     // Rows the list does not reach are empty on the device.
     for (int row = 1; row <= kReceivers; ++row) {
         const MailReceiver shown = size_t(row) <= rows.size() ? rows[row - 1] : MailReceiver{};
         CheckDlgButton(ReceiverCheck(row), shown.on ? 1 : 0);
         SetDlgItemText(ReceiverAddress(row), shown.address);
     }
+    loadedList_ = list;
+    loadedRows_ = ShownReceivers();
+}
+
+std::vector<MailReceiver> CSetupAlarmOutSmtp::ShownReceivers() const {
+    std::vector<MailReceiver> rows;
+    for (int row = 1; row <= kReceivers; ++row)
+        rows.push_back({IsDlgButtonChecked(ReceiverCheck(row)) == 1, GetDlgItemText(ReceiverAddress(row))});
+    return rows;
 }
 
 void CSetupAlarmOutSmtp::ApplyEnableRule() {
@@ -130,12 +141,13 @@ void CSetupAlarmOutSmtp::ApplyEnableRule() {
 }
 
 bool CSetupAlarmOutSmtp::MakeSetupQuery(QString& query) {
-    std::vector<MailReceiver> rows;
-    for (int row = 1; row <= kReceivers; ++row)
-        rows.push_back({IsDlgButtonChecked(ReceiverCheck(row)) == 1, GetDlgItemText(ReceiverAddress(row))});
+    const std::vector<MailReceiver> rows = ShownReceivers();
+    const QString list = loadedList_ && rows == loadedRows_
+                             ? *loadedList_
+                             : ReceiverListText(rows) + (loadedList_ ? listRest_ : QString());
     query = AccountSetQuery({
         {QStringLiteral("smtp_enable"), CheckText(kIdEnable)},
-        {QStringLiteral("smtp_list"), ReceiverListText(rows)},
+        {QStringLiteral("smtp_list"), list},
         {QStringLiteral("smtp_auth_enable"), CheckText(kIdAuthentication)},
         {QStringLiteral("smtp_server"), GetDlgItemText(kIdServer)},
         {QStringLiteral("smtp_server_port"), GetDlgItemText(kIdPort)},

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace wistra {
@@ -17,13 +18,15 @@ namespace wistra {
 struct MailReceiver {
     bool on = false;
     QString address;
+    bool operator==(const MailReceiver&) const = default;
 };
 
 // The rows of an smtp_list value, at most ten: each piece before a CR that
 // has two characters or more is a row, its flag the number its first
 // character reads as and its address from the third character on; a line
-// feed right after a CR is dropped, text after the last CR ignored.
-std::vector<MailReceiver> ParseReceiverList(const QString& value);
+// feed right after a CR is dropped. rest, when given, gets the text the rows
+// do not reach (after the tenth row, or after the last CR) as it stands.
+std::vector<MailReceiver> ParseReceiverList(const QString& value, QString* rest = nullptr);
 // The value of rows: each "1:" or "0:", its address and CR LF.
 QString ReceiverListText(const std::vector<MailReceiver>& rows);
 
@@ -53,7 +56,15 @@ protected:
 
 private:
     void ShowReceivers(const QString& list);
+    std::vector<MailReceiver> ShownReceivers() const;
     void ApplyEnableRule();
+
+    // The device's list and the rows it showed: untouched rows send it back as
+    // it came (its line ends, the rows the page cannot show); edited rows are
+    // sent in the page's form, followed by the text the rows did not reach.
+    std::optional<QString> loadedList_;
+    std::vector<MailReceiver> loadedRows_;
+    QString listRest_;
 };
 
 }  // namespace wistra

@@ -63,6 +63,7 @@ int CSetup4CHLiveviewSequence::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
     const uint64_t source = UnsignedFromText(reply.Text("source"));
+    loadedSource_ = {reply.Text("source"), source};
     otherSources_ = source & ~kRowBits;
     for (int channel : kSequenceRows) {
         CheckDlgButton(RowCheck(channel), (source >> SourceBit(channel)) & 1 ? 1 : 0);
@@ -91,7 +92,10 @@ bool CSetup4CHLiveviewSequence::MakeSetupQuery(QString& query) {
         {QStringLiteral("type"),
          setup::DeviceRadioValue(*this, kIdLiveView, kIdBoth,
                                  [](int id) { return QString::number(id - kIdLiveView + 1); })},
-        {QStringLiteral("source"), QStringLiteral("0x%1").arg(source, 2, 16, QChar(u'0'))},
+        // Rows left as loaded send the device's text (its base and digits).
+        {QStringLiteral("source"), loadedSource_ && loadedSource_->second == source
+                                       ? loadedSource_->first
+                                       : QStringLiteral("0x%1").arg(source, 2, 16, QChar(u'0'))},
     };
     for (int channel = 0; channel <= 4; ++channel)
         pairs.emplace_back(QString::fromStdString(TimeKey(channel)), GetDlgItemText(RowCheck(channel) + 1));

@@ -7,7 +7,11 @@
 
 #include "plugin/wistra/wistra_page.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace wistra {
 
@@ -35,6 +39,7 @@ private:
 
     // Source bits the page has no row for, sent back as loaded.
     uint64_t otherSources_ = 0;
+    std::optional<std::pair<QString, uint64_t>> loadedSource_;  // source's text and the bits it gave
 };
 
 }  // namespace wistra

@@ -88,9 +88,12 @@ int CSetupMotion::LoadSetup() {
     ShowCheck(kIdEnable, reply.Text("md_enable"));
     setup::ShowDeviceNumber(Item<QComboBox>(kIdSensitivity), NumberText(reply, "md_threshold"));
     SetDlgItemText(kIdDwellTime, QString::number(reply.Int("md_period") / 1000));
+    loadedPeriod_ = {NumberText(reply, "md_period"), GetDlgItemText(kIdDwellTime)};
     ShowCheck(kIdDownFps, reply.Text("md_down_fps"));
     const uint64_t mask = MotionMaskFromText(reply.Text("md_mask"));
     view_->SetMotionMask(static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32));
+    loadedMask_.reset();
+    if (reply.Has("md_mask")) loadedMask_ = {reply.Text("md_mask"), view_->GetMotionMask()};
     ApplyEnableRule();
     return 1;
 }
@@ -99,18 +102,25 @@ bool CSetupMotion::MakeSetupQuery(QString& query) {
     const QString channel = QString::number(Channel());
     if (IsDlgButtonChecked(kIdEnable) != 1) {
         query = AccountSetQuery(
-            {{QStringLiteral("md_enable"), QStringLiteral("0")}, {QStringLiteral("ch"), channel}});
+            {{QStringLiteral("md_enable"), CheckText(kIdEnable)}, {QStringLiteral("ch"), channel}});
         return true;
     }
-    const int threshold = setup::TextToInt(setup::DeviceNumberValue(Item<QComboBox>(kIdSensitivity)));
-    const int period = static_cast<int>(GetDlgItemInt(kIdDwellTime)) * 1000;
+    // The box shows whole seconds: the device's milliseconds go back while it shows what the load put there.
+    const QString period = loadedPeriod_ && loadedPeriod_->second == GetDlgItemText(kIdDwellTime)
+                               ? loadedPeriod_->first
+                               : QString::number(static_cast<int>(GetDlgItemInt(kIdDwellTime)) * 1000);
+    // A grid left as loaded sends the device's text (its base and digits).
+    const uint64_t mask = view_->GetMotionMask();
+    const QString maskText = loadedMask_ && loadedMask_->second == mask
+                                 ? loadedMask_->first
+                                 : QStringLiteral("0x%1").arg(mask, 16, 16, QChar(u'0'));
     query = AccountSetQuery({
-        {QStringLiteral("md_enable"), QStringLiteral("1")},
+        {QStringLiteral("md_enable"), CheckText(kIdEnable)},
         {QStringLiteral("ch"), channel},
-        {QStringLiteral("md_threshold"), QString::number(threshold)},
-        {QStringLiteral("md_period"), QString::number(period)},
-        {QStringLiteral("md_down_fps"), QString::number(IsDlgButtonChecked(kIdDownFps) == 1 ? 1 : 0)},
-        {QStringLiteral("md_mask"), QStringLiteral("0x%1").arg(view_->GetMotionMask(), 16, 16, QChar(u'0'))},
+        {QStringLiteral("md_threshold"), setup::DeviceNumberValue(Item<QComboBox>(kIdSensitivity))},
+        {QStringLiteral("md_period"), period},
+        {QStringLiteral("md_down_fps"), CheckText(kIdDownFps)},
+        {QStringLiteral("md_mask"), maskText},
     });
     return true;
 }

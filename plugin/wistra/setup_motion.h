@@ -8,7 +8,11 @@
 
 #include "plugin/wistra/wistra_page.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace wistra {
 
@@ -47,6 +51,8 @@ private:
 
     CLiveView* view_ = nullptr;  // a child of the picture placeholder
     bool connected_ = false;
+    std::optional<std::pair<QString, QString>> loadedPeriod_;  // md_period as sent, and the box's text
+    std::optional<std::pair<QString, uint64_t>> loadedMask_;   // md_mask's text and the grid it gave
 };
 
 // md_mask as the device sends it: "0x" hexadecimal, a leading 0 octal, else

@@ -113,9 +113,11 @@ void CVideoStreamPage::ShowStream(const setup::SetupReply& reply) {
     ShowTextOption(kIdResolution, reply, "size");
     // The device counts bits per second, the list kilobits.
     auto* compression = Item<QComboBox>(kIdCompression);
+    // Only a whole number of kilobits picks a row; another rate goes back as it came.
     const QString bitRate = NumberText(reply, "mpeg4_br");
-    setup::ShowDeviceChoice(compression, setup::FindNumber(compression, setup::TextToInt(bitRate) / 1000),
-                            bitRate);
+    const int bps = setup::TextToInt(bitRate);
+    const bool kilobits = bitRate == QString::number(bps) && bps % 1000 == 0;
+    setup::ShowDeviceChoice(compression, kilobits ? setup::FindNumber(compression, bps / 1000) : -1, bitRate);
     ShowTextOption(kIdFilter, reply, "mpeg4_filter");
     setup::ShowDeviceNumber(Item<QComboBox>(kIdFrameRate), NumberText(reply, "mpeg4_fps"));
     ShowTextOption(kIdProfile, reply, "mpeg4_pf");

@@ -161,7 +161,7 @@ TEST_F(WistraAlarmTabs, TheMailPageLoadsAndSavesItsKeysWithoutTheSender) {
     EXPECT_EQ(Text(Smtp::ReceiverAddress(2)), "second");
     Save();
     EXPECT_EQ(LastSet("/admin/alarm_out.html"),
-              SetBody("&smtp_enable=1&smtp_list=1:first\r\n0:second\r\n" + EmptyRows(8) +
+              SetBody("&smtp_enable=1&smtp_list=1:first\r0:second\r"
                       "&smtp_auth_enable=1&smtp_server=mail.example.org&smtp_server_port=25&smtp_id=cam"
                       "&smtp_pw=secret&smtp_auth_type=1"));
 }
@@ -221,6 +221,32 @@ TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
     }
 }
 
+// Untouched rows send the device's list as it came; an edited row sends the
+// rows in the page's form and the text they did not reach as it came.
+TEST_F(WistraAlarmTabs, TheReceiverListKeepsWhatItsRowsCannotShow) {
+    const struct {
+        const char* list;
+        std::string edited;  // after row 1 becomes "1:new"
+    } cases[] = {
+        {"1:a\n0:b\n", "1:new\r\n" + EmptyRows(9) + "1:a\n0:b\n"},
+        {"1:a\r\n0:b\r\n1:tail", "1:new\r\n0:b\r\n" + EmptyRows(8) + "1:tail"},
+        {"1:1\r1:2\r1:3\r1:4\r1:5\r1:6\r1:7\r1:8\r1:9\r1:10\r\n0:11\r\n1:12\r",
+         "1:new\r\n1:2\r\n1:3\r\n1:4\r\n1:5\r\n1:6\r\n1:7\r\n1:8\r\n1:9\r\n1:10\r\n0:11\r\n1:12\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", c.list}})));
+        Save();
+        EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + std::string(c.list) + "&"),
+                  std::string::npos);
+        if (!IsChecked(Smtp::ReceiverCheck(1))) ClickControl(Smtp::ReceiverCheck(1));
+        Type(Smtp::ReceiverAddress(1), "new");
+        Save();
+        EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + c.edited + "&"), std::string::npos);
+    }
+}
+
 TEST_F(WistraAlarmTabs, RowsTheDevicesListLacksAreClearedOnAReload) {
     ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp));
     ClickControl(Smtp::ReceiverCheck(5));
@@ -247,7 +273,7 @@ TEST_F(WistraAlarmTabs, TheMailSwitchesGreyTheirControlsAndEveryKeyIsStillSent) 
         EXPECT_FALSE(Enabled(id)) << id;
     Save();
     EXPECT_EQ(LastSet("/admin/alarm_out.html"),
-              SetBody("&smtp_enable=0&smtp_list=1:first\r\n0:second\r\n" + EmptyRows(8) +
+              SetBody("&smtp_enable=0&smtp_list=1:first\r0:second\r"
                       "&smtp_auth_enable=1&smtp_server=mail.example.org&smtp_server_port=25&smtp_id=cam"
                       "&smtp_pw=secret&smtp_auth_type=1"));
     ClickControl(Smtp::kIdEnable);

@@ -110,7 +110,7 @@ Values SequenceWith(const Values& changes) {
     return values;
 }
 
-TEST_F(WistraLiveViewTabs, TheSequenceSourceReadsInAnyBaseAndGoesBackInHexadecimal) {
+TEST_F(WistraLiveViewTabs, TheSequenceSourceReadsInAnyBaseAndGoesBackAsItCameWhileUntouched) {
     for (const char* source : {"0x11", "17", "021"}) {
         SCOPED_TRACE(source);
         ASSERT_NO_FATAL_FAILURE(OpenLiveView("Sequence Mode", {}, SequenceWith({{"source", source}})));
@@ -126,7 +126,8 @@ TEST_F(WistraLiveViewTabs, TheSequenceSourceReadsInAnyBaseAndGoesBackInHexadecim
         EXPECT_EQ(Shown()->GetDlgItemText(Sequence::RowCheck(2) + 1), "3600");
         Save();
         EXPECT_EQ(LastSet("/admin/live_sequence.html"),
-                  SetBody("&enable=1&type=1&source=0x11&time0=10&time1=3&time2=3600&time3=5&time4=7"));
+                  SetBody("&enable=1&type=1&source=" + std::string(source) +
+                          "&time0=10&time1=3&time2=3600&time3=5&time4=7"));
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(WistraMotion, TheTabsOfEachModelWithTheirChannelsAndPaths) {
     EXPECT_EQ(Mask(), 2u);
 }
 
-TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackInSixteenHexDigits) {
+TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackAsItCameWhileUntouched) {
     struct Case {
         const char* reply;
         uint64_t mask;
@@ -95,10 +95,11 @@ TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackInSixteenHexDigits) {
     const Case cases[] = {
         {"0x0000000000000001", 1, "0x0000000000000001"},
         {"0x8000000000000000", uint64_t{1} << 63, "0x8000000000000000"},
-        {"0xFF00", 0xff00, "0x000000000000ff00"},
-        {"257", 257, "0x0000000000000101"},
-        {"010", 8, "0x0000000000000008"},
-        {"junk", 0, "0x0000000000000000"},
+        // Cells left as loaded send the device's text; without one, the page's form.
+        {"0xFF00", 0xff00, "0xFF00"},
+        {"257", 257, "257"},
+        {"010", 8, "010"},
+        {"junk", 0, "junk"},
         {"<none>", 0, "0x0000000000000000"},
     };
     for (const Case& c : cases) {

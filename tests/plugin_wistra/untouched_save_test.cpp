@@ -4,10 +4,12 @@
 
 #include "plugin/wistra/setup_alarm_in.h"
 #include "plugin/wistra/setup_alarm_out_ftp.h"
+#include "plugin/wistra/setup_alarm_out_smtp.h"
 #include "plugin/wistra/setup_sys_date_time.h"
 #include "plugin/wistra/setup_sys_net_basic.h"
 #include "plugin/wistra/setup_sys_net_ddns.h"
 #include "plugin/wistra/setup_sys_net_rtp.h"
+#include "plugin/wistra/setup_video.h"
 #include "tests/plugin_wistra/wistra_fixture.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +118,148 @@ std::vector<UntouchedRow> WistraRows() {
     };
 }
 
+// The receiver list longer than the page's ten rows, with CR LF, CR and LF line ends.
+std::string LongReceiverList() {
+    std::string list;
+    for (int n = 1; n <= 11; ++n)
+        list += (n % 2 ? "1:r" : "0:r") + std::to_string(n) + "@example.net" + (n == 4 ? "\r" : "\r\n");
+    return list + "1:tail@example.net\n";
+}
+
+std::vector<UntouchedRow> WistraMoreRows() {
+    using Smtp = wistra::CSetupAlarmOutSmtp;
+    return {
+        // Texts no row carries, a bit rate between the rows, a fractional frame rate.
+        {"Video",
+         "Basic",
+         "/admin/mpeg4.html",
+         {{"size", "1280x720"},
+          {"mpeg4_br", "1500500"},
+          {"mpeg4_filter", "soft"},
+          {"mpeg4_fps", "7.5"},
+          {"mpeg4_rc", "abr"},
+          {"mpeg4_gov", "0"},
+          {"mpeg4_pf", "hp"},
+          {"enable_limit_bw", "1"},
+          {"v_in_brightness", "256"},
+          {"v_in_contrast", "-1"},
+          {"v_in_saturation", "070"}},
+         wistra::CSetupVideo::kIdBrightness,
+         {{"v_in_brightness", "100"}}},
+        {"Audio",
+         nullptr,
+         "/admin/sound.html",
+         {{"snd_enable", "2"},
+          {"snd_compress", "3"},
+          {"snd_sr", "7"},
+          {"snd_in", "5"},
+          {"snd_in_gain", "300"},
+          {"snd_out_gain", "-1"}},
+         0,
+         {},
+         {{"options", "ALRM,AUD"}}},
+        // A period the box shows in whole seconds, a mask in another form than the page writes.
+        {"Alarm",
+         "Motion",
+         "/admin/alarm.html?ch=1",
+         {{"md_enable", "2"},
+          {"md_threshold", "2.5"},
+          {"md_period", "1500"},
+          {"md_down_fps", "3"},
+          {"md_mask", "0xFF"}},
+         0,
+         {},
+         {},
+         -1,
+         true,
+         {},
+         {{"ch", "1"}},
+         "/admin/alarm.html"},
+        {"Alarm",
+         "Alarm OUT - SMTP",
+         "/admin/alarm_out.html",
+         {{"smtp_enable", "2"},
+          {"smtp_auth_enable", "-1"},
+          {"smtp_server", " mail.example "},
+          {"smtp_server_port", "0"},
+          {"smtp_auth_type", "5"},
+          {"smtp_id", ""},
+          {"smtp_pw", "p w"},
+          {"fromEmail", "cam@example.net"},
+          {"smtp_list", LongReceiverList()}},
+         Smtp::kIdServer,
+         {{"smtp_server", "smtp.example"}}},
+        {"Alarm",
+         "Event",
+         "/admin/event.html",
+         {{"motion_out_enable", "2"},
+          {"motion_smtp_enable", "-1"},
+          {"motion_ftp_enable", "0"},
+          {"alarm_in_1_out_enable", "1"},
+          {"alarm_in_1_smtp_enable", "3"},
+          {"alarm_in_1_ftp_enable", "0"},
+          {"alarm_in_1_preset_enable", "9"},
+          {"alarm_in_2_out_enable", "0"},
+          {"alarm_in_2_smtp_enable", "1"},
+          {"alarm_in_2_ftp_enable", "2"},
+          {"alarm_in_2_preset_enable", "0"},
+          {"mandatory_out_enable", "5"},
+          {"mandatory_out_mode", "9"}},
+         0,
+         {}},
+        // A video server, whose PTZ switch the page shows.
+        {"PTZ",
+         "Channel 1",
+         "/admin/ptz.html?ch=1",
+         {{"ptz_enable", "2"},
+          {"ptz_protocol", "9"},
+          {"ptz_device", "31"},
+          {"ptz_rate", "1200"},
+          {"ptz_data", "6"},
+          {"ptz_parity", "3"},
+          {"ptz_stop", "0"}},
+         0,
+         {},
+         {{"model", "eSorn"}, {"options", "ALRM,PTZ"}},
+         -1,
+         true,
+         {},
+         {{"ch", "1"}},
+         "/admin/ptz.html"},
+        {"Live View",
+         "Source",
+         "/admin/live_source.html",
+         {{"live", "5"}, {"sequence_enable", "0"}, {"sync", "2"}, {"bnc", "-1"}},
+         0,
+         {},
+         {{"model", "eSorn4CH"}}},
+        // Source bits no row shows, in upper-case hexadecimal.
+        {"Live View",
+         "Sequence Mode",
+         "/admin/live_sequence.html",
+         {{"enable", "2"},
+          {"type", "4"},
+          {"source", "0xFF"},
+          {"time0", "0"},
+          {"time1", "2.5"},
+          {"time2", ""},
+          {"time3", "65536"},
+          {"time4", "-1"}},
+         0,
+         {},
+         {{"model", "eSorn4CH"}}},
+    };
+}
+
 class UntouchedSave : public setuptest::WistraPageTest {};
 
 TEST_F(UntouchedSave, EveryPageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey) {
     for (const UntouchedRow& row : WistraRows())
+        ExpectUntouchedSave(row, setuptest::WistraSpec(), kAccountPairs);
+}
+
+TEST_F(UntouchedSave, EveryFurtherPageSendsWhatTheDeviceHeld) {
+    for (const UntouchedRow& row : WistraMoreRows())
         ExpectUntouchedSave(row, setuptest::WistraSpec(), kAccountPairs);
 }
 

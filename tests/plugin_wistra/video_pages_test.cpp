@@ -106,12 +106,18 @@ TEST_F(WistraVideo, LoadsAndSavesTheStreamPage) {
 }
 
 TEST_F(WistraVideo, ABitRateSelectsItsWholeKilobitsAndGoesBackInThousands) {
-    for (const char* rate : {"1500000", "1500500"}) {
-        SCOPED_TRACE(rate);
-        ASSERT_NO_FATAL_FAILURE(OpenStream({{"mpeg4_br", rate}}));
-        EXPECT_EQ(Selected(CVideoStreamPage::kIdCompression), "1500");
+    // A rate between the rows shows none and goes back as it came.
+    const struct {
+        const char* rate;
+        const char* shown;
+    } cases[] = {{"1500000", "1500"}, {"1500500", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ASSERT_NO_FATAL_FAILURE(OpenStream({{"mpeg4_br", c.rate}}));
+        EXPECT_EQ(Selected(CVideoStreamPage::kIdCompression), c.shown);
         Save();
-        EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_br=1500000&"), std::string::npos);
+        EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_br=" + std::string(c.rate) + "&"),
+                  std::string::npos);
     }
 }
 
