@@ -13,8 +13,11 @@ namespace setup {
 inline void ShowAsGrid(ui::ReportList& list) {
     list.setSelectionMode(QAbstractItemView::SingleSelection);
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A styled item no longer takes the selection's colours by itself: without them a selected row's text
+    // is drawn in the colour of the selection behind it.
     list.setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
+        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
 }
 
 // A device's list text: lines at LF only, each kept whole whatever its length
