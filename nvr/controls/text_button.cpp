@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "nvr/core/painting.h"
 
 namespace nvr {
@@ -40,6 +42,19 @@ QFont CBaseTextButton::TextFont() const {
     return font;
 }
 
+QFont CBaseTextButton::FittedTextFont(int width) const {
+    QFont font = TextFont();
+    const std::wstring text = GetText();
+    constexpr qreal kSmallestPoints = 6.0;  // smaller is no longer read
+    for (int need = MeasureText(font, text).width(); need > width && width > 0;
+         need = MeasureText(font, text).width()) {
+        const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+        if (points <= kSmallestPoints) break;
+        font.setPointSizeF(std::max(kSmallestPoints, std::min(points - 0.5, points * width / need)));
+    }
+    return font;
+}
+
 std::wstring CBaseTextButton::TextOf(int state) const {
     if (state == kStatePressed) return texts_[2];
     if (state == kStateHover) return texts_[1];
@@ -53,7 +68,8 @@ QColor CBaseTextButton::ColorOf(int state) const {
 
 void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) const {
     if (texts_[0].empty()) return;
-    const QFont font = TextFont();
+    // Two pixels of the image's edge on each side stay clear of the text.
+    const QFont font = FittedTextFont(client.width() - 4);
     const QString text = QString::fromStdWString(GetText());
     const QSize size = MeasureText(font, GetText());
     QRect box(client.left() + (client.width() - size.width()) / 2,

@@ -37,6 +37,9 @@ public:
 
     // The font the text is drawn in.
     QFont TextFont() const;
+    // TextFont, made smaller where the text would be wider than width: the button keeps its image's size,
+    // so a long translation is drawn whole rather than cut at both sides.
+    QFont FittedTextFont(int width) const;
 
 protected:
     // The pressed text in state 4, the hover text in state 2, else the normal one.

@@ -266,6 +266,25 @@ TEST_F(ButtonsTest, TextFollowsTheStateAndIsCentred) {
     EXPECT_LE(std::abs(offset.y()), 3) << "text box " << text.y() << "," << text.height();
 }
 
+TEST_F(ButtonsTest, ATextWiderThanTheImageIsDrawnSmallerAndWhole) {
+    std::unique_ptr<CTextButton> button(Make<CTextButton>());
+    button->SetFont(&RegularFont());
+    const std::wstring longText = L"Форматировать";  // "Format" in Russian
+    ASSERT_GT(MeasureText(RegularFont(), longText).width(), button->width());
+    button->SetText(longText, QColor(0, 144, 255), QColor(0, 144, 255), QColor(0, 144, 255), Qt::black,
+                    Qt::black, Qt::black);
+    EXPECT_LE(MeasureText(button->FittedTextFont(button->width() - 4), longText).width(),
+              button->width() - 4);
+    // Drawn: the blue text stays clear of both side edges.
+    const QImage shown = Picture(button->geometry());
+    const QRect text = nvrtest::PixelBox(shown, [](QRgb p) { return qBlue(p) > qRed(p) + 80; });
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GE(text.left(), 1);
+    EXPECT_LE(text.right(), button->width() - 2);
+    // A text that fits keeps the font as it is.
+    EXPECT_EQ(button->FittedTextFont(1000), button->TextFont());
+}
+
 TEST_F(ButtonsTest, AnEmptyNormalTextDrawsNoTextEvenWhenHovered) {
     std::unique_ptr<CTextButton> plain(Make<CTextButton>());
     std::unique_ptr<CTextButton> texted(Make<CTextButton>());
