@@ -57,8 +57,9 @@ bool CCorvexaV2App::InitInstance() {
 
     frame_ = std::make_unique<CMainFrame>(*this, LoadFrameOptions());
     if (!frame_->LoadFrame()) return false;
-    frame_->show();
+    // Placed before it shows, so that the window manager puts the frame, not the client area, there.
     if (const auto rect = ReadWindowRect(ConfigDir() + "/config")) frame_->MoveWindow(*rect);
+    frame_->show();
     CreateSetupLoaders();
     return true;
 }

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace corvexa {
 
@@ -290,10 +291,34 @@ WindowRect CMainFrame::GetWindowRect() const {
 }
 
 void CMainFrame::MoveWindow(const WindowRect& rect) {
-    // The rectangle covers the frame; Qt sizes the client area inside it.
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    resize(rect.right - rect.left - frameExtra.width(), rect.bottom - rect.top - frameExtra.height());
-    move(rect.left, rect.top);
+    restoredFrame_ = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    PlaceRestoredFrame();
+    // A window manager frames a new window within moments; one that never does leaves the window as
+    // placed, and the user's own moves after that are left alone.
+    QTimer::singleShot(kFrameWaitMs, this, [this] { restoredFrame_.reset(); });
+}
+
+// The rectangle covers the frame. Moved before it first shows, a window has its frame's corner put there
+// by the window manager; once shown, a move places the frame by its known margins. The frame's size is
+// known only once the window manager has framed the window: the client area is sized again then, so the
+// whole window keeps the size and place it had, restart after restart.
+void CMainFrame::PlaceRestoredFrame() {
+    const QRect r = *restoredFrame_;
+    const QMargins frame = FrameMargins();
+    resize(r.width() - frame.left() - frame.right(), r.height() - frame.top() - frame.bottom());
+    move(r.topLeft());
+    if (!frame.isNull()) restoredFrame_.reset();
+}
+
+QMargins CMainFrame::FrameMargins() const {
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+void CMainFrame::PlaceRestoredFrameOnceFramed() {
+    // Moving a shown window that has no frame yet would have the window manager keep its client area in
+    // place and put the frame above it.
+    if (restoredFrame_ && !FrameMargins().isNull()) PlaceRestoredFrame();
 }
 
 // ---- discovery ----
@@ -583,11 +608,18 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::moveEvent(QMoveEvent* event) {
     if (event->spontaneous()) OnSysCommand();
     ui::FrameWnd::moveEvent(event);
+    if (event->spontaneous()) PlaceRestoredFrameOnceFramed();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (event->spontaneous()) OnSysCommand();
     ui::FrameWnd::resizeEvent(event);
+    if (event->spontaneous()) PlaceRestoredFrameOnceFramed();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    ui::FrameWnd::showEvent(event);
+    PlaceRestoredFrameOnceFramed();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {

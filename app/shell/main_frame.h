@@ -16,9 +16,13 @@
 #include "app/shell/views/ip_filter_bar.h"
 #include "platform/ui/window.h"
 
+#include <QMargins>
+#include <QRect>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QDockWidget;
@@ -102,7 +106,7 @@ public:
 
     // The whole window's rectangle, as "config" stores it.
     WindowRect GetWindowRect() const;
-    // Places the whole window as given, whatever the values.
+    // Places the whole window, frame included, as given, whatever the values; best before it first shows.
     void MoveWindow(const WindowRect& rect);
 
     const MiniDumper& Dumper() const { return *dumper_; }
@@ -148,6 +152,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
@@ -168,6 +173,9 @@ private:
     void ShutDownWorkers();
     // Window-system commands (move, size, minimise ...) save the language choice.
     void OnSysCommand();
+    void PlaceRestoredFrame();
+    void PlaceRestoredFrameOnceFramed();
+    QMargins FrameMargins() const;
 
     CCorvexaV2App& app_;
     const FrameOptions options_;
@@ -193,6 +201,9 @@ private:
     bool grouping_ = false;
     bool languageFlags_[4] = {};
     int language_ = kEnglish;
+    // The frame rectangle restored at start, until the window manager has framed the window.
+    std::optional<QRect> restoredFrame_;
+    static constexpr int kFrameWaitMs = 2000;
     bool exiting_ = false;
     bool created_ = false;
     bool sysCommandPending_ = false;

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace app_test {
@@ -132,6 +134,22 @@ TEST_F(AppTest, LanguageMenuSwitchesEveryText) {
     app.ExitInstance();
 }
 
+// Where the main window's frame is when the window first shows.
+class FirstShowWatch : public QObject {
+public:
+    FirstShowWatch() { QApplication::instance()->installEventFilter(this); }
+    ~FirstShowWatch() override { QApplication::instance()->removeEventFilter(this); }
+    std::optional<QPoint> frameCorner;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* frame = qobject_cast<CMainFrame*>(watched);
+        if (frame && event->type() == QEvent::Show && !frameCorner)
+            frameCorner = frame->frameGeometry().topLeft();
+        return false;
+    }
+};
+
 TEST_F(AppTest, SavedRectangleIsAppliedAsStoredAndShortFilesAreIgnored) {
     WindowRect platformPlace;
     {
@@ -141,11 +159,24 @@ TEST_F(AppTest, SavedRectangleIsAppliedAsStoredAndShortFilesAreIgnored) {
         app.ExitInstance();
     }
     ASSERT_TRUE(corvexa::WriteWindowRect(State("config"), {700, 100, 50, 850}));
-    {
+    // Restart after restart the whole window, frame included, shows where and as large as it was left.
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        FirstShowWatch watch;
         CCorvexaV2App app;
         ASSERT_TRUE(app.InitInstance());
-        EXPECT_EQ(app.MainFrame()->frameGeometry(), QRect(50, 100, 800, 600));
-        EXPECT_EQ(app.MainFrame()->GetWindowRect(), (WindowRect{700, 100, 50, 850}));
+        CMainFrame* frame = app.MainFrame();
+        const QMargins margins = frame->windowHandle()->frameMargins();
+        ASSERT_FALSE(margins.isNull()) << "the test platform frames its windows";
+        // Already in place when it first shows (give or take the frame the platform is still adding): the
+        // window manager puts the frame's corner there, not the client area's.
+        ASSERT_TRUE(watch.frameCorner.has_value());
+        EXPECT_LE((*watch.frameCorner - QPoint(50, 100)).manhattanLength(), margins.left() + margins.top());
+        EXPECT_EQ(frame->frameGeometry(), QRect(50, 100, 800, 600));
+        EXPECT_EQ(frame->geometry(), QRect(50, 100, 800, 600).marginsRemoved(margins)) << "the client area";
+        EXPECT_EQ(frame->GetWindowRect(), (WindowRect{700, 100, 50, 850}));
+        ASSERT_TRUE(frame->SendCommand(CCorvexaV2App::kIdAppExit));
+        EXPECT_EQ(corvexa::ReadWindowRect(State("config")), (WindowRect{700, 100, 50, 850})) << "saved";
         app.ExitInstance();
     }
     testsupport::WriteFile(State("config"), std::string("\x20\x03\0\0\x0a\0\0\0\x0a\0\0\0\x20\x03\0", 15));
