@@ -125,8 +125,10 @@ bool MultiSetupDlg::OnInitDialog() {
     auto* list = Item<ui::ReportList>(kIdList);
     // The list's own width: its viewport has no size of its own until the window first shows.
     const int width = list->width() - 2 * list->frameWidth();
-    list->InsertColumn(0, QStringLiteral("IP"), width / 2);
-    list->InsertColumn(1, QStringLiteral("Result"), width - width / 2);
+    // The name tells apart devices whose addresses a user does not know by heart.
+    list->InsertColumn(kColumnAddress, QStringLiteral("IP"), width / 3);
+    list->InsertColumn(kColumnName, QStringLiteral("Name"), width / 3);
+    list->InsertColumn(kColumnResult, QStringLiteral("Result"), width - 2 * (width / 3));
     list->header()->setSectionResizeMode(QHeaderView::Fixed);
     list->header()->setSectionsClickable(false);
     list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -173,13 +175,15 @@ void MultiSetupDlg::OnCancel() {
 void MultiSetupDlg::SetRow(size_t row, int state) {
     auto* list = Item<ui::ReportList>(kIdList);
     const int r = static_cast<int>(row);
-    list->SetItemText(r, 0, QString::fromStdWString(devices_[row].address));
-    if (!KnownState(state)) return;
-    list->SetItemText(r, 1, StateText(state));
-    const QColor color = StateColor(state);
-    if (color.isValid()) list->topLevelItem(r)->setForeground(1, color);
-    // A column never cuts an address or a result; the list scrolls sideways instead.
-    for (int column : {0, 1}) {
+    list->SetItemText(r, kColumnAddress, QString::fromStdWString(devices_[row].address));
+    list->SetItemText(r, kColumnName, QString::fromStdWString(devices_[row].name));
+    if (KnownState(state)) {
+        list->SetItemText(r, kColumnResult, StateText(state));
+        const QColor color = StateColor(state);
+        if (color.isValid()) list->topLevelItem(r)->setForeground(kColumnResult, color);
+    }
+    // A column never cuts an address, a name or a result; the list scrolls sideways instead.
+    for (int column : {kColumnAddress, kColumnName, kColumnResult}) {
         const int given = list->columnWidth(column);
         list->resizeColumnToContents(column);
         if (list->columnWidth(column) < given) list->setColumnWidth(column, given);

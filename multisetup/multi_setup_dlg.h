@@ -19,6 +19,7 @@ class MultiSetupDlg : public ui::Dialog {
     Q_OBJECT
 public:
     enum ControlId { kIdProgress = 2020, kIdList = 2022, kIdMessage = 2023 };
+    enum Column { kColumnAddress, kColumnName, kColumnResult };
 
     MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, MultiSetupJob& job, JobWorker worker,
                   QWidget* parent = nullptr);

@@ -17,6 +17,7 @@ struct SetupDeviceInfo {
     uint8_t https = 0;
     int32_t runState = 0;  // owned by the multiple-device library
     int32_t secondPort = 0;
+    std::wstring name;  // the device's own name, as the list shows it
 };
 
 }  // namespace devices

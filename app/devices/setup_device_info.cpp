@@ -8,6 +8,7 @@ void MakeSetupDeviceInfo(const DeviceCommonInfo& device, SetupDeviceInfo& info) 
     info.address = device.GetActiveAddress();
     info.modelName = device.GetModelName();
     info.modelType = device.GetModelType();
+    info.name = device.GetName();
     info.password = common::AnsiToWide(device.GetPassword());
     info.user = common::AnsiToWide(device.GetUserName());
 

@@ -72,7 +72,7 @@ protected:
             if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
             auto* list = Control<QTreeWidget>(w, 2022);
             for (int r = 0; r < list->topLevelItemCount(); ++r)
-                results->push_back(list->topLevelItem(r)->text(1));
+                results->push_back(list->topLevelItem(r)->text(multisetup::MultiSetupDlg::kColumnResult));
             return Click(w, ui::kIdOk);
         });
         results_ = results;

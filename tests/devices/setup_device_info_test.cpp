@@ -13,6 +13,7 @@ DeviceCommonInfo Device(const std::wstring& type, int flags, int http, int https
     DeviceCommonInfo d;
     d.modelName = L"VX-1200";
     d.displayModelName = L"Customer 1200";
+    d.name = L"Lobby door";
     d.modelType = type;
     d.addresses = {L"192.168.0.10", L"10.1.1.10", L"169.254.3.4"};
     d.activeAddressIndex = 0;
@@ -60,6 +61,7 @@ TEST(SetupDeviceInfo, CopiesIdentityAddressAndAccount) {
     MakeSetupDeviceInfo(d, info);
     EXPECT_EQ(info.modelName, L"VX-1200");  // not the customer name shown in the views
     EXPECT_EQ(info.modelType, L"Pardeen");
+    EXPECT_EQ(info.name, L"Lobby door");
     EXPECT_EQ(info.address, L"192.168.0.10");
     EXPECT_EQ(info.user, L"admin");
     EXPECT_EQ(info.password, L"s3cret");

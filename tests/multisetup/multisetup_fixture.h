@@ -3,6 +3,7 @@
 // as it shows, a prompt hook that records and answers, and the simulated
 // devices of tests/fakes/device_http.py on loopback with what they received.
 
+#include "multisetup/multi_setup_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
@@ -112,10 +113,10 @@ inline bool Click(QWidget* window, int id) {
 inline ModalScript::Step ReadRowsAndClose(std::vector<QString>& rows) {
     return [&rows](QWidget* w) {
         if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
-        auto* list = Control<QTreeWidget>(w, 2022);
+        auto* list = Control<QTreeWidget>(w, multisetup::MultiSetupDlg::kIdList);
         rows.clear();
         for (int r = 0; r < list->topLevelItemCount(); ++r)
-            rows.push_back(list->topLevelItem(r)->text(1));
+            rows.push_back(list->topLevelItem(r)->text(multisetup::MultiSetupDlg::kColumnResult));
         return Click(w, ui::kIdOk);
     };
 }

@@ -29,7 +29,7 @@ protected:
             if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
             auto* list = Control<ui::ReportList>(w, MultiSetupDlg::kIdList);
             for (int r = 0; r < list->GetItemCount(); ++r)
-                results.push_back(list->GetItemText(r, 1));
+                results.push_back(list->GetItemText(r, MultiSetupDlg::kColumnResult));
             return Click(w, ui::kIdOk);
         });
         multisetup::RunQuickSetup(devices, multisetup::QuickSetupWorker);

@@ -25,8 +25,9 @@ struct Message {
 };
 
 struct Row {
-    QString address, text;
+    QString address, name, text;
     QColor color;
+    bool whole;  // every cell's text fits its column
 };
 
 class ResultDialog : public ::testing::Test {
@@ -36,9 +37,16 @@ protected:
     static std::vector<Row> Rows(QWidget* window) {
         auto* list = Control<ui::ReportList>(window, MultiSetupDlg::kIdList);
         std::vector<Row> rows;
-        for (int r = 0; r < list->GetItemCount(); ++r)
-            rows.push_back({list->GetItemText(r, 0), list->GetItemText(r, 1),
-                            list->topLevelItem(r)->foreground(1).color()});
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+            bool whole = true;
+            for (int c = 0; c < list->columnCount(); ++c)
+                whole &=
+                    list->fontMetrics().horizontalAdvance(list->GetItemText(r, c)) <= list->columnWidth(c);
+            rows.push_back({list->GetItemText(r, MultiSetupDlg::kColumnAddress),
+                            list->GetItemText(r, MultiSetupDlg::kColumnName),
+                            list->GetItemText(r, MultiSetupDlg::kColumnResult),
+                            list->topLevelItem(r)->foreground(MultiSetupDlg::kColumnResult).color(), whole});
+        }
         return rows;
     }
     static void Send(MultiSetupJob& job, const Message& m) {
@@ -87,8 +95,11 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<SetupDeviceInfo> devices;
-        for (int i = 0; i < c.devices; ++i)
+        for (int i = 0; i < c.devices; ++i) {
             devices.push_back(Device(L"Pardeen", L"PD-1", 80, i < 2 ? L"10.1.1.1" : L"10.1.1.9"));
+            // One name longer than the list is wide.
+            devices.back().name = i == 1 ? std::wstring(80, L'N') : L"Lobby " + std::to_wstring(i);
+        }
         MultiSetupJob job;
         job.devices = devices;
         std::atomic<bool> ended{false};
@@ -114,7 +125,9 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
         ASSERT_EQ(rows.size(), c.texts.size());
         for (size_t r = 0; r < rows.size(); ++r) {
             EXPECT_EQ(rows[r].address, QString::fromStdWString(devices[r].address)) << r;
+            EXPECT_EQ(rows[r].name, QString::fromStdWString(devices[r].name)) << r;
             EXPECT_EQ(rows[r].text, c.texts[r]) << r;
+            EXPECT_TRUE(rows[r].whole) << r;
             if (c.colors[r].isValid()) {
                 EXPECT_EQ(rows[r].color, c.colors[r]) << r;
             }

@@ -23,7 +23,7 @@ std::vector<QString> RowTexts(QWidget* w) {
     std::vector<QString> rows;
     auto* list = Control<ui::ReportList>(w, MultiSetupDlg::kIdList);
     for (int r = 0; r < list->GetItemCount(); ++r)
-        rows.push_back(list->GetItemText(r, 1));
+        rows.push_back(list->GetItemText(r, MultiSetupDlg::kColumnResult));
     return rows;
 }
 
