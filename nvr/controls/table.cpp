@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "nvr/controls/combo_box2.h"
+#include "nvr/core/painting.h"
 #include "nvr/core/text.h"
 #include "platform/ui/controls.h"
 
@@ -316,14 +317,39 @@ void CTable::paintEvent(QPaintEvent*) {
         painter.setPen(cell.frame);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(0, 0, -1, -1));
-        const QString text = (cell.flags & kCellPassword) != 0
-                                 ? QString(static_cast<qsizetype>(cell.text.size()), QLatin1Char('*'))
-                                 : QString::fromStdWString(cell.text);
-        painter.setFont(cell.font.value_or(font()));
+        const std::wstring text = ShownText(cell);
+        const QRect room = TextRoom(box);
+        painter.setFont(TextFont(cell, text, room));
         painter.setPen(cell.textColour);
-        painter.drawText(box.adjusted(10, 0, 0, 0),
-                         HorizontalAlignment(cell.format) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.drawText(room, HorizontalAlignment(cell.format) | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromStdWString(text));
     }
+}
+
+QStringList CTable::cutCellTexts() const {
+    QStringList cut;
+    for (const CTableCell& cell : cells_) {
+        const std::wstring text = ShownText(cell);
+        if (cell.covered || text.empty()) continue;
+        const QRect room = TextRoom(
+            QRect(QPoint(cell.rect.left, cell.rect.top), QPoint(cell.rect.right - 1, cell.rect.bottom - 1)));
+        if (MeasureText(TextFont(cell, text, room), text).width() > room.width())
+            cut << QString::fromStdWString(text);
+    }
+    return cut;
+}
+
+std::wstring CTable::ShownText(const CTableCell& cell) {
+    return (cell.flags & kCellPassword) != 0 ? std::wstring(cell.text.size(), L'*') : cell.text;
+}
+
+QRect CTable::TextRoom(const QRect& box) {
+    return box.adjusted(10, 0, 0, 0);
+}
+
+// A translation wider than its cell is drawn smaller, whole, rather than cut at both sides.
+QFont CTable::TextFont(const CTableCell& cell, const std::wstring& text, const QRect& room) const {
+    return FitFontToWidth(cell.font.value_or(font()), text, room.width());
 }
 
 }  // namespace nvr

@@ -129,6 +129,8 @@ public:
     Q_INVOKABLE QStringList cellItems(int row, int column) const;
     // Where the cell lies in the table, or an empty rectangle.
     Q_INVOKABLE QRect cellRect(int row, int column) const;
+    // The shown texts wider than the room their cells draw them in.
+    Q_INVOKABLE QStringList cutCellTexts() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +138,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The text as drawn (a password as stars), the room it is drawn in, and its font there.
+    static std::wstring ShownText(const CTableCell& cell);
+    static QRect TextRoom(const QRect& box);
+    QFont TextFont(const CTableCell& cell, const std::wstring& text, const QRect& room) const;
     CTableCell* At(int row, int column);
     CTableCell* FindCell(QPoint p);
     void ResetCell(CTableCell& cell) const;

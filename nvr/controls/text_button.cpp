@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 #include "nvr/core/painting.h"
 
 namespace nvr {
@@ -43,16 +41,7 @@ QFont CBaseTextButton::TextFont() const {
 }
 
 QFont CBaseTextButton::FittedTextFont(int width) const {
-    QFont font = TextFont();
-    const std::wstring text = GetText();
-    constexpr qreal kSmallestPoints = 6.0;  // smaller is no longer read
-    for (int need = MeasureText(font, text).width(); need > width && width > 0;
-         need = MeasureText(font, text).width()) {
-        const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-        if (points <= kSmallestPoints) break;
-        font.setPointSizeF(std::max(kSmallestPoints, std::min(points - 0.5, points * width / need)));
-    }
-    return font;
+    return FitFontToWidth(TextFont(), GetText(), width);
 }
 
 std::wstring CBaseTextButton::TextOf(int state) const {

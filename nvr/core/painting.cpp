@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <memory>
 
 #include "nvr/core/text.h"
@@ -86,6 +87,17 @@ const QFont& SmallFont() {
 QSize MeasureText(const QFont& font, const std::wstring& text) {
     const QFontMetrics metrics(font);
     return QSize(metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height());
+}
+
+QFont FitFontToWidth(QFont font, const std::wstring& text, int width) {
+    constexpr qreal kSmallestPoints = 6.0;  // smaller is no longer read
+    for (int need = MeasureText(font, text).width(); need > width && width > 0;
+         need = MeasureText(font, text).width()) {
+        const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+        if (points <= kSmallestPoints) break;
+        font.setPointSizeF(std::max(kSmallestPoints, std::min(points - 0.5, points * width / need)));
+    }
+    return font;
 }
 
 QCursor LoadHandCursor() {

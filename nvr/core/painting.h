@@ -42,6 +42,9 @@ const QFont& SmallFont();       // 5/13/400: small texts the pages choose
 
 // Width and height of the text in the font.
 QSize MeasureText(const QFont& font, const std::wstring& text);
+// font, made smaller where text would be wider than width (down to a size still read): a control that
+// keeps its size draws a long translation whole rather than cut.
+QFont FitFontToWidth(QFont font, const std::wstring& text, int width);
 QCursor LoadHandCursor();
 
 void FillDC(QPainter& painter, const QColor& colour);
