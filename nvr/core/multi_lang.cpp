@@ -25,6 +25,8 @@ const Language kLanguages[kLanguageCount] = {
     {"ITA", 1040, "it"}, {"CZECH", 1029, "cs"}, {"RUSSIAN", 1049, "ru"},
 };
 
+int languageIndexForTest = 0;
+
 bool Readable(const std::wstring& path) {
     return !path.empty() && access(platform::text::EncodeUtf8(path).c_str(), R_OK) == 0;
 }
@@ -49,7 +51,11 @@ int LanguageIndexForId(int languageId) {
 }
 
 int GetSystemLanguageIndex() {
-    return LanguageIndexForId(SystemLanguageId());
+    return languageIndexForTest > 0 ? languageIndexForTest : LanguageIndexForId(SystemLanguageId());
+}
+
+void SetLanguageIndexForTest(int index) {
+    languageIndexForTest = index;
 }
 
 std::string GetLanguageCode(int index) {

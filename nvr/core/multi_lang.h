@@ -21,6 +21,8 @@ int SystemLanguageId();
 // 1..9 by the table above; any id not listed (2057, ...) gives English.
 int LanguageIndexForId(int languageId);
 int GetSystemLanguageIndex();
+// The language index the system's stands for in a test build (0: the system's own).
+void SetLanguageIndexForTest(int index);
 // "ENG".."RUSSIAN"; "" outside 1..9.
 std::string GetLanguageCode(int index);
 // "<folder>/<CODE>_NVR.txt"; "" outside 1..9.

@@ -2,12 +2,13 @@
 // hook set inside the module (it carries its own window layer), a probe page
 // with a write code that a test puts under a tree row, a real page put under
 // another kind's row, and the alarm-output count the current main handle reports;
-// the clock the pages read, the date page's tick, the camera status page's
+// the language it loads, the clock the pages read, the date page's tick, the camera status page's
 // refresh period and their timers run by hand.
 
 #include <QLineEdit>
 
 #include "nvr/core/date_time.h"
+#include "nvr/core/multi_lang.h"
 #include "nvr/core/recorder_facts.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
@@ -86,6 +87,11 @@ extern "C" __attribute__((visibility("default"))) void NvrTest_ShowPageUnder(int
 
 extern "C" __attribute__((visibility("default"))) int NvrTest_AlarmOutputs() {
     return nvr::CurrentAlarmOutputCount();
+}
+
+// The language the plug-in loads (1..9 as nvr::GetLanguageCode; 0: the system's).
+extern "C" __attribute__((visibility("default"))) void NvrTest_UseLanguage(int index) {
+    nvr::SetLanguageIndexForTest(index);
 }
 
 // This computer's time as the pages see it (wall-clock seconds; 0: the real one).

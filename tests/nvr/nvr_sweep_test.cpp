@@ -1,0 +1,84 @@
+// Every page of the NVR window in each of its nine languages, at its size,
+// against the simulated recorder: no text wider than its control (the pages'
+// grids included), no field lower than its font, no control outside its
+// parent. A picture of each page in each language is kept for review.
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QTreeWidgetItemIterator>
+
+#include "nvr/core/multi_lang.h"
+#include "tests/nvr/nvr_page_fixture.h"
+#include "tests/ui/fit_checks.h"
+
+namespace nvr_sweep_test {
+
+class NvrSweep : public nvrtest::NvrPageTest {
+protected:
+    void SetUp() override {
+        NvrPageTest::SetUp();
+        useLanguage_ = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_UseLanguage"));
+        ASSERT_NE(useLanguage_, nullptr);
+    }
+    void TearDown() override {
+        if (useLanguage_ != nullptr) useLanguage_(0);
+        NvrPageTest::TearDown();
+    }
+
+    // The texts of the pages' self-drawn grids that their cells cut.
+    static std::vector<std::string> CutCells(QWidget* page) {
+        std::vector<std::string> cut;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(page) || !w->inherits("nvr::CTable")) continue;
+            QStringList texts;
+            QMetaObject::invokeMethod(w, "cutCellTexts", Q_RETURN_ARG(QStringList, texts));
+            for (const QString& text : texts)
+                cut.push_back("grid cell \"" + text.toStdString() + "\"");
+        }
+        return cut;
+    }
+
+    void (*useLanguage_)(int) = nullptr;
+};
+
+TEST_F(NvrSweep, EveryPageIsReadableInEveryLanguage) {
+    // Both LAN ports, wireless and four alarm inputs: the most rows the tree shows.
+    recorder.state["config"] = QStringLiteral("network_port=2\r\noptions=wireless\r\nalarm_in=4\r\n");
+    recorder.Start();
+    QStringList englishRows;  // the pictures' names, the rows being alike in every language
+    for (int language = 1; language <= nvr::kLanguageCount; ++language) {
+        const std::string code = nvr::GetLanguageCode(language);
+        SCOPED_TRACE(code);
+        useLanguage_(language);
+        int rowCount = 0;
+        RunSetup([&](QWidget* window) {
+            auto* tree = window->findChild<QTreeWidget*>();
+            ASSERT_NE(tree, nullptr);
+            std::vector<QTreeWidgetItem*> rows;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                rows.push_back(*it);
+            rowCount = static_cast<int>(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                tree->setCurrentItem(rows[i]);
+                QTest::qWait(20);
+                if (language == nvr::kEnglish) englishRows << rows[i]->text(0);
+                static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]+"));
+                const QString row = i < static_cast<size_t>(englishRows.size()) ? englishRows[int(i)] : "row";
+                const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
+                                         QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
+                std::vector<std::string> faults = guitest::UnreadableParts(window);
+                if (QWidget* page = ShownPage(window)) {
+                    const std::vector<std::string> cells = CutCells(page);
+                    faults.insert(faults.end(), cells.begin(), cells.end());
+                }
+                EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
+                guitest::SaveWindowPicture(window, name);
+            }
+        });
+        EXPECT_EQ(rowCount, englishRows.size()) << "the same rows in every language";
+    }
+}
+
+}  // namespace nvr_sweep_test
