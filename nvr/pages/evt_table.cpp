@@ -1,5 +1,7 @@
 #include "nvr/pages/evt_table.h"
 
+#include <algorithm>
+
 #include "nvr/controls/messages.h"
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/dialog_units.h"
@@ -22,6 +24,9 @@ const QColor kEventTitleBackground{172, 172, 172};
 const QColor kEventCellBackground{223, 223, 223};
 const QColor kEventCellText{60, 60, 60};
 constexpr int kEventDwellLimit = 3;
+// A cell draws its text 10 pixels in from its left edge; a little more keeps it off the right one.
+constexpr int kEventTitlePadding = 14;
+constexpr int kEventMinColumn = 40;
 
 void SetEventCell(CTable& table, int row, int column, const std::wstring& text, int flags, int format,
                   const QColor& background) {
@@ -46,6 +51,19 @@ void SetEventTitles(CTable& table, const CSubSetup& page, const std::vector<int>
     for (size_t column = 0; column < titleIds.size(); ++column) {
         const std::wstring title = titleIds[column] != 0 ? page.LangString(titleIds[column]) : std::wstring();
         SetEventCell(table, 0, static_cast<int>(column), title, 0, kCellCentre, kEventTitleBackground);
+        // A translated title wider than its column takes the room it needs from the next column, whose
+        // own title still fits; the last column, of the recording channels, has room to spare.
+        const int c = static_cast<int>(column);
+        if (title.empty() || c + 1 >= table.Columns()) continue;
+        const QRect cell = table.cellRect(0, c);
+        const QRect next = table.cellRect(0, c + 1);
+        const int nextTitle = c + 1 < static_cast<int>(titleIds.size()) && titleIds[column + 1] != 0
+                                  ? MeasureText(SmallFont(), page.LangString(titleIds[column + 1])).width()
+                                  : 0;
+        const int need = MeasureText(SmallFont(), title).width() + kEventTitlePadding;
+        const int spare = next.width() - std::max(nextTitle + kEventTitlePadding, kEventMinColumn);
+        if (need > cell.width() && spare > 0)
+            table.SetColumnWidth(c, cell.width() + std::min(need - cell.width(), spare));
     }
 }
 
