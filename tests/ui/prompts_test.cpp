@@ -5,16 +5,20 @@
 
 #include "platform/ui/window.h"
 #include "tests/support/process.h"
+#include "tests/ui/fit_checks.h"
 #include "tests/ui/gui_test.h"
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace prompts_test {
@@ -182,6 +186,58 @@ TEST_F(PromptTest, RealMessageBoxTakesEscapeOnlyWhenItHasAWayOut) {
     EXPECT_EQ(ui::MessageBox(nullptr, "Done.", "Corvexa", ui::kMbOk), ui::kIdOk);
     guitest::WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(ui::MessageBox(nullptr, "Retry?", "Corvexa", ui::kMbRetryCancel), ui::kIdCancel);
+}
+
+// Nothing lies under the buttons but the window's own margin, whatever widens the box or wraps its text.
+TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {
+    const QString longText = QStringLiteral(
+        "An unexpected error occurred while accessing "
+        "/home/user/.config/corvexa/config. The file could not be written.");
+    const struct {
+        const char* name;
+        std::function<int()> ask;
+    } cases[] = {
+        {"short text", [] { return ui::MessageBox(nullptr, "Done.", "Corvexa", ui::kMbOk); }},
+        {"caption wider than the text",
+         [] {
+             return ui::MessageBox(nullptr, "Saved.", "Multiple device setup of every selected camera",
+                                   ui::kMbOk | ui::kMbIconInformation);
+         }},
+        {"wrapped text",
+         [&] { return ui::MessageBox(nullptr, longText, "Corvexa", ui::kMbYesNo | ui::kMbIconError); }},
+        {"task dialog of a set width",
+         [&] {
+             ui::TaskDialogRequest ask;
+             ask.title = "Maintenance";
+             ask.mainInstruction = "Do you want to reset 2 devices?";
+             ask.content = longText;
+             ask.type = 0x44;
+             ask.width = 430;
+             return ui::TaskDialog(ask);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int gap = -1, margin = -1;
+        std::vector<std::string> cut;
+        guitest::WhenModal([&](QWidget* w) {
+            int bottom = 0;
+            for (const QPushButton* button : w->findChildren<QPushButton*>())
+                bottom = std::max(bottom, button->geometry().bottom() + 1);
+            gap = w->height() - bottom;
+            margin = w->layout()->contentsMargins().bottom();
+            cut = guitest::UnreadableParts(w);
+            guitest::SaveWindowPicture(w, std::string("prompt-") + c.name);
+            QTest::keyClick(w, Qt::Key_Escape);
+            if (w->isVisible())
+                ui::FindControlAs<QPushButton>(w, ui::FindControl(w, ui::kIdYes) ? ui::kIdYes : ui::kIdOk)
+                    ->click();
+        });
+        c.ask();
+        ASSERT_GE(gap, 0) << "the box never showed";
+        EXPECT_LE(gap, margin + guitest::kFitAllowance);
+        EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
+    }
 }
 
 TEST_F(PromptTest, RealSaveDialogAddsTheDefaultExtension) {
