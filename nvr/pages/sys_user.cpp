@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include <utility>
+#include <algorithm>
 
 #include "nvr/controls/messages.h"
 #include "nvr/controls/text_button.h"
@@ -71,13 +71,11 @@ std::intptr_t CSysUser::OnMessage(unsigned msg, std::uintptr_t wParam, std::intp
 
 int CSysUser::LoadSetup() {
     if (!ReadSetup(kReadCode)) return 0;
-    current_ = UserSlots{};
-    count_ = 0;
+    // Every slot stays where the recorder has it; a free one (empty id) is read too, so that what is
+    // written into it later is compared with what it holds.
     for (int d = 0; d < kUserSlots; ++d) {
-        const std::string& id = GetValue(UserKey(d, "id"));
-        if (id.empty()) continue;
-        CUser& user = current_[count_++];
-        user.id = id;
+        CUser& user = current_[d];
+        user.id = GetValue(UserKey(d, "id"));
         user.password = UrlDecode(GetValue(UserKey(d, "pw")).c_str());
         user.level = IntOfValue(GetValue(UserKey(d, "level"))) - 1;
         user.playback = IntOfValue(GetValue(UserKey(d, "playback_enable")));
@@ -85,6 +83,7 @@ int CSysUser::LoadSetup() {
         user.backup = IntOfValue(GetValue(UserKey(d, "backup_enable")));
     }
     loaded_ = current_;
+    written_ = current_;
     list_->DeleteAllItems();
     for (int row = 0; row < kUserSlots; ++row)
         ShowRow(row);
@@ -92,14 +91,20 @@ int CSysUser::LoadSetup() {
 }
 
 int CSysUser::ApplyControls() {
+    // Only a field that differs from the one in the request is rewritten, so values the user left go
+    // out as the recorder wrote them ("05", an empty level of a free slot).
     for (int d = 0; d < kUserSlots; ++d) {
         const CUser& user = current_[d];
-        SetValue(UserKey(d, "id"), user.id);
+        CUser& sent = written_[d];
+        if (user.id != sent.id) SetValue(UserKey(d, "id"), user.id);
+        // The reply holds the password encoded and the request encodes it again: always the decoded text.
         SetValue(UserKey(d, "pw"), user.password);
-        SetValue(UserKey(d, "level"), UserNumberText(user.level + 1));
-        SetValue(UserKey(d, "playback_enable"), UserNumberText(user.playback));
-        SetValue(UserKey(d, "ptz_enable"), UserNumberText(user.ptz));
-        SetValue(UserKey(d, "backup_enable"), UserNumberText(user.backup));
+        if (user.level != sent.level) SetValue(UserKey(d, "level"), UserNumberText(user.level + 1));
+        if (user.playback != sent.playback)
+            SetValue(UserKey(d, "playback_enable"), UserNumberText(user.playback));
+        if (user.ptz != sent.ptz) SetValue(UserKey(d, "ptz_enable"), UserNumberText(user.ptz));
+        if (user.backup != sent.backup) SetValue(UserKey(d, "backup_enable"), UserNumberText(user.backup));
+        sent = user;
     }
     return 1;
 }
@@ -134,17 +139,21 @@ void CSysUser::ShowRow(int row) {
 
 int CSysUser::SelectedUser() {
     const std::vector<int> rows = ListGetSelectedRows(list_, 1);
-    if (!rows.empty() && rows[0] < count_) return rows[0];
+    if (!rows.empty() && rows[0] < kUserSlots && !current_[rows[0]].id.empty()) return rows[0];
     Tell(kNoUserChosenString);
     return -1;
 }
 
 void CSysUser::AddUser() {
-    if (count_ >= kUserSlots) return TellText(FillUserCount(LangString(kUsersFullString), kUserSlots));
+    // A new user takes the first free slot.
+    const auto free =
+        std::find_if(current_.begin(), current_.end(), [](const CUser& u) { return u.id.empty(); });
+    if (free == current_.end()) return TellText(FillUserCount(LangString(kUsersFullString), kUserSlots));
+    const int slot = static_cast<int>(free - current_.begin());
     CDlgEditUser dialog(MainDialog()->Lang(), MainDialog()->logoBitmapId, &current_, this);
     if (dialog.DoModal() != ui::kIdOk) return;
-    current_[count_] = dialog.user;
-    ShowRow(count_++);
+    current_[slot] = dialog.user;
+    ShowRow(slot);
 }
 
 void CSysUser::EditUser() {
@@ -163,12 +172,9 @@ void CSysUser::DeleteUser() {
     if (ui::MessageBox(this, QString::fromStdWString(LangString(kDeleteUserString)), QString(),
                        ui::kMbOkCancel) != ui::kIdOk)
         return;
+    // The slot is freed in place: the users after it keep their slots.
     current_[row] = CUser{};
-    for (int r = row; r + 1 < count_; ++r)
-        std::swap(current_[r], current_[r + 1]);
-    for (int r = row; r < count_; ++r)
-        ShowRow(r);
-    --count_;
+    ShowRow(row);
 }
 
 void CSysUser::paintEvent(QPaintEvent*) {

@@ -1,8 +1,8 @@
 #pragma once
-// User page (template 1041): the recorder's ten account slots, packed in
-// slots 0..count - 1, listed with their level and rights, added, edited
-// (CDlgEditUser) and deleted in the page; apply writes all ten slots, free
-// ones with an empty id.
+// User page (template 1041): the recorder's ten account slots, each in its
+// place, listed with their level and rights, added (into the first free
+// slot), edited (CDlgEditUser) and deleted (freed in place) in the page;
+// apply writes all ten slots, free ones with an empty id.
 
 #include "nvr/core/sub_setup.h"
 #include "nvr/pages/dlg_edit_user.h"
@@ -44,7 +44,8 @@ private:
 
     UserSlots current_;
     UserSlots loaded_;
-    int count_ = 0;
+    // What the request's keys stand for: the recorder's text until a field is rewritten from current_.
+    UserSlots written_;
     CTextLV* list_ = nullptr;
 };
 

@@ -160,13 +160,24 @@ std::vector<UntouchedNvrRow> Rows() {
         filter.push_back({"ipfilter_ip" + std::to_string(n), n == 1   ? "223.255.255.254"
                                                              : n == 2 ? "10.0.0.1"
                                                                       : ""});
+    // Slots 4 and 7 free between users, with the other fields of a free slot as a recorder may leave them.
     Pairs users;
     for (int n = 1; n <= 10; ++n) {
         const std::string u = "user" + std::to_string(n) + "_";
-        users.insert(users.end(), {{u + "id", n == 1 ? "admin" : "op" + std::to_string(n)},
-                                   {u + "pw", n == 2 ? "a b%c" : "pw"},
-                                   {u + "level", n == 1 ? "3" : "1"},
-                                   {u + "playback_enable", n == 3 ? "5" : "0"},
+        const bool free = n == 4 || n == 7;
+        users.insert(users.end(), {{u + "id", free     ? ""
+                                              : n == 1 ? "admin"
+                                                       : "op" + std::to_string(n)},
+                                   {u + "pw", n == 2 ? "a b%c"
+                                              : free ? ""
+                                                     : "pw"},
+                                   {u + "level", n == 1   ? "3"
+                                                 : n == 4 ? ""
+                                                 : n == 7 ? "0"
+                                                          : "1"},
+                                   {u + "playback_enable", n == 3   ? "5"
+                                                           : n == 5 ? "05"
+                                                                    : "0"},
                                    {u + "ptz_enable", "0"},
                                    {u + "backup_enable", "1"}});
     }

@@ -1,4 +1,4 @@
-// The User page: the ten slots packed from the recorder's reply, added,
+// The User page: the ten slots where the recorder's reply has them, added,
 // edited and deleted through the user dialog, and all ten written back.
 
 #include <gtest/gtest.h>
@@ -91,9 +91,17 @@ const UserSlot kOperator{"op1", "op", "2", "1", "0", "1"};
 
 class NvrUserPage : public NvrPageTest {};
 
-TEST_F(NvrUserPage, SlotsLoadPackedAndAllTenAreWritten) {
+TEST_F(NvrUserPage, SlotsKeepTheirPlacesAndAllTenAreWritten) {
     const UserCase cases[] = {
-        {"gaps close up", {kAdmin, {}, kOperator}, nullptr, {kAdmin, kOperator}, {}},
+        {"gaps stay", {kAdmin, {}, kOperator}, nullptr, {kAdmin, {}, kOperator}, {}},
+        {"a new user fills the first gap",
+         {kAdmin, {}, kOperator},
+         [](QWidget* window, QWidget* page) {
+             WithDialog(window, page, 1, [](QWidget* d) { TypeUser(d, "op2", "pw", "pw"); });
+             EXPECT_EQ(UserRow(page, 1)[1], "op2");
+         },
+         {kAdmin, {"op2", "pw", "1", "0", "0", "0"}, kOperator},
+         {}},
         {"a password is decoded and sent encoded again",
          {{"admin", "a%20b", "3", "1", "1", "1"}},
          nullptr,
@@ -172,16 +180,16 @@ TEST_F(NvrUserPage, SlotsLoadPackedAndAllTenAreWritten) {
          nullptr,
          {{"op5", "x", "2", "5", "0", "0"}},
          {}},
-        {"deleting the first of three",
+        {"deleting the first of three frees its slot alone",
          {kAdmin, kOperator, {"op2", "x", "2", "0", "0", "0"}},
          [](QWidget*, QWidget* page) {
              SelectUserRow(page, 0);
              Press(page, 3);
-             EXPECT_EQ(UserRow(page, 0)[1], "op1");
-             EXPECT_EQ(UserRow(page, 1)[1], "op2");
-             EXPECT_EQ(UserRow(page, 2), (QStringList{"3", "", "", ""}));
+             EXPECT_EQ(UserRow(page, 0), (QStringList{"1", "", "", ""}));
+             EXPECT_EQ(UserRow(page, 1)[1], "op1");
+             EXPECT_EQ(UserRow(page, 2)[1], "op2");
          },
-         {kOperator, {"op2", "x", "2", "0", "0", "0"}},
+         {{}, kOperator, {"op2", "x", "2", "0", "0", "0"}},
          {141}},
         {"edit and delete without a user",
          {kAdmin},
@@ -228,11 +236,13 @@ TEST_F(NvrUserPage, TheListShowsNumberIdLevelAndRights) {
         const QString all =
             Text(78) + ", " + Text(359) + ", " + Text(272) + ", " + Text(360) + ", PTZ, " + Text(50);
         EXPECT_EQ(UserRow(page, 0), (QStringList{"1", "admin", "Administrator", all}));
-        EXPECT_EQ(UserRow(page, 1),
-                  (QStringList{"2", "op1", "Operator", Text(78) + ", " + Text(360) + ", " + Text(50)}));
-        EXPECT_EQ(UserRow(page, 2), (QStringList{"3", "g1", "Guest", Text(78)}));
+        // A free slot keeps its row.
+        EXPECT_EQ(UserRow(page, 1), (QStringList{"2", "", "", ""}));
+        EXPECT_EQ(UserRow(page, 2),
+                  (QStringList{"3", "op1", "Operator", Text(78) + ", " + Text(360) + ", " + Text(50)}));
+        EXPECT_EQ(UserRow(page, 3), (QStringList{"4", "g1", "Guest", Text(78)}));
         // A level outside 1..3 shows only the number.
-        EXPECT_EQ(UserRow(page, 3), (QStringList{"4", "", "", ""}));
+        EXPECT_EQ(UserRow(page, 4), (QStringList{"5", "", "", ""}));
         EXPECT_EQ(UserRow(page, 9), (QStringList{"10", "", "", ""}));
         EXPECT_EQ(nvrtest::FindCtrl(page, 1)->pos(), QPoint(318, 295));
         EXPECT_EQ(nvrtest::FindCtrl(page, 2)->pos(), QPoint(448, 295));
