@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "nvr/cameras/cam_edit.h"
 #include "nvr/cameras/cam_reg.h"
@@ -173,15 +174,18 @@ void CBasicCamManReg::FillSlot(int slot) {
     CRegisteredCam& cam = edited_[slot];
     cam.Reset();
     loaded_[slot].Reset();
+    heldNames_[slot] = {};
     const int channel = slot + 1;
     const auto value = [&](const char* field) -> const std::string& {
         return GetValue(CamManRegKey(channel, field));
     };
-    if (value("name").empty()) return;
+    // A camera without a name is still the recorder's camera: it holds the channel by its address.
+    if (value("name").empty() && value("address").empty()) return;
     cam.model = value("model");
     // The name is a C text: one that decodes to a NUL first is no name.
     cam.name = std::string(UrlDecode(value("name").c_str()).c_str());
     if (cam.name.empty()) cam.name = cam.model;
+    heldNames_[slot] = {value("name"), cam.name};
     cam.address = value("address");
     cam.port = IntOfValue(value("port"));
     cam.user = value("user");
@@ -255,8 +259,11 @@ int CBasicCamManReg::ApplyControls() {
     for (int slot = 0; slot < kSlots; ++slot) {
         const CRegisteredCam& cam = edited_[slot];
         const int channel = slot + 1;
-        std::string name = UrlEncode(cam.name);
-        if (name.empty()) name = cam.model;
+        // A name the user left goes back in the recorder's own text, empty too (the list shows the model).
+        const bool nameLeft = cam.registered && cam.name == heldNames_[slot].shown;
+        std::string name = nameLeft ? heldNames_[slot].text : UrlEncode(cam.name);
+        if (name.empty() && !nameLeft) name = cam.model;
+        sentNames_[slot] = {name, cam.name};
         const std::pair<const char*, std::string> values[] = {
             {"name", name},
             {"address", cam.address},
@@ -285,8 +292,10 @@ void CBasicCamManReg::BuildQuery(std::string& query) {
 int CBasicCamManReg::SaveSetup() {
     const int result = CSubSetup::SaveSetup();
     if (result == kReplyOk)
-        for (int slot = 0; slot < kSlots; ++slot)
+        for (int slot = 0; slot < kSlots; ++slot) {
             loaded_[slot].CopyFrom(edited_[slot]);
+            heldNames_[slot] = sentNames_[slot];
+        }
     return result;
 }
 
@@ -400,6 +409,7 @@ void CBasicCamManReg::SwapSlots(int first, int second) {
     held.CopyFrom(edited_[second]);
     edited_[second].CopyFrom(edited_[first]);
     edited_[first].CopyFrom(held);
+    std::swap(heldNames_[first], heldNames_[second]);
     list_->SwapRows(first, second);
 }
 

@@ -34,6 +34,7 @@ struct RegSlot {
     std::string vendor = "Acme";
     std::string model = "AC-1";
     std::string eth = "1";
+    bool nameAsHeld = false;  // the write carries the name exactly as the recorder sent it
 };
 
 RegSlot Cam(const std::string& name, const std::string& address) {
@@ -85,7 +86,7 @@ std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown) {
         const std::string ch = "&ch" + std::to_string(i + 1) + "_";
         const bool used = shown[i].has_value();
         const RegSlot s = shown[i].value_or(RegSlot{"", "", "0", "", "", "", "", "", "", "-1"});
-        const std::string name = s.name.empty() ? s.model : Encoded(s.name);
+        const std::string name = s.nameAsHeld ? s.name : s.name.empty() ? s.model : Encoded(s.name);
         const Pairs keys = {{"name", name},
                             {"address", s.address},
                             {"port", s.port},
@@ -195,21 +196,23 @@ TEST_F(CamManRegPage, LoadShowsTheChannelsAndApplyWritesAll32) {
     auto cams = ThreeCameras();
     cams[3] = Cam("%00", "127.0.0.24");  // decodes to nothing: the model is the name
     cams[3]->model = "Nameless";
-    cams[4] = Cam("", "127.0.0.25");  // no name: a free channel whatever its address
+    cams[4] = Cam("", "127.0.0.25");  // no name: a camera all the same, listed by its model
+    cams[4]->model = "Unnamed";
     cams[5] = Cam("a%26b%3Dc", "127.0.0.26");
-    auto shown = Shown(cams);
-    shown[3]->name = "Nameless";
-    shown[4].reset();
+    // Untouched, every channel goes back as the recorder holds it, names in its own spelling.
+    auto held = cams;
+    for (auto& slot : held)
+        if (slot) slot->nameAsHeld = true;
     RunReg(
         cams,
         [](QWidget* page) {
             EXPECT_EQ(RegList(page)->topLevelItemCount(), 16);
             EXPECT_EQ(RegRow(page, 0), (QStringList{"01 CH", "Door cam", "127.0.0.21", "80", "Main"}));
             EXPECT_EQ(RegRow(page, 3), (QStringList{"04 CH", "Nameless", "127.0.0.24", "80", "Main"}));
-            EXPECT_EQ(RegRow(page, 4), (QStringList{"05 CH", "", "", "", ""}));
+            EXPECT_EQ(RegRow(page, 4), (QStringList{"05 CH", "Unnamed", "127.0.0.25", "80", "Main"}));
             EXPECT_EQ(RegRow(page, 5), (QStringList{"06 CH", "a&b=c", "127.0.0.26", "80", "Main"}));
         },
-        {}, RegBody(shown));
+        {}, RegBody(held));
 }
 
 TEST_F(CamManRegPage, DetailsGoIntoTheShownCamera) {

@@ -106,11 +106,12 @@ Pairs OsdKeys(int count) {
                 {{"textinosd1_live_enable", "2"}, {"textinosd2_playback_enable", "ON"}});
 }
 
-// Channel 1 registered with a name the recorder keeps encoded, the others free.
+// Channel 1 registered with a name the recorder keeps encoded, channel 2 a
+// camera without a name, the others free.
 Pairs RegistrationKeys() {
     Pairs pairs;
     for (int n = 1; n <= 32; ++n) {
-        const bool used = n == 1;
+        const bool used = n <= 2;
         const std::string ch = "ch" + std::to_string(n) + "_";
         const Pairs keys = {{"name", used ? "Gate%20A%3d1" : ""},  {"model", used ? "G 1" : ""},
                             {"address", used ? "127.0.0.43" : ""}, {"port", used ? "65535" : "0"},
@@ -119,7 +120,7 @@ Pairs RegistrationKeys() {
                             {"protocol", used ? "HTTP" : ""},      {"vendor", used ? "Acme" : ""},
                             {"accessible", used ? "1" : "0"},      {"eth_number", used ? "2" : "-1"}};
         for (const auto& [key, value] : keys)
-            pairs.emplace_back(ch + key, value);
+            pairs.emplace_back(ch + key, n == 2 && key == "name" ? "" : value);
     }
     return pairs;
 }
