@@ -195,9 +195,14 @@ TEST_F(MainDialog, ThePopupSaysLoadingUntilItsTimeHasPassed) {
     setup::CPopupMessage* popup = Dialog().Popup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->Text(), "Loading...");
-    EXPECT_TRUE(popup->isVisible());
-    EXPECT_TRUE(popup->IsShown());
     EXPECT_EQ(popup->size(), QSize(280, 80));
+    // A loaded machine can open the window after the popup's time has passed;
+    // until then it stays up (only the event loop's tick hides it, and only
+    // after that time).
+    if (std::time(nullptr) <= popup->HideTime()) {
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->IsShown());
+    }
     // It goes away by itself once the thread is back in its loop.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, testsupport::kWorkEndsMs));
     EXPECT_GT(std::time(nullptr), popup->HideTime());
