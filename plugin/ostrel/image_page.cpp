@@ -68,8 +68,6 @@ void COstrelImagePage::ApplyAnchors() {
         const QRect moved(QPoint(r.left() + anchor.left * dx, r.top() + anchor.top * dy),
                           QPoint(r.right() + anchor.right * dx, r.bottom() + anchor.bottom * dy));
         control->setGeometry(moved);
-        if (anchor.id == kIdPreviewArea && preview_.Manager())
-            if (QWidget* window = preview_.Manager()->Window()) window->setGeometry(moved);
     }
 }
 

@@ -54,7 +54,9 @@ public:
         std::span<const setup::KeyedList> lists;
         std::span<const ImageKey> keys;  // in query order
         ImageGeneration generation;
-        std::vector<ResizeAnchor> anchors = {{kIdPreviewArea, 0, 1, 1, 1}};
+        // The picture's frame keeps its place as the page grows, so the
+        // picture does too: it must never slide out of the frame.
+        std::vector<ResizeAnchor> anchors = {};
         int menuSet = 0;                  // the preview's right-click menu
         int connectOption = 0;            // the connect record's option word
         bool trailingAmpersand = false;   // the query ends with "&"

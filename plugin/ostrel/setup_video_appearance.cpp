@@ -67,6 +67,6 @@ CSetupVideoAppearance::CSetupVideoAppearance(int pageId, setup::CMainDialog* own
                         AppearanceLists(),
                         kAppearanceKeys,
                         ImageGeneration::kFirst,
-                        {{kIdPreviewArea, 0, 1, 1, 1}, {kIdAppearanceGroup, 0, 0, 1, 0}}}) {}
+                        {{kIdAppearanceGroup, 0, 0, 1, 0}}}) {}
 
 }  // namespace ostrel

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGroupBox>
+
 #include <mutex>
 
 namespace image_first_gen_test {
@@ -283,6 +286,38 @@ TEST_F(Gen1Preview, EachPageConnectsStreamZeroAndBlanksItsSlotAfterALoad) {
     ASSERT_GE(live_.order.size(), 2u);
     EXPECT_EQ(live_.order.front(), "disconnect 0");
     EXPECT_EQ(live_.order.back(), "connect 0");
+}
+
+// The window can give a page more room than it was drawn for: its picture
+// stays inside the View frame, which keeps its place.
+TEST_F(Gen1Preview, EachPictureStaysInItsViewFrameWhenThePageGrows) {
+    setuptest::DeviceSpec spec = ImageSpec(kGen1);
+    spec.Page("/video/image.php", kAppearanceValues);
+    spec.Page("/video/ae_awb.php", kAeAwbValues);
+    spec.Page("/video/day_night.php", {});
+    ASSERT_TRUE(Open(spec));
+    for (const char* tab : {"Basic", "AE && AWB", "Day && Night"}) {
+        SCOPED_TRACE(tab);
+        if (std::string(tab) == "Basic")
+            Click("Image");
+        else
+            SelectTab(QString::fromLatin1(tab));
+        ostrel::COstrelImagePage* page = Page();
+        page->resize(page->width() + 120, page->height() + 160);
+        QCoreApplication::processEvents();
+        const QWidget* area = page->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea);
+        ASSERT_NE(area, nullptr);
+        const QGroupBox* frame = nullptr;
+        for (const QGroupBox* group : page->findChildren<QGroupBox*>())
+            if (group->title() == "View") frame = group;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->geometry().contains(area->geometry()))
+            << "frame " << frame->geometry().top() << ".." << frame->geometry().bottom() << ", picture "
+            << area->geometry().top() << ".." << area->geometry().bottom();
+        preview::CStreamMgr* manager = Page()->Preview().Manager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->Window()->geometry(), area->contentsRect());
+    }
 }
 
 }  // namespace image_first_gen_test
