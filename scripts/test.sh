@@ -14,7 +14,8 @@ jobs=${CORVEXA_JOBS:-$(nproc)}
 # core among runnable jobs, so one job per core would get a third of two cores
 # beside four busy loops. Each job may take 2 GiB at the peak.
 memory_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (2 * 1024 * 1024) ))
-build_jobs=${CORVEXA_BUILD_JOBS:-$(( jobs * 3 < memory_jobs ? jobs * 3 : (memory_jobs > 0 ? memory_jobs : 1) ))}
+build_jobs=$(( jobs * 3 < memory_jobs ? jobs * 3 : memory_jobs ))
+build_jobs=${CORVEXA_BUILD_JOBS:-$(( build_jobs > 0 ? build_jobs : 1 ))}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Let clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
