@@ -122,8 +122,10 @@ void CVideoStreamPage::ShowStream(const setup::SetupReply& reply) {
     setup::ShowDeviceNumber(Item<QComboBox>(kIdFrameRate), NumberText(reply, "mpeg4_fps"));
     ShowTextOption(kIdProfile, reply, "mpeg4_pf");
     ShowTextOption(kIdRateControl, reply, "mpeg4_rc");
-    SetDlgItemText(kIdGov, reply.Text("mpeg4_gov"));
+    // The limit first: a GOV the device holds above it is shown and goes back
+    // as it came until the user picks a rate or leaves the box.
     ApplyFrameRateRule();
+    SetDlgItemText(kIdGov, reply.Text("mpeg4_gov"));
 }
 
 std::optional<setup::QueryPairs> CVideoStreamPage::StreamPairs() {

@@ -28,7 +28,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    // Shows the stream keys of reply; then the frame-rate rule.
+    // Shows the stream keys of reply under the frame-rate rule's limit; the
+    // device's GOV is shown as it came, even above that limit.
     void ShowStream(const setup::SetupReply& reply);
     // The stream's pairs up to mpeg4_rc, in the device's order; nothing when a
     // text list has nothing to send.

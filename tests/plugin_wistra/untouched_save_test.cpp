@@ -10,6 +10,8 @@
 #include "plugin/wistra/setup_sys_net_ddns.h"
 #include "plugin/wistra/setup_sys_net_rtp.h"
 #include "plugin/wistra/setup_video.h"
+#include "plugin/wistra/setup_video_4ch.h"
+#include "plugin/wistra/setup_video_ae_awb.h"
 #include "tests/plugin_wistra/wistra_fixture.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,70 @@ std::vector<UntouchedRow> WistraMoreRows() {
     };
 }
 
+// The stream keys every video page reads: a GOV above twice a rate the list
+// holds, or a rate the list lacks; a bit rate above the list.
+setuptest::Values Stream(const char* size, const char* fps, const char* gov) {
+    return {{"size", size},      {"mpeg4_br", "4000000"}, {"mpeg4_filter", "medium"},
+            {"mpeg4_fps", fps},  {"mpeg4_rc", "vbr"},     {"mpeg4_gov", gov},
+            {"mpeg4_pf", "asp"}, {"enable_limit_bw", "2"}};
+}
+
+// The eMIR2 camera's two tabs and the six of the 4-channel server (each on
+// its own channel, a PAL input whose list stops at 25).
+std::vector<UntouchedRow> WistraVideoRows() {
+    using Exposure = wistra::CSetupVideoEMIR2AEAWB;
+    using Stream4 = wistra::CVideoStreamPage;
+    setuptest::Values emir2 = Stream("720x480", "30", "61");
+    emir2.emplace_back("ae_bright", "101");
+    std::vector<UntouchedRow> rows = {
+        {"Video",
+         "Basic",
+         "/admin/mpeg4.html",
+         emir2,
+         Stream4::kIdGov,
+         {{"mpeg4_gov", "10"}},
+         {{"model", "eMIR2"}}},
+        {"Video",
+         "AE && AWB",
+         "/admin/ae_awb.html",
+         {{"wb", "7"}, {"wb_range", "auto"}, {"ae_ls", "2"}, {"ae_pr", "dc"}},
+         Exposure::kIdRange,
+         {{"wb_range", "wide"}},
+         {{"model", "e-MIR2"}},
+         1},
+    };
+    const setuptest::Values fourChannels = {{"model", "eSorn4CH"}, {"input", "pal"}};
+    const char* captions[] = {"Quad", "Channel 1", "Channel 2", "Channel 3", "Channel 4", "Sequence"};
+    const char* paths[] = {"/admin/mpeg4.html?ch=0", "/admin/mpeg4.html?ch=1", "/admin/mpeg4.html?ch=2",
+                           "/admin/mpeg4.html?ch=3", "/admin/mpeg4.html?ch=4", "/admin/mpeg4.html?ch=5"};
+    for (int channel = 0; channel <= 5; ++channel) {
+        const bool image = channel >= 1 && channel <= 4;
+        setuptest::Values held = Stream("720X480", channel % 2 ? "25" : "30", "65535");
+        if (image)
+            held.insert(held.end(), {{"v_in_brightness", "256"},
+                                     {"v_in_contrast", "-1"},
+                                     {"v_in_saturation", "070"},
+                                     {"v_in_hue", "255"},
+                                     {"t_enable", "2"},
+                                     {"t_content", " Gate 1 "},
+                                     {"t_location", "2"}});
+        rows.push_back({"Video",
+                        captions[channel],
+                        paths[channel],
+                        held,
+                        image ? wistra::CSetup4CHVideo::kIdContent : Stream4::kIdGov,
+                        {image ? setuptest::Values::value_type{"t_content", "Door"}
+                               : setuptest::Values::value_type{"mpeg4_gov", "9"}},
+                        fourChannels,
+                        -1,
+                        true,
+                        {},
+                        {{"ch", std::to_string(channel)}},
+                        "/admin/mpeg4.html"});
+    }
+    return rows;
+}
+
 class UntouchedSave : public setuptest::WistraPageTest {};
 
 TEST_F(UntouchedSave, EveryPageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey) {
@@ -260,6 +326,11 @@ TEST_F(UntouchedSave, EveryPageSendsWhatTheDeviceHeldAndAnEditChangesOnlyItsKey)
 
 TEST_F(UntouchedSave, EveryFurtherPageSendsWhatTheDeviceHeld) {
     for (const UntouchedRow& row : WistraMoreRows())
+        ExpectUntouchedSave(row, setuptest::WistraSpec(), kAccountPairs);
+}
+
+TEST_F(UntouchedSave, EveryVideoPageOfTheCameraAndTheFourChannelServerSendsWhatTheDeviceHeld) {
+    for (const UntouchedRow& row : WistraVideoRows())
         ExpectUntouchedSave(row, setuptest::WistraSpec(), kAccountPairs);
 }
 

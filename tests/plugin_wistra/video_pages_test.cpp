@@ -135,9 +135,13 @@ TEST_F(WistraVideo, TheBandwidthLimitGreysRateControlOnTheStreamPageOnly) {
 }
 
 TEST_F(WistraVideo, TheFrameRateSetsTheGovLimit) {
+    // The device's GOV above the limit stays until the user picks a rate.
     ASSERT_NO_FATAL_FAILURE(OpenStream({{"mpeg4_fps", "10"}, {"mpeg4_gov", "30"}}));
     EXPECT_EQ(Hint(), "[0 ...20]");
-    EXPECT_EQ(Gov(), "20");
+    EXPECT_EQ(Gov(), "30");
+    EXPECT_EQ(Control<setup::CNumEdit>(CVideoStreamPage::kIdGov)->Maximum(), 20);
+    Save();
+    EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_gov=30&"), std::string::npos);
     Pick(CVideoStreamPage::kIdFrameRate, "3");
     EXPECT_EQ(Hint(), "[0 ...6]");
     EXPECT_EQ(Gov(), "6");
