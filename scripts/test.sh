@@ -9,13 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${CORVEXA_JOBS:-$(nproc)}
-# Three compile jobs per core: a compile that waits on the disk leaves its core
-# to another, and on a machine shared with other work the scheduler shares a
-# core among runnable jobs, so one job per core would get a third of two cores
-# beside four busy loops. Each job may take 2 GiB at the peak.
-memory_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (2 * 1024 * 1024) ))
-build_jobs=$(( jobs * 3 < memory_jobs ? jobs * 3 : memory_jobs ))
-build_jobs=${CORVEXA_BUILD_JOBS:-$(( build_jobs > 0 ? build_jobs : 1 ))}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Let clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -51,12 +44,50 @@ stage "package check" bash scripts/install-deps.sh
 stage "format check" bash scripts/check-format.sh
 stage "layer check" python3 scripts/check_layers.py
 
+# Chooses build_jobs; needs python3, so runs after the package check.
+choose_build_jobs() {
+    # How busy other work keeps the cores this run may use, in percent, over a second.
+    others_busy=$(python3 - <<'EOF_PY'
+import os, time
+cpus = {f"cpu{n}" for n in os.sched_getaffinity(0)}
+def totals():
+    seen = {}
+    with open("/proc/stat") as stat:
+        for line in stat:
+            fields = line.split()
+            if fields[0] in cpus:
+                ticks = [int(t) for t in fields[1:]]
+                seen[fields[0]] = (sum(ticks), ticks[3] + ticks[4])
+    return seen
+before = totals()
+time.sleep(1)
+after = totals()
+all_ticks = sum(after[c][0] - before[c][0] for c in after)
+idle_ticks = sum(after[c][1] - before[c][1] for c in after)
+print(round(100 * (all_ticks - idle_ticks) / max(all_ticks, 1)))
+EOF_PY
+    )
+    # One compile job per core where the cores are idle: more only add cache misses
+    # (three a core took the streaming library's tree from 64 to 79 s on two idle
+    # cores). Three per core where other work keeps them busy: the scheduler shares
+    # a busy core among the jobs that can run, so one job per core got a third of
+    # two cores beside four busy loops, three get three fifths. Each job may take
+    # 2 GiB at the peak.
+    per_core=$(( others_busy >= 25 ? 3 : 1 ))
+    memory_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (2 * 1024 * 1024) ))
+    build_jobs=$(( jobs * per_core < memory_jobs ? jobs * per_core : memory_jobs ))
+    build_jobs=${CORVEXA_BUILD_JOBS:-$(( build_jobs > 0 ? build_jobs : 1 ))}
+    echo "== $build_jobs compile jobs (other work keeps ${others_busy}% of these $jobs cores busy)"
+}
+
 configure_and_build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" "${common[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$build_jobs" ${targets:+--target $targets}
 }
+
+choose_build_jobs
 
 # One tree builds everything, tests and benchmarks included, and the tests run in it.
 # An optimized tree would only repeat the compile: the same code builds at -O2

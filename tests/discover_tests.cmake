@@ -1,7 +1,7 @@
 # Lists the tests of one folder's test program and writes the CTest file that
 # runs each suite in one process, named <folder>_<file>.<suite>, <file> being
 # the test file that holds it. Run after each link (cmake -P) with:
-#   PROGRAM, FOLDER, OUTPUT, WORKING_DIRECTORY, ENVIRONMENT
+#   PROGRAM, FOLDER, OUTPUT, WORKING_DIRECTORY, ENVIRONMENT, COSTS
 # One process per suite instead of per test: a process of a sanitizer build
 # costs more than a second to start and end. A failing suite's output names
 # each failed test ("[  FAILED  ] Suite.Case"), and scripts/test.sh lists them
@@ -15,6 +15,19 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} could not list its tests (${result}):\n${output}")
 endif()
 file(READ ${listing} json)
+
+# CTest starts the suites with the highest cost first: the seconds a suite took
+# in a measured run (COSTS, "name seconds" per line), so that no long suite is
+# left running alone at the end; a suite not measured yet counts three seconds
+# a test.
+if(EXISTS "${COSTS}")
+  file(STRINGS ${COSTS} cost_lines REGEX "^[^#]")
+  foreach(line IN LISTS cost_lines)
+    if(line MATCHES "^([^ ]+) ([0-9.]+)$")
+      set("seconds_of_${CMAKE_MATCH_1}" ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+endif()
 
 set(script "")
 string(JSON suite_count LENGTH "${json}" testsuites)
@@ -43,9 +56,14 @@ foreach(s RANGE 0 ${last_suite})
   set(name "${FOLDER}_${file}.${suite}")
   # Each test keeps the five minutes it would have alone (some decode whole clips).
   math(EXPR timeout "300 * ${enabled}")
+  if(DEFINED "seconds_of_${name}")
+    set(cost ${seconds_of_${name}})
+  else()
+    math(EXPR cost "3 * ${enabled}")
+  endif()
   string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${suite}.*]==])\n"
                        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "
-                       "TIMEOUT ${timeout} COST ${enabled} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+                       "TIMEOUT ${timeout} COST ${cost} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
   if(enabled EQUAL 0)
     string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
   endif()
