@@ -190,7 +190,7 @@ void CSetupDomePreset::ShowExposure(const SetupReply& reply, bool twelveHour) {
     if (ostrel_)
         ostrelExposure_->ShowSettings(reply, kPresetAeKeys);
     else
-        exposure_->ShowSettings(ReadAeSettings(reply), twelveHour);
+        exposure_->ShowSettings(reply, twelveHour);
 }
 
 void CSetupDomePreset::SetExposureCaption(const QString& caption) {

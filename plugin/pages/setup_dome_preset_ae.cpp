@@ -5,6 +5,7 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/framework/setup_interface.h"
+#include "plugin/pages/keyed_lists.h"
 
 #include <QWidget>
 
@@ -28,6 +29,12 @@ constexpr ModeRule kModeRules[] = {
     {Fill::kAuto, Fill::kAuto, Fill::kReal, Fill::kAuto, Fill::kDashes, 2},
     {Fill::kAuto, Fill::kAuto, Fill::kAuto, Fill::kReal, Fill::kDashes, 0},
 };
+
+// In query order.
+constexpr const char* kDomeAeKeys[kAeValues] = {
+    "ae_mode",     "ae_iris",         "ae_gain",       "ae_shutter",    "ae_bright",
+    "ae_blc",      "ae_slow_shutter", "ae_night_shot", "ae_start_hour", "ae_start_min",
+    "ae_end_hour", "ae_end_min",      "ae_wdr"};
 
 const QString kAutoEntry = QStringLiteral("Auto");
 const QString kDashesEntry = QStringLiteral("--------");
@@ -204,7 +211,14 @@ void CSetupDomePresetAE::OnSelchangeNightShot() {
     EnableTimes(ui::GetCurSel(List(kIdNightShot)) == kNightShotTime);
 }
 
-void CSetupDomePresetAE::ShowSettings(const AeSettings& s, bool twelveHour) {
+void CSetupDomePresetAE::ShowSettings(const SetupReply& reply, bool twelveHour) {
+    ShowValues(ReadAeSettings(reply), twelveHour);
+    for (int i = 0; i < kAeValues; ++i)
+        loaded_[static_cast<size_t>(i)] = DeviceText(reply, kDomeAeKeys[i]);
+    shown_ = Texts();
+}
+
+void CSetupDomePresetAE::ShowValues(const AeSettings& s, bool twelveHour) {
     rememberedIris = s.iris;
     rememberedGain = s.gain;
     rememberedShutter = s.shutter;
@@ -274,13 +288,26 @@ AeSettings CSetupDomePresetAE::Read() const {
             position(kIdWdr)};
 }
 
-QString CSetupDomePresetAE::Query() const {
+CSetupDomePresetAE::AeTexts CSetupDomePresetAE::Texts() const {
     const AeSettings s = Read();
-    return QString::asprintf(
-        "ae_mode=%d&ae_iris=%d&ae_gain=%d&ae_shutter=%d&ae_bright=%d&ae_blc=%d&ae_slow_shutter=%d&"
-        "ae_night_shot=%d&ae_start_hour=%d&ae_start_min=%d&ae_end_hour=%d&ae_end_min=%d&ae_wdr=%d",
-        s.mode, s.iris, s.gain, s.shutter, s.bright, s.blc, s.slowShutter, s.nightShot, s.startHour,
-        s.startMin, s.endHour, s.endMin, s.wdr);
+    const int values[kAeValues] = {s.mode,    s.iris,        s.gain,      s.shutter,   s.bright,
+                                   s.blc,     s.slowShutter, s.nightShot, s.startHour, s.startMin,
+                                   s.endHour, s.endMin,      s.wdr};
+    AeTexts texts;
+    for (int i = 0; i < kAeValues; ++i)
+        texts[static_cast<size_t>(i)] = QString::number(values[i]);
+    return texts;
+}
+
+QString CSetupDomePresetAE::Query() const {
+    const AeTexts texts = Texts();
+    QStringList pairs;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // A control the user left as the load showed it sends the device's own text.
+        const QString& value = texts[i] == shown_[i] ? loaded_[i] : texts[i];
+        pairs << QString::fromLatin1(kDomeAeKeys[i]) + QLatin1Char('=') + value;
+    }
+    return pairs.join(QLatin1Char('&'));
 }
 
 }  // namespace setup

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <array>
+
 class QComboBox;
 
 namespace setup {
@@ -22,6 +24,7 @@ struct AeSettings {
 };
 // The ae_ keys of reply; an absent key reads as 0.
 AeSettings ReadAeSettings(const SetupReply& reply);
+inline constexpr int kAeValues = 13;
 
 class CSetupDomePresetAE : public ui::Dialog {
 public:
@@ -60,10 +63,12 @@ public:
     // The four time boxes are enabled exactly while "Time" is chosen.
     void OnSelchangeNightShot();
 
-    // The host procedure: remembers the positions, runs the mode rule, selects
-    // every list (a position of 255 or more as position 0; one the list lacks
-    // as none, sending the device's value back) and shows the times.
-    void ShowSettings(const AeSettings& settings, bool twelveHour);
+    // The host procedure on reply's ae_ keys: remembers the positions, runs
+    // the mode rule, selects every list (a position of 255 or more as position
+    // 0; one the list lacks as none) and shows the times. Each value then goes
+    // back in the device's own text while its control reads as the load left
+    // it (a 255 or a "2.5" stays as it came).
+    void ShowSettings(const SetupReply& reply, bool twelveHour);
     // 24-hour: the numbers, labels hidden. 12-hour: an hour of 13 or more as
     // hour - 12 beside "PM", a lower one as it is beside "AM".
     void ShowAeTimes(int startHour, int startMin, int endHour, int endMin, bool twelveHour);
@@ -78,9 +83,16 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    using AeTexts = std::array<QString, kAeValues>;
+    void ShowValues(const AeSettings& settings, bool twelveHour);
+    // Read() as the query's texts, in query order.
+    AeTexts Texts() const;
     QComboBox* List(int id) const;
     void EnableTimes(bool enable);
     int ReadHour(int boxId, int halfId) const;
+
+    AeTexts loaded_;  // the device's texts of the last load
+    AeTexts shown_;   // Texts() right after it
 };
 
 }  // namespace setup

@@ -116,7 +116,7 @@ void CSetupVideoAutoExposureVA::PrepareControls() {
 }
 
 void CSetupVideoAutoExposureVA::ShowReply(const SetupReply& reply) {
-    exposure_->ShowSettings(ReadAeSettings(reply), reply.Int("time_format") == 2);
+    exposure_->ShowSettings(reply, reply.Int("time_format") == 2);
 }
 
 bool CSetupVideoAutoExposureVA::MakeSetupQuery(QString& query) {

@@ -61,19 +61,20 @@ TEST_F(AutoExposureVaPage, LoadsAndSavesPositionsAndTimes) {
          {"Manual", "F2.8", "4 DB", "1/30", "--------", "On", "--------", "Time", "On"},
          "app=set&ae_mode=1&ae_iris=3&ae_gain=3&ae_shutter=2&ae_bright=0&ae_blc=1&ae_slow_shutter=0&"
          "ae_night_shot=4&ae_start_hour=13&ae_start_min=5&ae_end_hour=6&ae_end_min=30&ae_wdr=1"},
-        // Positions the lists lack show nothing and go back; 255 and above stand for the first row.
+        // Positions the lists lack show nothing and go back; 255 and above show the first row and go back
+        // too.
         {{"1", "20", "255", "19", "3", "2", "1", "5", "0", "0", "23", "59", "7"},
          {"Manual", "", "-3 DB", "", "", "", "", "", ""},
-         "app=set&ae_mode=1&ae_iris=20&ae_gain=0&ae_shutter=19&ae_bright=3&ae_blc=2&ae_slow_shutter=1&"
+         "app=set&ae_mode=1&ae_iris=20&ae_gain=255&ae_shutter=19&ae_bright=3&ae_blc=2&ae_slow_shutter=1&"
          "ae_night_shot=5&ae_start_hour=0&ae_start_min=0&ae_end_hour=23&ae_end_min=59&ae_wdr=7"},
         {{"6", "1", "1", "1", "1", "0", "0", "0", "1", "2", "3", "4", "0"},
          {"", "", "", "", "", "Off", "", "Auto", "Off"},
          "app=set&ae_mode=6&ae_iris=1&ae_gain=1&ae_shutter=1&ae_bright=1&ae_blc=0&ae_slow_shutter=0&"
          "ae_night_shot=0&ae_start_hour=1&ae_start_min=2&ae_end_hour=3&ae_end_min=4&ae_wdr=0"},
-        // Missing keys and texts that are no number read as 0.
+        // Missing keys and texts that are no number read as 0; the texts go back as they came.
         {{"", "x"},
          {"Auto", "Auto", "Auto", "Auto", "Auto", "Off", "Off", "Auto", "Off"},
-         "app=set&ae_mode=0&ae_iris=0&ae_gain=0&ae_shutter=0&ae_bright=0&ae_blc=0&ae_slow_shutter=0&"
+         "app=set&ae_mode=&ae_iris=x&ae_gain=0&ae_shutter=0&ae_bright=0&ae_blc=0&ae_slow_shutter=0&"
          "ae_night_shot=0&ae_start_hour=0&ae_start_min=0&ae_end_hour=0&ae_end_min=0&ae_wdr=0"},
     };
     const int lists[] = {Ae::kIdMode, Ae::kIdIris,        Ae::kIdGain,      Ae::kIdShutter, Ae::kIdBright,
@@ -88,10 +89,11 @@ TEST_F(AutoExposureVaPage, LoadsAndSavesPositionsAndTimes) {
         EXPECT_EQ(SaveAt(kPath), c.saved);
         EXPECT_TRUE(prompts.empty());
     }
+    // The iris still reads as the load left it ("Auto"), so its device text goes back.
     Pick(Ae::kIdMode, "Bright");
     Pick(Ae::kIdBright, "17");
     EXPECT_EQ(SaveAt(kPath),
-              "app=set&ae_mode=4&ae_iris=0&ae_gain=0&ae_shutter=0&ae_bright=17&ae_blc=0&ae_slow_shutter=0&"
+              "app=set&ae_mode=4&ae_iris=x&ae_gain=0&ae_shutter=0&ae_bright=17&ae_blc=0&ae_slow_shutter=0&"
               "ae_night_shot=0&ae_start_hour=0&ae_start_min=0&ae_end_hour=0&ae_end_min=0&ae_wdr=0");
 }
 

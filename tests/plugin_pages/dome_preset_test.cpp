@@ -232,7 +232,7 @@ TEST_F(DomePresetPage, LoadedPositionsOutsideTheListsGoBackUnchanged) {
         const char* gain;
         const char* mode;
     } cases[] = {
-        // 255 stands for the first row.
+        // 255 shows the first row and goes back as it came.
         {{"1", "255", "255", "0", "0", "0", "0", "2", "0", "0", "0", "0", "0"}, "F1.6", "-3 DB", "Manual"},
         // A mode outside the list only greys the times: the lists stay empty and go back as loaded.
         {{"7", "3", "4", "2", "9", "5", "2", "6", "1", "2", "3", "4", "3"}, "", "", ""},
@@ -243,9 +243,7 @@ TEST_F(DomePresetPage, LoadedPositionsOutsideTheListsGoBackUnchanged) {
         EXPECT_EQ(Combo(Ae::kIdGain)->currentText(), c.gain);
         EXPECT_EQ(Combo(Ae::kIdMode)->currentText(), c.mode);
         Save();
-        std::vector<std::string> sent = c.ae;
-        if (c.ae[1] == "255") sent[1] = sent[2] = "0";
-        EXPECT_EQ(LastSet(kPath), SaveOf(PresetValues("0", "Gate", "5", "1", sent))) << c.ae[0];
+        EXPECT_EQ(LastSet(kPath), SaveOf(PresetValues("0", "Gate", "5", "1", c.ae))) << c.ae[0];
     }
 }
 
