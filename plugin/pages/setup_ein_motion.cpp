@@ -141,6 +141,7 @@ bool CSetupEINMotion::OnInitDialog() {
 
 void CSetupEINMotion::ClearRegions() {
     regions_.clear();
+    texts_.Clear();
     if (auto* list = Item<ui::ReportList>(kIdList)) list->DeleteAllItems();
 }
 
@@ -158,12 +159,14 @@ int CSetupEINMotion::LoadSetup() {
     if (manager != nullptr && ostrel_) manager->SetEditMode(1, 8, 1, 1, 1);
     if (manager != nullptr && !ostrel_) manager->SetEditMode(1, 8, 2, columns, rows);
     // A switch the device holds as neither 0 nor 1 goes back as it came until the user clicks it.
-    ShowCheck(kIdEnable, QString::number(settings.enable));
-    if (ostrel_) ShowCheck(kIdDownFps, QString::number(settings.downFps));
+    const protocol::KeyValueMap& loaded = vmd_.LoadedPairs();
+    ShowCheck(kIdEnable, QString::fromStdWString(loaded.Get(L"md_enable")));
+    if (ostrel_) ShowCheck(kIdDownFps, QString::fromStdWString(loaded.Get(L"md_down_fps")));
     for (const preview::RegionInfo& region : vmd_.Regions()) {
         if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
         AddRegion(region);
     }
+    texts_.Load(loaded, static_cast<int>(regions_.size()));
     return 1;
 }
 
@@ -174,21 +177,27 @@ bool CSetupEINMotion::MakeSetupQuery(QString& query) {
     if (ostrel_) query += QStringLiteral("&md_down_fps=") + CheckText(kIdDownFps);
     query += QStringLiteral("&md_rgn_count=%1").arg(regions_.size());
     // Keys count the rows from 1; names go as typed (the name edit refuses what would split the query).
-    for (size_t row = 0; row < regions_.size(); ++row) {
-        const preview::RegionInfo& r = regions_[row];
-        const int n = static_cast<int>(row) + 1;
+    for (size_t at = 0; at < regions_.size(); ++at) {
+        const preview::RegionInfo& r = regions_[at];
+        const int row = static_cast<int>(at);
         const auto pair = [&](const char* suffix, const QString& value) {
-            query += QLatin1Char('&') + FormatRegionKey(n, suffix) + QLatin1Char('=') + value;
+            query += QLatin1Char('&') + FormatRegionKey(row + 1, suffix) + QLatin1Char('=') + value;
         };
-        pair("_id", QString::number(r.id));
+        const auto number = [&](const char* suffix, int value) {
+            pair(suffix, texts_.Number(row, suffix, value));
+        };
+        number("_id", r.id);
         pair("_name", QString::fromStdWString(r.name));
-        pair("_thre", QString::number(r.threshold));
-        pair("_sen", QString::number(r.sensitivity));
-        pair("_time", QString::number(r.time));
-        pair("_left", QString::number(r.left));
-        pair("_top", QString::number(r.top));
-        pair("_right", QString::number(r.right));
-        pair("_bottom", QString::number(r.bottom));
+        // The page shows the type and kind without changing them: a loaded region keeps the device's.
+        if (texts_.Text(row, "_type")) number("_type", r.type);
+        number("_thre", r.threshold);
+        number("_sen", r.sensitivity);
+        number("_time", r.time);
+        if (const std::optional<QString> kind = texts_.Text(row, "_rgntype")) pair("_rgntype", *kind);
+        number("_left", r.left);
+        number("_top", r.top);
+        number("_right", r.right);
+        number("_bottom", r.bottom);
     }
     return true;
 }
@@ -224,6 +233,7 @@ void CSetupEINMotion::AddRegion(const preview::RegionInfo& region) {
     auto* list = Item<ui::ReportList>(kIdList);
     const int row = list->InsertItem(list->GetItemCount(), QString());
     regions_.push_back(region);
+    texts_.Append();
     if (!ostrel_) list->SetItemText(row, 1, TypeText(region.type));
     WriteRowTexts(row);
 }
@@ -247,6 +257,7 @@ void CSetupEINMotion::RemoveRegion(int id) {
     const int row = FirstRowOf(id);
     if (row < 0) return;
     regions_.erase(regions_.begin() + row);
+    texts_.Erase(row);
     Item<ui::ReportList>(kIdList)->DeleteItem(row);
 }
 
@@ -289,18 +300,18 @@ void CSetupEINMotion::OnDoubleClick() {
     region.time = dialog.time;
     WriteRowTexts(row);
     // The Ostrel device takes the change with the page's save.
-    if (!ostrel_) SendModify(region);
+    if (!ostrel_) SendModify(row);
 }
 
-void CSetupEINMotion::SendModify(const preview::RegionInfo& region) {
-    const QString tail = QStringLiteral(
-                             "method=modify&md_rgn_id=%1&md_rgn_name=%2&md_rgn_thre=%3&md_rgn_sen=%4&"
-                             "md_rgn_time=%5")
-                             .arg(region.id)
-                             .arg(QString::fromStdWString(region.name))
-                             .arg(region.threshold)
-                             .arg(region.sensitivity)
-                             .arg(region.time);
+void CSetupEINMotion::SendModify(int row) {
+    const preview::RegionInfo& region = regions_[static_cast<size_t>(row)];
+    const QString tail =
+        QStringLiteral(
+            "method=modify&md_rgn_id=%1&md_rgn_name=%2&md_rgn_thre=%3&md_rgn_sen=%4&"
+            "md_rgn_time=%5")
+            .arg(texts_.Number(row, "_id", region.id), QString::fromStdWString(region.name),
+                 texts_.Number(row, "_thre", region.threshold),
+                 texts_.Number(row, "_sen", region.sensitivity), texts_.Number(row, "_time", region.time));
     // Taken only with status 200 and, when the reply carries one, res 200.
     const auto send = [&] { return vmd_.SendSet(tail.toStdWString(), nullptr); };
     if (ui::WaitLiveFor(this, send, 0)) return;

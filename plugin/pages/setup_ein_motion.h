@@ -4,13 +4,15 @@
 // region editor sends each change to the device at once through this page's
 // region client), a list of the regions with their settings, one region's
 // name and numbers edited in the "Motion Setting" dialog, and motion
-// detection on or off. Save stores the enable flag and the whole list. While
+// detection on or off. Save stores the enable flag and the whole list, each
+// value the user left as loaded in the device's own text. While
 // the tab is shown the picture and the device's event stream are connected.
 
 #include <vector>
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
+#include "plugin/pages/loaded_region_texts.h"
 #include "plugin/protocol/vardex_vmd.h"
 #include "plugin/video/editor_pages.h"
 
@@ -67,14 +69,15 @@ private:
     int RegionChannel() const { return ostrel_ ? stream_ + 1 : channel_; }
     void OnSelectionChanged();
     void OnDoubleClick();
-    // Sends a region's name and numbers; a refusal is shown and the page reloaded.
-    void SendModify(const preview::RegionInfo& region);
+    // Sends row's name and numbers; a refusal is shown and the page reloaded.
+    void SendModify(int row);
 
     bool ostrel_;
     int channel_ = 1;
     int stream_ = 1;
     protocol::CVardexVMD vmd_;
     std::vector<preview::RegionInfo> regions_;  // one per row
+    LoadedRegionTexts texts_{FormatRegionKey};
     LivePreview preview_;
 };
 

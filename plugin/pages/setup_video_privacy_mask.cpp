@@ -100,6 +100,7 @@ bool CSetupVideoPrivacyMask::OnInitDialog() {
 
 void CSetupVideoPrivacyMask::ClearMasks() {
     masks_.clear();
+    texts_.Clear();
     if (auto* list = Item<ui::ReportList>(kIdList)) list->DeleteAllItems();
 }
 
@@ -115,11 +116,12 @@ int CSetupVideoPrivacyMask::LoadSetup() {
         manager->Dispatcher().SetCoordinateSpace(channel_ - 1, 1, settings.maxWidth, settings.maxHeight);
         manager->SetEditMode(1, 8, 3, settings.maxWidth, settings.maxHeight);
     }
-    ShowCheck(kIdEnable, QString::number(settings.enable));
+    ShowCheck(kIdEnable, QString::fromStdWString(vmd_.LoadedPairs().Get(L"masking_enable")));
     for (const preview::RegionInfo& mask : vmd_.Regions()) {
         if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
         AddMask(mask);
     }
+    texts_.Load(vmd_.LoadedPairs(), static_cast<int>(masks_.size()));
     return 1;
 }
 
@@ -134,18 +136,21 @@ bool CSetupVideoPrivacyMask::MakeSetupQuery(QString& query) {
                 .arg(CheckText(kIdEnable))
                 .arg(masks_.size());
     // Names go as they are: the rename dialog refuses what would split the query.
-    for (size_t row = 0; row < masks_.size(); ++row) {
-        const preview::RegionInfo& m = masks_[row];
-        const int n = static_cast<int>(row) + 1;
+    for (size_t at = 0; at < masks_.size(); ++at) {
+        const preview::RegionInfo& m = masks_[at];
+        const int row = static_cast<int>(at);
         const auto pair = [&](const char* suffix, const QString& value) {
-            query += QLatin1Char('&') + FormatMaskingKey(n, suffix) + QLatin1Char('=') + value;
+            query += QLatin1Char('&') + FormatMaskingKey(row + 1, suffix) + QLatin1Char('=') + value;
         };
-        pair("_id", QString::number(m.id));
+        const auto number = [&](const char* suffix, int value) {
+            pair(suffix, texts_.Number(row, suffix, value));
+        };
+        number("_id", m.id);
         pair("_name", QString::fromStdWString(m.name));
-        pair("_left", QString::number(m.left));
-        pair("_top", QString::number(m.top));
-        pair("_right", QString::number(m.right));
-        pair("_bottom", QString::number(m.bottom));
+        number("_left", m.left);
+        number("_top", m.top);
+        number("_right", m.right);
+        number("_bottom", m.bottom);
     }
     return true;
 }
@@ -171,6 +176,7 @@ void CSetupVideoPrivacyMask::AddMask(const preview::RegionInfo& mask) {
     const int row = list->InsertItem(list->GetItemCount(), QString::number(mask.id));
     list->SetItemText(row, 1, QString::fromStdWString(mask.name));
     masks_.push_back(mask);
+    texts_.Append();
 }
 
 void CSetupVideoPrivacyMask::UpdateMask(const preview::RegionInfo& mask) {
@@ -181,6 +187,7 @@ void CSetupVideoPrivacyMask::RemoveMask(int id) {
     const int row = RowOf(id);
     if (row < 0) return;
     masks_.erase(masks_.begin() + row);
+    texts_.Erase(row);
     Item<ui::ReportList>(kIdList)->DeleteItem(row);
 }
 

@@ -3,12 +3,14 @@
 // resized and deleted on the live picture (the preview's mask editor sends
 // each change to the device at once through this page's region client), a
 // list of the masks with their names, and masking on or off. Save stores the
-// enable flag and the whole list, names included.
+// enable flag and the whole list, names included, each value the user left
+// as loaded in the device's own text.
 
 #include <vector>
 
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
+#include "plugin/pages/loaded_region_texts.h"
 #include "plugin/protocol/vardex_vmd.h"
 #include "plugin/video/editor_pages.h"
 
@@ -59,6 +61,7 @@ private:
     int stream_ = 1;
     protocol::CVardexVMD vmd_;
     std::vector<preview::RegionInfo> masks_;  // one per row
+    LoadedRegionTexts texts_{FormatMaskingKey};
     LivePreview preview_;
 };
 

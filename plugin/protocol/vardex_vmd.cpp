@@ -192,6 +192,7 @@ int CVardexVMD::ReadMotionRegions(const wchar_t* reply) {
         r.kind = pairs.Field(L"md_rgn", k, L"rgntype") == L"roi" ? 1 : 2;
         regions_.push_back(std::move(r));
     }
+    loaded_ = pairs.map;
     return 1;
 }
 
@@ -208,6 +209,7 @@ int CVardexVMD::ReadMasks(const wchar_t* reply) {
         r.kind = kVmdMasks;
         regions_.push_back(std::move(r));
     }
+    loaded_ = pairs.map;
     return 1;
 }
 

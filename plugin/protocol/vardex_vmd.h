@@ -86,6 +86,9 @@ public:
     struct RoiSettings {
         int stream = 0, zoom = 0, left = 0, top = 0, right = 0, bottom = 0;
     };
+    // The pairs of the last accepted load, as the device wrote them: what the
+    // numbers above cannot hold ("2.5", a type the pages do not show) is kept there.
+    const KeyValueMap& LoadedPairs() const { return loaded_; }
     const MotionSettings& Motion() const { return motion_; }
     const MaskSettings& Masks() const { return masks_; }
     const RoiSettings& Roi() const { return roi_; }
@@ -110,6 +113,7 @@ private:
     std::wstring proxyUser_, proxyPassword_;
     int number_ = 0;
     std::vector<RegionInfo> regions_;
+    KeyValueMap loaded_;
     MotionSettings motion_;
     MaskSettings masks_;
     RoiSettings roi_;

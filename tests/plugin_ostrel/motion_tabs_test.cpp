@@ -86,8 +86,9 @@ TEST_F(OstrelMotionTabs, EachTabShowsItsStreamAndCountsItsRegionsByStreamPlusOne
         Save();
         EXPECT_EQ(LastSet(kMotionPath),
                   SaveBody(t.stream + 1,
-                           "&md_rgn1_id=5&md_rgn1_name=Gate&md_rgn1_thre=20&md_rgn1_sen=60&md_rgn1_time=5"
-                           "&md_rgn1_left=40&md_rgn1_top=30&md_rgn1_right=120&md_rgn1_bottom=90"));
+                           "&md_rgn1_id=5&md_rgn1_name=Gate&md_rgn1_type=2&md_rgn1_thre=20&md_rgn1_sen=60"
+                           "&md_rgn1_time=5&md_rgn1_rgntype=roi&md_rgn1_left=40&md_rgn1_top=30&md_rgn1_right="
+                           "120&md_rgn1_bottom=90"));
     }
     // Hiding disconnects the picture only (each motion tab hides; they share the channel).
     live_.order.clear();
@@ -137,10 +138,11 @@ TEST_F(OstrelMotionTabs, TheListHasFourColumnsAndEditsWaitForTheSave) {
     EXPECT_EQ(
         LastSet(kMotionPath),
         SaveBody(
-            3, "&md_rgn1_id=5&md_rgn1_name=Yard&md_rgn1_thre=33&md_rgn1_sen=60&md_rgn1_time=5&md_rgn1_left=" +
-                   std::to_string(moved.left) + "&md_rgn1_top=" + std::to_string(moved.top) +
-                   "&md_rgn1_right=" + std::to_string(moved.right) +
-                   "&md_rgn1_bottom=" + std::to_string(moved.bottom)));
+            3,
+            "&md_rgn1_id=5&md_rgn1_name=Yard&md_rgn1_type=2&md_rgn1_thre=33&md_rgn1_sen=60&md_rgn1_time=5"
+            "&md_rgn1_rgntype=roi&md_rgn1_left=" +
+                std::to_string(moved.left) + "&md_rgn1_top=" + std::to_string(moved.top) + "&md_rgn1_right=" +
+                std::to_string(moved.right) + "&md_rgn1_bottom=" + std::to_string(moved.bottom)));
 }
 
 TEST_F(OstrelMotionTabs, TheSharedMaskPageSavesNothingInThisWindow) {

@@ -115,10 +115,11 @@ TEST_F(MotionPage, LoadsTheGridAndRegionsAndSavesThemByRow) {
          TwoRegions(),
          {20, 10},
          {{"Gate", "Include", "20", "60", "5"}, {"Yard", "Exclude", "30", "70", "9"}},
-         "app=set&method=save&ch=1&md_enable=1&md_rgn_count=2&md_rgn1_id=7&md_rgn1_name=Gate&md_rgn1_thre=20&"
-         "md_rgn1_sen=60&md_rgn1_time=5&md_rgn1_left=1&md_rgn1_top=1&md_rgn1_right=4&md_rgn1_bottom=3&"
-         "md_rgn2_id=3&md_rgn2_name=Yard&md_rgn2_thre=30&md_rgn2_sen=70&md_rgn2_time=9&md_rgn2_left=10&"
-         "md_rgn2_top=5&md_rgn2_right=15&md_rgn2_bottom=8"},
+         "app=set&method=save&ch=1&md_enable=1&md_rgn_count=2&md_rgn1_id=7&md_rgn1_name=Gate&md_rgn1_type=1&"
+         "md_rgn1_thre=20&md_rgn1_sen=60&md_rgn1_time=5&md_rgn1_rgntype=grid&md_rgn1_left=1&md_rgn1_top=1&"
+         "md_rgn1_right=4&md_rgn1_bottom=3&md_rgn2_id=3&md_rgn2_name=Yard&md_rgn2_type=3&md_rgn2_thre=30&"
+         "md_rgn2_sen=70&md_rgn2_time=9&md_rgn2_rgntype=grid&md_rgn2_left=10&md_rgn2_top=5&md_rgn2_right=15&"
+         "md_rgn2_bottom=8"},
         {"no grid size, no regions",
          {{"md_enable", "0"}, {"md_rgn_count", "0"}},
          {10, 8},
@@ -144,8 +145,9 @@ TEST_F(MotionPage, LoadsTheGridAndRegionsAndSavesThemByRow) {
           {"md_rgn1_bottom", "2"}},
          {10, 8},
          {{"A b", "Exclude", "1", "2", "3"}},
-         "app=set&method=save&ch=1&md_enable=1&md_rgn_count=1&md_rgn1_id=4&md_rgn1_name=A b&md_rgn1_thre=1&"
-         "md_rgn1_sen=2&md_rgn1_time=3&md_rgn1_left=0&md_rgn1_top=0&md_rgn1_right=2&md_rgn1_bottom=2"},
+         "app=set&method=save&ch=1&md_enable=1&md_rgn_count=1&md_rgn1_id=4&md_rgn1_name=A b&md_rgn1_type=2&"
+         "md_rgn1_thre=1&md_rgn1_sen=2&md_rgn1_time=3&md_rgn1_left=0&md_rgn1_top=0&md_rgn1_right=2&"
+         "md_rgn1_bottom=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +327,7 @@ TEST_F(MotionPage, MotionSettingRenamesAndSendsTheModify) {
     EXPECT_NE(Dialog().Popup()->Text(), "Saving failed. Try again please.");
     Save();
     EXPECT_NE(LastSet(kMotionPath)
-                  .find("md_rgn2_id=3&md_rgn2_name=Backyard1x&md_rgn2_thre=45&md_rgn2_sen=8&"
+                  .find("md_rgn2_id=3&md_rgn2_name=Backyard1x&md_rgn2_type=3&md_rgn2_thre=45&md_rgn2_sen=8&"
                         "md_rgn2_time=120&"),
               std::string::npos);
 
@@ -333,6 +335,38 @@ TEST_F(MotionPage, MotionSettingRenamesAndSendsTheModify) {
     const size_t before = Device().Requests().size();
     EXPECT_TRUE(EditRow(0, [&](Info& info) { info.Item<QAbstractButton>(ui::kIdCancel)->click(); }));
     EXPECT_EQ(Device().Requests().size(), before);
+}
+
+// What the records cannot hold (a "60.5", a type and kind the page only shows)
+// goes back as the device wrote it; Motion Setting changes its own values only.
+TEST_F(MotionPage, ValuesTheUserLeftGoBackAsTheDeviceWroteThem) {
+    Values values = TwoRegions();
+    const Values unusual = {{"md_enable", "2.5"},     {"md_rgn1_id", "07"},       {"md_rgn1_sen", "60.5"},
+                            {"md_rgn1_left", "1.25"}, {"md_rgn2_type", "1.5"},    {"md_rgn2_thre", "30.5"},
+                            {"md_rgn2_time", ""},     {"md_rgn2_rgntype", "roi"}, {"md_rgn2_bottom", "8.75"}};
+    for (const auto& [key, value] : unusual)
+        setuptest::SetValue(values, key, value);
+    ASSERT_NE(Show(values), nullptr);
+    Values held = values;
+    held.insert(held.end(), {{"method", "save"}, {"ch", "1"}});
+    size_t mark = Mark();
+    Save();
+    // method, ch, md_enable, md_rgn_count and eleven keys per region.
+    EXPECT_EQ(SetPairsSince(mark, kMotionPath).size(), 26u);
+    EXPECT_EQ(SentUnlikeHeld(mark, kMotionPath, held), std::vector<std::string>());
+
+    EXPECT_TRUE(EditRow(1, [&](Info& info) {
+        info.SetDlgItemText(Info::kIdThreshold, "45");
+        info.Item<QAbstractButton>(ui::kIdOk)->click();
+    }));
+    EXPECT_EQ(
+        Device().Bodies(kMotionPath, "app=set").back(),
+        "app=set&ch=1&method=modify&md_rgn_id=3&md_rgn_name=Yard&md_rgn_thre=45&md_rgn_sen=70&md_rgn_time=");
+    setuptest::SetValue(held, "md_rgn2_thre", "45");
+    mark = Mark();
+    Save();
+    EXPECT_EQ(SetPairsSince(mark, kMotionPath).size(), 26u);
+    EXPECT_EQ(SentUnlikeHeld(mark, kMotionPath, held), std::vector<std::string>());
 }
 
 TEST_F(MotionPage, AnExcludeRegionGreysItsNumbers) {
