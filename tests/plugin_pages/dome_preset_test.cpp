@@ -19,6 +19,7 @@ namespace dome_preset_test {
 using Page = setup::CSetupDomePreset;
 using Info = setup::CSetupDomePresetInfo;
 using Ae = setup::CSetupDomePresetAE;
+using setuptest::ReplyOf;
 using setuptest::Values;
 
 constexpr const char* kPath = "/ptz/preset.php";
@@ -38,14 +39,6 @@ Values PresetValues(const std::string& number, const std::string& title, const s
     for (size_t i = 0; i < ae.size(); ++i)
         values.emplace_back(kAeKeys[i], ae[i]);
     return values;
-}
-
-// "res=200&key=value..." of values.
-std::string ReplyOf(const Values& values) {
-    std::string text = "res=200";
-    for (const auto& [key, value] : values)
-        text += "&" + key + "=" + value;
-    return text;
 }
 
 // The save's query of a preset shown as values.

@@ -12,6 +12,7 @@
 namespace dome_tour_test {
 
 using Page = setup::CSetupDomeTour;
+using setuptest::ReplyOf;
 using setuptest::Values;
 
 constexpr const char* kPath = "/ptz/tour.php";
@@ -20,13 +21,6 @@ Values Tour(const std::string& number, const std::string& title, const std::stri
             const std::string& speed = "4") {
     return {{"tour_number", number}, {"tour_title", title},      {"tour_type", "1"},
             {"tour_speed", speed},   {"tour_event_enable", "1"}, {"tour_tourlist", steps}};
-}
-
-std::string ReplyOf(const Values& values) {
-    std::string text = "res=200";
-    for (const auto& [key, value] : values)
-        text += "&" + key + "=" + value;
-    return text;
 }
 
 // The tokens of steps, then empty steps up to 42.

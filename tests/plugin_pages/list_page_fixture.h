@@ -34,6 +34,14 @@ inline std::string SetQuery(std::span<const KeyedId> lists, const std::vector<st
     return query;
 }
 
+// "res=200&key=value..." of values: a device's accepted reply.
+inline std::string ReplyOf(const Values& values) {
+    std::string reply = "res=200";
+    for (const auto& [key, value] : values)
+        reply += "&" + key + "=" + value;
+    return reply;
+}
+
 class ListPageTest : public PardeenPageTest {
 protected:
     // A device with one configuration value set, holding page values at path.

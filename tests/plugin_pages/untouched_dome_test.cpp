@@ -26,6 +26,7 @@ using Info = setup::CSetupDomePresetInfo;
 using Ae = setup::CSetupDomePresetAE;
 using Pattern = setup::CSetupDomePattern;
 using Zones = setup::CSetupDomePrivacyZone;
+using setuptest::ReplyOf;
 using setuptest::Values;
 
 constexpr const char* kPresetPath = "/ptz/preset.php";
@@ -43,13 +44,6 @@ Values PresetValues(const std::vector<std::string>& values) {
     for (size_t i = 0; i < values.size(); ++i)
         out.emplace_back(kPresetKeys[i], values[i]);
     return out;
-}
-
-std::string ReplyOf(const Values& values) {
-    std::string reply = "res=200";
-    for (const auto& [key, value] : values)
-        reply += "&" + key + "=" + value;
-    return reply;
 }
 
 struct PresetCase {
