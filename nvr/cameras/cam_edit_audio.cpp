@@ -31,9 +31,8 @@ void CCamEditAudio::ClearFields() {
 }
 
 void CCamEditAudio::TakeFields(CAEncoder& encoder) {
-    std::string chosen;
-    if (ChosenItem(kBitrateId, chosen)) encoder.bitrate = chosen;
-    if (ChosenItem(kSampleRateId, chosen)) encoder.samplerate = chosen;
+    TakeChosenItem(kBitrateId, encoder.bitrate);
+    TakeChosenItem(kSampleRateId, encoder.samplerate);
 }
 
 }  // namespace nvr

@@ -138,8 +138,7 @@ int CCamEditEncoderTab<Detail, Sources>::ApplyControls() {
     if (encoder == nullptr) return 1;
     encoder->tok.name = GetCtrlTextA(*this, layout_.name);
     encoder->codecs.index = SelectedRow(*this, layout_.codec);
-    std::string codec;
-    if (ChosenItem(layout_.codec, codec)) encoder->codecs.value = codec;
+    TakeChosenItem(layout_.codec, encoder->codecs.value);
     TakeFields(*encoder);
     return 1;
 }

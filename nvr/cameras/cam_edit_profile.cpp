@@ -131,8 +131,10 @@ int CCamEditProfile::ApplyControls() {
     if (working_ == nullptr || shown_ < 0 || shown_ >= working_->Count()) return 1;
     for (int member = 0; member < kProfileMembers; ++member) {
         const int row = SelectedRow(*this, kMemberListIds[member]);
-        if (row >= 0 && row < static_cast<int>(items_[member].size()))
-            working_->profiles[shown_].members[member] = items_[member][row];
+        CTok& current = working_->profiles[shown_].members[member];
+        // The item that shows the member in another case leaves the recorder's spelling.
+        if (row >= 0 && row < static_cast<int>(items_[member].size()) && !(items_[member][row] == current))
+            current = items_[member][row];
     }
     return 1;
 }

@@ -63,4 +63,9 @@ bool CCamEditTab::ChosenItem(int id, std::string& text) const {
     return GetComboTextA(Item<QComboBox>(id), SelectedRow(*this, id), text);
 }
 
+void CCamEditTab::TakeChosenItem(int id, std::string& value) const {
+    std::string chosen;
+    if (ChosenItem(id, chosen) && !EqualsNoCase(chosen, value)) value = chosen;
+}
+
 }  // namespace nvr

@@ -39,6 +39,10 @@ protected:
     void ListTabItems(int id, const std::vector<std::string>& items, const std::string& current);
     // The chosen item's text of list id; false (text empty) without a choice.
     bool ChosenItem(int id, std::string& text) const;
+    // The chosen item of list id into value, unless it is value in another
+    // case (ListTabItems shows such a value by that item): the recorder's own
+    // spelling stays until the user picks another item.
+    void TakeChosenItem(int id, std::string& value) const;
 
 private:
     CCamEdit& owner_;

@@ -49,7 +49,7 @@ void CCamEditVideo::TakeFields(CVEncoder& encoder) {
     std::string chosen;
     if (ChosenItem(kQualityId, chosen)) encoder.quality.value = IntOfValue(chosen);
     encoder.bitrate = IntOfValue(GetCtrlTextA(*this, kBitrateId));
-    if (ChosenItem(kResolutionId, chosen)) encoder.resolution = chosen;
+    TakeChosenItem(kResolutionId, encoder.resolution);
     if (ChosenItem(kFrameRateId, chosen)) encoder.framerate = IntOfValue(chosen);
 }
 

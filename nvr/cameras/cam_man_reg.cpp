@@ -174,7 +174,6 @@ void CBasicCamManReg::FillSlot(int slot) {
     CRegisteredCam& cam = edited_[slot];
     cam.Reset();
     loaded_[slot].Reset();
-    heldNames_[slot] = {};
     const int channel = slot + 1;
     const auto value = [&](const char* field) -> const std::string& {
         return GetValue(CamManRegKey(channel, field));
@@ -185,7 +184,7 @@ void CBasicCamManReg::FillSlot(int slot) {
     // The name is a C text: one that decodes to a NUL first is no name.
     cam.name = std::string(UrlDecode(value("name").c_str()).c_str());
     if (cam.name.empty()) cam.name = cam.model;
-    heldNames_[slot] = {value("name"), cam.name};
+    cam.heldName = {true, value("name"), cam.name};
     cam.address = value("address");
     cam.port = IntOfValue(value("port"));
     cam.user = value("user");
@@ -260,10 +259,10 @@ int CBasicCamManReg::ApplyControls() {
         const CRegisteredCam& cam = edited_[slot];
         const int channel = slot + 1;
         // A name the user left goes back in the recorder's own text, empty too (the list shows the model).
-        const bool nameLeft = cam.registered && cam.name == heldNames_[slot].shown;
-        std::string name = nameLeft ? heldNames_[slot].text : UrlEncode(cam.name);
+        const bool nameLeft = cam.registered && cam.heldName.held && cam.name == cam.heldName.shown;
+        std::string name = nameLeft ? cam.heldName.text : UrlEncode(cam.name);
         if (name.empty() && !nameLeft) name = cam.model;
-        sentNames_[slot] = {name, cam.name};
+        sentNames_[slot] = name;
         const std::pair<const char*, std::string> values[] = {
             {"name", name},
             {"address", cam.address},
@@ -293,8 +292,9 @@ int CBasicCamManReg::SaveSetup() {
     const int result = CSubSetup::SaveSetup();
     if (result == kReplyOk)
         for (int slot = 0; slot < kSlots; ++slot) {
-            loaded_[slot].CopyFrom(edited_[slot]);
-            heldNames_[slot] = sentNames_[slot];
+            CRegisteredCam& cam = edited_[slot];
+            if (cam.registered) cam.heldName = {true, sentNames_[slot], cam.name};
+            loaded_[slot].CopyFrom(cam);
         }
     return result;
 }
@@ -409,7 +409,6 @@ void CBasicCamManReg::SwapSlots(int first, int second) {
     held.CopyFrom(edited_[second]);
     edited_[second].CopyFrom(edited_[first]);
     edited_[first].CopyFrom(held);
-    std::swap(heldNames_[first], heldNames_[second]);
     list_->SwapRows(first, second);
 }
 

@@ -147,14 +147,8 @@ private:
     // What each item of the PTZ cell stands for ("Not Use": an empty one).
     std::vector<CTok> ptzItems_;
     std::vector<std::pair<std::string, std::string>> writeValues_;
-    // A channel's name as the recorder holds it (encoded, maybe empty) and as the page shows it; a name
-    // still shown so goes back in that text. sentNames_: the same of the last write, held once saved.
-    struct HeldName {
-        std::string text;
-        std::string shown;
-    };
-    std::array<HeldName, kSlots> heldNames_;
-    std::array<HeldName, kSlots> sentNames_;
+    // Each channel's name as the last write put it, the recorder's once saved.
+    std::array<std::string, kSlots> sentNames_;
 };
 
 }  // namespace nvr

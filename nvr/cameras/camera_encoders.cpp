@@ -1,6 +1,7 @@
 #include "nvr/cameras/camera_encoders.h"
 
 #include "nvr/cameras/camera_lists.h"
+#include "nvr/pages/page_controls.h"
 
 namespace nvr {
 
@@ -77,8 +78,10 @@ void CVEncoder::Read(const TokenTable* tokens, int n) {
     ReadEncoderCodecs(*this, tokens, n, codecs);
     quality.minimum = FindInt(tokens, EncoderKey(n, "quality_min"));
     quality.maximum = FindInt(tokens, EncoderKey(n, "quality_max"));
-    quality.value = FindInt(tokens, EncoderKey(n, "quality"));
-    bitrate = FindInt(tokens, EncoderKey(n, "bitrate"));
+    qualityText = FindValue(tokens, EncoderKey(n, "quality"));
+    quality.value = IntOfValue(qualityText);
+    bitrateText = FindValue(tokens, EncoderKey(n, "bitrate"));
+    bitrate = IntOfValue(bitrateText);
     for (size_t i = 0; i < resolutions.size(); ++i) {
         const std::string word = kVideoCodecWords[i];
         SplitList(FindValue(tokens, EncoderKey(n, word + "_resolution_list")), resolutions[i].items);
@@ -86,7 +89,8 @@ void CVEncoder::Read(const TokenTable* tokens, int n) {
         framerates[i].maximum = FindInt(tokens, EncoderKey(n, word + "_framerate_max"));
     }
     resolution = FindValue(tokens, EncoderKey(n, "resolution"));
-    framerate = FindInt(tokens, EncoderKey(n, "framerate"));
+    framerateText = FindValue(tokens, EncoderKey(n, "framerate"));
+    framerate = IntOfValue(framerateText);
 }
 
 void CVEncoder::CopyFrom(const CVEncoder& other) {
@@ -99,6 +103,9 @@ void CVEncoder::CopyFrom(const CVEncoder& other) {
     resolution = other.resolution;
     framerates = other.framerates;
     framerate = other.framerate;
+    qualityText = other.qualityText;
+    bitrateText = other.bitrateText;
+    framerateText = other.framerateText;
 }
 
 bool CVEncoder::operator==(const CVEncoder& other) const {

@@ -72,6 +72,11 @@ public:
     std::string resolution;
     std::array<CRangeValue, 3> framerates;  // by VideoCodecOptions, minimum and maximum
     int framerate = 0;
+    // The recorder's own texts of quality, bit rate and frame rate: a write
+    // sends each back while its number still reads the same ("4.5" stays).
+    std::string qualityText;
+    std::string bitrateText;
+    std::string framerateText;
 };
 
 class CAEncoder : public CParseUtil {

@@ -4,10 +4,16 @@
 #include "nvr/cameras/camera_encoders.h"
 #include "nvr/cameras/camera_profiles.h"
 #include "nvr/core/setup_protocol.h"
+#include "nvr/pages/page_controls.h"
 
 namespace nvr {
 
 namespace {
+
+// The recorder's text of a number while the number still reads so; else the number.
+std::string CameraNumberAsHeld(int value, const std::string& held) {
+    return !held.empty() && IntOfValue(held) == value ? held : std::to_string(value);
+}
 
 int SendCameraRecord(CBaseMainDlg& main, int readCode, const CameraAccount& camera,
                      const CameraValues& values) {
@@ -17,14 +23,15 @@ int SendCameraRecord(CBaseMainDlg& main, int readCode, const CameraAccount& came
 }  // namespace
 
 int WriteVideoEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CVEncoder& encoder) {
-    return SendCameraRecord(main, kVideoEncodersCode, camera,
-                            {{"encoder_token", encoder.tok.token},
-                             {"encoder_name", encoder.tok.name},
-                             {"encoder_codec", encoder.codecs.value},
-                             {"encoder_resolution", encoder.resolution},
-                             {"encoder_quality", std::to_string(encoder.quality.value)},
-                             {"encoder_bitrate", std::to_string(encoder.bitrate)},
-                             {"encoder_framerate", std::to_string(encoder.framerate)}});
+    return SendCameraRecord(
+        main, kVideoEncodersCode, camera,
+        {{"encoder_token", encoder.tok.token},
+         {"encoder_name", encoder.tok.name},
+         {"encoder_codec", encoder.codecs.value},
+         {"encoder_resolution", encoder.resolution},
+         {"encoder_quality", CameraNumberAsHeld(encoder.quality.value, encoder.qualityText)},
+         {"encoder_bitrate", CameraNumberAsHeld(encoder.bitrate, encoder.bitrateText)},
+         {"encoder_framerate", CameraNumberAsHeld(encoder.framerate, encoder.framerateText)}});
 }
 
 int WriteAudioEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CAEncoder& encoder) {

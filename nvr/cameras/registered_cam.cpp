@@ -29,6 +29,7 @@ void CRegisteredCam::Reset() {
     accessible = 0;
     registered = 0;
     lanPort = -1;
+    heldName = {};
     device.reset();
     profileList.reset();
     profileDetail.reset();
@@ -50,6 +51,7 @@ void CRegisteredCam::CopyFrom(const CRegisteredCam& source) {
     accessible = source.accessible;
     registered = source.registered;
     lanPort = source.lanPort;
+    heldName = source.heldName;
     CopyCached(device, source.device);
     CopyCached(profileList, source.profileList);
     CopyCached(profileDetail, source.profileDetail);

@@ -41,6 +41,16 @@ public:
     int registered = 0;
     int lanPort = -1;
 
+    // A camera the recorder holds: its name in the recorder's own text (maybe
+    // empty) and as the page shows that text. While the name is shown so it
+    // goes back in that text. It moves with the camera; Equals leaves it out.
+    struct HeldName {
+        bool held = false;
+        std::string text;
+        std::string shown;
+    };
+    HeldName heldName;
+
     std::unique_ptr<CDevice> device;
     std::unique_ptr<CProfileList> profileList;
     std::unique_ptr<CProfileDetail> profileDetail;

@@ -2,6 +2,7 @@
 // shows, what the details, removing, renaming and moving do to the cameras,
 // and the exact write of all 32 channels that Apply sends.
 
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -112,6 +113,9 @@ nvrtest::FakeCamera RegCamera(const RegSlot& slot) {
     camera.user = slot.user;
     camera.password = slot.password;
     camera.profiles = {nvrtest::ProfileEntry(slot.token, slot.profile, "", "", "", "", "")};
+    // Something for the camera edit window's Video tab to change.
+    camera.videoSources = {nvrtest::TokenEntry("VS1", "Lens")};
+    camera.videoEncoders = {nvrtest::VideoEncoderEntry("VE1", "Main", "3", "25")};
     return camera;
 }
 
@@ -155,7 +159,7 @@ protected:
         device.SetTable(kRegRead, RegTable(cams));
         // Each camera on the recorder, so that selecting it reads its stream settings.
         for (const auto& cam : cams)
-            if (cam && !cam->name.empty()) nvrtest::AddCamera(device, RegCamera(*cam));
+            if (cam && !cam->address.empty()) nvrtest::AddCamera(device, RegCamera(*cam));
         device.SetTable(
             kEasyRead,
             {{"enable", easy}, {"user", "a"}, {"password", "b"}, {"location_enable", "0"}, {"location", ""}});
@@ -427,6 +431,77 @@ TEST_F(CamManRegPage, DraggingMovesCameras) {
                         << i;
             },
             told, RegBody(moved), c.easy);
+    }
+}
+
+// The control with that id in window itself (direct == true) or inside one
+// of its children; the first when several are.
+QWidget* RegCtrlOf(QWidget* window, int id, bool direct) {
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        const QVariant value = child->property("corvexaCtrlId");
+        if (value.isValid() && value.toInt() == id && (child->parentWidget() == window) == direct)
+            return child;
+    }
+    return nullptr;
+}
+
+// Opens the camera edit window on the selected camera, renames its first
+// video encoder there, applies and closes it through the strip's button
+// (whose id the Network tab's button shares).
+void RenameEncoderInCamEdit(QWidget* page) {
+    bool edited = false;
+    nvrtest::WhenModalOtherThan(page->window(), [&edited](QWidget* dialog) {
+        // No early return: the window must reach its close button, or the test would wait on it.
+        QWidget* video = RegCtrlOf(dialog, 1, true);
+        if (video != nullptr) nvrtest::ClickWidget(video);
+        auto* name = nvrtest::FindCtrl<QLineEdit>(dialog, 1012);
+        QWidget* apply = RegCtrlOf(dialog, 5, true);
+        edited = name != nullptr && apply != nullptr;
+        if (edited) {
+            name->setText("Main 2");
+            nvrtest::ClickWidget(apply);
+        }
+        QWidget* close = RegCtrlOf(dialog, 4, false);
+        EXPECT_NE(close, nullptr);
+        if (close != nullptr) nvrtest::ClickWidget(close);
+    });
+    nvrtest::ClickCtrl(page, 2);
+    EXPECT_TRUE(edited);
+}
+
+// Cameras the recorder holds without a name go back nameless, whether dragged
+// onto a free channel or changed in the camera edit window, on the 16- and
+// the 32-channel recorder (its last channel too).
+TEST_F(CamManRegPage, ANamelessCameraMovedOrEditedGoesBackNameless) {
+    for (const int channels : {16, 32}) {
+        SCOPED_TRACE(channels);
+        std::array<std::optional<RegSlot>, 32> cams;
+        cams[0] = Cam("", "127.0.0.21");
+        cams[channels - 1] = Cam("", "127.0.0.22");
+        cams[channels - 1]->model = "Last";
+        auto held = cams;
+        for (auto& slot : held)
+            if (slot) slot->nameAsHeld = true;
+
+        auto moved = held;
+        moved[2] = moved[0];
+        moved[0].reset();
+        RunReg(
+            cams,
+            [](QWidget* page) {
+                SelectRegRow(page, 0);
+                DragRegRow(page, 0, 2);
+                EXPECT_EQ(RegRow(page, 2)[1], "AC-1");
+            },
+            {}, RegBody(moved), "0", channels);
+
+        RunReg(
+            cams,
+            [channels](QWidget* page) {
+                SelectRegRow(page, channels - 1);
+                RenameEncoderInCamEdit(page);
+            },
+            {}, RegBody(held), "0", channels);
     }
 }
 

@@ -6,7 +6,9 @@
 // holds "&" or "="): Apply
 // without an edit writes every key exactly as the recorder held it (or
 // nothing), and one edit changes its keys alone. The 32-channel recorder
-// gets the rows of the pages sized by the channel count.
+// gets the rows of the pages sized by the channel count. The camera edit
+// window (the same in both builds) writes nothing untouched and, for one
+// edit, one record with only that key changed.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <set>
 
 #include "platform/text/helpers.h"
+#include "tests/nvr/cam_edit_fixture.h"
 #include "tests/nvr/event_page_helpers.h"
 
 namespace untouched_save_test {
@@ -125,19 +128,21 @@ Pairs RegistrationKeys() {
     return pairs;
 }
 
+// An edit: text typed into the edit id.
+std::function<void(QWidget*)> TypeInto(int id, const char* text) {
+    return [id, text](QWidget* page) {
+        auto* edit = nvrtest::FindCtrl<QLineEdit>(page, id);
+        ASSERT_NE(edit, nullptr) << "no edit " << id;
+        edit->setText(text);
+    };
+}
+
 std::vector<UntouchedNvrRow> Rows() {
     using nvrtest::EventTable;
     using nvrtest::Pick;
     using nvrtest::PickInCell;
     using nvrtest::TypeAddress;
     using nvrtest::TypeInCell;
-    const auto type = [](int id, const char* text) {
-        return [id, text](QWidget* page) {
-            auto* edit = nvrtest::FindCtrl<QLineEdit>(page, id);
-            ASSERT_NE(edit, nullptr) << "no edit " << id;
-            edit->setText(text);
-        };
-    };
     const auto press = [](int id) { return [id](QWidget* page) { nvrtest::ClickCtrl(page, id); }; };
     const auto dwell = [](int row) {
         return [row](QWidget* page) { TypeInCell(EventTable(page), row, 2, "30"); };
@@ -238,7 +243,7 @@ std::vector<UntouchedNvrRow> Rows() {
           {"wireless_enc_type", "9"},
           {"wireless_key", ""},
           {"wireless_dhcp_server", "2"}},
-         type(1012, "corvexa"),
+         TypeInto(1012, "corvexa"),
          {{"wireless_ssid", "corvexa"}},
          "network_port=2\r\noptions=WIRELESS\r\n"},
         // Unchanged, the page sends nothing: a write of the HTTP port moves the recorder's web server.
@@ -251,7 +256,7 @@ std::vector<UntouchedNvrRow> Rows() {
           {"web_start_port", "59984"},
           {"web_end_port", ""},
           {"arp_enable", "2"}},
-         type(1089, "nvr9"),
+         TypeInto(1089, "nvr9"),
          {{"hostname", "nvr9"}},
          nullptr,
          true},
@@ -265,7 +270,7 @@ std::vector<UntouchedNvrRow> Rows() {
              nvrtest::TypeCell(table, QPoint(table->width() / 2, 3 * rowHeight + rowHeight / 2), "10.0.0.3");
          },
          {{"ipfilter_ip3", "10.0.0.3"}}},
-        {"SMTP", 1040500, smtp, type(1092, "cam@example.com"), {{"smtp_sender", "cam@example.com"}}},
+        {"SMTP", 1040500, smtp, TypeInto(1092, "cam@example.com"), {{"smtp_sender", "cam@example.com"}}},
         {"Notification Server",
          1040600,
          {{"noti_server_enable", "2"},
@@ -274,7 +279,7 @@ std::vector<UntouchedNvrRow> Rows() {
           {"noti_server_port", "0"},
           {"noti_server_user", ""},
           {"noti_server_pass", "p"}},
-         type(1098, "events.example.com"),
+         TypeInto(1098, "events.example.com"),
          {{"noti_server_url", "events.example.com"}}},
         {"DDNS",
          1040700,
@@ -291,12 +296,12 @@ std::vector<UntouchedNvrRow> Rows() {
         {"UPnP",
          1040800,
          {{"upnp_enable", "2"}, {"upnp_friendly_name", ""}},
-         type(1075, "desk"),
+         TypeInto(1075, "desk"),
          {{"upnp_friendly_name", "desk"}}},
         {"QoS",
          1040900,
          {{"dscp_stream", "0"}, {"dscp_event", "63"}, {"dscp_management", ""}},
-         type(1085, "7"),
+         TypeInto(1085, "7"),
          {{"dscp_stream", "7"}}},
         {"NAT Traversal",
          1041000,
@@ -311,12 +316,12 @@ std::vector<UntouchedNvrRow> Rows() {
         {"Bonjour",
          1041200,
          {{"bonjour_enable", "01"}, {"bonjour_friendly_name", "a b"}},
-         type(1075, "desk"),
+         TypeInto(1075, "desk"),
          {{"bonjour_friendly_name", "desk"}}},
         {"Easy Install",
          1010100,
          {{"enable", "TRUE"}, {"user", ""}, {"password", "p q"}, {"location_enable", "1"}, {"location", ""}},
-         type(1072, "cam"),
+         TypeInto(1072, "cam"),
          {{"user", "cam"}}},
         {"Camera Registration", 1010200, RegistrationKeys(), nullptr, {}},
         {"Camera Status", 1010300, {{"total_bps", "0"}}, nullptr, {}, nullptr, true},
@@ -349,11 +354,11 @@ std::vector<UntouchedNvrRow> Rows() {
           {"storage1_pw", "p%q"}},
          nullptr,
          {}},
-        {"Record", 1020200, RecordKeys(16), type(1096, "7"), {{"ch1_pre_time", "7"}}, nullptr, false, 1},
+        {"Record", 1020200, RecordKeys(16), TypeInto(1096, "7"), {{"ch1_pre_time", "7"}}, nullptr, false, 1},
         {"Record",
          1020200,
          RecordKeys(32),
-         type(1097, "0"),
+         TypeInto(1097, "0"),
          {{"ch1_post_time", "0"}},
          kThirtyTwoChannels,
          false,
@@ -495,6 +500,127 @@ TEST_F(UntouchedSave, EveryPageWritesWhatTheRecorderHeldAndAnEditChangesOnlyItsK
             SCOPED_TRACE("one edit");
             ExpectOneWrite(ApplyOn(r, r.edit), r, With(r.held, r.changed), r.changed);
         }
+    }
+}
+
+// The camera behind the camera edit window (one window in both builds) with
+// values its tabs show otherwise than the camera holds them: a codec, a
+// resolution and a source token in another case, a fractional quality and
+// frame rate, a bit rate written with a leading zero, audio rates no item
+// stands for, a PTZ member no list holds, a host mask and no gateway.
+nvrtest::FakeCamera UntouchedCamera() {
+    nvrtest::FakeCamera camera;
+    camera.network = {{"network_token", "eth0"},
+                      {"network_dhcp", "0"},
+                      {"network_ip", "127.0.0.21"},
+                      {"network_mask", "255.255.255.255"},
+                      {"network_gateway", ""}};
+    camera.videoSources = {nvrtest::TokenEntry("VS1", "Lens")};
+    camera.audioSources = {nvrtest::TokenEntry("AS1", "Mic")};
+    camera.ptz = {nvrtest::TokenEntry("PTZ1", "Dome")};
+    camera.videoEncoders = {With(nvrtest::VideoEncoderEntry("VE1", "", "4.5", "7.5"),
+                                 {{"codec", "H264"}, {"bitrate", "0512"}, {"resolution", "1280X720"}}),
+                            nvrtest::VideoEncoderEntry("VE2", "Sub", "3", "25")};
+    camera.audioEncoders = {
+        With(nvrtest::VoiceEncoderEntry(), {{"codec", "G711"}, {"bitrate", "064"}, {"samplerate", "8.0"}})};
+    camera.profiles = {nvrtest::ProfileEntry("P1", "Main", "vs1", "", "VE1", "AE1", "PTZ9"),
+                       nvrtest::ProfileEntry("P2", "Sub", "VS1", "AS1", "VE2", "", "")};
+    return camera;
+}
+
+struct CamEditRow {
+    const char* tab;
+    int button;
+    std::function<void(QWidget* tab)> edit;
+    int writeCode;
+    Pairs written;  // the edit's write after the camera's pairs, in order
+};
+
+std::vector<CamEditRow> CamEditRows() {
+    return {
+        // The audio encoder set to none: the video source keeps the camera's spelling, the PTZ its token.
+        {"Profile",
+         nvrtest::kCamEditProfileTab,
+         [](QWidget* tab) { nvrtest::Pick(tab, 1069, 0); },
+         2010209,
+         {{"profile_token", "P1"},
+          {"profile_name", "Main"},
+          {"profile_videosource_token", "vs1"},
+          {"profile_videoencoder_token", "VE1"},
+          {"profile_audiosource_token", ""},
+          {"profile_audioencoder_token", ""},
+          {"profile_ptz_token", "PTZ9"}}},
+        {"Video",
+         nvrtest::kCamEditVideoTab,
+         TypeInto(1012, "Door"),
+         2010205,
+         {{"encoder_token", "VE1"},
+          {"encoder_name", "Door"},
+          {"encoder_codec", "H264"},
+          {"encoder_resolution", "1280X720"},
+          {"encoder_quality", "4.5"},
+          {"encoder_bitrate", "0512"},
+          {"encoder_framerate", "7.5"}}},
+        {"Audio",
+         nvrtest::kCamEditAudioTab,
+         TypeInto(1061, "Talk"),
+         2010208,
+         {{"encoder_token", "AE1"},
+          {"encoder_name", "Talk"},
+          {"encoder_codec", "G711"},
+          {"encoder_bitrate", "064"},
+          {"encoder_samplerate", "8.0"}}},
+        {"Network",
+         nvrtest::kCamEditNetworkTab,
+         [](QWidget* tab) { nvrtest::TypeAddress(tab, 1069, "127.0.0.1"); },
+         2010211,
+         {{"network_token", "eth0"},
+          {"network_dhcp", "0"},
+          {"network_ip", "127.0.0.21"},
+          {"network_mask", "255.255.255.255"},
+          {"network_gateway", "127.0.0.1"}}},
+    };
+}
+
+class UntouchedCamEdit : public nvrtest::CamEditFixture {
+protected:
+    // Opens the window on the camera, shows the row's tab, runs script there
+    // and presses Apply; every camera write the recorder received.
+    std::vector<RecordedRequest> ApplyOn(const CamEditRow& row, const std::function<void(QWidget*)>& script) {
+        nvrtest::NvrRecorder device;
+        StartOn(device, UntouchedCamera());
+        prompts.clear();
+        Run([&](QWidget* window) {
+            ClickTab(window, row.button);
+            script(Shown(window));
+            ClickApply(window);
+        });
+        EXPECT_EQ(prompts, std::vector<QString>());
+        std::vector<RecordedRequest> writes;
+        for (const RecordedRequest& r : device.Requests())
+            if (!r.form.empty()) writes.push_back(r);
+        return writes;
+    }
+};
+
+TEST_F(UntouchedCamEdit, EveryTabWritesNothingUntouchedAndAnEditChangesOnlyItsKey) {
+    const nvrtest::FakeCamera camera = UntouchedCamera();
+    const Pairs cameraPairs = {{"cam_address", camera.address},
+                               {"cam_port", std::to_string(camera.port)},
+                               {"cam_user", camera.user},
+                               {"cam_password", camera.password}};
+    for (const CamEditRow& row : CamEditRows()) {
+        SCOPED_TRACE(row.tab);
+        EXPECT_EQ(ApplyOn(row, [](QWidget*) {}).size(), 0u);
+        EXPECT_EQ(changed, 0);
+
+        const auto writes = ApplyOn(row, row.edit);
+        ASSERT_EQ(writes.size(), 1u);
+        Pairs expected = {{"setup_code", std::to_string(row.writeCode)}};
+        expected.insert(expected.end(), cameraPairs.begin(), cameraPairs.end());
+        expected.insert(expected.end(), row.written.begin(), row.written.end());
+        EXPECT_EQ(writes[0].form, expected);
+        EXPECT_EQ(changed, 1);
     }
 }
 
