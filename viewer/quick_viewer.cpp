@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 
 #include "app/devices/model_list_path.h"
 #include "common/http_request.h"
@@ -85,19 +84,21 @@ bool QuickViewer::OnInitDialog() {
         sought_ = true;
         return true;
     }
-    // The device is asked once the window shows, so it can be watched and closed meanwhile. A timer, not a
-    // queued call: a wait entered from a queued call's delivery would not see the window's repaints.
-    QTimer::singleShot(std::chrono::milliseconds(1), this, [this] {
-        // Nothing unwinds into the event loop, as nothing unwinds out of the exports.
-        try {
-            if (settings_.mode == kQuickViewConfig)
-                LoadConfigStreams();
-            else
-                OpenOnvif();
-        } catch (...) {
-        }
-        sought_ = true;
-    });
+    // The device is asked once the window shows, so it can be watched and closed meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Nothing unwinds into the event loop, as nothing unwinds out of the exports.
+            try {
+                if (settings_.mode == kQuickViewConfig)
+                    LoadConfigStreams();
+                else
+                    OpenOnvif();
+            } catch (...) {
+            }
+            sought_ = true;
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

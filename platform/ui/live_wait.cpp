@@ -1,6 +1,7 @@
 #include "platform/ui/live_wait.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -199,6 +200,10 @@ public:
             busyShown_ = true;
         });
         busy_.start(kBusyCursorDelay);
+        // Inside a posted event's delivery (a queued call) the loop is woken only by
+        // what is posted from now on: what was posted before, such as the window's
+        // first update, would wait for that, and no repaint follows until it is done.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
     }
     ~LiveWaitScope() {
         busy_.stop();

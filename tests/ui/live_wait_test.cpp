@@ -211,6 +211,60 @@ TEST_F(LiveWaitTest, ACompletedRequestReturnsItsResultWithTheBusyCursorShownMean
     EXPECT_EQ(window.cancels, 0);
 }
 
+// Runs a function when the event loop delivers its posted event.
+class PostedStart : public QObject {
+public:
+    std::function<void()> run;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        run();
+        return true;
+    }
+};
+
+TEST_F(LiveWaitTest, AWaitStartedByTheEventLoopPaintsTheWindowFromItsFirstShowing) {
+    // As a window that asks its device once it shows: the wait is started
+    // before the window is shown, from a delivery of the event loop.
+    struct Case {
+        const char* name;
+        std::function<void(DeviceWindow&, PostedStart&)> start;
+    };
+    const Case cases[] = {
+        {"queued call",
+         [](DeviceWindow& w, PostedStart& s) { QMetaObject::invokeMethod(&w, s.run, Qt::QueuedConnection); }},
+        {"posted event",
+         [](DeviceWindow&, PostedStart& s) { QCoreApplication::postEvent(&s, new QEvent(QEvent::User)); }},
+        {"zero timer", [](DeviceWindow& w, PostedStart& s) { QTimer::singleShot(0, &w, s.run); }},
+        {"timer slot",
+         [](DeviceWindow& w, PostedStart& s) { QTimer::singleShot(milliseconds(30), &w, s.run); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceWindow window;
+        PostedStart starter;
+        bool returned = false;
+        bool ran = false;
+        starter.run = [&] {
+            // Counted by the request, once the first showing has been painted and at its end:
+            // anything the test did on the GUI thread meanwhile could wake the loop itself.
+            ran = ui::WaitLive(&window, [&] {
+                std::this_thread::sleep_for(milliseconds(400));
+                window.paintsAtStart = window.counter->paints;
+                std::this_thread::sleep_for(milliseconds(1100));
+                window.paintsAtEnd = window.counter->paints;
+            });
+            returned = true;
+        };
+        c.start(window, starter);
+        window.Create();
+        ASSERT_TRUE(guitest::PumpUntil([&] { return returned; })) << "the wait never ended";
+        EXPECT_TRUE(ran);
+        EXPECT_GT(window.paintsAtEnd, window.paintsAtStart) << "the window did not paint while it waited";
+    }
+}
+
 TEST_F(LiveWaitTest, AFixedPauseIsSpentPaintingAndEndsWhenTheWindowCloses) {
     DeviceWindow window;
     window.Create();
