@@ -1,12 +1,9 @@
 #include "discovery/vendor_query.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <cwctype>
 
 #include "common/text.h"
+#include "platform/net/socket.h"
 
 namespace scoutline {
 
@@ -77,16 +74,8 @@ uint32_t DecimalValue(std::wstring_view text) {
 
 std::string CompareAddress(const std::string& host) {
     if (host.empty() || !IsAsciiLetter(host[0])) return host;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return host;
-    std::string text = host;
-    char buffer[INET_ADDRSTRLEN];
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    if (inet_ntop(AF_INET, &address->sin_addr, buffer, sizeof buffer)) text = buffer;
-    freeaddrinfo(found);
-    return text;
+    std::string text = platform::net::FirstIpv4Text(host.c_str());
+    return text.empty() ? host : text;
 }
 
 std::string PercentEncode(std::string_view text) {

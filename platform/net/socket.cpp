@@ -8,25 +8,25 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/net/cancel.h"
 
 namespace platform::net {
 
-int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type, int protocol) {
-    out.clear();
-    if (host == nullptr) return EAI_NONAME;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = type;
-    hints.ai_protocol = protocol;
-    char service[8];
-    std::snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
+namespace {
+
+int LookUp(const char* host, const char* service, const addrinfo& hints, std::vector<Address>& out) {
     addrinfo* list = nullptr;
     int rc = getaddrinfo(host, service, &hints, &list);
     if (rc != 0) return rc;
@@ -42,6 +42,78 @@ int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int t
     }
     freeaddrinfo(list);
     return out.empty() ? EAI_FAIL : 0;
+}
+
+bool IsNumericHost(const char* host) {
+    in6_addr any{};
+    return inet_pton(AF_INET, host, &any) == 1 || inet_pton(AF_INET6, host, &any) == 1;
+}
+
+// A look-up the caller may stop waiting for: the thread finishes it alone.
+struct PendingLookUp {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int rc = EAI_AGAIN;
+    std::vector<Address> found;
+};
+
+int LookUpWithin(const char* host, const char* service, const addrinfo& hints, std::vector<Address>& out) {
+    if (IsNumericHost(host)) return LookUp(host, service, hints, out);
+    if (CancelRequested()) return EAI_CANCELED;
+    auto pending = std::make_shared<PendingLookUp>();
+    try {
+        std::thread([pending, name = std::string(host), port = std::string(service), hints] {
+            std::vector<Address> found;
+            const int rc = LookUp(name.c_str(), port.c_str(), hints, found);
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            pending->rc = rc;
+            pending->found = std::move(found);
+            pending->done = true;
+            pending->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return EAI_AGAIN;  // no thread to spare: as busy as a resolver that does not answer
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kResolveTimeoutMs);
+    // A given-up request has no socket to shut here, so it is looked for between short waits.
+    constexpr std::chrono::milliseconds kCancelLook{50};
+    std::unique_lock<std::mutex> lock(pending->mutex);
+    while (!pending->done) {
+        if (CancelRequested()) return EAI_CANCELED;
+        const auto now = Clock::now();
+        if (now >= deadline) return EAI_AGAIN;
+        pending->ended.wait_until(lock, std::min(deadline, now + kCancelLook));
+    }
+    if (pending->rc == 0) out = std::move(pending->found);
+    return pending->rc;
+}
+
+}  // namespace
+
+int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type, int protocol) {
+    out.clear();
+    if (host == nullptr) return EAI_NONAME;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = type;
+    hints.ai_protocol = protocol;
+    char service[8];
+    std::snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
+    return LookUpWithin(host, service, hints, out);
+}
+
+std::string FirstIpv4Text(const char* host) {
+    if (host == nullptr) return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    std::vector<Address> found;
+    if (LookUpWithin(host, "0", hints, found) != 0) return {};
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(&found.front().storage);
+    return inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr ? text : std::string();
 }
 
 int Resolve(const char* host, uint16_t port, Address& out, int type, int protocol) {

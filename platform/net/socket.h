@@ -29,9 +29,18 @@ struct Address {
 // getaddrinfo over any family with the port as decimal text: every result in
 // the order the system prefers (at most kMaxAddresses). type/protocol select
 // stream+TCP or datagram+UDP. 0 or an EAI_* code.
+//
+// A name is looked up on a thread of its own, which its caller stops waiting
+// for after kResolveTimeoutMs (EAI_AGAIN, as a name server that never answers
+// ends anyway, only later) or as soon as its request is given up (cancel.h,
+// EAI_CANCELED): a silent name server holds no caller for the resolver's own
+// tries. Numeric addresses are read at once.
 constexpr size_t kMaxAddresses = 16;
+constexpr uint32_t kResolveTimeoutMs = 5000;
 int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type = SOCK_STREAM,
                int protocol = IPPROTO_TCP);
+// The first IPv4 address of host as dotted text, looked up as above; empty when there is none.
+std::string FirstIpv4Text(const char* host);
 // The first of those only, for a name that is only shown or sent (a CONNECT
 // target), never connected to: a connection tries them all (ConnectAny).
 int Resolve(const char* host, uint16_t port, Address& out, int type = SOCK_STREAM,

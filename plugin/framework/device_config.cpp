@@ -4,9 +4,7 @@
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/model_table.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
+#include "platform/net/socket.h"
 
 namespace setup {
 
@@ -37,16 +35,8 @@ QString ResolvedHost(const QString& host) {
     const char16_t first = host[0].unicode();
     const bool letter = (first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z');
     if (!letter) return host;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found) return host;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    freeaddrinfo(found);
-    return ok ? QString::fromLatin1(text) : host;
+    const std::string text = platform::net::FirstIpv4Text(host.toUtf8().constData());
+    return text.empty() ? host : QString::fromStdString(text);
 }
 
 std::optional<ConfigText> CMainDialog::ReadConfigText() {

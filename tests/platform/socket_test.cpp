@@ -2,17 +2,20 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/net/cancel.h"
 #include "tests/support/hosts_file.h"
 
 namespace net = platform::net;
@@ -148,6 +151,40 @@ TEST(ConnectAny, ADualStackNameReachesAnIpv4OnlyServer) {
     if (rc == -1) GTEST_SKIP() << "no mount namespace for a private hosts file";
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(ipv4.Accept().Valid());
+}
+
+// The look-up runs on a thread of its own: a name the hosts file knows keeps
+// its addresses and their order; one left to a name server that never answers
+// holds the caller for the bound only, and a given-up request not even that.
+TEST(ResolveAll, ASilentNameServerHoldsTheCallerForTheBoundOnly) {
+    int rc = testsupport::RunWithSilentNameServer("::1 dualstack.test\n127.0.0.1 dualstack.test\n", [] {
+        std::vector<net::Address> all;
+        if (net::ResolveAll("dualstack.test", 80, all) != 0 || all.size() != 2 || !all[0].IsIpv6()) return 1;
+        if (net::FirstIpv4Text("dualstack.test") != "127.0.0.1") return 2;
+        const auto bound = std::chrono::milliseconds(net::kResolveTimeoutMs);
+        const auto start = Clock::now();
+        if (net::ResolveAll("camera.lab.test", 80, all) != EAI_AGAIN || !all.empty()) return 3;
+        const auto took = Clock::now() - start;
+        // The resolver alone would try for minutes.
+        if (took < bound - std::chrono::milliseconds(200) || took > bound + std::chrono::seconds(30))
+            return 4;
+
+        auto cancellation = std::make_shared<net::Cancellation>();
+        int given = 0;
+        std::thread asking([&] {
+            net::CancelScope scope(cancellation);
+            std::vector<net::Address> none;
+            given = net::ResolveAll("other.lab.test", 80, none);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancellation->Cancel();
+        asking.join();
+        // Only a wait that ended before its bound answers so.
+        if (given != EAI_CANCELED) return 5;
+        return 0;
+    });
+    if (rc == -1) GTEST_SKIP() << "no namespaces for a private name server";
+    EXPECT_EQ(rc, 0) << "the number of the check that failed";
 }
 
 TEST(ConnectAny, AnAddressThatNeverAnswersLeavesTimeForTheNext) {

@@ -20,20 +20,6 @@ using namespace kestrowtest;
 
 constexpr char kHosts[] = "::1 dualstack.test\n127.0.0.1 dualstack.test\n";
 
-// ThreadSanitizer ends a child of a threaded process that starts threads,
-// and the service in the child must start its own.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kChildMayStartThreads = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kChildMayStartThreads = false;
-#else
-constexpr bool kChildMayStartThreads = true;
-#endif
-#else
-constexpr bool kChildMayStartThreads = true;
-#endif
-
 // Child results: 0 as expected, else the first step that went wrong.
 enum Step { kFine = 0, kNotOpened = 1, kNotConnected = 2, kWrongAddress = 3, kNotSent = 4, kNoFrames = 5 };
 

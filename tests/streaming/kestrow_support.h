@@ -27,6 +27,20 @@ namespace kestrowtest {
 using namespace std::chrono_literals;
 using peertest::WaitUntil;
 
+// ThreadSanitizer ends a child of a threaded process that starts threads, and
+// a service (or a name look-up) in a forked child starts its own.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kChildMayStartThreads = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kChildMayStartThreads = false;
+#else
+constexpr bool kChildMayStartThreads = true;
+#endif
+#else
+constexpr bool kChildMayStartThreads = true;
+#endif
+
 // tests/fakes/stream_peer.py on an ephemeral loopback port.
 class Peer : public peertest::RecordingPeer {
 public:

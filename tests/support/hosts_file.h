@@ -14,4 +14,10 @@ namespace testsupport {
 // not exist there, but their listening sockets still answer.
 int RunWithHostsFile(const std::string& hostsText, const std::function<int()>& body);
 
+// The same, in a network namespace of the child's own (loopback only) whose
+// name server takes every query and never answers, with tries long enough
+// that the resolver alone would wait minutes: names that are not in hostsText
+// resolve nowhere.
+int RunWithSilentNameServer(const std::string& hostsText, const std::function<int()>& body);
+
 }  // namespace testsupport
