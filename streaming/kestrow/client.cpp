@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -153,6 +154,7 @@ int CClient::Connect(const AddressRecord& address, int overlapped) {
     closeReason_.store(0);
     receiveContext_ = service_->CreateReceiveContext(*this, kReceiveBufferSize);
     int result;
+    connectDeadline_ = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
     if (overlapped) {
         result = ConnectOverlapped(proxySet_ ? proxyAddresses_.front() : target_);
         if (result != 0) result = ConnectNextAddress();
@@ -223,6 +225,7 @@ bool CClient::AdoptSocket(int fd, const AddressRecord& to) {
 }
 
 int CClient::ConnectOverlapped(const AddressRecord& to) {
+    if (RemainingMs(connectDeadline_) <= 0) return -1;  // the time ran out on the addresses before
     int fd = ::socket(to.family, to.socketType | SOCK_CLOEXEC | SOCK_NONBLOCK, to.protocol);
     if (fd < 0) return -1;
     int one = 1;
@@ -239,6 +242,7 @@ int CClient::ConnectOverlapped(const AddressRecord& to) {
         return -1;
     }
     if (!AdoptSocket(fd, to)) return -1;
+    ArmConnectTimer();
     auto context = receiveContext_;
     context->kind = COverlapped::kConnect;
     pendingIo_.fetch_add(1);
@@ -250,6 +254,35 @@ int CClient::ConnectOverlapped(const AddressRecord& to) {
                                service->CompleteConnect(self, context, ec);
                            });
     return 0;
+}
+
+void CClient::ArmConnectTimer() {
+    const int left = std::max(1, RemainingMs(connectDeadline_));
+    const bool last =
+        proxySet_ ? proxyIndex_ + 1 >= proxyAddresses_.size() : targetIndex_ + 1 >= targets_.size();
+    if (!connectTimer_) connectTimer_ = std::make_unique<asio::steady_timer>(service_->Io(sessionIndex_));
+    const uint64_t generation = ++connectGeneration_;
+    connectTimer_->expires_after(std::chrono::milliseconds(last ? left : (left + 1) / 2));
+    std::weak_ptr<CClient> self = weak_from_this();
+    connectTimer_->async_wait([self, generation](const std::error_code& error) {
+        if (error) return;
+        if (auto client = self.lock()) client->OnConnectTimer(generation);
+    });
+}
+
+void CClient::OnConnectTimer(uint64_t generation) {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    if (generation != connectGeneration_) return;
+    // The connect completes as failed, on this worker, and the next address is tried.
+    std::lock_guard<std::mutex> socketGuard(socketMutex_);
+    std::error_code ignored;
+    if (socket_) socket_->cancel(ignored);
+}
+
+void CClient::EndConnectWait() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    ++connectGeneration_;
+    if (connectTimer_) connectTimer_->cancel();
 }
 
 int CClient::ConnectBlocking(const std::vector<AddressRecord>& addresses) {
@@ -459,6 +492,8 @@ int CClient::ReconnectForNextTarget() {
     std::lock_guard<std::recursive_mutex> guard(clientLock_);
     if (closed_.load() || proxyAddresses_.empty() || !NextTarget()) return -1;
     CloseSocket();
+    // A new connection to the proxy, with a time of its own.
+    connectDeadline_ = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
     return ConnectOverlapped(proxyAddresses_[proxyIndex_]);
 }
 

@@ -20,6 +20,7 @@
 
 #include <asio/generic/datagram_protocol.hpp>
 #include <asio/generic/stream_protocol.hpp>
+#include <asio/steady_timer.hpp>
 
 #include "streaming/kestrow/live5_types.h"
 
@@ -213,6 +214,13 @@ private:
     };
 
     int ConnectOverlapped(const AddressRecord& connectTo);
+    // An overlapped connect shares the connect time-out among the addresses as
+    // a blocking one does: its timer ends the attempt that outlasts its share,
+    // which moves on to the next address. Caller holds clientLock_.
+    void ArmConnectTimer();
+    void OnConnectTimer(uint64_t generation);
+    // The outstanding overlapped connect has completed: its timer is void.
+    void EndConnectWait();
     // The first of addresses that accepts, within the connect time-out; its
     // index, or -1.
     int ConnectBlocking(const std::vector<AddressRecord>& addresses);
@@ -286,6 +294,9 @@ private:
     std::string proxyPassword_;
     uint16_t localPort_ = 0;
     int connectTimeoutMs_ = kConnectTimeoutMs;
+    std::chrono::steady_clock::time_point connectDeadline_;  // of the overlapped connects, under clientLock_
+    std::unique_ptr<asio::steady_timer> connectTimer_;       // under clientLock_
+    uint64_t connectGeneration_ = 0;                         // under clientLock_
     int proxyReplyTimeoutMs_ = kProxyReplyTimeoutMs;
     int sendTimeoutMs_ = kDefaultSendTimeoutMs;
 

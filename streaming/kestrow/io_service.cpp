@@ -332,6 +332,7 @@ void CIOService::CompleteConnect(const std::shared_ptr<CClient>& client,
         return;
     }
     if (!client->IsCurrentContext(context)) return;
+    client->EndConnectWait();
     int index = client->SessionIndex();
     // A closed socket has no connection state left to read (2); otherwise a
     // failed connect is "not connected" (1).

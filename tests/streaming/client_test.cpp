@@ -68,28 +68,73 @@ TEST_F(KestrowClient, RefusedBlockingConnectFailsAndDropsItsContext) {
     EXPECT_EQ(client->SendAll(text.data(), 1), -1);
 }
 
-TEST_F(KestrowClient, BlockingConnectGivesUpAtItsTimeLimit) {
-    // A listener with a full accept queue drops further handshakes, so a
-    // connect to it stays unanswered.
-    platform::net::Socket listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener.Fd(), reinterpret_cast<sockaddr*>(&in), sizeof in), 0);
-    ASSERT_EQ(listen(listener.Fd(), 0), 0);
-    socklen_t len = sizeof in;
-    getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&in), &len);
-    uint16_t port = ntohs(in.sin_port);
-    auto filler = NewClient();
-    ASSERT_EQ(filler->Connect(AddressOf("127.0.0.1", port), 0), 0);
+// A listener with a full accept queue drops further handshakes, so a connect
+// to it stays unanswered. Its port, with the filler connection that fills it.
+struct UnansweredPort {
+    explicit UnansweredPort(const std::shared_ptr<TestClient>& filler) {
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof in;
+        if (bind(listener.Fd(), reinterpret_cast<sockaddr*>(&in), sizeof in) != 0 ||
+            listen(listener.Fd(), 0) != 0 ||
+            getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&in), &len) != 0)
+            return;
+        if (filler->Connect(AddressOf("127.0.0.1", ntohs(in.sin_port)), 0) == 0) port = ntohs(in.sin_port);
+    }
+    platform::net::Socket listener{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    uint16_t port = 0;  // 0 when it could not be made
+};
 
+TEST_F(KestrowClient, BlockingConnectGivesUpAtItsTimeLimit) {
+    auto filler = NewClient();
+    UnansweredPort silent(filler);
+    ASSERT_NE(silent.port, 0);
     auto client = NewClient();
     client->SetConnectTimeout(400);
     auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(client->Connect(AddressOf("127.0.0.1", port), 0), -1);
+    EXPECT_EQ(client->Connect(AddressOf("127.0.0.1", silent.port), 0), -1);
     auto took = std::chrono::steady_clock::now() - began;
     EXPECT_GE(took, 350ms);
     EXPECT_LT(took, 5s);
+}
+
+TEST_F(KestrowClient, OverlappedConnectGivesUpAtItsTimeLimitOrMovesOnToTheNextAddress) {
+    // Without a bound of its own it would wait for the system's, minutes long.
+    Peer peer({"--mode", "sink"});
+    struct Case {
+        const char* name;
+        bool fallback;  // the peer as the name's next address
+    };
+    for (const Case& c : {Case{"one address", false}, Case{"a next address that answers", true}}) {
+        SCOPED_TRACE(c.name);
+        probe->connectNotifies = 0;
+        probe->connectValue = -100;
+        auto filler = NewClient();
+        UnansweredPort silent(filler);
+        ASSERT_NE(silent.port, 0);
+        auto client = NewClient();
+        client->SetConnectTimeout(1600);
+        if (c.fallback) client->SetFallbackAddresses({AddressOf("127.0.0.1", peer.Port())});
+        const int reached = peer.Connections();
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_EQ(client->Connect(AddressOf("127.0.0.1", silent.port), 1), 0);
+        ASSERT_TRUE(
+            WaitUntil([&] { return probe->connectNotifies > 0 || peer.Connections() > reached; }, 60s))
+            << "the connect never ended";
+        const auto took = std::chrono::steady_clock::now() - began;
+        // The first of two addresses has half the time; the last all that is left.
+        EXPECT_GE(took, c.fallback ? 750ms : 1550ms);
+        EXPECT_LT(took, 30s);
+        if (c.fallback) {
+            EXPECT_EQ(probe->connectNotifies, 0);
+            EXPECT_EQ(client->RemoteAddressText(), "127.0.0.1:" + std::to_string(peer.Port()));
+        } else {
+            EXPECT_EQ(probe->connectValue, 1) << "a connect that ran out of time is \"not connected\"";
+        }
+        client->Close();
+        filler->Close();
+    }
 }
 
 TEST_F(KestrowClient, LocalPortBindsTheOverlappedConnectOnly) {
