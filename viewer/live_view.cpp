@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/live_wait.h"
 #include "plugin/framework/live_window_target.h"
 
 namespace viewer {
@@ -43,16 +44,21 @@ int LiveView::Connect(void* handle, const std::string& uri, const std::string& u
     info.user = user.c_str();
     info.password = password.c_str();
     // The connect runs on the stream library's workers, so the window paints
-    // meanwhile; a failure comes back as its notice (1094).
+    // meanwhile; a failure comes back as its notice (1094). The names are looked
+    // up before the call returns, which is waited for painting too.
     info.overlappedConnect = 1;
     info.window = &target;
     info.threadId = 0;
-    if (proxy.host.empty()) return live_.connectEx(handle, &info);
-    info.proxyHost = proxy.host.c_str();
-    info.proxyPort = static_cast<uint16_t>(proxy.port);
-    info.proxyUser = proxy.user.c_str();
-    info.proxyPassword = proxy.password.c_str();
-    return live_.connectEx2(handle, &info);
+    if (!proxy.host.empty()) {
+        info.proxyHost = proxy.host.c_str();
+        info.proxyPort = static_cast<uint16_t>(proxy.port);
+        info.proxyUser = proxy.user.c_str();
+        info.proxyPassword = proxy.password.c_str();
+    }
+    return ui::WaitLiveFor(
+        this,
+        [&] { return proxy.host.empty() ? live_.connectEx(handle, &info) : live_.connectEx2(handle, &info); },
+        0);
 }
 
 void LiveView::Shutdown() {

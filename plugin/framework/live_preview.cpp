@@ -112,7 +112,10 @@ int LivePreview::Show(int baseResult) {
     if (style_.aspect) dispatcher.SetAspectMode(0, 1);
 
     if (ex) {
-        lastConnectResult_ = liveCalls->connectEx(page_.Owner()->LiveSession(), &info);
+        // Overlapped, but the names are looked up before the call returns.
+        void* session = page_.Owner()->LiveSession();
+        lastConnectResult_ = ui::WaitLiveFor(
+            &page_, [&] { return liveCalls->connectEx(session, &info); }, 0);
         return 1;
     }
     if (!connection.proxyHost.isEmpty()) {
