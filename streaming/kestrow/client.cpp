@@ -186,6 +186,11 @@ AddressRecord CClient::Target() {
     return target_;
 }
 
+std::string CClient::RemoteAddressText() {
+    std::lock_guard<std::recursive_mutex> guard(clientLock_);
+    return remoteText_;
+}
+
 bool CClient::NextTarget() {
     std::lock_guard<std::recursive_mutex> guard(clientLock_);
     if (targetIndex_ + 1 >= targets_.size()) return false;

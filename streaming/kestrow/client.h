@@ -152,7 +152,8 @@ public:
     int CloseReason() const { return closeReason_.load(); }
     int ReceiveWatch() const { return receiveWatch_.load(); }
     int ConnectNotifyKind() const { return connectNotifyKind_; }
-    const std::string& RemoteAddressText() const { return remoteText_; }
+    // A copy under the client's lock: a worker moving on to the next address rewrites it.
+    std::string RemoteAddressText();
     const std::string& UserAgent() const { return userAgent_; }
     bool HasSocket() const;
     int NativeSocket() const;
