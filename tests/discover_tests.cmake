@@ -54,12 +54,19 @@ foreach(s RANGE 0 ${last_suite})
     endif()
   endforeach()
   set(name "${FOLDER}_${file}.${suite}")
-  # Each test keeps the five minutes it would have alone (some decode whole clips).
-  math(EXPR timeout "300 * ${enabled}")
   if(DEFINED "seconds_of_${name}")
     set(cost ${seconds_of_${name}})
   else()
     math(EXPR cost "3 * ${enabled}")
+  endif()
+  # Each test keeps the five minutes it would have alone (some decode whole
+  # clips), and a suite at least ten times its measured seconds: beside other
+  # suites and a loaded machine a long suite ran seven times slower than alone.
+  math(EXPR timeout "300 * ${enabled}")
+  string(REGEX REPLACE "\\..*$" "" whole_cost "${cost}")
+  math(EXPR loaded "10 * ${whole_cost}")
+  if(loaded GREATER timeout)
+    set(timeout ${loaded})
   endif()
   string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${suite}.*]==])\n"
                        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "

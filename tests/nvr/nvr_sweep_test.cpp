@@ -15,7 +15,8 @@
 
 namespace nvr_sweep_test {
 
-class NvrSweep : public nvrtest::NvrPageTest {
+// One test per language, each with the time a test has of its own.
+class NvrSweep : public nvrtest::NvrPageTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         NvrPageTest::SetUp();
@@ -41,44 +42,52 @@ protected:
     }
 
     void (*useLanguage_)(int) = nullptr;
+    // The English rows' labels name every language's pictures, the rows being
+    // alike in each; filled by the English test, which runs first.
+    static inline QStringList englishRows;
 };
 
-TEST_F(NvrSweep, EveryPageIsReadableInEveryLanguage) {
+TEST_P(NvrSweep, EveryPageIsReadable) {
     // Both LAN ports, wireless and four alarm inputs: the most rows the tree shows.
     recorder.state["config"] = QStringLiteral("network_port=2\r\noptions=wireless\r\nalarm_in=4\r\n");
     recorder.Start();
-    QStringList englishRows;  // the pictures' names, the rows being alike in every language
-    for (int language = 1; language <= nvr::kLanguageCount; ++language) {
-        const std::string code = nvr::GetLanguageCode(language);
-        SCOPED_TRACE(code);
-        useLanguage_(language);
-        int rowCount = 0;
-        RunSetup([&](QWidget* window) {
-            auto* tree = window->findChild<QTreeWidget*>();
-            ASSERT_NE(tree, nullptr);
-            std::vector<QTreeWidgetItem*> rows;
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                rows.push_back(*it);
-            rowCount = static_cast<int>(rows.size());
-            for (size_t i = 0; i < rows.size(); ++i) {
-                tree->setCurrentItem(rows[i]);
-                QTest::qWait(20);
-                if (language == nvr::kEnglish) englishRows << rows[i]->text(0);
-                static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]+"));
-                const QString row = i < static_cast<size_t>(englishRows.size()) ? englishRows[int(i)] : "row";
-                const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
-                                         QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
-                std::vector<std::string> faults = guitest::UnreadableParts(window);
-                if (QWidget* page = ShownPage(window)) {
-                    const std::vector<std::string> cells = CutCells(page);
-                    faults.insert(faults.end(), cells.begin(), cells.end());
-                }
-                EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
-                guitest::SaveWindowPicture(window, name);
+    const int language = GetParam();
+    const std::string code = nvr::GetLanguageCode(language);
+    useLanguage_(language);
+    if (language == nvr::kEnglish) englishRows.clear();
+    int rowCount = 0;
+    RunSetup([&](QWidget* window) {
+        auto* tree = window->findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+        std::vector<QTreeWidgetItem*> rows;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            rows.push_back(*it);
+        rowCount = static_cast<int>(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            tree->setCurrentItem(rows[i]);
+            QTest::qWait(20);
+            if (language == nvr::kEnglish) englishRows << rows[i]->text(0);
+            static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]+"));
+            const QString row = i < static_cast<size_t>(englishRows.size()) ? englishRows[int(i)] : "row";
+            const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
+                                     QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
+            std::vector<std::string> faults = guitest::UnreadableParts(window);
+            if (QWidget* page = ShownPage(window)) {
+                const std::vector<std::string> cells = CutCells(page);
+                faults.insert(faults.end(), cells.begin(), cells.end());
             }
-        });
-        EXPECT_EQ(rowCount, englishRows.size()) << "the same rows in every language";
+            EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
+            guitest::SaveWindowPicture(window, name);
+        }
+    });
+    if (!englishRows.isEmpty()) {
+        EXPECT_EQ(rowCount, englishRows.size()) << "the same rows as in English";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, NvrSweep, ::testing::Range(1, nvr::kLanguageCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return nvr::GetLanguageCode(info.param);
+                         });
 
 }  // namespace nvr_sweep_test

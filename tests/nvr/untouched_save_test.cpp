@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -425,7 +426,8 @@ std::vector<UntouchedNvrRow> Rows() {
     };
 }
 
-class UntouchedSave : public nvrtest::NvrNetworkPageTest {
+// One test per row, each with the time a test has of its own.
+class UntouchedSave : public nvrtest::NvrNetworkPageTest, public ::testing::WithParamInterface<size_t> {
 protected:
     // Loads the row's page, runs script, presses Apply; the setup writes the recorder received.
     std::vector<RecordedRequest> ApplyOn(const UntouchedNvrRow& r,
@@ -488,20 +490,29 @@ protected:
     }
 };
 
-TEST_F(UntouchedSave, EveryPageWritesWhatTheRecorderHeldAndAnEditChangesOnlyItsKeys) {
-    for (const UntouchedNvrRow& r : Rows()) {
-        SCOPED_TRACE(std::string(r.row) + (r.config != nullptr ? std::string(" / ") + r.config : ""));
-        const auto untouched = ApplyOn(r, [](QWidget*) {});
-        if (r.unchangedSendsNothing)
-            EXPECT_TRUE(untouched.empty()) << untouched.front().body;
-        else
-            ExpectOneWrite(untouched, r, r.held, {});
-        if (r.edit) {
-            SCOPED_TRACE("one edit");
-            ExpectOneWrite(ApplyOn(r, r.edit), r, With(r.held, r.changed), r.changed);
-        }
+TEST_P(UntouchedSave, ThePageWritesWhatTheRecorderHeldAndAnEditChangesOnlyItsKeys) {
+    const UntouchedNvrRow r = Rows().at(GetParam());
+    SCOPED_TRACE(std::string(r.row) + (r.config != nullptr ? std::string(" / ") + r.config : ""));
+    const auto untouched = ApplyOn(r, [](QWidget*) {});
+    if (r.unchangedSendsNothing)
+        EXPECT_TRUE(untouched.empty()) << untouched.front().body;
+    else
+        ExpectOneWrite(untouched, r, r.held, {});
+    if (r.edit) {
+        SCOPED_TRACE("one edit");
+        ExpectOneWrite(ApplyOn(r, r.edit), r, With(r.held, r.changed), r.changed);
     }
 }
+
+// "3_Date_Time": the row's place and its label.
+std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
+    std::string name = std::to_string(info.param) + "_";
+    for (const char c : std::string(Rows().at(info.param).row))
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, UntouchedSave, ::testing::Range<size_t>(0, Rows().size()), RowName);
 
 // The camera behind the camera edit window (one window in both builds) with
 // values its tabs show otherwise than the camera holds them: a codec, a
