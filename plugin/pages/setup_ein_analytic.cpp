@@ -381,7 +381,13 @@ bool CSetupEINAnalytic::ConvertRect(int left, int top, int right, int bottom, pr
                                     int toDevice) {
     const QWidget* placeholder = GetDlgItem(LivePreview::kIdPreviewArea);
     if (deviceWidth_ <= 0 || deviceHeight_ <= 0 || placeholder == nullptr || out == nullptr) return false;
-    const int w = placeholder->width(), h = placeholder->height();
+    // The device's space covers the picture, which may lie letterboxed inside the view.
+    preview::Rect base{0, 0, placeholder->width(), placeholder->height()};
+    if (preview::CStreamMgr* manager = preview_.Manager()) {
+        preview::Rect shown;
+        if (manager->Dispatcher().GetRegionBase(0, &shown) && !shown.IsEmpty()) base = shown;
+    }
+    const int w = base.Width(), h = base.Height();
     if (w <= 0 || h <= 0) return false;
     // The nearest integer: the exact quotient plus one half, truncated.
     const auto scale = [](int v, int num, int den) {
@@ -389,8 +395,10 @@ bool CSetupEINAnalytic::ConvertRect(int left, int top, int right, int bottom, pr
     };
     const int nx = toDevice ? deviceWidth_ : w, dx = toDevice ? w : deviceWidth_;
     const int ny = toDevice ? deviceHeight_ : h, dy = toDevice ? h : deviceHeight_;
-    *out =
-        preview::Rect{scale(left, nx, dx), scale(top, ny, dy), scale(right, nx, dx), scale(bottom, ny, dy)};
+    const int ox = toDevice ? base.left : 0, oy = toDevice ? base.top : 0;  // off before scaling
+    const int px = toDevice ? 0 : base.left, py = toDevice ? 0 : base.top;  // on after
+    *out = preview::Rect{px + scale(left - ox, nx, dx), py + scale(top - oy, ny, dy),
+                         px + scale(right - ox, nx, dx), py + scale(bottom - oy, ny, dy)};
     return true;
 }
 

@@ -11,7 +11,9 @@ int CellGrid::Build(const Rect& base, int columns, int rows) {
     cellHeight_ = base.Height() / rows;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            cells_.push_back({c * cellWidth_, r * cellHeight_, (c + 1) * cellWidth_, (r + 1) * cellHeight_});
+            cells_.push_back(
+                Rect{c * cellWidth_, r * cellHeight_, (c + 1) * cellWidth_, (r + 1) * cellHeight_}.Moved(
+                    base.left, base.top));
     return 1;
 }
 
@@ -21,9 +23,14 @@ int CellGrid::CellAt(int x, int y) const {
     return -1;
 }
 
+void CellGrid::ClampLow(int& x, int& y) const {
+    const Rect first = cells_.empty() ? Rect{} : cells_.front();
+    if (x < first.left) x = first.left + 1;
+    if (y < first.top) y = first.top + 1;
+}
+
 void CellGrid::Clamp(int& x, int& y) const {
-    if (x < 0) x = 1;
-    if (y < 0) y = 1;
+    ClampLow(x, y);
     if (cells_.empty()) return;
     const Rect& last = cells_.back();
     if (x >= last.right) x = last.right - 1;

@@ -1,8 +1,8 @@
 #pragma once
 // The cell grids of the preview editor: the device's motion grid, the
 // analytics rule grid (24 x 16) and the spot-exposure grid (16 x 16). Cells
-// have integer sizes from the base rectangle and are measured from the
-// window's origin, stored row by row.
+// have integer sizes from the base rectangle and start at its top-left corner
+// (the picture's, also when it is letterboxed), stored row by row.
 
 #include <functional>
 #include <vector>
@@ -24,7 +24,9 @@ public:
     const std::vector<Rect>& Cells() const { return cells_; }
     // The first cell (row order) containing the point, or -1.
     int CellAt(int x, int y) const;
-    // A point beyond the last cell pulled one pixel inside it; a negative coordinate counts as 1.
+    // A point before the first cell moved one pixel past its edge (also without cells: past 0).
+    void ClampLow(int& x, int& y) const;
+    // ClampLow, and a point beyond the last cell pulled one pixel inside it.
     void Clamp(int& x, int& y) const;
 
     // From the top-left of the cell containing (x1, y1) to the bottom-right of

@@ -248,24 +248,9 @@ void FrameDispatcher::ParseEventRegions(int slot, std::string_view text) {
 
 void FrameDispatcher::SetEventBox(int slotIndex, int box, int motionWidth, int motionHeight, Rect rect) {
     if (slotIndex < 0 || slotIndex >= slotCount_ || motionWidth <= 0 || motionHeight <= 0) return;
-    if (!rect.IsEmpty()) {
-        ChannelSlot& s = *slots_[static_cast<size_t>(slotIndex)];
-        int w, h;
-        {
-            std::lock_guard guard(s.decodeLock);
-            w = s.width;
-            h = s.height;
-        }
-        Rect base;
-        if ((w != motionWidth || h != motionHeight) &&
-            renderer_.GetRegionBaseFromAnyThread(slotIndex, &base)) {
-            w = base.Width();
-            h = base.Height();
-        }
-        const int sx = w / motionWidth, sy = h / motionHeight;
-        rect = {rect.left * sx, rect.top * sy, rect.right * sx, rect.bottom * sy};
-    }
-    renderer_.SetEventBox(slotIndex, box, rect.left, rect.top, rect.right, rect.bottom);
+    // The motion space covers the picture: the renderer places the box over the picture as it is
+    // shown when it paints, so a picture that arrives after the text or a letterboxed one still fits.
+    renderer_.SetEventBoxIn(slotIndex, box, rect, motionWidth, motionHeight);
 }
 
 void FrameDispatcher::SetEditShape(int type, int on) {

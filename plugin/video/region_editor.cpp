@@ -92,12 +92,27 @@ int RegionEditor::BuildRegionGrid() {
     return c_.grid.Build(c_.baseRect, columns_, rows_);
 }
 
+void RegionEditor::FollowBase(int slot, const CellGrid& before) {
+    if (kind_ != 2 || before.Empty()) return;
+    VideoRenderer& r = c_.Renderer();
+    for (int i = 0; i < kRegionOverlays; ++i) {
+        Rect view, cells;
+        if (r.GetRegionViewRect(slot, i, &view) && before.ViewRectToCells(view, &cells) &&
+            c_.grid.CellsToViewRect(cells, &view))
+            r.SetRegionViewRect(slot, i, &view);
+    }
+}
+
 int* RegionEditor::CounterOf(int type) {
     return type == 1 ? &regionCount_ : type == 2 ? &maskCount_ : nullptr;
 }
 
 int RegionEditor::AddRegion(int slot, const RegionInfo& region) {
-    if (c_.grid.Empty() && region.kind == 2) BuildRegionGrid();
+    if (c_.grid.Empty() && region.kind == 2) {
+        // Over the picture as it lies now; the grid follows it from here on.
+        c_.Renderer().GetRegionBase(slot, &c_.baseRect);
+        BuildRegionGrid();
+    }
     VideoRenderer& r = c_.Renderer();
     int index = -1;
     if (!r.FindFreeRegion(slot, &index)) return 0;

@@ -48,6 +48,10 @@ public:
     void SetMovesKeptByPage(bool kept) { movesKeptByPage_ = kept; }
     void SetMaskPage(PrivacyMaskPage* page) { maskPage_ = page; }
     int BuildRegionGrid();
+    // The grid was laid again over a new base: regions on the motion grid keep their cells.
+    void FollowBase(int slot, const CellGrid& before);
+    // The regions lie on the motion grid (cells), not in picture coordinates.
+    bool OnGrid() const { return kind_ == 2 && !c_.grid.Empty(); }
     int ViewRectToCells(const Rect& view, Rect* cells) const { return c_.grid.ViewRectToCells(view, cells); }
     int CellsToViewRect(const Rect& cells, Rect* view) const { return c_.grid.CellsToViewRect(cells, view); }
 

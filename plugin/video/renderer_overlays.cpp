@@ -68,7 +68,8 @@ void VideoRenderer::SetRegionRect(int slot, int region, int on, const Rect* rect
         if (rect->Width() < kMinimumRegion || rect->Height() < kMinimumRegion) return;
         r.viewRect = *rect;
         Rect picture = *rect;
-        if (ViewRectToPicture(slot, &s.cell, &picture) != 0) r.pictureRect = picture;
+        const Rect base = BaseRect(s);
+        if (ViewRectToPicture(slot, &base, &picture) != 0) r.pictureRect = picture;
     }
     if (on)
         s.regionMask |= 1 << region;
@@ -363,25 +364,50 @@ void VideoRenderer::ClearEventBoxes(int slot) {
     if (RenderSlot* s = Slot(slot)) {
         std::lock_guard guard(s->lock);
         s->eventBoxes.fill({});
+        s->eventSpace.fill({});
     }
     RepaintAll();
 }
 
 void VideoRenderer::SetEventBox(int slot, int box, int left, int top, int right, int bottom) {
+    SetEventBoxIn(slot, box, {left, top, right, bottom}, 0, 0);
+}
+
+void VideoRenderer::SetEventBoxIn(int slot, int box, const Rect& rect, int width, int height) {
     RenderSlot* s = Slot(slot);
     if (s == nullptr || box < 0 || box >= kEventBoxes) return;
     {
         std::lock_guard guard(s->lock);
-        s->eventBoxes[static_cast<size_t>(box)] = {left, top, right, bottom};
+        s->eventBoxes[static_cast<size_t>(box)] = rect;
+        s->eventSpace[static_cast<size_t>(box)] = {0, 0, std::max(width, 0), std::max(height, 0)};
     }
     RepaintAll();
+}
+
+std::array<Rect, kEventBoxes> VideoRenderer::PlacedEventBoxes(const RenderSlot& s, const Rect& base) {
+    std::array<Rect, kEventBoxes> placed = s.eventBoxes;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Rect& space = s.eventSpace[i];
+        Rect& box = placed[i];
+        if (space.IsEmpty() || box.IsEmpty()) continue;
+        // Over the picture wherever it lies on the view, so a box meets what moved.
+        const auto x = [&](int v) {
+            return base.left + static_cast<int>(static_cast<long long>(v) * base.Width() / space.Width());
+        };
+        const auto y = [&](int v) {
+            return base.top + static_cast<int>(static_cast<long long>(v) * base.Height() / space.Height());
+        };
+        box = {x(box.left), y(box.top), x(box.right), y(box.bottom)};
+    }
+    return placed;
 }
 
 std::array<Rect, kEventBoxes> VideoRenderer::EventBoxes(int slot) {
     RenderSlot* s = Slot(slot);
     if (s == nullptr) return {};
+    const Rect base = BaseRect(*s);
     std::lock_guard guard(s->lock);
-    return s->eventBoxes;
+    return PlacedEventBoxes(*s, base);
 }
 
 void VideoRenderer::SetSlotBox(int slot, int on, const Rect* rect) {

@@ -84,7 +84,7 @@ bool VideoRenderer::PaintSlotPicture(QPainter& painter, RenderSlot& s) {
     painter.fillRect(ToQRect(s.cell), Qt::black);
     if (s.picture.isNull()) return false;
     const Rect source = s.zoomOn ? s.zoomRect : Rect{0, 0, s.pictureWidth, s.pictureHeight};
-    const Rect target = s.aspectOn && !s.aspectRect.IsEmpty() ? s.aspectRect : s.cell;
+    const Rect target = BaseRect(s);
     painter.drawImage(ToQRect(target), s.picture, ToQRect(source));
     if (s.pipOn) painter.drawImage(ToQRect(s.pipRect), s.picture);
     return true;
@@ -121,8 +121,9 @@ void VideoRenderer::PaintSlotOverlays(QPainter& painter, RenderSlot& s) {
     }
     std::array<Rect, kEventBoxes> boxes;
     {
+        const Rect base = BaseRect(s);
         std::lock_guard guard(s.lock);
-        boxes = s.eventBoxes;
+        boxes = PlacedEventBoxes(s, base);
     }
     for (const Rect& box : boxes)
         if (box.Width() > 0) Outline(painter, box, QPen(kEventBox, 1));

@@ -43,14 +43,53 @@ void RuleEditor::Changed() {
     c_.Renderer().Present(nullptr);
 }
 
+Rect RuleEditor::PictureBase() const {
+    Rect base;
+    if (c_.dispatcher.GetRegionBase(c_.dispatcher.Renderer().SelectedSlot(), &base) && !base.IsEmpty())
+        return base;
+    return c_.ClientRect();
+}
+
 void RuleEditor::BuildRuleGrid() {
-    c_.baseRect = c_.ClientRect();
+    c_.baseRect = PictureBase();
     c_.grid.Build(c_.baseRect, kRuleColumns, kRuleRows);
 }
 
 void RuleEditor::BuildSpotGrid() {
-    c_.baseRect = c_.ClientRect();
+    c_.baseRect = PictureBase();
     c_.grid.Build(c_.baseRect, kSpotColumns, kSpotRows);
+}
+
+void RuleEditor::FollowBase(const CellGrid& before, const Rect& beforeBase) {
+    VideoRenderer& r = c_.Renderer();
+    const std::vector<Rect>& now = c_.grid.Cells();
+    if (!before.Empty() && before.Cells().size() == now.size()) {
+        const auto same = [&](const Rect& cell) {
+            const auto at = std::find(before.Cells().begin(), before.Cells().end(), cell);
+            return at == before.Cells().end() ? Rect{}
+                                              : now[static_cast<size_t>(at - before.Cells().begin())];
+        };
+        const std::vector<Rect> blocks = r.GetBlocks();
+        r.ClearBlocks();
+        for (const Rect& block : blocks)
+            if (const Rect cell = same(block); !cell.IsEmpty()) r.ToggleBlock(1, &cell);
+        if (const Rect spot = same(r.GetSpotCell()); !spot.IsEmpty())
+            SelectSpotCellAt(spot.left + spot.Width() / 2, spot.top + spot.Height() / 2);
+    }
+    const Rect shape = r.GetShapeRect();
+    const Rect& to = c_.baseRect;
+    if (shape == Rect{} || beforeBase.IsEmpty() || to.IsEmpty()) return;
+    const auto x = [&](int v) {
+        return to.left + static_cast<int>(static_cast<long long>(v - beforeBase.left) * to.Width() /
+                                          beforeBase.Width());
+    };
+    const auto y = [&](int v) {
+        return to.top + static_cast<int>(static_cast<long long>(v - beforeBase.top) * to.Height() /
+                                         beforeBase.Height());
+    };
+    const Rect moved{x(shape.left), y(shape.top), x(shape.right), y(shape.bottom)};
+    r.SetShapeRect(&moved);
+    BuildRuleHandles(ruleType_, moved.left, moved.top, moved.right, moved.bottom);
 }
 
 void RuleEditor::SetRuleType(int type) {
@@ -145,8 +184,7 @@ void RuleEditor::SetCellsInRect(int left, int top, int right, int bottom, int cl
 }
 
 void RuleEditor::SetRuleRect(int l, int t, int r, int b) {
-    if (l < 0) l = 1;
-    if (t < 0) t = 1;
+    c_.grid.ClampLow(l, t);
     c_.grid.Clamp(r, b);
     const Rect shape{std::max(l, 0), std::max(t, 0), std::max(r, 0), std::max(b, 0)};
     c_.Renderer().SetShapeRect(&shape);
@@ -248,7 +286,7 @@ bool RuleEditor::OnCommand(int id, ui::WndBase* window) {
         SendRule(id - 20);
     } else if (id == 3031 || id == 3032) {
         if (window != nullptr) window->SendCommand(id - 20);
-        SetCellsInRect(0, 0, c_.baseRect.right - 1, c_.baseRect.bottom - 1, 0);
+        SetCellsInRect(c_.baseRect.left, c_.baseRect.top, c_.baseRect.right - 1, c_.baseRect.bottom - 1, 0);
         SendRule(ruleType_);
     } else if (id == 3041 || id == 3042) {
         if (id != ruleType_ + 40) return true;
@@ -421,8 +459,7 @@ void RuleEditor::EnableSpotGrid(int on) {
 
 void RuleEditor::SelectSpotCellAt(int x, int y) {
     if (c_.grid.Empty()) return;
-    if (x < 0) x = 1;
-    if (y < 0) y = 1;
+    c_.grid.ClampLow(x, y);
     const int index = c_.grid.CellAt(x, y);
     if (index < 0) return;
     const Rect cell = c_.grid.Cells()[static_cast<size_t>(index)];
@@ -434,8 +471,9 @@ void RuleEditor::SelectSpotCellAt(int x, int y) {
 
 void RuleEditor::SelectSpotCell(int column, int row) {
     const int w = c_.grid.CellWidth(), h = c_.grid.CellHeight();
-    if (w <= 0 || h <= 0 || column < 0 || row < 0) return;
-    SelectSpotCellAt(column * w + w / 2, row * h + h / 2);
+    if (w <= 0 || h <= 0 || column < 0 || row < 0 || c_.grid.Empty()) return;
+    const Rect& first = c_.grid.Cells().front();
+    SelectSpotCellAt(first.left + column * w + w / 2, first.top + row * h + h / 2);
 }
 
 int RuleEditor::GetSpotCell(int* column, int* row) const {

@@ -53,6 +53,9 @@ public:
     void ShowSizeGuide(int step);
     void HideSizeGuide();
     void BuildRuleGrid();
+    // The grid was laid again over a new base: the chosen cells, the shape and the spot cell
+    // move with the picture (before: the grid and base they were laid on).
+    void FollowBase(const CellGrid& before, const Rect& beforeBase);
     void SendRule(int type);
     // Whether point lies within width / 2 (at least 1) of the unbounded line through start and end.
     static bool HitTestRuleLine(QPoint start, QPoint end, QPoint point, int width);
@@ -94,6 +97,8 @@ private:
     void FinishLine(QPoint p);
     void AddGuide(QPoint to);
     Rect KeptInside(Rect shape) const;
+    // The picture's place on the view, or the whole window before there is one.
+    Rect PictureBase() const;
     void Changed();
 
     EditorContext& c_;

@@ -7,7 +7,28 @@
 
 namespace preview {
 
-StreamEditor::StreamEditor(FrameDispatcher& dispatcher) : context_(dispatcher) {}
+StreamEditor::StreamEditor(FrameDispatcher& dispatcher) : context_(dispatcher) {
+    context_.Renderer().SetBaseFollower(
+        [this](int slot, const Rect& base) { return FollowBase(slot, base); });
+}
+
+StreamEditor::~StreamEditor() {
+    context_.Renderer().SetBaseFollower({});
+}
+
+bool StreamEditor::FollowBase(int slot, const Rect& base) {
+    // The grids belong to the slot the mouse works on.
+    if (slot != context_.Renderer().SelectedSlot()) return false;
+    if (base != context_.baseRect) {
+        const CellGrid before = context_.grid;
+        const Rect beforeBase = context_.baseRect;
+        context_.baseRect = base;
+        if (!before.Empty()) context_.grid.Build(base, before.Columns(), before.Rows());
+        rules_.FollowBase(before, beforeBase);
+        regions_.FollowBase(slot, before);
+    }
+    return regions_.OnGrid();
+}
 
 void StreamEditor::Attach(ui::WndBase* window) {
     window_ = window;

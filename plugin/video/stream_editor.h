@@ -26,6 +26,9 @@ public:
     static constexpr int kMenuSets = 8;
 
     explicit StreamEditor(FrameDispatcher& dispatcher);
+    ~StreamEditor();
+    StreamEditor(const StreamEditor&) = delete;
+    StreamEditor& operator=(const StreamEditor&) = delete;
 
     // The preview window, its events and its commands.
     void Attach(ui::WndBase* window);
@@ -56,6 +59,10 @@ public:
 
 private:
     void AddViewEntries(QMenu& menu);
+    // The picture may have moved on the view (it came, changed size or shape, or the view
+    // did): the grids and everything laid on them move with it. True when the regions
+    // lie on the motion grid, which alone places them.
+    bool FollowBase(int slot, const Rect& base);
 
     EditorContext context_;
     RegionEditor regions_{context_};

@@ -138,8 +138,20 @@ void VideoRenderer::PlaceSlots(int mode, int firstSlot) {
     const LayoutTable& table = *FindLayout(mode);
     const int unitX = viewWidth_ / table.units;
     const int unitY = viewHeight_ / table.units;
-    AllLocks locks(*this);
-    std::lock_guard guard(placedLock);
+    std::vector<int> placed;
+    {
+        AllLocks locks(*this);
+        std::lock_guard guard(placedLock);
+        placed = PlaceSlotsLocked(table, unitX, unitY, firstSlot);
+    }
+    // Outside the locks: whoever follows the base may draw on the renderer.
+    for (int index : placed)
+        UpdateRegionViews(index, false);
+}
+
+std::vector<int> VideoRenderer::PlaceSlotsLocked(const LayoutTable& table, int unitX, int unitY,
+                                                 int firstSlot) {
+    std::vector<int> placed;
     int index = firstSlot >= 0 && firstSlot < count_ ? firstSlot : 0;
     for (int position = 0; position < count_; ++position, index = (index + 1) % count_) {
         RenderSlot& s = *slots_[static_cast<size_t>(index)];
@@ -156,8 +168,7 @@ void VideoRenderer::PlaceSlots(int mode, int firstSlot) {
             s.zoomMarker = s.zoomRect;
             if (PictureRectToView(index, &s.pipRect, &s.zoomMarker) == 0) s.zoomMarker = {};
             ComputeAspectRect(index);
-            PublishBase(s, true);
-            UpdateRegionViews(index, false);
+            placed.push_back(index);
             s.placed = true;
             placedSlots.set(static_cast<size_t>(index));
         } else {
@@ -166,12 +177,15 @@ void VideoRenderer::PlaceSlots(int mode, int firstSlot) {
             placedSlots.reset(static_cast<size_t>(index));
         }
     }
+    return placed;
 }
 
 void VideoRenderer::UpdateRegionViews(int slot, bool keepKindTwo) {
     RenderSlot* s = Slot(slot);
     if (s == nullptr) return;
     const Rect base = BaseRect(*s);
+    // Regions on a cell grid follow the grid the editor lays over the base.
+    if (baseFollower_ && baseFollower_(slot, base)) return;
     for (int i = 0; i < kRegionOverlays; ++i) {
         RegionOverlay& region = s->regions[static_cast<size_t>(i)];
         if ((s->regionMask & (1 << i)) == 0 || (keepKindTwo && region.kind == 2)) continue;
@@ -193,8 +207,7 @@ void VideoRenderer::SyncPictureSize(int slot) {
     s->shownWidth = width;
     s->shownHeight = height;
     ComputeAspectRect(slot);
-    PublishBase(*s, false);
-    if (width > 0 && height > 0) UpdateRegionViews(slot, true);
+    UpdateRegionViews(slot, true);
 }
 
 int VideoRenderer::DrawPicture(int slot, const uint8_t* picture, int width, int height, int* pixelFormat) {
@@ -320,7 +333,6 @@ void VideoRenderer::SetAspectMode(int slot, int on) {
     s->aspectOn = on;
     SyncPictureSize(slot);
     ComputeAspectRect(slot);
-    PublishBase(*s, false);
     UpdateRegionViews(slot, false);
 }
 
@@ -347,23 +359,6 @@ void VideoRenderer::ComputeAspectRect(int slot) {
     const int left = s->cell.left + (w < cw ? (cw - w) / 2 : 0);
     const int top = s->cell.top + (h < ch ? (ch - h) / 2 : 0);
     s->aspectRect = {left, top, left + w, top + h};
-}
-
-void VideoRenderer::PublishBase(RenderSlot& s, bool locked) {
-    if (locked) {
-        s.workerBase = BaseRect(s);
-        return;
-    }
-    std::lock_guard guard(s.lock);
-    s.workerBase = BaseRect(s);
-}
-
-int VideoRenderer::GetRegionBaseFromAnyThread(int slot, Rect* out) {
-    RenderSlot* s = Slot(slot);
-    if (s == nullptr || out == nullptr) return 0;
-    std::lock_guard guard(s->lock);
-    *out = s->workerBase;
-    return 1;
 }
 
 void VideoRenderer::SetCoordinateSpace(int slot, int on, int width, int height) {

@@ -27,6 +27,8 @@ class QPainter;
 
 namespace preview {
 
+struct LayoutTable;
+
 constexpr int kRegionOverlays = 16;
 constexpr int kEventBoxes = 10;
 constexpr int kDisplayFormat = 64;  // 32-bit B, G, R, A: QImage::Format_RGB32 on little-endian
@@ -84,15 +86,18 @@ struct RenderSlot {
     int pictureWidth = 0;
     int pictureHeight = 0;
     int surfaceFormat = 0;
+    // In the coordinates of eventSpace (0 x 0: view coordinates), placed over the base when read.
     std::array<Rect, kEventBoxes> eventBoxes{};
-    // The base rectangle as the decoding worker may read it (it scales event boxes).
-    Rect workerBase;
+    std::array<Rect, kEventBoxes> eventSpace{};
 };
 
 class VideoRenderer {
 public:
     // Asked for with the rectangle to paint again; may be called from any thread.
     using RepaintRequest = std::function<void(const Rect&)>;
+    // Told on the GUI thread whenever a slot's region views are laid against its base
+    // rectangle (which may have moved); true when it places them itself (regions on a cell grid).
+    using BaseFollower = std::function<bool(int slot, const Rect& base)>;
 
     VideoRenderer();
     ~VideoRenderer();
@@ -103,6 +108,7 @@ public:
     int CreateSurfaces(int width, int height, int count, int* pixelFormat, int keepSlots);
     void ReleaseSurfaces(int keepSlots);
     void SetRepaintRequest(RepaintRequest request) { repaint_ = std::move(request); }
+    void SetBaseFollower(BaseFollower follower) { baseFollower_ = std::move(follower); }
 
     int SetViewSize(int width, int height);
     void SetLayout(int mode);
@@ -138,9 +144,10 @@ public:
     void SetCoordinateSpace(int slot, int on, int width, int height);
     int ViewRectToPicture(int slot, const Rect* base, Rect* rect) const;
     int PictureRectToView(int slot, const Rect* base, Rect* rect) const;
+    // Where the picture lies on the view (the aspect rectangle, or the cell while
+    // the aspect is free or no picture has come): regions, event boxes and the
+    // editor's grids are placed against it.
     int GetRegionBase(int slot, Rect* out) const;
-    // The same from any thread, as the last layout or aspect change left it.
-    int GetRegionBaseFromAnyThread(int slot, Rect* out);
 
     void SetZoom(int slot, int on, Rect* rect);
     int IsZoomed(int slot) const;
@@ -179,7 +186,11 @@ public:
     // A copy of the whole overlay, with its own copy of the label.
     int GetRegionRecord(int slot, int region, RegionOverlay* out) const;
     void ClearEventBoxes(int slot);
+    // A box in view coordinates.
     void SetEventBox(int slot, int box, int left, int top, int right, int bottom);
+    // A box in a space of width x height that covers the picture (any thread).
+    void SetEventBoxIn(int slot, int box, const Rect& rect, int width, int height);
+    // The boxes in view coordinates, over the base as it is now (GUI thread).
     std::array<Rect, kEventBoxes> EventBoxes(int slot);
     void SetSlotBox(int slot, int on, const Rect* rect);
     void SetSlotTimestamp(int slot, int year, int month, int day, int hour, int minute, int second);
@@ -212,15 +223,20 @@ private:
     class AllLocks;
     bool ValidSlot(int slot) const { return slot >= 0 && slot <= count_ && !slots_.empty(); }
     void PlaceSlots(int mode, int firstSlot);
+    // The cells of the layout, under every lock; the slots it placed.
+    std::vector<int> PlaceSlotsLocked(const LayoutTable& table, int unitX, int unitY, int firstSlot);
     // Brings the geometry up to the picture size the worker last stored.
     void SyncPictureSize(int slot);
     // Asks for a repaint of the whole view; safe on the decoding worker.
     void RepaintAll() const {
         if (repaint_) repaint_({0, 0, 1 << 15, 1 << 15});
     }
-    void PublishBase(RenderSlot& s, bool locked);
     void UpdateRegionViews(int slot, bool keepKindTwo);
-    Rect BaseRect(const RenderSlot& s) const { return s.aspectOn ? s.aspectRect : s.cell; }
+    Rect BaseRect(const RenderSlot& s) const {
+        return s.aspectOn && !s.aspectRect.IsEmpty() ? s.aspectRect : s.cell;
+    }
+    // The slot's event boxes over base; the caller holds the slot's lock.
+    static std::array<Rect, kEventBoxes> PlacedEventBoxes(const RenderSlot& s, const Rect& base);
     void FitMarkerHeight(const RenderSlot& s, Rect& marker) const;
     bool RegionUsable(int slot, int region) const;
     bool PaintSlotPicture(QPainter& painter, RenderSlot& s);
@@ -231,6 +247,7 @@ private:
     std::mutex lock_;
     std::vector<std::unique_ptr<RenderSlot>> slots_;
     RepaintRequest repaint_;
+    BaseFollower baseFollower_;
     int count_ = 0;
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;

@@ -146,11 +146,16 @@ TEST_F(LivePreviewStream, TheMotionPageDrawsTheEventBoxesOfTheEventStream) {
                                  [&](setup::CMainDialog& d) { d.Connection().httpPort = events.Port(); });
     ASSERT_NE(page, nullptr);
     auto& renderer = page->preview.Manager()->Dispatcher().Renderer();
+    // The motion space covers the picture where it is shown, between its bars.
+    ASSERT_TRUE(PumpUntil([&] { return PictureShown(*page); })) << server.Log();
     preview::Rect base;
     ASSERT_EQ(renderer.GetRegionBase(0, &base), 1);
-    const int sx = base.Width() / 44, sy = base.Height() / 30;
-    const preview::Rect expected{4 * sx, 3 * sy, 20 * sx, 15 * sy};
-    EXPECT_TRUE(PumpUntil([&] { return renderer.EventBoxes(0)[0] == expected; }));
+    ASSERT_FALSE(base.IsEmpty());
+    const auto x = [&](int v) { return base.left + v * base.Width() / 44; };
+    const auto y = [&](int v) { return base.top + v * base.Height() / 30; };
+    const preview::Rect expected{x(4), y(3), x(20), y(15)};
+    EXPECT_TRUE(PumpUntil([&] { return renderer.EventBoxes(0)[0] == expected; }))
+        << renderer.EventBoxes(0)[0] << " " << expected;
     EXPECT_TRUE(PumpUntil([&] {
         const QImage shown = page->preview.Manager()->Window()->grab().toImage();
         return (shown.pixel(expected.left + expected.Width() / 2, expected.top) & 0xFFFFFF) == 0xFF0000u &&

@@ -193,8 +193,8 @@ TEST_F(AnalyticPage, APresetIsReadTurnedToAndDrawn) {
     EXPECT_EQ(Combo(Page::kIdBase)->currentIndex(), 2);
     EXPECT_EQ(Combo(Page::kIdSizeMin)->currentIndex(), 2);
     EXPECT_EQ(Combo(Page::kIdSizeMax)->currentIndex(), 2);
-    // 704 x 480 on the 480 x 304 picture.
-    EXPECT_EQ(page_->Preview()->Dispatcher().Renderer().GetShapeRect(), (Rect{120, 76, 360, 228}));
+    // 704 x 480 over the picture, which fills the 478 x 302 view inside the frame's border.
+    EXPECT_EQ(page_->Preview()->Dispatcher().Renderer().GetShapeRect(), (Rect{120, 76, 359, 227}));
     EXPECT_EQ(page_->RectText(), "analytic_sx=176&analytic_sy=120&analytic_ex=528&analytic_ey=360");
 
     // The same remote turns the camera again; the cells of a motion preset are drawn.
@@ -371,15 +371,17 @@ TEST_F(AnalyticPage, ValuesNoRowCarriesGoBackUntouched) {
 TEST_F(AnalyticPage, ConvertRectRoundsEachValueBothWays) {
     ASSERT_NE(Show(), nullptr);
     ASSERT_EQ(page_->GetDlgItem(setup::LivePreview::kIdPreviewArea)->size(), QSize(480, 304));
+    // The device's space covers the picture, which fills the view inside the frame's border.
+    ASSERT_EQ(page_->Preview()->Window()->size(), QSize(478, 302));
     const struct {
         Rect in;
         int toDevice;
         Rect out;
     } cases[] = {
-        {{2, 2, 479, 303}, 1, {3, 3, 703, 478}},  // 2 x 704 / 480 = 2.93: 3, not 2
-        {{3, 3, 703, 478}, 0, {2, 2, 479, 303}},
-        {{0, 0, 480, 304}, 1, {0, 0, 704, 480}},
-        {{0, 0, 704, 480}, 0, {0, 0, 480, 304}},
+        {{2, 2, 477, 301}, 1, {3, 3, 703, 478}},  // 2 x 704 / 478 = 2.95: 3, not 2
+        {{3, 3, 703, 478}, 0, {2, 2, 477, 301}},
+        {{0, 0, 478, 302}, 1, {0, 0, 704, 480}},
+        {{0, 0, 704, 480}, 0, {0, 0, 478, 302}},
     };
     for (const auto& c : cases) {
         Rect out;

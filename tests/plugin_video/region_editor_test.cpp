@@ -41,8 +41,10 @@ std::string Region(int n, int id, int type, const char* name, Rect cells) {
 class MotionEditorTest : public previewtest::EditorTest {
 protected:
     // A 350 x 240 preview (cells of 35 x 30) whose page holds the regions the device has.
-    void Open(const std::string& regions, int count, const std::string& replies = "[]") {
-        Make(1, 350, 240);
+    void Open(const std::string& regions, int count, const std::string& replies = "[]",
+              QSize view = {350, 240}) {
+        Make(1, view.width(), view.height());
+        device_.reset();
         device_ = std::make_unique<CgiDevice>(
             dir_,
             CgiDevice::Options{.user = "admin",
@@ -192,6 +194,65 @@ TEST_F(MotionEditorTest, RefusedRequestsLeaveThePictureTheCountsAndThePageAsTheD
     EXPECT_EQ(Editor().Regions().RegionCount(), 1);
     EXPECT_TRUE(page_double_.removed.empty());
     EXPECT_EQ(At(Grab(), 60, 30), previewtest::colours::kGreen);
+}
+
+TEST_F(MotionEditorTest, ARegionDrawnOnALetterboxedPictureReachesTheDeviceAsInAFrameOfThePicturesShape) {
+    // A 640 x 360 picture shown 320 x 180: in a frame of its own shape, between bars
+    // above and below, and between bars left and right. The same drag over the
+    // picture sends the same rectangle (kind 1: picture pixels; kind 2: cells of 32 x 22),
+    // and the region is drawn where it was dragged.
+    const QSize frames[] = {{320, 180}, {320, 240}, {400, 180}};
+    const struct {
+        int kind;
+        const char* sent;
+        Rect drawn;  // from the picture's corner
+    } kinds[] = {
+        {1, "md_rgn_left=80&md_rgn_top=60&md_rgn_right=240&md_rgn_bottom=180", {40, 30, 120, 90}},
+        {2, "md_rgn_left=1&md_rgn_top=1&md_rgn_right=4&md_rgn_bottom=5", {32, 22, 128, 110}},
+    };
+    for (const auto& k : kinds) {
+        for (const QSize& frame : frames) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << k.kind << " in " << frame.width() << " x " << frame.height());
+            ASSERT_NO_FATAL_FAILURE(Open("", 0, "[]", frame));
+            if (k.kind == 1) manager_->SetEditMode(1, 8, 1, 1, 1);
+            Renderer().SetAspectMode(0, 1);
+            ASSERT_EQ(Show(0, 640, 360, previewtest::colours::kWhite), 0);
+            Grab();
+            Rect base;
+            ASSERT_EQ(Renderer().GetRegionBase(0, &base), 1);
+            ASSERT_EQ(base.Width(), 320);
+            ASSERT_EQ(base.Height(), 180);
+            const QPoint at(base.left, base.top);
+            RightClick(at + QPoint(5, 5), {"New Motion"});
+            Drag(at + QPoint(40, 30), {at + QPoint(80, 60), at + QPoint(120, 90)});
+            EXPECT_EQ(LastBody(),
+                      std::string("app=set&ch=1&method=create&md_rgn_name=New&md_rgn_type=1&") + k.sent);
+            const Rect drawn = ViewOf(0).Moved(-base.left, -base.top);
+            EXPECT_EQ(drawn, k.drawn);
+            EXPECT_EQ(At(Grab(), base.left + drawn.right - 5, base.top + drawn.top),
+                      previewtest::colours::kGreen);
+        }
+    }
+}
+
+TEST_F(MotionEditorTest, RegionsLoadedBeforeThePictureMoveOntoItWhenItComes) {
+    // Laid over the whole frame first (cells of 35 x 37), then over the picture between its bars.
+    ASSERT_NO_FATAL_FAILURE(Open(Region(1, 5, 1, "Gate", {1, 1, 3, 3}), 1, "[]", {350, 300}));
+    Renderer().SetAspectMode(0, 1);
+    ASSERT_EQ(ViewOf(0), (Rect{35, 37, 105, 111}));
+    ASSERT_EQ(Show(0, 700, 480, previewtest::colours::kWhite), 0);
+    const QImage shown = Grab();
+    EXPECT_EQ(ViewOf(0), (Rect{35, 60, 105, 120}));  // the picture's base is (0, 30, 350, 270)
+    EXPECT_EQ(At(shown, 100, 60), previewtest::colours::kGreen);
+    EXPECT_EQ(At(shown, 70, 15), 0u);
+
+    // Moving it a cell still speaks in the device's cells.
+    Drag({60, 80}, {{100, 80}});
+    EXPECT_EQ(
+        LastBody(),
+        "app=set&ch=1&method=modify&md_rgn_id=5&md_rgn_left=2&md_rgn_top=1&md_rgn_right=4&md_rgn_bottom=3");
+    EXPECT_EQ(ViewOf(0), (Rect{70, 60, 140, 120}));
 }
 
 class ViewMenuTest : public previewtest::EditorTest {};

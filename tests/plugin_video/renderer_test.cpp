@@ -36,20 +36,46 @@ TEST_F(RenderTest, ClearSlotPaintsTheCellBlack) {
     EXPECT_EQ(At(Grab(), 100, 100), 0u);
 }
 
-TEST_F(RenderTest, AspectModeCentresA4To3PictureBetweenBlackBars) {
-    Make(1, 640, 360);
-    ASSERT_EQ(Show(0, 320, 240, kWhite), 0);
-    QImage stretched = Grab();
-    EXPECT_EQ(At(stretched, 40, 180), kWhite);
-    Renderer().SetAspectMode(0, 1);
-    Rect base;
-    ASSERT_EQ(Renderer().GetRegionBase(0, &base), 1);
-    EXPECT_EQ(base, (Rect{80, 0, 560, 360}));
-    const QImage kept = Grab();
-    for (int x : {5, 40, 78, 562, 600, 634})
-        EXPECT_EQ(At(kept, x, 180), 0u) << x;
-    for (int x : {82, 320, 557})
-        EXPECT_EQ(At(kept, x, 180), kWhite) << x;
+TEST_F(RenderTest, AspectModeKeepsThePicturesProportionsBetweenBlackBars) {
+    struct Case {
+        int viewWidth, viewHeight, pictureWidth, pictureHeight;
+        Rect base;
+    };
+    const Case cases[] = {
+        {640, 360, 320, 240, {80, 0, 560, 360}},    // 4:3 in 16:9: bars left and right
+        {320, 240, 640, 360, {0, 30, 320, 210}},    // 16:9 in 4:3: bars above and below
+        {320, 240, 640, 480, {0, 0, 320, 240}},     // its own shape: no bars
+        {352, 240, 1920, 1080, {0, 21, 352, 219}},  // a dome's 16:9 in the motion page's frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictureWidth << " x " << c.pictureHeight << " in " << c.viewWidth
+                                        << " x " << c.viewHeight);
+        Make(1, c.viewWidth, c.viewHeight);
+        ASSERT_EQ(Show(0, c.pictureWidth, c.pictureHeight, kWhite), 0);
+        EXPECT_EQ(At(Grab(), 1, 1), kWhite) << "stretched while the aspect is free";
+        Renderer().SetAspectMode(0, 1);
+        // The event boxes' space covers the picture where it lies.
+        Renderer().SetEventBoxIn(0, 0, {0, 0, 44, 30}, 44, 30);
+        const QImage kept = Grab();
+        Rect base;
+        ASSERT_EQ(Renderer().GetRegionBase(0, &base), 1);
+        EXPECT_EQ(base, c.base);
+        const int midX = (base.left + base.right) / 2, midY = (base.top + base.bottom) / 2;
+        EXPECT_EQ(At(kept, midX, midY), kWhite);
+        EXPECT_EQ(At(kept, base.left + 2, midY), kWhite);
+        EXPECT_EQ(At(kept, midX, base.bottom - 3), kWhite);
+        if (base.left > 1) {
+            EXPECT_EQ(At(kept, base.left - 2, midY), 0u);
+            EXPECT_EQ(At(kept, base.right + 1, midY), 0u);
+        }
+        if (base.top > 1) {
+            EXPECT_EQ(At(kept, midX, base.top - 2), 0u);
+            EXPECT_EQ(At(kept, midX, base.bottom + 1), 0u);
+        }
+        EXPECT_EQ(Renderer().EventBoxes(0)[0], base);
+        EXPECT_EQ(At(kept, midX, base.top), kRed);
+        EXPECT_EQ(At(kept, base.left, midY), kRed);
+    }
 }
 
 TEST_F(RenderTest, LayoutsPlaceTheirCellsOnARendererForSixteenSlots) {
