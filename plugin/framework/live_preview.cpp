@@ -109,7 +109,8 @@ int LivePreview::Show(int baseResult) {
 
     preview::FrameDispatcher& dispatcher = manager_->Dispatcher();
     dispatcher.SetSlotOptions(0, 1, 1);
-    if (style_.aspect) dispatcher.SetAspectMode(0, 1);
+    // However its frame is shaped, the picture keeps its proportions between black bars.
+    dispatcher.SetAspectMode(0, 1);
 
     if (ex) {
         // Overlapped, but the names are looked up before the call returns.

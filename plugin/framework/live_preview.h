@@ -24,7 +24,6 @@ struct PreviewStyle {
     Connect connect = Connect::kEx2;
     int option = 0;           // the record's option word with "Ex2" ("Ex" always sends 1)
     int menuSet = 1;          // the preview's right-click menu (0: none)
-    bool aspect = false;      // the picture keeps its aspect ratio
     bool resetAtLoad = true;  // a load blanks the slot until the next key frame
     bool motionPage = false;  // a second connection brings the event text
     int channel = 1;

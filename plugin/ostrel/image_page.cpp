@@ -16,7 +16,6 @@ setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation, int menuSet, i
     setup::PreviewStyle style;
     style.menuSet = menuSet;
     style.option = connectOption;
-    style.aspect = true;
     style.resetAtLoad = generation != ImageGeneration::kSecond;
     style.channel = 1;
     style.stream = 0;

@@ -119,7 +119,7 @@ private:
     std::vector<std::pair<int, QRect>> anchored_;  // the controls' places at the initial size
 };
 
-// The preview of every image page: "Ex2" on channel 1, stream 0, keeping the aspect.
+// The preview of every image page: "Ex2" on channel 1, stream 0.
 setup::PreviewStyle ImagePreviewStyle(ImageGeneration generation, int menuSet = 0, int connectOption = 0);
 
 // A static text as a label shows it: "&&" is "&", line ends are "\n".

@@ -53,7 +53,6 @@ QString CImagePage::KeyValue(const char* key) const {
 PreviewStyle AspectPreview() {
     PreviewStyle style;
     style.menuSet = 0;
-    style.aspect = true;
     return style;
 }
 

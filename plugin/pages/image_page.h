@@ -63,7 +63,7 @@ private:
     SlotReset slotReset_;
 };
 
-// The styles of the pictures: "Ex2" without a menu keeping the aspect ratio
+// The styles of the pictures: "Ex2" without a menu
 // (the HDV1 and appearance pages), and "Ex" with the view menu (the VA pages).
 PreviewStyle AspectPreview();
 PreviewStyle ViewMenuExPreview();

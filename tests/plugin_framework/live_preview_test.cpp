@@ -74,9 +74,7 @@ TEST_F(LivePreviewTest, TheManagerLiesOverThePlaceholderWithItsKeyOnSlotZero) {
 }
 
 TEST_F(LivePreviewTest, AnEx2PageConnectsOnceWithTheRecordAndTurnsItsOptionsOn) {
-    PreviewStyle style;
-    style.aspect = true;
-    PreviewPage* page = OpenPage(style);
+    PreviewPage* page = OpenPage(PreviewStyle{});
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(live_.connects.size(), 1u);
     const ConnectRecord& r = live_.connects[0];

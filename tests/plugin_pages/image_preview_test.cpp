@@ -1,6 +1,6 @@
 // The live pictures of the image pages, made through the Pardeen page classes
 // by template id: each page's connect record ("Ex" or "Ex2", option, proxy
-// block), menu set, aspect mode, when a load blanks the slot, and the
+// block), menu set, the kept aspect, when a load blanks the slot, and the
 // disconnect on hide. The window's own factory makes none of these pages.
 
 #include "plugin/pages/image_page.h"
@@ -24,22 +24,21 @@ struct PreviewCase {
     const char* path;
     bool ex;  // "Ex": one attempt, option 1, no proxy block; else "Ex2"
     int menuSet;
-    bool aspect;
     bool resetAtLoad;
     bool resetBeforeRequest;  // also when the request fails
 };
 
 const PreviewCase kCases[] = {
-    {"AEAWB", 5, 2035, "/video/ae_awb.php", false, 0, true, true, false},
-    {"Appearance", 3, 2026, "/video/image.php", false, 0, true, true, false},
-    {"AppearanceHDV1", 4, 2056, "/video/image.php", false, 0, true, true, false},
-    {"AEAWBHDV1", 6, 2057, "/video/ae_awb.php", false, 0, true, true, false},
-    {"DayNightHDV1", 7, 2058, "/video/day_night.php", false, 0, true, true, false},
-    {"IR", 12, 2061, "/video/ir_control.php", false, 1, false, false, false},
-    {"AutoExposureVA", 13, 2065, "/video/ae.php", true, 1, false, true, true},
-    {"AutoFocusVA", 14, 2066, "/video/auto_focus.php", true, 1, false, true, true},
-    {"WhiteVA", 15, 2067, "/video/white_balance.php", true, 1, false, true, true},
-    {"CameraSetupVA", 17, 2069, "/video/camera_setup.php", true, 1, false, true, true},
+    {"AEAWB", 5, 2035, "/video/ae_awb.php", false, 0, true, false},
+    {"Appearance", 3, 2026, "/video/image.php", false, 0, true, false},
+    {"AppearanceHDV1", 4, 2056, "/video/image.php", false, 0, true, false},
+    {"AEAWBHDV1", 6, 2057, "/video/ae_awb.php", false, 0, true, false},
+    {"DayNightHDV1", 7, 2058, "/video/day_night.php", false, 0, true, false},
+    {"IR", 12, 2061, "/video/ir_control.php", false, 1, false, false},
+    {"AutoExposureVA", 13, 2065, "/video/ae.php", true, 1, true, true},
+    {"AutoFocusVA", 14, 2066, "/video/auto_focus.php", true, 1, true, true},
+    {"WhiteVA", 15, 2067, "/video/white_balance.php", true, 1, true, true},
+    {"CameraSetupVA", 17, 2069, "/video/camera_setup.php", true, 1, true, true},
 };
 
 class ImagePreview : public setuptest::ImagePageTest {
@@ -101,7 +100,7 @@ TEST_F(ImagePreview, EachPageConnectsWithItsStyle) {
         EXPECT_TRUE(r.hasWindow);
         preview::CStreamMgr* manager = preview->Manager();
         EXPECT_EQ(manager->MenuMode(), c.menuSet);
-        EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), c.aspect ? 1 : 0);
+        EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
         // Inside its frame, filling it.
         const QWidget* frame = page->GetDlgItem(setup::LivePreview::kIdPreviewArea);
         EXPECT_EQ(manager->Window()->parentWidget(), frame);
@@ -124,7 +123,7 @@ TEST_F(ImagePreview, EachPageConnectsWithItsStyle) {
         page->ShowSetup(Dialog().PageRect());
         ASSERT_EQ(live_.connects.size(), 1u);
         EXPECT_EQ(live_.connects[0].function, c.ex ? "Live_ConnectEx" : "Live_ConnectEx2");
-        EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), c.aspect ? 1 : 0);
+        EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
     }
 }
 
