@@ -6,6 +6,7 @@
 #include "app/shell/command_bars.h"
 #include "app/shell/commands/device_commands.h"
 #include "app/shell/corvexa_app.h"
+#include "app/shell/pluginhost/plugin_entry_points.h"
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/ip_filter_bar.h"
 #include "app/shell/views/search_filter_bar.h"
@@ -263,6 +264,8 @@ void CMainFrame::UpdateCommandStates() {
 void CMainFrame::SelectLanguage(int language) {
     if (language < kEnglish || language > kJapanese) language = kEnglish;
     app_.Lang().Load(FindDataFile(LanguageFileName(language)));
+    // The NVR window opens in the language the user chose here, not the system's.
+    qApp->setProperty(kHostLanguageProperty, QString::fromLatin1(LanguageLocaleName(language)));
     for (int i = 0; i < 4; ++i)
         languageFlags_[i] = i == language;
     RebuildMenu();

@@ -76,6 +76,8 @@ class CTextButton : public TextOver<CIButton> {
     Q_OBJECT
 public:
     explicit CTextButton(QWidget* parent = nullptr) : TextOver<CIButton>(parent) {}
+    // The text the button shows now, for a caller that knows it only as a widget.
+    Q_INVOKABLE QString shownText() const { return QString::fromStdWString(GetText()); }
 };
 
 class CTextGButton : public TextOver<CGButton> {

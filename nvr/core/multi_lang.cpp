@@ -1,9 +1,12 @@
 #include "nvr/core/multi_lang.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QVariant>
 
 #include <unistd.h>
 
+#include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/files.h"
 #include "nvr/core/tokens.h"
 #include "platform/text/text.h"
@@ -51,7 +54,15 @@ int LanguageIndexForId(int languageId) {
 }
 
 int GetSystemLanguageIndex() {
-    return languageIndexForTest > 0 ? languageIndexForTest : LanguageIndexForId(SystemLanguageId());
+    return LanguageIndexForId(SystemLanguageId());
+}
+
+int ChosenLanguageIndex() {
+    if (languageIndexForTest > 0) return languageIndexForTest;
+    const QCoreApplication* host = QCoreApplication::instance();
+    const QVariant chosen = host != nullptr ? host->property(kHostLanguageProperty) : QVariant();
+    if (!chosen.isValid()) return GetSystemLanguageIndex();
+    return LanguageIndexForId(LanguageIdForLocaleName(chosen.toString().toStdString()));
 }
 
 void SetLanguageIndexForTest(int index) {
@@ -86,7 +97,7 @@ std::wstring ExpandLineBreakEscapes(const std::wstring& line) {
 }
 
 int CMultiLang::Load(const std::wstring& folder) {
-    return LoadLanguage(folder, GetSystemLanguageIndex());
+    return LoadLanguage(folder, ChosenLanguageIndex());
 }
 
 int CMultiLang::LoadLanguage(const std::wstring& folder, int languageIndex) {

@@ -21,7 +21,9 @@ int SystemLanguageId();
 // 1..9 by the table above; any id not listed (2057, ...) gives English.
 int LanguageIndexForId(int languageId);
 int GetSystemLanguageIndex();
-// The language index the system's stands for in a test build (0: the system's own).
+// The language the user chose in the host program (kHostLanguageProperty), else the system's.
+int ChosenLanguageIndex();
+// The language index that stands for the chosen one in a test build (0: the chosen one itself).
 void SetLanguageIndexForTest(int index);
 // "ENG".."RUSSIAN"; "" outside 1..9.
 std::string GetLanguageCode(int index);
@@ -37,7 +39,7 @@ std::wstring ExpandLineBreakEscapes(const std::wstring& line);
 class CMultiLang {
 public:
     virtual ~CMultiLang() = default;
-    // Loads the system language's file (else English) from folder, or from
+    // Loads the chosen language's file (else English) from folder, or from
     // the program's folder when folder is empty: 1, or 0 when nothing was
     // found or strings are already loaded (the language never changes while
     // a table lives).

@@ -3,9 +3,10 @@
 #include <QPainter>
 
 #include "nvr/controls/dlg_title_bar.h"
-#include "nvr/controls/image_button.h"
+#include "nvr/controls/text_button.h"
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/dialog_units.h"
+#include "nvr/core/painting.h"
 
 namespace nvr {
 
@@ -43,11 +44,15 @@ CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString) {
     return strip;
 }
 
-CIButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images) {
-    auto* button = new CIButton(&dialog);
+CTextButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images,
+                             const std::wstring& text) {
+    auto* button = new CTextButton(&dialog);
     button->SetStateImages({images[0], images[1], images[2], kNoImage, kNoImage, kNoImage});
     button->Create(&dialog, id, QPoint(x, kFrameButtonY));
     button->FitToBitmap();
+    button->SetText(text, kButtonTextColor, kButtonHoverColor, kButtonTextColor, kButtonTextColor,
+                    kButtonTextColor, kButtonTextColor);
+    button->SetFont(&SecondBoldFont());
     return button;
 }
 

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <array>
+#include <string>
 
 #include "platform/ui/dialog.h"
 
@@ -15,10 +16,11 @@ namespace nvr {
 
 class CBaseMainDlg;
 class CDlgTitleBar;
-class CIButton;
+class CTextButton;
 
 inline constexpr int kFrameTemplateId = 1000;
 inline constexpr int kFrameTreeId = 1000;
+inline constexpr int kFrameCancelString = 32;
 // Where the pages sit (right and bottom inside).
 inline const QRect kFramePageArea(QPoint(260, 42), QPoint(984, 620));
 
@@ -29,8 +31,10 @@ void SetUpFrameWindow(QWidget& dialog);
 QRect FrameTreeRect();
 // The strip across the top with the dialog's logo and language string titleString.
 CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString);
-// An image button at (x, 640) with its normal, hover and pressed images, sized to them.
-CIButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images);
+// An image button at (x, 640) with its normal, hover and pressed images, sized to them, and the
+// text drawn over them in the button colours (none when empty: the image holds its own).
+CTextButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images,
+                             const std::wstring& text = {});
 // The background and the two rounded panels: around treeRect grown by 10, and
 // from 10 right of that to 10 from the right edge.
 void PaintFrame(QPainter& painter, const QWidget& dialog, const QRect& treeRect);

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "nvr/controls/dlg_title_bar.h"
-#include "nvr/controls/image_button.h"
 #include "nvr/controls/messages.h"
+#include "nvr/controls/text_button.h"
 #include "nvr/controls/tree_view.h"
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/setup_protocol.h"
@@ -33,11 +33,12 @@ struct DialogButton {
     int id;
     int x;
     std::array<int, 3> images;
+    int text;  // language string
 };
 constexpr DialogButton kDialogButtons[] = {
-    {ui::kIdOk, 605, {1017, 1062, 1018}},
-    {ui::kIdCancel, 745, {1019, 1063, 1020}},
-    {CPCNVR::kApplyId, 885, {1021, 1064, 1022}},
+    {ui::kIdOk, 605, {1017, 1062, 1018}, 55},
+    {ui::kIdCancel, 745, {1019, 1063, 1020}, kFrameCancelString},
+    {CPCNVR::kApplyId, 885, {1021, 1064, 1022}, 31},
 };
 
 TreeFontSpec TreeFont(int width, int weight) {
@@ -117,7 +118,7 @@ void CPCNVR::MakeTree() {
 
 void CPCNVR::MakeButtons() {
     for (const DialogButton& spec : kDialogButtons)
-        MakeFrameButton(*this, spec.id, spec.x, spec.images);
+        MakeFrameButton(*this, spec.id, spec.x, spec.images, GetString(spec.text));
 }
 
 void CPCNVR::OnPageSelected() {

@@ -5,8 +5,8 @@
 #include <QTreeWidget>
 
 #include "nvr/controls/dlg_title_bar.h"
-#include "nvr/controls/image_button.h"
 #include "nvr/controls/messages.h"
+#include "nvr/controls/text_button.h"
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/sub_setup.h"
@@ -91,7 +91,7 @@ void CWizard::MakeButtons() {
     next_ = MakeFrameButton(*this, kNextId, 725, {1068, 1069, 1070});
     finish_ = MakeFrameButton(*this, kFinishId, 725, {1071, 1072, 1073});
     finish_->hide();
-    MakeFrameButton(*this, kCancelId, 885, {1019, 1063, 1020});
+    MakeFrameButton(*this, kCancelId, 885, {1019, 1063, 1020}, GetString(kFrameCancelString));
     Bind(kBackId, ui::kClicked, [this] { OnBack(); });
     Bind(kNextId, ui::kClicked, [this] { OnNext(); });
     Bind(kFinishId, ui::kClicked, [this] { OnFinish(); });

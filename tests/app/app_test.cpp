@@ -7,6 +7,7 @@
 #include "app/paths/state_paths.h"
 #include "app/shell/core/window_rect.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/pluginhost/plugin_entry_points.h"
 #include "app/shell/single_instance.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
@@ -126,11 +127,14 @@ TEST_F(AppTest, LanguageMenuSwitchesEveryText) {
     EXPECT_TRUE(frame->CommandAction(CMainFrame::kIdLanguageJapanese)->isChecked());
     EXPECT_FALSE(frame->CommandAction(CMainFrame::kIdLanguageEnglish)->isChecked());
     EXPECT_EQ(app.Text(u"ToolBar", u"Refresh"), QString::fromUtf8("更新"));
+    // What the NVR window opens in.
+    EXPECT_EQ(qApp->property(kHostLanguageProperty), QVariant(QStringLiteral("ja")));
 
     frame->CommandAction(CMainFrame::kIdLanguageEnglish)->trigger();
     EXPECT_EQ(frame->LanguageIndex(), corvexa::kEnglish);
     EXPECT_EQ(MenuText(frame, 0), "&File");
     EXPECT_EQ(app.Text(u"ToolBar", u"Refresh"), "Refresh");
+    EXPECT_EQ(qApp->property(kHostLanguageProperty), QVariant(QStringLiteral("en")));
     app.ExitInstance();
 }
 

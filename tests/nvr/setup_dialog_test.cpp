@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
 #include <QTest>
 
+#include "app/shell/pluginhost/plugin_entry_points.h"
+#include "nvr/core/multi_lang.h"
 #include "nvr/core/url_codec.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/nvr/probe_page.h"
@@ -90,6 +93,43 @@ TEST_F(NvrSetupDialog, TheRecordersFactsChooseTheRows) {
         EXPECT_EQ(requests[0].user, std::optional<std::string>(nvrtest::kNvrUser));
         EXPECT_EQ(requests[0].password, std::optional<std::string>(nvrtest::kNvrPassword));
     }
+}
+
+// The host's choice, else the system's language: the title, the rows and the three buttons.
+TEST_F(NvrSetupDialog, TheWindowSpeaksTheLanguageTheHostChose) {
+    recorder.Start();
+    const std::pair<const char*, int> cases[] = {
+        {"ja", 3}, {"ru", 9}, {"ko", 2}, {"en", nvr::kEnglish}, {nullptr, nvr::GetSystemLanguageIndex()}};
+    for (const auto& [chosen, language] : cases) {
+        SCOPED_TRACE(chosen != nullptr ? chosen : "none chosen");
+        qApp->setProperty(kHostLanguageProperty, chosen != nullptr ? QVariant(chosen) : QVariant());
+        nvr::CMultiLang expected;
+        ASSERT_EQ(expected.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language),
+                  1);
+        const auto string = [&expected](int id) { return QString::fromStdWString(expected.GetString(id)); };
+        QStringList buttons;
+        QString title;
+        QString firstRow;
+        RunSetup([&](QWidget* window) {
+            title = window->windowTitle();
+            auto* tree = window->findChild<QTreeWidget*>();
+            ASSERT_NE(tree, nullptr);
+            firstRow = tree->topLevelItem(0)->text(0);
+            for (int id : {1, 2, 3}) {
+                QWidget* button = nullptr;
+                for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (child->property("corvexaCtrlId").toInt() == id) button = child;
+                ASSERT_NE(button, nullptr) << id;
+                QString text;
+                ASSERT_TRUE(QMetaObject::invokeMethod(button, "shownText", Q_RETURN_ARG(QString, text)));
+                buttons << text;
+            }
+        });
+        EXPECT_EQ(title, string(284));
+        EXPECT_EQ(firstRow, string(260));
+        EXPECT_EQ(buttons, QStringList({string(55), string(32), string(31)}));
+    }
+    qApp->setProperty(kHostLanguageProperty, QVariant());
 }
 
 TEST_F(NvrSetupDialog, ASectionShowsItsFirstPageAndASharedPageIsNotLoadedAgain) {

@@ -69,17 +69,29 @@ bool WriteLanguageChoice(const std::string& path, int language) {
     return WriteBytes(path, &digit, 1);
 }
 
+namespace {
+
+struct ChosenLanguageNames {
+    const char* file;
+    const char* locale;
+};
+
+// By language index; anything else is English.
+constexpr ChosenLanguageNames kChosenLanguageNames[] = {
+    {"KV_English.ini", "en"}, {"KV_Korean.ini", "ko"}, {"KV_Russian.ini", "ru"}, {"KV_Japanese.ini", "ja"}};
+
+const ChosenLanguageNames& ChosenLanguageNamesOf(int language) {
+    return kChosenLanguageNames[language >= kKorean && language <= kJapanese ? language : kEnglish];
+}
+
+}  // namespace
+
 const char* LanguageFileName(int language) {
-    switch (language) {
-        case kKorean:
-            return "KV_Korean.ini";
-        case kRussian:
-            return "KV_Russian.ini";
-        case kJapanese:
-            return "KV_Japanese.ini";
-        default:
-            return "KV_English.ini";
-    }
+    return ChosenLanguageNamesOf(language).file;
+}
+
+const char* LanguageLocaleName(int language) {
+    return ChosenLanguageNamesOf(language).locale;
 }
 
 }  // namespace corvexa

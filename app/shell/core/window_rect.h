@@ -31,5 +31,7 @@ int ReadLanguageChoice(const std::string& path);
 bool WriteLanguageChoice(const std::string& path, int language);
 // "KV_English.ini", "KV_Korean.ini", "KV_Russian.ini", "KV_Japanese.ini".
 const char* LanguageFileName(int language);
+// "en", "ko", "ru", "ja": the language's locale name.
+const char* LanguageLocaleName(int language);
 
 }  // namespace corvexa

@@ -39,3 +39,8 @@ typedef int (*KwmOpenProc)(void* handle, const char* host, int port, const char*
                            SetupHostCallback callback, int context);
 typedef int (*KwmCloseProc)(void* handle);
 }
+
+// The language the user chose in the program, for the plug-ins that show it: a dynamic property of
+// the application object holding a locale name ("en", "ko", "ru", "ja"). A host that sets none
+// leaves the plug-ins on the system's language.
+inline constexpr char kHostLanguageProperty[] = "corvexaLanguage";
