@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -94,6 +95,12 @@ protected:
     bool OnInitDialog() override {
         if (QWidget* button = GetDlgItem(first_)) button->setFocus();
         return false;
+    }
+    void showEvent(QShowEvent* event) override {
+        // Fixed at the size it opens with, its caption's width included: a window manager draws a
+        // resize handle, a strip under the buttons, on a window that may be resized.
+        setFixedSize(size());
+        Dialog::showEvent(event);
     }
     void OnOK() override {}
     void OnCancel() override {

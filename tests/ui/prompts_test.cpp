@@ -188,7 +188,8 @@ TEST_F(PromptTest, RealMessageBoxTakesEscapeOnlyWhenItHasAWayOut) {
     EXPECT_EQ(ui::MessageBox(nullptr, "Retry?", "Corvexa", ui::kMbRetryCancel), ui::kIdCancel);
 }
 
-// Nothing lies under the buttons but the window's own margin, whatever widens the box or wraps its text.
+// Nothing lies under the buttons but the window's own margin, whatever widens the box or wraps its
+// text, and the box is of fixed size, so no window manager adds a resize handle under it.
 TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {
     const QString longText = QStringLiteral(
         "An unexpected error occurred while accessing "
@@ -219,8 +220,10 @@ TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int gap = -1, margin = -1;
+        bool fixed = false;
         std::vector<std::string> cut;
         guitest::WhenModal([&](QWidget* w) {
+            fixed = w->minimumSize() == w->maximumSize() && w->minimumSize() == w->size();
             int bottom = 0;
             for (const QPushButton* button : w->findChildren<QPushButton*>())
                 bottom = std::max(bottom, button->geometry().bottom() + 1);
@@ -236,6 +239,7 @@ TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {
         c.ask();
         ASSERT_GE(gap, 0) << "the box never showed";
         EXPECT_LE(gap, margin + guitest::kFitAllowance);
+        EXPECT_TRUE(fixed) << "a window manager gives a resizable box a handle under its buttons";
         EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
     }
 }
