@@ -5,6 +5,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -100,6 +103,21 @@ QFont FitFontToWidth(QFont font, const std::wstring& text, int width) {
     return font;
 }
 
+void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,
+                    const std::wstring& text) {
+    const QFont fitted = FitFontToWidth(font, text, room.width());
+    painter.setFont(fitted);
+    painter.drawText(room, flags | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdWString(text));
+    auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
+                       ? static_cast<QWidget*>(painter.device())
+                       : nullptr;
+    if (widget == nullptr || MeasureText(fitted, text).width() <= room.width()) return;
+    QStringList cut = widget->property(kCutTextsProperty).toStringList();
+    if (cut.contains(QString::fromStdWString(text))) return;
+    cut << QString::fromStdWString(text);
+    widget->setProperty(kCutTextsProperty, cut);
+}
+
 QCursor LoadHandCursor() {
     return QCursor(Qt::PointingHandCursor);
 }
@@ -150,23 +168,19 @@ void DrawTextRows(const QFont* font, int level, QPainter& painter, const std::ws
                   int top, int width, int step, const QColor& colour, int flags) {
     if (texts == nullptr) return;
     painter.save();
-    painter.setFont(font != nullptr ? *font : RegularFont());
     painter.setPen(colour);
     const int left = 20 * level + 50;
     for (int i = 0; i < count; ++i) {
         const Rect row{left, top + i * step, left + width, top + i * step + 20};
-        painter.drawText(ToQRect(row), flags | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdWString(texts[i]));
+        DrawFittedText(painter, font != nullptr ? *font : RegularFont(), ToQRect(row), flags, texts[i]);
     }
     painter.restore();
 }
 
 void DrawLabel(const std::wstring& text, QPainter& painter, const Rect& rect, const QFont* font, int flags) {
     painter.save();
-    painter.setFont(font != nullptr ? *font : RegularFont());
     painter.setPen(kLabelColor);
-    painter.drawText(ToQRect(rect), flags | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromStdWString(text));
+    DrawFittedText(painter, font != nullptr ? *font : RegularFont(), ToQRect(rect), flags, text);
     painter.restore();
 }
 

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QRect>
 #include <QSize>
 
 #include <string>
@@ -45,6 +46,13 @@ QSize MeasureText(const QFont& font, const std::wstring& text);
 // font, made smaller where text would be wider than width (down to a size still read): a control that
 // keeps its size draws a long translation whole rather than cut.
 QFont FitFontToWidth(QFont font, const std::wstring& text, int width);
+// The dynamic property of a painted widget that lists the texts it drew cut (QStringList), for a check
+// that looks for texts a window does not show whole.
+inline constexpr char kCutTextsProperty[] = "nvrCutTexts";
+// text in room on one line, vertically centred with flags (Qt alignment), in font made smaller where
+// the text would be wider (FitFontToWidth); a text still wider is drawn cut and noted on the widget.
+void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,
+                    const std::wstring& text);
 QCursor LoadHandCursor();
 
 void FillDC(QPainter& painter, const QColor& colour);

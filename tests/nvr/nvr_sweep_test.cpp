@@ -1,6 +1,6 @@
 // Every page of the NVR window in each of its nine languages, at its size,
 // against the simulated recorder: no text wider than its control (the pages'
-// grids included), no field lower than its font, no control outside its
+// grids and painted labels included), no field lower than its font, no control outside its
 // parent. A picture of each page in each language is kept for review.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "nvr/core/multi_lang.h"
+#include "nvr/core/painting.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/ui/fit_checks.h"
 
@@ -37,6 +38,23 @@ protected:
             QMetaObject::invokeMethod(w, "cutCellTexts", Q_RETURN_ARG(QStringList, texts));
             for (const QString& text : texts)
                 cut.push_back("grid cell \"" + text.toStdString() + "\"");
+        }
+        return cut;
+    }
+
+    // The labels the window's own painting draws cut: each painted widget lists them as it paints.
+    static std::vector<std::string> CutPaintedTexts(QWidget* window) {
+        QList<QWidget*> painted = window->findChildren<QWidget*>();
+        painted << window;
+        for (QWidget* w : painted)
+            w->setProperty(nvr::kCutTextsProperty, QVariant());
+        window->grab();
+        std::vector<std::string> cut;
+        for (QWidget* w : painted) {
+            if (w != window && !w->isVisibleTo(window)) continue;
+            for (const QString& text : w->property(nvr::kCutTextsProperty).toStringList())
+                cut.push_back("painted label \"" + text.toStdString() + "\" of " +
+                              w->metaObject()->className());
         }
         return cut;
     }
@@ -72,6 +90,8 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
                                      QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
             std::vector<std::string> faults = guitest::UnreadableParts(window);
+            const std::vector<std::string> painted = CutPaintedTexts(window);
+            faults.insert(faults.end(), painted.begin(), painted.end());
             if (QWidget* page = ShownPage(window)) {
                 const std::vector<std::string> cells = CutCells(page);
                 faults.insert(faults.end(), cells.begin(), cells.end());
