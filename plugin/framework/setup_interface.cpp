@@ -122,8 +122,12 @@ CSetupInterface::CSetupInterface(int pageId, ui::DialogTemplate tpl, CMainDialog
 CSetupInterface::~CSetupInterface() = default;
 
 bool CSetupInterface::OnInitDialog() {
-    // A laid-out page keeps its rows at the top, however tall the page area is.
-    if (QBoxLayout* rows = Rows()) rows->addStretch(1);
+    // A laid-out page keeps its rows at the top, however tall the page area is, and takes the width its host
+    // gives it, even below its template's: its rows scroll when they need more.
+    if (QBoxLayout* rows = Rows()) {
+        rows->addStretch(1);
+        setMinimumWidth(0);
+    }
     return true;
 }
 

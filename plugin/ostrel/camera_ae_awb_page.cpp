@@ -65,7 +65,10 @@ ui::DialogTemplate CameraAeAwbTemplate(int templateId, const std::vector<setup::
     std::vector<ui::ControlSpec> c = {
         {-1, ui::Ctl::Group, QStringLiteral("Pre-Viewer"), {4, 2, 413, 192}},
         {COstrelImagePage::kIdPreviewArea, ui::Ctl::Picture, QString(), {10, 14, 300, 174}},
-        {kIdCameraBlockGroup, ui::Ctl::Group, QStringLiteral("Exposure Control"), {4, 200, 413, 256}},
+        {kIdCameraBlockGroup,
+         ui::Ctl::Group,
+         QStringLiteral("Exposure Control"),
+         {4, kCameraBlockSettingsTop, 413, kCameraBlockHeight - kCameraBlockSettingsTop - 4}},
     };
     constexpr int kTop = 212, kRight = 214, kRow = 14;
     auto row = [&](const setup::KeyedList& list, int labelId, int x, int y, int width, unsigned style = 0) {
@@ -94,7 +97,7 @@ ui::DialogTemplate CameraAeAwbTemplate(int templateId, const std::vector<setup::
     AddGainRows(c, CameraAeAwb::kIdRedGain, CameraAeAwb::kIdBlueGain,
                 QStringLiteral("- White balance R gain"), QStringLiteral("- White balance B gain"), kRight,
                 kTop + 7 * kRow);
-    return {templateId, QString(), kCameraBlockWidth, 460, std::move(c)};
+    return {templateId, QString(), kCameraBlockWidth, kCameraBlockHeight, std::move(c)};
 }
 
 COstrelImagePage::Spec CameraAeAwbSpec(const std::vector<setup::KeyedList>& lists) {

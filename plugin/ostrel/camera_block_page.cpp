@@ -48,10 +48,15 @@ void AddCameraColumns(std::vector<ui::ControlSpec>& c, std::span<const setup::Ke
 }
 
 void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel) {
-    const QWidget* group = page.GetDlgItem(kIdCameraBlockGroup);
-    const QRect area(group->mapTo(page.Widget(), QPoint(0, 0)), group->size());
-    panel.setGeometry(area.left() + 13, area.top() + 13, area.width() - 15, area.height() - 15);
+    QWidget* group = page.GetDlgItem(kIdCameraBlockGroup);
     panel.ShowDlgItem(kIdCameraBlockGroup, false);
+    // Fields grown for their fonts can need more height than the group gives: the group grows to hold them.
+    constexpr int kInset = 13, kSmaller = 15, kBelow = 4;
+    const int need = panel.childrenRect().bottom() + 1 + kBelow;
+    if (need > group->height() - kSmaller) group->resize(group->width(), need + kSmaller);
+    const QRect area(group->mapTo(page.Widget(), QPoint(0, 0)), group->size());
+    panel.setGeometry(area.left() + kInset, area.top() + kInset, area.width() - kSmaller,
+                      area.height() - kSmaller);
     panel.show();
 }
 

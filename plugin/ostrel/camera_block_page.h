@@ -35,7 +35,8 @@ void AddCameraColumns(std::vector<ui::ControlSpec>& c, std::span<const setup::Ke
                       std::span<const std::pair<int, const char*>> checks = {});
 
 // Lays an exposure panel (a child of page) into the page's group 2308: 13 in
-// from its top-left corner, 15 smaller, shown, with its own frame 2308 hidden.
+// from its top-left corner, 15 smaller, shown, with its own frame 2308 hidden;
+// the group grows down when the panel's controls need more height.
 void PlacePanelInGroup(ui::WndBase& page, ui::Dialog& panel);
 
 // Day and night of the automatic exposure, and of the other modes.

@@ -14,7 +14,8 @@ CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int 
 }
 
 void ShowRemoteAt(CSetupPTZRemocon& remote, const QPoint& at) {
-    remote.setFixedSize(kDomeRemoteWidth, kDomeRemoteHeight);
+    // The remote laid out in our fonts may need more room than that: it never shrinks below its own size.
+    remote.setFixedSize(remote.size().expandedTo(QSize(kDomeRemoteWidth, kDomeRemoteHeight)));
     remote.move(at);
     remote.show();
     remote.raise();

@@ -19,9 +19,10 @@ inline constexpr int kDomeRemoteHeight = 480;
 // hidden and connected with the window's device and proxy; a remote that could
 // not connect stays usable and its commands fail.
 CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow);
-// Places remote with its top-left at the screen point at, 260 x 480, raises and shows it.
+// Places remote with its top-left at the screen point at, at least 260 x 480 (its own size when larger),
+// raises and shows it.
 void ShowRemoteAt(CSetupPTZRemocon& remote, const QPoint& at);
-// Places remote with its top-left at page's top-right, 260 x 480, raises and shows it.
+// Places remote with its top-left at page's top-right, as ShowRemoteAt sizes it, raises and shows it.
 void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page);
 // The screen point right of window's frame, level with its top.
 QPoint BesideWindow(const QWidget& window);
