@@ -3,6 +3,7 @@
 // a user would (a click on the row, the arrow key along the tab row) and
 // checks each page for cut texts, low fields and controls outside their
 // parent; a picture of each is kept for review under "<prefix>-<row>-<tab>".
+// The dialogs that pages open are checked the same way, their captions too.
 
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/ui/fit_checks.h"
@@ -43,17 +44,35 @@ protected:
         }
     }
 
+    // Opens the dialog a page's button opens, as a user does (the tree row, the
+    // tab when there is one, the button), and checks it as a page, its caption
+    // included; Cancel closes it.
+    void ExpectDialogReadable(const std::string& prefix, const QString& row, const QString& tab, int button) {
+        this->Click(row);
+        Settle();
+        if (!tab.isEmpty()) this->SelectTab(tab);
+        Settle();
+        const bool shown = SetupWindowTest::WithModal<ui::Dialog>(
+            [&] { this->ClickControl(button); },
+            [&](ui::Dialog& dialog) {
+                Check(prefix, row + "-" + tab + "-" + dialog.windowTitle(), &dialog);
+                dialog.EndDialog(ui::kIdCancel);
+            });
+        EXPECT_TRUE(shown) << row.toStdString() << " " << tab.toStdString() << ": button " << button;
+    }
+
 private:
     // Lets the page's load and the layout settle.
     static void Settle() { QTest::qWait(30); }
 
-    void Check(const std::string& prefix, const QString& name) {
+    void Check(const std::string& prefix, const QString& name, QWidget* window = nullptr) {
         static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]+"));
+        if (!window) window = &this->Dialog();
         const std::string file =
             prefix + "-" + QString(name).replace(unsafe, QStringLiteral("-")).toStdString();
-        const std::vector<std::string> faults = guitest::UnreadableParts(&this->Dialog());
+        const std::vector<std::string> faults = guitest::UnreadableParts(window);
         EXPECT_TRUE(faults.empty()) << file << guitest::FaultLines(faults);
-        guitest::SaveWindowPicture(&this->Dialog(), file);
+        guitest::SaveWindowPicture(window, file);
     }
 };
 

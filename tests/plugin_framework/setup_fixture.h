@@ -476,6 +476,23 @@ protected:
     setup::CMainDialog& Dialog() { return *dialog_; }
     const testsupport::TempDir& Dir() const { return dir_; }
 
+    // Runs press; act runs on the modal window of class Modal when one shows
+    // (inside its modal loop) and must end it. True when one showed.
+    template <class Modal>
+    static bool WithModal(const std::function<void()>& press, const std::function<void(Modal&)>& act) {
+        bool shown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* modal = dynamic_cast<Modal*>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible()) return;
+            poll.stop();
+            shown = true;
+            act(*modal);
+        });
+        poll.start(5);
+        press();
+        return shown;
+    }
     // A mouse click on the tree item with that label.
     void Click(const QString& label) {
         QTreeWidgetItem* item = dialog_->FindTreeItem(label);
@@ -737,23 +754,6 @@ protected:
         ASSERT_NE(list, nullptr);
         list->clearSelection();
         list->SelectRow(row);
-    }
-    // Runs press; act runs on the modal window of class Modal when one shows
-    // (inside its modal loop) and must end it. True when one showed.
-    template <class Modal>
-    static bool WithModal(const std::function<void()>& press, const std::function<void(Modal&)>& act) {
-        bool shown = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* modal = dynamic_cast<Modal*>(QApplication::activeModalWidget());
-            if (!modal || !modal->isVisible()) return;
-            poll.stop();
-            shown = true;
-            act(*modal);
-        });
-        poll.start(5);
-        press();
-        return shown;
     }
 
     // The body of the last "app=set" POST to path; empty when none came.
