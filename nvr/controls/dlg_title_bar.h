@@ -20,6 +20,10 @@ public:
     // one) with that logo; the owner places, shows and titles it. Returns 1.
     int Create(int logoId, int templateId, QWidget* parent);
     CIButton* CloseButton() const { return close_; }
+    // The title when the strip is too narrow to show it whole, else "".
+    Q_INVOKABLE QString cutTitle() const {
+        return width() < TitleWidth() ? QString::fromStdWString(Title()) : QString();
+    }
 
 protected:
     bool OnInitDialog() override;

@@ -13,6 +13,7 @@ int CBaseTitleBar::Create(int logoId, const std::wstring& title, QWidget* parent
     if (parent != parentWidget()) setParent(parent);
     ui::SetControlId(this, kStripId);
     setGeometry(0, 0, 0, 0);
+    WidenWindowForTitle(*this, TitleWidth());
     show();
     AddButtons(kCloseNormalImage, kCloseHoverImage, kClosePressedImage);
     maximised_ = false;

@@ -27,6 +27,10 @@ public:
     virtual void Layout() {}
 
     CIButton* CloseButton() const { return buttons_[kClose]; }
+    // The title when the strip is too narrow to show it whole, else "".
+    Q_INVOKABLE QString cutTitle() const {
+        return width() < TitleWidth() ? QString::fromStdWString(Title()) : QString();
+    }
 
 protected:
     enum ButtonSlot { kMinimise, kMaximise, kRestore, kClose };

@@ -1,5 +1,6 @@
 #include "nvr/controls/title_strip.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -11,6 +12,35 @@
 
 namespace nvr {
 
+namespace {
+
+// The title's font, and the room the close button takes at the right (its
+// 22 pixels and a gap before it).
+QFont TitleFont() {
+    return CreateUiFont(QStringLiteral("Tahoma"), 6, 13, 600);
+}
+constexpr int kCloseRoom = 22 + 4;
+
+}  // namespace
+
+int TitleStripWidth(int logoId, const std::wstring& title) {
+    if (title.empty()) return 0;
+    const QFontMetrics metrics(TitleFont());
+    return CBitmapDC(logoId).Width() + 15 + metrics.horizontalAdvance(QString::fromStdWString(title)) +
+           kCloseRoom;
+}
+
+void WidenWindowForTitle(QWidget& strip, int width) {
+    QWidget* window = strip.window();
+    if (window == &strip || window->width() >= width) return;
+    const bool spanning = strip.width() >= window->width();
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(width);
+    else
+        window->resize(width, window->height());
+    if (spanning) strip.resize(window->width(), strip.height());
+}
+
 void PaintTitleStrip(QPainter& painter, int width, int height, int backgroundId, int logoId,
                      const std::wstring& title, const QColor& colour) {
     const CBitmapDC background(backgroundId);
@@ -21,7 +51,7 @@ void PaintTitleStrip(QPainter& painter, int width, int height, int backgroundId,
     const int left = logo.Width() + 15;
     if (left >= width) return;
     painter.save();
-    painter.setFont(CreateUiFont(QStringLiteral("Tahoma"), 6, 13, 600));
+    painter.setFont(TitleFont());
     painter.setPen(colour);
     painter.drawText(QRect(left, 0, width - left, height),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdWString(title));

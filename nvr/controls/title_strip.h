@@ -32,6 +32,14 @@ inline const QColor kTitleColor{210, 210, 210};
 void PaintTitleStrip(QPainter& painter, int width, int height, int backgroundId, int logoId,
                      const std::wstring& title, const QColor& colour);
 
+// The width a strip needs to show title whole between its logo and its close
+// button.
+int TitleStripWidth(int logoId, const std::wstring& title);
+// Widens strip's window to width when it is narrower (a fixed width stays
+// fixed), and the strip with it when it spans the window: a translated title
+// is never cut.
+void WidenWindowForTitle(QWidget& strip, int width);
+
 // The close button, child 4 of strip, with its normal, hover and pressed
 // images (disabledImage for state 8, kNoImage for none), sized to its image.
 CIButton* MakeCloseButton(QWidget* strip, int normal, int hover, int pressed, int disabledImage);
@@ -61,9 +69,12 @@ public:
 
     void SetTitle(const std::wstring& title) {
         title_ = title;
+        WidenWindowForTitle(*this, TitleWidth());
         this->update();
     }
     const std::wstring& Title() const { return title_; }
+    // The strip's width that shows the title whole.
+    int TitleWidth() const { return TitleStripWidth(logoId_, title_); }
     void SetTitleColor(const QColor& colour) {
         titleColor_ = colour;
         this->update();

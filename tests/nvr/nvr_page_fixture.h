@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -81,6 +82,24 @@ inline void ClickCtrl(QWidget* root, int id) {
     QWidget* button = root != nullptr ? FindCtrl(root, id) : nullptr;
     ASSERT_NE(button, nullptr) << "no control " << id;
     ClickWidget(button);
+}
+
+// The captions that window's title strips cut (the strips tell, also from
+// inside the plug-in).
+inline std::vector<std::string> CutTitles(QWidget* window) {
+    std::vector<std::string> cut;
+    for (QWidget* strip : window->findChildren<QWidget*>()) {
+        const QString name = strip->metaObject()->className();
+        if (!strip->isVisibleTo(window) ||
+            (name != QLatin1String("nvr::CDlgTitleBar") && name != QLatin1String("nvr::CTitleBarPopup")))
+            continue;
+        QString title;
+        QMetaObject::invokeMethod(strip, "cutTitle", Q_RETURN_ARG(QString, title));
+        if (!title.isEmpty())
+            cut.push_back("title \"" + title.toStdString() + "\" cut at " + std::to_string(strip->width()) +
+                          " px");
+    }
+    return cut;
 }
 
 // Calls act from the event loop with the first shown modal window that is

@@ -1,7 +1,8 @@
 // Every page of the NVR window in each of its nine languages, at its size,
 // against the simulated recorder: no text wider than its control (the pages'
-// grids and painted labels included), no field lower than its font, no control outside its
-// parent. A picture of each page in each language is kept for review.
+// grids, painted labels and the title strip included), no field lower than its
+// font, no control outside its parent. A picture of each page in each language
+// is kept for review.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,8 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             std::vector<std::string> faults = guitest::UnreadableParts(window);
             const std::vector<std::string> painted = CutPaintedTexts(window);
             faults.insert(faults.end(), painted.begin(), painted.end());
+            const std::vector<std::string> titles = nvrtest::CutTitles(window);
+            faults.insert(faults.end(), titles.begin(), titles.end());
             if (QWidget* page = ShownPage(window)) {
                 const std::vector<std::string> cells = CutCells(page);
                 faults.insert(faults.end(), cells.begin(), cells.end());

@@ -1,0 +1,79 @@
+// The NVR window's pop-ups in each of its nine languages: each is wide enough
+// for its title between the strip's logo and its close button. A picture of
+// each is kept for review.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "nvr/cameras/camera_name.h"
+#include "nvr/controls/title_strip.h"
+#include "nvr/core/painting.h"
+#include "nvr/pages/dlg_edit_user.h"
+#include "nvr/pages/evt_pickers.h"
+#include "nvr/popups/dlg_auth.h"
+#include "nvr/popups/login_popup.h"
+#include "tests/nvr/nvr_page_fixture.h"
+#include "tests/ui/fit_checks.h"
+
+namespace popup_titles_test {
+
+constexpr int kLogo = 1004;
+constexpr int kLoginTitleString = 84;
+
+struct Popup {
+    const char* name;
+    std::function<void(const nvr::CMultiLang&)> run;  // shows the pop-up until it is closed
+};
+
+template <class Dialog, class... Args>
+std::function<void(const nvr::CMultiLang&)> RunDialog(Args... args) {
+    return [=](const nvr::CMultiLang& lang) {
+        Dialog dialog(lang, kLogo, args...);
+        dialog.DoModal();
+    };
+}
+
+TEST(PopupTitles, EveryPopupHoldsItsTitleInEveryLanguage) {
+    guitest::App();
+    nvr::CreateSharedFonts();
+    const Popup popups[] = {
+        {"event-action", RunDialog<nvr::CEvtAction>(std::string("All"))},
+        {"record-channel", RunDialog<nvr::CEvtRecord>(std::string("All"), 32)},
+        {"event-type", RunDialog<nvr::CEvtEvent>()},
+        {"camera-name", RunDialog<nvr::CCameraName>()},
+        {"user", RunDialog<nvr::CDlgEditUser>(static_cast<const nvr::UserSlots*>(nullptr))},
+        {"camera-credential", RunDialog<nvr::CDlgAuth>()},
+        {"log-in",
+         [](const nvr::CMultiLang& lang) {
+             nvr::CLogin login(lang);
+             std::wstring user = L"admin", password;
+             login.RunModal(kLogo, lang.GetString(kLoginTitleString), user, password, nullptr);
+         }},
+    };
+    for (int language = 1; language <= nvr::kLanguageCount; ++language) {
+        const std::string code = nvr::GetLanguageCode(language);
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1)
+            << code;
+        for (const Popup& popup : popups) {
+            SCOPED_TRACE(code + " " + popup.name);
+            bool shown = false;
+            nvrtest::WhenModalOtherThan(nullptr, [&](QWidget* window) {
+                shown = true;
+                const std::vector<std::string> cut = nvrtest::CutTitles(window);
+                EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
+                guitest::SaveWindowPicture(window, "nvr-popup-" + code + "-" + popup.name);
+                // The strip's close button ends every one of them.
+                QTimer::singleShot(0, window, [window] { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); });
+            });
+            popup.run(lang);
+            EXPECT_TRUE(shown);
+        }
+    }
+}
+
+}  // namespace popup_titles_test
