@@ -14,6 +14,7 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/ip_filter_bar.h"
+#include "app/shell/views/report_ctrl.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
 #include "tests/ui/fit_checks.h"
@@ -93,6 +94,18 @@ TEST_P(TranslatedTexts, TheMainFramesTextsFit) {
     const auto cut = guitest::UnreadableParts(frame_);
     EXPECT_TRUE(cut.empty()) << GetParam().name << guitest::FaultLines(cut);
     guitest::SaveWindowPicture(frame_, PictureName("main window"));
+}
+
+TEST_P(TranslatedTexts, TheDeviceListShowsEveryColumnTitleAtTheDefaultWidth) {
+    frame_->resize(1280, 760);
+    QTest::qWait(50);
+    const QHeaderView* header = frame_->ListView()->Report()->header();
+    ASSERT_TRUE(header->isVisible());
+    std::vector<std::string> cut;
+    guitest::CheckHeaderFits(header, cut);
+    guitest::CheckHeaderInView(header, cut);
+    EXPECT_TRUE(cut.empty()) << GetParam().name << guitest::FaultLines(cut);
+    guitest::SaveWindowPicture(frame_, PictureName("main window at 1280"));
 }
 
 TEST_P(TranslatedTexts, TheDialogsTextsFit) {

@@ -116,6 +116,20 @@ inline void CheckHeaderFits(const QHeaderView* header, std::vector<std::string>&
     }
 }
 
+// Column titles the list's right edge cuts: a list that holds its columns
+// shows every title whole without scrolling.
+inline void CheckHeaderInView(const QHeaderView* header, std::vector<std::string>& cut) {
+    const QAbstractItemModel* model = header->model();
+    if (!model || header->orientation() != Qt::Horizontal) return;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const QString text = model->headerData(i, header->orientation()).toString();
+        const int end = header->sectionViewportPosition(i) + header->sectionSize(i);
+        if (!text.isEmpty() && end > header->width() + kFitAllowance)
+            cut.push_back(DescribeCut(header, text, end, header->width()) + " (the list's edge)");
+    }
+}
+
 // Tabs elided or scrolled out of sight are reached by the scroll arrows, so
 // only a tab drawn in full must hold its whole title.
 inline void CheckTabsFit(const QTabBar* tabs, std::vector<std::string>& cut) {

@@ -8,7 +8,6 @@
 #include "app/shell/views/device_view_commands.h"
 #include "app/shell/views/report_ctrl.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/text_fit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +19,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <unordered_set>
 #include <utility>
@@ -158,8 +158,9 @@ bool CChildView::Create(CScoutline* discovery, devices::DeviceCtrler* ctrler, de
         header->resizeSection(c, kColumns[c].width);
         header->setSectionResizeMode(c, c == kColStatus ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
-    // The widths above are the minimum: a longer title widens its column, also after a language change.
-    ui::FitSectionsToTitles(header);
+    // A longer title widens its column, also after a language change, without widening the list.
+    FitColumnsToTitles();
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] { FitColumnsToTitles(); });
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
     connect(header, &QWidget::customContextMenuRequested, this,
@@ -178,6 +179,31 @@ bool CChildView::Create(CScoutline* discovery, devices::DeviceCtrler* ctrler, de
     report_->show();
     Populate();
     return true;
+}
+
+void CChildView::FitColumnsToTitles() {
+    QHeaderView* header = report_->header();
+    std::array<int, kColumnCount> need{}, width{};
+    for (int c = 0; c < kColumnCount; ++c) {
+        width[c] = header->sectionSize(c);
+        // A column without a title text (the spacer, the status icon) keeps its width.
+        const bool titled = !model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty();
+        need[c] = titled ? header->sectionSizeHint(c) : width[c];
+    }
+    for (int c = 0; c < kColumnCount; ++c) {
+        int missing = need[c] - width[c];
+        if (missing <= 0) continue;
+        width[c] = need[c];
+        for (int step = 1; missing > 0 && step < kColumnCount; ++step)
+            for (int other : {c - step, c + step}) {
+                if (other < 0 || other >= kColumnCount || missing <= 0) continue;
+                const int taken = std::clamp(width[other] - need[other], 0, missing);
+                width[other] -= taken;
+                missing -= taken;
+            }
+    }
+    for (int c = 0; c < kColumnCount; ++c)
+        if (header->sectionSize(c) != width[c]) header->resizeSection(c, width[c]);
 }
 
 // ---- changes from the table ----

@@ -189,6 +189,9 @@ private:
     void ShowChanges();
     // Rebuilds the rows, keeping focus and selection.
     void Populate();
+    // Widens each column whose title needs it, taking that room from the other columns' room beyond their
+    // own titles, nearest first, so the columns together stay as wide as they were.
+    void FitColumnsToTitles();
     DeviceListModel::RowOrder RowOrder() const;
     void NoticeChanged(const std::vector<ReportDeviceRecord*>& rows);
     // Hands the records removed by ApplyOne to retired_.
