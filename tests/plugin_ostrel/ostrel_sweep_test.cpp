@@ -11,23 +11,34 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ostrel_sweep_test {
 
-class OstrelSweep : public setuptest::PageSweep<setuptest::OstrelPageTest> {};
+// One test per camera module: each walk takes the better part of a minute in
+// a sanitizer build, and CTest gives a suite's entry five minutes a test.
+class OstrelSweep : public setuptest::PageSweep<setuptest::OstrelPageTest>,
+                    public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(OstrelSweep, EveryPageAndTabIsReadable) {
+TEST_P(OstrelSweep, EveryPageAndTabIsReadable) {
     // Every option word, so that every row and tab shows.
     const char* kOptions = "AEAWB DAY_NIGHT PTZ HTTP_NOTIFY AUD_ALERT RECORD";
-    for (const char* modelType : {"M1A", "M1B", "M1_C_B", "M1C_D", "M1D_D", "M1D_B", "M1E_D"}) {
-        SCOPED_TRACE(modelType);
-        setuptest::DeviceSpec spec = setuptest::OstrelSpec();
-        spec.Set("model_type", modelType).Set("options", kOptions);
-        ASSERT_TRUE(Open(spec));
-        ExpectEveryPageReadable(std::string("ostrel-") + modelType);
-    }
+    setuptest::DeviceSpec spec = setuptest::OstrelSpec();
+    spec.Set("model_type", GetParam()).Set("options", kOptions);
+    ASSERT_TRUE(Open(spec));
+    ExpectEveryPageReadable(std::string("ostrel-") + GetParam());
 }
 
-TEST_F(OstrelSweep, TheDialogsPagesOpenAreReadable) {
+// The model types are names fit for a test's name as they are.
+INSTANTIATE_TEST_SUITE_P(Models, OstrelSweep,
+                         ::testing::Values("M1A", "M1B", "M1_C_B", "M1C_D", "M1D_D", "M1D_B", "M1E_D"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+class OstrelDialogSweep : public setuptest::PageSweep<setuptest::OstrelPageTest> {};
+
+TEST_F(OstrelDialogSweep, TheDialogsPagesOpenAreReadable) {
     setuptest::DeviceSpec spec = setuptest::OstrelSpec();
     // One event input, so that the event map offers a rule to add.
     spec.Page("/event/event_pop.php")
