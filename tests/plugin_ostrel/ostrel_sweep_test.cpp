@@ -4,10 +4,9 @@
 // field lower than its font, no control outside its parent; the same for the
 // dialogs its pages open. A picture of each is kept for review.
 
-#include "plugin/pages/setup_event_map.h"
-#include "plugin/pages/setup_system_sec_user.h"
 #include "tests/plugin_framework/page_sweep.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
+#include "tests/plugin_pages/shared_dialogs_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Models, OstrelSweep,
                              return std::string(info.param);
                          });
 
-class OstrelDialogSweep : public setuptest::PageSweep<setuptest::OstrelPageTest> {};
+class OstrelDialogSweep : public setuptest::SharedDialogSweep<setuptest::OstrelPageTest> {};
 
 TEST_F(OstrelDialogSweep, TheDialogsPagesOpenAreReadable) {
-    setuptest::DeviceSpec spec = setuptest::OstrelSpec();
-    // One event input, so that the event map offers a rule to add.
-    spec.Page("/event/event_pop.php")
-        .Reply("app=get&method=add",
-               "res=200&event_in_cnt=1&event_in_id_list1=0100&event_in_name_list1=Alarm In 1");
-    ASSERT_TRUE(Open(spec));
-    ExpectDialogReadable("ostrel-dialog", "Event Map", "", setup::CSetupEventMap::kIdAdd);
-    ExpectDialogReadable("ostrel-dialog", "Security", "Users", setup::CSetupSystemSecUser::kIdAdd);
+    ExpectSharedDialogsReadable(setuptest::OstrelSpec(), "ostrel-dialog");
 }
 
 }  // namespace ostrel_sweep_test
