@@ -9,6 +9,7 @@
 // libcurl and at most 5 % over the bare client.
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,13 +32,25 @@ namespace {
 
 const char* kTarget = "/system/update.php?app=set";
 
+// The GUI thread's CPU time: what the window costs the transfer beside it.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double fewestGuiCpuMs = 1e9;
+
 bool PostWithDialog(const std::string& file, uint16_t port) {
+    const double cpuBefore = ThreadCpuMs();
     setup::CUploadDialog dialog;
     dialog.host = QStringLiteral("127.0.0.1");
     dialog.port = port;
     dialog.cgiPath = QString::fromLatin1(kTarget);
     dialog.AddFile(QStringLiteral("fimage"), QString::fromStdString(file));
-    return dialog.DoModal() == ui::kIdOk && dialog.status == 200 && dialog.replyText == "res=200";
+    const bool ok = dialog.DoModal() == ui::kIdOk && dialog.status == 200 && dialog.replyText == "res=200";
+    fewestGuiCpuMs = std::min(fewestGuiCpuMs, ThreadCpuMs() - cpuBefore);
+    return ok;
 }
 
 bool PostBare(const std::string& file, uint16_t port) {
@@ -62,7 +75,8 @@ bool PostWithCurl(const std::string& file, uint16_t port) {
 
 int main(int argc, char** argv) {
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    // An upload takes some 30 ms on loopback: best of few rounds on a busy machine is mostly noise.
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
     signal(SIGPIPE, SIG_IGN);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -106,6 +120,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f s\n", "upload window (CUploadDialog)", dialog);
     std::printf("%-34s %10.3f s\n", "libcurl (curl_mime) in-process", curl);
     std::printf("%-34s %10.3f s\n", "PostMultipart without a window", bare);
+    std::printf("the window's own thread: %.2f ms of CPU per upload at least\n", fewestGuiCpuMs);
     const double toCurl = dialog / curl, toBare = dialog / bare;
     std::printf("window / libcurl %.2f (goal <= 1.2), window / bare client %.3f (goal <= 1.05)\n", toCurl,
                 toBare);

@@ -26,11 +26,11 @@ ui::DialogTemplate UploadTemplate(PluginBuild build) {
     };
 }
 
-// The post's progress target: each message waits until the dialog's thread has handled it.
-// The client reports every 64 KiB sent, and each send is a wait for the
-// dialog's thread, so the bar is told at most once a frame: a new position
-// goes when a frame has passed since the last one, and always the first, a
-// restart (the next file) and 100, which ends each file.
+// The post's progress target. The client reports every 64 KiB sent; the
+// positions are posted, so the upload never waits for the dialog's thread to
+// be scheduled or to paint, and at most one a frame: a new position goes when
+// a frame has passed since the last one, and always the first, a restart (the
+// next file) and 100, which ends each file.
 class WindowTarget : public protocol::IMessageTarget {
 public:
     explicit WindowTarget(ui::WndHandle window) : window_(std::move(window)) {}
@@ -44,7 +44,8 @@ public:
             shown_ = wParam;
             sentAt_ = now;
         }
-        return window_.Send(message, wParam, lParam);
+        window_.Post(message, wParam, lParam);
+        return 0;
     }
 
 private:
@@ -96,10 +97,9 @@ void CUploadDialog::SetConnection(const DeviceConnection& connection) {
 }
 
 int CUploadDialog::DoModal() {
-    workerDone_ = false;
     const int result = ui::Dialog::DoModal();
-    // The run ends on the worker's last message; keep messages flowing until it has returned from it.
-    ui::PumpWindowMessagesUntil([this] { return workerDone_.load(); });
+    // The run ends on the worker's last message, which it posts as the last thing it does:
+    // it never waits for this thread, so it can be joined at once.
     if (worker_.joinable()) worker_.join();
     return result;
 }
@@ -112,9 +112,16 @@ bool CUploadDialog::OnInitDialog() {
 
 std::intptr_t CUploadDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (msg) {
-        case protocol::CHTTPRequest::kUploadProgressMessage:
-            Item<QProgressBar>(kIdProgress)->setValue(static_cast<int>(wParam));
+        case protocol::CHTTPRequest::kUploadProgressMessage: {
+            // A bar paints itself at once on each new position; with its updates held it is
+            // painted with the window's next paint instead, so that the upload's progress adds
+            // no paints, and no CPU, of its own.
+            auto* bar = Item<QProgressBar>(kIdProgress);
+            bar->setUpdatesEnabled(false);
+            bar->setValue(static_cast<int>(wParam));
+            bar->setUpdatesEnabled(true);
             return 0;
+        }
         case kCommandMessage:
             if (wParam == ui::kIdOk) EndDialog(ui::kIdOk);
             return 0;
@@ -128,10 +135,9 @@ std::intptr_t CUploadDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std:
 
 void CUploadDialog::RunWorker() {
     if (UploadFiles() == 0 && ReplyAccepted())
-        Handle().Send(kCommandMessage, ui::kIdOk);
+        Handle().Post(kCommandMessage, ui::kIdOk);
     else
-        Handle().Send(kCloseMessage);
-    workerDone_ = true;
+        Handle().Post(kCloseMessage);
 }
 
 bool CUploadDialog::ReplyAccepted() const {

@@ -10,7 +10,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -89,7 +88,6 @@ private:
     PluginBuild build_;
 
     std::thread worker_;
-    std::atomic<bool> workerDone_{false};
 };
 
 }  // namespace setup
