@@ -48,9 +48,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFps = 30;
 constexpr uint32_t kTicksPerFrame = 90000 / kFps;
-// Goals: CPU per frame against FFmpeg's, and the slowest session's first frame.
+// Goals: CPU per frame against FFmpeg's, and the slowest session's first frame: within a second, with
+// margin, when many sessions set up together, and for a session alone little beyond the server's answers.
 constexpr double kCpuRatioGoal = 0.5;
-constexpr double kFirstFrameGoalMs = 1000;
+constexpr double kFirstFrameGoalMs = 800;
+constexpr double kOneSessionFirstFrameGoalMs = 150;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -334,7 +336,8 @@ int main(int argc, char** argv) {
     std::printf("rtsp_bench: 1080p%d H.264 clip at %d kbit/s, sent at its rate by GStreamer's RTSP server\n",
                 kFps, kbits);
     bool equal = true;
-    double worstRatio = 0, worstFirstMs = 0;
+    double worstRatio = 0;
+    bool firstFramesMet = true;
     std::string summary;
     for (const std::string& transport : transports) {
         for (const std::string& count : streamCounts) {
@@ -357,20 +360,19 @@ int main(int argc, char** argv) {
                 "  ratio Kestrow / FFmpeg CPU per frame %.3f, per stream-minute %.3f; "
                 "Kestrow / GStreamer %.3f\n",
                 ratio, ratio, sides[2].cpu > 0 ? sides[0].cpu / sides[2].cpu : 0.0);
+            const double firstGoal = config.streams == 1 ? kOneSessionFirstFrameGoalMs : kFirstFrameGoalMs;
             worstRatio = std::max(worstRatio, ratio);
-            worstFirstMs = first < 0 ? 1e9 : std::max(worstFirstMs, first);
-            char part[96];
-            std::snprintf(part, sizeof part, "%s%s x%d %.3f", summary.empty() ? "" : ", ", transport.c_str(),
-                          config.streams, ratio);
+            firstFramesMet = firstFramesMet && first >= 0 && first <= firstGoal;
+            char part[128];
+            std::snprintf(part, sizeof part, "%s%s x%d %.3f, %.0f ms (<= %.0f)", summary.empty() ? "" : "; ",
+                          transport.c_str(), config.streams, ratio, first, firstGoal);
             summary += part;
         }
     }
 
     char figures[512];
-    std::snprintf(
-        figures, sizeof figures,
-        "%sKestrow / FFmpeg CPU per frame %s (goal <= %.1f); slowest first frame %.0f ms (goal <= %.0f)",
-        equal ? "" : "unequal work; ", summary.c_str(), kCpuRatioGoal, worstFirstMs, kFirstFrameGoalMs);
-    return bench::Verdict("rtsp_bench", figures,
-                          equal && worstRatio <= kCpuRatioGoal && worstFirstMs <= kFirstFrameGoalMs);
+    std::snprintf(figures, sizeof figures,
+                  "%sKestrow / FFmpeg CPU per frame (goal <= %.1f) and slowest first frame: %s",
+                  equal ? "" : "unequal work; ", kCpuRatioGoal, summary.c_str());
+    return bench::Verdict("rtsp_bench", figures, equal && worstRatio <= kCpuRatioGoal && firstFramesMet);
 }
