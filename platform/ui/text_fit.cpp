@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -255,13 +256,24 @@ void FitSectionsToTitles(QHeaderView* header) {
     FitSections(header);
 }
 
+QString ShownCaption(const QString& caption) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    // What Qt's X11 layer puts in the title bar once the program has a display name. Without
+    // one, Qt answers the application's name here but adds nothing to the title.
+    if (caption.isEmpty() || program.isEmpty() || program == QCoreApplication::applicationName() ||
+        caption.endsWith(program))
+        return caption;
+    return caption + QStringLiteral(" \u2014 ") + program;
+}
+
 int CaptionFitWidth(const QWidget* window, const QString& caption) {
     if (caption.isEmpty()) return 0;
     QFont font = window->font();
     font.setBold(true);
     const QFontMetrics metrics(font);
-    // The title bar's icon, close button and the padding around them.
-    return metrics.horizontalAdvance(caption) + 5 * metrics.height();
+    // Window managers such as Openbox centre the caption across the whole title bar, so
+    // the room of its widest end (three buttons and their padding) is needed on both sides.
+    return metrics.horizontalAdvance(ShownCaption(caption)) + 9 * metrics.height();
 }
 
 void FitToCaption(QWidget* window) {

@@ -29,8 +29,11 @@ int FitToText(QWidget* control);
 // whenever the titles change; the user may still make a column narrower.
 void FitSectionsToTitles(QHeaderView* header);
 
+// The caption as the title bar shows it: followed by the program's display
+// name, when it has one, as Qt adds it on X11.
+QString ShownCaption(const QString& caption);
 // The width a top-level window needs for the caption in its title bar (the
-// caption in bold and room for the title bar's icon and buttons).
+// shown caption in bold and, on both sides of it, room for the title bar's buttons).
 int CaptionFitWidth(const QWidget* window, const QString& caption);
 // Makes a top-level window at least CaptionFitWidth wide for its title (one
 // laid out by a box layout through that layout; one without layout directly).

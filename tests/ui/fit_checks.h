@@ -6,6 +6,7 @@
 // (build*/screenshots/, never compared).
 
 #include "platform/ui/controls.h"
+#include "platform/ui/text_fit.h"
 #include "tests/ui/xvfb_screen.h"
 
 #include <QAbstractButton>
@@ -187,8 +188,9 @@ inline std::vector<std::string> UnreadableParts(const QWidget* root) {
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         // The title bar also holds an icon and a close button.
-        const int need = metrics.horizontalAdvance(root->windowTitle()) + 4 * metrics.height();
-        if (need > root->width()) cut.push_back(DescribeCut(root, root->windowTitle(), need, root->width()));
+        const QString shown = ui::ShownCaption(root->windowTitle());
+        const int need = metrics.horizontalAdvance(shown) + 4 * metrics.height();
+        if (need > root->width()) cut.push_back(DescribeCut(root, shown, need, root->width()));
     }
     return cut;
 }

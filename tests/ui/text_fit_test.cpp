@@ -6,10 +6,12 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/text_fit.h"
 #include "tests/ui/gui_test.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -202,6 +204,50 @@ TEST_F(TextFit, DialogsAreWideEnoughForTheirCaptions) {
             << (laidOut ? "laid out" : "placed");
         dlg.DestroyWindow();
     }
+}
+
+TEST_F(TextFit, ACaptionKeepsRoomForTheProgramNameTheTitleBarAddsAndForTheButtonsOnBothSides) {
+    // On X11 the title bar reads "Account — Corvexa", centred across the bar (Openbox): a
+    // dialog as wide as "Account" and one end's buttons read "Accoun... orvexa".
+    const QString before = QGuiApplication::applicationDisplayName();
+    for (bool laidOut : {false, true}) {
+        struct Measured {
+            int width;       // the dialog's
+            int shown;       // the caption as the title bar shows it, in bold
+            int suffix;      // " — Corvexa" in bold
+            int lineHeight;  // of the bold font
+        };
+        const auto measure = [&](const QString& program) {
+            QGuiApplication::setApplicationDisplayName(program);
+            ui::DialogTemplate tpl = Form();
+            if (laidOut) {
+                for (ui::ControlSpec& spec : tpl.controls)
+                    spec.rect = {};
+                tpl.cx = tpl.cy = 0;
+            }
+            FitDialog dlg(tpl);
+            const QString caption = TextOfWidth(&dlg, 3 * dlg.MapDialogRect({0, 0, 80, 0}).width());
+            dlg.init = [&](FitDialog& d) { d.setWindowTitle(caption); };
+            dlg.Create();
+            QFont bold = dlg.font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            const int width = dlg.width();
+            dlg.DestroyWindow();
+            return Measured{width, metrics.horizontalAdvance(ui::ShownCaption(caption)),
+                            metrics.horizontalAdvance(QStringLiteral(" \u2014 Corvexa")), metrics.height()};
+        };
+        const Measured alone = measure(QCoreApplication::applicationName());
+        const Measured named = measure(QStringLiteral("Corvexa"));
+        const char* kind = laidOut ? "laid out" : "placed";
+        EXPECT_EQ(named.shown - alone.shown, named.suffix) << "the title bar adds the program's name";
+        EXPECT_GE(named.width - alone.width, named.suffix) << kind;
+        EXPECT_GE(named.width, named.shown + 8 * named.lineHeight) << kind;
+    }
+    // The main window's own title, the program's name, is shown as it is.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvexa"));
+    EXPECT_EQ(ui::ShownCaption(QStringLiteral("Corvexa")), QStringLiteral("Corvexa"));
+    QGuiApplication::setApplicationDisplayName(before);
 }
 
 TEST_F(TextFit, LabelsWithoutMnemonicsShowADoubledAmpersandAsOne) {
