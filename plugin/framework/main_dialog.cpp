@@ -262,8 +262,9 @@ void CMainDialog::TakeNetworkSave(const QString& query) {
     // A page that sent back a device text that is no address keeps the host it reaches.
     if (const QString ip = sent.Text("net_ip"); ui::IpAddressCtrl::ParseDotted(ip, nullptr))
         connection_.host = ip;
-    connection_.httpPort = sent.Int("http_port");
-    connection_.httpsPort = sent.Int("https_port");
+    // A port the page did not send stays as the window reaches it.
+    if (sent.Has("http_port")) connection_.httpPort = sent.Int("http_port");
+    if (sent.Has("https_port")) connection_.httpsPort = sent.Int("https_port");
     if (connection_.nat == 0) {
         connection_.activePort = connection_.https ? connection_.httpsPort : connection_.httpPort;
         connection_.secondPort = connection_.httpPort;

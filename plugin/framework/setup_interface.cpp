@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <algorithm>
 #include <climits>
 
 namespace setup {
@@ -202,8 +203,33 @@ bool CSetupInterface::RefusedBeforeLoad() {
     return true;
 }
 
+void CSetupInterface::KeepLoadedPairs(const SetupReply& reply, const QueryPairs& shown) {
+    loadedPairs_.clear();
+    for (const auto& [key, value] : shown)
+        loadedPairs_.push_back({key, {value, reply.Has(key.toUtf8().constData())}});
+}
+
+QueryPairs CSetupInterface::SentPairs(const QueryPairs& pairs) {
+    QueryPairs sent;
+    for (const auto& pair : pairs) {
+        const auto loaded = std::find_if(loadedPairs_.begin(), loadedPairs_.end(),
+                                         [&pair](const auto& l) { return l.first == pair.first; });
+        const bool unreported = loaded != loadedPairs_.end() && !loaded->second.sentByDevice;
+        if (!unreported || loaded->second.value != pair.second) sent.push_back(pair);
+    }
+    lastSent_ = sent;
+    return sent;
+}
+
+bool CSetupInterface::ChangedSinceLoad(const QString& key, const QString& value) const {
+    const auto loaded = std::find_if(loadedPairs_.begin(), loadedPairs_.end(),
+                                     [&key](const auto& l) { return l.first == key; });
+    return loaded == loadedPairs_.end() || loaded->second.value != value;
+}
+
 int CSetupInterface::SaveSetup() {
     QString query;
+    lastSent_.clear();
     // A page that refused its values has said why; nothing goes to the device.
     if (!MakeSetupQuery(query)) return 0;
     if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) return *shortcut;
@@ -221,6 +247,10 @@ int CSetupInterface::SaveSetup() {
         OnSaveFailed(owner_->SaveFailureCode(reply));
         return sent;
     }
+    // The device now holds what was sent.
+    for (const auto& [key, value] : lastSent_)
+        for (auto& [loadedKey, loaded] : loadedPairs_)
+            if (loadedKey == key) loaded = {value, true};
     owner_->RunSaveFollowUp(*this, query, reply);
     owner_->InvokeHostCallback(0, sent, cgiPath_, query);
     return sent;

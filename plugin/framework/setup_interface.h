@@ -112,6 +112,16 @@ protected:
     // while no load has succeeded, so blank or default controls never go out.
     void MarkLoaded() { loaded_ = true; }
     bool RefusedBeforeLoad();
+    // For a page whose device may leave keys out of its reply: its load ends
+    // with KeepLoadedPairs (the reply, and the pairs its controls then give),
+    // and its query sends SentPairs: a key the reply lacked goes out only once
+    // the user has changed its value, so a blank or default control never
+    // writes a setting the device did not report. A save the device took
+    // makes the pairs it sent the loaded ones.
+    void KeepLoadedPairs(const SetupReply& reply, const QueryPairs& shown);
+    QueryPairs SentPairs(const QueryPairs& pairs);
+    // value differs from key's value when the page was loaded (or the page was never loaded).
+    bool ChangedSinceLoad(const QString& key, const QString& value) const;
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
                    unsigned type) {
         return ShowMessageBox(this, title, mainInstruction, content, type);
@@ -129,6 +139,13 @@ private:
     QString cgiPath_;
     std::int64_t lastLoadTime_ = 0;
     bool loaded_ = false;
+    // The pairs as loaded, each with whether the device's reply had its key.
+    struct LoadedPair {
+        QString value;
+        bool sentByDevice = true;
+    };
+    std::vector<std::pair<QString, LoadedPair>> loadedPairs_;
+    QueryPairs lastSent_;  // SentPairs' last result
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

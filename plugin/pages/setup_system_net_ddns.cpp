@@ -104,6 +104,7 @@ int CSetupSystemNetDDNS::LoadSetup() {
     ShowCheck(kIdLocal, reply.Text("ddns_local"));
     if (!OstrelDdns(Owner())) SetDlgItemText(kIdResult, reply.Text("ddns_result"));
     OnEnableClicked();
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -115,24 +116,29 @@ void CSetupSystemNetDDNS::OnEnableClicked() {
 
 bool CSetupSystemNetDDNS::MakeSetupQuery(QString& query) {
     if (RefusedBeforeLoad()) return false;
-    const QString server = DeviceOptionValue(Item<QComboBox>(kIdServer));
-    const QString password = GetDlgItemText(kIdPassword);
-    if (password != GetDlgItemText(kIdConfirm)) {
+    if (GetDlgItemText(kIdPassword) != GetDlgItemText(kIdConfirm)) {
         MessageBox(QStringLiteral("Message"), OstrelDdns(Owner()) ? QStringLiteral("Error") : QString(),
                    QStringLiteral("The 'Password' and 'Confirm password' do not match. Please enter again."),
                    ui::kMbOk | ui::kMbIconError);
         return false;
     }
-    auto* intervals = Item<QComboBox>(kIdInterval);
+    query = SetQuery(SentPairs(QueryValues()));
+    return true;
+}
+
+QueryPairs CSetupSystemNetDDNS::QueryValues() const {
+    const auto* intervals = Item<QComboBox>(kIdInterval);
     const QString seconds = DeviceChoiceValue(
         intervals, [intervals](int row) { return QString::number(ui::GetItemData(intervals, row)); });
-    query = QStringLiteral("app=set&net_ddns=%1&ddns_server=%2&ddns_host=%3&ddns_user=%4&ddns_pwd=%5")
-                .arg(QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0), server,
-                     GetDlgItemText(kIdHost), GetDlgItemText(kIdUser), password) +
-            QStringLiteral("&ddns_interval=%1&ddns_local=%2")
-                .arg(seconds)
-                .arg(IsDlgButtonChecked(kIdLocal) == 1 ? 1 : 0);
-    return true;
+    return {
+        {QStringLiteral("net_ddns"), QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0)},
+        {QStringLiteral("ddns_server"), DeviceOptionValue(Item<QComboBox>(kIdServer))},
+        {QStringLiteral("ddns_host"), GetDlgItemText(kIdHost)},
+        {QStringLiteral("ddns_user"), GetDlgItemText(kIdUser)},
+        {QStringLiteral("ddns_pwd"), GetDlgItemText(kIdPassword)},
+        {QStringLiteral("ddns_interval"), seconds},
+        {QStringLiteral("ddns_local"), QString::number(IsDlgButtonChecked(kIdLocal) == 1 ? 1 : 0)},
+    };
 }
 
 }  // namespace setup

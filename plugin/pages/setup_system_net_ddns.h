@@ -28,6 +28,9 @@ public:
     // Every input but the switch follows the switch.
     void OnEnableClicked();
 
+private:
+    QueryPairs QueryValues() const;
+
 protected:
     bool OnInitDialog() override;
 };

@@ -65,6 +65,7 @@ int CSetupSystemNetNAT::LoadSetup() {
     if (!address.isEmpty()) SetDlgItemText(kIdUrl, QStringLiteral("URL : %1").arg(address));
     ShowDlgItem(kIdUrl, !address.isEmpty());
     OnEnableClicked();
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -79,15 +80,19 @@ void CSetupSystemNetNAT::OnModeClicked(int id) {
     if (IsDlgButtonChecked(kIdEnable) == 1) EnableDlgItem(kIdPort, id != kIdAutomatic);
 }
 
-bool CSetupSystemNetNAT::MakeSetupQuery(QString& query) {
-    if (RefusedBeforeLoad()) return false;
-    query = SetQuery({
+QueryPairs CSetupSystemNetNAT::QueryValues() const {
+    return {
         {QStringLiteral("enable_nat"), CheckText(kIdEnable)},
         {QStringLiteral("nat_auto"),
          DeviceRadioValue(*this, kIdManual, kIdAutomatic,
                           [](int id) { return QString::number(id - kIdManual); })},
         {QStringLiteral("nat_port"), QString::number(TextToInt(GetDlgItemText(kIdPort)))},
-    });
+    };
+}
+
+bool CSetupSystemNetNAT::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 

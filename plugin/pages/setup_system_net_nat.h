@@ -23,6 +23,9 @@ public:
     // The device's reason for a rejected save, when it gives a known one.
     void OnSaveFailed(int res) override;
 
+private:
+    QueryPairs QueryValues() const;
+
     void OnEnableClicked();
     // id: the selected mode radio, or 0.
     void OnModeClicked(int id);

@@ -18,6 +18,15 @@ constexpr int kNetworkAddressIds[] = {CSetupSystemNetNetwork::kIdIp, CSetupSyste
                                       CSetupSystemNetNetwork::kIdGateway};
 constexpr int kDnsAddressIds[] = {CSetupSystemNetNetwork::kIdDns, CSetupSystemNetNetwork::kIdDns2};
 
+// The service ports: their keys and edits.
+struct ServicePort {
+    const char* key;
+    int id;
+};
+constexpr ServicePort kPorts[] = {{"http_port", CSetupSystemNetNetwork::kIdHttpPort},
+                           {"https_port", CSetupSystemNetNetwork::kIdHttpsPort},
+                           {"rtsp_port", CSetupSystemNetNetwork::kIdRtspPort}};
+
 ui::ControlSpec Port(int id) {
     return NumEditSpec(id, 0, 65535, ui::kNumber);
 }
@@ -135,6 +144,8 @@ int CSetupSystemNetNetwork::LoadSetup() {
     EnableDnsControls();
     EnableBandwidthControls();
     if (ostrel_) SetLastLoadTime(now);
+    // Whole or empty address fields: nothing to say.
+    if (const std::optional<QueryPairs> shown = QueryValues()) KeepLoadedPairs(reply, *shown);
     return 1;
 }
 
@@ -176,12 +187,11 @@ void CSetupSystemNetNetwork::EnableBandwidthControls() {
     EnableDlgItem(kIdBandwidthUnit, limited);
 }
 
-bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
-    if (RefusedBeforeLoad()) return false;
+std::optional<QueryPairs> CSetupSystemNetNetwork::QueryValues() {
     const std::optional<QStringList> ip = DeviceAddressValues(*this, kNetworkAddressIds);
-    if (!ip) return false;
+    if (!ip) return std::nullopt;
     const std::optional<QStringList> dns = DeviceAddressValues(*this, kDnsAddressIds);
-    if (!dns) return false;
+    if (!dns) return std::nullopt;
     QueryPairs pairs = {
         {QStringLiteral("net_dhcp"), DeviceRadioPairValue(*this, kIdFixedIp)},
         {QStringLiteral("net_ip"), (*ip)[0]},
@@ -191,16 +201,22 @@ bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
         {QStringLiteral("dns_domain"), GetDlgItemText(kIdDomain)},
         {QStringLiteral("net_dns"), (*dns)[0]},
         {QStringLiteral("net_dns2"), (*dns)[1]},
-        {QStringLiteral("http_port"), GetDlgItemText(kIdHttpPort)},
-        {QStringLiteral("https_port"), GetDlgItemText(kIdHttpsPort)},
-        {QStringLiteral("rtsp_port"), GetDlgItemText(kIdRtspPort)},
     };
+    for (const ServicePort& port : kPorts)
+        pairs.emplace_back(QString::fromLatin1(port.key), GetDlgItemText(port.id));
     if (!ostrel_) {
         pairs.emplace_back(QStringLiteral("net_ipv6"), CheckText(kIdIpv6));
         pairs.emplace_back(QStringLiteral("net_arp"), CheckText(kIdArp));
     }
     pairs.emplace_back(QStringLiteral("net_hostname"), GetDlgItemText(kIdHostName));
-    query = SetQuery(pairs);
+    return pairs;
+}
+
+bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    const std::optional<QueryPairs> pairs = QueryValues();
+    if (!pairs) return false;
+    query = SetQuery(SentPairs(*pairs));
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "plugin/framework/setup_interface.h"
 
+#include <optional>
+
 namespace setup {
 
 class CSetupSystemNetNetwork : public CSetupInterface {
@@ -50,6 +52,10 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // The query's pairs as the controls hold them; nothing when an address
+    // field is partly filled (the user is told).
+    std::optional<QueryPairs> QueryValues();
+
     bool ostrel_;
 };
 

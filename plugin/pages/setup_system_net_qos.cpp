@@ -85,7 +85,10 @@ int CSetupSystemNetQOS::LoadSetup() {
     MarkLoaded();
     SetDlgItemText(kIdDscpStream, reply.Text("dscp_stream"));
     SetDlgItemText(kIdDscpEvent, reply.Text("dscp_event"));
-    if (ostrel_) return 1;
+    if (ostrel_) {
+        KeepLoadedPairs(reply, QueryValues());
+        return 1;
+    }
     SetDlgItemText(kIdDscpManagement, reply.Text("dscp_management"));
     ShowCheck(kIdTrafficControl, reply.Text("net_ctrl_enable"));
     // A mode other than 1 and 2 checks neither radio and goes back as it came; none read is the frame rate.
@@ -101,6 +104,7 @@ int CSetupSystemNetQOS::LoadSetup() {
     SetDlgItemText(kIdBandwidth, reply.Text("net_limit"));
     EnableTrafficControls();
     EnableLimitControls();
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -118,16 +122,13 @@ void CSetupSystemNetQOS::EnableLimitControls() {
     EnableDlgItem(kIdMethod, limited);
 }
 
-bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
-    if (RefusedBeforeLoad()) return false;
-    if (ostrel_) {
-        query = SetQuery({
+QueryPairs CSetupSystemNetQOS::QueryValues() const {
+    if (ostrel_)
+        return {
             {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},
             {QStringLiteral("dscp_event"), GetDlgItemText(kIdDscpEvent)},
-        });
-        return true;
-    }
-    query = SetQuery({
+        };
+    return {
         {QStringLiteral("dscp_stream"), GetDlgItemText(kIdDscpStream)},
         {QStringLiteral("dscp_event"), GetDlgItemText(kIdDscpEvent)},
         {QStringLiteral("dscp_management"), GetDlgItemText(kIdDscpManagement)},
@@ -138,7 +139,12 @@ bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
         {QStringLiteral("control_method"),
          DeviceChoiceValue(Item<QComboBox>(kIdMethod), [](int row) { return QString::number(row + 1); })},
         {QStringLiteral("net_limit"), GetDlgItemText(kIdBandwidth)},
-    });
+    };
+}
+
+bool CSetupSystemNetQOS::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 

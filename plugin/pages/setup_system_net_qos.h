@@ -31,6 +31,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    QueryPairs QueryValues() const;
+
     bool ostrel_;  // the DSCP of streams and events only, no rules
 };
 

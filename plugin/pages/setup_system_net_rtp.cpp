@@ -147,6 +147,7 @@ int CSetupSystemNetRTP::LoadSetup() {
     }
     for (int i = 0; i < static_cast<int>(streams_.size()); ++i)
         EnableStream(i);
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -162,8 +163,7 @@ void CSetupSystemNetRTP::EnableStream(int index) {
     if (index == 0) EnableDlgItem(kIdAudioPort, on);
 }
 
-bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
-    if (RefusedBeforeLoad()) return false;
+QueryPairs CSetupSystemNetRTP::QueryValues() const {
     QueryPairs pairs = {
         {QStringLiteral("rtp_start_port"), GetDlgItemText(kIdStartPort)},
         {QStringLiteral("rtp_end_port"), GetDlgItemText(kIdEndPort)},
@@ -180,7 +180,12 @@ bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
         pairs.emplace_back(RtpKey(i, "ttl"), GetDlgItemText(s.ttl));
         pairs.emplace_back(RtpKey(i, "always_enable"), CheckText(s.always));
     }
-    query = SetQuery(pairs);
+    return pairs;
+}
+
+bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 

@@ -49,6 +49,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    QueryPairs QueryValues() const;
+
     bool ostrel_;
     std::span<const Multicast> streams_;
     CSetupHideCover* cover_ = nullptr;  // a child of the page; none in an Ostrel window

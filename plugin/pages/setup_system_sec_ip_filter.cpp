@@ -72,6 +72,7 @@ int CSetupSystemSecIPFilter::LoadSetup() {
         ShowDeviceAddress(Item<ui::IpAddressCtrl>(kIdEnd[i]), reply.Text(key("_endip").constData()));
     }
     EnableRules();
+    if (const std::optional<QueryPairs> shown = QueryValues()) KeepLoadedPairs(reply, *shown);
     return 1;
 }
 
@@ -93,15 +94,14 @@ void CSetupSystemSecIPFilter::EnableRow(int index) {
         EnableDlgItem(id, on);
 }
 
-bool CSetupSystemSecIPFilter::MakeSetupQuery(QString& query) {
-    if (RefusedBeforeLoad()) return false;
+std::optional<QueryPairs> CSetupSystemSecIPFilter::QueryValues() {
     std::array<int, 2 * kRules> addressIds{};
     for (int i = 0; i < kRules; ++i) {
         addressIds[2 * i] = kIdStart[i];
         addressIds[2 * i + 1] = kIdEnd[i];
     }
     const std::optional<QStringList> addresses = DeviceAddressValues(*this, addressIds);
-    if (!addresses) return false;
+    if (!addresses) return std::nullopt;
     QueryPairs pairs = {{QStringLiteral("ipfilter_enable"), CheckText(kIdEnable)}};
     for (int i = 0; i < kRules; ++i) {
         pairs.emplace_back(IpFilterKey(i, "_enable"), CheckText(kIdRule[i]));
@@ -111,7 +111,14 @@ bool CSetupSystemSecIPFilter::MakeSetupQuery(QString& query) {
         pairs.emplace_back(IpFilterKey(i, "_startip"), (*addresses)[2 * i]);
         pairs.emplace_back(IpFilterKey(i, "_endip"), (*addresses)[2 * i + 1]);
     }
-    query = SetQuery(pairs);
+    return pairs;
+}
+
+bool CSetupSystemSecIPFilter::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    const std::optional<QueryPairs> pairs = QueryValues();
+    if (!pairs) return false;
+    query = SetQuery(SentPairs(*pairs));
     return true;
 }
 

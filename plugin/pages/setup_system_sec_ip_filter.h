@@ -5,6 +5,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include <array>
+#include <optional>
 
 namespace setup {
 
@@ -28,6 +29,11 @@ public:
     void EnableRules();
     // Row index (0..4): its policy and addresses follow its rule check.
     void EnableRow(int index);
+
+private:
+    // The query's pairs as the controls hold them; nothing when an address
+    // field is partly filled (the user is told).
+    std::optional<QueryPairs> QueryValues();
 
 protected:
     bool OnInitDialog() override;

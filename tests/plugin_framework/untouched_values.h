@@ -141,9 +141,29 @@ inline Values Rtp(int groups) {
     return rtp;
 }
 
-// "Network", "QoS", "DDNS" and "uPnP" of the "Network" group.
+// "Network", "QoS", "DDNS" and "uPnP" of the "Network" group, and the first
+// three on devices that leave keys out of their reply: a key the device did
+// not send goes out only when the user edited its control.
 inline std::vector<UntouchedRow> NetworkRows() {
     return {
+        {"Network",
+         "Network",
+         "/system/network.php",
+         {{"net_dhcp", "1"}, {"http_port", "{port}"}},
+         setup::CSetupSystemNetNetwork::kIdHostName,
+         {{"net_hostname", "door"}}},
+        {"Network",
+         "QoS",
+         "/system/qos.php",
+         {{"dscp_event", "0"}},
+         setup::CSetupSystemNetQOS::kIdDscpStream,
+         {{"dscp_stream", "10"}}},
+        {"Network",
+         "DDNS",
+         "/system/ddns.php",
+         {{"net_ddns", "1"}},
+         setup::CSetupSystemNetDDNS::kIdHost,
+         {{"ddns_host", "door"}}},
         {"Network",
          "Network",
          "/system/network.php",

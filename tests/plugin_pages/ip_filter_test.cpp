@@ -128,7 +128,10 @@ TEST_F(IpFilterPage, AddressFieldsNeverMakeUpAnAddress) {
         ASSERT_NE(OpenFilter(values), nullptr);
         EXPECT_EQ(AddressText(Page::kIdEnd[0]), c.shown);
         Values sent = Rules();
-        setuptest::SetValue(sent, "ipfilter1_endip", c.untouched);
+        if (c.untouched)
+            setuptest::SetValue(sent, "ipfilter1_endip", *c.untouched);
+        else
+            std::erase_if(sent, [](const auto& pair) { return pair.first == "ipfilter1_endip"; });
         Save();
         EXPECT_EQ(LastSet(kPath), QueryOf(sent));
 
@@ -141,6 +144,7 @@ TEST_F(IpFilterPage, AddressFieldsNeverMakeUpAnAddress) {
 
         TypeAddress(Page::kIdEnd[0], "10.0.1.99");
         Save();
+        sent = Rules();
         setuptest::SetValue(sent, "ipfilter1_endip", "10.0.1.99");
         EXPECT_EQ(LastSet(kPath), QueryOf(sent));
         // Emptied by the user: nothing, never 0.0.0.0.

@@ -14,17 +14,18 @@ namespace setuptest {
 
 // How one address field shows a device text and what it sends back.
 struct AddressCase {
-    std::optional<std::string> device;  // nullopt: the reply lacks the key
-    QString shown;                      // the field's dotted text; empty: a blank field
-    std::string untouched;              // sent when the user left the field alone
+    std::optional<std::string> device;     // nullopt: the reply lacks the key
+    QString shown;                         // the field's dotted text; empty: a blank field
+    std::optional<std::string> untouched;  // sent when the user left the field alone; nullopt: not sent
 };
 
-// Absent, empty and malformed texts show a blank field and go back as they came.
+// Empty and malformed texts show a blank field and go back as they came; a
+// key the device did not send shows a blank field and is not sent.
 inline const std::vector<AddressCase>& AddressCases() {
     static const std::vector<AddressCase> cases = {
-        {std::nullopt, "", ""},         {"", "", ""},
-        {"1.2.3", "", "1.2.3"},         {"300.1.1.1", "", "300.1.1.1"},
-        {"1.2.3.4.5", "", "1.2.3.4.5"}, {"192.168.1.20", "192.168.1.20", "192.168.1.20"},
+        {std::nullopt, "", std::nullopt}, {"", "", ""},
+        {"1.2.3", "", "1.2.3"},           {"300.1.1.1", "", "300.1.1.1"},
+        {"1.2.3.4.5", "", "1.2.3.4.5"},   {"192.168.1.20", "192.168.1.20", "192.168.1.20"},
     };
     return cases;
 }

@@ -181,8 +181,9 @@ TEST_F(NetworkPage, AddressFieldsNeverMakeUpAnAddress) {
         ASSERT_NE(OpenNetwork(setuptest::WithValue(Fixed(), "net_gateway", c.device)), nullptr);
         EXPECT_EQ(AddressText(Page::kIdGateway), c.shown);
         Save();
-        EXPECT_EQ(SentQuery(),
-                  Replaced(kFixedQuery, "net_gateway=192.168.1.1", "net_gateway=" + c.untouched));
+        EXPECT_EQ(SentQuery(), c.untouched ? Replaced(kFixedQuery, "net_gateway=192.168.1.1",
+                                                      "net_gateway=" + *c.untouched)
+                                           : Replaced(kFixedQuery, "&net_gateway=192.168.1.1", ""));
         TypeAddress(Page::kIdGateway, "10.0.0.254");
         Save();
         EXPECT_EQ(SentQuery(), Replaced(kFixedQuery, "net_gateway=192.168.1.1", "net_gateway=10.0.0.254"));
@@ -350,6 +351,21 @@ TEST_F(NetworkFollowUp, AnAddressTheDeviceDidNotGiveKeepsTheWindowOnItsHost) {
         Cancel();
         EXPECT_EQ(Count(kPath, "app=get"), 2u);
     }
+}
+
+// A device that did not report its ports: a save of the host name alone
+// leaves the window on the port it reaches the device at.
+TEST_F(NetworkFollowUp, PortsTheDeviceDidNotReportLeaveTheWindowOnItsPorts) {
+    ASSERT_NE(OpenNetwork({{"net_hostname", "lobby-cam"}}), nullptr);
+    const setup::DeviceConnection before = Dialog().Connection();
+    Type(Page::kIdHostName, "door");
+    Save();
+    EXPECT_EQ(LastSet(kPath), "app=set&net_hostname=door");
+    EXPECT_EQ(Dialog().Connection().httpPort, before.httpPort);
+    EXPECT_EQ(Dialog().Connection().httpsPort, before.httpsPort);
+    EXPECT_EQ(Dialog().Connection().activePort, before.activePort);
+    Cancel();
+    EXPECT_EQ(Count(kPath, "app=get"), 2u) << "the device is still reached";
 }
 
 }  // namespace network_test

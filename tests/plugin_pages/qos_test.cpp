@@ -23,9 +23,12 @@ Values Limited() {
             {"net_limit", "4096"}};
 }
 
-std::string Query(const std::string& enable, const std::string& mode, const std::string& method) {
+// method nullopt: no control_method.
+std::string Query(const std::string& enable, const std::string& mode,
+                  const std::optional<std::string>& method) {
     return "app=set&dscp_stream=46&dscp_event=34&dscp_management=8&net_ctrl_enable=" + enable +
-           "&net_ctrl_mode=" + mode + "&control_method=" + method + "&net_limit=4096";
+           "&net_ctrl_mode=" + mode + (method ? "&control_method=" + *method : std::string()) +
+           "&net_limit=4096";
 }
 
 class QosPage : public setuptest::NetPageTest {
@@ -129,8 +132,8 @@ TEST_F(QosPage, TheSwitchAndTheModeEnableTheLimit) {
 TEST_F(QosPage, AMethodTheListLacksGoesBackUntilTheUserPicksOne) {
     struct Case {
         std::optional<std::string> method;
-        const char* sent;
-    } cases[] = {{"0", "0"}, {"4", "4"}, {std::nullopt, "0"}};
+        std::optional<std::string> sent;  // nullopt: not sent
+    } cases[] = {{"0", "0"}, {"4", "4"}, {std::nullopt, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method ? *c.method : std::string("absent"));
         ASSERT_NE(OpenQos(setuptest::WithValue(Limited(), "control_method", c.method)), nullptr);

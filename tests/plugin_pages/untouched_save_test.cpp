@@ -80,6 +80,15 @@ std::vector<UntouchedRow> PardeenRows() {
           {"nat_address", "http://[::1]:1\r\n"}},
          Nat::kIdPort,
          {{"nat_port", "8080"}}},
+        // Devices that leave keys out of their reply.
+        {"Network",
+         "RTP",
+         "/system/rtp.php",
+         {{"rtp_mcast1_enable", "1"}},
+         Rtp::kIdStartPort,
+         {{"rtp_start_port", "30000"}, {"rtp_end_port", "30040"}},
+         {{"total_strm", "3"}}},
+        {"Network", "NAT", "/system/nat.php", {{"enable_nat", "1"}}, Nat::kIdPort, {{"nat_port", "8080"}}},
         {"Network",
          "Bonjour",
          "/system/bonjour.php",
@@ -495,6 +504,7 @@ std::vector<UntouchedRow> PardeenSystemRows() {
          0,
          {}},
         {"Security", "IP Filtering", "/system/filtering.php", filter, 0, {}},
+        {"Security", "IP Filtering", "/system/filtering.php", {{"ipfilter2_startip", "10.0.0.2"}}, 0, {}},
         // Synchronised by a time server: the device's clock is not the page's to send.
         {"Date / Time",
          nullptr,
