@@ -18,14 +18,15 @@ constexpr int kNetworkAddressIds[] = {CSetupSystemNetNetwork::kIdIp, CSetupSyste
                                       CSetupSystemNetNetwork::kIdGateway};
 constexpr int kDnsAddressIds[] = {CSetupSystemNetNetwork::kIdDns, CSetupSystemNetNetwork::kIdDns2};
 
-// The service ports: their keys and edits.
+// The service ports: their keys, edits and labels.
 struct ServicePort {
     const char* key;
     int id;
+    const char* label;
 };
-constexpr ServicePort kPorts[] = {{"http_port", CSetupSystemNetNetwork::kIdHttpPort},
-                           {"https_port", CSetupSystemNetNetwork::kIdHttpsPort},
-                           {"rtsp_port", CSetupSystemNetNetwork::kIdRtspPort}};
+constexpr ServicePort kPorts[] = {{"http_port", CSetupSystemNetNetwork::kIdHttpPort, "HTTP port"},
+                                  {"https_port", CSetupSystemNetNetwork::kIdHttpsPort, "HTTPS port"},
+                                  {"rtsp_port", CSetupSystemNetNetwork::kIdRtspPort, "RTSP port"}};
 
 ui::ControlSpec Port(int id) {
     return NumEditSpec(id, 0, 65535, ui::kNumber);
@@ -212,10 +213,27 @@ std::optional<QueryPairs> CSetupSystemNetNetwork::QueryValues() {
     return pairs;
 }
 
+bool CSetupSystemNetNetwork::PortsInRange() {
+    for (const ServicePort& port : kPorts) {
+        const QString text = GetDlgItemText(port.id);
+        // A port as the device reported it goes back as it came, whatever it is.
+        if (!ChangedSinceLoad(QString::fromLatin1(port.key), text)) continue;
+        bool number = false;
+        const int value = text.toInt(&number);
+        if (number && value >= 1 && value <= 65535) continue;
+        MessageBox(QStringLiteral("Message"), QString(),
+                   QStringLiteral("The %1 must be a number from 1 to 65535.").arg(port.label),
+                   ui::kMbOk | ui::kMbIconWarning);
+        if (QWidget* edit = GetDlgItem(port.id)) edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool CSetupSystemNetNetwork::MakeSetupQuery(QString& query) {
     if (RefusedBeforeLoad()) return false;
     const std::optional<QueryPairs> pairs = QueryValues();
-    if (!pairs) return false;
+    if (!pairs || !PortsInRange()) return false;
     query = SetQuery(SentPairs(*pairs));
     return true;
 }

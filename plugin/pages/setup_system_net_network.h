@@ -55,6 +55,8 @@ private:
     // The query's pairs as the controls hold them; nothing when an address
     // field is partly filled (the user is told).
     std::optional<QueryPairs> QueryValues();
+    // A port the user changed is a number from 1 to 65535; else the user is told.
+    bool PortsInRange();
 
     bool ostrel_;
 };

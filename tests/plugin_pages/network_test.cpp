@@ -209,6 +209,49 @@ TEST_F(NetworkPage, APartlyTypedAddressIsRefusedAndNothingIsSent) {
     EXPECT_EQ(SentQuery(), Replaced(kFixedQuery, "net_dns=192.168.1.2", "net_dns=10.1.0.9"));
 }
 
+// A port the user typed outside 1..65535 stops the save with a message; a
+// port the device reported goes back as it came, whatever it is.
+TEST_F(NetworkPage, APortTypedOutsideItsRangeIsRefusedAndNothingIsSent) {
+    const struct {
+        int id;
+        const char* typed;
+        const char* content;
+    } cases[] = {
+        {Page::kIdHttpPort, "0", "The HTTP port must be a number from 1 to 65535."},
+        {Page::kIdHttpsPort, "", "The HTTPS port must be a number from 1 to 65535."},
+        {Page::kIdRtspPort, "00", "The RTSP port must be a number from 1 to 65535."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        Values values = Fixed();
+        setuptest::SetValue(values, "https_port", "0");
+        setuptest::SetValue(values, "rtsp_port", "70000");
+        Page* page = OpenNetwork(values);
+        ASSERT_NE(page, nullptr);
+        Type(c.id, QString::fromLatin1(c.typed));
+        const size_t requests = Device().Requests().size();
+        prompts.clear();
+        Save();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].title, "Message");
+        EXPECT_EQ(prompts[0].content, c.content);
+        EXPECT_EQ(prompts[0].type, 0x30u);
+        EXPECT_EQ(Device().Requests().size(), requests) << "nothing is sent";
+
+        prompts.clear();
+        Type(c.id, c.id == Page::kIdHttpPort ? QString::number(Device().Port()) : QStringLiteral("8554"));
+        Type(Page::kIdHostName, "door");
+        Save();
+        EXPECT_TRUE(prompts.empty());
+        std::string want = Replaced(Replaced(Replaced(kFixedQuery, "https_port=443", "https_port=0"),
+                                             "rtsp_port=554", "rtsp_port=70000"),
+                                    "net_hostname=lobby-cam", "net_hostname=door");
+        if (c.id == Page::kIdHttpsPort) want = Replaced(want, "https_port=0", "https_port=8554");
+        if (c.id == Page::kIdRtspPort) want = Replaced(want, "rtsp_port=70000", "rtsp_port=8554");
+        EXPECT_EQ(SentQuery(), want) << "untouched ports go back as the device reported them";
+    }
+}
+
 TEST_F(NetworkPage, TheHiddenBandwidthGroupShowsNetLimitAndIsNeverSent) {
     struct Case {
         const char* limit;
