@@ -82,10 +82,16 @@ void CSubSetup::TakeCurrentAsLoaded() {
     if (current_) loaded_ = std::make_unique<TokenTable>(*current_);
 }
 
+int CSubSetup::Load() {
+    const int loaded = LoadSetup();
+    readFailed_ = loaded == 0;
+    return loaded;
+}
+
 int CSubSetup::SaveAndReload() {
     const int result = CSubSetup::SaveSetup();
     if (result == kReplyOk) {
-        LoadSetup();
+        Load();
         update();
     }
     return result;

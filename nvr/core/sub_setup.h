@@ -38,6 +38,10 @@ public:
 
     // Reads the page's code(s) and fills the controls: 1, or 0 when a read failed.
     virtual int LoadSetup() = 0;
+    // LoadSetup, remembering whether it failed: a page the recorder did not
+    // let the window read holds no values of the recorder's to write back.
+    int Load();
+    bool ReadFailed() const { return readFailed_; }
     // 200 when saved (or when the page has no write code: nothing is sent),
     // the recorder's refusal code (401 for a refused credential, also where
     // the reply check is off), or -1 when no answer came (with the reply
@@ -124,6 +128,7 @@ private:
     int writeCode_ = 0;
     int replyCheck_ = 0;
     int busy_ = 0;
+    bool readFailed_ = false;
 };
 
 }  // namespace nvr

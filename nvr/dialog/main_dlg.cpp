@@ -142,7 +142,7 @@ void CPCNVR::OnPageSelected() {
     if (rows_[row].page == current) return;
     if (current != nullptr && current->IsModified() && !ConfirmLeave()) return SelectCurrentRow();
     StopStatusRefresh();
-    if (!rows_[row].page->LoadSetup()) ShowMessage(kLoadFailedString, ui::kMbOk);
+    if (!rows_[row].page->Load()) ShowMessage(kLoadFailedString, ui::kMbOk);
     ShowRow(row);
 }
 
@@ -171,7 +171,11 @@ bool CPCNVR::ConfirmLeave() {
 
 void CPCNVR::Apply() {
     CSubSetup* page = CurrentPage();
-    if (page == nullptr || !page->ApplyControls()) return;
+    if (page == nullptr) return;
+    // Its controls hold no values of the recorder's: nothing is written, and
+    // the user hears again why.
+    if (page->ReadFailed()) return ShowMessage(kLoadFailedString, ui::kMbOk);
+    if (!page->ApplyControls()) return;
     // A page without a write code has nothing the recorder stores: nothing
     // is sent, so there is nothing to tell the host.
     if (page->WriteCode() == 0) return;

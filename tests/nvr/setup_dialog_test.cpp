@@ -291,34 +291,37 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
     recorder.SetAccount("operator", "pa&ss");
     recorder.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}});
     recorder.SetTable(kInfoReadCode, {{"model", "QV-7101"}, {"firmware", "2.1"}});
+    // The page is read under the account; its first write is refused as a credential.
+    recorder.SetAnswer(nvrprobe::kWriteCode, QJsonObject{{"body", "res=401"}, {"until_request", 1}});
     recorder.Start();
     QStringList shownAtSecondAsk;
-    RunSetup([&](QWidget* window) {
-        Choose(window, kProbeRow);  // refused as well: the page shows empty
-        Type(window, nvrprobe::kEditId, "Dock");
-        WhenModalOtherThan(window, [&, window](QWidget* popup) {
-            EXPECT_FALSE(window->isEnabled());
-            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2000)->text(), "");
-            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2001)->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2000)->maxLength(), 31);
-            EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2001)->maxLength(), 32);
-            Type(popup, 2000, "operator");
-            Type(popup, 2001, "wrong");
-            Press(popup, 3000);
-            // Only now: a click may let the event loop run while this popup is still up.
-            WhenModalOtherThan(window, [&](QWidget* again) {
-                shownAtSecondAsk << FindCtrl<QLineEdit>(again, 2000)->text()
-                                 << FindCtrl<QLineEdit>(again, 2001)->text();
-                Type(again, 2001, "pa&ss");
-                QTest::keyClick(FindCtrl(again, 2001), Qt::Key_Return);  // Enter is OK
+    RunSetup(
+        [&](QWidget* window) {
+            Choose(window, kProbeRow);
+            Type(window, nvrprobe::kEditId, "Dock");
+            WhenModalOtherThan(window, [&, window](QWidget* popup) {
+                EXPECT_FALSE(window->isEnabled());
+                EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2000)->text(), "");
+                EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2001)->echoMode(), QLineEdit::Password);
+                EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2000)->maxLength(), 31);
+                EXPECT_EQ(FindCtrl<QLineEdit>(popup, 2001)->maxLength(), 32);
+                Type(popup, 2000, "operator");
+                Type(popup, 2001, "wrong");
+                Press(popup, 3000);
+                // Only now: a click may let the event loop run while this popup is still up.
+                WhenModalOtherThan(window, [&](QWidget* again) {
+                    shownAtSecondAsk << FindCtrl<QLineEdit>(again, 2000)->text()
+                                     << FindCtrl<QLineEdit>(again, 2001)->text();
+                    Type(again, 2001, "pa&ss");
+                    QTest::keyClick(FindCtrl(again, 2001), Qt::Key_Return);  // Enter is OK
+                });
             });
-        });
-        PressDialogButton(window, 3);
-        EXPECT_TRUE(window->isEnabled());
-    });
+            PressDialogButton(window, 3);
+            EXPECT_TRUE(window->isEnabled());
+        },
+        "operator", "pa&ss");
     EXPECT_EQ(shownAtSecondAsk, (QStringList{"operator", "wrong"}));
-    // The first page at the opening and the probe page were read with the refused account.
-    EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(116), Text(29)}));
+    EXPECT_EQ(PromptTexts(), QStringList{Text(29)});
     ASSERT_EQ(hostCalls().size(), 2u);
     EXPECT_EQ(hostCalls()[1].code, 2);
     const nvrtest::HostCall& call = hostCalls()[0];
@@ -344,6 +347,7 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
         if (request.requestLine.rfind("POST ", 0) == 0) writes.push_back(request);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[1].body, writes[0].body);
+    EXPECT_NE(writes[1].body.find("name=Dock"), std::string::npos) << writes[1].body;
     EXPECT_EQ(writes[1].password, std::optional<std::string>("pa&ss"));
 }
 

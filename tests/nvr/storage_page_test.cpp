@@ -240,7 +240,7 @@ TEST_F(StoragePageTest, AHundredStoragesAtMostAndNoListAfterAFailedRead) {
         EXPECT_EQ(RowCount(page), 0);
         PressDialogButton(page->window(), 3);
     });
-    EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(94)}));
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(116)})) << "Apply says again that it was not read";
     EXPECT_EQ(LastSaveLine(refusing), "");
 }
 

@@ -430,13 +430,16 @@ std::vector<UntouchedNvrRow> Rows() {
 class UntouchedSave : public nvrtest::NvrNetworkPageTest, public ::testing::WithParamInterface<size_t> {
 protected:
     // Loads the row's page, runs script, presses Apply; the setup writes the recorder received.
+    // readAnswer: the recorder's answer to the page's read instead of its table.
     std::vector<RecordedRequest> ApplyOn(const UntouchedNvrRow& r,
-                                         const std::function<void(QWidget*)>& script) {
+                                         const std::function<void(QWidget*)>& script,
+                                         const QJsonObject& readAnswer = {}) {
         prompts.clear();
         nvrtest::NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         if (r.config != nullptr) device.state["config"] = QString::fromLatin1(r.config);
         if (r.readCode != 0) device.SetTable(r.readCode, r.held);
+        if (!readAnswer.isEmpty()) device.SetAnswer(r.readCode, readAnswer);
         device.Start();
         showPageUnder(r.pageUnder.first, r.pageUnder.second);
         RunSetupOn(device, [&](QWidget* window) {
@@ -447,7 +450,10 @@ protected:
             PressDialogButton(window, 3);
         });
         showPageUnder(0, 0);
-        EXPECT_EQ(PromptTexts(), QStringList{});
+        // A failed read is told when the page shows and again at Apply.
+        const QString unread = Text(116);
+        const QStringList told = readAnswer.isEmpty() ? QStringList() : QStringList({unread, unread});
+        EXPECT_EQ(PromptTexts(), told);
         // Writes are POSTs; the storage list is saved by a GET of its write code (its query as the body).
         std::vector<RecordedRequest> writes;
         for (RecordedRequest request : device.Requests()) {
@@ -505,6 +511,22 @@ TEST_P(UntouchedSave, ThePageWritesWhatTheRecorderHeldAndAnEditChangesOnlyItsKey
 }
 
 // "3_Date_Time": the row's place and its label.
+// A page whose read the recorder refused or left unanswered holds no values
+// of the recorder's: Apply writes nothing.
+TEST_P(UntouchedSave, APageWhoseReadFailedWritesNothing) {
+    const UntouchedNvrRow r = Rows().at(GetParam());
+    if (r.readCode == 0) GTEST_SKIP() << "the page reads nothing";
+    SCOPED_TRACE(std::string(r.row) + (r.config != nullptr ? std::string(" / ") + r.config : ""));
+    const QJsonObject refused{{"body", "res=500"}};
+    const QJsonObject dropped{{"drop", true}};
+    for (const QJsonObject& answer : {refused, dropped}) {
+        SCOPED_TRACE(answer == refused ? "refused" : "unanswered");
+        const auto writes = ApplyOn(
+            r, r.edit ? r.edit : [](QWidget*) {}, answer);
+        EXPECT_TRUE(writes.empty()) << writes.front().body;
+    }
+}
+
 std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
     std::string name = std::to_string(info.param) + "_";
     for (const char c : std::string(Rows().at(info.param).row))
