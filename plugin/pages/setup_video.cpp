@@ -375,6 +375,12 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
     return true;
 }
 
+void CSetupVideo::OnSaveFailed(int) {
+    // The device kept its own values: the page shows them under the refusal.
+    loaded_ = false;
+    LoadSetup();
+}
+
 int CSetupVideo::HideSetup() {
     const int hidden = CSetupInterface::HideSetup();
     loaded_ = false;

@@ -47,11 +47,13 @@ public:
     // The channel and its first stream; the page's streams are stream .. stream + 2.
     void SetChannelStream(int channel, int stream);
 
-    // Reads the device once per showing: the tab group, "Cancel" and the
-    // reload after a failed save keep what the user entered.
+    // Reads the device once per showing: the tab group and "Cancel" keep
+    // what the user entered.
     int LoadSetup() override;
     bool MakeSetupQuery(QString& query) override;
     int HideSetup() override;
+    // A refused save reads the device again, so the page shows what it kept.
+    void OnSaveFailed(int res) override;
 
     QWidget* Cover() const;
 

@@ -173,7 +173,7 @@ TEST_F(StreamPage, IsTheStartPageLoadsEveryKeyAndSavesTheQueryByteForByte) {
     EXPECT_TRUE(prompts.empty());
 }
 
-TEST_F(StreamPage, EachShowingReadsTheDeviceOnceAndKeepsWhatTheUserEntered) {
+TEST_F(StreamPage, EachShowingReadsTheDeviceOnceAndARefusedSaveShowsWhatTheDeviceHolds) {
     Page* page = OpenStream(Listed(), {}, 200, 500);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Loads(), 1u) << "the group's two loads read once";
@@ -181,20 +181,22 @@ TEST_F(StreamPage, EachShowingReadsTheDeviceOnceAndKeepsWhatTheUserEntered) {
     Cancel();
     EXPECT_EQ(Loads(), 1u);
     EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "12");
-    Save();  // refused: the failure message, then the reload that keeps the typed text
+    Save();  // refused: the failure stays up to be read over the device's values
     EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
-    EXPECT_EQ(Loads(), 1u);
-    EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "12");
+    EXPECT_TRUE(Dialog().Popup()->IsShown());
+    EXPECT_TRUE(Dialog().Popup()->isVisible());
+    EXPECT_EQ(Loads(), 2u) << "the device is read again";
+    EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "50");
 
     Click("Information");
     Click("Stream");
     EXPECT_EQ(Shown<Page>(), page);
-    EXPECT_EQ(Loads(), 2u) << "a new showing reads again";
+    EXPECT_EQ(Loads(), 3u) << "a new showing reads again";
     EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "50");
     Click("Video & Image");  // its own group and page
     ASSERT_NE(Shown<Page>(), nullptr);
     EXPECT_NE(Shown<Page>(), page);
-    EXPECT_EQ(Loads(), 3u);
+    EXPECT_EQ(Loads(), 4u);
 }
 
 TEST_F(StreamPage, InitialListsFollowTheModelFamilyAndType) {
