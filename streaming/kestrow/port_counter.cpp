@@ -72,6 +72,21 @@ bool BindUdp(int family, const char* bindAddress, uint32_t port, platform::net::
     return true;
 }
 
+// Where the counter is shared when the session has no runtime folder (a
+// service, a shell started without a login): a folder of the user's own under
+// the temporary folder, made private. Without one, processes that run side by
+// side would each count from 8000 and contend for the same first pairs.
+std::string FallbackFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    dir += "/corvexa-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);  // an existing one must still pass PrivateFolder
+    // A link there may have been planted by anyone: not followed.
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return dir;
+}
+
 }  // namespace
 
 PortCounter::PortCounter(const std::string& folder) {
@@ -79,6 +94,7 @@ PortCounter::PortCounter(const std::string& folder) {
     if (dir.empty()) {
         const char* env = std::getenv("XDG_RUNTIME_DIR");
         if (env) dir = env;
+        if (!PrivateFolder(dir)) dir = FallbackFolder();
     }
     if (!PrivateFolder(dir)) return;
     lockFd_ = OpenPrivateFile(dir + "/LiveRTSP");

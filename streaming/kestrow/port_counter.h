@@ -1,8 +1,9 @@
 #pragma once
 // The next local port pair for RTP/RTCP over UDP, shared by every process of
 // the user: a counter file beside a lock file in $XDG_RUNTIME_DIR (both 0600),
-// with bounded waits for the lock. Without a usable runtime folder the counter
-// is kept per process.
+// with bounded waits for the lock. Without a usable runtime folder they are kept
+// in a private folder of the user's own under $TMPDIR (or /tmp); only when
+// neither can be used is the counter kept per process.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ public:
     static constexpr int kTries = 10;
     static constexpr int kLockWaitMs = 2000;
 
-    // An empty folder means $XDG_RUNTIME_DIR.
+    // An empty folder means $XDG_RUNTIME_DIR, or the temporary folder's
+    // "corvexa-<uid>" when that is not usable.
     explicit PortCounter(const std::string& folder = {});
     ~PortCounter();
     PortCounter(const PortCounter&) = delete;

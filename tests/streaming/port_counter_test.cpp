@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,9 +111,27 @@ std::string Collect(Child& child) {
 
 class KestrowPortCounter : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1); }
-    void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+    void SetUp() override {
+        setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+        // Where the counter goes without a runtime folder: inside this test's folder.
+        if (const char* tmp = std::getenv("TMPDIR")) savedTmp_ = tmp;
+        ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+        setenv("TMPDIR", temp.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_RUNTIME_DIR");
+        if (savedTmp_) {
+            setenv("TMPDIR", savedTmp_->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
     testsupport::TempDir dir;
+    const std::string temp = dir.Path() + "/tmp";
+    const std::string fallback = temp + "/corvexa-" + std::to_string(getuid());
+
+private:
+    std::optional<std::string> savedTmp_;
 };
 
 TEST_F(KestrowPortCounter, SuccessiveProcessesGetSuccessivePairs) {
@@ -259,7 +278,16 @@ TEST_F(KestrowPortCounter, LockHeldByAnotherProcessDoesNotBlockForever) {
 }
 
 TEST_F(KestrowPortCounter, FolderOpenToOthersIsNotUsed) {
+    // The runtime folder open to others: the counter goes to the private
+    // fallback; that one open to others as well: it is kept per process.
     chmod(dir.Path().c_str(), 0755);
+    {
+        PortCounter counter;
+        EXPECT_TRUE(counter.Shared());
+        EXPECT_TRUE(std::filesystem::exists(fallback + "/LiveRTSPMem"));
+    }
+    std::filesystem::remove_all(fallback);
+    ASSERT_EQ(mkdir(fallback.c_str(), 0755), 0);
     PortCounter counter;
     EXPECT_FALSE(counter.Shared());
     PortPair a, b;
@@ -267,6 +295,55 @@ TEST_F(KestrowPortCounter, FolderOpenToOthersIsNotUsed) {
     ASSERT_EQ(counter.AllocatePortPair(AF_INET, "127.0.0.1", 0, b), 0);
     EXPECT_GT(b.port, a.port);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/LiveRTSPMem"));
+    EXPECT_FALSE(std::filesystem::exists(fallback + "/LiveRTSPMem"));
+}
+
+TEST_F(KestrowPortCounter, ProcessesWithoutARuntimeFolderStillShareTheCounter) {
+    // A shell without a login session has no runtime folder. One process holds
+    // ten pairs while a second one opens its session: the second must go on
+    // from the first's counter, not try the same ten pairs and give up.
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(mkdir(fallback.c_str(), 0700), 0);
+    const int start = 20000 + static_cast<int>(getpid() % 10000) * 2;  // away from other tests' pairs
+    WriteCounter(fallback, static_cast<uint32_t>(start));
+    int holding[2], release[2];
+    ASSERT_EQ(pipe(holding), 0);
+    ASSERT_EQ(pipe(release), 0);
+    Child holder = Fork([&] {
+        close(release[1]);  // so that the read below ends with this test
+        PortCounter counter;
+        std::vector<PortPair> held(10);
+        std::string text;
+        for (auto& pair : held) {
+            if (counter.AllocatePortPair(AF_INET, nullptr, 0, pair) != 0) return std::string("fail");
+            text += std::to_string(pair.port) + " ";
+        }
+        char c;
+        if (write(holding[1], "h", 1) != 1) return std::string("fail");
+        while (read(release[0], &c, 1) > 0) {
+        }  // holds the pairs until the test closes its end
+        return text;
+    });
+    close(holding[1]);
+    close(release[0]);
+    char c;
+    const bool holds = read(holding[0], &c, 1) == 1;
+    close(holding[0]);
+    if (!holds) close(release[1]);
+    ASSERT_TRUE(holds) << Collect(holder);
+    Child second = Fork([] {
+        PortCounter counter;
+        PortPair pair;
+        return counter.AllocatePortPair(AF_INET, nullptr, 0, pair) == 0 ? std::to_string(pair.port)
+                                                                        : std::string("fail");
+    });
+    const std::string secondText = Collect(second);
+    close(release[1]);  // the holder lets its pairs go
+    const std::string held = Collect(holder);
+    ASSERT_EQ(held.find("fail"), std::string::npos);
+    ASSERT_NE(secondText, "fail") << "pairs held by the other process: " << held;
+    const int last = std::stoi(held.substr(held.rfind(' ', held.size() - 2) + 1));
+    EXPECT_GT(std::stoi(secondText), last);
 }
 
 }  // namespace port_counter_test
