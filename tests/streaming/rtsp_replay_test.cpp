@@ -221,9 +221,11 @@ TEST_F(RtspReplay, FiveResyncsAreForgivenTheSixthCloses) {
     ASSERT_TRUE(WaitUntil([&] { return peer.Count("SENT GARBAGE 5") == 1; }, 8s));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(service.Slot(0)->connected.load());
-    ASSERT_TRUE(WaitUntil([&] { return !service.Slot(0)->connected.load(); }, 8s)) << peer.Log();
+    // Reading the 6 MiB takes seconds under load: the wait only decides how
+    // soon a session that never closes fails.
+    ASSERT_TRUE(WaitUntil([&] { return !service.Slot(0)->connected.load(); })) << peer.Log();
     // Notifications travel on their own thread: the slot may empty first.
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Noted(2, 6); }, 3s));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Noted(2, 6); }));
 }
 
 TEST_F(RtspReplay, MoreThanFiveMebibytesBufferedCloses) {
