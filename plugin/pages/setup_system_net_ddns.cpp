@@ -131,13 +131,13 @@ QueryPairs CSetupSystemNetDDNS::QueryValues() const {
     const QString seconds = DeviceChoiceValue(
         intervals, [intervals](int row) { return QString::number(ui::GetItemData(intervals, row)); });
     return {
-        {QStringLiteral("net_ddns"), QString::number(IsDlgButtonChecked(kIdEnable) == 1 ? 1 : 0)},
+        {QStringLiteral("net_ddns"), CheckText(kIdEnable)},
         {QStringLiteral("ddns_server"), DeviceOptionValue(Item<QComboBox>(kIdServer))},
         {QStringLiteral("ddns_host"), GetDlgItemText(kIdHost)},
         {QStringLiteral("ddns_user"), GetDlgItemText(kIdUser)},
         {QStringLiteral("ddns_pwd"), GetDlgItemText(kIdPassword)},
         {QStringLiteral("ddns_interval"), seconds},
-        {QStringLiteral("ddns_local"), QString::number(IsDlgButtonChecked(kIdLocal) == 1 ? 1 : 0)},
+        {QStringLiteral("ddns_local"), CheckText(kIdLocal)},
     };
 }
 

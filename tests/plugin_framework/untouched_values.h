@@ -182,6 +182,13 @@ inline std::vector<UntouchedRow> NetworkRows() {
          Ddns(),
          setup::CSetupSystemNetDDNS::kIdHost,
          {{"ddns_host", "door"}}},
+        // Switches neither 0 nor 1 go back as the device wrote them.
+        {"Network",
+         "DDNS",
+         "/system/ddns.php",
+         {{"net_ddns", "2"}, {"ddns_local", "on"}, {"ddns_host", "gate.example.net"}},
+         setup::CSetupSystemNetDDNS::kIdHost,
+         {{"ddns_host", "door"}}},
         {"Network",
          "uPnP",
          "/system/upnp.php",
