@@ -275,7 +275,8 @@ void CMainDialog::TakeNetworkSave(const QString& query) {
 
 void CMainDialog::TakeHttpsSave(QString& query) {
     const SetupReply sent(Wide(query).c_str());
-    if (connection_.nat == 0) UseHttps(sent.Int("https_mode") == 1 ? 1 : 0);
+    // A mode the page did not send leaves the window's TLS as it is.
+    if (connection_.nat == 0 && sent.Has("https_mode")) UseHttps(sent.Int("https_mode") == 1 ? 1 : 0);
     query += QStringLiteral("&rtsp_port=%1&http_port=%2&https_port=%3")
                  .arg(connection_.rtspPort)
                  .arg(connection_.httpPort)

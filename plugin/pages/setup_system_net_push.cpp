@@ -67,6 +67,7 @@ int CSetupSystemNetPushPage::LoadSetup() {
     SetCgiPath(path_);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     for (const PushDestination& entry : entries_) {
         const auto key = [&](const char* suffix) {
             return QString(entry.prefix + QLatin1String(suffix)).toLatin1();
@@ -78,6 +79,7 @@ int CSetupSystemNetPushPage::LoadSetup() {
         SetDlgItemText(entry.password, reply.Text(key("_pass").constData()));
         OnEntryClicked(entry);
     }
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -87,7 +89,7 @@ void CSetupSystemNetPushPage::OnEntryClicked(const PushDestination& entry) {
         EnableDlgItem(id, on);
 }
 
-bool CSetupSystemNetPushPage::MakeSetupQuery(QString& query) {
+QueryPairs CSetupSystemNetPushPage::QueryValues() const {
     QueryPairs pairs;
     for (const PushDestination& entry : entries_) {
         pairs.emplace_back(entry.prefix + QStringLiteral("_enable"), CheckText(entry.enable));
@@ -96,7 +98,12 @@ bool CSetupSystemNetPushPage::MakeSetupQuery(QString& query) {
         pairs.emplace_back(entry.prefix + QStringLiteral("_user"), GetDlgItemText(entry.user));
         pairs.emplace_back(entry.prefix + QStringLiteral("_pass"), GetDlgItemText(entry.password));
     }
-    query = SetQuery(pairs);
+    return pairs;
+}
+
+bool CSetupSystemNetPushPage::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 

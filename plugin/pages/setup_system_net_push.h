@@ -29,6 +29,8 @@ protected:
                             std::vector<PushDestination> entries, CMainDialog* owner);
 
 private:
+    QueryPairs QueryValues() const;
+
     QString path_;
     std::vector<PushDestination> entries_;
 };

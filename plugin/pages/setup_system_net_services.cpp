@@ -60,9 +60,11 @@ int CSetupSystemNetNamedService::LoadSetup() {
     SetCgiPath(QString::fromLatin1(keys_.path));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     ShowCheck(kIdEnable, reply.Text(keys_.enable));
     SetDlgItemText(kIdName, reply.Text(keys_.name));
     OnEnableClicked();
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -70,11 +72,16 @@ void CSetupSystemNetNamedService::OnEnableClicked() {
     EnableDlgItem(kIdName, IsDlgButtonChecked(kIdEnable) == 1);
 }
 
-bool CSetupSystemNetNamedService::MakeSetupQuery(QString& query) {
-    query = SetQuery({
+QueryPairs CSetupSystemNetNamedService::QueryValues() const {
+    return {
         {QString::fromLatin1(keys_.enable), CheckText(kIdEnable)},
         {QString::fromLatin1(keys_.name), GetDlgItemText(kIdName)},
-    });
+    };
+}
+
+bool CSetupSystemNetNamedService::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 
@@ -95,13 +102,20 @@ int CSetupSystemNetZeroConf::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/zeroconf.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     ShowCheck(kIdEnable, reply.Text("zeroconf_enable"));
     SetDlgItemText(kIdAddress, reply.Text("zeroconf_ip"));
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
+QueryPairs CSetupSystemNetZeroConf::QueryValues() const {
+    return {{QStringLiteral("zeroconf_enable"), CheckText(kIdEnable)}};
+}
+
 bool CSetupSystemNetZeroConf::MakeSetupQuery(QString& query) {
-    query = SetQuery({{QStringLiteral("zeroconf_enable"), CheckText(kIdEnable)}});
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 

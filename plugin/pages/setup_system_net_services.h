@@ -30,6 +30,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    QueryPairs QueryValues() const;
+
     Keys keys_;
 };
 
@@ -57,6 +59,9 @@ public:
 
     int LoadSetup() override;
     bool MakeSetupQuery(QString& query) override;
+
+private:
+    QueryPairs QueryValues() const;
 };
 
 }  // namespace setup

@@ -69,10 +69,12 @@ int CSetupSystemNetWireless::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/wireless.php"));
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     ShowDeviceRadioPair(*this, kIdFixed, reply.Text("wireless_dhcp"));
     for (size_t i = 0; i < kWirelessAddressIds.size(); ++i)
         ShowDeviceAddress(Item<ui::IpAddressCtrl>(kWirelessAddressIds[i]), reply.Text(kAddressKeys[i]));
     EnableAddressControls();
+    if (const std::optional<QueryPairs> shown = QueryValues()) KeepLoadedPairs(reply, *shown);
 
     SetCgiPath(QStringLiteral("/system/wireless_setup.php"));
     SetupReply networks;
@@ -95,13 +97,20 @@ void CSetupSystemNetWireless::OnScanClicked() {
     LoadSetup();
 }
 
-bool CSetupSystemNetWireless::MakeSetupQuery(QString& query) {
+std::optional<QueryPairs> CSetupSystemNetWireless::QueryValues() {
     const std::optional<QStringList> addresses = DeviceAddressValues(*this, kWirelessAddressIds);
-    if (!addresses) return false;
+    if (!addresses) return std::nullopt;
     QueryPairs pairs = {{QStringLiteral("wireless_dhcp"), DeviceRadioPairValue(*this, kIdFixed)}};
     for (size_t i = 0; i < kWirelessAddressIds.size(); ++i)
         pairs.emplace_back(QString::fromLatin1(kAddressKeys[i]), (*addresses)[static_cast<int>(i)]);
-    query = SetQuery(pairs);
+    return pairs;
+}
+
+bool CSetupSystemNetWireless::MakeSetupQuery(QString& query) {
+    if (RefusedBeforeLoad()) return false;
+    const std::optional<QueryPairs> pairs = QueryValues();
+    if (!pairs) return false;
+    query = SetQuery(SentPairs(*pairs));
     return true;
 }
 

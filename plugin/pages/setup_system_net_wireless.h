@@ -7,6 +7,8 @@
 
 #include "plugin/framework/setup_interface.h"
 
+#include <optional>
+
 namespace setup {
 
 class CWirelessPanel;
@@ -36,6 +38,10 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // The query's pairs as the controls hold them; nothing when an address
+    // field is partly filled (the user is told).
+    std::optional<QueryPairs> QueryValues();
+
     CWirelessPanel* panel_ = nullptr;  // a child window of the page
 };
 

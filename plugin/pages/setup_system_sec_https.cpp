@@ -68,8 +68,10 @@ int CSetupSystemSecHTTPS::LoadSetup() {
     SetCgiPath(kHttpsPath);
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
+    MarkLoaded();
     ShowCertificate(reply.Text("private_cert_name"), reply.Text("private_cert_time"));
     ShowDevicePosition(Item<QComboBox>(kIdMode), reply.Text("https_mode"));
+    KeepLoadedPairs(reply, QueryValues());
     return 1;
 }
 
@@ -83,8 +85,13 @@ void CSetupSystemSecHTTPS::ShowCertificate(const QString& name, const QString& t
         ->setGeometry(installed ? kFrameWithCertificate : kFrameWithoutCertificate);
 }
 
+QueryPairs CSetupSystemSecHTTPS::QueryValues() const {
+    return {{QStringLiteral("https_mode"), DevicePositionValue(Item<QComboBox>(kIdMode))}};
+}
+
 bool CSetupSystemSecHTTPS::MakeSetupQuery(QString& query) {
-    query = QStringLiteral("app=set&https_mode=") + DevicePositionValue(Item<QComboBox>(kIdMode));
+    if (RefusedBeforeLoad()) return false;
+    query = SetQuery(SentPairs(QueryValues()));
     return true;
 }
 

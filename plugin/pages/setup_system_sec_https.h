@@ -31,6 +31,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    QueryPairs QueryValues() const;
     void ShowCertificate(const QString& name, const QString& time);
     void OnFind();
     void OnUpgrade();

@@ -1,4 +1,4 @@
-// The network and security tabs whose save sends every control: none saves
+// The network and security tabs: none saves
 // before its load succeeded, and the user is told why; a later good load
 // lets the save through with the device's values.
 
@@ -20,6 +20,8 @@ TEST_F(NetPagesLoadFirst, NoTabSavesBeforeALoadSucceeded) {
         const char* path;
         Values values;
         const char* saved;  // once a load succeeded, Save without a change
+        Values config = {};
+        const char* savedAt = nullptr;  // the path the page saves to when it is not path
     } cases[] = {
         {"Network", nullptr, "/system/network.php", {{"net_dhcp", "0"}, {"net_ip", "192.168.1.20"}}, nullptr},
         {"Network",
@@ -39,10 +41,49 @@ TEST_F(NetPagesLoadFirst, NoTabSavesBeforeALoadSucceeded) {
          {{"rtp_start_port", "5000"}, {"rtp_end_port", "5999"}},
          nullptr},
         {"Security", "IP Filtering", "/system/filtering.php", {{"ipfilter_enable", "1"}}, nullptr},
+        {"Network",
+         "uPnP",
+         "/system/upnp.php",
+         {{"net_upnp", "1"}, {"friendly_name", "Lobby"}},
+         "app=set&net_upnp=1&friendly_name=Lobby"},
+        {"Network",
+         "Bonjour",
+         "/system/bonjour.php",
+         {{"bonjour_enable", "1"}, {"bonjour_friendly_name", "Lobby"}},
+         nullptr},
+        {"Network",
+         "Zeroconf",
+         "/system/zeroconf.php",
+         {{"zeroconf_enable", "1"}},
+         "app=set&zeroconf_enable=1"},
+        {"Network",
+         "Hole Punching",
+         "/system/hole_punching.php",
+         {{"hole_punching_enable", "1"}, {"hole_punching_server", "rv.example.net"}},
+         nullptr,
+         {{"options", "HOLE_PUNCHING"}}},
+        {"Network",
+         "Live Push",
+         "/system/live_push.php",
+         {{"live_push1_enable", "1"}, {"live_push1_port", "1935"}},
+         nullptr,
+         {{"options", "LIVE_PUSH"}}},
+        {"Network",
+         "Wireless",
+         "/system/wireless.php",
+         {{"wireless_dhcp", "0"}, {"wireless_ip", "192.168.10.20"}},
+         nullptr,
+         {{"options", "WIRELESS"}},
+         "/system/wireless_setup.php"},
+        {"Security", "HTTPS", "/system/https.php", {{"https_mode", "2"}}, "app=set&https_mode=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         DeviceSpec spec;
+        for (const auto& [key, value] : c.config)
+            spec.Set(key, value);
+        const std::string saved = c.savedAt ? c.savedAt : c.path;
+        if (c.savedAt) spec.Page(saved, {});
         // The first load is refused; the device answers every later one.
         spec.Page(c.path, c.values).Reply("app=get", "res=500");
         ASSERT_TRUE(Open(spec));
@@ -55,6 +96,7 @@ TEST_F(NetPagesLoadFirst, NoTabSavesBeforeALoadSucceeded) {
 
         Save();
         EXPECT_TRUE(Device().Bodies(c.path, "app=set").empty()) << "blank or default controls went out";
+        EXPECT_TRUE(Device().Bodies(saved, "app=set").empty()) << "blank or default controls went out";
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].title, "Message");
         EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
@@ -63,7 +105,7 @@ TEST_F(NetPagesLoadFirst, NoTabSavesBeforeALoadSucceeded) {
         // A load that succeeds lets the save through.
         ASSERT_TRUE(Shown()->LoadSetup());
         Save();
-        const std::vector<std::string> sets = Device().Bodies(c.path, "app=set");
+        const std::vector<std::string> sets = Device().Bodies(saved, "app=set");
         ASSERT_EQ(sets.size(), 1u);
         if (c.saved) {
             EXPECT_EQ(sets[0], c.saved);
