@@ -227,6 +227,18 @@ bool CSetupInterface::ChangedSinceLoad(const QString& key, const QString& value)
     return loaded == loadedPairs_.end() || loaded->second.value != value;
 }
 
+bool CSetupInterface::PortAccepted(const QString& key, const QString& sent, int id, const QString& label) {
+    if (!ChangedSinceLoad(key, sent)) return true;
+    bool number = false;
+    const int value = GetDlgItemText(id).toInt(&number);
+    if (number && value >= 1 && value <= 65535) return true;
+    MessageBox(QStringLiteral("Message"), QString(),
+               QStringLiteral("The %1 must be a number from 1 to 65535.").arg(label),
+               ui::kMbOk | ui::kMbIconWarning);
+    if (QWidget* edit = GetDlgItem(id)) edit->setFocus();
+    return false;
+}
+
 int CSetupInterface::SaveSetup() {
     QString query;
     lastSent_.clear();

@@ -122,6 +122,11 @@ protected:
     QueryPairs SentPairs(const QueryPairs& pairs);
     // value differs from key's value when the page was loaded (or the page was never loaded).
     bool ChangedSinceLoad(const QString& key, const QString& value) const;
+    // A port the user changed (sent, its value in the query, is not key's
+    // loaded one) must be a number from 1 to 65535 in edit id; else the user
+    // is told which (label) and the edit takes the focus. A port as the device
+    // reported it goes back as it came, whatever it is.
+    bool PortAccepted(const QString& key, const QString& sent, int id, const QString& label);
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
                    unsigned type) {
         return ShowMessageBox(this, title, mainInstruction, content, type);

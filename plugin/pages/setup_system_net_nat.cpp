@@ -92,7 +92,11 @@ QueryPairs CSetupSystemNetNAT::QueryValues() const {
 
 bool CSetupSystemNetNAT::MakeSetupQuery(QString& query) {
     if (RefusedBeforeLoad()) return false;
-    query = SetQuery(SentPairs(QueryValues()));
+    const QueryPairs pairs = QueryValues();
+    for (const auto& [key, value] : pairs)
+        if (key == u"nat_port" && !PortAccepted(key, value, kIdPort, QStringLiteral("external port")))
+            return false;
+    query = SetQuery(SentPairs(pairs));
     return true;
 }
 

@@ -216,16 +216,8 @@ std::optional<QueryPairs> CSetupSystemNetNetwork::QueryValues() {
 bool CSetupSystemNetNetwork::PortsInRange() {
     for (const ServicePort& port : kPorts) {
         const QString text = GetDlgItemText(port.id);
-        // A port as the device reported it goes back as it came, whatever it is.
-        if (!ChangedSinceLoad(QString::fromLatin1(port.key), text)) continue;
-        bool number = false;
-        const int value = text.toInt(&number);
-        if (number && value >= 1 && value <= 65535) continue;
-        MessageBox(QStringLiteral("Message"), QString(),
-                   QStringLiteral("The %1 must be a number from 1 to 65535.").arg(port.label),
-                   ui::kMbOk | ui::kMbIconWarning);
-        if (QWidget* edit = GetDlgItem(port.id)) edit->setFocus();
-        return false;
+        if (!PortAccepted(QString::fromLatin1(port.key), text, port.id, QString::fromLatin1(port.label)))
+            return false;
     }
     return true;
 }

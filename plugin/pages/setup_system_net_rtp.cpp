@@ -183,8 +183,24 @@ QueryPairs CSetupSystemNetRTP::QueryValues() const {
     return pairs;
 }
 
+bool CSetupSystemNetRTP::PortsInRange() {
+    if (!PortAccepted(QStringLiteral("rtp_start_port"), GetDlgItemText(kIdStartPort), kIdStartPort,
+                      QStringLiteral("start port")) ||
+        !PortAccepted(QStringLiteral("rtp_end_port"), GetDlgItemText(kIdEndPort), kIdEndPort,
+                      QStringLiteral("end port")))
+        return false;
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i) {
+        if (i == 2 && !coveredThird_.empty()) continue;
+        const int id = streams_[i].port;
+        if (!PortAccepted(RtpKey(i, "port"), GetDlgItemText(id), id,
+                          QStringLiteral("RTP port of stream %1").arg(i + 1)))
+            return false;
+    }
+    return true;
+}
+
 bool CSetupSystemNetRTP::MakeSetupQuery(QString& query) {
-    if (RefusedBeforeLoad()) return false;
+    if (RefusedBeforeLoad() || !PortsInRange()) return false;
     query = SetQuery(SentPairs(QueryValues()));
     return true;
 }

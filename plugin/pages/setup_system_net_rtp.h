@@ -50,6 +50,8 @@ protected:
 
 private:
     QueryPairs QueryValues() const;
+    // Every port the user changed is a number from 1 to 65535; else the user is told.
+    bool PortsInRange();
 
     bool ostrel_;
     std::span<const Multicast> streams_;

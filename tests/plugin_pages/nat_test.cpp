@@ -50,14 +50,26 @@ TEST_F(NatPage, LoadsTheKeysShowsTheOutsideAddressAndSavesTheQuery) {
     ClickControl(Page::kIdAutomatic);
     Save();
     EXPECT_EQ(LastSet(kPath), "app=set&enable_nat=1&nat_auto=1&nat_port=9090");
-    // An emptied port is sent as 0; the edit corrects it only when it loses the focus.
-    ClickControl(Page::kIdManual);
-    Type(Page::kIdPort, "");
-    Save();
-    EXPECT_EQ(LastSet(kPath), "app=set&enable_nat=1&nat_auto=0&nat_port=0");
-    LeaveEdit(Page::kIdPort);
-    EXPECT_EQ(page->GetDlgItemText(Page::kIdPort), "1024");
     EXPECT_TRUE(prompts.empty());
+}
+
+// A port the user typed outside 1..65535 stops the save with a message, and
+// nothing is sent; the edit corrects an emptied one when it loses the focus.
+TEST_F(NatPage, APortTypedOutsideItsRangeIsRefusedAndNothingIsSent) {
+    for (const char* typed : {"", "0", "65536"}) {
+        SCOPED_TRACE(typed);
+        Page* page = OpenNat(Manual());
+        ASSERT_NE(page, nullptr);
+        Type(Page::kIdPort, QString::fromLatin1(typed));
+        ASSERT_NO_FATAL_FAILURE(ExpectSaveRefused("The external port must be a number from 1 to 65535."));
+
+        LeaveEdit(Page::kIdPort);
+        const QString corrected = page->GetDlgItemText(Page::kIdPort);
+        EXPECT_EQ(corrected, std::string_view(typed) == "65536" ? "65535" : "1024");
+        Save();
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(LastSet(kPath), "app=set&enable_nat=1&nat_auto=0&nat_port=" + corrected.toStdString());
+    }
 }
 
 TEST_F(NatPage, AnEmptyOrAbsentAddressShowsNoLine) {

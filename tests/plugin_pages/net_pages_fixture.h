@@ -53,6 +53,19 @@ protected:
         QApplication::sendEvent(Control(id), &out);
     }
     bool Enabled(int id) const { return Control(id)->isEnabled(); }
+    // Saves, and the save is refused: one warning box titled "Message" says
+    // content, and nothing reaches the device.
+    void ExpectSaveRefused(const char* content) {
+        const size_t requests = Device().Requests().size();
+        prompts.clear();
+        Save();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].title, "Message");
+        EXPECT_EQ(prompts[0].content, content);
+        EXPECT_EQ(prompts[0].type, 0x30u);
+        EXPECT_EQ(Device().Requests().size(), requests) << "nothing is sent";
+        prompts.clear();
+    }
 };
 
 // "key=value" pairs with key dropped when value is nullopt, or replaced.

@@ -229,16 +229,8 @@ TEST_F(NetworkPage, APortTypedOutsideItsRangeIsRefusedAndNothingIsSent) {
         Page* page = OpenNetwork(values);
         ASSERT_NE(page, nullptr);
         Type(c.id, QString::fromLatin1(c.typed));
-        const size_t requests = Device().Requests().size();
-        prompts.clear();
-        Save();
-        ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0].title, "Message");
-        EXPECT_EQ(prompts[0].content, c.content);
-        EXPECT_EQ(prompts[0].type, 0x30u);
-        EXPECT_EQ(Device().Requests().size(), requests) << "nothing is sent";
+        ASSERT_NO_FATAL_FAILURE(ExpectSaveRefused(c.content));
 
-        prompts.clear();
         Type(c.id, c.id == Page::kIdHttpPort ? QString::number(Device().Port()) : QStringLiteral("8554"));
         Type(Page::kIdHostName, "door");
         Save();

@@ -101,6 +101,38 @@ TEST_F(RtpPage, TheEndPortFollowsTheStartPort) {
     EXPECT_EQ(page->GetDlgItemText(Page::kIdEndPort), "40");
 }
 
+// A port the user typed outside 1..65535 stops the save with a message that
+// names it, and nothing is sent; a valid port then goes through.
+TEST_F(RtpPage, APortTypedOutsideItsRangeIsRefusedAndNothingIsSent) {
+    const struct {
+        int id;
+        const char* typed;
+        const char* content;
+        const char* key;  // the key a valid port is then sent under
+    } cases[] = {
+        {Page::kIdStartPort, "", "The start port must be a number from 1 to 65535.", "rtp_start_port"},
+        {Page::kIdStartPort, "65500", "The end port must be a number from 1 to 65535.", "rtp_start_port"},
+        {Page::kStreams[0].port, "0", "The RTP port of stream 1 must be a number from 1 to 65535.",
+         "rtp_mcast1_port"},
+        {Page::kStreams[2].port, "65536", "The RTP port of stream 3 must be a number from 1 to 65535.",
+         "rtp_mcast3_port"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        ASSERT_NE(OpenRtp(Streams()), nullptr);
+        Type(c.id, QString::fromLatin1(c.typed));
+        ASSERT_NO_FATAL_FAILURE(ExpectSaveRefused(c.content));
+
+        Type(c.id, "30200");
+        Save();
+        EXPECT_TRUE(prompts.empty());
+        Values sent = Streams();
+        setuptest::SetValue(sent, c.key, "30200");
+        if (c.id == Page::kIdStartPort) setuptest::SetValue(sent, "rtp_end_port", "30240");
+        EXPECT_EQ(LastSet(kPath), QueryOf(sent));
+    }
+}
+
 TEST_F(RtpPage, EachStreamsFieldsFollowItsCheck) {
     Page* page = OpenRtp(Streams());
     ASSERT_NE(page, nullptr);
