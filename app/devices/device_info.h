@@ -15,6 +15,10 @@ public:
     virtual ~DeviceCommonInfo() = default;
     DeviceCommonInfo(const DeviceCommonInfo&) = default;
     DeviceCommonInfo& operator=(const DeviceCommonInfo&) = default;
+    // Declared, since the copies above would otherwise turn every move (a record handed to the
+    // list, a growing list) into a copy of each of its texts.
+    DeviceCommonInfo(DeviceCommonInfo&&) noexcept = default;
+    DeviceCommonInfo& operator=(DeviceCommonInfo&&) noexcept = default;
 
     std::wstring GetMacAddress() const { return mac_; }
     std::wstring GetModelName() const { return modelName; }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -213,15 +214,18 @@ void CChildView::Update(int event, const devices::DeviceList* data) {
     if (event != devices::kDeviceAdded && event != devices::kDeviceUpdated &&
         event != devices::kDevicesRemoved)
         return;
+    // Copied before the lock, which the window's thread takes too: it never waits for the copying.
+    devices::DeviceList copy(*data);
     std::lock_guard<std::mutex> lock(postMu_);
     if (closed_) return;
     // While the last message is still queued, its list takes these too: a burst
     // of single-record notifications becomes one message.
     if (openList_ && openEvent_ == event) {
-        openList_->insert(openList_->end(), data->begin(), data->end());
+        openList_->insert(openList_->end(), std::make_move_iterator(copy.begin()),
+                          std::make_move_iterator(copy.end()));
         return;
     }
-    auto list = std::make_unique<devices::DeviceList>(*data);
+    auto list = std::make_unique<devices::DeviceList>(std::move(copy));
     devices::DeviceList* raw = list.get();
     if (PostMessage(static_cast<unsigned>(event), 1, std::move(list))) {
         openList_ = raw;

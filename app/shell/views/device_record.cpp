@@ -1,5 +1,7 @@
 #include "app/shell/views/device_record.h"
 
+#include <utility>
+
 namespace corvexa {
 
 namespace {
@@ -69,9 +71,12 @@ ReportDeviceRecord::ReportDeviceRecord(const devices::DeviceCommonInfo& device, 
     Fill(device, tooltip);
 }
 
-ReportDeviceRecord::ReportDeviceRecord(const devices::DeviceCommonInfo& device) {
+ReportDeviceRecord::ReportDeviceRecord(const devices::DeviceCommonInfo& device)
+    : ReportDeviceRecord(devices::DeviceCommonInfo(device)) {}
+
+ReportDeviceRecord::ReportDeviceRecord(devices::DeviceCommonInfo&& device) {
     SetStatus(kStatusNotChecked);
-    Fill(devices::DeviceCommonInfo(device));
+    Fill(std::move(device));
 }
 
 void ReportDeviceRecord::Fill(const devices::DeviceCommonInfo& device, const QString& tooltip) {

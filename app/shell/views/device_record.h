@@ -26,6 +26,7 @@ public:
     ReportDeviceRecord(const devices::DeviceCommonInfo& device, const QString& tooltip);
     // The tooltip is made when first needed.
     explicit ReportDeviceRecord(const devices::DeviceCommonInfo& device);
+    explicit ReportDeviceRecord(devices::DeviceCommonInfo&& device);
 
     void Fill(const devices::DeviceCommonInfo& device, const QString& tooltip);
     void Fill(devices::DeviceCommonInfo&& device);
