@@ -35,7 +35,8 @@ int ConnectSocket(const char* host, uint16_t port, const Credentials& credential
 // incomplete (kReadOn) or the bytes held no reply data (kReadNow).
 constexpr int kReadOn = 234;
 constexpr int kReadNow = -234;
-constexpr size_t kReadSize = 8192;
+// 64 KiB a read: a download in 8 KiB reads spent more on the receive calls than libcurl's whole transfer.
+constexpr size_t kReadSize = 65536;
 // Reads the socket (up to kReadSize - 1 bytes at a time, each receive waiting
 // on the socket within its receive time-out) and hands each read to onData until it answers something other
 // than kReadOn or kReadNow, which is returned. A read error returns its errno
