@@ -1,7 +1,7 @@
 // One 64 MB file sent three ways in the same run to an in-process sink that
 // reads the bytes (a slower sink, such as the simulated device in Python,
 // would hide the window's own cost): through the upload window (offscreen,
-// modal, the progress reaching the window by synchronous sends), with
+// modal, the progress posted to the window), with
 // libcurl's multipart API in this process, and with the bare PostMultipart
 // without a window. The order turns round by round.
 //   upload_dialog_bench [megabytes] [rounds]
