@@ -86,7 +86,7 @@ QueryPairs CSetupSystemNetNAT::QueryValues() const {
         {QStringLiteral("nat_auto"),
          DeviceRadioValue(*this, kIdManual, kIdAutomatic,
                           [](int id) { return QString::number(id - kIdManual); })},
-        {QStringLiteral("nat_port"), QString::number(TextToInt(GetDlgItemText(kIdPort)))},
+        {QStringLiteral("nat_port"), NumberEditText(kIdPort)},
     };
 }
 

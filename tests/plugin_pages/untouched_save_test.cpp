@@ -80,6 +80,13 @@ std::vector<UntouchedRow> PardeenRows() {
           {"nat_address", "http://[::1]:1\r\n"}},
          Nat::kIdPort,
          {{"nat_port", "8080"}}},
+        // A port in the device's own spelling.
+        {"Network",
+         "NAT",
+         "/system/nat.php",
+         {{"enable_nat", "1"}, {"nat_auto", "0"}, {"nat_port", "08080"}},
+         Nat::kIdPort,
+         {{"nat_port", "8081"}}},
         // Devices that leave keys out of their reply.
         {"Network",
          "RTP",
