@@ -305,7 +305,9 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
         return;
     }
     int expected = 0;
-    if (!client->receiveGate_.compare_exchange_strong(expected, 1)) {
+    // A closer waiting for the gate goes first: with the next data always ready,
+    // the handler would take the gate back before the closer looked again.
+    if (client->closing_.load() || !client->receiveGate_.compare_exchange_strong(expected, 1)) {
         EndConnection(index, client, context);  // closed meanwhile
         return;
     }

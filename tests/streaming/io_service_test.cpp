@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <asio/post.hpp>
 
@@ -224,6 +226,49 @@ TEST_F(KestrowService, CloseWaitsForARunningReceiveHandler) {
     int receives = probe->receives;
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(probe->receives, receives);
+}
+
+TEST_F(KestrowService, ACloseIsNotStarvedByAStreamWhoseDataIsAlwaysReady) {
+    // Every thread on one core: a handler that returned with the next data
+    // already waiting took the gate back before a closer waiting for it ran.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(0, sizeof set, &set); }
+    } restore{all};
+    Start();  // the service's threads take this thread's core
+    Peer peer({"--mode", "trickle", "--interval-ms", "5"});
+    std::atomic<bool> inHandler{false};
+    probe->duringReceive = [&] {
+        inHandler = true;
+        std::this_thread::sleep_for(20ms);
+    };
+    ASSERT_EQ(service.OpenSession(ConnectInfo(0, UrlFor(peer.Port()), &receiver)), 1);
+    ASSERT_TRUE(WaitUntil([&] { return inHandler.load(); }));
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        // Runs only while no other thread of the core can, as a closer on a busy
+        // machine gets the core only now and then.
+        sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        service.Disconnect(0);
+        closed = true;
+    });
+    const bool inTime = WaitUntil([&] { return closed.load(); }, 10s);
+    if (!inTime) peer.Kill();  // the stream ends, so the closer gets in and the test can end
+    closer.join();
+    EXPECT_TRUE(inTime) << "the close waited for the stream to end";
+    EXPECT_EQ(probe->closedCalls, 1);
 }
 
 TEST_F(KestrowService, ACloseOnAnIoThreadDoesNotWaitForAHandlerRunningElsewhere) {

@@ -98,6 +98,7 @@ public:
     uint16_t Port() const { return peer_.Port(); }
     std::string Url() const { return "127.0.0.1:" + std::to_string(Port()); }
     std::string Log() const { return peer_.Log(); }
+    void Kill() const { peer_.Kill(); }
     // Bytes connection n sent so far.
     std::string Received(int n = 1) const { return Record(n, ".bin"); }
     std::string ClientAddress(int n) const { return Record(n, ".peer"); }
