@@ -139,7 +139,7 @@ void CCamStatus::StopRefresh() {
 // A failed reload keeps what the lists show and says nothing.
 void CCamStatus::OnTimer(int id) {
     if (id == kRefreshTimer && refreshTimer_ != 0) {
-        LoadSetup();
+        Load();
         return;
     }
     CSubSetup::OnTimer(id);

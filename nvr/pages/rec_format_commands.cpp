@@ -112,7 +112,7 @@ void CRecFormat::EndFollowing() {
     formatButton_->EnableButton(true);
     followed_ = -1;
     StopPolling();
-    LoadSetup();
+    Load();
 }
 
 void CRecFormat::StopPolling() {

@@ -141,7 +141,7 @@ int CRecFormat::SaveSetup() {
     if (sent) {
         result = IsWriteAccepted(reply) ? kReplyOk : ReplyCode(reply);
         ui::SleepLive(MainDialog(), std::chrono::milliseconds(kSaveSettleMs));
-        LoadSetup();
+        Load();
     }
     SetBusy(0);
     return result;
