@@ -33,7 +33,21 @@ std::multiset<std::string> Senders(const std::vector<Received>& received, const 
     return senders;
 }
 
-class VendorNetwork : public vendorlab::VendorLab {};
+class VendorNetwork : public vendorlab::VendorLab {
+protected:
+    // The senders of these bytes once the responder has logged `count` of them:
+    // it may answer the first query before it reads the next.
+    std::multiset<std::string> SendersOnce(const std::string& protocol, const std::string& bytes,
+                                           size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
+        std::multiset<std::string> senders = Senders(ReceivedBy(protocol), bytes);
+        while (senders.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            senders = Senders(ReceivedBy(protocol), bytes);
+        }
+        return senders;
+    }
+};
 
 TEST_F(VendorNetwork, ActiProbesEveryAdapterEveryPeriodAndReportsEachReply) {
     ASSERT_TRUE(Lab().AddLink("c0", {"10.31.1.2/24"}, "d0", "10.31.1.1/24")) << Lab().Error();
@@ -104,7 +118,7 @@ TEST_F(VendorNetwork, SonyEnquiryFromItsPortAndRecords) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoverySony, &Reports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(1, 2s));
+    ASSERT_TRUE(reports.WaitFor(1, testsupport::kWorkEnds));
     std::this_thread::sleep_for(300ms);
     Scoutline_Destroy(handle);
 
@@ -136,11 +150,11 @@ TEST_F(VendorNetwork, EncoderQueryFromEveryAddressAndOnlyNewOrChangedReports) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryUdp, &Reports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(1, 2s));
+    ASSERT_TRUE(reports.WaitFor(1, testsupport::kWorkEnds));
 
     // The query went to the group from both addresses of the adapter.
     const std::string query(scoutline::kEncoderQuery, scoutline::kEncoderQuerySize);
-    EXPECT_EQ(Senders(ReceivedBy("encoder"), query),
+    EXPECT_EQ(SendersOnce("encoder", query, 2),
               (std::multiset<std::string>{"d0 10.31.1.2:5353 224.0.0.251", "d0 10.31.9.2:5353 224.0.0.251"}));
 
     // Both queries were answered alike: one report. Nor does the next period's answer bring one.
@@ -152,7 +166,7 @@ TEST_F(VendorNetwork, EncoderQueryFromEveryAddressAndOnlyNewOrChangedReports) {
     changed.replace(changed.find("\"1.0\""), 5, "\"1.1\"");
     changed.replace(changed.find("http://"), 7, "https://");
     ReloadResponder(responder, "encoder", changed);
-    ASSERT_TRUE(reports.WaitFor(2, 4s));
+    ASSERT_TRUE(reports.WaitFor(2, testsupport::kWorkEnds));
     EXPECT_EQ(reports.Items()[1].text,
               kNetworkHead +
                   "\"UDP\" ip=\"10.31.1.70\" mac=\"00:11:22:33:44:55\" name=\"Dock &lt;4&gt;\" "
@@ -195,7 +209,7 @@ TEST_F(VendorNetwork, AxisCameraPublishedByAvahiWhileAvahiHoldsPort5353Here) {
     EXPECT_EQ(reports.Items()[0].text, camera);
     EXPECT_EQ(reports.Items()[0].type, DiscoveryAxis);
     // The next query, one period later, is answered and reported again.
-    ASSERT_TRUE(reports.WaitFor(2, 4s));
+    ASSERT_TRUE(reports.WaitFor(2, testsupport::kWorkEnds));
     for (const std::string& text : VendorTexts(reports))
         EXPECT_EQ(text, camera);
     // Stop2 does not look at the Axis bit.
