@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -112,12 +113,28 @@ Dialog::~Dialog() {
     if (loop_) loop_->exit();
 }
 
-QRect Dialog::MapDialogRect(const DlgRect& rect) const {
-    const QFontMetrics metrics(font());
+namespace {
+
+// The font's average letter width and its height. Shaping the alphabet costs
+// more than making a control, and a window maps every control with one font:
+// the last font's units are kept (only the GUI thread makes windows).
+std::pair<double, double> DialogBaseUnits(const QFont& font) {
+    static QString lastFont;  // a key, as a QFont kept past the application's end would outlive its fonts
+    static std::pair<double, double> lastUnits{0, 0};
+    const QString key = font.key();
+    if (lastUnits.second > 0 && key == lastFont) return lastUnits;
+    const QFontMetrics metrics(font);
     const int letters =
         metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const double baseX = (letters / 26 + 1) / 2;
-    const double baseY = metrics.height();
+    lastFont = key;
+    lastUnits = {static_cast<double>((letters / 26 + 1) / 2), static_cast<double>(metrics.height())};
+    return lastUnits;
+}
+
+}  // namespace
+
+QRect Dialog::MapDialogRect(const DlgRect& rect) const {
+    const auto [baseX, baseY] = DialogBaseUnits(font());
     auto x = [&](int v) { return static_cast<int>(std::lround(v * baseX / 4)); };
     auto y = [&](int v) { return static_cast<int>(std::lround(v * baseY / 8)); };
     return QRect(x(rect.x), y(rect.y), x(rect.cx), y(rect.cy));

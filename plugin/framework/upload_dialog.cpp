@@ -28,19 +28,19 @@ ui::DialogTemplate UploadTemplate(PluginBuild build) {
 
 // The post's progress target. The client reports every 64 KiB sent; the
 // positions are posted, so the upload never waits for the dialog's thread to
-// be scheduled or to paint, and at most one a frame: a new position goes when
-// a frame has passed since the last one, and always the first, a restart (the
-// next file) and 100, which ends each file.
+// be scheduled or to paint, and at most one each kStep: a bar moving by a
+// percent needs no more, and each position costs a paint of the window. A new
+// position goes when kStep has passed since the upload began or since the last
+// one, and always a restart (the next file) and 100, which ends each file. The
+// bar starts at 0, so a 0 that would show nothing new costs nothing.
 class WindowTarget : public protocol::IMessageTarget {
 public:
     explicit WindowTarget(ui::WndHandle window) : window_(std::move(window)) {}
     intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
         if (message == protocol::CHTTPRequest::kUploadProgressMessage) {
             const auto now = std::chrono::steady_clock::now();
-            const bool due =
-                !sent_ || wParam == 100 || wParam < shown_ || (wParam != shown_ && now - sentAt_ >= kFrame);
+            const bool due = wParam != shown_ && (wParam == 100 || wParam < shown_ || now - sentAt_ >= kStep);
             if (!due) return 0;
-            sent_ = true;
             shown_ = wParam;
             sentAt_ = now;
         }
@@ -49,11 +49,10 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds kFrame{16};
+    static constexpr std::chrono::milliseconds kStep{50};
     ui::WndHandle window_;
-    bool sent_ = false;
     uintptr_t shown_ = 0;
-    std::chrono::steady_clock::time_point sentAt_;
+    std::chrono::steady_clock::time_point sentAt_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -106,6 +105,7 @@ int CUploadDialog::DoModal() {
 
 bool CUploadDialog::OnInitDialog() {
     ui::Dialog::OnInitDialog();
+    Item<QProgressBar>(kIdProgress)->setValue(0);
     worker_ = std::thread([this] { RunWorker(); });
     return true;
 }

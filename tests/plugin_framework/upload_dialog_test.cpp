@@ -114,14 +114,15 @@ TEST_F(UploadDialogTest, SkipsAFileThatDoesNotOpenAndRestartsTheBarForEachFile) 
     EXPECT_EQ(uploads[0].parts[1].name, "two");
     EXPECT_EQ(uploads[0].parts[1].sha256, protocol_test::Sha256(two));
 
-    // Two runs from low to 100, one per file sent.
+    // Two runs up to 100, one per file sent: the first from the bar's 0 (a quick
+    // file may tell only its 100), the second starting low again.
     const std::vector<int>& p = dialog.progress;
     const auto firstFull = std::find(p.begin(), p.end(), 100);
     ASSERT_NE(firstFull, p.end());
     const std::vector<int> first(p.begin(), firstFull + 1), second(firstFull + 1, p.end());
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_LT(second.front(), 100);
     for (const std::vector<int>* run : {&first, &second}) {
-        ASSERT_GE(run->size(), 2u);
-        EXPECT_LT(run->front(), 100);
         EXPECT_EQ(run->back(), 100);
         EXPECT_TRUE(std::is_sorted(run->begin(), run->end()));
     }
