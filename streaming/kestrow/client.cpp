@@ -355,8 +355,12 @@ void CClient::CloseSocket() {
     // Outstanding operations complete as aborted.
     if (socket_) socket_->close(error);
     if (datagramSocket_) datagramSocket_->close(error);
+    if (datagramHeld_) ::close(fd_);
+    datagramHeld_ = false;
+    if (holdTimer_) holdTimer_->cancel();
     socket_.reset();
     datagramSocket_.reset();
+    holdTimer_.reset();
     fd_ = -1;
 }
 
@@ -386,6 +390,9 @@ int CClient::AttachDatagramSocket(int fd, uint32_t contextSize) {
         return -1;
     }
     datagramSocket_ = std::move(socket);
+    holdTimer_ = std::make_unique<asio::steady_timer>(service_->Io(sessionIndex_));
+    datagramHeld_ = false;
+    datagramFamily_ = local.ss_family;
     fd_ = fd;
     datagram_.store(true);
     receiveContext_ = service_->CreateReceiveContext(*this, contextSize * kDatagramBatch);
@@ -698,11 +705,30 @@ void CClient::SendDone(const std::error_code& error, size_t bytes) {
     StartSendLocked();
 }
 
-int CClient::StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler) {
+int CClient::StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler,
+                          std::chrono::microseconds holdFor) {
     std::lock_guard<std::mutex> guard(socketMutex_);
     if (datagramSocket_) {
         // The handler reads the queued datagrams itself (ReceiveDatagrams). A
         // wait re-arms the descriptor, so datagrams already queued wake it at once.
+        std::error_code failed;
+        if (holdFor.count() > 0) {
+            if (!datagramHeld_) {
+                datagramSocket_->release(failed);  // nothing is outstanding on it
+                datagramHeld_ = !failed;
+            }
+            pendingIo_.fetch_add(1);
+            holdTimer_->expires_after(holdFor);
+            holdTimer_->async_wait(
+                [handler = std::move(handler)](const std::error_code& error) { handler(error, 0); });
+            return 0;
+        }
+        if (datagramHeld_) {
+            datagramSocket_->assign(asio::generic::datagram_protocol(datagramFamily_, IPPROTO_UDP), fd_,
+                                    failed);
+            if (failed) return EBADF;  // still held: Close closes it
+            datagramHeld_ = false;
+        }
         pendingIo_.fetch_add(1);
         datagramSocket_->async_wait(
             asio::socket_base::wait_read,

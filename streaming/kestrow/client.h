@@ -92,6 +92,9 @@ public:
     virtual int OnConnected();
     virtual int OnError(int error);
     virtual int OnReceive(const uint8_t* data, uint32_t length, int flags);
+    // True when the last datagram taken was a piece of a picture whose last
+    // piece has not come yet: the rest is on its way within moments.
+    virtual bool PictureIncomplete() const { return false; }
     virtual int SendKeepAlive();
     virtual int SendRequest(const void* data, uint32_t length);
     int SendRaw(const void* data, uint32_t length);
@@ -236,7 +239,10 @@ private:
     bool AdoptSocket(int fd, const AddressRecord& to);
     void CloseSocket();
     int WaitFor(short events, int timeoutMs);
-    int StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler);
+    // Waits for data; a datagram socket given holdFor instead looks again when
+    // that time has passed, whatever came meanwhile.
+    int StartReceive(const std::shared_ptr<COverlapped>& context, ReceiveHandler handler,
+                     std::chrono::microseconds holdFor = {});
     // Up to kDatagramBatch datagrams that are queued, without waiting: their
     // count, 0 when none is, -1 when the socket is closed or failed.
     int ReceiveDatagrams(COverlapped& context, Datagram* out);
@@ -307,6 +313,11 @@ private:
     std::shared_mutex ioUsers_;
     std::unique_ptr<asio::generic::stream_protocol::socket> socket_;
     std::unique_ptr<asio::generic::datagram_protocol::socket> datagramSocket_;
+    // While a receive is held the socket is out of the worker's poll, so the
+    // datagrams coming meanwhile wake nobody; fd_ is then ours to close.
+    std::unique_ptr<asio::steady_timer> holdTimer_;  // with datagramSocket_
+    bool datagramHeld_ = false;
+    int datagramFamily_ = AF_UNSPEC;
     std::atomic<bool> datagram_{false};
     std::mutex sourceMutex_;
     bool sourceSet_ = false;

@@ -242,9 +242,11 @@ int CIOService::SendBytes(CClient& client, const void* data, uint32_t length, in
     return client.QueueSend(data, length);
 }
 
-int CIOService::QueueReceive(CClient& client, const std::shared_ptr<COverlapped>& context) {
+int CIOService::QueueReceive(CClient& client, const std::shared_ptr<COverlapped>& context,
+                             std::chrono::microseconds holdFor) {
     context->kind = COverlapped::kReceive;
-    return client.StartReceive(context, CClient::ReceiveHandler{this, client.shared_from_this(), context});
+    return client.StartReceive(context, CClient::ReceiveHandler{this, client.shared_from_this(), context},
+                               holdFor);
 }
 
 void CClient::ReceiveHandler::operator()(const std::error_code& error, size_t bytes) const {
@@ -257,6 +259,9 @@ int CIOService::AllocatePortPair(int family, const char* bindAddress, uint16_t m
 
 namespace {
 
+// Long enough for a picture's datagrams, sent back to back, to come in.
+constexpr std::chrono::microseconds kPictureHold{1000};
+
 int DeliverTo(CClient& client, const uint8_t* data, uint32_t length) {
     try {
         return client.OnReceive(data, length, 0);
@@ -267,13 +272,16 @@ int DeliverTo(CClient& client, const uint8_t* data, uint32_t length) {
 
 }  // namespace
 
-int CIOService::DeliverDatagrams(CClient& client, COverlapped& context) {
+int CIOService::DeliverDatagrams(CClient& client, COverlapped& context, std::chrono::microseconds& holdFor) {
     CClient::Datagram batch[CClient::kDatagramBatch];
+    holdFor = {};
+    bool took = false;
     // A socket that keeps filling is left after a few batches, so that the
     // other sessions of the worker and a closer waiting for the gate get a turn.
     for (int round = 0; round < 4; ++round) {
         const int count = client.ReceiveDatagrams(context, batch);
         if (count < 0) return -1;
+        took = took || count > 0;
         for (int i = 0; i < count; ++i) {
             // An empty datagram, or one from anyone but the configured source, is dropped unseen.
             if (batch[i].length == 0 ||
@@ -282,7 +290,14 @@ int CIOService::DeliverDatagrams(CClient& client, COverlapped& context) {
             const int result = DeliverTo(client, context.buffer.data() + batch[i].offset, batch[i].length);
             if (result != 0 || client.gateKeptByClose_) return result;
         }
-        if (count < static_cast<int>(CClient::kDatagramBatch)) return 0;
+        if (count < static_cast<int>(CClient::kDatagramBatch)) {
+            // The socket is empty and the picture of its last datagram is not
+            // whole: the other pieces come within moments, one by one. Waking
+            // for each cost more than taking them, so the next look waits until
+            // they are likely all in. A look that finds nothing waits for data.
+            if (took && client.PictureIncomplete()) holdFor = kPictureHold;
+            return 0;
+        }
     }
     return 0;
 }
@@ -312,7 +327,8 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
         return;
     }
     CClient::runningReceive_ = client.get();
-    const int result = datagram ? DeliverDatagrams(*client, *context)
+    std::chrono::microseconds holdFor{};
+    const int result = datagram ? DeliverDatagrams(*client, *context, holdFor)
                                 : DeliverTo(*client, context->buffer.data(), static_cast<uint32_t>(bytes));
     CClient::runningReceive_ = nullptr;
     if (client->gateKeptByClose_) {
@@ -323,7 +339,7 @@ void CIOService::CompleteReceive(const std::shared_ptr<CClient>& client,
     if (result == CClient::kReconnecting) return;  // the connect's completion takes over
     // Outside the gate: a Disconnect may hold the slot's lock while it waits for the gate.
     if (client->setUpDone_.exchange(false)) MarkConnected(index, client);
-    if (result != 0 || QueueReceive(*client, context) != 0) EndConnection(index, client, context);
+    if (result != 0 || QueueReceive(*client, context, holdFor) != 0) EndConnection(index, client, context);
 }
 
 void CIOService::CompleteConnect(const std::shared_ptr<CClient>& client,

@@ -105,7 +105,8 @@ public:
     void Retire(int index, const std::shared_ptr<CClient>& client,
                 const std::shared_ptr<COverlapped>& context);
     int SendBytes(CClient& client, const void* data, uint32_t length, int overlapped);
-    int QueueReceive(CClient& client, const std::shared_ptr<COverlapped>& context);
+    int QueueReceive(CClient& client, const std::shared_ptr<COverlapped>& context,
+                     std::chrono::microseconds holdFor = {});
     std::string NewId();
     // A bound RTP/RTCP socket pair from the per-user port counter; 0 or -1.
     int AllocatePortPair(int family, const char* bindAddress, uint16_t multicastPort, PortPair& out);
@@ -148,8 +149,10 @@ private:
     void SweepRetired();
     void CompleteReceive(const std::shared_ptr<CClient>& client, const std::shared_ptr<COverlapped>& context,
                          const std::error_code& error, size_t bytes);
-    // Hands the queued datagrams to the client, under its gate.
-    int DeliverDatagrams(CClient& client, COverlapped& context);
+    // Hands the queued datagrams to the client, under its gate. holdFor: how
+    // long to let the rest of a picture come before looking again; zero waits
+    // for the next datagram.
+    int DeliverDatagrams(CClient& client, COverlapped& context, std::chrono::microseconds& holdFor);
     void CompleteConnect(const std::shared_ptr<CClient>& client, const std::shared_ptr<COverlapped>& context,
                          const std::error_code& error);
     // Reports the end of a connection once: OnError, or the connect Notify, then Retire.

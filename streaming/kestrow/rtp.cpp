@@ -114,6 +114,7 @@ CRTP::~CRTP() = default;
 int CRTP::OnReceive(const uint8_t* data, uint32_t length, int) {
     ISubChannelOwner* owner = Owner();
     if (IsDatagram() && owner != nullptr) owner->StampReceiveTime();
+    pictureOpen_ = false;
     int parsed =
         ParseRtpPacket(data, length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length), m_packet);
     if (parsed < 0) return -1;
@@ -126,6 +127,8 @@ int CRTP::OnReceive(const uint8_t* data, uint32_t length, int) {
     m_extension.data = p.extensionData;
     m_extension.length = p.extensionLength;
     m_frameMedia.rtpTimestamp = p.timestamp;
+    pictureOpen_ = !p.marker &&
+                   (media->codec == kCodecJpeg || media->codec == kCodecMpeg4 || media->codec == kCodecH264);
     switch (media->codec) {
         case kCodecJpeg:
             HandleJpeg(p, *media);

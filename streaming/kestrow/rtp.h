@@ -92,6 +92,8 @@ public:
 
     // One RTP packet: -1 when its version is not 2, else 0.
     int OnReceive(const uint8_t* data, uint32_t length, int flags) override;
+    // The last packet was video without the marker that ends a picture.
+    bool PictureIncomplete() const override { return pictureOpen_; }
 
     // Set by the RTSP client before streaming starts.
     std::atomic<int32_t> m_checkSsrc{1};
@@ -143,6 +145,7 @@ private:
 
     ByteBuffer m_frameBuffer{kInitialFrameBuffer};
     int m_assembling = 0;
+    bool pictureOpen_ = false;
     int m_lost = 0;
     std::unique_ptr<CDecodeMjpeg> m_jpeg;
     std::unique_ptr<SpsScratch> m_spsSeen;

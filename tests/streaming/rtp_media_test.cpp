@@ -352,6 +352,42 @@ TEST_F(KestrowRtpUdp, QueuedDatagramsAndLongBurstsArriveInOrder) {
     EXPECT_EQ(owner->removed.load(), 0);
 }
 
+TEST_F(KestrowRtpUdp, PiecesOfAPictureComingApartArriveWholeAndAWaitForThemEndsWithTheSocket) {
+    // Every packet 3 ms after the one before, so the rest of a picture is not
+    // in when the receiver looks again: each picture still arrives whole.
+    const auto packets = ReadPackets("h264_aud.rtp");
+    Open(ReadText("h264_aud.sdp"), SequenceOf(packets.front()));
+    platform::net::Socket sender(BoundUdp(serverPort));
+    for (const Bytes& packet : packets) {
+        SendTo(sender.Fd(), packet.data(), packet.size());
+        std::this_thread::sleep_for(3ms);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames().size() >= 12; }, 5s)) << recorder.Frames().size();
+    std::vector<int> types;
+    for (const Record& r : recorder.Frames())
+        types.push_back(r.frame.frameType);
+    EXPECT_EQ(types, (std::vector<int>{12, 15, 15, 15, 15, 15, 12, 15, 15, 15, 15, 15}));
+    EXPECT_EQ(DecodeErrors(WriteFrames("apart.h264")), "");
+
+    // Closed while it waits for the rest of a picture, the socket is closed:
+    // its port is free again.
+    auto portFree = [](uint16_t taken) {
+        platform::net::Socket probe(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        sockaddr_in in = Loopback(taken);
+        return bind(probe.Fd(), reinterpret_cast<sockaddr*>(&in), sizeof in) == 0;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(rtp->AttachDatagramSocket(BoundUdp(port), 8192), 0);
+        ASSERT_EQ(rtp->PostReceive(), 0);
+        SendTo(sender.Fd(), packets[0].data(),
+               packets[0].size());  // a delimiter: more of its picture follows
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + 50 * round));
+        rtp->Close();
+        EXPECT_TRUE(portFree(port));
+    }
+}
+
 TEST_F(KestrowRtpUdp, OnlyTheServersDatagramsAreTaken) {
     OpenAudioFromServer();
     SendRtp(stranger.Fd(), 1, {'x'});
