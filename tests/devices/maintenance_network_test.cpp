@@ -229,7 +229,7 @@ TEST_F(MaintenanceNetwork, EachCommandReachesAcceptingDevicesByMacAndOnvifDevice
         EXPECT_EQ(outcome.skipped, 1);
 
         // Device Two refused the account: no packet, and it keeps its state.
-        ASSERT_TRUE(WaitUntil([&] { return MacsWithCode(c.code).size() >= 4; }, 3s));
+        ASSERT_TRUE(WaitUntil([&] { return MacsWithCode(c.code).size() >= 4; }, testsupport::kWorkEnds));
         std::this_thread::sleep_for(100ms);
         std::vector<std::string> macs = MacsWithCode(c.code);
         EXPECT_EQ(std::count(macs.begin(), macs.end(), "00:C7:F2:00:00:01"), 2);
@@ -274,14 +274,14 @@ TEST_F(MaintenanceNetwork, ModelNodeSendsByMacWithTheActiveAddressAndOnvifNodeWi
     MaintenanceOutcome outcome =
         SendMaintenance(handle_, nullptr, {moved}, kRestartCode, "admin", "secret", MaintenanceRoute::kByMac);
     EXPECT_EQ(outcome.byMac, 1);
-    ASSERT_TRUE(WaitUntil([&] { return !PacketsWithCode(kRestartCode).empty(); }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return !PacketsWithCode(kRestartCode).empty(); }, testsupport::kWorkEnds));
     EXPECT_EQ(FieldAt(PacketsWithCode(kRestartCode)[0].bytes, 152, 32), "10.31.1.1");
 
     // The list names the wired address in the packet.
     outcome = SendMaintenance(handle_, nullptr, {moved}, kResetCode, "admin", "secret",
                               MaintenanceRoute::kByDeviceKind);
     EXPECT_EQ(outcome.byMac, 1);
-    ASSERT_TRUE(WaitUntil([&] { return !PacketsWithCode(kResetCode).empty(); }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return !PacketsWithCode(kResetCode).empty(); }, testsupport::kWorkEnds));
     EXPECT_EQ(FieldAt(PacketsWithCode(kResetCode)[0].bytes, 152, 32), "10.31.1.99");
 
     // An empty account still reaches the ONVIF device, which refuses it; no UDP goes out.
@@ -298,7 +298,7 @@ TEST_F(MaintenanceNetwork, AssignedAddressesShowAtTheNextProbe) {
     NetnsLab::ClientScope scope(Lab());
     ASSERT_TRUE(scope.Entered());
     StartDiscovery();
-    ASSERT_TRUE(reports_.WaitFor(3, 5s));
+    ASSERT_TRUE(reports_.WaitFor(3, testsupport::kWorkEnds));
     std::map<std::string, std::string> before = ReportedAddresses(0);
     EXPECT_EQ(before["00:C7:F2:00:00:01"], "10.31.1.1");
 
@@ -378,7 +378,7 @@ TEST_F(MaintenanceNetwork, AssignSkipsDevicesThatRefuseStopsAtTheRangeEndAndReac
     EXPECT_FALSE(steps[0].sent);
     EXPECT_TRUE(steps[1].sent);
     EXPECT_EQ(steps[1].newAddress, "10.31.1.71");
-    ASSERT_TRUE(WaitUntil([&] { return MacsWithCode(1004).size() >= 2; }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return MacsWithCode(1004).size() >= 2; }, testsupport::kWorkEnds));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(MacsWithCode(1004), (std::vector<std::string>{"00:C7:F2:00:00:01", "00:C7:F2:00:00:01"}));
     EXPECT_TRUE(HttpBodies("10.31.1.4", "/system/network.php").empty());

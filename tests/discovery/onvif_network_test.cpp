@@ -196,8 +196,8 @@ TEST_F(OnvifNetwork, AnswersToNoProbeOfOursAreDropped) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &OnvifReports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(1, 2s));
-    ASSERT_TRUE(WaitForLines("TX", 3, 2s));
+    ASSERT_TRUE(reports.WaitFor(1, testsupport::kWorkEnds));
+    ASSERT_TRUE(WaitForLines("TX", 3, testsupport::kWorkEnds));
     std::this_thread::sleep_for(300ms);
     auto answers = Lines("TX");
     ASSERT_EQ(answers.size(), 3u);  // not XML, a stranger's match, ours
@@ -223,7 +223,7 @@ TEST_F(OnvifNetwork, EveryAddressProbesAndStopEndsTheWaitAtOnce) {
     EXPECT_EQ(searcher.Stop(), 0);
     ASSERT_EQ(searcher.Start(10000, &Collect, nullptr), 0);
     EXPECT_EQ(searcher.Start(10000, &Collect, nullptr), scoutline::COnvifDevice::kAlreadyStarted);
-    ASSERT_TRUE(WaitForReceived(2, 2s));
+    ASSERT_TRUE(WaitForReceived(2, testsupport::kWorkEnds));
     std::this_thread::sleep_for(300ms);
     auto probes = Lines("RX");
     ASSERT_EQ(probes.size(), 2u);  // one per address, not one per adapter

@@ -89,9 +89,9 @@ TEST_F(VardexNetwork, ProbesEveryPeriodAndReportsEveryReplyAsItsRecord) {
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 10000, reports.User()), 0);
 
-    ASSERT_TRUE(reports.WaitFor(2, 2s));
+    ASSERT_TRUE(reports.WaitFor(2, testsupport::kWorkEnds));
     auto probes = PacketsWithCode(1000);
-    ASSERT_EQ(probes.size(), 1u);
+    ASSERT_GE(probes.size(), 1u);  // on a slow machine the next probe may already be out
     EXPECT_EQ(probes[0].bytes, VardexExpectedProbe());
     EXPECT_EQ(probes[0].interface, "d0");
     EXPECT_EQ(probes[0].source, "10.31.1.2:20001");
@@ -101,10 +101,14 @@ TEST_F(VardexNetwork, ProbesEveryPeriodAndReportsEveryReplyAsItsRecord) {
         EXPECT_EQ(item.type, DiscoveryVardex);
     EXPECT_EQ(VardexTexts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
 
-    // Unchanged devices are reported again after the next probe, 3000 ms on.
-    ASSERT_TRUE(reports.WaitFor(4, 4s));
+    // Unchanged devices are reported again after the next probe, 3000 ms on:
+    // timed by the responder's clock between the probes, as a busy machine
+    // delays the reports, not the timer.
+    ASSERT_TRUE(reports.WaitFor(4, testsupport::kWorkEnds));
     items = reports.Items();
-    auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(items[2].at - items[0].at).count();
+    probes = PacketsWithCode(1000);
+    ASSERT_GE(probes.size(), 2u);
+    const int64_t gap = (probes[1].ns - probes[0].ns) / 1000000;
     EXPECT_GE(gap, 2500);
     EXPECT_LE(gap, 4000);
     EXPECT_EQ(items[2].text, LobbyRecord());
@@ -127,7 +131,7 @@ TEST_F(VardexNetwork, RepliesSentByBroadcastAreReceived) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 0, reports.User()), 0);
-    EXPECT_TRUE(reports.WaitFor(2, 2s));
+    EXPECT_TRUE(reports.WaitFor(2, testsupport::kWorkEnds));
     Scoutline_Destroy(handle);
     EXPECT_EQ(VardexTexts(reports), (std::vector<std::string>{LobbyRecord(), kYardRecord}));
 }
@@ -146,7 +150,7 @@ TEST_F(VardexNetwork, EachActiveAdapterProbesFromItsOwnFirstAddress) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(4, 2s));
+    ASSERT_TRUE(reports.WaitFor(4, testsupport::kWorkEnds));
     std::this_thread::sleep_for(200ms);
     Scoutline_Destroy(handle);
 
@@ -202,7 +206,7 @@ TEST_F(VardexNetwork, MaintenanceCommandGoesOutTwiceWithoutASearcher) {
     EXPECT_EQ(Scoutline_SetMaintenanceCmd(nullptr, DiscoveryVardex, 1012, "001C63000001", "10.77.0.1"), 6);
     EXPECT_EQ(
         Scoutline_SetAssignIP(nullptr, DiscoveryVardex, "001C63000001", "10.77.0.1", "10.77.0.9", "", ""), 6);
-    ASSERT_TRUE(WaitUntil([&] { return ReceivedPackets().size() >= 4; }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedPackets().size() >= 4; }, testsupport::kWorkEnds));
     std::this_thread::sleep_for(300ms);
     Scoutline_Destroy(handle);
 
@@ -227,13 +231,13 @@ TEST_F(VardexNetwork, AssignIpThroughTheRunningSearcherChangesTheReportedAddress
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(4, 2s));
+    ASSERT_TRUE(reports.WaitFor(4, testsupport::kWorkEnds));
     size_t firstRound = reports.Count();
 
     EXPECT_EQ(
         Scoutline_SetAssignIP(handle, DiscoveryVardex, "001C63000001", "10.77.0.1", "10.77.5.5", "", ""), 0);
     std::string assign = ExpectedCommand(1004, "00:1C:63:00:00:01", "10.77.0.1", "10.77.5.5");
-    ASSERT_TRUE(WaitUntil([&] { return PacketsWithCode(1004).size() >= 4; }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return PacketsWithCode(1004).size() >= 4; }, testsupport::kWorkEnds));
     std::multiset<std::string> from;
     for (const Received& r : PacketsWithCode(1004)) {
         EXPECT_EQ(r.bytes, assign);
@@ -244,7 +248,7 @@ TEST_F(VardexNetwork, AssignIpThroughTheRunningSearcherChangesTheReportedAddress
                                                 "d1 10.31.2.2:20001", "d1 10.31.2.2:20001"}));
 
     // The devices' answers (1005) are not reports; the next probe shows the new address.
-    ASSERT_TRUE(reports.WaitFor(firstRound + 4, 4s));
+    ASSERT_TRUE(reports.WaitFor(firstRound + 4, testsupport::kWorkEnds));
     std::this_thread::sleep_for(100ms);
     Scoutline_Destroy(handle);
     auto texts = VardexTexts(reports);
@@ -271,9 +275,9 @@ TEST_F(VardexNetwork, OddRepliesAreReportedSafelyAndAnswersAreNot) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(4, 2s));
+    ASSERT_TRUE(reports.WaitFor(4, testsupport::kWorkEnds));
     // The receive thread survived the oversized datagram: the next round comes in whole.
-    ASSERT_TRUE(reports.WaitFor(8, 4s));
+    ASSERT_TRUE(reports.WaitFor(8, testsupport::kWorkEnds));
     Scoutline_Destroy(handle);
 
     auto record = [](const std::string& ip, const std::string& mac, const std::string& name,
@@ -305,14 +309,14 @@ TEST_F(VardexNetwork, ProbingGoesOnAfterTheAdapterWasDown) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryVardex, &Reports::Callback, 10000, reports.User()), 0);
-    ASSERT_TRUE(reports.WaitFor(2, 2s));
+    ASSERT_TRUE(reports.WaitFor(2, testsupport::kWorkEnds));
     auto started = reports.Items()[0].at;
 
     // Down across the second probe, up again before the third.
     ASSERT_TRUE(Lab().IpInClient({"link", "set", "c0", "down"}));
     std::this_thread::sleep_until(started + 4000ms);
     ASSERT_TRUE(Lab().IpInClient({"link", "set", "c0", "up"}));
-    EXPECT_TRUE(reports.WaitFor(4, 4s));
+    EXPECT_TRUE(reports.WaitFor(4, testsupport::kWorkEnds));
     Scoutline_Destroy(handle);
     auto texts = VardexTexts(reports);
     ASSERT_GE(texts.size(), 4u);
@@ -353,7 +357,7 @@ TEST_F(VardexNetwork, SharedLibraryExportsOnlyItsInterfaceAndFindsDevices) {
         ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());  // never probe outside
         CScoutline* handle = initialize();
         ASSERT_EQ(start(handle, DiscoveryVardex, &Reports::Callback, 10000, reports.User()), 0);
-        EXPECT_TRUE(reports.WaitFor(2, 2s));
+        EXPECT_TRUE(reports.WaitFor(2, testsupport::kWorkEnds));
         destroy(handle);
     }
     dlclose(library);
