@@ -42,6 +42,16 @@ struct Replied {
     int count = 0;
 };
 
+// Looks every 20 ms until done or the time is up; false when it is.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
+    auto deadline = Clock::now() + within;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 inline std::string FromHex(const std::string& hex) {
     std::string out;
     if (hex == "-") return out;
@@ -172,12 +182,7 @@ protected:
     }
 
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
-        auto deadline = Clock::now() + within;
-        while (!done()) {
-            if (Clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return vardexlab::WaitUntil(done, within);
     }
 
     void ReloadDevices(const std::string& devicesJson) {

@@ -39,12 +39,13 @@ protected:
     // it may answer the first query before it reads the next.
     std::multiset<std::string> SendersOnce(const std::string& protocol, const std::string& bytes,
                                            size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
-        std::multiset<std::string> senders = Senders(ReceivedBy(protocol), bytes);
-        while (senders.size() < count && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-            senders = Senders(ReceivedBy(protocol), bytes);
-        }
+        std::multiset<std::string> senders;
+        vardexlab::WaitUntil(
+            [&] {
+                senders = Senders(ReceivedBy(protocol), bytes);
+                return senders.size() >= count;
+            },
+            testsupport::kWorkEnds);
         return senders;
     }
 };

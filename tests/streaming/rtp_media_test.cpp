@@ -362,7 +362,8 @@ TEST_F(KestrowRtpUdp, PiecesOfAPictureComingApartArriveWholeAndAWaitForThemEndsW
         SendTo(sender.Fd(), packet.data(), packet.size());
         std::this_thread::sleep_for(3ms);
     }
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames().size() >= 12; }, 5s)) << recorder.Frames().size();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames().size() >= 12; }, testsupport::kWorkEnds))
+        << recorder.Frames().size();
     std::vector<int> types;
     for (const Record& r : recorder.Frames())
         types.push_back(r.frame.frameType);
