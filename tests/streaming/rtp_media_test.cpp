@@ -377,14 +377,16 @@ TEST_F(KestrowRtpUdp, PiecesOfAPictureComingApartArriveWholeAndAWaitForThemEndsW
         sockaddr_in in = Loopback(taken);
         return bind(probe.Fd(), reinterpret_cast<sockaddr*>(&in), sizeof in) == 0;
     };
+    // A fresh receiver each round, as a session makes one per set-up.
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(rtp->AttachDatagramSocket(BoundUdp(port), 8192), 0);
-        ASSERT_EQ(rtp->PostReceive(), 0);
+        auto channel = std::make_shared<Live5::RTSP::CRTP>(0, &service, owner.get(), &recorder);
+        ASSERT_EQ(channel->AttachDatagramSocket(BoundUdp(port), 8192), 0);
+        ASSERT_EQ(channel->PostReceive(), 0);
         SendTo(sender.Fd(), packets[0].data(),
                packets[0].size());  // a delimiter: more of its picture follows
         std::this_thread::sleep_for(std::chrono::microseconds(200 + 50 * round));
-        rtp->Close();
+        channel->Close();
         EXPECT_TRUE(portFree(port));
     }
 }
