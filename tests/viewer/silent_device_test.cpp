@@ -46,13 +46,15 @@ TEST(ViewerSilentDevice, AskingPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
         auto window = std::make_unique<QuickViewer>(settings, viewertest::RecordingLive());
 
         testsupport::PaintWatch watch(window.get());
+        window->Create();
+        ASSERT_TRUE(window->isVisible());
+        // Armed once the window shows: the request starts at the next turn of the event loop,
+        // while the first window of a busy process can take longer to show than the wait lasts.
         bool soughtAtClose = true;
         watch.GiveUpAfter(std::chrono::milliseconds(1500), [&] {
             soughtAtClose = window->StreamsSought();
             window->close();
         });
-        window->Create();
-        ASSERT_TRUE(window->isVisible());
         ASSERT_TRUE(guitest::PumpUntil([&] { return window->StreamsSought(); })) << "the request never ended";
         const auto ended = std::chrono::steady_clock::now();
 
