@@ -3,8 +3,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <asio/post.hpp>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/streaming/kestrow_support.h"
+#include "tests/support/deadlines.h"
 
 namespace io_service_test {
 
@@ -257,14 +259,14 @@ TEST_F(KestrowService, ACloseIsNotStarvedByAStreamWhoseDataIsAlwaysReady) {
     ASSERT_TRUE(WaitUntil([&] { return inHandler.load(); }));
     std::atomic<bool> closed{false};
     std::thread closer([&] {
-        // Runs only while no other thread of the core can, as a closer on a busy
-        // machine gets the core only now and then.
-        sched_param idle{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        // The lowest share of the core, as a closer on a busy machine gets it only
+        // now and then. Not SCHED_IDLE: beside other loads that gets almost nothing.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         service.Disconnect(0);
         closed = true;
     });
-    const bool inTime = WaitUntil([&] { return closed.load(); }, 10s);
+    // A starved close waits as long as the stream lasts, and this one never ends.
+    const bool inTime = WaitUntil([&] { return closed.load(); }, testsupport::kWorkEnds);
     if (!inTime) peer.Kill();  // the stream ends, so the closer gets in and the test can end
     closer.join();
     EXPECT_TRUE(inTime) << "the close waited for the stream to end";
