@@ -18,6 +18,7 @@
 #include "tests/support/device_http_fake.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 namespace device_checker_test {
 
@@ -25,14 +26,7 @@ using namespace devices;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within = testsupport::kWorkEnds) {
-    auto deadline = Clock::now() + within;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 using Request = testsupport::DeviceHttpRequest;
 

@@ -21,6 +21,7 @@
 #include "discovery/scoutline.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 namespace vardexlab {
 
@@ -41,16 +42,6 @@ struct Replied {
     int64_t probeNs = 0, firstNs = 0, lastNs = 0;
     int count = 0;
 };
-
-// Looks every 20 ms until done or the time is up; false when it is.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
-    auto deadline = Clock::now() + within;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 inline std::string FromHex(const std::string& hex) {
     std::string out;
@@ -182,7 +173,7 @@ protected:
     }
 
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
-        return vardexlab::WaitUntil(done, within);
+        return testsupport::WaitUntil(done, within);
     }
 
     void ReloadDevices(const std::string& devicesJson) {

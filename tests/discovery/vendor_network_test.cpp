@@ -40,7 +40,7 @@ protected:
     std::multiset<std::string> SendersOnce(const std::string& protocol, const std::string& bytes,
                                            size_t count) {
         std::multiset<std::string> senders;
-        vardexlab::WaitUntil(
+        testsupport::WaitUntil(
             [&] {
                 senders = Senders(ReceivedBy(protocol), bytes);
                 return senders.size() >= count;

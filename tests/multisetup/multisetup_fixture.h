@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 #include "tests/support/device_http_fake.h"
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/gui_test.h"
 
 #include <QApplication>
@@ -38,15 +39,7 @@ namespace multisetuptest {
 using devices::SetupDeviceInfo;
 using Clock = std::chrono::steady_clock;
 
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::seconds within = testsupport::kWorkEnds) {
-    const auto deadline = Clock::now() + within;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 // Runs one step per modal window, in order: a step is called (from the event
 // loop) on the window shown at its turn until it returns true. The captions of

@@ -21,19 +21,16 @@
 
 #include "streaming/kestrow/live5_types.h"
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 namespace peertest {
 
 using namespace std::chrono_literals;
 
+// Streams end within milliseconds: looked at more often than the suites' default.
 inline bool WaitUntil(const std::function<bool()>& done,
                       std::chrono::milliseconds within = testsupport::kWorkEnds) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsupport::WaitUntil(done, within, 2ms);
 }
 
 using testsupport::Python;
