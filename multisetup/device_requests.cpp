@@ -25,7 +25,7 @@ std::string ReplyText(const common::CHTTPRequest& request) {
     return std::string(request.Body().Text(), request.Body().Length());
 }
 
-std::string ReplyValue(const common::ByteBuffer& body, const std::string& key) {
+std::optional<std::string> ReplyField(const common::ByteBuffer& body, const std::string& key) {
     const std::string text(body.Text(), body.Length());
     size_t start = 0;
     while (start <= text.size()) {
@@ -34,7 +34,11 @@ std::string ReplyValue(const common::ByteBuffer& body, const std::string& key) {
         if (pair.compare(0, key.size() + 1, key + "=") == 0) return pair.substr(key.size() + 1);
         start = end + 1;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string ReplyValue(const common::ByteBuffer& body, const std::string& key) {
+    return ReplyField(body, key).value_or(std::string());
 }
 
 }  // namespace multisetup

@@ -6,6 +6,7 @@
 #include "multisetup/setup_job.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace multisetup {
@@ -27,7 +28,9 @@ int Exchange(common::CHTTPRequest& request, const DeviceTarget& target, const st
 
 // The reply body as text.
 std::string ReplyText(const common::CHTTPRequest& request);
-// The value of key in a "k=v&k=v" reply (empty when absent).
+// The value of key in a "k=v&k=v" reply; nothing when the reply has no such key.
+std::optional<std::string> ReplyField(const common::ByteBuffer& body, const std::string& key);
+// The same, empty when absent.
 std::string ReplyValue(const common::ByteBuffer& body, const std::string& key);
 
 }  // namespace multisetup

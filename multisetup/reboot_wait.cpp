@@ -51,7 +51,7 @@ bool PauseBeforeNextPoll(const MultiSetupJob& job, RebootClock::time_point until
 }  // namespace
 
 int WaitForReboot(common::CHTTPRequest& request, const MultiSetupJob& job, const DeviceTarget& target,
-                  const std::string& hostName) {
+                  const std::optional<std::string>& hostName) {
     const auto start = RebootClock::now();
     RebootReading current = kNoReading, previous = kNoReading;
     while (!job.cancel) {
@@ -63,8 +63,10 @@ int WaitForReboot(common::CHTTPRequest& request, const MultiSetupJob& job, const
             current = reading;
         }
         if (current != kDeviceUnreachable && previous == kDeviceUnreachable) {
-            const std::string body = "app=set&net_hostname=" + hostName;
-            Exchange(request, target, "/system/network.php", &body, 0);
+            if (hostName) {
+                const std::string body = "app=set&net_hostname=" + *hostName;
+                Exchange(request, target, "/system/network.php", &body, 0);
+            }
             return kSuccess;
         }
         if (RebootClock::now() - start > job.reboot.limit) return kUnknownFail;

@@ -51,10 +51,13 @@ enum RowState : int {
 };
 
 // The reboot wait after a firmware upload: the longest wait, and the least
-// time from the start of one poll to the next (tests shorten both).
+// time from the start of one poll to the next (tests shorten both); and the
+// read of the host name that the device gets back after it (tests lengthen it:
+// a loaded machine can outgrow a second).
 struct RebootTimings {
     std::chrono::milliseconds limit{600000};
     std::chrono::milliseconds pace{1000};
+    std::chrono::milliseconds hostNameRead{1000};
 };
 
 struct MultiSetupJob {

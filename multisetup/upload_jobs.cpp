@@ -6,18 +6,20 @@
 #include "multisetup/upload_targets.h"
 
 #include <functional>
+#include <optional>
 
 namespace multisetup {
 
 namespace {
 
-constexpr uint32_t kHostNameTimeoutMs = 1000;
-
-// The device's own name, to give back after the reboot; empty when unknown.
-std::string CurrentHostName(common::CHTTPRequest& request, const DeviceTarget& target) {
+// The device's own name, to give back after the reboot; nothing when the
+// read failed or the reply named none (a busy device misses the short time-out).
+std::optional<std::string> CurrentHostName(common::CHTTPRequest& request, const DeviceTarget& target,
+                                           std::chrono::milliseconds within) {
     const std::string body = "app=get";
-    if (Exchange(request, target, "/system/network.php", &body, kHostNameTimeoutMs) != 200) return {};
-    return ReplyValue(request.Body(), "net_hostname");
+    if (Exchange(request, target, "/system/network.php", &body, static_cast<uint32_t>(within.count())) != 200)
+        return std::nullopt;
+    return ReplyField(request.Body(), "net_hostname");
 }
 
 // The file to the device's target, with the request object's own time-out
@@ -50,9 +52,9 @@ bool SendFileToDevice(MultipartRequest& request, MultiSetupJob& job, size_t inde
 void FirmwareUploadJob(MultiSetupJob& job, size_t index) {
     MultipartRequest request;
     const DeviceTarget address = TargetOf(job.devices[index]);
-    std::string hostName;
+    std::optional<std::string> hostName;
     if (!SendFileToDevice(request, job, index, FirmwareTarget(job.family, job.upgradeType), job.firmwareFile,
-                          [&] { hostName = CurrentHostName(request, address); }))
+                          [&] { hostName = CurrentHostName(request, address, job.reboot.hostNameRead); }))
         return;
     const int judged =
         JudgeFirmwareReply(job.family, job.upgradeType, request.StatusCode(), ReplyText(request));

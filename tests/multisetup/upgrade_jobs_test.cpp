@@ -74,8 +74,10 @@ protected:
     AnsweringPrompts prompts_;
     FakeDevices fake_;
     std::string firmware_;
-    // A device missed going down fails in a minute instead of ten.
-    multisetup::RebootTimings timings_{std::chrono::milliseconds(60000), std::chrono::milliseconds(100)};
+    // A device missed going down fails in a minute instead of ten, and a busy
+    // machine's fake still answers the host-name read in time.
+    multisetup::RebootTimings timings_{std::chrono::milliseconds(60000), std::chrono::milliseconds(100),
+                                       testsupport::kWorkEnds};
 };
 
 // Each family and type reaches its CGI with its field, and its reply gives the row.
@@ -205,6 +207,38 @@ TEST_F(UpgradeJobs, TheRebootWaitEndsWhenTheDeviceComesBack) {
         EXPECT_EQ(sent.back(), "POST /system/network.php app=set&net_hostname=cam-a");
         for (size_t i = 2; i + 1 < sent.size(); ++i)
             EXPECT_EQ(sent[i], c.poll);
+    }
+}
+
+// A name that was not read goes back as nothing, not as a blank that would
+// erase the device's: the read failed, was never answered within its bound
+// (a busy device), or the reply named no host.
+TEST_F(UpgradeJobs, AHostNameNotReadIsNotSentAfterTheReboot) {
+    const struct {
+        const char* what;
+        const wchar_t* family;  // one that polls elsewhere, where the read path is scripted
+        const char* device;     // extra device settings
+        std::chrono::milliseconds read;
+    } cases[] = {
+        {"the read answers 500", L"Quorrin",
+         R"(, "hostname": "cam-a", "status": {"/system/network.php": "500"})", testsupport::kWorkEnds},
+        {"the read is never answered", L"Wistra",
+         R"(, "hostname": "cam-a", "status": {"/system/network.php": "silent"})",
+         std::chrono::milliseconds(1000)},
+        {"the reply names no host", L"Ostrel", "", testsupport::kWorkEnds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDevices fake;
+        const auto ports =
+            fake.Start(std::string(R"([{"port": 0, "reboot": {"up": 0.3, "down": 3})") + c.device + "}]");
+        timings_.hostNameRead = c.read;
+        EXPECT_EQ(Run(OnPorts(c.family, ports), 0), std::vector<QString>{"Success"});
+        const auto sent = RequestsTo(fake.Requests(), ports[0]);
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent[0], "POST /system/network.php app=get");
+        for (const std::string& request : sent)
+            EXPECT_EQ(request.rfind("POST /system/network.php app=set", 0), std::string::npos) << request;
     }
 }
 
