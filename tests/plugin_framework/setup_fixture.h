@@ -24,6 +24,7 @@
 #include "plugin/framework/main_dialog.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"
+#include "tests/support/timer_hold.h"
 #include "tests/ui/gui_test.h"
 
 #include <netdb.h>
@@ -463,6 +464,7 @@ protected:
     }
     void TearDown() override {
         dialog_.reset();
+        heldTimers_.clear();
         ui::SetPromptHook(nullptr);
     }
 
@@ -570,6 +572,13 @@ protected:
             QApplication::sendEvent(edit, &press);
         }
     }
+    // From now until the test ends, the timers of every window of class Window
+    // (a page with a clock) run only through FireTimer, from the window's
+    // making on: what they drive holds still while the test looks.
+    template <class Window>
+    void HoldTimersOf() {
+        heldTimers_.push_back(std::make_unique<testsupport::TimerHold<Window>>());
+    }
     // Runs the shown page's timer id now, as the window layer would at the end
     // of its period (or the timer of another window of the setup dialog).
     void FireTimer(int id, ui::WndBase* window = nullptr) {
@@ -675,6 +684,7 @@ private:
 
     testsupport::TempDir dir_;
     testsupport::TempDir data_;
+    std::vector<std::unique_ptr<QObject>> heldTimers_;
 
 protected:
     std::unique_ptr<setup::CMainDialog> dialog_;

@@ -41,15 +41,17 @@ const std::string kRule =
 
 class DateTimePage : public setuptest::PardeenPageTest {
 protected:
+    void SetUp() override {
+        setuptest::PardeenPageTest::SetUp();
+        // Only FireTimer ticks the clocks, from the page's making on.
+        HoldTimersOf<Page>();
+    }
     Page* OpenClock(const Values& values) {
         DeviceSpec spec;
         spec.Page(kPath, values);
         if (!Open(spec)) return nullptr;
         Click("Date / Time");
-        Page* page = Shown<Page>();
-        // Only FireTimer ticks the clocks.
-        if (page) page->SetTimer(Page::kClockTimer, 3600 * 1000);
-        return page;
+        return Shown<Page>();
     }
     QString Text(int id) { return Control<QLabel>(id)->text(); }
     bool Enabled(int id) { return Control(id)->isEnabled(); }

@@ -64,8 +64,11 @@ protected:
         ASSERT_TRUE(Open(spec, [](setup::CMainDialog& d) { d.SetHostCallback(RecordHostCall, 0); }));
         Click("Date & Time");
         ASSERT_NE(Shown<Page>(), nullptr);
-        // Only the test's own ticks move the clock.
-        Shown()->SetTimer(Page::kClockTimer, 3600 * 1000);
+    }
+    void SetUp() override {
+        setuptest::WistraPageTest::SetUp();
+        // Only the test's own ticks move the clock, from the page's making on.
+        HoldTimersOf<Page>();
     }
     Page& TimePage() { return *Shown<Page>(); }
     QString Text(int id) { return Control<QLabel>(id)->text(); }
