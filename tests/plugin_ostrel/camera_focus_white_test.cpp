@@ -1,18 +1,20 @@
 // The camera-block "Auto Focus" and "White Balance" pages on the 18x module
 // ("M1C_D") and the 20x module ("M1D_D"): the lists each shows, what a reply
 // selects and the exact body of the following save, the gain rule, a failed
-// load, and the preview record of both pages.
+// load, and the preview record of every camera-block page, one test a page.
 
 #include "plugin/ostrel/setup_video_00x_focus.h"
 #include "plugin/ostrel/setup_video_00x_white.h"
 #include "tests/plugin_framework/preview_checks.h"
 #include "tests/plugin_ostrel/camera_block_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <QGroupBox>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace camera_focus_white_test {
 
@@ -140,64 +142,72 @@ TEST_F(CameraWhite, BeforeAnyLoadTheGainsShowZeroDisabledAndTheModeNothing) {
     }
 }
 
-class CameraPreview : public setuptest::CameraBlockTest {};
+struct PreviewCase {
+    const char* modelType;
+    const char* tab;
+    const char* path;
+    int option;
+    int menu;
+};
 
-TEST_F(CameraPreview, EachPageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
-    const struct {
-        const char* modelType;
-        const char* tab;
-        const char* path;
-        int option;
-        int menu;
-    } cases[] = {
-        {"M1C_D", "Basic", "/video/image.php", 1, 0},
-        {"M1C_D", "Auto Exposure", "/video/ae.php", 0, 1},
-        {"M1C_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
-        {"M1C_D", "White Balance", "/video/white_balance.php", 0, 0},
-        {"M1C_B", "Basic", "/video/image.php", 1, 0},
-        {"M1C_B", "AE && AWB", "/video/ae_awb.php", 0, 1},
-        {"M1D_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
-        {"M1D_D", "Basic", "/video/image.php", 0, 0},
-        {"M1D_D", "Auto Exposure", "/video/ae.php", 0, 1},
-        {"M1D_D", "Privacy Mask", "/video/masking.php", 0, 0},
-        {"M1D_B", "Basic", "/video/image.php", 0, 0},
-        {"M1D_B", "AE && AWB", "/video/ae_awb.php", 0, 1},  // its menu set comes with a load
-    };
+const PreviewCase kPreviewCases[] = {
+    {"M1C_D", "Basic", "/video/image.php", 1, 0},
+    {"M1C_D", "Auto Exposure", "/video/ae.php", 0, 1},
+    {"M1C_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
+    {"M1C_D", "White Balance", "/video/white_balance.php", 0, 0},
+    {"M1C_B", "Basic", "/video/image.php", 1, 0},
+    {"M1C_B", "AE && AWB", "/video/ae_awb.php", 0, 1},
+    {"M1D_D", "Auto Focus", "/video/auto_focus.php", 0, 0},
+    {"M1D_D", "Basic", "/video/image.php", 0, 0},
+    {"M1D_D", "Auto Exposure", "/video/ae.php", 0, 1},
+    {"M1D_D", "Privacy Mask", "/video/masking.php", 0, 0},
+    {"M1D_B", "Basic", "/video/image.php", 0, 0},
+    {"M1D_B", "AE && AWB", "/video/ae_awb.php", 0, 1},  // its menu set comes with a load
+};
+
+// One test per page, so that each page's limit is its own.
+class CameraPreview : public setuptest::CameraBlockTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(CameraPreview, ThePageConnectsStreamZeroAndBlanksItsSlotAtEveryLoad) {
+    const PreviewCase& c = kPreviewCases[GetParam()];
     const uint16_t deadProxy = testsupport::FreeTcpPort();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.modelType) + " " + c.tab);
-        setuptest::DeviceSpec spec = CameraSpec(c.modelType);
-        spec.Page(c.path, {}).getRes = 500;
-        ASSERT_TRUE(Open(spec));
-        Dialog().SetProxy(QStringLiteral("127.0.0.1"), deadProxy, QStringLiteral("pu"), QStringLiteral("pp"));
+    setuptest::DeviceSpec spec = CameraSpec(c.modelType);
+    spec.Page(c.path, {}).getRes = 500;
+    ASSERT_TRUE(Open(spec));
+    Dialog().SetProxy(QStringLiteral("127.0.0.1"), deadProxy, QStringLiteral("pu"), QStringLiteral("pp"));
+    Click("Image");
+    live_.connects.clear();
+    SelectTab(QString::fromLatin1(c.tab));
+    if (live_.connects.empty()) {  // the group's first tab was already shown
+        Click("Live View");
         Click("Image");
-        live_.connects.clear();
-        SelectTab(QString::fromLatin1(c.tab));
-        if (live_.connects.empty()) {  // the group's first tab was already shown
-            Click("Live View");
-            Click("Image");
-        }
-        ASSERT_EQ(live_.connects.size(), 1u);
-        ExpectStreamZeroRecord(live_.connects[0], c.option, deadProxy);
-
-        preview::CStreamMgr* manager = Page()->Preview().Manager();
-        ASSERT_NE(manager, nullptr);
-        EXPECT_EQ(manager->MenuMode(), c.menu);
-        const QWidget* area = Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea);
-        const QRect frame = area->geometry();
-        EXPECT_EQ(manager->Window()->parentWidget(), area);
-        EXPECT_EQ(manager->Window()->geometry(), area->contentsRect());
-        // However tall the window makes the page, the picture stays in its group.
-        const QList<QGroupBox*> groups = Page()->findChildren<QGroupBox*>();
-        EXPECT_TRUE(std::any_of(groups.begin(), groups.end(),
-                                [&](const QGroupBox* group) { return group->geometry().contains(frame); }))
-            << "the picture at y " << frame.top() << " leaves every group";
-        // Even a load that fails starts from a blank slot.
-        setuptest::FillPreviewSlot(manager->Dispatcher());
-        EXPECT_EQ(Page()->LoadSetup(), 0);
-        EXPECT_TRUE(setuptest::PreviewSlotWasReset(manager->Dispatcher()));
-        Dialog().DestroySetupWindow();
     }
+    ASSERT_EQ(live_.connects.size(), 1u);
+    ExpectStreamZeroRecord(live_.connects[0], c.option, deadProxy);
+
+    preview::CStreamMgr* manager = Page()->Preview().Manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->MenuMode(), c.menu);
+    const QWidget* area = Page()->GetDlgItem(ostrel::COstrelImagePage::kIdPreviewArea);
+    const QRect frame = area->geometry();
+    EXPECT_EQ(manager->Window()->parentWidget(), area);
+    EXPECT_EQ(manager->Window()->geometry(), area->contentsRect());
+    // However tall the window makes the page, the picture stays in its group.
+    const QList<QGroupBox*> groups = Page()->findChildren<QGroupBox*>();
+    EXPECT_TRUE(std::any_of(groups.begin(), groups.end(),
+                            [&](const QGroupBox* group) { return group->geometry().contains(frame); }))
+        << "the picture at y " << frame.top() << " leaves every group";
+    // Even a load that fails starts from a blank slot.
+    setuptest::FillPreviewSlot(manager->Dispatcher());
+    EXPECT_EQ(Page()->LoadSetup(), 0);
+    EXPECT_TRUE(setuptest::PreviewSlotWasReset(manager->Dispatcher()));
+    Dialog().DestroySetupWindow();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, CameraPreview, ::testing::Range<size_t>(0, std::size(kPreviewCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const PreviewCase& c = kPreviewCases[info.param];
+                             return testsupport::CaseName(info.param, std::string(c.modelType) + " " + c.tab);
+                         });
 
 }  // namespace camera_focus_white_test

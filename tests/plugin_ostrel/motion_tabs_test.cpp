@@ -8,9 +8,11 @@
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/plugin_video/editor_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <QCheckBox>
 
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -64,32 +66,36 @@ protected:
     previewtest::PreviewMouse mouse_{[this] { return page_->Preview()->Window(); }};
 };
 
-TEST_F(OstrelMotionTabs, EachTabShowsItsStreamAndCountsItsRegionsByStreamPlusOne) {
-    const struct {
-        const char* tab;
-        int stream;
-    } tabs[] = {{"Motion Stream1", 0}, {"Motion Stream3", 2}, {"Motion Stream4", 3}};
-    for (const auto& t : tabs) {
-        SCOPED_TRACE(t.tab);
-        live_.connects.clear();
-        ASSERT_NE(ShowTab(t.tab), nullptr);
-        EXPECT_EQ(page_->PageId(), 39);
-        // The picture alone, no event stream.
-        ASSERT_EQ(live_.connects.size(), 1u);
-        EXPECT_EQ(live_.connects[0].url, "127.0.0.1/1/stream" + std::to_string(t.stream));
-        EXPECT_EQ(live_.connects[0].channel, 0);
-        EXPECT_EQ(live_.connects[0].streamKey, (std::array<uint8_t, 8>{0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 1,
-                                                                       static_cast<uint8_t>(t.stream)}));
-        ASSERT_FALSE(Loads().empty());
-        EXPECT_EQ(Loads().back(), "app=get&ch=" + std::to_string(t.stream + 1));
-        EXPECT_TRUE(Control<QCheckBox>(CSetupEINMotion::kIdDownFps)->isChecked());
-        Save();
-        EXPECT_EQ(LastSet(kMotionPath),
-                  SaveBody(t.stream + 1,
-                           "&md_rgn1_id=5&md_rgn1_name=Gate&md_rgn1_type=2&md_rgn1_thre=20&md_rgn1_sen=60"
-                           "&md_rgn1_time=5&md_rgn1_rgntype=roi&md_rgn1_left=40&md_rgn1_top=30&md_rgn1_right="
-                           "120&md_rgn1_bottom=90"));
-    }
+struct MotionStreamTab {
+    const char* tab;
+    int stream;
+};
+
+const MotionStreamTab kStreamTabs[] = {{"Motion Stream1", 0}, {"Motion Stream3", 2}, {"Motion Stream4", 3}};
+
+// One test per tab, so that each tab's limit is its own.
+class OstrelMotionTabStreams : public OstrelMotionTabs, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(OstrelMotionTabStreams, TheTabShowsItsStreamAndCountsItsRegionsByStreamPlusOne) {
+    const MotionStreamTab& t = kStreamTabs[GetParam()];
+    live_.connects.clear();
+    ASSERT_NE(ShowTab(t.tab), nullptr);
+    EXPECT_EQ(page_->PageId(), 39);
+    // The picture alone, no event stream.
+    ASSERT_EQ(live_.connects.size(), 1u);
+    EXPECT_EQ(live_.connects[0].url, "127.0.0.1/1/stream" + std::to_string(t.stream));
+    EXPECT_EQ(live_.connects[0].channel, 0);
+    EXPECT_EQ(live_.connects[0].streamKey, (std::array<uint8_t, 8>{0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 1,
+                                                                   static_cast<uint8_t>(t.stream)}));
+    ASSERT_FALSE(Loads().empty());
+    EXPECT_EQ(Loads().back(), "app=get&ch=" + std::to_string(t.stream + 1));
+    EXPECT_TRUE(Control<QCheckBox>(CSetupEINMotion::kIdDownFps)->isChecked());
+    Save();
+    EXPECT_EQ(LastSet(kMotionPath),
+              SaveBody(t.stream + 1,
+                       "&md_rgn1_id=5&md_rgn1_name=Gate&md_rgn1_type=2&md_rgn1_thre=20&md_rgn1_sen=60"
+                       "&md_rgn1_time=5&md_rgn1_rgntype=roi&md_rgn1_left=40&md_rgn1_top=30&md_rgn1_right="
+                       "120&md_rgn1_bottom=90"));
     // Hiding disconnects the picture only (each motion tab hides; they share the channel).
     live_.order.clear();
     SelectTab("Alarm In");
@@ -97,6 +103,11 @@ TEST_F(OstrelMotionTabs, EachTabShowsItsStreamAndCountsItsRegionsByStreamPlusOne
     for (const std::string& call : live_.order)
         EXPECT_EQ(call, "disconnect 0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Tabs, OstrelMotionTabStreams, ::testing::Range<size_t>(0, std::size(kStreamTabs)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return testsupport::CaseName(info.param, kStreamTabs[info.param].tab);
+                         });
 
 TEST_F(OstrelMotionTabs, TheListHasFourColumnsAndEditsWaitForTheSave) {
     ASSERT_NE(ShowTab("Motion Stream3"), nullptr);

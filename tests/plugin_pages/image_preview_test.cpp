@@ -7,10 +7,12 @@
 #include "plugin/pages/pardeen_pages.h"
 #include "tests/plugin_framework/preview_checks.h"
 #include "tests/plugin_pages/image_page_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <mutex>
 
 namespace image_preview_test {
@@ -63,69 +65,75 @@ protected:
     }
 };
 
-TEST_F(ImagePreview, EachPageConnectsWithItsStyle) {
+// One test per page, so that each page's limit is its own.
+class ImagePreviewPages : public ImagePreview, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ImagePreviewPages, ThePageConnectsWithItsStyle) {
+    const PreviewCase& c = kCases[GetParam()];
     const uint16_t deadProxy = testsupport::FreeTcpPort();
-    for (const PreviewCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        DeviceSpec spec;
-        spec.Page(c.path, {});
-        ASSERT_TRUE(Open(spec));
-        if (setup::CSetupInterface* first = Dialog().CurrentPage()) first->HideSetup();
-        // A proxy that nobody answers: the load fails, and the picture connects all the same.
-        Dialog().SetProxy(QStringLiteral("127.0.0.1"), deadProxy, QStringLiteral("puser"),
-                          QStringLiteral("ppass"));
-        live_.connects.clear();
-        live_.disconnects.clear();
-        setup::CSetupInterface* page = MakeShown(c.templateId, c.pageId);
-        ASSERT_NE(page, nullptr);
-        const setup::LivePreview* preview = PreviewOf(page);
-        ASSERT_NE(preview, nullptr);
+    DeviceSpec spec;
+    spec.Page(c.path, {});
+    ASSERT_TRUE(Open(spec));
+    if (setup::CSetupInterface* first = Dialog().CurrentPage()) first->HideSetup();
+    // A proxy that nobody answers: the load fails, and the picture connects all the same.
+    Dialog().SetProxy(QStringLiteral("127.0.0.1"), deadProxy, QStringLiteral("puser"),
+                      QStringLiteral("ppass"));
+    live_.connects.clear();
+    live_.disconnects.clear();
+    setup::CSetupInterface* page = MakeShown(c.templateId, c.pageId);
+    ASSERT_NE(page, nullptr);
+    const setup::LivePreview* preview = PreviewOf(page);
+    ASSERT_NE(preview, nullptr);
 
-        ASSERT_EQ(live_.connects.size(), 1u);
-        const doubles::ConnectRecord& r = live_.connects[0];
-        EXPECT_EQ(r.function, c.ex ? "Live_ConnectEx" : "Live_ConnectEx2");
-        EXPECT_EQ(r.overlappedConnect, c.ex ? 1 : 0);
-        EXPECT_EQ(r.hasProxy, !c.ex);
-        if (!c.ex) {
-            EXPECT_EQ(r.proxyHost, "127.0.0.1");
-            EXPECT_EQ(r.proxyPort, deadProxy);
-            EXPECT_EQ(r.proxyUser, "puser");
-            EXPECT_EQ(r.proxyPassword, "ppass");
-        }
-        EXPECT_EQ(r.channel, 0);
-        EXPECT_EQ(r.url, "127.0.0.1/1/stream1");
-        EXPECT_EQ(r.port, Dialog().Connection().secondPort);
-        EXPECT_EQ(r.streamType, 3);
-        EXPECT_EQ(r.streamKey, (std::array<uint8_t, 8>{0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 1, 1}));
-        EXPECT_TRUE(r.hasWindow);
-        preview::CStreamMgr* manager = preview->Manager();
-        EXPECT_EQ(manager->MenuMode(), c.menuSet);
-        EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
-        // Inside its frame, filling it.
-        const QWidget* frame = page->GetDlgItem(setup::LivePreview::kIdPreviewArea);
-        EXPECT_EQ(manager->Window()->parentWidget(), frame);
-        EXPECT_EQ(manager->Window()->geometry(), frame->contentsRect());
-
-        // A load that reaches the device blanks the slot, except on the IR page.
-        Dialog().SetProxy(QString(), 0, QString(), QString());
-        FillSlot(manager->Dispatcher());
-        ASSERT_EQ(page->LoadSetup(), 1);
-        EXPECT_EQ(SlotWasReset(manager->Dispatcher()), c.resetAtLoad);
-        // A load that fails blanks it only where the reset comes before the request.
-        Device().Stop();
-        FillSlot(manager->Dispatcher());
-        EXPECT_EQ(page->LoadSetup(), 0);
-        EXPECT_EQ(SlotWasReset(manager->Dispatcher()), c.resetBeforeRequest);
-
-        page->HideSetup();
-        EXPECT_EQ(live_.disconnects, std::vector<int>{0});
-        live_.connects.clear();
-        page->ShowSetup(Dialog().PageRect());
-        ASSERT_EQ(live_.connects.size(), 1u);
-        EXPECT_EQ(live_.connects[0].function, c.ex ? "Live_ConnectEx" : "Live_ConnectEx2");
-        EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
+    ASSERT_EQ(live_.connects.size(), 1u);
+    const doubles::ConnectRecord& r = live_.connects[0];
+    EXPECT_EQ(r.function, c.ex ? "Live_ConnectEx" : "Live_ConnectEx2");
+    EXPECT_EQ(r.overlappedConnect, c.ex ? 1 : 0);
+    EXPECT_EQ(r.hasProxy, !c.ex);
+    if (!c.ex) {
+        EXPECT_EQ(r.proxyHost, "127.0.0.1");
+        EXPECT_EQ(r.proxyPort, deadProxy);
+        EXPECT_EQ(r.proxyUser, "puser");
+        EXPECT_EQ(r.proxyPassword, "ppass");
     }
+    EXPECT_EQ(r.channel, 0);
+    EXPECT_EQ(r.url, "127.0.0.1/1/stream1");
+    EXPECT_EQ(r.port, Dialog().Connection().secondPort);
+    EXPECT_EQ(r.streamType, 3);
+    EXPECT_EQ(r.streamKey, (std::array<uint8_t, 8>{0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 1, 1}));
+    EXPECT_TRUE(r.hasWindow);
+    preview::CStreamMgr* manager = preview->Manager();
+    EXPECT_EQ(manager->MenuMode(), c.menuSet);
+    EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
+    // Inside its frame, filling it.
+    const QWidget* frame = page->GetDlgItem(setup::LivePreview::kIdPreviewArea);
+    EXPECT_EQ(manager->Window()->parentWidget(), frame);
+    EXPECT_EQ(manager->Window()->geometry(), frame->contentsRect());
+
+    // A load that reaches the device blanks the slot, except on the IR page.
+    Dialog().SetProxy(QString(), 0, QString(), QString());
+    FillSlot(manager->Dispatcher());
+    ASSERT_EQ(page->LoadSetup(), 1);
+    EXPECT_EQ(SlotWasReset(manager->Dispatcher()), c.resetAtLoad);
+    // A load that fails blanks it only where the reset comes before the request.
+    Device().Stop();
+    FillSlot(manager->Dispatcher());
+    EXPECT_EQ(page->LoadSetup(), 0);
+    EXPECT_EQ(SlotWasReset(manager->Dispatcher()), c.resetBeforeRequest);
+
+    page->HideSetup();
+    EXPECT_EQ(live_.disconnects, std::vector<int>{0});
+    live_.connects.clear();
+    page->ShowSetup(Dialog().PageRect());
+    ASSERT_EQ(live_.connects.size(), 1u);
+    EXPECT_EQ(live_.connects[0].function, c.ex ? "Live_ConnectEx" : "Live_ConnectEx2");
+    EXPECT_EQ(manager->Dispatcher().GetAspectMode(0), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ImagePreviewPages, ::testing::Range<size_t>(0, std::size(kCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return testsupport::CaseName(info.param, kCases[info.param].name);
+                         });
 
 TEST_F(ImagePreview, TheWindowsFactoryMakesNoneOfThesePages) {
     ASSERT_TRUE(Open(DeviceSpec{}));
