@@ -8,9 +8,13 @@
 # at its end. Fails when a suite appears in two files, so that each suite
 # belongs to one file.
 set(listing ${OUTPUT}.json)
+# The listing takes about a second on quiet cores but more than a minute beside
+# busy loops on a loaded machine (a sanitizer program loads its libraries and
+# plug-ins first): the bound only stops a program that hangs.
+set(listing_backstop_seconds 900)
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests --gtest_output=json:${listing}
   WORKING_DIRECTORY ${WORKING_DIRECTORY} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
-  TIMEOUT 60)
+  TIMEOUT ${listing_backstop_seconds})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} could not list its tests (${result}):\n${output}")
 endif()
@@ -60,11 +64,12 @@ foreach(s RANGE 0 ${last_suite})
     math(EXPR cost "3 * ${enabled}")
   endif()
   # Each test keeps the five minutes it would have alone (some decode whole
-  # clips), and a suite at least ten times its measured seconds: beside other
-  # suites and a loaded machine a long suite ran seven times slower than alone.
+  # clips), and a suite at least twenty times its measured seconds: beside
+  # other suites, busy loops and a loaded machine a suite of one test ran more
+  # than ten times slower than alone.
   math(EXPR timeout "300 * ${enabled}")
   string(REGEX REPLACE "\\..*$" "" whole_cost "${cost}")
-  math(EXPR loaded "10 * ${whole_cost}")
+  math(EXPR loaded "20 * ${whole_cost}")
   if(loaded GREATER timeout)
     set(timeout ${loaded})
   endif()
