@@ -1,6 +1,6 @@
-// The NVR window's pop-ups in each of its nine languages: each is wide enough
-// for its title between the strip's logo and its close button. A picture of
-// each is kept for review.
+// The NVR window's pop-ups in each of its nine languages, one test a language:
+// each is wide enough for its title between the strip's logo and its close
+// button. A picture of each is kept for review.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,10 @@ std::function<void(const nvr::CMultiLang&)> RunDialog(Args... args) {
     };
 }
 
-TEST(PopupTitles, EveryPopupHoldsItsTitleInEveryLanguage) {
+// One test per language, so that each language's limit is its own.
+class PopupTitles : public ::testing::TestWithParam<int> {};
+
+TEST_P(PopupTitles, EveryPopupHoldsItsTitle) {
     guitest::App();
     nvr::CreateSharedFonts();
     const Popup popups[] = {
@@ -54,26 +57,30 @@ TEST(PopupTitles, EveryPopupHoldsItsTitleInEveryLanguage) {
              login.RunModal(kLogo, lang.GetString(kLoginTitleString), user, password, nullptr);
          }},
     };
-    for (int language = 1; language <= nvr::kLanguageCount; ++language) {
-        const std::string code = nvr::GetLanguageCode(language);
-        nvr::CMultiLang lang;
-        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1)
-            << code;
-        for (const Popup& popup : popups) {
-            SCOPED_TRACE(code + " " + popup.name);
-            bool shown = false;
-            nvrtest::WhenModalOtherThan(nullptr, [&](QWidget* window) {
-                shown = true;
-                const std::vector<std::string> cut = nvrtest::CutTitles(window);
-                EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
-                guitest::SaveWindowPicture(window, "nvr-popup-" + code + "-" + popup.name);
-                // The strip's close button ends every one of them.
-                QTimer::singleShot(0, window, [window] { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); });
-            });
-            popup.run(lang);
-            EXPECT_TRUE(shown);
-        }
+    const int language = GetParam();
+    const std::string code = nvr::GetLanguageCode(language);
+    nvr::CMultiLang lang;
+    ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1)
+        << code;
+    for (const Popup& popup : popups) {
+        SCOPED_TRACE(code + " " + popup.name);
+        bool shown = false;
+        nvrtest::WhenModalOtherThan(nullptr, [&](QWidget* window) {
+            shown = true;
+            const std::vector<std::string> cut = nvrtest::CutTitles(window);
+            EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
+            guitest::SaveWindowPicture(window, "nvr-popup-" + code + "-" + popup.name);
+            // The strip's close button ends every one of them.
+            QTimer::singleShot(0, window, [window] { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); });
+        });
+        popup.run(lang);
+        EXPECT_TRUE(shown);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, PopupTitles, ::testing::Range(1, nvr::kLanguageCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return nvr::GetLanguageCode(info.param);
+                         });
 
 }  // namespace popup_titles_test

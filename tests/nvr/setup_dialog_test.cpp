@@ -7,11 +7,14 @@
 #include <QMetaObject>
 #include <QTest>
 
+#include <iterator>
+
 #include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/multi_lang.h"
 #include "nvr/core/url_codec.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/nvr/probe_page.h"
+#include "tests/support/case_name.h"
 
 namespace setup_dialog_test {
 
@@ -95,42 +98,57 @@ TEST_F(NvrSetupDialog, TheRecordersFactsChooseTheRows) {
     }
 }
 
-// The host's choice, else the system's language: the title, the rows and the three buttons.
-TEST_F(NvrSetupDialog, TheWindowSpeaksTheLanguageTheHostChose) {
-    recorder.Start();
-    const std::pair<const char*, int> cases[] = {
-        {"ja", 3}, {"ru", 9}, {"ko", 2}, {"en", nvr::kEnglish}, {nullptr, nvr::GetSystemLanguageIndex()}};
-    for (const auto& [chosen, language] : cases) {
-        SCOPED_TRACE(chosen != nullptr ? chosen : "none chosen");
-        qApp->setProperty(kHostLanguageProperty, chosen != nullptr ? QVariant(chosen) : QVariant());
-        nvr::CMultiLang expected;
-        ASSERT_EQ(expected.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language),
-                  1);
-        const auto string = [&expected](int id) { return QString::fromStdWString(expected.GetString(id)); };
-        QStringList buttons;
-        QString title;
-        QString firstRow;
-        RunSetup([&](QWidget* window) {
-            title = window->windowTitle();
-            auto* tree = window->findChild<QTreeWidget*>();
-            ASSERT_NE(tree, nullptr);
-            firstRow = tree->topLevelItem(0)->text(0);
-            for (int id : {1, 2, 3}) {
-                QWidget* button = nullptr;
-                for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                    if (child->property("corvexaCtrlId").toInt() == id) button = child;
-                ASSERT_NE(button, nullptr) << id;
-                QString text;
-                ASSERT_TRUE(QMetaObject::invokeMethod(button, "shownText", Q_RETURN_ARG(QString, text)));
-                buttons << text;
-            }
-        });
-        EXPECT_EQ(title, string(284));
-        EXPECT_EQ(firstRow, string(260));
-        EXPECT_EQ(buttons, QStringList({string(55), string(32), string(31)}));
+// The languages a host may choose, and the index each loads (none chosen: the system's, -1 here).
+const std::pair<const char*, int> kHostLanguages[] = {
+    {"ja", 3}, {"ru", 9}, {"ko", 2}, {"en", nvr::kEnglish}, {nullptr, -1}};
+
+// One test per language, so that each language's limit is its own.
+class NvrSetupLanguages : public NvrSetupDialog, public ::testing::WithParamInterface<size_t> {
+protected:
+    void TearDown() override {
+        qApp->setProperty(kHostLanguageProperty, QVariant());
+        NvrSetupDialog::TearDown();
     }
-    qApp->setProperty(kHostLanguageProperty, QVariant());
+};
+
+// The host's choice, else the system's language: the title, the rows and the three buttons.
+TEST_P(NvrSetupLanguages, TheWindowSpeaksTheLanguageTheHostChose) {
+    recorder.Start();
+    const char* chosen = kHostLanguages[GetParam()].first;
+    const int language =
+        chosen != nullptr ? kHostLanguages[GetParam()].second : nvr::GetSystemLanguageIndex();
+    qApp->setProperty(kHostLanguageProperty, chosen != nullptr ? QVariant(chosen) : QVariant());
+    nvr::CMultiLang expected;
+    ASSERT_EQ(expected.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1);
+    const auto string = [&expected](int id) { return QString::fromStdWString(expected.GetString(id)); };
+    QStringList buttons;
+    QString title;
+    QString firstRow;
+    RunSetup([&](QWidget* window) {
+        title = window->windowTitle();
+        auto* tree = window->findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+        firstRow = tree->topLevelItem(0)->text(0);
+        for (int id : {1, 2, 3}) {
+            QWidget* button = nullptr;
+            for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->property("corvexaCtrlId").toInt() == id) button = child;
+            ASSERT_NE(button, nullptr) << id;
+            QString text;
+            ASSERT_TRUE(QMetaObject::invokeMethod(button, "shownText", Q_RETURN_ARG(QString, text)));
+            buttons << text;
+        }
+    });
+    EXPECT_EQ(title, string(284));
+    EXPECT_EQ(firstRow, string(260));
+    EXPECT_EQ(buttons, QStringList({string(55), string(32), string(31)}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, NvrSetupLanguages, ::testing::Range<size_t>(0, std::size(kHostLanguages)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const char* chosen = kHostLanguages[info.param].first;
+                             return testsupport::CaseName(info.param, chosen != nullptr ? chosen : "none");
+                         });
 
 TEST_F(NvrSetupDialog, ASectionShowsItsFirstPageAndASharedPageIsNotLoadedAgain) {
     StartWithProbe();

@@ -6,6 +6,7 @@
 #include "plugin/pages/setup_ein_manual_trigger.h"
 #include "plugin/pages/setup_ein_switch.h"
 #include "tests/plugin_pages/pages_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,240 +59,254 @@ struct Expected {
     bool checked, enabled, visible;
 };
 
-TEST_F(EventInPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
-    const struct {
-        QString tab;
-        std::string path;
-        Values reply;
-        std::vector<Expected> states;  // after the load
-        int edited;                    // a dwell time typed into
-        int clicked;                   // then an "Enable" box clicked
-        std::string saved;             // the body of the save
-    } cases[] = {
-        {"On Boot",
-         "/event/onboot.php",
-         {{"onboot_enable", "1"}, {"onboot_time", "30"}},
-         {{2018, true, true, true}, {2017, false, true, true}},
-         2017,
-         2018,
-         "app=set&onboot_enable=0&onboot_time=45"},
-        {"Alarm In",
-         "/event/alarm_in.php",
-         {{"alarm_in_count", "2"},
-          {"alarm_in_1_enable", "1"},
-          {"alarm_in_1_type", "NO"},
-          {"alarm_in_1_time", "0"},
-          {"alarm_in_2_enable", "0"},
-          {"alarm_in_2_type", "NC"},
-          {"alarm_in_2_time", "180"}},
-         {{2016, true, true, true},
-          {2019, false, true, true},
-          {2021, false, true, true},
-          {2017, false, true, true},
-          {2020, false, false, true},
-          {2022, false, false, true}},
-         2021,
-         2017,
-         "app=set&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=45&alarm_in_2_enable=1"
-         "&alarm_in_2_type=NC&alarm_in_2_time=180"},
-        {"Manual Trigger",
-         "/event/trigger.php",
-         {{"trigger1_enable", "1"},
-          {"trigger1_time", "10"},
-          {"trigger2_enable", "0"},
-          {"trigger2_time", "20"},
-          {"trigger3_enable", "1"},
-          {"trigger3_time", "30"},
-          {"trigger4_enable", "0"},
-          {"trigger4_time", "40"}},
-         {{2024, true, true, true},
-          {2025, false, true, true},
-          {2027, false, false, true},
-          {2029, false, true, true},
-          {2031, false, false, true}},
-         2031,
-         2030,
-         "app=set&trigger1_enable=1&trigger1_time=10&trigger2_enable=0&trigger2_time=20&trigger3_enable=1"
-         "&trigger3_time=30&trigger4_enable=1&trigger4_time=45"},
-        {"Video Loss",
-         "/event/loss.php",
-         {{"vloss1_enable", "0"}, {"vloss1_time", "5"}},
-         {{2018, false, true, true}, {2017, false, false, true}},
-         2017,
-         2018,
-         "app=set&vloss1_enable=1&vloss1_time=45"},
-        {"Network Loss",
-         "/event/netloss.php",
-         {{"netloss_enable", "1"}, {"netloss_time", "60"}},
-         {{2018, true, true, true}, {2017, false, true, true}},
-         2017,
-         2018,
-         "app=set&netloss_enable=0&netloss_time=45"},
-        {"PIR",
-         "event/pir.php",
-         {{"pir_enable", "1"}, {"pir_level", "3"}, {"pir_time", "7"}},
-         {{2018, true, true, true}, {3044, false, true, true}, {2017, false, true, true}},
-         2017,
-         2018,
-         "app=set&pir_enable=0&pir_level=3&pir_time=45"},
-        {"Audio Detection",
-         "event/audio_detection.php",
-         {{"audio_detection_enable", "0"}, {"audio_detection_level", "1"}, {"audio_detection_time", "9"}},
-         {{2018, false, true, true}, {3045, false, false, true}, {2017, false, false, true}},
-         2017,
-         2018,
-         "app=set&audio_detection_enable=1&audio_detection_level=1&audio_detection_time=45"},
-        {"Tampering",
-         "/event/tampering.php",
-         {{"tampering_enable", "1"}, {"tampering_time", "120"}},
-         {{2018, true, true, true}, {2017, false, true, true}},
-         2017,
-         2018,
-         "app=set&tampering_enable=0&tampering_time=45"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tab.toStdString());
-        setup::CSetupInterface* page = OpenTab(c.tab, c.path, c.reply);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->CgiPath().toStdString(), c.path);
-        EXPECT_EQ(Device().Bodies(c.path, "app=get").size(), 1u);
-        for (const Expected& e : c.states) {
-            QWidget* control = Control(e.id);
-            ASSERT_NE(control, nullptr) << e.id;
-            if (auto* box = qobject_cast<QCheckBox*>(control)) {
-                EXPECT_EQ(box->isChecked(), e.checked) << e.id;
-            }
-            EXPECT_EQ(control->isEnabled(), e.enabled) << e.id;
-            EXPECT_EQ(control->isVisible(), e.visible) << e.id;
-        }
-        // Untouched, the page sends back what it loaded.
-        Save();
-        Values sent;
-        for (const auto& [key, value] : c.reply)
-            if (key != "alarm_in_count") sent.emplace_back(key, value);
-        std::string untouched = "app=set";
-        for (const auto& [key, value] : sent)
-            untouched += "&" + key + "=" + value;
-        EXPECT_EQ(LastSet(c.path), untouched);
+struct TabCase {
+    QString tab;
+    std::string path;
+    Values reply;
+    std::vector<Expected> states;  // after the load
+    int edited;                    // a dwell time typed into
+    int clicked;                   // then an "Enable" box clicked
+    std::string saved;             // the body of the save
+};
 
-        // A greyed edit takes no typing: its box comes first then.
-        const bool greyed = !Control(c.edited)->isEnabled();
-        if (greyed) ClickControl(c.clicked);
-        Type(c.edited, "45");
-        if (!greyed) ClickControl(c.clicked);
-        Save();
-        EXPECT_EQ(LastSet(c.path), c.saved);
-        EXPECT_EQ(LastTarget(), c.path) << "the path goes out as it stands";
-        EXPECT_TRUE(prompts.empty());
+const TabCase kTabCases[] = {
+    {"On Boot",
+     "/event/onboot.php",
+     {{"onboot_enable", "1"}, {"onboot_time", "30"}},
+     {{2018, true, true, true}, {2017, false, true, true}},
+     2017,
+     2018,
+     "app=set&onboot_enable=0&onboot_time=45"},
+    {"Alarm In",
+     "/event/alarm_in.php",
+     {{"alarm_in_count", "2"},
+      {"alarm_in_1_enable", "1"},
+      {"alarm_in_1_type", "NO"},
+      {"alarm_in_1_time", "0"},
+      {"alarm_in_2_enable", "0"},
+      {"alarm_in_2_type", "NC"},
+      {"alarm_in_2_time", "180"}},
+     {{2016, true, true, true},
+      {2019, false, true, true},
+      {2021, false, true, true},
+      {2017, false, true, true},
+      {2020, false, false, true},
+      {2022, false, false, true}},
+     2021,
+     2017,
+     "app=set&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=45&alarm_in_2_enable=1"
+     "&alarm_in_2_type=NC&alarm_in_2_time=180"},
+    {"Manual Trigger",
+     "/event/trigger.php",
+     {{"trigger1_enable", "1"},
+      {"trigger1_time", "10"},
+      {"trigger2_enable", "0"},
+      {"trigger2_time", "20"},
+      {"trigger3_enable", "1"},
+      {"trigger3_time", "30"},
+      {"trigger4_enable", "0"},
+      {"trigger4_time", "40"}},
+     {{2024, true, true, true},
+      {2025, false, true, true},
+      {2027, false, false, true},
+      {2029, false, true, true},
+      {2031, false, false, true}},
+     2031,
+     2030,
+     "app=set&trigger1_enable=1&trigger1_time=10&trigger2_enable=0&trigger2_time=20&trigger3_enable=1"
+     "&trigger3_time=30&trigger4_enable=1&trigger4_time=45"},
+    {"Video Loss",
+     "/event/loss.php",
+     {{"vloss1_enable", "0"}, {"vloss1_time", "5"}},
+     {{2018, false, true, true}, {2017, false, false, true}},
+     2017,
+     2018,
+     "app=set&vloss1_enable=1&vloss1_time=45"},
+    {"Network Loss",
+     "/event/netloss.php",
+     {{"netloss_enable", "1"}, {"netloss_time", "60"}},
+     {{2018, true, true, true}, {2017, false, true, true}},
+     2017,
+     2018,
+     "app=set&netloss_enable=0&netloss_time=45"},
+    {"PIR",
+     "event/pir.php",
+     {{"pir_enable", "1"}, {"pir_level", "3"}, {"pir_time", "7"}},
+     {{2018, true, true, true}, {3044, false, true, true}, {2017, false, true, true}},
+     2017,
+     2018,
+     "app=set&pir_enable=0&pir_level=3&pir_time=45"},
+    {"Audio Detection",
+     "event/audio_detection.php",
+     {{"audio_detection_enable", "0"}, {"audio_detection_level", "1"}, {"audio_detection_time", "9"}},
+     {{2018, false, true, true}, {3045, false, false, true}, {2017, false, false, true}},
+     2017,
+     2018,
+     "app=set&audio_detection_enable=1&audio_detection_level=1&audio_detection_time=45"},
+    {"Tampering",
+     "/event/tampering.php",
+     {{"tampering_enable", "1"}, {"tampering_time", "120"}},
+     {{2018, true, true, true}, {2017, false, true, true}},
+     2017,
+     2018,
+     "app=set&tampering_enable=0&tampering_time=45"},
+};
+
+// One test per tab, so that each tab's limit is its own.
+class EventInTabs : public EventInPages, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EventInTabs, TheTabLoadsGreysAndSavesItsQueryByteForByte) {
+    const TabCase& c = kTabCases[GetParam()];
+    setup::CSetupInterface* page = OpenTab(c.tab, c.path, c.reply);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->CgiPath().toStdString(), c.path);
+    EXPECT_EQ(Device().Bodies(c.path, "app=get").size(), 1u);
+    for (const Expected& e : c.states) {
+        QWidget* control = Control(e.id);
+        ASSERT_NE(control, nullptr) << e.id;
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            EXPECT_EQ(box->isChecked(), e.checked) << e.id;
+        }
+        EXPECT_EQ(control->isEnabled(), e.enabled) << e.id;
+        EXPECT_EQ(control->isVisible(), e.visible) << e.id;
     }
+    // Untouched, the page sends back what it loaded.
+    Save();
+    Values sent;
+    for (const auto& [key, value] : c.reply)
+        if (key != "alarm_in_count") sent.emplace_back(key, value);
+    std::string untouched = "app=set";
+    for (const auto& [key, value] : sent)
+        untouched += "&" + key + "=" + value;
+    EXPECT_EQ(LastSet(c.path), untouched);
+
+    // A greyed edit takes no typing: its box comes first then.
+    const bool greyed = !Control(c.edited)->isEnabled();
+    if (greyed) ClickControl(c.clicked);
+    Type(c.edited, "45");
+    if (!greyed) ClickControl(c.clicked);
+    Save();
+    EXPECT_EQ(LastSet(c.path), c.saved);
+    EXPECT_EQ(LastTarget(), c.path) << "the path goes out as it stands";
+    EXPECT_TRUE(prompts.empty());
 }
 
-TEST_F(EventInPages, TabsCarryTheirBoxesRangesAndLabels) {
-    const struct {
-        QString tab;
-        std::string path;
-        std::vector<std::pair<int, QString>> boxes;  // group boxes and check boxes with their texts
-        std::vector<int> dwellTimes;
-        int minimum;
-        std::vector<std::pair<int, QStringList>> combos;
-        QStringList labels;  // among the page's labels
-    } cases[] = {
-        {"On Boot",
-         "/event/onboot.php",
-         {{2060, "On Boot Setting"}, {2018, "Enable on boot"}},
-         {2017},
-         1,
-         {},
-         {}},
-        {"Alarm In",
-         "/event/alarm_in.php",
-         {{2061, "Alarm In Port 1 Setting"},
-          {2062, "Alarm In Port 2 Setting"},
-          {2016, "Enable alarm in port 1"},
-          {2017, "Enable alarm in port 2"}},
-         {2021, 2022},
-         0,
-         {{2019, {"NO", "NC"}}, {2020, {"NO", "NC"}}},
-         {"Type"}},
-        {"Manual Trigger",
-         "/event/trigger.php",
-         {{2064, "Manual Trigger 1 Setting"},
-          {2067, "Manual Trigger 4 Setting"},
-          {2024, "Enable manual trigger"},
-          {2030, "Enable manual trigger"}},
-         {2025, 2027, 2029, 2031},
-         1,
-         {},
-         {}},
-        {"Video Loss",
-         "/event/loss.php",
-         {{2068, "Video Loss 1 Setting"}, {2018, "Enable video loss"}},
-         {2017},
-         1,
-         {},
-         {}},
-        {"Network Loss",
-         "/event/netloss.php",
-         {{2311, "Network Loss Setting"}, {2018, "Enable network loss"}},
-         {2017},
-         1,
-         {},
-         {}},
-        {"PIR",
-         "event/pir.php",
-         {{3043, "PIR Setting"}, {2018, "Enable PIR"}},
-         {2017},
-         1,
-         {{3044, {"Low", "Middle", "High"}}},
-         {"PIR Level"}},
-        {"Audio Detection",
-         "event/audio_detection.php",
-         {{3043, "Audio Detection Setting"}, {2018, "Enable Audio Detection"}},
-         {2017},
-         1,
-         {{3045, {"Low", "Middle", "High"}}},
-         {"Audio Detection Level"}},
-        {"Tampering",
-         "/event/tampering.php",
-         {{2018, "Enable tampering"}},
-         {2017},
-         1,
-         {},
-         {"Tampering Setting"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tab.toStdString());
-        setup::CSetupInterface* page = OpenTab(c.tab, c.path, {});
-        ASSERT_NE(page, nullptr);
-        for (const auto& [id, text] : c.boxes) {
-            if (auto* group = Control<QGroupBox>(id))
-                EXPECT_EQ(group->title(), text) << id;
-            else
-                EXPECT_EQ(page->GetDlgItemText(id), text) << id;
-        }
-        for (int id : c.dwellTimes) {
-            auto* edit = Control<setup::CNumEdit>(id);
-            ASSERT_NE(edit, nullptr) << id;
-            EXPECT_EQ(edit->Minimum(), c.minimum) << id;
-            EXPECT_EQ(edit->Maximum(), 180) << id;
-        }
-        for (const auto& [id, rows] : c.combos) {
-            QStringList items;
-            for (int i = 0; i < Control<QComboBox>(id)->count(); ++i)
-                items << Control<QComboBox>(id)->itemText(i);
-            EXPECT_EQ(items, rows) << id;
-        }
-        QStringList texts;
-        for (const QLabel* label : page->findChildren<QLabel*>())
-            texts << label->text();
-        for (const QGroupBox* group : page->findChildren<QGroupBox*>())
-            texts << group->title();
-        EXPECT_EQ(texts.count("Dwell time"), static_cast<qsizetype>(c.dwellTimes.size()));
-        EXPECT_EQ(texts.count("[1 ...180] sec"), static_cast<qsizetype>(c.dwellTimes.size()));
-        for (const QString& label : c.labels)
-            EXPECT_TRUE(texts.contains(label)) << label.toStdString();
+INSTANTIATE_TEST_SUITE_P(Tabs, EventInTabs, ::testing::Range<size_t>(0, std::size(kTabCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return testsupport::CaseName(info.param,
+                                                          kTabCases[info.param].tab.toStdString());
+                         });
+
+struct TabLook {
+    QString tab;
+    std::string path;
+    std::vector<std::pair<int, QString>> boxes;  // group boxes and check boxes with their texts
+    std::vector<int> dwellTimes;
+    int minimum;
+    std::vector<std::pair<int, QStringList>> combos;
+    QStringList labels;  // among the page's labels
+};
+
+const TabLook kTabLooks[] = {
+    {"On Boot",
+     "/event/onboot.php",
+     {{2060, "On Boot Setting"}, {2018, "Enable on boot"}},
+     {2017},
+     1,
+     {},
+     {}},
+    {"Alarm In",
+     "/event/alarm_in.php",
+     {{2061, "Alarm In Port 1 Setting"},
+      {2062, "Alarm In Port 2 Setting"},
+      {2016, "Enable alarm in port 1"},
+      {2017, "Enable alarm in port 2"}},
+     {2021, 2022},
+     0,
+     {{2019, {"NO", "NC"}}, {2020, {"NO", "NC"}}},
+     {"Type"}},
+    {"Manual Trigger",
+     "/event/trigger.php",
+     {{2064, "Manual Trigger 1 Setting"},
+      {2067, "Manual Trigger 4 Setting"},
+      {2024, "Enable manual trigger"},
+      {2030, "Enable manual trigger"}},
+     {2025, 2027, 2029, 2031},
+     1,
+     {},
+     {}},
+    {"Video Loss",
+     "/event/loss.php",
+     {{2068, "Video Loss 1 Setting"}, {2018, "Enable video loss"}},
+     {2017},
+     1,
+     {},
+     {}},
+    {"Network Loss",
+     "/event/netloss.php",
+     {{2311, "Network Loss Setting"}, {2018, "Enable network loss"}},
+     {2017},
+     1,
+     {},
+     {}},
+    {"PIR",
+     "event/pir.php",
+     {{3043, "PIR Setting"}, {2018, "Enable PIR"}},
+     {2017},
+     1,
+     {{3044, {"Low", "Middle", "High"}}},
+     {"PIR Level"}},
+    {"Audio Detection",
+     "event/audio_detection.php",
+     {{3043, "Audio Detection Setting"}, {2018, "Enable Audio Detection"}},
+     {2017},
+     1,
+     {{3045, {"Low", "Middle", "High"}}},
+     {"Audio Detection Level"}},
+    {"Tampering", "/event/tampering.php", {{2018, "Enable tampering"}}, {2017}, 1, {}, {"Tampering Setting"}},
+};
+
+// One test per tab, so that each tab's limit is its own.
+class EventInTabLooks : public EventInPages, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EventInTabLooks, TheTabCarriesItsBoxesRangesAndLabels) {
+    const TabLook& c = kTabLooks[GetParam()];
+    setup::CSetupInterface* page = OpenTab(c.tab, c.path, {});
+    ASSERT_NE(page, nullptr);
+    for (const auto& [id, text] : c.boxes) {
+        if (auto* group = Control<QGroupBox>(id))
+            EXPECT_EQ(group->title(), text) << id;
+        else
+            EXPECT_EQ(page->GetDlgItemText(id), text) << id;
     }
+    for (int id : c.dwellTimes) {
+        auto* edit = Control<setup::CNumEdit>(id);
+        ASSERT_NE(edit, nullptr) << id;
+        EXPECT_EQ(edit->Minimum(), c.minimum) << id;
+        EXPECT_EQ(edit->Maximum(), 180) << id;
+    }
+    for (const auto& [id, rows] : c.combos) {
+        QStringList items;
+        for (int i = 0; i < Control<QComboBox>(id)->count(); ++i)
+            items << Control<QComboBox>(id)->itemText(i);
+        EXPECT_EQ(items, rows) << id;
+    }
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        texts << label->text();
+    for (const QGroupBox* group : page->findChildren<QGroupBox*>())
+        texts << group->title();
+    EXPECT_EQ(texts.count("Dwell time"), static_cast<qsizetype>(c.dwellTimes.size()));
+    EXPECT_EQ(texts.count("[1 ...180] sec"), static_cast<qsizetype>(c.dwellTimes.size()));
+    for (const QString& label : c.labels)
+        EXPECT_TRUE(texts.contains(label)) << label.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Tabs, EventInTabLooks, ::testing::Range<size_t>(0, std::size(kTabLooks)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const TabLook& c = kTabLooks[info.param];
+                             return testsupport::CaseName(info.param, c.tab.toStdString());
+                         });
 
 TEST_F(EventInPages, LevelsOutsideTheListShowNoneAndGoBackUnchangedUntilPicked) {
     const struct {

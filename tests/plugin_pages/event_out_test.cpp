@@ -9,6 +9,7 @@
 #include "plugin/pages/setup_eout_http.h"
 #include "plugin/pages/setup_eout_smtp.h"
 #include "tests/plugin_pages/event_out_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,120 +111,130 @@ protected:
     }
 };
 
-TEST_F(EventOutPages, EveryTabLoadsGreysAndSavesItsQueryByteForByte) {
-    const struct {
-        QString tab;
-        std::string path;
-        Values reply;
-        std::vector<std::pair<int, bool>> enabled;  // after the load
-        std::vector<std::pair<int, QString>> typed;
-        std::vector<int> clicked;  // after typing
-        std::string untouched, saved;
-    } cases[] = {
-        {"SMTP",
-         "/event/smtp.php",
-         kSmtp,
-         {{Smtp::kIdSender, true}, {Smtp::kIdUser, true}, {Smtp::kIdAuthType, true}, {Smtp::kIdTest, true}},
-         {{Smtp::kIdPort, "587x"}, {Smtp::kIdInterval, "abc"}, {2049, "g@example.net"}},
-         {Smtp::kIdAuth},
-         Body(kSmtpKeys, kSmtp),
-         "app=set&smtp_enable=1&smtp_server=mail.example.net&smtp_server_port=587&smtp_use_server=1"
-         "&smtp_sender=cam@example.net&smtp_interval=0&smtp_limit=5&smtp_auth_enable=0&smtp_user=mailer"
-         "&smtp_pass=s3cret&smtp_receiver_list1=a@example.net&smtp_receiver_list2=b@example.net"
-         "&smtp_receiver_list3=&smtp_receiver_list4=&smtp_receiver_list5=&smtp_receiver_list6="
-         "&smtp_receiver_list7=g@example.net&smtp_receiver_list8=h@example.net"},
-        {"FTP && JPEG",
-         "/event/ftp.php",
-         kFtp,
-         {{Ftp::kIdServer, true}, {Ftp::kIdAnonymous, true}, {Ftp::kIdPreTime, true}},
-         {{Ftp::kIdPort, "2121"}, {Ftp::kIdPreTime, "7"}, {Ftp::kIdPath, "/pics"}},
-         {Ftp::kIdSuffixNumber, Ftp::kIdAnonymous, Ftp::kIdEnable},
-         Body(kFtpKeys, kFtp),
-         "app=set&ftp_enable=0&ftp_server=ftp.example.net&ftp_port=2121&ftp_mode=1&ftp_user=up&ftp_pass=pw"
-         "&ftp_path=/pics&ftp_anonymous=1&jpg_pre_timeout=7&jpg_pre_fps=1&jpg_pst_timeout=5&jpg_pst_fps=2"
-         "&jpg_base_name=door&jpg_suffix_name=2"},
-        {"HTTP Server",
-         "/event/http_server.php",
-         kHttp,
-         {{Http::kIdUrl, true}, {Http::kIdPort, true}, {Http::kIdMessage, true}},
-         {{Http::kIdPort, "81"}, {Http::kIdMessage, "not saved"}},
-         {Http::kIdEnable},
-         "app=set&http_nt_enable=1&http_nt_server=http://hook.example.net/"
-         "cam&http_nt_user=hook&http_nt_pass=pw"
-         "&http_nt_port=8080",
-         "app=set&http_nt_enable=0&http_nt_server=http://hook.example.net/"
-         "cam&http_nt_user=hook&http_nt_pass=pw"
-         "&http_nt_port=81"},
-        {"Alarm Out",
-         "/event/alarm_out.php",
-         {{"alarm_out_enable", "0"}, {"alarm_out_type", "nc"}},
-         {{AlarmOut::kIdType, false}},
-         {},
-         {AlarmOut::kIdEnable},
-         "app=set&alarm_out_enable=0&alarm_out_type=nc",
-         "app=set&alarm_out_enable=1&alarm_out_type=nc"},
-        {"PTZ Preset",
-         "/event/ptz_preset.php",
-         {{"preset_out_enable", "1"}, {"preset_out_home", "12"}},
-         {{Ptz::kIdPreset, true}},
-         {},
-         {Ptz::kIdEnable},
-         "app=set&preset_out_enable=1&preset_out_home=12",
-         "app=set&preset_out_enable=0&preset_out_home=12"},
-        {"Event Push",
-         "event/event_push.php",
-         {{"event_push_enable", "1"},
-          {"event_push_pre_time", "5"},
-          {"event_push_post_time", "30"},
-          {"event_push_server", "push.example.net"},
-          {"event_push_port", "443"},
-          {"event_push_user", "p"},
-          {"event_push_pass", "q"}},
-         {{Push::kIdPreTime, true}, {Push::kIdPassword, true}},
-         {{Push::kIdPreTime, "65535"}, {Push::kIdPostTime, "60000"}},
-         {Push::kIdEnable},
-         "app=set&event_push_enable=1&event_push_pre_time=5&event_push_post_time=30"
-         "&event_push_server=push.example.net&event_push_port=443&event_push_user=p&event_push_pass=q",
-         "app=set&event_push_enable=0&event_push_pre_time=65535&event_push_post_time=60000"
-         "&event_push_server=push.example.net&event_push_port=443&event_push_user=p&event_push_pass=q"},
-        {"Light",
-         "event/light.php",
-         {{"light_enable", "0"}, {"light_level", "7"}},
-         {{Light::kIdLevel, false}},
-         {},
-         {Light::kIdEnable},
-         "app=set&light_enable=0&light_level=7",
-         "app=set&light_enable=1&light_level=7"},
-        {"Event Notification",
-         "event/notification.php",
-         {{"event_noti_enable", "1"},
-          {"event_noti_server", "http://n.example.net/x"},
-          {"event_noti_port", " 80 "}},
-         {{Notification::kIdUrl, true}, {Notification::kIdPort, true}},
-         {{Notification::kIdUrl, " a b?c "}, {Notification::kIdPort, " 8080 "}},
-         {},
-         "app=set&event_noti_enable=1&event_noti_server=http://n.example.net/x&event_noti_port=80",
-         "app=set&event_noti_enable=1&event_noti_server=a%20b%3fc&event_noti_port=8080"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tab.toStdString());
-        setup::CSetupInterface* page = OpenTab(c.tab, c.path, c.reply);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(Device().Bodies(c.path, "app=get").size(), 1u);
-        for (const auto& [id, on] : c.enabled)
-            EXPECT_EQ(Enabled(id), on) << id;
-        Save();
-        EXPECT_EQ(LastSet(c.path), c.untouched);
-        for (const auto& [id, text] : c.typed)
-            Type(id, text);
-        for (int id : c.clicked)
-            ClickControl(id);
-        Save();
-        EXPECT_EQ(LastSet(c.path), c.saved);
-        EXPECT_EQ(Device().Requests().back().target, c.path) << "the path goes out as it stands";
-        EXPECT_TRUE(prompts.empty());
-    }
+struct TabCase {
+    QString tab;
+    std::string path;
+    Values reply;
+    std::vector<std::pair<int, bool>> enabled;  // after the load
+    std::vector<std::pair<int, QString>> typed;
+    std::vector<int> clicked;  // after typing
+    std::string untouched, saved;
+};
+
+const TabCase kTabCases[] = {
+    {"SMTP",
+     "/event/smtp.php",
+     kSmtp,
+     {{Smtp::kIdSender, true}, {Smtp::kIdUser, true}, {Smtp::kIdAuthType, true}, {Smtp::kIdTest, true}},
+     {{Smtp::kIdPort, "587x"}, {Smtp::kIdInterval, "abc"}, {2049, "g@example.net"}},
+     {Smtp::kIdAuth},
+     Body(kSmtpKeys, kSmtp),
+     "app=set&smtp_enable=1&smtp_server=mail.example.net&smtp_server_port=587&smtp_use_server=1"
+     "&smtp_sender=cam@example.net&smtp_interval=0&smtp_limit=5&smtp_auth_enable=0&smtp_user=mailer"
+     "&smtp_pass=s3cret&smtp_receiver_list1=a@example.net&smtp_receiver_list2=b@example.net"
+     "&smtp_receiver_list3=&smtp_receiver_list4=&smtp_receiver_list5=&smtp_receiver_list6="
+     "&smtp_receiver_list7=g@example.net&smtp_receiver_list8=h@example.net"},
+    {"FTP && JPEG",
+     "/event/ftp.php",
+     kFtp,
+     {{Ftp::kIdServer, true}, {Ftp::kIdAnonymous, true}, {Ftp::kIdPreTime, true}},
+     {{Ftp::kIdPort, "2121"}, {Ftp::kIdPreTime, "7"}, {Ftp::kIdPath, "/pics"}},
+     {Ftp::kIdSuffixNumber, Ftp::kIdAnonymous, Ftp::kIdEnable},
+     Body(kFtpKeys, kFtp),
+     "app=set&ftp_enable=0&ftp_server=ftp.example.net&ftp_port=2121&ftp_mode=1&ftp_user=up&ftp_pass=pw"
+     "&ftp_path=/pics&ftp_anonymous=1&jpg_pre_timeout=7&jpg_pre_fps=1&jpg_pst_timeout=5&jpg_pst_fps=2"
+     "&jpg_base_name=door&jpg_suffix_name=2"},
+    {"HTTP Server",
+     "/event/http_server.php",
+     kHttp,
+     {{Http::kIdUrl, true}, {Http::kIdPort, true}, {Http::kIdMessage, true}},
+     {{Http::kIdPort, "81"}, {Http::kIdMessage, "not saved"}},
+     {Http::kIdEnable},
+     "app=set&http_nt_enable=1&http_nt_server=http://hook.example.net/"
+     "cam&http_nt_user=hook&http_nt_pass=pw"
+     "&http_nt_port=8080",
+     "app=set&http_nt_enable=0&http_nt_server=http://hook.example.net/"
+     "cam&http_nt_user=hook&http_nt_pass=pw"
+     "&http_nt_port=81"},
+    {"Alarm Out",
+     "/event/alarm_out.php",
+     {{"alarm_out_enable", "0"}, {"alarm_out_type", "nc"}},
+     {{AlarmOut::kIdType, false}},
+     {},
+     {AlarmOut::kIdEnable},
+     "app=set&alarm_out_enable=0&alarm_out_type=nc",
+     "app=set&alarm_out_enable=1&alarm_out_type=nc"},
+    {"PTZ Preset",
+     "/event/ptz_preset.php",
+     {{"preset_out_enable", "1"}, {"preset_out_home", "12"}},
+     {{Ptz::kIdPreset, true}},
+     {},
+     {Ptz::kIdEnable},
+     "app=set&preset_out_enable=1&preset_out_home=12",
+     "app=set&preset_out_enable=0&preset_out_home=12"},
+    {"Event Push",
+     "event/event_push.php",
+     {{"event_push_enable", "1"},
+      {"event_push_pre_time", "5"},
+      {"event_push_post_time", "30"},
+      {"event_push_server", "push.example.net"},
+      {"event_push_port", "443"},
+      {"event_push_user", "p"},
+      {"event_push_pass", "q"}},
+     {{Push::kIdPreTime, true}, {Push::kIdPassword, true}},
+     {{Push::kIdPreTime, "65535"}, {Push::kIdPostTime, "60000"}},
+     {Push::kIdEnable},
+     "app=set&event_push_enable=1&event_push_pre_time=5&event_push_post_time=30"
+     "&event_push_server=push.example.net&event_push_port=443&event_push_user=p&event_push_pass=q",
+     "app=set&event_push_enable=0&event_push_pre_time=65535&event_push_post_time=60000"
+     "&event_push_server=push.example.net&event_push_port=443&event_push_user=p&event_push_pass=q"},
+    {"Light",
+     "event/light.php",
+     {{"light_enable", "0"}, {"light_level", "7"}},
+     {{Light::kIdLevel, false}},
+     {},
+     {Light::kIdEnable},
+     "app=set&light_enable=0&light_level=7",
+     "app=set&light_enable=1&light_level=7"},
+    {"Event Notification",
+     "event/notification.php",
+     {{"event_noti_enable", "1"},
+      {"event_noti_server", "http://n.example.net/x"},
+      {"event_noti_port", " 80 "}},
+     {{Notification::kIdUrl, true}, {Notification::kIdPort, true}},
+     {{Notification::kIdUrl, " a b?c "}, {Notification::kIdPort, " 8080 "}},
+     {},
+     "app=set&event_noti_enable=1&event_noti_server=http://n.example.net/x&event_noti_port=80",
+     "app=set&event_noti_enable=1&event_noti_server=a%20b%3fc&event_noti_port=8080"},
+};
+
+// One test per tab, so that each tab's limit is its own.
+class EventOutTabs : public EventOutPages, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EventOutTabs, TheTabLoadsGreysAndSavesItsQueryByteForByte) {
+    const TabCase& c = kTabCases[GetParam()];
+    setup::CSetupInterface* page = OpenTab(c.tab, c.path, c.reply);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Device().Bodies(c.path, "app=get").size(), 1u);
+    for (const auto& [id, on] : c.enabled)
+        EXPECT_EQ(Enabled(id), on) << id;
+    Save();
+    EXPECT_EQ(LastSet(c.path), c.untouched);
+    for (const auto& [id, text] : c.typed)
+        Type(id, text);
+    for (int id : c.clicked)
+        ClickControl(id);
+    Save();
+    EXPECT_EQ(LastSet(c.path), c.saved);
+    EXPECT_EQ(Device().Requests().back().target, c.path) << "the path goes out as it stands";
+    EXPECT_TRUE(prompts.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Tabs, EventOutTabs, ::testing::Range<size_t>(0, std::size(kTabCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const TabCase& c = kTabCases[info.param];
+                             return testsupport::CaseName(info.param, c.tab.toStdString());
+                         });
 
 TEST_F(EventOutPages, AWheelTurnOnTheTabRowShowsAndLoadsTheTabItSelects) {
     const std::string path = "event/notification.php";
