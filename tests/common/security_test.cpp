@@ -73,7 +73,7 @@ protected:
     }
     std::string PinFile() const { return dir_.File("pins/pinned-certificates"); }
 
-    int Connected(uint16_t port, int timeoutMs = 5000) {
+    int Connected(uint16_t port, int timeoutMs = testsupport::kWorkEndsMs) {
         int fd = ConnectLoopback(port, timeoutMs);
         EXPECT_GE(fd, 0);
         fds_.push_back(fd);
@@ -320,6 +320,7 @@ TEST_F(SecurityTest, RecordsThatCameWithTheLastHandshakeMessageAreKept) {
     ByteBuffer raw(64), plain(64);
     EXPECT_EQ(tls.ReceiveDecrypted(raw, plain), CSecurity::kMoreData);  // the rest is still on its way
     EXPECT_EQ(Text(plain), "early");
+    server.SendRest();
     std::string rest = testsupport::tls::ReadUntilClosed(fd);
     raw.Append(rest.data(), static_cast<uint32_t>(rest.size()));
     EXPECT_EQ(tls.ReceiveDecrypted(raw, plain), 0);

@@ -110,7 +110,7 @@ protected:
         TlsTestServer server(std::move(options), nullptr);
         ClientEngine engine;
         Outcome out{};
-        int fd = ConnectLoopback(server.Port(), 5000, ipv6);
+        int fd = ConnectLoopback(server.Port(), testsupport::kWorkEndsMs, ipv6);
         EXPECT_GE(fd, 0);
         EXPECT_TRUE(engine.Start(host, server.Port())) << engine.Error();
         out.status = Shake(engine, fd);
@@ -509,6 +509,7 @@ TEST_F(TlsEngineTest, PushWholeCompletesARecordLeftFromTheHandshake) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), got), "early");
     EXPECT_EQ(engine.Decrypt(out, sizeof out, got), Status::kWantInput);
 
+    server.SendRest();
     std::string rest = testsupport::tls::ReadUntilClosed(fd);
     ASSERT_EQ(rest.size(), 7u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(rest.data());

@@ -1,5 +1,7 @@
 #include "tests/support/netns.h"
 
+#include "tests/support/wait_until.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -168,15 +170,14 @@ std::string NetnsLab::SilentAddress() {
 }
 
 bool NetnsLab::WaitForCarrier(const std::string& ns, const std::string& link) {
-    // A veth reports its carrier a moment after both ends went up.
-    for (int i = 0; i < 200; ++i) {
+    // A veth reports its carrier a moment after both ends went up (later on a busy machine).
+    const bool up = WaitUntil([&] {
         std::string output;
         RunProgram({IpProgram(), "-n", ns, "-o", "link", "show", "dev", link}, &output);
-        if (output.find("LOWER_UP") != std::string::npos) return true;
-        usleep(10000);
-    }
-    error_ = link + " in " + ns + " did not come up";
-    return false;
+        return output.find("LOWER_UP") != std::string::npos;
+    });
+    if (!up) error_ = link + " in " + ns + " did not come up";
+    return up;
 }
 
 NetnsLab::ClientScope::ClientScope(const NetnsLab& lab) {

@@ -17,13 +17,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/deadlines.h"
 
 namespace testsupport::tls {
 
@@ -130,8 +134,9 @@ private:
 };
 
 // A TCP connection to a loopback port with both socket time-outs set, as the
-// owner of a TLS channel leaves it.
-inline int ConnectLoopback(uint16_t port, int timeoutMs = 5000, bool ipv6 = false) {
+// owner of a TLS channel leaves it (by default as long as work may take on a
+// busy machine; a test of the time-out itself names a short one).
+inline int ConnectLoopback(uint16_t port, int timeoutMs = kWorkEndsMs, bool ipv6 = false) {
     int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     int rc;
@@ -185,7 +190,8 @@ public:
         bool sessionTickets = true;                    // off: no tickets, no session cache
         // Records written right behind the server's last handshake message, in
         // the same send; with splitLast the last one is cut in two and its
-        // second half follows 200 ms later.
+        // second half follows once the test calls SendRest (so the client has
+        // surely read the first half alone, however busy the machine).
         std::vector<std::string> sendWithFinished;
         bool splitLast = false;
     };
@@ -226,7 +232,14 @@ public:
     TlsTestServer& operator=(const TlsTestServer&) = delete;
 
     uint16_t Port() const { return port_; }
+    // With splitLast: lets the second half of the last record go.
+    void SendRest() {
+        std::lock_guard<std::mutex> lock(restMutex_);
+        restMayGo_ = true;
+        restAllowed_.notify_all();
+    }
     void Join() {
+        SendRest();
         if (thread_.joinable()) {
             shutdown(listenFd_, SHUT_RDWR);
             thread_.join();
@@ -242,7 +255,7 @@ public:
 
 private:
     void Run() {
-        timeval tv{10, 0};
+        timeval tv{static_cast<time_t>(kWorkEnds.count()), 0};
         setsockopt(listenFd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
@@ -329,7 +342,10 @@ private:
         size_t cut = options_.splitLast ? flight.size() - 7 : flight.size();
         if (!SendAll(fd, flight.data(), cut)) return false;
         if (cut < flight.size()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            {
+                std::unique_lock<std::mutex> lock(restMutex_);
+                restAllowed_.wait_for(lock, kWorkEnds, [this] { return restMayGo_; });
+            }
             if (!SendAll(fd, flight.data() + cut, flight.size() - cut)) return false;
         }
         SSL_set_fd(ssl, fd);
@@ -343,6 +359,9 @@ private:
     std::thread thread_;
     bool handshakeDone_ = false;
     bool serverNameSent_ = false;
+    std::mutex restMutex_;
+    std::condition_variable restAllowed_;
+    bool restMayGo_ = false;
     std::string serverName_;
     std::string clientSubject_;
 };
