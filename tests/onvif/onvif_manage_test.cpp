@@ -94,10 +94,14 @@ TEST_F(OnvifManage, DeviceReadsReturnWhatTheDeviceReports) {
     EXPECT_EQ(*host->HostnameInformation->Name, "fakecam");
 
     _tds__GetSystemDateAndTimeResponse* clock = nullptr;
+    // The device's clock is this computer's: read on both sides of the request.
+    const std::time_t asked = std::time(nullptr);
     ASSERT_EQ(onvif.GetSystemDateAndTime(clock), 0) << onvif.GetLastErrorText();
+    const std::time_t answered = std::time(nullptr);
     std::time_t deviceNow = 0;
     ASSERT_TRUE(onvif::DeviceTime(clock->SystemDateAndTime, deviceNow));
-    EXPECT_LE(std::llabs(static_cast<long long>(deviceNow - std::time(nullptr))), 3);
+    EXPECT_GE(deviceNow, asked);
+    EXPECT_LE(deviceNow, answered);
     ASSERT_TRUE(clock->SystemDateAndTime.TimeZone);
     EXPECT_EQ(clock->SystemDateAndTime.TimeZone->TZ, "UTC0");
 

@@ -17,6 +17,16 @@ namespace client_test {
 
 using namespace kestrowtest;
 
+// A peer's reply comes within this on a busy machine; only a case that no
+// reply ever comes waits for a short time-out.
+constexpr int kReplyWithin = testsupport::kWorkEndsMs;
+
+// The latest a wait with that time-out ends: it ends by its time-out, with
+// what a busy machine adds, rather than hanging on.
+std::chrono::milliseconds EndsWithin(int replyTimeoutMs) {
+    return std::chrono::milliseconds(replyTimeoutMs) + testsupport::kWorkEnds;
+}
+
 const char kConnectHead[] = "Proxy-Connection: Keep-Alive\r\nContent-Length: 0\r\nPragma: no-cache\r\n";
 
 class KestrowClient : public ::testing::Test {
@@ -45,14 +55,16 @@ TEST_F(KestrowClient, BlockingConnectThenQueuedSendsArriveWholeAndInOrder) {
     std::string expected = "start-up\r\n";
     ASSERT_EQ(client->SendRequest(expected.data(), static_cast<uint32_t>(expected.size())), 0);
     client->EnableOverlappedSend();
+    const auto sending = static_cast<int64_t>(std::time(nullptr));
     // Large enough that the socket buffer fills and sends have to queue.
     for (int i = 0; i < 400; ++i) {
         std::string chunk = std::to_string(i) + ":" + std::string(16 * 1024, static_cast<char>('a' + i % 26));
         expected += chunk;
         ASSERT_EQ(client->SendRaw(chunk.data(), static_cast<uint32_t>(chunk.size())), 0);
     }
-    EXPECT_GE(client->GetLastSendTime(), static_cast<int64_t>(std::time(nullptr)) - 1);
-    ASSERT_TRUE(WaitUntil([&] { return peer.Received(1).size() >= expected.size(); }, 15s));
+    EXPECT_GE(client->GetLastSendTime(), sending);
+    EXPECT_LE(client->GetLastSendTime(), static_cast<int64_t>(std::time(nullptr)));
+    ASSERT_TRUE(WaitUntil([&] { return peer.Received(1).size() >= expected.size(); }));
     EXPECT_TRUE(peer.Received(1) == expected);
     EXPECT_EQ(client->QueuedSendBytes(), 0u);
 }
@@ -96,7 +108,7 @@ TEST_F(KestrowClient, BlockingConnectGivesUpAtItsTimeLimit) {
     EXPECT_EQ(client->Connect(AddressOf("127.0.0.1", silent.port), 0), -1);
     auto took = std::chrono::steady_clock::now() - began;
     EXPECT_GE(took, 350ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, EndsWithin(400));
 }
 
 TEST_F(KestrowClient, OverlappedConnectGivesUpAtItsTimeLimitOrMovesOnToTheNextAddress) {
@@ -252,6 +264,7 @@ TEST_F(KestrowClient, OnlyA200ReplyOpensTheTunnel) {
         const char* name;
         std::vector<std::string> args;
         int result;
+        int replyTimeoutMs = kReplyWithin;
     };
     const Case cases[] = {
         {"200 over HTTP/1.1", {"--reply", "HTTP/1.1 200 OK\\r\\nVia: x\\r\\n\\r\\n"}, 0},
@@ -264,7 +277,7 @@ TEST_F(KestrowClient, OnlyA200ReplyOpensTheTunnel) {
         {"a status that would wrap round to 200", {"--reply", "HTTP/1.0 4294967496 Odd\\r\\n\\r\\n"}, -1},
         {"short garbage", {"--reply", "200\\r\\n\\r\\n"}, -1},
         {"closed before the blank line", {"--reply", "HTTP/1.0 200 OK\\r\\n", "--reply-close"}, -1},
-        {"no answer", {"--reply", ""}, -1},
+        {"no answer", {"--reply", ""}, -1, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,16 +285,16 @@ TEST_F(KestrowClient, OnlyA200ReplyOpensTheTunnel) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         Peer proxy(args);
         auto client = NewClient();
-        client->SetProxyReplyTimeout(500);
+        client->SetProxyReplyTimeout(c.replyTimeoutMs);
         ASSERT_EQ(client->SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr), 0);
         ASSERT_EQ(client->Connect(AddressOf("127.0.0.1", 80), 0), 0);
         auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(client->ProxyConnect(), c.result);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, EndsWithin(c.replyTimeoutMs));
         if (c.args.size() > 2 && c.args[2] == "--then") {
             // Bytes that followed the reply belong to the tunnel and are not lost.
             char buffer[16] = {};
-            int n = client->ReceiveSome(buffer, sizeof buffer, 2000);
+            int n = client->ReceiveSome(buffer, sizeof buffer, kReplyWithin);
             EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "EXTRA");
         }
     }
@@ -305,19 +318,20 @@ TEST_F(KestrowClient, TunnelGetTextAndReplies) {
     struct Case {
         const char* reply;
         int result;
+        int replyTimeoutMs = kReplyWithin;
     };
     const Case cases[] = {{"HTTP/1.0 200 OK\\r\\nContent-Type: application/nt-tunnelled\\r\\n\\r\\n", 0},
                           {"HTTP/1.0 404 Not Found\\r\\n\\r\\n", -1},
-                          {"", -1}};
+                          {"", -1, 500}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         Peer server({"--mode", "reply", "--reply", c.reply});
         auto client = NewClient();
-        client->SetProxyReplyTimeout(500);
+        client->SetProxyReplyTimeout(c.replyTimeoutMs);
         ASSERT_EQ(client->Connect(AddressOf("127.0.0.1", server.Port()), 0), 0);
         auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(client->TunnelGet(), c.result);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, EndsWithin(c.replyTimeoutMs));
         EXPECT_EQ(server.Received(1), expected);
     }
 }

@@ -291,6 +291,9 @@ TEST_F(HttpStreamTest, EventStreamSendsKeepAliveGetsAndPlainStreamDoesNot) {
     for (int protocol : {104, 105}) {
         SCOPED_TRACE(protocol);
         MultipartServer server({TextStep(kMultipartHead), parts});
+        // The stamp is this computer's second when the keep-alive went: read the
+        // clock on both sides of it rather than allow a margin that load outgrows.
+        const long opened = static_cast<long>(std::time(nullptr));
         ASSERT_EQ(Open(server.Url(), protocol), 1);
         auto keepAlives = [&] {
             std::string text = server.Received();
@@ -305,7 +308,8 @@ TEST_F(HttpStreamTest, EventStreamSendsKeepAliveGetsAndPlainStreamDoesNot) {
             std::string text = server.Received();
             size_t at = text.find("?keepalive=");
             long stamp = std::atol(text.c_str() + at + 11);
-            EXPECT_LE(std::labs(stamp - static_cast<long>(std::time(nullptr))), 5);
+            EXPECT_GE(stamp, opened);
+            EXPECT_LE(stamp, static_cast<long>(std::time(nullptr)));
             size_t line = text.find("\r\n\r\n", at);
             EXPECT_NE(text.substr(at, line - at).find("Authorization: Basic YWRtaW46cHc=\r\n"),
                       std::string::npos);

@@ -347,9 +347,12 @@ TEST_F(MarlockTest, MediaFramesArriveWithTheChannelsNumbering) {
         {10, 0, 0, 203, 2, 0},   // metadata
         {9, 0, 0, -1, 2, 0},     // no consumer codec
     };
+    // Each frame is stamped with this computer's second on its arrival.
+    const auto sent = static_cast<int32_t>(std::time(nullptr));
     for (const auto& c : cases)
         Frame100(2, c.codec, c.frameType, c.bitValue);
     auto frames = log.Frames();
+    const auto read = static_cast<int32_t>(std::time(nullptr));
     ASSERT_EQ(frames.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& f = frames[i].info;
@@ -366,7 +369,8 @@ TEST_F(MarlockTest, MediaFramesArriveWithTheChannelsNumbering) {
         EXPECT_EQ(f.captureSeconds32, 1700000000);
         EXPECT_EQ(f.captureMilliseconds & 0xFFFF, 250);
         EXPECT_EQ(static_cast<int16_t>(f.captureMilliseconds >> 16), -60);
-        EXPECT_LE(std::abs(f.time - static_cast<int32_t>(std::time(nullptr))), 2);
+        EXPECT_GE(f.time, sent) << i;
+        EXPECT_LE(f.time, read) << i;
         EXPECT_EQ(std::memcmp(f.streamKey, "KEY-0001", 8), 0);
     }
 }
@@ -474,6 +478,7 @@ TEST_F(MarlockTest, EventStreamDeliversPartsAndPostsToTheThreadQueue) {
     info.password = "pw";
     info.threadId = Marlock::OpenThreadQueue();
     std::memcpy(info.streamKey, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    const auto connected = static_cast<long long>(std::time(nullptr));
     ASSERT_EQ(Live_ConnectEx(handle_, &info), 1);
     EXPECT_EQ(Live_IsConnected(handle_, 1), 1);
 
@@ -485,13 +490,16 @@ TEST_F(MarlockTest, EventStreamDeliversPartsAndPostsToTheThreadQueue) {
 
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
     auto frames = log.Frames();
+    const auto read = static_cast<long long>(std::time(nullptr));
     EXPECT_EQ(frames[0].data, "event one");
     EXPECT_EQ(frames[1].data, "<event two/>");
     for (const auto& f : frames) {
         EXPECT_EQ(f.info.codec, 202);
         EXPECT_EQ(f.info.channel, 1);
         EXPECT_EQ(std::memcmp(f.info.streamKey, "\x01\x02\x03\x04\x05\x06\x07\x08", 8), 0);
-        EXPECT_LE(std::llabs(f.info.captureSeconds - static_cast<long long>(std::time(nullptr))), 2);
+        // Stamped with this computer's second on arrival.
+        EXPECT_GE(f.info.captureSeconds, connected);
+        EXPECT_LE(f.info.captureSeconds, read);
     }
 
     Live_Disconnect(handle_, 1);
