@@ -29,43 +29,58 @@ const Values kWhiteValues = {{"wb_mode", "3"}, {"wb_rgain", "120"}, {"wb_bgain",
 
 class CameraFocus : public setuptest::CameraBlockTest {};
 
-TEST_F(CameraFocus, EachModuleShowsItsListsAndSavesItsQuery) {
-    const struct {
-        const char* modelType;
-        Values values;
-        int limits;
-        bool sensitivity;
-        QString limitShown;
-        std::string body;
-    } cases[] = {
-        {"M1C_D", kFocusValues, 5, false, "1.5 m", "app=set&focus_mode=2&focus_limit=4"},
-        {"M1D_D", kFocusValues, 14, true, "1.23m", "app=set&focus_mode=2&focus_limit=4&focus_sensitivity=1&"},
-        // No focus_limit reads as 0, the first entry.
-        {"M1C_D", WithoutValue(kFocusValues, "focus_limit"), 5, false, "1 cm",
-         "app=set&focus_mode=2&focus_limit=0"},
-        // A limit no entry has shows none and goes back as it came.
-        {"M1C_D", WithValue(kFocusValues, "focus_limit", "20"), 5, false, "",
-         "app=set&focus_mode=2&focus_limit=20"},
-        {"M1D_D", WithValue(kFocusValues, "focus_limit", "13"), 14, true, "25m",
-         "app=set&focus_mode=2&focus_limit=13&focus_sensitivity=1&"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.modelType + std::string(" ") + c.body);
-        ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/auto_focus.php", c.values, "Auto Focus"));
-        ASSERT_NE(Shown<CSetupVideo00xAutoFocus>(), nullptr);
-        EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdMode),
-                  (QStringList{"Auto", "Manual", "One Push", "Constant Manual"}));
-        EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdLimit).size(), c.limits);
-        EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdMode), "One Push");
-        EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdLimit), c.limitShown);
-        EXPECT_EQ(Control(CSetupVideo00xAutoFocus::kIdSensitivity)->isVisible(), c.sensitivity);
-        EXPECT_EQ(Control(CSetupVideo00xAutoFocus::kIdSensitivityLabel)->isVisible(), c.sensitivity);
-        if (c.sensitivity) {
-            EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdSensitivity), (QStringList{"Low", "Normal"}));
-            EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdSensitivity), "Normal");
-        }
-        EXPECT_EQ(SaveBody("/video/auto_focus.php"), c.body);
+struct FocusCase {
+    const char* modelType;
+    Values values;
+    int limits;
+    bool sensitivity;
+    QString limitShown;
+    std::string body;
+};
+
+const FocusCase kFocusCases[] = {
+    {"M1C_D", kFocusValues, 5, false, "1.5 m", "app=set&focus_mode=2&focus_limit=4"},
+    {"M1D_D", kFocusValues, 14, true, "1.23m", "app=set&focus_mode=2&focus_limit=4&focus_sensitivity=1&"},
+    // No focus_limit reads as 0, the first entry.
+    {"M1C_D", WithoutValue(kFocusValues, "focus_limit"), 5, false, "1 cm",
+     "app=set&focus_mode=2&focus_limit=0"},
+    // A limit no entry has shows none and goes back as it came.
+    {"M1C_D", WithValue(kFocusValues, "focus_limit", "20"), 5, false, "",
+     "app=set&focus_mode=2&focus_limit=20"},
+    {"M1D_D", WithValue(kFocusValues, "focus_limit", "13"), 14, true, "25m",
+     "app=set&focus_mode=2&focus_limit=13&focus_sensitivity=1&"},
+};
+
+// One test per module and reply, each in a window of its own, so that each has its own limit.
+class CameraFocusReplies : public CameraFocus, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(CameraFocusReplies, TheModuleShowsItsListsAndSavesItsQuery) {
+    const FocusCase& c = kFocusCases[GetParam()];
+    ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/auto_focus.php", c.values, "Auto Focus"));
+    ASSERT_NE(Shown<CSetupVideo00xAutoFocus>(), nullptr);
+    EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdMode),
+              (QStringList{"Auto", "Manual", "One Push", "Constant Manual"}));
+    EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdLimit).size(), c.limits);
+    EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdMode), "One Push");
+    EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdLimit), c.limitShown);
+    EXPECT_EQ(Control(CSetupVideo00xAutoFocus::kIdSensitivity)->isVisible(), c.sensitivity);
+    EXPECT_EQ(Control(CSetupVideo00xAutoFocus::kIdSensitivityLabel)->isVisible(), c.sensitivity);
+    if (c.sensitivity) {
+        EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdSensitivity), (QStringList{"Low", "Normal"}));
+        EXPECT_EQ(Selected(CSetupVideo00xAutoFocus::kIdSensitivity), "Normal");
     }
+    EXPECT_EQ(SaveBody("/video/auto_focus.php"), c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CameraFocusReplies, ::testing::Range<size_t>(0, std::size(kFocusCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return testsupport::CaseName(info.param, kFocusCases[info.param].modelType);
+                         });
+
+TEST_F(CameraFocus, TheTwentyTimesModuleListsItsLimitsAndSavesWhatIsPicked) {
+    ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1D_D", "/video/auto_focus.php",
+                                          WithValue(kFocusValues, "focus_limit", "13"), "Auto Focus"));
+    ASSERT_NE(Shown<CSetupVideo00xAutoFocus>(), nullptr);
     EXPECT_EQ(Rows(CSetupVideo00xAutoFocus::kIdLimit),
               (QStringList{"1cm", "8cm", "30cm", "1m", "1.23m", "1.5m", "1.85m", "2.3m", "2.9m", "3.7m",
                            "4.9m", "7m", "11m", "25m"}));
@@ -94,32 +109,47 @@ TEST_F(CameraFocus, AFailedLoadWarnsLeavesTheListsEmptyAndStopsTheSave) {
 
 class CameraWhite : public setuptest::CameraBlockTest {};
 
-TEST_F(CameraWhite, TheManualGainPositionOfEachModuleEnablesTheGainsWhichGoAsTheyStand) {
-    const struct {
-        const char* modelType;
-        const char* mode;
-        QString shown;
-        bool gains;
-    } cases[] = {
-        {"M1C_D", "3", "Manual Gain", true},
-        {"M1C_D", "2", "Outdoor", false},
-        {"M1D_D", "3", "ATW", false},
-        {"M1D_D", "4", "Manual Gain", true},
-        {"M1D_D", "7", "Sodium Lamp", false},
-        {"M1C_D", "4", "", false},  // none: no entry, sent back as it came
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.modelType + std::string(" ") + c.mode);
-        ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/white_balance.php",
-                                              WithValue(kWhiteValues, "wb_mode", c.mode), "White Balance"));
-        ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
-        EXPECT_EQ(Selected(CSetupVideo00xWhite::kIdMode), c.shown);
-        EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdRedGain), c.gains);
-        EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdBlueGain), c.gains);
-        EXPECT_EQ(Text(CSetupVideo00xWhite::kIdRedGain), "120");
-        EXPECT_EQ(SaveBody("/video/white_balance.php"),
-                  std::string("app=set&wb_mode=") + c.mode + "&wb_rgain=120&wb_bgain=35");
-    }
+struct WhiteCase {
+    const char* modelType;
+    const char* mode;
+    QString shown;
+    bool gains;
+};
+
+const WhiteCase kWhiteCases[] = {
+    {"M1C_D", "3", "Manual Gain", true},  {"M1C_D", "2", "Outdoor", false},
+    {"M1D_D", "3", "ATW", false},         {"M1D_D", "4", "Manual Gain", true},
+    {"M1D_D", "7", "Sodium Lamp", false}, {"M1C_D", "4", "", false},  // none: no entry, sent back as it came
+};
+
+// One test per module and mode, each in a window of its own, so that each has its own limit.
+class CameraWhiteModes : public CameraWhite, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(CameraWhiteModes, TheManualGainPositionOfTheModuleEnablesTheGainsWhichGoAsTheyStand) {
+    const WhiteCase& c = kWhiteCases[GetParam()];
+    ASSERT_NO_FATAL_FAILURE(ShowCameraTab(c.modelType, "/video/white_balance.php",
+                                          WithValue(kWhiteValues, "wb_mode", c.mode), "White Balance"));
+    ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
+    EXPECT_EQ(Selected(CSetupVideo00xWhite::kIdMode), c.shown);
+    EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdRedGain), c.gains);
+    EXPECT_EQ(Enabled(CSetupVideo00xWhite::kIdBlueGain), c.gains);
+    EXPECT_EQ(Text(CSetupVideo00xWhite::kIdRedGain), "120");
+    EXPECT_EQ(SaveBody("/video/white_balance.php"),
+              std::string("app=set&wb_mode=") + c.mode + "&wb_rgain=120&wb_bgain=35");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CameraWhiteModes, ::testing::Range<size_t>(0, std::size(kWhiteCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const WhiteCase& c = kWhiteCases[info.param];
+                             return testsupport::CaseName(info.param,
+                                                          std::string(c.modelType) + " " + c.mode);
+                         });
+
+TEST_F(CameraWhite, TheEighteenTimesModuleListsItsModesAndSendsTheGainsItEnables) {
+    // A mode no entry has, on the module of four modes.
+    ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1C_D", "/video/white_balance.php",
+                                          WithValue(kWhiteValues, "wb_mode", "4"), "White Balance"));
+    ASSERT_NE(Shown<CSetupVideo00xWhite>(), nullptr);
     EXPECT_EQ(Rows(CSetupVideo00xWhite::kIdMode), (QStringList{"Auto", "Indoor", "Outdoor", "Manual Gain"}));
     Pick(CSetupVideo00xWhite::kIdMode, "Manual Gain");
     EXPECT_TRUE(Enabled(CSetupVideo00xWhite::kIdRedGain));
