@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/net/cancel.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -311,6 +312,8 @@ QWidget* MakeWaitWindow(QWidget* owner, ActiveLiveWait* wait) {
         if (std::find(LiveWaits().begin(), LiveWaits().end(), wait) != LiveWaits().end())
             GiveUpShownWait(*wait);
     });
+    // Its title shows whole under a window manager, as every dialog's does.
+    FitToCaption(window);
     window->adjustSize();
     QRect area;
     if (owner != nullptr && owner->isVisible())
