@@ -18,6 +18,7 @@
 
 #include "onvif/onvif_manage.h"
 #include "onvif/soap.h"
+#include "platform/net/cancel.h"
 #include "platform/text/helpers.h"
 #include "platform/tls/client_engine.h"
 #include "platform/tls/peer.h"
@@ -155,7 +156,9 @@ struct TransportCallbacks {
 
     static int Progress(void* arg, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* self = static_cast<Transport*>(arg);
-        return self->abortGeneration_.load() != self->postGeneration_ ? 1 : 0;
+        // Also ended when run for a window's wait that was given up (a device command's).
+        return self->abortGeneration_.load() != self->postGeneration_ || platform::net::CancelRequested() ? 1
+                                                                                                          : 0;
     }
 
     // Sockets are tracked so that Abort can shut them from another thread.

@@ -5,6 +5,7 @@
 #include "common/http_request.h"
 #include "common/text.h"
 #include "discovery/scoutline.h"
+#include "platform/net/cancel.h"
 
 namespace devices {
 
@@ -80,6 +81,8 @@ MaintenanceOutcome SendMaintenance(CScoutline* discovery, DeviceCtrler* ctrler, 
                                    MaintenanceRoute route, uint32_t timeoutMs) {
     MaintenanceOutcome outcome;
     for (const DeviceCommonInfo& device : devices) {
+        // Given up by the user: nothing more is sent.
+        if (platform::net::CancelRequested()) break;
         bool byMac = route == MaintenanceRoute::kByMac;
         if (route == MaintenanceRoute::kByDeviceKind) byMac = device.IsVendorDevice() || device.onvif == 0;
         if (byMac) {

@@ -1,6 +1,8 @@
 #include "nvr/core/http.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -75,6 +77,20 @@ curl_slist* HeaderList(const char* block, bool dropContentType) {
 // Called at least once a second: a window that gave the request up ends it.
 int EndWhenGivenUp(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return platform::net::CancelRequested() ? 1 : 0;
+}
+
+// The transfer's sockets are watched for the window's wait: its give-up shuts
+// them, which ends the transfer at once instead of at the next progress call.
+curl_socket_t OpenWatchedSocket(void*, curlsocktype, curl_sockaddr* address) {
+    const int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    platform::net::WatchSocket(fd);
+    return fd;
+}
+
+int CloseWatchedSocket(void*, curl_socket_t fd) {
+    platform::net::ForgetSocket(fd);
+    return close(fd);
 }
 
 }  // namespace
@@ -252,6 +268,8 @@ bool CHttp::Perform(Transfer& t) {
     curl_easy_setopt(c, CURLOPT_TIMEOUT, g_exchangeSeconds.load());
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &EndWhenGivenUp);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OpenWatchedSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseWatchedSocket);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Transfer::Header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::Write);

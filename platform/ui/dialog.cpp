@@ -1,4 +1,5 @@
 #include "platform/ui/dialog.h"
+#include "platform/ui/live_wait.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
@@ -410,6 +411,8 @@ int Dialog::DoModal() {
     ended_ = false;
     result_ = kIdCancel;
     const bool focusFirst = OnInitDialog();
+    // The user gave up the device it asked before showing: nothing shows.
+    if (TakeOpeningGivenUp(this)) return kIdCancel;
     if (ended_) return result_;
     FitTexts();
     setWindowModality(Qt::ApplicationModal);
@@ -427,6 +430,7 @@ int Dialog::DoModal() {
     loop_ = nullptr;
     hide();
     setWindowModality(Qt::NonModal);
+    TakeOpeningGivenUp(this);
     return result_;
 }
 
@@ -436,6 +440,7 @@ void Dialog::Create() {
     const bool child = tpl_.style & kChildDialog;
     if (child) setVisible(false);
     OnInitDialog();
+    if (TakeOpeningGivenUp(this) && !child) ended_ = true;
     FitTexts();
     if (child || ended_) return;
     Place();

@@ -2,13 +2,20 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "platform/net/cancel.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -26,17 +34,24 @@ namespace ui {
 namespace {
 
 const char kGivenUpProperty[] = "corvexa.liveWaitGivenUp";
+// Set with the above when the window was not shown: it stays until the opening has ended.
+const char kOpeningGivenUpProperty[] = "corvexa.liveWaitOpeningGivenUp";
+const char kCancelControlProperty[] = "corvexa.liveWaitCancelControl";
 
 // One wait in progress on the GUI thread; waits nest (a timer may start one).
 struct ActiveLiveWait {
     QPointer<QWidget> window;  // top level, may be null
     std::function<void()> giveUp;
+    QPointer<QWidget> owner;       // where the user asked: the wait window shows over it
+    QPointer<QWidget> waitWindow;  // shown for a window not on the screen, or none
+    bool givenUp = false;
 };
 
 // What the user pressed while the window waited, handed back once it is done.
 struct HandBack {
     QPointer<QWidget> window;
-    bool cancel = false;  // else the close
+    bool cancel = false;    // else the close
+    bool afterAll = false;  // once no wait is left (the main window's close)
 };
 
 std::vector<ActiveLiveWait*>& LiveWaits() {
@@ -73,18 +88,77 @@ bool IsWaiting(const QWidget* top) {
     return false;
 }
 
+// A window that a waiting window owns (a pop-up of its page) waits with it.
+bool OwnedByWaiting(const QWidget* top) {
+    for (const QWidget* owner = top != nullptr ? top->parentWidget() : nullptr; owner != nullptr;
+         owner = owner->window()->parentWidget())
+        if (IsWaiting(owner->window())) return true;
+    return false;
+}
+
+// The wait whose wait window top is, or null.
+ActiveLiveWait* WaitShownBy(const QWidget* top) {
+    for (ActiveLiveWait* wait : LiveWaits())
+        if (top != nullptr && wait->waitWindow == top) return wait;
+    return nullptr;
+}
+
+int CancelIdOf(const QWidget* top) {
+    const QVariant id = top->property(kCancelControlProperty);
+    return id.isValid() ? id.toInt() : kIdCancel;
+}
+
 // The window's Cancel control, of any class (the recorder's are drawn).
 QWidget* CancelControlOf(QWidget* top) {
-    QWidget* control = FindControl(top, kIdCancel);
+    QWidget* control = FindControl(top, CancelIdOf(top));
     return control != nullptr && control->isVisible() && control->isEnabled() ? control : nullptr;
+}
+
+void EndWait(ActiveLiveWait& wait) {
+    if (wait.givenUp) return;
+    wait.givenUp = true;
+    if (wait.waitWindow) wait.waitWindow->hide();
+    wait.giveUp();
 }
 
 void GiveUp(QWidget* top, bool cancel) {
     if (top == nullptr || WaitGivenUp(top)) return;
     top->setProperty(kGivenUpProperty, true);
+    if (!top->isVisible()) top->setProperty(kOpeningGivenUpProperty, true);
     HandBacks().push_back({top, cancel});
     for (ActiveLiveWait* wait : LiveWaits())
-        if (wait->window == top) wait->giveUp();
+        if (wait->window == top) EndWait(*wait);
+}
+
+// The wait window's Cancel, Escape or close.
+void GiveUpShownWait(ActiveLiveWait& wait) {
+    if (wait.window)
+        GiveUp(wait.window, true);
+    else
+        EndWait(wait);
+}
+
+// The main window's close: every wait ends, and the window closes after them.
+void GiveUpEveryWait(QWidget* closing) {
+    auto& pending = HandBacks();
+    if (std::none_of(pending.begin(), pending.end(), [&](const HandBack& h) { return h.window == closing; }))
+        pending.push_back({closing, false, true});
+    const std::vector<ActiveLiveWait*> waits = LiveWaits();
+    for (ActiveLiveWait* wait : waits)
+        if (std::find(LiveWaits().begin(), LiveWaits().end(), wait) != LiveWaits().end())
+            GiveUpShownWait(*wait);
+}
+
+// The window a shortcut belongs to: its own parent, or the first widget of its action.
+QWidget* ShortcutWindow(QObject* target) {
+    if (auto* shortcut = qobject_cast<QShortcut*>(target)) {
+        auto* parent = qobject_cast<QWidget*>(shortcut->parent());
+        return parent != nullptr ? parent->window() : nullptr;
+    }
+    if (auto* action = qobject_cast<QAction*>(target))
+        for (QObject* object : action->associatedObjects())
+            if (auto* widget = qobject_cast<QWidget*>(object)) return widget->window();
+    return nullptr;
 }
 
 bool IsInput(QEvent::Type type) {
@@ -122,8 +196,19 @@ public:
         auto* widget = qobject_cast<QWidget*>(target);
         if (type == QEvent::Close) {
             if (widget == nullptr || !widget->isWindow()) return false;
+            if (ActiveLiveWait* shown = WaitShownBy(widget)) {
+                event->ignore();
+                GiveUpShownWait(*shown);
+                return true;
+            }
             if (!IsWaiting(widget)) {
-                if (!event->spontaneous()) return false;
+                // Leaving the program: its waits end first.
+                if (qobject_cast<QMainWindow*>(widget) != nullptr) {
+                    event->ignore();
+                    GiveUpEveryWait(widget);
+                    return true;
+                }
+                if (!event->spontaneous() || !OwnedByWaiting(widget)) return false;
                 event->ignore();
                 return true;
             }
@@ -134,9 +219,18 @@ public:
         if (!IsInput(type)) return false;
         // Input reaches a widget through its platform window first.
         if (widget == nullptr && type != QEvent::Shortcut) return false;
+        QWidget* top = widget != nullptr ? widget->window() : ShortcutWindow(target);
+        if (top == nullptr) return true;
+        if (ActiveLiveWait* shown = WaitShownBy(top)) {
+            if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                GiveUpShownWait(*shown);
+                return true;
+            }
+            return false;  // its Cancel button clicks as any
+        }
+        // Other windows take their input; the waiting one and those it owns only the give-up.
+        if (!IsWaiting(top)) return OwnedByWaiting(top);
         if (widget == nullptr) return true;
-        QWidget* top = widget->window();
-        if (!IsWaiting(top)) return true;
         QWidget* cancel = CancelControlOf(top);
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             GiveUp(top, cancel != nullptr);
@@ -160,28 +254,74 @@ public:
     }
 };
 
-void HandBackLater(QWidget* top) {
-    auto& pending = HandBacks();
-    auto found =
-        std::find_if(pending.begin(), pending.end(), [&](const HandBack& h) { return h.window == top; });
-    if (found == pending.end()) return;
-    HandBack back = *found;
-    pending.erase(found);
+void GiveBack(const HandBack& back) {
     // From the event loop, once the page's code has unwound.
-    QTimer::singleShot(0, top, [back] {
+    QTimer::singleShot(0, back.window, [back] {
         if (!back.window) return;
         back.window->setProperty(kGivenUpProperty, QVariant());
         if (!back.window->isVisible()) return;
+        const int cancelId = CancelIdOf(back.window);
         if (!back.cancel) {
             back.window->close();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(back.window, kIdCancel))) {
+        } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(back.window, cancelId))) {
             button->click();
         } else if (auto* window = dynamic_cast<WndBase*>(back.window.data())) {
-            window->SendCommand(kIdCancel, kClicked);
+            window->SendCommand(cancelId, kClicked);
         } else {
             back.window->close();
         }
     });
+}
+
+// Hands back what waits no more: a window's own once its waits have ended, the
+// main window's close once no wait is left.
+void HandBackWhatIsDone() {
+    auto& pending = HandBacks();
+    const bool noneLeft = LiveWaits().empty();
+    for (size_t i = 0; i < pending.size();) {
+        const HandBack back = pending[i];
+        const bool done = back.window == nullptr || (back.afterAll ? noneLeft : !IsWaiting(back.window));
+        if (!done) {
+            ++i;
+            continue;
+        }
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        if (back.window) GiveBack(back);
+    }
+}
+
+// Where the user asked: the waiting window's owner, else the active window.
+QWidget* OwnerFor(QWidget* waiting) {
+    if (waiting != nullptr && waiting->parentWidget() != nullptr) return waiting->parentWidget()->window();
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr && WaitShownBy(active) == nullptr ? active : nullptr;
+}
+
+// The small window a wait shows while its own window is not on the screen.
+QWidget* MakeWaitWindow(QWidget* owner, ActiveLiveWait* wait) {
+    auto* window = new QWidget(
+        owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setWindowTitle(QStringLiteral("Please wait"));
+    auto* rows = new QVBoxLayout(window);
+    rows->addWidget(new QLabel(QStringLiteral("Waiting for the device to answer..."), window));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), window);
+    SetControlId(cancel, kIdCancel);
+    rows->addWidget(cancel, 0, Qt::AlignRight);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
+    QObject::connect(cancel, &QPushButton::clicked, window, [wait] {
+        if (std::find(LiveWaits().begin(), LiveWaits().end(), wait) != LiveWaits().end())
+            GiveUpShownWait(*wait);
+    });
+    // Its title shows whole under a window manager, as every dialog's does.
+    FitToCaption(window);
+    window->adjustSize();
+    QRect area;
+    if (owner != nullptr && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (!area.isEmpty()) window->move(area.center() - window->rect().center());
+    return window;
 }
 
 QWidget* WaitingWindow(QWidget* window);
@@ -191,7 +331,8 @@ QWidget* WaitingWindow(QWidget* window);
 class LiveWaitScope {
 public:
     LiveWaitScope(QWidget* window, std::function<void()> giveUp)
-        : wait_{WaitingWindow(window), std::move(giveUp)} {
+        : wait_{WaitingWindow(window), std::move(giveUp), {}, {}, false} {
+        wait_.owner = OwnerFor(wait_.window);
         if (LiveWaits().empty()) qApp->installEventFilter(&Filter());
         LiveWaits().push_back(&wait_);
         busy_.setSingleShot(true);
@@ -200,6 +341,14 @@ public:
             busyShown_ = true;
         });
         busy_.start(kBusyCursorDelay);
+        // A window still being opened, or none: the user gets a Cancel of the wait's own.
+        waitShows_.setSingleShot(true);
+        QObject::connect(&waitShows_, &QTimer::timeout, [this] {
+            if (wait_.givenUp || (wait_.window && wait_.window->isVisible())) return;
+            wait_.waitWindow = MakeWaitWindow(wait_.owner, &wait_);
+            wait_.waitWindow->show();
+        });
+        waitShows_.start(kWaitWindowDelay);
         // Inside a posted event's delivery (a queued call) the loop is woken only by
         // what is posted from now on: what was posted before, such as the window's
         // first update, would wait for that, and no repaint follows until it is done.
@@ -207,6 +356,8 @@ public:
     }
     ~LiveWaitScope() {
         busy_.stop();
+        waitShows_.stop();
+        delete wait_.waitWindow.data();
         if (busyShown_) QApplication::restoreOverrideCursor();
         auto& waits = LiveWaits();
         waits.erase(std::remove(waits.begin(), waits.end(), &wait_), waits.end());
@@ -216,7 +367,11 @@ public:
             for (HeldRelease& release : std::exchange(HeldReleases(), {}))
                 if (release.target) QCoreApplication::postEvent(release.target, release.event.release());
         }
-        if (wait_.window && !IsWaiting(wait_.window)) HandBackLater(wait_.window);
+        HandBackWhatIsDone();
+    }
+    void HideWaitWindow() {
+        waitShows_.stop();
+        if (wait_.waitWindow) wait_.waitWindow->hide();
     }
     LiveWaitScope(const LiveWaitScope&) = delete;
     LiveWaitScope& operator=(const LiveWaitScope&) = delete;
@@ -229,6 +384,7 @@ private:
 
     ActiveLiveWait wait_;
     QTimer busy_;
+    QTimer waitShows_;
     bool busyShown_ = false;
 };
 
@@ -241,9 +397,17 @@ QWidget* WaitingWindow(QWidget* window) {
     return modal->isAncestorOf(top) ? top : modal;
 }
 
-std::mutex& SerialRequests() {
-    static std::mutex serial;
+std::timed_mutex& SerialRequests() {
+    static std::timed_mutex serial;
     return serial;
+}
+
+// The turn of a request: false when it was given up before its turn came (a
+// nested wait whose window closed while another window's request ran on).
+bool AwaitTurn(const platform::net::Cancellation& cancellation) {
+    while (!SerialRequests().try_lock_for(std::chrono::milliseconds(20)))
+        if (cancellation.Cancelled()) return false;
+    return true;
 }
 
 bool OnGuiThread() {
@@ -254,7 +418,19 @@ bool OnGuiThread() {
 
 bool WaitGivenUp(const QWidget* window) {
     const QWidget* top = WaitingWindow(const_cast<QWidget*>(window));
-    return top != nullptr && top->property(kGivenUpProperty).toBool();
+    return top != nullptr &&
+           (top->property(kGivenUpProperty).toBool() || top->property(kOpeningGivenUpProperty).toBool());
+}
+
+void SetWaitCancelControl(QWidget* window, int controlId) {
+    if (window != nullptr) window->setProperty(kCancelControlProperty, controlId);
+}
+
+bool TakeOpeningGivenUp(QWidget* window) {
+    if (window == nullptr || !window->property(kOpeningGivenUpProperty).toBool()) return false;
+    window->setProperty(kOpeningGivenUpProperty, QVariant());
+    window->setProperty(kGivenUpProperty, QVariant());
+    return true;
 }
 
 bool WaitLive(QWidget* window, const std::function<void()>& request) {
@@ -276,15 +452,22 @@ bool WaitLive(QWidget* window, const std::function<void()>& request, const std::
             if (giveUp) giveUp();
         });
         std::thread worker([&] {
-            {
-                // One at a time and in the order asked, as on the GUI thread:
-                // a timer's request waits for the one in progress.
-                std::lock_guard<std::mutex> serial(SerialRequests());
+            // One at a time and in the order asked, as on the GUI thread:
+            // a timer's request waits for the one in progress.
+            if (AwaitTurn(*cancellation)) {
+                std::lock_guard<std::timed_mutex> serial(SerialRequests(), std::adopt_lock);
                 platform::net::CancelScope cancelScope(cancellation);
                 request();
             }
             done.store(true);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop,
+                [&] {
+                    // A wait nested above this one may hold the loop a while: the wait window goes now.
+                    scope.HideWaitWindow();
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
         });
         while (!done.load())
             loop.exec();

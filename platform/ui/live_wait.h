@@ -2,10 +2,19 @@
 // Waiting on the network from the GUI thread without freezing the windows.
 //
 // A request runs on a worker thread while the GUI thread waits for it in a
-// local loop: every window keeps painting and its timers keep running, but no
-// input reaches any window (so nothing re-enters the page that waits), except
-// the waiting window's Cancel button (control id kIdCancel), Escape and its
-// close. After kBusyCursorDelay the busy cursor shows.
+// local loop: every window keeps painting and its timers keep running. No
+// input reaches the waiting window or the windows it owns (so nothing
+// re-enters the page that waits), except its Cancel button (control id
+// kIdCancel, or the one SetWaitCancelControl names), Escape and its close;
+// other windows, the main window among them, take their input as usual.
+// After kBusyCursorDelay the busy cursor shows.
+//
+// A window that asks its device before it shows, and a wait without a window
+// (a device command of the main window), wait behind a small window of their
+// own that shows after kWaitWindowDelay with a Cancel: its Cancel, Escape or
+// close give the wait up, and an opening given up shows nothing
+// (TakeOpeningGivenUp). Closing the main window gives every wait up and
+// closes it once they have unwound.
 //
 // Cancel or close gives the request up: its sockets are shut (see
 // platform/net/cancel.h), so it ends at once, failed, and its reply is never
@@ -24,6 +33,7 @@
 namespace ui {
 
 constexpr std::chrono::milliseconds kBusyCursorDelay{300};
+constexpr std::chrono::milliseconds kWaitWindowDelay{150};
 
 // Runs request on a worker thread as above. The modal window in front, when
 // there is one, is the one that waits (and may be given up), else window's. True when it ran to its end;
@@ -53,5 +63,13 @@ bool SleepLive(QWidget* window, std::chrono::milliseconds pause);
 
 // True while window (or the window it is in) is given up.
 bool WaitGivenUp(const QWidget* window);
+
+// The control whose click gives window's waits up (and is handed back), when
+// it is not kIdCancel: the setup windows' reload button.
+void SetWaitCancelControl(QWidget* window, int controlId);
+
+// For a window that asked its device before it was shown: true, once, when the
+// user gave such a wait up; its opening then ends without showing it.
+bool TakeOpeningGivenUp(QWidget* window);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/net/cancel.h"
 #include "platform/ui/live_wait.h"
 #include "plugin/framework/live_window_target.h"
 #include "plugin/framework/main_dialog.h"
@@ -151,19 +152,23 @@ int LivePreview::Show(int baseResult) {
 
 int LivePreview::Connect(LiveConnectInfo& info) const {
     void* session = page_.Owner()->LiveSession();
+    const int channel = info.channel;
     // Each attempt may wait out the stream library's time-outs: the window paints meanwhile.
-    return ui::WaitLiveFor(
+    // Its sockets are the library's own, so a close ends the attempt by disconnecting the
+    // channel, and no further attempt starts.
+    int result = 0;
+    const bool ran = ui::WaitLive(
         &page_,
         [&] {
             const auto first = liveCalls->now();
-            int result = 0;
             for (int attempt = 0; attempt < kConnectAttempts && result != 1; ++attempt) {
+                if (platform::net::CancelRequested()) break;
                 if (attempt > 0 && liveCalls->now() - first >= kConnectBudget) break;
                 result = liveCalls->connectEx2(session, &info);
             }
-            return result;
         },
-        0);
+        [session, channel] { liveCalls->disconnect(session, channel); });
+    return ran ? result : 0;
 }
 
 void LivePreview::Hide() {

@@ -50,6 +50,8 @@ CMainDialog::CMainDialog(std::span<const PageClass> pages)
 
 CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages)
     : ui::Dialog(std::move(tpl)), pages_(pages) {
+    // Its Cancel reloads the page; pressed while the window waits, it gives the wait up first.
+    ui::SetWaitCancelControl(this, kIdCancel);
     Bind(kIdSave, ui::kClicked, [this] {
         if (current_) current_->SaveSetup();
     });

@@ -7,6 +7,8 @@
 #include "tests/streaming/peer_support.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/process.h"
+#include "tests/support/silent_host.h"
+#include "tests/support/wait_until.h"
 #include "tests/video/media_clips.h"
 
 #include <QCoreApplication>
@@ -164,6 +166,38 @@ TEST_F(LivePreviewStream, TheMotionPageDrawsTheEventBoxesOfTheEventStream) {
     const std::string request = testsupport::ReadFile(dir.File("conn-1.bin"));
     EXPECT_NE(request.find("/stream/event_stream.php?ch=1&strm=1&motion=1 HTTP/1.1\r\n"), std::string::npos)
         << request;
+}
+
+// A stream port that takes the connection and never answers: closing the
+// window while the picture connects gives the connect up at once, with no
+// further attempt, instead of after each attempt's reply time-out.
+TEST_F(LivePreviewStream, ClosingTheWindowWhileThePictureConnectsToASilentPortGivesTheConnectUp) {
+    testsupport::SilentPeer port;
+    ASSERT_NE(port.Port(), 0);
+    std::vector<std::string> events;
+    QTimer watch;
+    // The privacy-mask page's picture: a blocking connect, tried again after each failure.
+    PreviewPage* page = OpenPage(PreviewStyle{}, port.Port(), [&](setup::CMainDialog& dialog) {
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (port.Accepted() == 0) return;
+            watch.stop();
+            events.push_back("stream port took the connection");
+            dialog.close();
+            events.push_back("window closed");
+        });
+        watch.start(10);
+    });
+    events.push_back("connect ended");
+    watch.stop();
+    EXPECT_EQ(events, (std::vector<std::string>{"stream port took the connection", "window closed",
+                                                "connect ended"}));
+    if (page != nullptr) {
+        EXPECT_FALSE(PictureShown(*page));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return !Dialog().isVisible(); })) << "the close never reached the window";
+    EXPECT_EQ(port.Accepted(), 1) << "the picture tried again after the close";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return port.Open() == 0; }))
+        << "the stream's connection stayed open";
 }
 
 }  // namespace live_preview_stream_test

@@ -2,14 +2,20 @@
 // painting while a page loads or the PTZ pop-up sends a command, and closing it
 // gives the request up at once.
 
+#include "platform/ui/live_wait.h"
 #include "plugin/ostrel/ptz_control_dlg.h"
 #include "tests/plugin_framework/silent_request.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/support/silent_host.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace silent_device_test {
 
@@ -44,6 +50,38 @@ TEST_F(OstrelSilentDevice, APopUpCommandPaintsOnAndClosingTheWindowGivesItUpAtOn
     setuptest::ExpectLiveWhileSilent(
         Dialog(), [&] { QTest::mousePress(up, Qt::LeftButton, {}, up->rect().center()); },
         std::chrono::seconds(5));
+}
+
+// The window's Cancel reloads its page; pressed while the pop-up's command
+// waits on a silent dome, it gives the command up first, as Escape would.
+TEST_F(OstrelSilentDevice, TheWindowsCancelGivesThePopUpsCommandUpAndThenReloadsThePage) {
+    testsupport::SilentListener dome;
+    ASSERT_NE(dome.Port(), 0);
+    ASSERT_TRUE(Open(setuptest::OstrelSpec()));
+    Dialog().Connection().httpPort = dome.Port();
+    Ostrel().ShowPTZControl(1, 18);
+    ostrel::CPTZControlDlg* popup = Ostrel().PtzControl();
+    ASSERT_NE(popup, nullptr);
+    QWidget* up = popup->GetDlgItem(ostrel::CPTZControlDlg::kIdUp);
+    QWidget* cancel = Dialog().GetDlgItem(setup::CMainDialog::kIdCancel);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    std::vector<std::string> events;
+    bool busyMeanwhile = false;
+    QTimer::singleShot(ui::kBusyCursorDelay + std::chrono::milliseconds(200), [&] {
+        busyMeanwhile = QApplication::overrideCursor() != nullptr;
+        events.push_back("Cancel");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    QTest::mousePress(up, Qt::LeftButton, {}, up->rect().center());
+    events.push_back("command ended");
+    const bool givenUp = ui::WaitGivenUp(&Dialog());
+    EXPECT_EQ(events, (std::vector<std::string>{"Cancel", "command ended"}));
+    EXPECT_TRUE(givenUp) << "the command ended by its own bound, not by the Cancel";
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !ui::WaitGivenUp(&Dialog()); }));
+    EXPECT_TRUE(Dialog().isVisible()) << "Cancel reloads the page; it does not close the window";
 }
 
 }  // namespace silent_device_test

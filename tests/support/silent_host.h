@@ -3,15 +3,20 @@
 // bound: an address in a namespace of our own that drops every packet to it.
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/netns.h"
 
@@ -67,6 +72,71 @@ public:
 private:
     int fd_ = -1;
     uint16_t port_ = 0;
+};
+
+// A device on a loopback port that takes every connection, reads what it is
+// sent and never answers, noting when the other side closes a connection:
+// the tests see that a given-up request closed its sockets.
+class SilentPeer {
+public:
+    SilentPeer() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd_, 16) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SilentPeer() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    SilentPeer(const SilentPeer&) = delete;
+    SilentPeer& operator=(const SilentPeer&) = delete;
+    uint16_t Port() const { return port_; }  // 0 when it could not listen
+    int Accepted() const { return accepted_.load(); }
+    // Connections taken and not yet closed by the other side.
+    int Open() const { return accepted_.load() - closed_.load(); }
+
+private:
+    void Run() {
+        std::vector<int> connections;
+        while (!stop_.load()) {
+            std::vector<pollfd> watched{{fd_, POLLIN, 0}};
+            for (int c : connections)
+                watched.push_back({c, POLLIN, 0});
+            if (poll(watched.data(), watched.size(), 20) <= 0) continue;
+            if (watched[0].revents & POLLIN) {
+                const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0) {
+                    connections.push_back(c);
+                    accepted_.fetch_add(1);
+                }
+            }
+            for (size_t i = 1; i < watched.size(); ++i) {
+                if (watched[i].revents == 0) continue;
+                char bytes[4096];
+                if (recv(watched[i].fd, bytes, sizeof bytes, 0) > 0) continue;
+                close(watched[i].fd);
+                connections.erase(std::find(connections.begin(), connections.end(), watched[i].fd));
+                closed_.fetch_add(1);
+            }
+        }
+        for (int c : connections)
+            close(c);
+    }
+
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::atomic<int> closed_{0};
 };
 
 // The system's own connect wait is about two minutes; a bound is kept when the

@@ -21,7 +21,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompts.h"
 #include "tests/support/silent_host.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/gui_test.h"
+#include "tests/ui/opening_check.h"
 
 namespace live_wait_test {
 
@@ -284,6 +286,142 @@ TEST_F(LiveWaitTest, AFixedPauseIsSpentPaintingAndEndsWhenTheWindowCloses) {
     ASSERT_TRUE(guitest::PumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(window.cancels, 1);
     EXPECT_FALSE(ui::WaitGivenUp(&window));
+}
+
+// A window that asks its device as it opens, before it shows, as the setup
+// windows do: a failed ask tells the user and ends the window.
+class OpeningWindow : public ui::Dialog {
+public:
+    OpeningWindow() : ui::Dialog(Window()) {}
+    std::function<int()> request;
+    int result = 0;
+    int shows = 0;
+
+protected:
+    bool OnInitDialog() override {
+        result = ui::WaitLiveFor(this, request, -100);
+        if (result <= 0) {
+            ui::MessageBox(this, QStringLiteral("The device does not answer."), QString(), 0x10);
+            EndDialog(ui::kIdCancel);
+        }
+        return false;
+    }
+    void showEvent(QShowEvent* event) override {
+        ++shows;
+        ui::Dialog::showEvent(event);
+    }
+};
+
+TEST_F(LiveWaitTest, AnOpeningThatWaitsShowsAWaitWindowBesideAUsableMainWindowAndItsGiveUpOpensNothing) {
+    for (guitest::GiveUpBy by :
+         {guitest::GiveUpBy::kCancel, guitest::GiveUpBy::kEscape, guitest::GiveUpBy::kClose}) {
+        SCOPED_TRACE(guitest::GiveUpName(by));
+        testsupport::SilentPeer device;
+        ASSERT_NE(device.Port(), 0);
+        prompts_.boxes = 0;
+        OpeningWindow window;
+        const uint16_t port = device.Port();
+        window.request = [port] { return AskSilentDevice(port); };
+        int ended = 0;
+        const auto events = guitest::CheckOpening(
+            by, [&] { ended = window.DoModal(); }, [&] { return device.Accepted() == 0; });
+        EXPECT_EQ(events, guitest::OpeningGivenUp());
+        EXPECT_EQ(ended, ui::kIdCancel);
+        EXPECT_EQ(window.result, -100) << "a given-up request answers as failed";
+        EXPECT_EQ(window.shows, 0) << "the window of a given-up opening showed";
+        EXPECT_EQ(prompts_.boxes, 0) << "a given-up opening still asked the user";
+        EXPECT_EQ(guitest::ShownWaitWindow(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return device.Accepted() == 1 && device.Open() == 0; }))
+            << "the device's connection stayed open";
+        EXPECT_FALSE(ui::WaitGivenUp(&window));
+
+        // The next opening of the same window asks again and shows.
+        window.request = [] { return 1; };
+        guitest::WhenModal([&](QWidget*) { window.EndDialog(ui::kIdOk); });
+        EXPECT_EQ(window.DoModal(), ui::kIdOk);
+        EXPECT_EQ(window.shows, 1);
+    }
+}
+
+TEST_F(LiveWaitTest, AWaitWithoutAWindowShowsAWaitWindowWhoseCancelEndsIt) {
+    testsupport::SilentPeer device;
+    ASSERT_NE(device.Port(), 0);
+    const uint16_t port = device.Port();
+    bool ran = true;
+    const auto events = guitest::CheckOpening(
+        guitest::GiveUpBy::kCancel, [&] { ran = ui::WaitLive(nullptr, [port] { AskSilentDevice(port); }); });
+    EXPECT_EQ(events, guitest::OpeningGivenUp());
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return device.Open() == 0; }));
+}
+
+TEST_F(LiveWaitTest, AQuickRequestShowsNoWaitWindow) {
+    OpeningWindow window;
+    window.request = [] { return 7; };
+    bool waitWindow = false;
+    guitest::WhenModal([&](QWidget*) {
+        waitWindow = guitest::ShownWaitWindow() != nullptr;
+        window.EndDialog(ui::kIdOk);
+    });
+    EXPECT_EQ(window.DoModal(), ui::kIdOk);
+    EXPECT_EQ(window.result, 7);
+    EXPECT_FALSE(waitWindow);
+}
+
+TEST_F(LiveWaitTest, ClosingTheMainWindowGivesEveryWaitUpAndClosesItAfterThem) {
+    testsupport::SilentPeer device;
+    ASSERT_NE(device.Port(), 0);
+    std::vector<std::string> events;
+    guitest::MainWindowStandIn main(events);
+    DeviceWindow window;
+    const uint16_t port = device.Port();
+    window.request = [port] { return AskSilentDevice(port); };
+    window.Create();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTimer::singleShot(milliseconds(300), [&] {
+        main.Window().close();
+        events.push_back("main window closed");
+    });
+    window.Item<QPushButton>(kIdQuery)->click();
+    events.push_back("wait ended");
+    ASSERT_TRUE(window.waited);
+    EXPECT_EQ(window.result, -100);
+    EXPECT_EQ(prompts_.boxes, 0);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !main.Window().isVisible(); }))
+        << "the main window never closed";
+    EXPECT_EQ(events, (std::vector<std::string>{"main window closed", "wait ended"}));
+}
+
+// The setup windows' Cancel has an id of its own and reloads the page.
+TEST_F(LiveWaitTest, AWindowsNamedCancelControlGivesItsWaitUpAndIsClickedAfterwards) {
+    testsupport::SilentPeer device;
+    ASSERT_NE(device.Port(), 0);
+    constexpr int kIdReload = 2147;
+    DeviceWindow window;
+    int reloads = 0;
+    window.Bind(kIdReload, ui::kClicked, [&] { ++reloads; });
+    ui::SetWaitCancelControl(&window, kIdReload);
+    const uint16_t port = device.Port();
+    window.request = [port] { return AskSilentDevice(port); };
+    window.Create();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* reload =
+        window.CreateControl({kIdReload, Ctl::Button, QStringLiteral("Reload"), {4, 50, 40, 14}});
+    ASSERT_NE(reload, nullptr);
+    reload->show();
+    int reloadsDuringWait = -1;
+    QTimer::singleShot(milliseconds(300), [&] {
+        QTest::mouseClick(qobject_cast<QPushButton*>(reload), Qt::LeftButton);
+        reloadsDuringWait = reloads;
+    });
+    window.Item<QPushButton>(kIdQuery)->click();
+    EXPECT_EQ(window.result, -100) << "the named Cancel did not give the wait up";
+    EXPECT_EQ(reloadsDuringWait, 0) << "the click reached the window during the wait";
+    ASSERT_TRUE(guitest::PumpUntil([&] { return reloads == 1; })) << "the Cancel was not handed back";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.cancels, 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return device.Open() == 0; }));
 }
 
 }  // namespace live_wait_test

@@ -1,9 +1,11 @@
 // A device that takes the connection and never answers: the viewer window
-// shows and keeps painting while it asks for the device's streams, and its
-// close gives the request up at once.
+// shows and keeps painting while it asks for the device's streams, the main
+// window takes a click meanwhile, and the viewer's close gives the request up
+// at once.
 
 #include "tests/support/paint_watch.h"
 #include "tests/support/silent_host.h"
+#include "tests/ui/opening_check.h"
 #include "tests/viewer/viewer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace silent_device_test {
 
@@ -43,6 +46,8 @@ TEST(ViewerSilentDevice, AskingPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
         settings.password = "secret";
         settings.mode = c.mode;
         settings.modelListFile = std::wstring(models.begin(), models.end());
+        std::vector<std::string> events;
+        guitest::MainWindowStandIn main(events);
         auto window = std::make_unique<QuickViewer>(settings, viewertest::RecordingLive());
 
         testsupport::PaintWatch watch(window.get());
@@ -52,7 +57,9 @@ TEST(ViewerSilentDevice, AskingPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
         // while the first window of a busy process can take longer to show than the wait lasts.
         bool soughtAtClose = true;
         watch.GiveUpAfter(std::chrono::milliseconds(1500), [&] {
+            QTest::mouseClick(main.Button(), Qt::LeftButton);
             soughtAtClose = window->StreamsSought();
+            events.push_back("viewer closed");
             window->close();
         });
         ASSERT_TRUE(guitest::PumpUntil([&] { return window->StreamsSought(); })) << "the request never ended";
@@ -60,6 +67,8 @@ TEST(ViewerSilentDevice, AskingPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
 
         ASSERT_NE(watch.gaveUp, std::chrono::steady_clock::time_point{}) << "the request ended on its own";
         EXPECT_FALSE(soughtAtClose) << "the request ended before the window was closed";
+        EXPECT_EQ(events, (std::vector<std::string>{"main window click", "viewer closed"}))
+            << "the main window took no input while the viewer waited";
         EXPECT_GE(watch.paintsBefore, 0);
         EXPECT_GT(watch.paintsAtGiveUp, watch.paintsBefore) << "the window stopped painting while it waited";
         EXPECT_LT(ended - watch.gaveUp, std::chrono::seconds(3))

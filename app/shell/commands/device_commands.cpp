@@ -14,6 +14,7 @@
 #include "app/shell/dialogs/model_list_update_dlg.h"
 #include "app/shell/dialogs/task_message_box.h"
 #include "common/text.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 
 namespace corvexa {
@@ -64,6 +65,20 @@ bool Confirm(const DeviceCommandContext& context, const QString& question, const
     return true;
 }
 
+// The devices are asked on a worker behind a wait window with a Cancel, while
+// the main window stays usable; a Cancel sends nothing more.
+devices::MaintenanceOutcome SendMaintenanceLive(const DeviceCommandContext& context,
+                                                const devices::DeviceList& targets, int code,
+                                                const std::string& user, const std::string& password,
+                                                devices::MaintenanceRoute route) {
+    devices::MaintenanceOutcome outcome;
+    ui::WaitLive(nullptr, [&] {
+        outcome = devices::SendMaintenance(context.discovery, context.ctrler, targets, code, user, password,
+                                           route, context.loginTimeoutMs);
+    });
+    return outcome;
+}
+
 }  // namespace
 
 int MaintenanceCodeOf(MaintenanceKind kind) {
@@ -91,9 +106,8 @@ devices::MaintenanceOutcome RunMaintenanceCommand(MaintenanceKind kind, const de
                                QString::fromStdWString(selected.front().GetActiveAddress()));
     std::string user, password;
     if (!Confirm(context, question, LangText(context, texts.section, u"MainMSG"), user, password)) return {};
-    return devices::SendMaintenance(context.discovery, context.ctrler, selected, MaintenanceCodeOf(kind),
-                                    user, password, devices::MaintenanceRoute::kByDeviceKind,
-                                    context.loginTimeoutMs);
+    return SendMaintenanceLive(context, selected, MaintenanceCodeOf(kind), user, password,
+                               devices::MaintenanceRoute::kByDeviceKind);
 }
 
 devices::MaintenanceOutcome RunNodeMaintenanceCommand(MaintenanceKind kind, TreeNodeKind node,
@@ -107,8 +121,7 @@ devices::MaintenanceOutcome RunNodeMaintenanceCommand(MaintenanceKind kind, Tree
     if (!Confirm(context, question, LangText(context, texts.section, u"MainMSG"), user, password)) return {};
     const auto route =
         node == TreeNodeKind::kModel ? devices::MaintenanceRoute::kByMac : devices::MaintenanceRoute::kOnvif;
-    return devices::SendMaintenance(context.discovery, context.ctrler, children, MaintenanceCodeOf(kind),
-                                    user, password, route, context.loginTimeoutMs);
+    return SendMaintenanceLive(context, children, MaintenanceCodeOf(kind), user, password, route);
 }
 
 bool RunAssignIpCommand(const devices::DeviceList& selected, const DeviceCommandContext& context,

@@ -8,9 +8,28 @@
 
 namespace corvexa {
 
+namespace {
+
+// A device command whose window is still opening, or whose devices are still
+// being asked, while the main window takes input: a second one waits its end.
+bool& DeviceCommandRunning() {
+    static bool running = false;
+    return running;
+}
+
+class DeviceCommandScope {
+public:
+    DeviceCommandScope() { DeviceCommandRunning() = true; }
+    ~DeviceCommandScope() { DeviceCommandRunning() = false; }
+    DeviceCommandScope(const DeviceCommandScope&) = delete;
+    DeviceCommandScope& operator=(const DeviceCommandScope&) = delete;
+};
+
+}  // namespace
+
 int DeviceViewCommandSet::TrackListMenu(const devices::DeviceList& selected, const CLangIni* lang,
                                         QWidget* parent, const QPoint& globalPos) {
-    if (selected.empty()) return 0;
+    if (selected.empty() || DeviceCommandRunning()) return 0;
     const std::vector<int> commands =
         selected.size() == 1 ? DeviceMenuCommands(selected.front()) : MultiDeviceMenuCommands(selected);
     return TrackDeviceMenu(commands, selected, lang, parent, globalPos);
@@ -18,6 +37,8 @@ int DeviceViewCommandSet::TrackListMenu(const devices::DeviceList& selected, con
 
 bool DeviceViewCommandSet::RunListCommand(CChildView& view, int id, const CLangIni* lang) {
     if (!IsDeviceMenuCommand(id)) return false;
+    if (DeviceCommandRunning()) return true;
+    DeviceCommandScope running;
     devices::DeviceList selected;
     view.GetSelectedDevices(selected);
     DeviceMenuContext context;
@@ -43,6 +64,8 @@ std::unique_ptr<QMenu> DeviceViewCommandSet::OnvifNodeMenu(const QTreeWidgetItem
 
 bool DeviceViewCommandSet::RunNodeCommand(DeviceTreeView& view, int id, const CLangIni* lang) {
     if (!IsTreeNodeCommand(id)) return false;
+    if (DeviceCommandRunning()) return true;
+    DeviceCommandScope running;
     RunTreeNodeCommand(view, id, lang);
     return true;
 }
