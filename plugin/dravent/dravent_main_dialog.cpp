@@ -122,7 +122,11 @@ QIcon DraventMainDialog::TreeIcon() const {
 void DraventMainDialog::ReloadShownPage() {
     auto* host = dynamic_cast<setup::CBaseTabDialog*>(CurrentPage());
     setup::CSetupInterface* page = host ? host->SelectedPage() : CurrentPage();
-    if (page && !page->LoadSetup()) ShowLoadFailure(*page);
+    if (!page) return;
+    if (page->LoadSetup())
+        NoteShownValues();
+    else
+        ShowLoadFailure(*page);
 }
 
 }  // namespace dravent

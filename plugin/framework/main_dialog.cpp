@@ -3,10 +3,22 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
+#include "plugin/framework/device_clock.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/popup_message.h"
 #include "streaming/marlock/marlock.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <string>
@@ -17,6 +29,59 @@ namespace {
 
 std::wstring Wide(const QString& text) {
     return text.toStdWString();
+}
+
+// The rows of a list or table as shown: each cell's text and tick.
+QString ItemViewValue(const QAbstractItemView& view) {
+    QString value;
+    const QAbstractItemModel* model = view.model();
+    if (!model) return value;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            value += cell.data().toString() + u'\x1f' + cell.data(Qt::CheckStateRole).toString() + u'\x1e';
+        }
+    return value;
+}
+
+// What the user can change on a page, control by control: texts, ticks,
+// picks, numbers, dates and list rows; a picker that follows a clock and
+// what the user cannot type into are left out.
+QStringList PageEditableValues(const QWidget& page) {
+    QStringList values;
+    for (const QWidget* control : page.findChildren<QWidget*>()) {
+        if (control->property(ClockPickers::kFollowsClock).toBool()) continue;
+        const QWidget* parent = control->parentWidget();
+        QString value;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+            // Spin boxes and combo boxes are read as a whole.
+            if (edit->isReadOnly() || qobject_cast<const QAbstractSpinBox*>(parent) ||
+                qobject_cast<const QComboBox*>(parent))
+                continue;
+            value = edit->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            if (!button->isCheckable()) continue;
+            value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
+            value = QString::number(combo->currentIndex()) + u':' + combo->currentText();
+        } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control)) {
+            value = spin->text();
+        } else if (const auto* slider = qobject_cast<const QSlider*>(control)) {
+            value = QString::number(slider->value());
+        } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) {
+            if (text->isReadOnly()) continue;
+            value = text->toPlainText();
+        } else if (const auto* rich = qobject_cast<const QTextEdit*>(control)) {
+            if (rich->isReadOnly()) continue;
+            value = rich->toPlainText();
+        } else if (const auto* view = qobject_cast<const QAbstractItemView*>(control)) {
+            value = ItemViewValue(*view);
+        } else {
+            continue;
+        }
+        values << QString::number(reinterpret_cast<quintptr>(control), 16) + u'=' + value;
+    }
+    return values;
 }
 
 }  // namespace
@@ -52,11 +117,13 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
     : ui::Dialog(std::move(tpl)), pages_(pages) {
     // Its Cancel reloads the page; pressed while the window waits, it gives the wait up first.
     ui::SetWaitCancelControl(this, kIdCancel);
+    // A save the device took (or turned down, which loads the page again) and
+    // a reload leave the page as the device holds it.
     Bind(kIdSave, ui::kClicked, [this] {
-        if (current_) current_->SaveSetup();
+        if (current_ && current_->SaveSetup()) NoteShownValues();
     });
     Bind(kIdCancel, ui::kClicked, [this] {
-        if (current_) current_->LoadSetup();
+        if (current_ && current_->LoadSetup()) NoteShownValues();
     });
     Bind(kIdApplyAll, ui::kClicked, [this] {
         if (current_) current_->ApplyAllSetup();
@@ -165,6 +232,35 @@ void CMainDialog::OnClose() {
     ui::Dialog::OnClose();
 }
 
+bool CMainDialog::PreTranslateKey(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) return false;
+    // Enter on a push button presses it.
+    const auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && button->isEnabled() && isAncestorOf(button)) return false;
+    if (!ShownPageEdited()) return false;
+    const int answer = ShowMessageBox(this, QStringLiteral("Message"), QString(),
+                                      QStringLiteral("The settings have changed. Close the window without "
+                                                     "saving them?"),
+                                      ui::kMbYesNo | ui::kMbIconQuestion);
+    return answer != ui::kIdYes;
+}
+
+void CMainDialog::NoteShownValues() {
+    // After the load or save in hand has filled the controls.
+    QTimer::singleShot(0, this, [this] {
+        notedPage_ = current_;
+        notedValues_ = current_ ? PageEditableValues(*current_) : QStringList();
+    });
+}
+
+bool CMainDialog::ShownPageEdited() const {
+    if (!current_) return false;
+    // A page never noted (its load is still in hand) holds nothing of the user's.
+    if (notedPage_ != current_) return false;
+    return PageEditableValues(*current_) != notedValues_;
+}
+
 std::intptr_t CMainDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
     if (msg == kCloseMessage) {
         EndDialog(ui::kIdCancel);
@@ -193,6 +289,8 @@ int CMainDialog::SendRequest(const QString& path, const std::optional<QString>& 
                                            Wide(connection_.password).c_str(), connection_.https, timeoutMs);
         },
         0);
+    // A page's load: its values are noted once it has filled its controls.
+    if (query && query->startsWith(QLatin1String("app=get"))) NoteShownValues();
     return done == 1 ? 1 : 0;
 }
 

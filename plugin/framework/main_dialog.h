@@ -13,7 +13,9 @@
 #include "plugin/protocol/keyed_thread_pool.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -139,6 +141,9 @@ protected:
     bool OnInitDialog() override;
     // The title bar's close: the live session and the pool end with the window.
     void OnClose() override;
+    // Enter that would end the window (the focus on the tree, not on a push
+    // button) first asks whether to drop the edits the shown page has not saved.
+    bool PreTranslateKey(QKeyEvent* event) override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // Steps of reading "/config.txt" that every build shares.
@@ -163,8 +168,15 @@ protected:
     void ClearPageTree();
     PageCreator FindPageClass(int templateId) const;
 
+    // The shown page's values as the device last gave or took them, noted once
+    // the load or save in hand has filled the controls (loads through
+    // SendRequest, showing a page or tab, Save and Cancel note them).
+    void NoteShownValues();
+
 private:
     void EndLiveSession();
+    // Whether the shown page holds edits since then.
+    bool ShownPageEdited() const;
 
     std::span<const PageClass> pages_;
     DeviceConnection connection_;
@@ -178,6 +190,8 @@ private:
     std::vector<std::unique_ptr<PageItem>> items_;
     DeviceSetupCallback callback_ = nullptr;
     int userWord_ = 0;
+    QPointer<QWidget> notedPage_;
+    QStringList notedValues_;
 };
 
 }  // namespace setup

@@ -1,5 +1,6 @@
 // The page tree of the setup window and the page factory behind it.
 
+#include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/main_dialog.h"
@@ -231,7 +232,12 @@ void CMainDialog::ShowPageById(PageItem* item) {
     ShowPopupMessage(QStringLiteral("Loading..."), 0);
     const QRect rect = PageRect();
     const bool buttons = !HidesSaveButtons(id);
-    if (!item->page) item->page = CreatePageFor(id);
+    if (!item->page) {
+        item->page = CreatePageFor(id);
+        // A tab shown loads itself, perhaps not through SendRequest.
+        if (auto* group = dynamic_cast<CBaseTabDialog*>(item->page); group && group->Tabs())
+            connect(group->Tabs(), &QTabBar::currentChanged, this, [this] { NoteShownValues(); });
+    }
     // An item without a page leaves the page shown before in place.
     if (item->page && item->page != current_) {
         if (current_) current_->HideSetup();
@@ -240,6 +246,7 @@ void CMainDialog::ShowPageById(PageItem* item) {
     ShowDlgItem(kIdSave, buttons);
     ShowDlgItem(kIdCancel, buttons);
     if (item->page) item->page->ShowSetup(rect);
+    NoteShownValues();
 }
 
 }  // namespace setup

@@ -145,6 +145,13 @@ QString RuleTime(const CSetupSystemDateTime& page, int hourId, int minuteId) {
     return QString::fromLatin1(text);
 }
 
+// "&dt=..&tm=.." of a clock, whatever the display formats.
+QString ClockPairs(const QDate& date, const QTime& time) {
+    return QStringLiteral("&dt=%1&tm=%2")
+        .arg(QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")),
+             QLocale::c().toString(time, QStringLiteral("HH:mm:ss")));
+}
+
 // The selected row of a format list, or -1.
 int SelectedRow(const QComboBox* list) {
     return ui::GetCurSel(list);
@@ -161,8 +168,8 @@ QString FormatDeviceTime(const QDateTime& time, int timeFormat) {
 }
 
 CSetupSystemDateTime::CSetupSystemDateTime(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, DateTimeTemplate(), owner),
-      deviceTime_(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC) {
+    : CSetupInterface(pageId, DateTimeTemplate(), owner) {
+    deviceClock_.Start(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
     Bind(kIdDstAuto, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDstUser, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDateFormat, ui::kSelChange,
@@ -174,6 +181,7 @@ CSetupSystemDateTime::CSetupSystemDateTime(int pageId, CMainDialog* owner)
 bool CSetupSystemDateTime::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     FillLists();
+    pickers_ = new ClockPickers(Item<QDateEdit>(kIdDatePicker), Item<QTimeEdit>(kIdTimePicker), this);
     ApplyDateFormat(0);
     ApplyTimeFormat(0);
     for (int id : {kIdStartWeek, kIdEndWeek, kIdStartDay, kIdEndDay, kIdDateFormat, kIdTimeFormat})
@@ -207,6 +215,7 @@ int CSetupSystemDateTime::LoadSetup() {
     if (!LoadReply(reply)) return 0;
     ShowCheck(kIdDstAuto, reply.Text("dst_enable"));
     const int mode = reply.Int("tsyncmode");
+    loadedMode_ = mode;
     CheckRadioButton(kIdManual, kIdNtp, mode >= 0 && mode <= 2 ? kIdManual + mode : 0);
     ShowDevicePosition(Item<QComboBox>(kIdTimeZone), reply.Text("tzone"));
     ShowCheck(kIdDstUser, reply.Text("dst_user_enable"));
@@ -216,13 +225,20 @@ int CSetupSystemDateTime::LoadSetup() {
     SetDlgItemText(kIdNtpServer, reply.Text("ntp_server"));
     ShowDeviceNumber(Item<QComboBox>(kIdNtpInterval), reply.Text("ntp_interval"));
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    clockReported_ = false;
     if (ReadThree(reply.Text("dt"), '-', year, month, day) &&
         ReadThree(reply.Text("tm"), ':', hour, minute, second)) {
         const QDateTime device(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
-        if (device.isValid()) deviceTime_ = device;
+        // One that is no time leaves the clock running where it was.
+        if (device.isValid()) {
+            deviceClock_.Start(device);
+            clockReported_ = true;
+        }
     }
+    loadedDate_ = reply.Has("dt") ? std::optional(reply.Text("dt")) : std::nullopt;
+    loadedTime_ = reply.Has("tm") ? std::optional(reply.Text("tm")) : std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
-    PickersFollowClock();
+    pickers_->Follow(PickersClock());
     SetDlgItemText(kIdComputerDate, FormatDeviceDate(now, 0));
     SetDlgItemText(kIdComputerTime, FormatDeviceTime(now, 0));
     EnableRule();
@@ -278,25 +294,32 @@ void CSetupSystemDateTime::OnTimer(int id) {
     const QDateTime now = QDateTime::currentDateTime();
     SetDlgItemText(kIdComputerDate, FormatDeviceDate(now, dateFormat_));
     SetDlgItemText(kIdComputerTime, FormatDeviceTime(now, timeFormat_));
-    if (PickersUntouched()) PickersFollowClock();
-    deviceTime_ = deviceTime_.addSecs(1);
-    SetDlgItemText(kIdDeviceDate, FormatDeviceDate(deviceTime_, dateFormat_));
-    SetDlgItemText(kIdDeviceTime, FormatDeviceTime(deviceTime_, timeFormat_));
+    deviceClock_.Tick();
+    const QDateTime device = deviceClock_.Now();
+    SetDlgItemText(kIdDeviceDate, FormatDeviceDate(device, dateFormat_));
+    SetDlgItemText(kIdDeviceTime, FormatDeviceTime(device, timeFormat_));
+    pickers_->Show(PickersClock());
 }
 
-QDateTime CSetupSystemDateTime::PickersTime() const {
-    return QDateTime(Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+QDateTime CSetupSystemDateTime::PickersClock() const {
+    return clockReported_ ? deviceClock_.Now() : QDateTime::currentDateTime();
 }
 
-void CSetupSystemDateTime::PickersFollowClock() {
+QString CSetupSystemDateTime::ManualClockQuery() const {
+    if (pickers_->Edited())
+        return ClockPairs(Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+    // Untouched, the device gets its own clock as it has run on, so it does not move.
+    if (clockReported_) {
+        const QDateTime now = deviceClock_.Now();
+        return ClockPairs(now.date(), now.time());
+    }
+    // A clock the device did not report as a time goes back as it came, while
+    // the device was set by hand already.
+    if (loadedMode_ == 0)
+        return (loadedDate_ ? QueryPair("dt", *loadedDate_) : QString()) +
+               (loadedTime_ ? QueryPair("tm", *loadedTime_) : QString());
     const QDateTime now = QDateTime::currentDateTime();
-    Item<QDateEdit>(kIdDatePicker)->setDate(now.date());
-    Item<QTimeEdit>(kIdTimePicker)->setTime(now.time());
-    pickersShown_ = PickersTime();
-}
-
-bool CSetupSystemDateTime::PickersUntouched() const {
-    return PickersTime() == pickersShown_;
+    return ClockPairs(now.date(), now.time());
 }
 
 bool CSetupSystemDateTime::MakeSetupQuery(QString& query) {
@@ -328,19 +351,12 @@ QString CSetupSystemDateTime::RuleQuery() const {
 }
 
 QString CSetupSystemDateTime::SyncQuery() const {
-    const auto clock = [](int mode, const QDate& date, const QTime& time) {
-        return QStringLiteral("&tsyncmode=%1&dt=%2&tm=%3")
-            .arg(QString::number(mode), QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")),
-                 QLocale::c().toString(time, QStringLiteral("HH:mm:ss")));
-    };
     switch (GetCheckedRadioButton(kIdManual, kIdNtp)) {
-        case kIdManual: {
-            const QDateTime set = PickersUntouched() ? QDateTime::currentDateTime() : PickersTime();
-            return clock(0, set.date(), set.time());
-        }
+        case kIdManual:
+            return QStringLiteral("&tsyncmode=0") + ManualClockQuery();
         case kIdComputer: {
             const QDateTime now = QDateTime::currentDateTime();
-            return clock(1, now.date(), now.time());
+            return QStringLiteral("&tsyncmode=1") + ClockPairs(now.date(), now.time());
         }
         case kIdNtp:
             return QStringLiteral("&tsyncmode=2&ntp_server=%1&ntp_interval=%2")

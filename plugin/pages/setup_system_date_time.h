@@ -4,11 +4,13 @@
 // sets its time (by hand, from this computer, by NTP) and how it shows dates
 // and times.
 
+#include "plugin/framework/device_clock.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <QDateTime>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace setup {
@@ -59,7 +61,7 @@ public:
     int LoadSetup() override;
     bool MakeSetupQuery(QString& query) override;
 
-    const QDateTime& DeviceClock() const { return deviceTime_; }
+    QDateTime DeviceClock() const { return deviceClock_.Now(); }
 
 protected:
     bool OnInitDialog() override;
@@ -75,14 +77,18 @@ private:
     void ApplyTimeFormat(int index);
     QString RuleQuery() const;
     QString SyncQuery() const;
-    // The manual pickers follow the computer's clock until the user changes them,
-    // so a save never sends the time the page was loaded at.
-    void PickersFollowClock();
-    bool PickersUntouched() const;
-    QDateTime PickersTime() const;
+    // What the pickers follow: the device's clock when the last load read it,
+    // else this computer's.
+    QDateTime PickersClock() const;
+    // "&dt=..&tm=.." of "set by hand".
+    QString ManualClockQuery() const;
 
-    QDateTime deviceTime_;
-    QDateTime pickersShown_;  // what PickersFollowClock last put in the pickers
+    AdvancingClock deviceClock_;
+    ClockPickers* pickers_ = nullptr;
+    bool clockReported_ = false;  // the last load's dt and tm read as a time
+    // The last load's mode, dt and tm as the device sent them (nothing: no such key).
+    int loadedMode_ = -1;
+    std::optional<QString> loadedDate_, loadedTime_;
     // dst_stm and dst_etm as the device sent them, and the boxes' time they gave.
     std::array<std::pair<QString, QString>, 2> loadedRuleTimes_;
     int dateFormat_ = 0;

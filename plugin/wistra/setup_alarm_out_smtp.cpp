@@ -49,26 +49,71 @@ ui::DialogTemplate SmtpTemplate() {
 
 }  // namespace
 
-std::vector<MailReceiver> ParseReceiverList(const QString& value, QString* rest) {
+namespace {
+
+QString ReceiverRowText(const MailReceiver& row) {
+    return (row.on ? QStringLiteral("1:") : QStringLiteral("0:")) + row.address;
+}
+
+}  // namespace
+
+std::vector<MailReceiver> ReceiverList::Rows() const {
     std::vector<MailReceiver> rows;
-    qsizetype start = 0;
-    while (rows.size() < size_t(SmtpPage::kReceivers)) {
-        const qsizetype end = value.indexOf(u'\r', start);
-        if (end < 0) break;
-        const QString piece = value.mid(start, end - start);
-        start = end + 1;
-        if (start < value.size() && value[start] == u'\n') ++start;
-        if (piece.size() < 2) continue;
-        rows.push_back({setup::TextToInt(piece.left(1)) != 0, piece.mid(2)});
-    }
-    if (rest) *rest = value.mid(start);
+    for (const Line& line : lines)
+        if (line.row) rows.push_back({setup::TextToInt(line.text.left(1)) != 0, line.text.mid(2)});
     return rows;
 }
 
-QString ReceiverListText(const std::vector<MailReceiver>& rows) {
-    QString text;
-    for (const MailReceiver& row : rows)
-        text += (row.on ? QStringLiteral("1:") : QStringLiteral("0:")) + row.address + QStringLiteral("\r\n");
+ReceiverList SplitReceiverList(const QString& value) {
+    ReceiverList list;
+    int rows = 0;
+    qsizetype start = 0;
+    while (start < value.size()) {
+        qsizetype end = start;
+        while (end < value.size() && value[end] != u'\r' && value[end] != u'\n')
+            ++end;
+        qsizetype next = end;
+        if (next < value.size()) next += value.mid(next, 2) == u"\r\n" ? 2 : 1;
+        ReceiverList::Line line{value.mid(start, end - start), value.mid(end, next - end)};
+        line.row = line.text.size() >= 2 && rows < SmtpPage::kReceivers;
+        rows += line.row ? 1 : 0;
+        list.lines.push_back(std::move(line));
+        start = next;
+    }
+    return list;
+}
+
+QString ReceiverListText(const ReceiverList& list, const std::vector<MailReceiver>& shown) {
+    const std::vector<MailReceiver> loaded = list.Rows();
+    QString newEnd = QStringLiteral("\r\n");
+    for (auto line = list.lines.rbegin(); line != list.lines.rend(); ++line)
+        if (!line->end.isEmpty()) {
+            newEnd = line->end;
+            break;
+        }
+    // The rows the user filled past the list's, with the empty ones between.
+    size_t added = loaded.size();
+    for (size_t row = loaded.size(); row < shown.size(); ++row)
+        if (shown[row] != MailReceiver{}) added = row + 1;
+    QString addedText;
+    for (size_t row = loaded.size(); row < added; ++row)
+        addedText += ReceiverRowText(shown[row]) + newEnd;
+
+    QString text = loaded.empty() ? addedText : QString();
+    size_t row = 0;
+    for (const ReceiverList::Line& line : list.lines) {
+        if (!line.row) {
+            text += line.text + line.end;
+            continue;
+        }
+        const bool kept = row >= shown.size() || shown[row] == loaded[row];
+        text += kept ? line.text : ReceiverRowText(shown[row]);
+        ++row;
+        if (row == loaded.size() && !addedText.isEmpty())
+            text += (line.end.isEmpty() ? newEnd : line.end) + addedText;
+        else
+            text += line.end;
+    }
     return text;
 }
 
@@ -105,22 +150,21 @@ int CSetupAlarmOutSmtp::LoadSetup() {
     SetDlgItemText(kIdPassword, reply.Text("smtp_pw"));
     SetDlgItemText(kIdSender, reply.Text("fromEmail"));
     // Without a list the rows stay as they are.
-    loadedList_.reset();
+    loadedList_ = {};
     if (reply.Has("smtp_list")) ShowReceivers(reply.Text("smtp_list"));
     ApplyEnableRule();
     return 1;
 }
 
 void CSetupAlarmOutSmtp::ShowReceivers(const QString& list) {
-    const std::vector<MailReceiver> rows = ParseReceiverList(list, &listRest_);
+    loadedList_ = SplitReceiverList(list);
+    const std::vector<MailReceiver> rows = loadedList_.Rows();
     // Rows the list does not reach are empty on the device.
     for (int row = 1; row <= kReceivers; ++row) {
         const MailReceiver shown = size_t(row) <= rows.size() ? rows[row - 1] : MailReceiver{};
         CheckDlgButton(ReceiverCheck(row), shown.on ? 1 : 0);
         SetDlgItemText(ReceiverAddress(row), shown.address);
     }
-    loadedList_ = list;
-    loadedRows_ = ShownReceivers();
 }
 
 std::vector<MailReceiver> CSetupAlarmOutSmtp::ShownReceivers() const {
@@ -141,10 +185,7 @@ void CSetupAlarmOutSmtp::ApplyEnableRule() {
 }
 
 bool CSetupAlarmOutSmtp::MakeSetupQuery(QString& query) {
-    const std::vector<MailReceiver> rows = ShownReceivers();
-    const QString list = loadedList_ && rows == loadedRows_
-                             ? *loadedList_
-                             : ReceiverListText(rows) + (loadedList_ ? listRest_ : QString());
+    const QString list = ReceiverListText(loadedList_, ShownReceivers());
     query = AccountSetQuery({
         {QStringLiteral("smtp_enable"), CheckText(kIdEnable)},
         {QStringLiteral("smtp_list"), list},

@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace wistra {
@@ -21,14 +20,28 @@ struct MailReceiver {
     bool operator==(const MailReceiver&) const = default;
 };
 
-// The rows of an smtp_list value, at most ten: each piece before a CR that
-// has two characters or more is a row, its flag the number its first
-// character reads as and its address from the third character on; a line
-// feed right after a CR is dropped. rest, when given, gets the text the rows
-// do not reach (after the tenth row, or after the last CR) as it stands.
-std::vector<MailReceiver> ParseReceiverList(const QString& value, QString* rest = nullptr);
-// The value of rows: each "1:" or "0:", its address and CR LF.
-QString ReceiverListText(const std::vector<MailReceiver>& rows);
+// An smtp_list value cut at its line ends, whichever the device uses (CR LF,
+// LF or CR alone; the last line may have none), each line keeping its own. A
+// line of two characters or more is a receiver row, up to ten: its flag the
+// number its first character reads as, its address from the third character
+// on. Shorter lines and rows past the tenth stay in place unshown.
+struct ReceiverList {
+    struct Line {
+        QString text;
+        QString end;
+        bool row = false;
+    };
+    std::vector<Line> lines;
+    std::vector<MailReceiver> Rows() const;
+};
+ReceiverList SplitReceiverList(const QString& value);
+// The value with shown (the page's ten rows) in place of list's rows: a row
+// the user left as loaded keeps its text, an edited one is written "1:" or
+// "0:" and its address, each with its own line end, so an untouched list
+// comes back byte for byte. Rows the list did not reach are added after its
+// last row, up to the last one that holds something, with the line end the
+// list uses (CR LF when it has none).
+QString ReceiverListText(const ReceiverList& list, const std::vector<MailReceiver>& shown);
 
 class CSetupAlarmOutSmtp : public CWistraPage {
     Q_OBJECT
@@ -59,12 +72,8 @@ private:
     std::vector<MailReceiver> ShownReceivers() const;
     void ApplyEnableRule();
 
-    // The device's list and the rows it showed: untouched rows send it back as
-    // it came (its line ends, the rows the page cannot show); edited rows are
-    // sent in the page's form, followed by the text the rows did not reach.
-    std::optional<QString> loadedList_;
-    std::vector<MailReceiver> loadedRows_;
-    QString listRest_;
+    // The device's list as loaded; without one, the rows are written anew.
+    ReceiverList loadedList_;
 };
 
 }  // namespace wistra

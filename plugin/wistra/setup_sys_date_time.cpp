@@ -108,10 +108,12 @@ int ScanFields(const QString& text, const char* format, unsigned (&fields)[3]) {
     return std::sscanf(bytes.constData(), format, &fields[0], &fields[1], &fields[2]);
 }
 
-// Field i of a read replaces target when it lies within [low, high].
-void TakeField(int read, int i, const unsigned (&fields)[3], unsigned low, unsigned high, int& target,
+// Field i of a read replaces target when it lies within [low, high]; whether it did.
+bool TakeField(int read, int i, const unsigned (&fields)[3], unsigned low, unsigned high, int& target,
                int offset = 0) {
-    if (read > i && fields[i] >= low && fields[i] <= high) target = static_cast<int>(fields[i]) - offset;
+    if (read <= i || fields[i] < low || fields[i] > high) return false;
+    target = static_cast<int>(fields[i]) - offset;
+    return true;
 }
 
 }  // namespace
@@ -120,22 +122,24 @@ setup::OptionTable TimeZoneOptions() {
     return kTimeZones;
 }
 
-std::time_t DeviceClock(const QString& date, const QString& time, std::time_t start) {
+std::time_t DeviceClock(const QString& date, const QString& time, std::time_t start, bool* whole) {
     std::tm local{};
     localtime_r(&start, &local);
     unsigned fields[3] = {};
+    int taken = 0;
     if (!date.isEmpty()) {
         const int read = ScanFields(date, "%u-%u-%u", fields);
-        TakeField(read, 0, fields, 1900, 9999, local.tm_year, 1900);
-        TakeField(read, 1, fields, 1, 12, local.tm_mon, 1);
-        TakeField(read, 2, fields, 1, 31, local.tm_mday);
+        taken += TakeField(read, 0, fields, 1900, 9999, local.tm_year, 1900);
+        taken += TakeField(read, 1, fields, 1, 12, local.tm_mon, 1);
+        taken += TakeField(read, 2, fields, 1, 31, local.tm_mday);
     }
     if (!time.isEmpty()) {
         const int read = ScanFields(time, "%u:%u:%u", fields);
-        TakeField(read, 0, fields, 0, 23, local.tm_hour);
-        TakeField(read, 1, fields, 0, 59, local.tm_min);
-        TakeField(read, 2, fields, 0, 59, local.tm_sec);
+        taken += TakeField(read, 0, fields, 0, 23, local.tm_hour);
+        taken += TakeField(read, 1, fields, 0, 59, local.tm_min);
+        taken += TakeField(read, 2, fields, 0, 59, local.tm_sec);
     }
+    if (whole) *whole = taken == 6;
     local.tm_isdst = -1;  // the system decides
     return std::mktime(&local);
 }
@@ -152,6 +156,9 @@ bool CSetupSysDateTime::OnInitDialog() {
     for (const setup::OptionRow& row : kTimeZones)
         ui::InsertString(zones, 0, row.label.toString(), reinterpret_cast<std::intptr_t>(&row));
     ui::SetCurSel(zones, -1);
+    // The clock counts from the epoch until the first load.
+    clock_.Start(QDateTime::fromSecsSinceEpoch(0));
+    pickers_ = new setup::ClockPickers(Item<QDateEdit>(kIdDatePicker), Item<QTimeEdit>(kIdTimePicker), this);
     SetTimer(kClockTimer, 1000);
     return true;
 }
@@ -161,10 +168,11 @@ void CSetupSysDateTime::OnTimer(int id) {
         CWistraPage::OnTimer(id);
         return;
     }
-    ++clock_;
-    const QDateTime shown = QDateTime::fromSecsSinceEpoch(clock_);
+    clock_.Tick();
+    const QDateTime shown = clock_.Now();
     SetDlgItemText(kIdDate, QStringLiteral("Date: %1").arg(shown.toString(QStringLiteral("yyyy-MM-dd"))));
     SetDlgItemText(kIdTime, QStringLiteral("Time: %1").arg(shown.toString(QStringLiteral("HH:mm:ss"))));
+    if (pickers_) pickers_->Show(shown);
 }
 
 bool CSetupSysDateTime::OnCommand(int id, int code) {
@@ -180,14 +188,16 @@ void CSetupSysDateTime::ApplyServerRule() {
 int CSetupSysDateTime::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
-    clock_ = DeviceClock(reply.Text("dt"), reply.Text("tm"), std::time(nullptr));
-    const QDateTime clock = QDateTime::fromSecsSinceEpoch(clock_);
-    if (auto* date = Item<QDateEdit>(kIdDatePicker)) date->setDate(clock.date());
-    if (auto* time = Item<QTimeEdit>(kIdTimePicker)) time->setTime(clock.time());
+    clock_.Start(QDateTime::fromSecsSinceEpoch(
+        DeviceClock(reply.Text("dt"), reply.Text("tm"), std::time(nullptr), &clockReported_)));
+    loadedDate_ = reply.Has("dt") ? std::optional(reply.Text("dt")) : std::nullopt;
+    loadedTime_ = reply.Has("tm") ? std::optional(reply.Text("tm")) : std::nullopt;
+    if (pickers_) pickers_->Follow(clock_.Now());
     ShowTextOption(kIdZone, reply, "tzone");
     ShowCheck(kIdDaylight, reply.Text("dst"));
     SetDlgItemText(kIdServer, reply.Text("tsrv"));
     const int mode = reply.Int("tsync");
+    loadedMode_ = reply.Has("tsync") ? mode : -1;
     setup::ShowDeviceRadio(*this, kIdManual, kIdRdate, mode >= 0 && mode <= 3 ? kIdManual + mode : 0,
                            NumberText(reply, "tsync"));
     ApplyServerRule();
@@ -196,13 +206,8 @@ int CSetupSysDateTime::LoadSetup() {
 
 QString CSetupSysDateTime::ModeFragment() const {
     switch (GetCheckedRadioButton(kIdManual, kIdRdate)) {
-        case kIdManual: {
-            const auto* date = Item<QDateEdit>(kIdDatePicker);
-            const auto* time = Item<QTimeEdit>(kIdTimePicker);
-            return QStringLiteral("&tsync=0&dt=%1&tm=%2")
-                .arg(date->date().toString(QStringLiteral("yyyy-MM-dd")),
-                     time->time().toString(QStringLiteral("HH:mm:ss")));
-        }
+        case kIdManual:
+            return QStringLiteral("&tsync=0") + ManualClockQuery();
         case kIdComputer:
             return QStringLiteral("&tsync=1&") +
                    QDateTime::currentDateTime().toString(QStringLiteral("'dt='yyyy-MM-dd'&tm='HH:mm:ss"));
@@ -214,6 +219,22 @@ QString CSetupSysDateTime::ModeFragment() const {
             // No mode the page knows: the device's own goes back.
             return setup::QueryPair("tsync", setup::DeviceRadioValue(*this, kIdManual, kIdRdate, {}));
     }
+}
+
+QString CSetupSysDateTime::ManualClockQuery() const {
+    const auto pairs = [](const QDate& date, const QTime& time) {
+        return QStringLiteral("&dt=%1&tm=%2")
+            .arg(date.toString(QStringLiteral("yyyy-MM-dd")), time.toString(QStringLiteral("HH:mm:ss")));
+    };
+    if (!pickers_ || pickers_->Edited())
+        return pairs(Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+    // Untouched, the device gets its own clock as it has run on, so it does not move.
+    const QDateTime now = clock_.Now();
+    if (clockReported_ || loadedMode_ != 0) return pairs(now.date(), now.time());
+    // Set by hand already, with a clock that had fields missing or out of range:
+    // dt and tm go back as they came.
+    return (loadedDate_ ? setup::QueryPair("dt", *loadedDate_) : QString()) +
+           (loadedTime_ ? setup::QueryPair("tm", *loadedTime_) : QString());
 }
 
 bool CSetupSysDateTime::MakeSetupQuery(QString& query) {

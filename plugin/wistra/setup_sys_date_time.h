@@ -5,10 +5,12 @@
 // it keeps its time: by hand, from this computer, from an NTP or an rdate
 // server.
 
+#include "plugin/framework/device_clock.h"
 #include "plugin/framework/option_tables.h"
 #include "plugin/wistra/wistra_page.h"
 
 #include <ctime>
+#include <optional>
 
 namespace wistra {
 
@@ -35,7 +37,7 @@ public:
     bool MakeSetupQuery(QString& query) override;
 
     // The page clock: seconds since the epoch, counted as local time.
-    std::time_t Clock() const { return clock_; }
+    std::time_t Clock() const { return clock_.Now().toSecsSinceEpoch(); }
 
 protected:
     bool OnInitDialog() override;
@@ -48,14 +50,22 @@ private:
     // "&tsync=..": the checked mode's part of the query.
     QString ModeFragment() const;
     void Adjust();
+    // "&dt=..&tm=.." of "Set manually".
+    QString ManualClockQuery() const;
 
-    std::time_t clock_ = 0;
+    setup::AdvancingClock clock_;
+    setup::ClockPickers* pickers_ = nullptr;
+    bool clockReported_ = false;  // the last load's dt and tm gave every field of the clock
+    // The last load's mode, dt and tm as the device sent them (nothing: no such key).
+    int loadedMode_ = -1;
+    std::optional<QString> loadedDate_, loadedTime_;
 };
 
 // The 39 time zones, west to east: label shown, value the device reads and writes.
 setup::OptionTable TimeZoneOptions();
 // The device's dt ("%u-%u-%u") and tm ("%u:%u:%u") over start: each field read
-// and within its range replaces its own; the rest keep start's.
-std::time_t DeviceClock(const QString& date, const QString& time, std::time_t start);
+// and within its range replaces its own; the rest keep start's. whole, when
+// given, tells whether all six came from date and time.
+std::time_t DeviceClock(const QString& date, const QString& time, std::time_t start, bool* whole = nullptr);
 
 }  // namespace wistra

@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/base_tab_dialog.h"
+#include "plugin/framework/device_clock.h"
 #include "plugin/framework/main_dialog.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"
@@ -40,6 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -452,12 +455,25 @@ struct Prompt {
     QWidget* owner = nullptr;
 };
 
+// The steady clock that the pages' device clocks run on, in a test: it stands
+// still unless the test moves it, so only the test's own ticks and moves
+// advance a device clock.
+inline std::atomic<std::int64_t> steadyNowMs{0};
+inline std::int64_t TestSteadyMs() {
+    return steadyNowMs;
+}
+inline void MoveSteadyClock(std::int64_t ms) {
+    steadyNowMs += ms;
+}
+
 // Drives a setup window in this process: tree clicks, tabs, controls by id,
 // typing, the window's buttons, and every prompt answered through the hook.
 class SetupWindowTest : public ::testing::Test, public ui::PromptHook {
 protected:
     void SetUp() override {
         guitest::App();
+        steadyNowMs = 0;
+        setup::SetSteadyMsSource(TestSteadyMs);
         ui::SetPromptHook(this);
         // Certificates pinned by TLS tests stay in this test's folder.
         setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
@@ -466,6 +482,7 @@ protected:
         dialog_.reset();
         heldTimers_.clear();
         ui::SetPromptHook(nullptr);
+        setup::SetSteadyMsSource(nullptr);
     }
 
     // Makes the window of dialog (modeless); null when it did not stay open.

@@ -140,13 +140,6 @@ Values SmtpWith(const Values& changes) {
     return values;
 }
 
-std::string EmptyRows(int count) {
-    std::string rows;
-    for (int i = 0; i < count; ++i)
-        rows += "0:\r\n";
-    return rows;
-}
-
 TEST_F(WistraAlarmTabs, TheMailPageLoadsAndSavesItsKeysWithoutTheSender) {
     ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", kSmtp));
     ASSERT_NE(Shown<CSetupAlarmOutSmtp>(), nullptr);
@@ -172,8 +165,11 @@ TEST_F(WistraAlarmTabs, TheReceiverListReadsBackWhatThePageWrote) {
     Type(Smtp::ReceiverAddress(3), "third@example.org");
     Type(Smtp::ReceiverAddress(10), "last@example.org");
     Save();
-    const std::string list =
-        "1:first\r\n0:second\r\n1:third@example.org\r\n" + EmptyRows(6) + "0:last@example.org\r\n";
+    // The new rows follow the list's own line ends (here CR alone), the empty ones between included.
+    std::string list = "1:first\r0:second\r1:third@example.org\r";
+    for (int i = 0; i < 6; ++i)
+        list += "0:\r";
+    list += "0:last@example.org\r";
     EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + list + "&"), std::string::npos);
     // The device now sends the list in the page's own form: it reads back unchanged.
     Cancel();
@@ -191,8 +187,13 @@ TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
         std::vector<std::pair<bool, QString>> rows;  // the first rows; the others are cleared
     };
     const Case cases[] = {
-        // A piece shorter than two characters fills no row; text after the last CR is ignored.
-        {"1:a\rx\r\r0:b\r1:tail", {{true, "a"}, {false, "b"}}},
+        // A line shorter than two characters fills no row; the last line needs no line end.
+        {"1:a\rx\r\r0:b\r1:tail", {{true, "a"}, {false, "b"}, {true, "tail"}}},
+        // Rows end at any line end: LF, CR LF, CR, mixed.
+        {"1:a@example.net\n0:b@example.net\n1:c@example.net\n",
+         {{true, "a@example.net"}, {false, "b@example.net"}, {true, "c@example.net"}}},
+        {"1:a\r\n0:b\n1:c\r0:d", {{true, "a"}, {false, "b"}, {true, "c"}, {false, "d"}}},
+        {"\n\n1:a\n\r\n0:b\n\n", {{true, "a"}, {false, "b"}}},
         // The flag is the number the first character reads as; the second is skipped unread.
         {"2-a\rz:b\r1:\r", {{true, "a"}, {false, "b"}, {true, ""}}},
         {"", {}},
@@ -221,30 +222,47 @@ TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
     }
 }
 
-// Untouched rows send the device's list as it came; an edited row sends the
-// rows in the page's form and the text they did not reach as it came.
-TEST_F(WistraAlarmTabs, TheReceiverListKeepsWhatItsRowsCannotShow) {
+// Untouched rows send the device's list as it came; an edit changes its own
+// row, in the row's own line end, and a row filled past the list's is added
+// after its last row in the list's line end, the empty rows between as "0:".
+TEST_F(WistraAlarmTabs, AnEditChangesItsOwnRowOnly) {
+    const std::string twelve = "1:1\r1:2\r1:3\r1:4\r1:5\r1:6\r1:7\r1:8\r1:9\r1:10\r\n0:11\r\n1:12\r";
     const struct {
-        const char* list;
-        std::string edited;  // after row 1 becomes "1:new"
+        std::string list;
+        int row;  // the row typed into, its box ticked
+        std::string edited;
     } cases[] = {
-        {"1:a\n0:b\n", "1:new\r\n" + EmptyRows(9) + "1:a\n0:b\n"},
-        {"1:a\r\n0:b\r\n1:tail", "1:new\r\n0:b\r\n" + EmptyRows(8) + "1:tail"},
-        {"1:1\r1:2\r1:3\r1:4\r1:5\r1:6\r1:7\r1:8\r1:9\r1:10\r\n0:11\r\n1:12\r",
-         "1:new\r\n1:2\r\n1:3\r\n1:4\r\n1:5\r\n1:6\r\n1:7\r\n1:8\r\n1:9\r\n1:10\r\n0:11\r\n1:12\r"},
+        {"1:a\n0:b\n", 1, "1:new\n0:b\n"},
+        {"1:a@example.net\n0:b@example.net\n1:c@example.net", 4,
+         "1:a@example.net\n0:b@example.net\n1:c@example.net\n1:new\n"},
+        {"1:a\r\n0:b\n0:c\r\n", 2, "1:a\r\n1:new\n0:c\r\n"},
+        {"1:a\r\n0:b\n0:c\r\n", 5, "1:a\r\n0:b\n0:c\r\n0:\r\n1:new\r\n"},
+        {"1:a\r\n0:b\r\n1:tail", 3, "1:a\r\n0:b\r\n1:new"},
+        {"1:a\rx\r0:b\r", 2, "1:a\rx\r1:new\r"},
+        {"", 2, "0:\r\n1:new\r\n"},
+        {"x\n", 1, "1:new\nx\n"},
+        {twelve, 1, "1:new\r1:2\r1:3\r1:4\r1:5\r1:6\r1:7\r1:8\r1:9\r1:10\r\n0:11\r\n1:12\r"},
+        {twelve, 10, "1:1\r1:2\r1:3\r1:4\r1:5\r1:6\r1:7\r1:8\r1:9\r1:new\r\n0:11\r\n1:12\r"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.list);
+        SCOPED_TRACE(c.list + " row " + std::to_string(c.row));
         ASSERT_NO_FATAL_FAILURE(
             OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", c.list}})));
         Save();
-        EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + std::string(c.list) + "&"),
-                  std::string::npos);
-        if (!IsChecked(Smtp::ReceiverCheck(1))) ClickControl(Smtp::ReceiverCheck(1));
-        Type(Smtp::ReceiverAddress(1), "new");
+        EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + c.list + "&"), std::string::npos);
+        if (!IsChecked(Smtp::ReceiverCheck(c.row))) ClickControl(Smtp::ReceiverCheck(c.row));
+        Type(Smtp::ReceiverAddress(c.row), "new");
         Save();
-        EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + c.edited + "&"), std::string::npos);
+        EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + c.edited + "&"), std::string::npos)
+            << LastSet("/admin/alarm_out.html");
     }
+    // A row set back as it was loaded is untouched again.
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", "2-a\n0:b"}})));
+    Type(Smtp::ReceiverAddress(1), "other");
+    Type(Smtp::ReceiverAddress(1), "a");
+    Save();
+    EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=2-a\n0:b&"), std::string::npos);
 }
 
 TEST_F(WistraAlarmTabs, RowsTheDevicesListLacksAreClearedOnAReload) {
