@@ -5,6 +5,7 @@
 #include "platform/ui/prompts.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/popup_message.h"
+#include "plugin/framework/reply_judgement.h"
 #include "streaming/marlock/marlock.h"
 
 #include <QTreeWidget>
@@ -191,6 +192,7 @@ int CMainDialog::SendRequest(const QString& path, const std::optional<QString>& 
                                            Wide(connection_.password).c_str(), connection_.https, timeoutMs);
         },
         0);
+    lastReplyWhole_ = done == 1 && client_.ReplyWhole();
     return done == 1 ? 1 : 0;
 }
 
@@ -289,6 +291,15 @@ QString CMainDialog::SaveFailedText() const {
 }
 
 bool CMainDialog::ReplyAccepted(const SetupReply& reply) const {
+    return DeviceTookRequest(lastReplyWhole_, client_.GetStatusCode(), BodyAccepted(reply));
+}
+
+bool CMainDialog::CommandAccepted(const SetupReply& reply) const {
+    return DeviceTookRequest(lastReplyWhole_, client_.GetStatusCode(),
+                             !reply.Has("res") || BodyAccepted(reply));
+}
+
+bool CMainDialog::BodyAccepted(const SetupReply& reply) const {
     return reply.Int("res") == 200;
 }
 
