@@ -50,6 +50,12 @@ public:
     bool Chunked() const { return chunked_; }
     int ReplyCharset() const { return charset_; }
     bool HeadComplete() const { return headComplete_; }
+    // Whether the bytes so far are a whole reply when the peer closes now: a
+    // header block, and the body its length announced (a reply without a
+    // length or chunks ends at the close).
+    bool WholeAtClose() const {
+        return headComplete_ && !chunked_ && (!sawLength_ || delivered_ >= contentLength_);
+    }
 
 private:
     void ReadHeadLines(const char* text, size_t length);

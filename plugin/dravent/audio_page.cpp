@@ -138,7 +138,8 @@ void OnvifAudioSetup::OnCodecChanged() {
 }
 
 int OnvifAudioSetup::SaveSetup() {
-    if (!configuration_) return COnvifPage::SaveSetup();
+    // Nothing read, nothing to write back: never reported as saved.
+    if (!configuration_) return RefuseUnloaded();
     tt__AudioEncoderConfiguration configuration = *configuration_;
     // A list without a row, or greyed, sends what the device gave.
     const auto chosen = [this](int id, int loaded) {

@@ -320,7 +320,7 @@ void OnvifImageSetup::TakeExposure(tt__Exposure20& exposure) const {
 }
 
 int OnvifImageSetup::SaveSetup() {
-    if (!settings_ || !options_) return 0;
+    if (!settings_ || !options_) return RefuseUnloaded();
     tt__ImagingSettings20 s = *settings_;
     for (int group = kGroupBrightness; group <= kGroupSharpness; ++group)
         if (shown_[group])

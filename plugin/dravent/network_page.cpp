@@ -141,6 +141,7 @@ std::vector<std::string> SearchDomainsToSend(const std::vector<std::string>& loa
 int CSetupDeviceNetworkBasic::LoadSetup() {
     if (!IsCreated()) return 0;
     moreAddresses_.clear();
+    token_.clear();
     gateway_ = {};
     ports_ = {};
     LoadInterface();
@@ -251,6 +252,11 @@ tt__NetworkGateway CSetupDeviceNetworkBasic::Gateway() const {
 
 bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     query.clear();
+    // Without the interface the load could not read, the page holds no settings of the device to write.
+    if (token_.empty()) {
+        RefuseUnloaded();
+        return false;
+    }
     std::uint32_t mask = 0;
     if (auto* control = Item<ui::IpAddressCtrl>(kIdMask)) control->GetAddress(&mask);
     if (!IsContiguousMask(mask)) {

@@ -53,6 +53,11 @@ COnvifManage& COnvifPage::Onvif() const {
     return *static_cast<DraventMainDialog*>(Owner())->Onvif();
 }
 
+int COnvifPage::RefuseUnloaded() {
+    Owner()->ShowLoadFailure(*this);
+    return 0;
+}
+
 void COnvifPage::ShowUpdateResult(bool success, const QString& detail) {
     MessageBox(QStringLiteral("Message"),
                success ? QStringLiteral("Update Success") : QStringLiteral("Update Fail"), detail, ui::kMbOk);

@@ -40,6 +40,9 @@ public:
 protected:
     // The window's ONVIF session.
     COnvifManage& Onvif() const;
+    // A save on a page whose load failed: nothing is sent, and the user is
+    // told why (the window's load-failure box). Returns 0.
+    int RefuseUnloaded();
     // The end of a page's write: "Update Success" or "Update Fail" (with
     // detail, when given) in a box with one OK button.
     void ShowUpdateResult(bool success, const QString& detail = QString());

@@ -184,6 +184,7 @@ void OnvifPTZSetup::ShowSpaces(const tt__PTZSpaces& s, const tt__PTZConfiguratio
 
 int OnvifPTZSetup::SaveSetup() {
     const auto* list = Item<QComboBox>(kIdConfiguration);
+    if (list->count() == 0) return RefuseUnloaded();
     if (list->currentIndex() < 0) return 0;
     _tptz__GetConfigurationResponse* configuration = nullptr;
     if (Onvif().PTZ_GetConfiguration(SelectedToken(list).c_str(), "", configuration) != 0) return 0;

@@ -255,7 +255,7 @@ void OnvifVideoSetup::TakeControls(tt__VideoEncoderConfiguration& c, int codec) 
 }
 
 int OnvifVideoSetup::SaveSetup() {
-    if (!configuration_ || !options_) return 0;
+    if (!configuration_ || !options_) return RefuseUnloaded();
     const int codec = Codec();
     // No codec chosen (the device's is not offered): nothing can be written.
     if (codec < tt__VideoEncoding__JPEG || codec > tt__VideoEncoding__H264) return FinishSave(false);

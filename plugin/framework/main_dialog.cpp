@@ -6,6 +6,7 @@
 #include "plugin/framework/device_clock.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/popup_message.h"
+#include "plugin/framework/reply_judgement.h"
 #include "streaming/marlock/marlock.h"
 
 #include <QAbstractButton>
@@ -289,6 +290,7 @@ int CMainDialog::SendRequest(const QString& path, const std::optional<QString>& 
                                            Wide(connection_.password).c_str(), connection_.https, timeoutMs);
         },
         0);
+    lastReplyWhole_ = done == 1 && client_.ReplyWhole();
     // A page's load: its values are noted once it has filled its controls.
     if (query && query->startsWith(QLatin1String("app=get"))) NoteShownValues();
     return done == 1 ? 1 : 0;
@@ -389,6 +391,15 @@ QString CMainDialog::SaveFailedText() const {
 }
 
 bool CMainDialog::ReplyAccepted(const SetupReply& reply) const {
+    return DeviceTookRequest(lastReplyWhole_, client_.GetStatusCode(), BodyAccepted(reply));
+}
+
+bool CMainDialog::CommandAccepted(const SetupReply& reply) const {
+    return DeviceTookRequest(lastReplyWhole_, client_.GetStatusCode(),
+                             !reply.Has("res") || BodyAccepted(reply));
+}
+
+bool CMainDialog::BodyAccepted(const SetupReply& reply) const {
     return reply.Int("res") == 200;
 }
 

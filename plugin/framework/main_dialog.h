@@ -74,6 +74,10 @@ public:
     // How long an accepted network or HTTPS save waits for the device to take its new
     // address or ports before the next request (tests with a simulated device shorten it).
     void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }
+    // How long a page's load or save waits for the device's reply (kRequestTimeoutMs; tests with
+    // a simulated device that never answers shorten it).
+    void SetRequestTimeout(int ms) { requestTimeoutMs_ = ms; }
+    int RequestTimeout() const { return requestTimeoutMs_; }
 
     // ---- what pages use ----
     // A POST of the query as UTF-8 when one is given (also empty), else a GET.
@@ -122,8 +126,16 @@ public:
     virtual SaveFollowUpIds FollowUpIds() const;
     virtual QString SaveFailedText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
-    // Whether a reply to a page's load or save says the device took the request (res 200).
-    virtual bool ReplyAccepted(const SetupReply& reply) const;
+    // Whether the device took the last request, judged by DeviceTookRequest (reply_judgement.h):
+    // a whole reply with a 2xx status whose body BodyAccepted takes.
+    bool ReplyAccepted(const SetupReply& reply) const;
+    // The same for a command whose reply need not carry "res" (a restart, a backup): one it
+    // carries must still be the build's yes.
+    bool CommandAccepted(const SetupReply& reply) const;
+    // Whether the last SendRequest read a whole reply (see CHTTPRequest::ReplyWhole).
+    bool LastReplyWhole() const { return lastReplyWhole_; }
+    // Whether the body of a reply to a page's load or save says the device took it (res 200).
+    virtual bool BodyAccepted(const SetupReply& reply) const;
     // What a page's OnSaveFailed gets for a reply that was not accepted (its res).
     virtual int SaveFailureCode(const SetupReply& reply) const;
     // The picture in front of every tree item.
@@ -182,6 +194,8 @@ private:
     DeviceConnection connection_;
     DeviceConfig config_;
     std::chrono::milliseconds settleTime_{3000};
+    int requestTimeoutMs_ = kRequestTimeoutMs;
+    bool lastReplyWhole_ = false;  // the last SendRequest read a whole reply
     protocol::CHTTPRequest client_;
     void* liveSession_ = nullptr;
     protocol::KeyedThreadPool pool_{4096};

@@ -159,7 +159,7 @@ bool CSetupInterface::LoadReply(SetupReply& reply) {
 }
 
 bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
-    if (!owner_->SendRequest(cgiPath_, query, CMainDialog::kRequestTimeoutMs)) return false;
+    if (!owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout())) return false;
     reply.Parse(owner_->ReplyText());
     return owner_->ReplyAccepted(reply);
 }
@@ -247,14 +247,15 @@ int CSetupInterface::SaveSetup() {
     if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) return *shortcut;
 
     owner_->ShowPopupMessage(QStringLiteral("Saving..."), 0);
-    const int sent = owner_->SendRequest(cgiPath_, query, CMainDialog::kRequestTimeoutMs);
-    if (!sent) {
+    const int sent = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout());
+    const SetupReply reply(sent ? owner_->ReplyText() : L"");
+    // Every failure is told. Once the request reached the device (a close or time-out before the
+    // whole reply, a refusing status or body) the page shows again what the device holds; a device
+    // that could not be reached at all leaves the input for another try.
+    if (!sent || !owner_->ReplyAccepted(reply)) {
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
-        return 0;
-    }
-    const SetupReply reply(owner_->ReplyText());
-    if (!owner_->ReplyAccepted(reply)) {
-        owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
+        if (!owner_->Client().RequestSent()) return 0;
+        SetLastLoadTime(0);  // a page that skips a load within a second reads the device this time
         LoadSetup();
         OnSaveFailed(owner_->SaveFailureCode(reply));
         return sent;

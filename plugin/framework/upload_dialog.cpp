@@ -1,6 +1,7 @@
 #include "plugin/framework/upload_dialog.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/reply_judgement.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/protocol/http_request.h"
 
@@ -141,9 +142,14 @@ void CUploadDialog::RunWorker() {
 }
 
 bool CUploadDialog::ReplyAccepted() const {
-    if (backupCheck) return replyText.contains(QLatin1String(kBackupAccepted));
-    if (build_ != PluginBuild::Ostrel) return true;
-    return SetupReply(replyText.toStdWString().c_str()).Int("res") == 200;
+    const SetupReply reply(replyText.toStdWString().c_str());
+    // A "res" that is there must be a yes (200, or the encoders' "s"); "res=500" or "res=e" refuse.
+    bool body = !reply.Has("res") || reply.Int("res") == 200 || reply.Text("res") == u"s";
+    if (backupCheck)
+        body = replyText.contains(QLatin1String(kBackupAccepted));
+    else if (build_ == PluginBuild::Ostrel)
+        body = reply.Int("res") == 200;
+    return DeviceTookRequest(replyWhole, status, body);
 }
 
 int CUploadDialog::UploadFiles() {
@@ -165,6 +171,7 @@ int CUploadDialog::UploadFiles() {
         return -1;
     replyText = QString::fromWCharArray(client.GetReplyText());
     status = client.GetStatusCode();
+    replyWhole = client.ReplyWhole();
     return 0;
 }
 

@@ -59,7 +59,10 @@ public:
     // Set for a backup restore: a completed post counts only when the reply
     // text holds kBackupAccepted; otherwise the run ends as cancelled with the
     // reply text and status kept. With it clear, an Ostrel window's post
-    // counts only when the reply has "res" 200, every other build's always.
+    // counts only when the reply has "res" 200, every other build's when its
+    // "res", if it has one, is a yes (200, or the encoders' "s"). In every
+    // build the reply must also come whole with a 2xx status
+    // (DeviceTookRequest).
     bool backupCheck = false;
     // Uploads go through the same proxy as the window's other requests.
     QString proxyHost;  // empty: none
@@ -69,6 +72,7 @@ public:
     // After a completed post: the device's reply body and its HTTP status.
     QString replyText;
     int status = 0;
+    bool replyWhole = false;
     std::vector<UploadFileEntry> files;
 
 protected:

@@ -115,6 +115,13 @@ int COstrelImagePage::HideSetup() {
     return result;
 }
 
+void COstrelImagePage::OnSaveFailed(int) {
+    // The device kept its own values: the page shows them, not what the refused save sent.
+    if (!spec_.loadOncePerShowing || !loaded_) return;
+    loaded_ = false;
+    LoadSetup();
+}
+
 std::intptr_t COstrelImagePage::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
     if (keepAlive_ && keepAlive_->OnMessage(msg, lParam)) return 0;
     return setup::CSetupInterface::OnMessage(msg, wParam, lParam);

@@ -67,6 +67,8 @@ public:
     int LoadSetup() override;
     int ShowSetup(const QRect& rect) override;
     int HideSetup() override;
+    // A refused save reads the device again, also on a page that reads it once per showing.
+    void OnSaveFailed(int res) override;
     // Refused (a "Warning" box naming the list) while a list has neither a
     // device value nor the user's choice: nothing made up reaches the device.
     bool MakeSetupQuery(QString& query) override;

@@ -65,13 +65,13 @@ std::optional<SetupReply> AnyReply(CMainDialog& owner, const QString& path, cons
 
 std::optional<SetupReply> AcceptedReply(CMainDialog& owner, const QString& path, const QString& query) {
     std::optional<SetupReply> reply = AnyReply(owner, path, query);
-    if (reply && reply->Has("res") && reply->Int("res") != 200) return std::nullopt;
+    if (reply && !owner.CommandAccepted(*reply)) return std::nullopt;
     return reply;
 }
 
 std::optional<SetupReply> ConfirmedReply(CMainDialog& owner, const QString& path, const QString& query) {
     std::optional<SetupReply> reply = AnyReply(owner, path, query);
-    if (reply && reply->Int("res") != 200) return std::nullopt;
+    if (reply && !owner.ReplyAccepted(*reply)) return std::nullopt;
     return reply;
 }
 

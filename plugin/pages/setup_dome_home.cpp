@@ -97,7 +97,7 @@ std::optional<QString> FetchList(CMainDialog& owner, const QString& path, const 
     if (kind) query += QStringLiteral("method=") + QLatin1String(kind->method);
     if (!owner.SendRequest(path, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
     const SetupReply reply(owner.ReplyText());
-    if (resCounts && reply.Int("res") != 200) return std::nullopt;
+    if (resCounts ? !owner.ReplyAccepted(reply) : !owner.CommandAccepted(SetupReply())) return std::nullopt;
     return kind ? reply.Text(kind->listKey) : QString();
 }
 

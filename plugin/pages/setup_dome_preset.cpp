@@ -223,9 +223,10 @@ std::optional<SetupReply> CSetupDomePreset::FetchPreset(int number) {
     info_->EnableControls(true);
     ExposurePanel()->setEnabled(true);
     CMainDialog& owner = *Owner();
-    owner.SendRequest(kPresetPagePath, PresetQuery(number), CMainDialog::kRequestTimeoutMs);
+    if (!owner.SendRequest(kPresetPagePath, PresetQuery(number), CMainDialog::kRequestTimeoutMs))
+        return std::nullopt;
     SetupReply reply(owner.ReplyText());
-    if (reply.Int("res") != 200) return std::nullopt;
+    if (!owner.ReplyAccepted(reply)) return std::nullopt;
     return reply;
 }
 

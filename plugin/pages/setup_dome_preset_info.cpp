@@ -177,7 +177,7 @@ void CSetupDomePresetInfo::OnPresetDelete() {
     CMainDialog& owner = *page_->Owner();
     // A failed or refused delete leaves the list as it was, without a message.
     if (!owner.SendRequest(kPresetPath, query, CMainDialog::kRequestTimeoutMs)) return;
-    if (SetupReply(owner.ReplyText()).Int("res") != 200) return;
+    if (!owner.ReplyAccepted(SetupReply(owner.ReplyText()))) return;
     list->removeItem(row);
     list->update();
     if (!ostrel_) {

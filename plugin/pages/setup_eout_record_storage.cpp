@@ -49,7 +49,7 @@ void CSetupEOutRecord::OnCheck() {
         MessageBox(kTitle, QStringLiteral("Failed. check the network"), QString(), kOk);
         return;
     }
-    if (SetupReply(Owner()->ReplyText()).Int("res") != 200) {
+    if (!Owner()->ReplyAccepted(SetupReply(Owner()->ReplyText()))) {
         MessageBox(kTitle, QStringLiteral("Failed. check the network."), QString(), kOk);
         return;
     }

@@ -22,7 +22,7 @@ void RunActionTest(CSetupInterface& page, const ActionTest& test) {
     bool passed = false;
     if (owner->SendRequest(page.CgiPath(), test.query, test.timeoutMs)) {
         const SetupReply reply(owner->ReplyText());
-        passed = reply.Int("res") == 200;
+        passed = owner->ReplyAccepted(reply);
     }
     if (passed)
         ShowMessageBox(&page, title, QStringLiteral("Test is successful."), QString(), kTestInformation);

@@ -81,13 +81,13 @@ std::optional<QString> CSetupEventMap::SelectedInputId() const {
 std::optional<SetupReply> CSetupEventMap::AskRule(const QString& query) {
     if (!Owner()->SendRequest(kRulePath, query, CMainDialog::kRequestTimeoutMs)) return std::nullopt;
     SetupReply reply(Owner()->ReplyText());
-    if (reply.Int("res") != 200) return std::nullopt;
+    if (!Owner()->ReplyAccepted(reply)) return std::nullopt;
     return reply;
 }
 
 void CSetupEventMap::ChangeRule(const QString& query) {
     const bool sent = Owner()->SendRequest(kRulePath, query, CMainDialog::kRequestTimeoutMs) != 0;
-    if (!sent || SetupReply(Owner()->ReplyText()).Int("res") != 200) {
+    if (!sent || !Owner()->ReplyAccepted(SetupReply(Owner()->ReplyText()))) {
         Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
         return;
     }

@@ -11,6 +11,7 @@ namespace {
 
 const QString kMessage = QStringLiteral("Message");
 const QString kRestartWait = QStringLiteral("Restarting server will take about 60 seconds.");
+const QString kTryAgain = QStringLiteral("Try again please.");
 constexpr unsigned kQuestion = ui::kMbYesNo | ui::kMbIconInformation;  // 68
 constexpr unsigned kInformation = ui::kMbOk | ui::kMbIconInformation;  // 64
 constexpr unsigned kError = ui::kMbOk | ui::kMbIconError;              // 16
@@ -62,7 +63,8 @@ struct CSetupSystemMaintenance::DeviceCommand {
     QString question;  // main instruction of the question
     QString content;
     QString path;
-    QString done;  // main instruction after the device accepted
+    QString done;    // main instruction after the device accepted
+    QString failed;  // main instruction when it did not
 };
 
 CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
@@ -71,24 +73,27 @@ CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
         QStringLiteral("Restart"),
         QStringLiteral(
             "Restarting server will take about 30 seconds.\nAre you sure that you want to restart?"),
-        QStringLiteral("/system/restart.php"), QStringLiteral("Restart is successful.")};
+        QStringLiteral("/system/restart.php"), QStringLiteral("Restart is successful."),
+        QStringLiteral("Restart failed.")};
     // An Ostrel device takes longer to come back.
     static const DeviceCommand kOstrelRestart{
         kRestart.question,
         QStringLiteral(
             "Restarting server will take about 60 seconds.\nAre you sure that you want to restart?"),
-        kRestart.path, kRestart.done};
+        kRestart.path, kRestart.done, kRestart.failed};
     static const DeviceCommand kReset{
         QStringLiteral("Reset"),
         QStringLiteral("This will restore all server settings, except the IP "
                        "address, to their default value.\nAre you sure that you "
                        "want to continue?"),
-        QStringLiteral("/system/reset.php"), QStringLiteral("Restore is successful.")};
+        QStringLiteral("/system/reset.php"), QStringLiteral("Restore is successful."),
+        QStringLiteral("Reset failed.")};
     static const DeviceCommand kDefault{
         QStringLiteral("Default"),
         QStringLiteral("This will restore all server settings to their default value.\nAre you sure that you "
                        "want to continue?"),
-        QStringLiteral("/system/default.php"), QStringLiteral("Default is successful.")};
+        QStringLiteral("/system/default.php"), QStringLiteral("Default is successful."),
+        QStringLiteral("Default failed.")};
     const DeviceCommand& restart = Owner()->Build() == PluginBuild::Ostrel ? kOstrelRestart : kRestart;
     Bind(kIdRestart, ui::kClicked, [this, &restart] { RunCommand(restart); });
     Bind(kIdReset, ui::kClicked, [this] { RunCommand(kReset); });
@@ -107,10 +112,13 @@ CSetupSystemMaintenance::CSetupSystemMaintenance(int pageId, CMainDialog* owner)
 
 void CSetupSystemMaintenance::RunCommand(const DeviceCommand& command) {
     if (MessageBox(kMessage, command.question, command.content, kQuestion) != ui::kIdYes) return;
-    // The device answers before it restarts: its status is the verdict, "res" is not read.
-    if (!Owner()->SendRequest(command.path, QStringLiteral("app=set"), CMainDialog::kRequestTimeoutMs))
+    // The device answers before it restarts; a command it did not take is told, as the user waits for it.
+    const bool answered =
+        Owner()->SendRequest(command.path, QStringLiteral("app=set"), CMainDialog::kRequestTimeoutMs);
+    if (!answered || !Owner()->CommandAccepted(SetupReply(Owner()->ReplyText()))) {
+        MessageBox(kMessage, command.failed, kTryAgain, kError);
         return;
-    if (Owner()->Client().GetStatusCode() != 200) return;
+    }
     AnnounceRestart(kMessage, command.done, kRestartWait);
 }
 
@@ -125,8 +133,13 @@ void CSetupSystemMaintenance::OnUpgrade() {
     const std::optional<int> result =
         UploadEditFile(*this, upload, kIdFirmwarePath, QStringLiteral("/system/update.php?app=set"),
                        QStringLiteral("fimage"));
-    // A completed post is not yet an accepted image: the device says so with status 200.
-    if (result != ui::kIdOk || upload.status != 200) return;
+    if (!result) return;
+    // The upload dialog judged the device's reply: a user who started an upgrade is owed its outcome.
+    if (*result != ui::kIdOk) {
+        MessageBox(QStringLiteral("Firmware Update"), QStringLiteral("Firmware upload failed."), kTryAgain,
+                   kError);
+        return;
+    }
     AnnounceRestart(QStringLiteral("Firmware Update"),
                     QStringLiteral("To upload the firmware is successful."),
                     QStringLiteral("Do not turn the power off during flash upgrade.\nThe unit restarts "
@@ -147,25 +160,26 @@ void CSetupSystemMaintenance::OnRestore() {
         if (result == ui::kIdOk) Owner()->SendMessage(CMainDialog::kCloseMessage);
         return;
     }
-    const SetupReply reply(upload.replyText.toStdWString().c_str());
-    const bool accepted =
-        result == ui::kIdOk && upload.status == 200 && (!reply.Has("res") || reply.Int("res") == 200);
+    // The upload dialog judged the device's reply (status, "res", a whole reply).
     const QString title = QStringLiteral("Backup Restore");
-    if (accepted)
+    if (result == ui::kIdOk)
         MessageBox(title, QStringLiteral("Backup restore is successful."), QString(), kInformation);
     else
         MessageBox(title, QStringLiteral("Backup restore is failed."), QString(), kError);
 }
 
 void CSetupSystemMaintenance::OnBackup() {
-    if (!Owner()->SendRequest(QStringLiteral("/system/backup.cgi"), std::nullopt,
-                              CMainDialog::kRequestTimeoutMs))
-        return;
+    const bool answered = Owner()->SendRequest(QStringLiteral("/system/backup.cgi"), std::nullopt,
+                                               CMainDialog::kRequestTimeoutMs);
     protocol::CHTTPRequest& client = Owner()->Client();
-    if (client.GetStatusCode() != 200) return;
-    const std::optional<BackupName> proposed =
-        BackupNameFromHeaders(QString::fromWCharArray(client.GetReplyHeadersW()));
-    if (!proposed) return;
+    // Only a whole reply the device gave as a file is a backup: anything else is told, never saved.
+    std::optional<BackupName> proposed;
+    if (answered && Owner()->CommandAccepted(SetupReply()))
+        proposed = BackupNameFromHeaders(QString::fromWCharArray(client.GetReplyHeadersW()));
+    if (!proposed) {
+        MessageBox(QStringLiteral("Backup"), QStringLiteral("Backup failed."), kTryAgain, kError);
+        return;
+    }
     const std::optional<QString> path =
         AskBackupTarget(*this, proposed->name, proposed->extension,
                         QStringLiteral("backup files (*%1)|*%1|").arg(proposed->extension));

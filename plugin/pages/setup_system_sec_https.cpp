@@ -117,12 +117,13 @@ void CSetupSystemSecHTTPS::OnUpgrade() {
     upload.SetConnection(Owner()->Connection());
     upload.cgiPath = kUploadPath;
     upload.AddFile(QStringLiteral("private_cert_file"), path);
-    const bool completed = upload.DoModal() == ui::kIdOk;
-    bool accepted = false;
-    if (completed) {
-        accepted = SetupReply(upload.replyText.toStdWString().c_str()).Int("res") == 200;
-        // The device serves the new certificate from now on: the next connection must trust it.
-        if (accepted) PinInstalledCertificate(Owner()->Connection(), path);
+    const bool taken = upload.DoModal() == ui::kIdOk;
+    // The upload dialog judged the reply (whole, 2xx, no refusing "res"); a certificate needs res 200.
+    const bool accepted = taken && SetupReply(upload.replyText.toStdWString().c_str()).Int("res") == 200;
+    // The device serves the new certificate from now on: the next connection must trust it.
+    if (accepted) PinInstalledCertificate(Owner()->Connection(), path);
+    // A device that answered shows what it holds now, whatever it said.
+    if (upload.status != 0) {
         ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
         LoadSetup();
     }

@@ -152,7 +152,7 @@ const UserEntry* CSetupSystemSecUser::SelectedEntry() const {
 
 bool CSetupSystemSecUser::SendAccountRequest(const QString& query) {
     return Owner()->SendRequest(kUserPath, query, CMainDialog::kRequestTimeoutMs) &&
-           SetupReply(Owner()->ReplyText()).Int("res") == 200;
+           Owner()->ReplyAccepted(SetupReply(Owner()->ReplyText()));
 }
 
 void CSetupSystemSecUser::SendAndReload(const QString& query) {

@@ -177,7 +177,7 @@ void CWirelessPanel::RunNetworkCommand(const QString& method, const QString& bss
     CMainDialog* owner = page->Owner();
     owner->ShowPopupMessage(QStringLiteral("Waiting..."), 3);
     if (owner->SendRequest(page->CgiPath(), query, CMainDialog::kRequestTimeoutMs) &&
-        SetupReply(owner->ReplyText()).Int("res") == 200) {
+        owner->ReplyAccepted(SetupReply(owner->ReplyText()))) {
         ClearRows();
         page->LoadSetup();
         return;

@@ -115,6 +115,7 @@ int CHTTPRequest::ExecuteRequest(const char* host, const char* path, uint16_t po
                                  int secure, int timeoutMs) {
     if (timeoutMs > 0) timeoutMs_ = timeoutMs;
     requestSent_ = false;
+    replyWhole_ = false;
     if (host == nullptr || path == nullptr || method < kGet || method > kDelete) return 0;
     if (!Connect(host, port, secure)) return 0;
 
@@ -172,10 +173,18 @@ int CHTTPRequest::ReceiveResponse(int wholeMs) {
     replyDeadline_ =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(wholeMs > 0 ? wholeMs : timeoutMs_);
     bodyTooLong_ = false;
-    // The peer's close ends the reply with whatever arrived.
-    return platform::http::ReadReply(
+    replyWhole_ = false;
+    tlsEnded_ = false;
+    // The peer's close ends the reply with whatever arrived; whether that is whole is kept apart.
+    bool closed = false;
+    const int result = platform::http::ReadReply(
         socket_, [this](const uint8_t* data, size_t length) { return OnReceived(data, length); },
-        [] { return 0; });
+        [&closed] {
+            closed = true;
+            return 0;
+        });
+    replyWhole_ = result == 0 && (!(closed || tlsEnded_) || framer_.WholeAtClose());
+    return result;
 }
 
 int CHTTPRequest::OnReceived(const uint8_t* data, size_t length) {
@@ -185,6 +194,7 @@ int CHTTPRequest::OnReceived(const uint8_t* data, size_t length) {
     const uint32_t before = received_.GetLength();
     const int status = security_.ReceiveDecrypted(raw_, received_);
     if (status == CSecurity::kContextExpired) {
+        tlsEnded_ = true;
         if (received_.GetLength() > before) ParseReplyHeaders();
         return 0;
     }

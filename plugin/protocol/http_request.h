@@ -92,6 +92,9 @@ public:
                         int timeoutMs);
     // Whether the last ExecuteRequest reached the peer and sent its request, its reply read or not.
     bool RequestSent() const { return requestSent_; }
+    // Whether the last request's reply came whole: its header block and all the body it announced,
+    // not cut by the peer's close, a failed read or the time-out.
+    bool ReplyWhole() const { return replyWhole_; }
 
     int Write(const void* data, uint32_t length);    // 0 all sent, -1 failure
     int SendRaw(const void* data, uint32_t length);  // the default send hook
@@ -167,6 +170,8 @@ private:
     int socket_ = -1;
     int tlsActive_ = 0;
     bool requestSent_ = false;
+    bool replyWhole_ = false;
+    bool tlsEnded_ = false;  // the peer's close_notify ended the last reply
     int timeoutMs_ = kDefaultTimeoutMs;
     std::chrono::steady_clock::time_point replyDeadline_{};
     bool bodyTooLong_ = false;

@@ -63,6 +63,7 @@ int CHTTPRequest::SendFilePart(IMessageTarget* window, const FormPart& part) {
 int CHTTPRequest::PostMultipart(IMessageTarget* window, const wchar_t* host, const wchar_t* path,
                                 uint16_t port, const wchar_t* user, const wchar_t* password, int secure) {
     const Narrow h(host), p(path), u(user), w(password);
+    replyWhole_ = false;
     if (h.Get() == nullptr || p.Get() == nullptr) return 0;
     if (!Connect(h.Get(), port, secure)) return 0;
     AddBasicAuthorization(u.Get(), w.Get());

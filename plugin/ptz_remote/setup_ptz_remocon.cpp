@@ -82,6 +82,8 @@ int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, con
         return info != nullptr && ConnectPtzClient(client, *info, cgiPath, textLimit) == 0;
     };
     bool fresh = false;
+    // A connection the device closed while it was idle carries nothing: the command goes on a new one.
+    client.DropClosedConnection();
     if (!client.IsConnected()) {
         if (!mayConnect || !reconnect()) return -1;
         fresh = true;

@@ -20,6 +20,7 @@ constexpr unsigned kAsk = ui::kMbYesNo | ui::kMbIconInformation;  // 68
 constexpr unsigned kTell = ui::kMbOk | ui::kMbIconInformation;    // 64
 constexpr unsigned kFailed = ui::kMbOk | ui::kMbIconError;        // 16
 constexpr unsigned kUnreached = ui::kMbOk | ui::kMbIconWarning;
+const QString kTryAgain = QStringLiteral("Try again please.");
 
 ui::DialogTemplate MaintenanceTemplate() {
     const auto note = [](const char* text) {
@@ -91,6 +92,7 @@ struct CSetupSysMaintenance::DeviceCommand {
     QString content;
     const char* flag;  // the reset CGI's switch
     QString done;      // main instruction of the report
+    QString failed;    // main instruction when the device refused the command
 };
 
 CSetupSysMaintenance::CSetupSysMaintenance(int pageId, setup::CMainDialog* owner)
@@ -100,21 +102,21 @@ CSetupSysMaintenance::CSetupSysMaintenance(int pageId, setup::CMainDialog* owner
         QStringLiteral("Restart"),
         QStringLiteral(
             "Restarting server will take about 30 seconds.\nAre you sure that you want to restart?"),
-        "rst", QStringLiteral("Restart is successful.")};
+        "rst", QStringLiteral("Restart is successful."), QStringLiteral("Restart failed.")};
     static const DeviceCommand kUserset{
         QStringLiteral("Restart"),
         QStringLiteral("This will restore all settings to the orignal factory settings") + kContinue, "usr",
-        QStringLiteral("Userset is successful.")};
+        QStringLiteral("Userset is successful."), QStringLiteral("Userset failed.")};
     static const DeviceCommand kRestore{
         QStringLiteral("Reset"),
         QStringLiteral(
             "This will restore all server settings, except the IP address, to their default value.") +
             kContinue,
-        "def", QStringLiteral("Restore is successful.")};
+        "def", QStringLiteral("Restore is successful."), QStringLiteral("Restore failed.")};
     static const DeviceCommand kDefault{
         QStringLiteral("Default"),
         QStringLiteral("This will restore all server settings to their default value.") + kContinue, "all",
-        QStringLiteral("Default is successful.")};
+        QStringLiteral("Default is successful."), QStringLiteral("Default failed.")};
     Bind(kIdRestart, ui::kClicked, [this] { RunCommand(kRestart); });
     Bind(kIdUserset, ui::kClicked, [this] { RunCommand(kUserset); });
     Bind(kIdRestore, ui::kClicked, [this] { RunCommand(kRestore); });
@@ -141,10 +143,17 @@ void CSetupSysMaintenance::RunCommand(const DeviceCommand& command) {
     };
     const QString path = QStringLiteral("/admin/reset.html?app=get&%1=yes&user=%2&pwd=%3")
                              .arg(QLatin1String(command.flag), encoded(c.user), encoded(c.password));
-    // The device may restart before it answers: a command that went out counts as given.
-    if (!Owner()->SendRequest(path, std::nullopt, kCommandTimeoutMs) && !Owner()->Client().RequestSent()) {
+    // The device may restart before it answers: a command that went out counts as given, unless
+    // the device answered whole and refused it.
+    const bool answered = Owner()->SendRequest(path, std::nullopt, kCommandTimeoutMs);
+    if (!answered && !Owner()->Client().RequestSent()) {
         MessageBox(kMessageTitle, QStringLiteral("[%1] Connection failed.").arg(c.host), QString(),
                    kUnreached);
+        return;
+    }
+    if (answered && Owner()->LastReplyWhole() &&
+        !Owner()->CommandAccepted(setup::SetupReply(Owner()->ReplyText()))) {
+        MessageBox(kMessageTitle, command.failed, kTryAgain, kFailed);
         return;
     }
     AnnounceAndClose(kMessageTitle, command.done,
@@ -161,8 +170,13 @@ void CSetupSysMaintenance::OnUpgrade() {
     setup::CUploadDialog upload(this, Owner()->Build());
     const std::optional<int> result = setup::UploadEditFile(
         *this, upload, kIdFirmwarePath, QStringLiteral("/admin/update.html"), QStringLiteral("fimage"));
-    // A completed post is not yet an accepted image: an error page comes with another status.
-    if (result != ui::kIdOk || upload.status != 200) return;
+    if (!result) return;
+    // The upload dialog judged the device's reply: a user who started an upgrade is owed its outcome.
+    if (*result != ui::kIdOk) {
+        MessageBox(QStringLiteral("Firmware Update"), QStringLiteral("Firmware upload failed."), kTryAgain,
+                   kFailed);
+        return;
+    }
     AnnounceAndClose(QStringLiteral("Firmware Update"),
                      QStringLiteral("To upload the firmware is successful."),
                      QStringLiteral("Do not turn the power off during flash upgrade.\nThe unit restarts "
@@ -182,15 +196,18 @@ void CSetupSysMaintenance::OnRestore() {
 }
 
 void CSetupSysMaintenance::OnBackup() {
-    // Only a whole reply of this request is a backup: a failed one may leave an earlier reply behind.
-    if (!Owner()->SendRequest(QStringLiteral("/admin/backup.cgi"), std::nullopt,
-                              setup::CMainDialog::kRequestTimeoutMs))
-        return;
+    // Only a whole reply of this request that the device gave as a file is a backup: anything else is
+    // told, never saved (a failed one may leave an earlier reply behind).
+    const bool answered = Owner()->SendRequest(QStringLiteral("/admin/backup.cgi"), std::nullopt,
+                                               setup::CMainDialog::kRequestTimeoutMs);
     protocol::CHTTPRequest& client = Owner()->Client();
-    if (client.GetStatusCode() != 200) return;
-    const std::optional<WistraBackupName> proposed =
-        WistraBackupNameFromHeaders(QString::fromWCharArray(client.GetReplyHeadersW()));
-    if (!proposed) return;
+    std::optional<WistraBackupName> proposed;
+    if (answered && Owner()->CommandAccepted(setup::SetupReply()))
+        proposed = WistraBackupNameFromHeaders(QString::fromWCharArray(client.GetReplyHeadersW()));
+    if (!proposed) {
+        MessageBox(QStringLiteral("Backup"), QStringLiteral("Backup failed."), kTryAgain, kFailed);
+        return;
+    }
     const QString filter = proposed->extension.isEmpty()
                                ? QStringLiteral("backup files (*.*)|*.*|")
                                : QStringLiteral("backup files (*%1)|*%1|").arg(proposed->extension);

@@ -140,7 +140,7 @@ void CMainDialog::RunSaveFollowUp(setup::CSetupInterface& page, QString&, const 
     if (page.PageId() == treeid::kDateTime) page.LoadSetup();
 }
 
-bool CMainDialog::ReplyAccepted(const setup::SetupReply& reply) const {
+bool CMainDialog::BodyAccepted(const setup::SetupReply& reply) const {
     return reply.Text("res") == u"s";
 }
 

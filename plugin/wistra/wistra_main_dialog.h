@@ -49,7 +49,7 @@ public:
     std::optional<int> SaveShortcut(const setup::CSetupInterface& page, const QString& query) const override;
     void RunSaveFollowUp(setup::CSetupInterface& page, QString& query,
                          const setup::SetupReply& reply) override;
-    bool ReplyAccepted(const setup::SetupReply& reply) const override;
+    bool BodyAccepted(const setup::SetupReply& reply) const override;
     int SaveFailureCode(const setup::SetupReply&) const override { return 0; }
     QIcon TreeIcon() const override;
     std::pair<QString, int> PopupPicture() const override;

@@ -53,7 +53,9 @@ OnvifCall OnvifCallFor(int action) {
         default:
             break;
     }
-    if (action == PTZ_FOCUS_FAR || action == PTZ_FOCUS_NEAR || Between(action, PTZ_IRIS_OPEN, PTZ_PATTERN))
+    // Home and smart focus have no call here either: a stop in their place would pass for done.
+    if (action == PTZ_FOCUS_FAR || action == PTZ_FOCUS_NEAR || Between(action, PTZ_IRIS_OPEN, PTZ_PATTERN) ||
+        action == PTZ_HOME || action == PTZ_SMART_FOCUS)
         return {OnvifCall::kNothing};
     return {OnvifCall::kStop};
 }

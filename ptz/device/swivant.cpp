@@ -180,6 +180,8 @@ int CSwivant::DoPtzControl(EnumPtzAction action, int value, unsigned int channel
     int result = -1;
     if (!initialized_)
         result = -1;
+    else if (action < PTZ_STOP || action > PTZ_SMART_FOCUS)
+        return -1;  // no such action: nothing is sent (never a stop in its place), the back-end stays open
     else if (http_)
         result = _DoPtzControlV2(action, value);
     else if (onvif_ && !SendsOnvif(action))

@@ -148,9 +148,18 @@ int HttpPtzClient::DoKeepAlive() {
     return result;
 }
 
+void HttpPtzClient::DropClosedConnection() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (socket_ >= 0 && DropWaitingBytes()) CloseLocked();
+}
+
 int HttpPtzClient::Exchange(const std::string& request, bool anyStatus) {
     if (socket_ < 0) return -1;
-    DropWaitingBytes();
+    // A request on a connection the device closed would never be read.
+    if (DropWaitingBytes()) {
+        CloseLocked();
+        return -1;
+    }
     if (SendAll(request) != 0) return -1;
     SetKeepTime(registry_.Now());
     const int read = ReadReply();
@@ -202,15 +211,16 @@ int HttpPtzClient::ReadReply() {
 
 // What a device sent after the last reply (stray bytes, an unread body) is
 // not the next reply's beginning.
-void HttpPtzClient::DropWaitingBytes() {
+bool HttpPtzClient::DropWaitingBytes() {
     char buffer[kReadSize];
     for (;;) {
         const ssize_t n = recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n <= 0) return;
+        if (n == 0) return true;
+        if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
         if (!tls_) continue;
         raw_.Append(buffer, static_cast<uint32_t>(n));
         plain_.SetLength(0);
-        security_.ReceiveDecrypted(raw_, plain_);
+        if (security_.ReceiveDecrypted(raw_, plain_) == protocol::CSecurity::kContextExpired) return true;
     }
 }
 

@@ -37,6 +37,10 @@ public:
     // TLS close notification when TLS is on, the socket closed, the CGI path cleared.
     void Disconnect();
     int IsConnected() const;
+    // Closes a connection whose far end the device has closed (its end read, or a
+    // TLS close notification), so that IsConnected tells before a command whether
+    // the kept connection can carry it.
+    void DropClosedConnection();
     // The CGI path, and the Basic authorization line when user and password are both given.
     void SetBaseUrl(const char* path, const char* user, const char* password);
     // GET (query after the path) or POST (query as body): 0 on a complete reply
@@ -74,7 +78,8 @@ private:
     int Exchange(const std::string& request, bool anyStatus);
     int SendAll(const std::string& request);
     int ReadReply();
-    void DropWaitingBytes();
+    // Drops what waits on the socket; true when the device has closed its end.
+    bool DropWaitingBytes();
     std::string RequestText(const char* query, _HTTP_METHOD method) const;
 
     const Options options_;

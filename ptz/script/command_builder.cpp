@@ -91,6 +91,14 @@ int PtzCommandBuilder::ScaledSpeed(int speed) const {
     return speed;
 }
 
+int PtzCommandBuilder::CallerSpeed(int speed) const {
+    // Kept in range before it is scaled: a caller's 64 is no menu speed, and no
+    // value can overflow the scaling.
+    if (protocolId_ == kPelcoDId || protocolId_ == kPelcoPId)
+        return std::clamp(speed, 0, kPelcoMaxSpeed) * 11;
+    return speed;
+}
+
 void PtzCommandBuilder::SetPanPosition(int high, int low) {
     panHigh_ = high;
     panLow_ = low;

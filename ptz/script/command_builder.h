@@ -39,10 +39,10 @@ public:
     void SetScanNumber(int number) { scan_ = number; }
     void SetTourNumber(int number) { tour_ = number; }
     void SetPatternNumber(int number) { pattern_ = number; }
-    // Pelco D and P take the speed times 11, except 64; a command carries at
-    // most 0x3F.
-    void SetPanSpeed(int speed) { panSpeed_ = ScaledSpeed(speed); }
-    void SetTiltSpeed(int speed) { tiltSpeed_ = ScaledSpeed(speed); }
+    // Pelco D and P take the speed, kept within 0 to 0x3F, times 11 (a command
+    // carries at most 0x3F); the menu speed 64 is the control mode's alone.
+    void SetPanSpeed(int speed) { panSpeed_ = CallerSpeed(speed); }
+    void SetTiltSpeed(int speed) { tiltSpeed_ = CallerSpeed(speed); }
     void SetPanPosition(int high, int low);
     void SetTiltPosition(int high, int low);
     void SetZoomPosition(int high, int low);
@@ -75,6 +75,7 @@ public:
 
 private:
     int ScaledSpeed(int speed) const;
+    int CallerSpeed(int speed) const;
     // A variable's value as the command carries it (kept within its
     // protocol's byte range), and as stored.
     bool Variable(std::string_view name, int number, int32_t& value) const;

@@ -36,8 +36,10 @@ replying. An action that methods does not name gets the state's answer for "app=
 replies script answers: {"match": prefix of the body (of the URL query for a GET or an
 upload), "status": n (200), "body": text, "body_hex": bytes in hex (in place of body),
 "headers": [extra header lines], "close": true to close without replying, "hold": a file
-path: the answer waits until that file exists, 120 s at most}. For each request to the path the first
-unused reply whose match fits answers it, and is used up; the state is left alone. An
+path: the answer waits until that file exists, 120 s at most, "cut": n to announce the whole body
+but send only its first n bytes and close}. For each request to the path the first
+unused reply whose match fits answers it, and is used up; the state is left alone. The
+replies of the page "*" answer requests of any path that their own page's replies leave. An
 upload is parsed and recorded before its scripted answer. Requests that no reply fits
 get the state's answer.
 "/stream/event_stream.php" is the event stream: a kept-alive multipart reply whose text parts
@@ -181,12 +183,14 @@ class Device:
             page["private_cert_time"] = ""
 
     def take_reply(self, path, text):
-        """The first unused scripted reply of path whose match starts text, used up; or None."""
+        """The first unused scripted reply of path whose match starts text, used up; then the same
+        among the replies of the page "*", which answer any path; or None."""
         with self.lock:
-            replies = self.replies.get(path, [])
-            for i, scripted in enumerate(replies):
-                if text.startswith(scripted.get("match", "")):
-                    return replies.pop(i)
+            for key in (path, "*"):
+                replies = self.replies.get(key, [])
+                for i, scripted in enumerate(replies):
+                    if text.startswith(scripted.get("match", "")):
+                        return replies.pop(i)
         return None
 
     def record(self, name, entry):
@@ -307,8 +311,9 @@ def region_method(page, path, params, fields_sent):
     return "&".join(["res=200"] + ["%s_%s=%s" % (prefix, f, region[f]) for f in ("id",) + fields])
 
 
-def reply(conn, status, body, content_type="text/plain", extra=(), keep=False):
-    reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found",
+def reply(conn, status, body, content_type="text/plain", extra=(), keep=False, cut=None):
+    """Answers with the body's whole length announced; cut: only that many body bytes go out."""
+    reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
                500: "Internal Server Error"}
     if isinstance(body, str):
         body = body.encode("utf-8")
@@ -317,7 +322,7 @@ def reply(conn, status, body, content_type="text/plain", extra=(), keep=False):
     for line in extra:
         head += line + "\r\n"
     head += "\r\n" if keep else "Connection: close\r\n\r\n"
-    conn.sendall(head.encode("latin-1") + bytes(body))
+    conn.sendall(head.encode("latin-1") + bytes(body if cut is None else body[:cut]))
 
 
 def pattern(size):
@@ -339,7 +344,9 @@ def answer_scripted(device, conn, path, query, keep=False):
         body = scripted.get("body", "")
         if "body_hex" in scripted:
             body = bytes.fromhex(scripted["body_hex"])
-        reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []), keep=keep)
+        cut = scripted.get("cut")
+        reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []),
+              keep=keep and cut is None, cut=cut)
     return True
 
 

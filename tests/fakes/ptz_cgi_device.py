@@ -16,7 +16,8 @@ answered as --mode says, with --delay-ms between the pieces of one reply:
   huge        200 with a 70000-byte body
   silent      no answer (the connection stays open)
   refuse-keepalive  close the connection at a "keepalive=" request, else ok
-  close-first ok, and the first connection closed after its first reply
+  close-first ok, and the first connection closed after its first reply (then
+              <record>/closed-1 is written)
 Over TLS (--tls-cert, --tls-key) each piece is one record, and --raw-split N
 cuts the encrypted bytes into writes of N bytes.
 Prints "listening <port>" once bound.
@@ -78,6 +79,10 @@ class Record:
             with open(os.path.join(self.folder, "requests"), "a") as f:
                 f.write("%d %s\n" % (connection, line))
 
+    def closed(self, connection):
+        with open(os.path.join(self.folder, "closed-%d" % connection), "w"):
+            pass
+
 
 def answer(conn, pieces, args):
     for i, piece in enumerate(pieces):
@@ -105,6 +110,9 @@ def serve(sock, n, args, record, context):
         if args.mode == "close-first":
             answer(conn, REPLIES["ok"], args)
             if n == 1:
+                # As a device that drops an idle connection: closed here, then said so.
+                scripted_peer.close_quietly(sock)
+                record.closed(n)
                 return
             continue
         answer(conn, REPLIES[args.mode], args)

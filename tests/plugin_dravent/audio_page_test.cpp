@@ -126,12 +126,15 @@ TEST_F(AudioPage, ADeviceWithoutAudioEncodersCannotBeLoadedAndGreysTheGroups) {
     EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
     for (int id : {OnvifAudioSetup::kIdCodec, OnvifAudioSetup::kIdBitrate, OnvifAudioSetup::kIdSampleRate})
         EXPECT_FALSE(Enabled(id)) << id;
-    // Nothing to write: only the host hears of the save.
+    // Nothing to write: the save sends nothing, says why and reports nothing to the host.
     prompts.clear();
+    draventtest::reports.clear();
     const size_t mark = Mark();
     Save();
     EXPECT_TRUE(ActionsSince(mark).empty());
-    EXPECT_TRUE(prompts.empty());
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+    EXPECT_TRUE(draventtest::reports.empty());
 }
 
 }  // namespace audio_page_test

@@ -72,13 +72,14 @@ inline void SetValue(Values& values, const std::string& key, const std::string& 
 struct DeviceReply {
     DeviceReply() = default;
     DeviceReply(std::string match, int status, std::string body, std::vector<std::string> headers = {},
-                bool close = false, std::string hold = {})
+                bool close = false, std::string hold = {}, int cut = -1)
         : match(std::move(match)),
           status(status),
           body(std::move(body)),
           headers(std::move(headers)),
           close(close),
-          hold(std::move(hold)) {}
+          hold(std::move(hold)),
+          cut(cut) {}
 
     std::string match;  // a prefix of the body (of the URL query for a GET or an upload); empty matches any
     int status = 200;
@@ -86,6 +87,7 @@ struct DeviceReply {
     std::vector<std::string> headers;  // extra header lines, "Name: value"
     bool close = false;                // close the connection without a reply
     std::string hold;                  // a file path: the answer waits until that file exists
+    int cut = -1;                      // 0 or more: the whole body is announced, this much is sent
 };
 
 // How the device answers an action (a request naming a "method") every time.
@@ -153,6 +155,7 @@ struct DeviceSpec {
         {"rtsp_port", "554"},
         {"snd1_codec", "G711U"},
     };
+    // A page "*" holds replies for requests of any path (see tests/fakes/cgi_device.py).
     std::vector<PageState> pages;
     std::string user = "admin";  // empty: the device asks for none
     std::string password = "1234";
@@ -230,7 +233,8 @@ inline std::string JsonReplies(const std::vector<DeviceReply>& replies) {
             headers += (headers.size() > 1 ? ", " : "") + JsonString(h);
         out += "{\"match\": " + JsonString(r.match) + ", \"status\": " + std::to_string(r.status) +
                ", \"body_hex\": " + JsonString(Hex(r.body)) + ", \"headers\": " + headers +
-               "], \"close\": " + (r.close ? "true" : "false") + ", \"hold\": " + JsonString(r.hold) + "}";
+               "], \"close\": " + (r.close ? "true" : "false") + ", \"hold\": " + JsonString(r.hold) +
+               (r.cut >= 0 ? ", \"cut\": " + std::to_string(r.cut) : std::string()) + "}";
     }
     return out + "]";
 }

@@ -153,14 +153,15 @@ TEST_F(UploadDialogTest, NothingReadableOrNoDeviceEndsAsCancelled) {
     EXPECT_TRUE(refused.replyText.isEmpty());
 }
 
-TEST_F(UploadDialogTest, AnErrorPageStillCompletesWithThePageAndItsStatus) {
+// An error page is no upload the device took: the run ends as cancelled, its page and status kept.
+TEST_F(UploadDialogTest, AnErrorPageFailsTheUploadAndKeepsThePageAndItsStatus) {
     DeviceSpec spec;
     spec.Page("/system/update.php").Reply("app=set", "<html><body>flash error</body></html>", 500);
     ASSERT_NO_FATAL_FAILURE(StartDevice(spec));
     setup::CUploadDialog dialog;
     Aim(dialog, spec);
     dialog.AddFile(QStringLiteral("fimage"), MakeFile("a.img", protocol_test::Pattern(5000, 3)));
-    EXPECT_EQ(dialog.DoModal(), ui::kIdOk);
+    EXPECT_EQ(dialog.DoModal(), ui::kIdCancel);
     EXPECT_EQ(dialog.replyText, "<html><body>flash error</body></html>");
     EXPECT_EQ(dialog.status, 500);
     ASSERT_EQ(device_->Uploads().size(), 1u);  // parsed and recorded before the scripted answer
@@ -205,15 +206,17 @@ TEST_F(UploadDialogTest, TheBackupCheckWantsTheDevicesPhraseAndKeepsTheReply) {
         {PluginBuild::Wistra, true, 200, "Firmware revision of backup is wrong", ui::kIdCancel},
         {PluginBuild::Wistra, true, 200, "res=200", ui::kIdCancel},
         {PluginBuild::Wistra, true, 500, "Firmware revision of backup is correct",
-         ui::kIdOk},  // the phrase alone
+         ui::kIdCancel},  // the phrase on an error status
         {PluginBuild::Wistra, false, 200, "res=200", ui::kIdOk},
-        {PluginBuild::Wistra, false, 500, "<html>error</html>",
-         ui::kIdOk},  // any completed post; status kept
+        {PluginBuild::Wistra, false, 500, "<html>error</html>", ui::kIdCancel},  // status kept
+        {PluginBuild::Wistra, false, 200, "res=e", ui::kIdCancel},
+        {PluginBuild::Pardeen, false, 200, "res=500", ui::kIdCancel},
+        {PluginBuild::Pardeen, false, 200, "done", ui::kIdOk},
         // The Ostrel build: the phrase with the check, else "res" 200 alone.
         {PluginBuild::Ostrel, true, 200, "OK. Firmware revision of backup is correct.", ui::kIdOk},
         {PluginBuild::Ostrel, true, 200, "res=200", ui::kIdCancel},
         {PluginBuild::Ostrel, false, 200, "res=200", ui::kIdOk},
-        {PluginBuild::Ostrel, false, 500, "a=1&res=200", ui::kIdOk},
+        {PluginBuild::Ostrel, false, 500, "a=1&res=200", ui::kIdCancel},
         {PluginBuild::Ostrel, false, 200, "res=500", ui::kIdCancel},
         {PluginBuild::Ostrel, false, 200, "Firmware revision of backup is correct", ui::kIdCancel},
         {PluginBuild::Ostrel, false, 500, "<html>error</html>", ui::kIdCancel},

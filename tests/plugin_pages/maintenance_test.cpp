@@ -47,15 +47,19 @@ const QString kDefaultQuestion = QStringLiteral(
     "This will restore all server settings to their default value.\nAre you sure that you want to continue?");
 const QString kWait = QStringLiteral("Restarting server will take about 60 seconds.");
 
-TEST_F(MaintenancePage, CommandsAskThenJudgeByTheHttpStatus) {
+// A command the device did not take is told: the user waits for a restart that will not come.
+TEST_F(MaintenancePage, CommandsAskThenJudgeTheDevicesReply) {
     struct Case {
         int button;
         const char* path;
         QString question, questionText;
         int answer;
-        std::optional<int> status;  // a scripted answer; none: the device's own "res=200"
-        const char* done;           // the success box, or null
+        std::optional<setuptest::DeviceReply> reply;  // a scripted answer; none: the device's own "res=200"
+        const char* done;                             // the success box, or null
+        const char* failed;                           // the failure box, or null
     };
+    setuptest::DeviceReply closed("app=set", 200, "");
+    closed.close = true;
     const Case cases[] = {
         {Page::kIdRestart,
          "/system/restart.php",
@@ -63,31 +67,52 @@ TEST_F(MaintenancePage, CommandsAskThenJudgeByTheHttpStatus) {
          kRestartQuestion,
          ui::kIdYes,
          {},
-         "Restart is successful."},
-        {Page::kIdRestart, "/system/restart.php", "Restart", kRestartQuestion, ui::kIdYes, 401, nullptr},
-        {Page::kIdRestart, "/system/restart.php", "Restart", kRestartQuestion, ui::kIdNo, {}, nullptr},
+         "Restart is successful.",
+         nullptr},
+        {Page::kIdRestart, "/system/restart.php", "Restart", kRestartQuestion, ui::kIdYes,
+         setuptest::DeviceReply("app=set", 401, "res=200"), nullptr, "Restart failed."},
+        {Page::kIdRestart, "/system/restart.php", "Restart", kRestartQuestion, ui::kIdYes,
+         setuptest::DeviceReply("app=set", 500, ""), nullptr, "Restart failed."},
+        {Page::kIdRestart, "/system/restart.php", "Restart", kRestartQuestion, ui::kIdYes,
+         setuptest::DeviceReply("app=set", 200, ""), "Restart is successful.", nullptr},
+        {Page::kIdRestart, "/system/restart.php", "Restart", kRestartQuestion, ui::kIdYes, closed, nullptr,
+         "Restart failed."},
+        {Page::kIdRestart,
+         "/system/restart.php",
+         "Restart",
+         kRestartQuestion,
+         ui::kIdNo,
+         {},
+         nullptr,
+         nullptr},
         {Page::kIdReset,
          "/system/reset.php",
          "Reset",
          kResetQuestion,
          ui::kIdYes,
          {},
-         "Restore is successful."},
-        {Page::kIdReset, "/system/reset.php", "Reset", kResetQuestion, ui::kIdNo, {}, nullptr},
+         "Restore is successful.",
+         nullptr},
+        {Page::kIdReset, "/system/reset.php", "Reset", kResetQuestion, ui::kIdYes,
+         setuptest::DeviceReply("app=set", 200, "res=500"), nullptr, "Reset failed."},
+        {Page::kIdReset, "/system/reset.php", "Reset", kResetQuestion, ui::kIdNo, {}, nullptr, nullptr},
         {Page::kIdDefault,
          "/system/default.php",
          "Default",
          kDefaultQuestion,
          ui::kIdYes,
          {},
-         "Default is successful."},
-        {Page::kIdDefault, "/system/default.php", "Default", kDefaultQuestion, ui::kIdYes, 500, nullptr},
+         "Default is successful.",
+         nullptr},
+        {Page::kIdDefault, "/system/default.php", "Default", kDefaultQuestion, ui::kIdYes,
+         setuptest::DeviceReply("app=set", 500, "res=200"), nullptr, "Default failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << c.path << " answer " << c.answer << " status " << c.status.value_or(0));
+                     << c.path << " answer " << c.answer << " status " << (c.reply ? c.reply->status : 0)
+                     << (c.reply && c.reply->close ? " closed" : ""));
         DeviceSpec spec;
-        if (c.status) spec.Page(c.path).Reply("app=set", "res=200", *c.status);
+        if (c.reply) spec.Page(c.path).replies.push_back(*c.reply);
         ASSERT_NE(OpenPage(spec), nullptr);
         EXPECT_FALSE(Dialog().Item<QWidget>(setup::CMainDialog::kIdSave)->isVisible());
         answer = c.answer;
@@ -96,6 +121,7 @@ TEST_F(MaintenancePage, CommandsAskThenJudgeByTheHttpStatus) {
 
         std::vector<Prompt> want = {{"Message", c.question, c.questionText, 68}};
         if (c.done) want.push_back({"Message", c.done, kWait, 64});
+        if (c.failed) want.push_back({"Message", c.failed, "Try again please.", 16});
         ExpectPrompts(want);
         const size_t sent = Device().Bodies(c.path, "").size();
         EXPECT_EQ(sent, c.answer == ui::kIdYes ? 1u : 0u);
@@ -144,15 +170,31 @@ TEST_F(MaintenancePage, FirmwareOfEachSizeIsSentAndAcceptedWithStatus200) {
     }
 }
 
-TEST_F(MaintenancePage, FirmwareAnsweredWithAnErrorPageShowsNothingAndKeepsTheWindow) {
-    DeviceSpec spec;
-    spec.Page("/system/update.php").Reply("", "<html>flash failed</html>", 500);
-    ASSERT_NE(OpenPage(spec), nullptr);
-    Type(Page::kIdFirmwarePath, QString::fromStdString(MakeFile("fw.img", protocol_test::Pattern(20000, 1))));
-    ClickControl(Page::kIdUpgrade);
-    EXPECT_EQ(UploadCount(), 1u);
-    EXPECT_TRUE(prompts.empty());
-    EXPECT_TRUE(Dialog().isVisible());
+// A user who started an upgrade is owed its outcome: an upload the device did not take is told.
+TEST_F(MaintenancePage, FirmwareTheDeviceDidNotTakeIsToldAndKeepsTheWindow) {
+    setuptest::DeviceReply closed("", 200, "");
+    closed.close = true;
+    setuptest::DeviceReply cut("", 200, "res=200&image=accepted");
+    cut.cut = 7;
+    const std::pair<const char*, setuptest::DeviceReply> cases[] = {
+        {"an error page", {"", 500, "<html>flash failed</html>"}},
+        {"500 with a success body", {"", 500, "res=200"}},
+        {"res=500", {"", 200, "res=500"}},
+        {"closed", closed},
+        {"cut", cut},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        DeviceSpec spec;
+        spec.Page("/system/update.php").replies.push_back(reply);
+        ASSERT_NE(OpenPage(spec), nullptr);
+        Type(Page::kIdFirmwarePath,
+             QString::fromStdString(MakeFile("fw.img", protocol_test::Pattern(20000, 1))));
+        ClickControl(Page::kIdUpgrade);
+        EXPECT_EQ(UploadCount(), 1u);
+        ExpectPrompts({{"Firmware Update", "Firmware upload failed.", "Try again please.", 16}});
+        EXPECT_TRUE(Dialog().isVisible());
+    }
 }
 
 TEST_F(MaintenancePage, RestoreIsSuccessfulOnlyWithStatusAndRes200) {
@@ -256,14 +298,18 @@ TEST_F(MaintenancePage, BackupProposesTheDevicesNameAndWritesItsBytes) {
         const std::string target = Dir().File("saved-" + std::to_string(saved) + ".bin");
         testsupport::WriteFile(target, "an older file, replaced");
         filePaths = {QString::fromStdString(target)};
+        prompts.clear();
         ClickControl(Page::kIdBackup);
         EXPECT_EQ(Device().Requests().back().method, "GET");
         EXPECT_EQ(Device().Requests().back().target, "/system/backup.cgi");
         if (!c.name) {
+            // No backup came: the user is told, nothing is saved.
             EXPECT_TRUE(fileDialogs.empty());
+            ExpectPrompts({{"Backup", "Backup failed.", "Try again please.", 16}});
             filePaths.clear();
             continue;
         }
+        EXPECT_TRUE(prompts.empty());
         ASSERT_EQ(fileDialogs.size(), 1u);
         const ui::FileDialogRequest& r = fileDialogs[0];
         EXPECT_TRUE(r.save);
@@ -274,7 +320,6 @@ TEST_F(MaintenancePage, BackupProposesTheDevicesNameAndWritesItsBytes) {
         EXPECT_EQ(testsupport::ReadFile(target), body);
         ++saved;
     }
-    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(MaintenancePage, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile) {

@@ -141,6 +141,8 @@ TEST(PluginRequestBytes, Ipv6HostIsBracketedWithoutPort) {
     EXPECT_EQ(peer.Request(), Head("GET", "/index.html", "[::1]", "") + "\r\n");
 }
 
+// Whether the reply came whole is kept apart from the result: a close ends
+// the read either way, but only the framing tells a cut reply from a whole one.
 TEST(PluginReplyOverSockets, FramingAcrossReads) {
     const std::string neither = "HTTP/1.1 200 OK\r\nServer: cam\r\n\r\n";
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\n" +
@@ -156,21 +158,29 @@ TEST(PluginReplyOverSockets, FramingAcrossReads) {
         int result;
         int status;
         std::string body;
+        bool whole;
     };
     const Case cases[] = {
         // "hold": the peer keeps the connection, so only the framing can end the reply.
-        {"length, byte by byte", kOk5, 1, "", "hold", kReplyWithinMs, 1, 200, "hello"},
+        {"length, byte by byte", kOk5, 1, "", "hold", kReplyWithinMs, 1, 200, "hello", true},
         {"chunked in 3-byte writes", chunked, 3, "", "hold", kReplyWithinMs, 1, 200,
-         std::string(0x1a, 'a') + std::string(0x10, 'b')},
+         std::string(0x1a, 'a') + std::string(0x10, 'b'), true},
         {"neither: the next segment ends it", neither + "tail", 0, std::to_string(neither.size()), "hold",
-         kReplyWithinMs, 1, 200, "tail"},
-        {"neither: the peer closes", neither + "all", 0, "", "close", kReplyWithinMs, 1, 200, "all"},
+         kReplyWithinMs, 1, 200, "tail", true},
+        {"neither: the peer closes", neither + "all", 0, "", "close", kReplyWithinMs, 1, 200, "all", true},
         {"close-delimited", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n0123456789", 4, "", "close",
-         kReplyWithinMs, 1, 200, "0123456789"},
+         kReplyWithinMs, 1, 200, "0123456789", true},
+        {"empty body of its length", "HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", 0, "",
+         "close", kReplyWithinMs, 1, 500, "", true},
         {"length: close after fewer bytes", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhe", 0, "", "close",
-         kReplyWithinMs, 1, 200, "he"},
-        {"nothing, then close", "", 0, "", "close", kReplyWithinMs, 1, 0, ""},
-        {"silent after the head: receive time-out", neither, 0, "", "hold", 2000, 0, 200, ""},
+         kReplyWithinMs, 1, 200, "he", false},
+        {"chunked: close before the last chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", 0, "", "close", kReplyWithinMs,
+         1, 200, "abc", false},
+        {"head cut by the close", "HTTP/1.1 200 OK\r\nContent-Len", 0, "", "close", kReplyWithinMs, 1, 0, "",
+         false},
+        {"nothing, then close", "", 0, "", "close", kReplyWithinMs, 1, 0, "", false},
+        {"silent after the head: receive time-out", neither, 0, "", "hold", 2000, 0, 200, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +198,7 @@ TEST(PluginReplyOverSockets, FramingAcrossReads) {
         EXPECT_EQ(r.GetStatusCode(), c.status);
         EXPECT_EQ(Body(r), c.body);
         EXPECT_EQ(std::wstring(r.GetReplyText()), std::wstring(c.body.begin(), c.body.end()));
+        EXPECT_EQ(r.ReplyWhole(), c.whole);
     }
 }
 

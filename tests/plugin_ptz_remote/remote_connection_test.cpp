@@ -221,4 +221,23 @@ TEST_F(RemoteConnection, ACommandAfterTheDeviceClosedTheConnectionGoesOnANewOneO
     EXPECT_EQ(remote->windowTitle(), title);
 }
 
+// A device that closes an idle kept connection before the keep-alive comes:
+// the next press goes out on a new connection, none is lost.
+TEST_F(RemoteConnection, APressAfterTheDeviceClosedAnIdleConnectionGoesOnANewOne) {
+    Restart("close-first");
+    auto remote = Open();
+    const QString title = remote->windowTitle();
+    ASSERT_EQ(remote->DoPtzControl(PTZ_UP, 0, 4, 4), 0);
+    ASSERT_TRUE(Device().Closed(1));
+    EXPECT_EQ(remote->DoPtzControl(PTZ_UP, 0, 4, 4), 0);
+    EXPECT_EQ(remote->DoPtzControl(PTZ_STOP, 0, 4, 4), 0);
+    const std::vector<std::string> lines = Device().Requests();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i : {1u, 2u})
+        EXPECT_EQ(lines[i].substr(0, 2), "2 ") << lines[i];
+    EXPECT_NE(lines[1].find("move=up"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("move=stop"), std::string::npos) << lines[2];
+    EXPECT_EQ(remote->windowTitle(), title);
+}
+
 }  // namespace remote_connection_test

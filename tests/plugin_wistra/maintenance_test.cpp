@@ -181,15 +181,39 @@ TEST_F(WistraMaintenance, FirmwareOfEachSizeReachesTheDeviceWhole) {
     }
 }
 
-TEST_F(WistraMaintenance, FirmwareAnsweredWithAnErrorPageSaysNothingAndKeepsTheWindow) {
-    WistraSpec spec;
-    spec.Page("/admin/update.html").Reply("", "<html>flash failed</html>", 500);
-    ASSERT_NE(OpenPage(spec), nullptr);
-    Type(Page::kIdFirmwarePath, MakeFile("fw.bin", protocol_test::Pattern(20000, 1)));
-    ClickControl(Page::kIdUpgrade);
-    EXPECT_EQ(Uploads().size(), 1u);
-    EXPECT_TRUE(prompts.empty());
-    ExpectClosed(false);
+// A user who started an upgrade is owed its outcome: an upload the device did not take is told.
+TEST_F(WistraMaintenance, FirmwareTheDeviceDidNotTakeIsToldAndKeepsTheWindow) {
+    for (const DeviceReply& reply : {DeviceReply("", 500, "<html>flash failed</html>"),
+                                     DeviceReply("", 500, "res=s"), DeviceReply("", 200, "res=e")}) {
+        SCOPED_TRACE(reply.status);
+        WistraSpec spec;
+        spec.Page("/admin/update.html").replies.push_back(reply);
+        ASSERT_NE(OpenPage(spec), nullptr);
+        Type(Page::kIdFirmwarePath, MakeFile("fw.bin", protocol_test::Pattern(20000, 1)));
+        ClickControl(Page::kIdUpgrade);
+        EXPECT_EQ(Uploads().size(), 1u);
+        ExpectPrompts({{"Firmware Update", "Firmware upload failed.", "Try again please.", 16}});
+        ExpectClosed(false);
+    }
+}
+
+// A device that answers a command and refuses it has not restarted: that is told, and the window stays.
+TEST_F(WistraMaintenance, ACommandTheDeviceRefusedIsTold) {
+    for (const DeviceReply& reply : {DeviceReply("", 500, ""), DeviceReply("", 500, "res=s"),
+                                     DeviceReply("", 200, "res=e"), DeviceReply("", 401, "")}) {
+        SCOPED_TRACE(reply.status);
+        WistraSpec spec;
+        spec.Page("/admin/reset.html").replies.push_back(reply);
+        ASSERT_NE(OpenPage(spec), nullptr);
+        answer = ui::kIdYes;
+        ClickControl(Page::kIdRestart);
+        answer = ui::kIdOk;
+        ASSERT_EQ(prompts.size(), 2u);
+        EXPECT_EQ(prompts[1].mainInstruction, "Restart failed.");
+        EXPECT_EQ(prompts[1].content, "Try again please.");
+        EXPECT_EQ(prompts[1].type, 16u);
+        ExpectClosed(false);
+    }
 }
 
 TEST_F(WistraMaintenance, ARestoreShowsTheDevicesWordsAndClosesOnlyWhenTheBackupFits) {
@@ -303,16 +327,20 @@ TEST_F(WistraMaintenance, BackupProposesTheDevicesNameSafelyAndWritesItsBytes) {
         testsupport::WriteFile(target, "an older file, replaced");
         filePaths = {QString::fromStdString(target)};
         const size_t requests = Device().Requests().size();
+        prompts.clear();
         ClickControl(Page::kIdBackup);
         ASSERT_EQ(Device().Requests().size(), requests + 1);
         EXPECT_EQ(Device().Requests().back().method, "GET");
         EXPECT_EQ(Device().Requests().back().target, "/admin/backup.cgi");
         if (!c.name) {
+            // No backup came: the user is told, nothing is saved.
             EXPECT_TRUE(fileDialogs.empty());
             EXPECT_EQ(testsupport::ReadFile(target), "an older file, replaced");
+            ExpectPrompts({{"Backup", "Backup failed.", "Try again please.", 16}});
             filePaths.clear();
             continue;
         }
+        EXPECT_TRUE(prompts.empty());
         ASSERT_EQ(fileDialogs.size(), 1u);
         const ui::FileDialogRequest& r = fileDialogs[0];
         const QString extension = QString::fromLatin1(c.extension);
@@ -325,7 +353,6 @@ TEST_F(WistraMaintenance, BackupProposesTheDevicesNameSafelyAndWritesItsBytes) {
         EXPECT_EQ(testsupport::ReadFile(target), body);
         ++saved;
     }
-    EXPECT_TRUE(prompts.empty());
     ExpectClosed(false);
 
     // Cancel writes nothing.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ptz/bridge_peers.h"
+#include "tests/support/wait_until.h"
 
 namespace ptz_test {
 
@@ -37,6 +38,11 @@ public:
     std::string Log() const { return child_.Log(); }
     // The n-th request (from 1) byte for byte; empty when it did not come.
     std::string Request(int n) const { return WaitForFile(record_ + "/request-" + std::to_string(n), 20s); }
+    // Whether the device has closed connection n (mode "close-first"), waiting for it.
+    bool Closed(int n) const {
+        const std::string path = record_ + "/closed-" + std::to_string(n);
+        return testsupport::WaitUntil([&] { return access(path.c_str(), F_OK) == 0; });
+    }
     // "<connection> <request line>" of every request so far.
     std::vector<std::string> Requests() const {
         const std::string path = record_ + "/requests";

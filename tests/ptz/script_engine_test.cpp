@@ -192,7 +192,11 @@ TEST(PtzScriptVariables, SpeedsControlBytesAndPresetNumbers) {
     struct Speed {
         int id, given, stored;
     };
-    for (const Speed s : {Speed{100, 5, 55}, Speed{100, 64, 64}, Speed{150, 2, 22}, Speed{0, 5, 5}}) {
+    // A caller's speed is kept within 0 to 0x3F before it is scaled: 64 is not the menu
+    // speed, and no value overflows.
+    for (const Speed s : {Speed{100, 5, 55}, Speed{100, 64, 0x3F}, Speed{150, 64, 0x3F}, Speed{150, 2, 22},
+                          Speed{100, 2147483647, 0x3F}, Speed{150, 2147483647, 0x3F}, Speed{100, -5, 0},
+                          Speed{150, -2147483647 - 1, 0}, Speed{0, 5, 5}}) {
         Loaded script(s.id, "022:PTR:001:vPS\n020:PTU:001:vTS\n");
         script.Builder().SetPanSpeed(s.given);
         script.Builder().SetTiltSpeed(s.given);

@@ -47,6 +47,7 @@ TEST(SwivantHttp, ActionsBecomeQueriesWithTheKeptChannelAndSpeeds) {
         int value;
         unsigned channel;
         std::string query;  // empty: nothing is sent
+        int result = 0;
     };
     const Step steps[] = {
         {PTZ_UP, 0, 0, "ch=1&pspd=4&tspd=4&move=up"},
@@ -59,7 +60,7 @@ TEST(SwivantHttp, ActionsBecomeQueriesWithTheKeptChannelAndSpeeds) {
         {PTZ_CTRL, 1, 0, "ch=3&ctrl=1"},
         {PTZ_RAP, 0, 0, ""},
         {PTZ_SHORTCUT_OFF, 2, 0, "ch=3&shortcut_off=2"},
-        {static_cast<EnumPtzAction>(43), 0, 0, ""},
+        {static_cast<EnumPtzAction>(43), 0, 0, "", -1},  // no such action: a failure, and the device stays
         {PTZ_SMART_FOCUS, 0, 0, "ch=3&smartfocus=start"},
     };
     TempDir dir;
@@ -71,7 +72,8 @@ TEST(SwivantHttp, ActionsBecomeQueriesWithTheKeptChannelAndSpeeds) {
     EXPECT_EQ(ptz.GetTiltSpeed(), 4);
     std::vector<std::string> expected;
     for (const Step& s : steps) {
-        EXPECT_EQ(ptz.DoPtzControl(s.action, s.value, s.channel), 0) << s.action;
+        EXPECT_EQ(ptz.DoPtzControl(s.action, s.value, s.channel), s.result) << s.action;
+        EXPECT_EQ(ptz.IsInitialized(), 1) << s.action;
         if (!s.query.empty()) expected.push_back(RequestLine(s.query));
     }
     EXPECT_EQ(RequestLines(device), expected);
@@ -151,6 +153,21 @@ TEST(SwivantHttp, TlsTheValueFormAndFailuresThatCloseTheDevice) {
     EXPECT_EQ(ptz.IsInitialized(), 0);
     EXPECT_EQ(ptz.SetHttpInfo(1, kPath, "admin", "1234", HTTP_GET), 0);  // no HTTP back-end any more
     EXPECT_EQ(ptz.Reconnect(), 0);
+
+    // A kept connection the device closed carries nothing: the command fails unsent and closes the
+    // device; initialised again, the command goes on a new connection.
+    PtzDevice dropping(dir, "close-first");
+    const _connect_info kept = HttpInfo(dropping.Port(), PTZ_HTTP, "admin", "1234");
+    ASSERT_EQ(ptz.InitializePtz(&kept), 1);
+    EXPECT_EQ(ptz.DoPtzControl(PTZ_UP, 0, 0), 0);
+    ASSERT_TRUE(dropping.Closed(1));
+    EXPECT_EQ(ptz.DoPtzControl(PTZ_DOWN, 0, 0), -1);
+    EXPECT_EQ(ptz.IsInitialized(), 0);
+    ASSERT_EQ(ptz.InitializePtz(&kept), 1);
+    EXPECT_EQ(ptz.DoPtzControl(PTZ_DOWN, 0, 0), 0);
+    EXPECT_THAT(dropping.Requests(),
+                ::testing::ElementsAre("1 " + RequestLine("ch=1&pspd=4&tspd=4&move=up"),
+                                       "2 " + RequestLine("ch=1&pspd=4&tspd=4&move=down")));
 
     // Nothing listens: no back-end.
     const _connect_info closed = HttpInfo(testsupport::FreeTcpPort(), PTZ_HTTP, "admin", "1234");

@@ -57,7 +57,10 @@ TEST(SwivantOnvif, ActionsMoveZoomStopOrFailWithoutACall) {
         {PTZ_PRESET_SAVE, "", -1},
         {PTZ_PRESET_GO, "", -1},
         {PTZ_PATTERN, "", -1},
-        {PTZ_HOME, kStop},
+        {PTZ_HOME, "", -1},
+        {PTZ_SMART_FOCUS, "", -1},
+        {static_cast<EnumPtzAction>(43), "", -1},  // no such action: never a stop in its place
+        {PTZ_STOP, kStop},
         {PTZ_ZOOM_WIDE, Move("0.0, 0.0", "-1.0")},
         {PTZ_DOWN_LEFT, Move("-1.0, -1.0", "0.0")},
         {PTZ_RIGHT, Move("1.0, 0.0", "0.0")},

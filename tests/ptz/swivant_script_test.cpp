@@ -78,15 +78,16 @@ TEST(SwivantScript, ActionResultsAndWhichOnesCloseTheDevice) {
         EnumPtzAction action;
         int value;
         int result;
-        std::string lastFrame;  // of the connection, after the action
+        std::string lastFrame;   // of the connection, after the action
+        bool staysOpen = false;  // a failure that leaves the device open
     };
     const Case cases[] = {
         {PTZ_ZOOM_STOP, 0, 0, kPelcoStop},  // handled as a stop
         {PTZ_CTRL, 1, 0, kSetup9600},       // Pelco D: only the menu speed changes, nothing sent
         {PTZ_MENU_ALARM, 0, -1, kClose},    // no command: closed
         {PTZ_ENTER, 0, -1, kClose},         //
-        {static_cast<EnumPtzAction>(43), 0, -1, kClose},
-        {PTZ_HOME, 0, -1, kClose},  // the script's home command is empty
+        {static_cast<EnumPtzAction>(43), 0, -1, kSetup9600, true},  // no such action: nothing sent, open
+        {PTZ_HOME, 0, -1, kClose},                                  // the script's home command is empty
         {PTZ_DOWN_RIGHT, 0, -2, kClose},
     };
     TempDir dir;
@@ -98,9 +99,10 @@ TEST(SwivantScript, ActionResultsAndWhichOnesCloseTheDevice) {
         ASSERT_EQ(ptz.InitializePtz("127.0.0.1", encoder.Port(), PTZ_PELCO_D, 1, 9600, 8, 0, 1), 1);
         ++connection;
         EXPECT_EQ(ptz.DoPtzControl(c.action, c.value, 0), c.result);
-        EXPECT_EQ(ptz.IsInitialized(), c.result == 0 ? 1 : 0);
+        const bool open = c.result == 0 || c.staysOpen;
+        EXPECT_EQ(ptz.IsInitialized(), open ? 1 : 0);
         // A closed device sent release, end and close; an open one nothing more.
-        const size_t expected = c.result != 0 ? 5 : c.lastFrame == kSetup9600 ? 2 : 6;
+        const size_t expected = !open ? 5 : c.lastFrame == kSetup9600 ? 2 : 6;
         const auto frames = encoder.Frames(expected, connection);
         EXPECT_EQ(frames.size(), expected);
         ASSERT_FALSE(frames.empty());
