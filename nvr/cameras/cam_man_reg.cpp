@@ -250,6 +250,8 @@ void CBasicCamManReg::TakeDetails(int row) {
 }
 
 int CBasicCamManReg::ApplyControls() {
+    // The page keeps the recorder's text of every slot itself.
+    if (NotingShownValues()) return 1;
     const int row = SelectedListRow();
     if (row >= 0 && row < kSlots && edited_[row].registered && row == shownRow_) TakeDetails(row);
     // The values go into the write as they are: an "&" or "=" in an address

@@ -104,6 +104,9 @@ void CRecFormat::RemoveShare() {
 }
 
 int CRecFormat::ApplyControls() {
+    // The page keeps the recorder's shares itself (loadedEntries_), and the
+    // query of the last save stays the one the host is told.
+    if (NotingShownValues()) return 1;
     int shares = 0;
     std::string parts;
     for (const StorageEntry& entry : entries_) {
@@ -139,7 +142,7 @@ int CRecFormat::SaveSetup() {
     const int sent = MainDialog()->HttpRequest(path.c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     int result = kTransportFailed;
     if (sent) {
-        result = IsWriteAccepted(reply) ? kReplyOk : ReplyCode(reply);
+        result = JudgeWriteReply(rawHeaders, reply, WriteCheck::Checked);
         ui::SleepLive(MainDialog(), std::chrono::milliseconds(kSaveSettleMs));
         Load();
     }

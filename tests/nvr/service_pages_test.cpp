@@ -64,13 +64,14 @@ TEST_F(NvrServicePages, ServiceSavesAsItsChangesNeed) {
          [](QWidget* page) { Type(page, 1076, "99999"); },
          {},
          With(kServiceTable, {{"http_port", "99999"}})},
-        {"a changed HTTP port counts as saved unanswered; the next save is judged again",
+        // The connection dropped and no recorder answers at the new port: not saved, either time.
+        {"a changed HTTP port unanswered, and nothing at the new port: not saved",
          kServiceTable,
          [](QWidget* page) { Type(page, 1076, "8080"); },
-         {Text(94)},
+         {Text(94), Text(94)},
          With(kServiceTable, {{"http_port", "8080"}, {"hostname", "lab"}}),
          [](QWidget* page) {
-             // The port went out once and is now the saved value.
+             // The port is still a change of the user's, and goes again.
              Type(page, 1089, "lab");
              PressDialogButton(page->window(), 3);
          },
