@@ -141,8 +141,9 @@ int CRecFormat::SaveSetup() {
     SetBusy(1);
     const int sent = MainDialog()->HttpRequest(path.c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     int result = kTransportFailed;
-    if (sent) {
-        result = JudgeWriteReply(rawHeaders, reply, WriteCheck::Checked);
+    if (sent) result = JudgeWriteReply(rawHeaders, reply, WriteCheck::Checked);
+    // Saved, the list is read again; refused, the user's shares stay shown and unsaved.
+    if (result == kReplyOk) {
         ui::SleepLive(MainDialog(), std::chrono::milliseconds(kSaveSettleMs));
         Load();
     }

@@ -81,6 +81,33 @@ TEST_F(NvrServicePages, ServiceSavesAsItsChangesNeed) {
         RunCase(c, kServiceRead, "Service");
 }
 
+// A new HTTP port moves the recorder's web server, so its write may go
+// unanswered: it counts as saved once the recorder answers at the new port,
+// and the window speaks to it there from then on.
+TEST_F(NvrServicePages, AnUnansweredPortChangeCountsOnceTheRecorderAnswersAtTheNewPort) {
+    nvrtest::NvrRecorder moved;
+    moved.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+    moved.SetTable(kServiceRead, kServiceTable);
+    moved.state["any_read"] = true;
+    moved.Start();
+    const std::string newPort = std::to_string(moved.Port());
+    recorder.SetTable(kServiceRead, kServiceTable);
+    recorder.SetAnswer(kServiceRead + 1000000, QJsonObject{{"drop", true}});
+    recorder.Start();
+    RunSetup([&](QWidget* window) {
+        Choose(window, "Service");
+        Type(ShownPage(window), 1076, QString::fromStdString(newPort));
+        PressDialogButton(window, 3);
+        Choose(window, "UPnP");
+        Choose(window, "Service");
+    });
+    EXPECT_EQ(PromptTexts(), QStringList());
+    ASSERT_TRUE(recorder.LastWrite(kServiceRead + 1000000).has_value());
+    EXPECT_EQ(moved.Reads(kServiceRead).size(), 2u) << "judged there, then read there";
+    ASSERT_FALSE(hostCalls().empty());
+    EXPECT_EQ(hostCalls().back().code, 2);
+}
+
 TEST_F(NvrServicePages, ServiceOfOneLanPortHidesTheWebRangeAndLeavesItAsLoaded) {
     const Pairs table = With(kServiceTable, {{"web_start_port", "0"}});
     const PageCase c{"one LAN port",
