@@ -250,6 +250,8 @@ void CBasicCamManReg::TakeDetails(int row) {
 }
 
 int CBasicCamManReg::ApplyControls() {
+    // The page keeps the recorder's text of every slot itself.
+    if (NotingShownValues()) return 1;
     const int row = SelectedListRow();
     if (row >= 0 && row < kSlots && edited_[row].registered && row == shownRow_) TakeDetails(row);
     // The values go into the write as they are: an "&" or "=" in an address
@@ -276,8 +278,16 @@ int CBasicCamManReg::ApplyControls() {
             {"model", cam.model},
             {"eth_number", std::to_string(cam.lanPort)},
         };
-        for (const auto& [field, text] : values)
-            writeValues_.emplace_back(CamManRegKey(channel, field), text);
+        // A number the slot still holds keeps the recorder's text ("08080", "01").
+        for (const auto& [field, text] : values) {
+            const std::string key = CamManRegKey(channel, field);
+            const CTokenA* loaded = LoadedTable() != nullptr ? LoadedTable()->Find(key) : nullptr;
+            const bool number = std::string(field) == "port" || std::string(field) == "eth_number";
+            const bool kept =
+                loaded != nullptr && std::string(field) != "name" &&
+                (loaded->value == text || (number && IntOfValue(loaded->value) == IntOfValue(text)));
+            writeValues_.emplace_back(key, kept ? loaded->value : text);
+        }
     }
     return 1;
 }

@@ -48,4 +48,26 @@ bool IsCredentialRefused(const std::string& rawHeaders, const std::string& reply
     return statusRefused || ReplyCode(reply) == kReplyRefused;
 }
 
+int HttpStatus(const std::string& rawHeaders) {
+    if (rawHeaders.rfind("HTTP/", 0) != 0) return 0;
+    const size_t space = rawHeaders.find(' ');
+    if (space == std::string::npos) return 0;
+    int status = 0;
+    for (size_t i = space + 1; i < rawHeaders.size() && i < space + 4; ++i) {
+        const char c = rawHeaders[i];
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+    }
+    return status;
+}
+
+int JudgeWriteReply(const std::string& rawHeaders, const std::string& reply, WriteCheck check) {
+    if (IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
+    const int status = HttpStatus(rawHeaders);
+    if (status < 200 || status > 299) return status != 0 ? status : kTransportFailed;
+    CStrListA pieces;
+    if (check == WriteCheck::Unchecked && pieces.Split(reply, "&") == 0) return kReplyOk;
+    return ReplyCode(reply);
+}
+
 }  // namespace nvr

@@ -36,5 +36,16 @@ bool IsWriteAccepted(const std::string& reply);
 int ReplyCode(const std::string& reply);
 // The recorder refused the credential: status 401, or a body led by "res=401".
 bool IsCredentialRefused(const std::string& rawHeaders, const std::string& reply);
+// The status code of the reply's status line, or 0 without one.
+int HttpStatus(const std::string& rawHeaders);
+
+// How strictly a write's reply is read: a checked write must be answered
+// "res=200"; an unchecked one may also be answered with an empty body.
+enum class WriteCheck { Checked, Unchecked };
+// The one verdict on a write's answer, for every page: kReplyOk when the
+// recorder took it; kReplyRefused for a refused credential (status 401 or
+// "res=401"); another status than 2xx, whatever the body says; else the
+// body's code ("res=500" gives 500, "res=e" 0).
+int JudgeWriteReply(const std::string& rawHeaders, const std::string& reply, WriteCheck check);
 
 }  // namespace nvr

@@ -31,6 +31,13 @@ private:
     CSubSetup& page_;
 };
 
+std::string SubSetupLowerKey(const std::string& key) {
+    std::string lower = key;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 }  // namespace
 
 CSubSetup::CSubSetup(ui::DialogTemplate tpl) : ui::Dialog(AsChildPage(std::move(tpl))) {}
@@ -47,7 +54,8 @@ int CSubSetup::SaveSetup() {
     // A page without a write code (information, maintenance) has nothing the
     // recorder could store.
     if (writeCode_ == 0) return kReplyOk;
-    if (main_ == nullptr) return kTransportFailed;
+    // Nothing of the recorder's is held: nothing goes back.
+    if (main_ == nullptr || readFailed_ || !current_) return kTransportFailed;
     std::string query;
     BuildQuery(query);
     std::string rawHeaders;
@@ -55,37 +63,69 @@ int CSubSetup::SaveSetup() {
     int answered;
     {
         BusyScope busy(*this);
-        // The answer is read also where the page does not judge it: a
-        // refused credential means nothing was stored.
         answered = main_->HttpRequest(kSetupPath, query.c_str(), &rawHeaders, &reply, 1, 0);
     }
-    // Unjudged, a write the recorder took without answering (it may have
-    // moved to the new address) counts as saved.
-    if (!answered && replyCheck_) return kTransportFailed;
-    if (answered && IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
-    // A reply such as 'res=200&x=1' reports 200 as well, and then the values
-    // are stored: the page must not count as modified after a save it reported.
-    if (replyCheck_ && !IsWriteAccepted(reply) && ReplyCode(reply) != kReplyOk) return ReplyCode(reply);
+    const int result = answered ? JudgeWriteReply(rawHeaders, reply,
+                                                  replyCheck_ ? WriteCheck::Checked : WriteCheck::Unchecked)
+                                : JudgeUnanswered();
+    // Refused or unanswered, the loaded values stay the recorder's: the page
+    // still counts as modified, and leaving it asks.
+    if (result != kReplyOk) return result;
     TakeCurrentAsLoaded();
     return kReplyOk;
 }
 
-void CSubSetup::SendUnanswered() {
-    if (writeCode_ == 0 || main_ == nullptr) return;
-    std::string query;
-    BuildQuery(query);
-    BusyScope busy(*this);
-    main_->HttpRequest(kSetupPath, query.c_str(), nullptr, nullptr, 0, 0);
+bool CSubSetup::MovesRecorder(std::string&, int&) const {
+    return false;
+}
+
+int CSubSetup::JudgeUnanswered() {
+    std::string host;
+    int port = 0;
+    if (main_ == nullptr || !MovesRecorder(host, port)) return kTransportFailed;
+    // The connection may have dropped as the recorder moved: the save counts
+    // once the recorder answers at its new place, which the window then uses.
+    const std::string oldHost = main_->Host();
+    const int oldPort = main_->Port();
+    main_->SetRecorder(host, port, main_->User(), main_->Password());
+    std::string rawHeaders;
+    std::string reply;
+    int answered;
+    {
+        BusyScope busy(*this);
+        answered = main_->HttpRequest(BuildReadPath(writeCode_ - kWriteCodeOffset).c_str(), nullptr,
+                                      &rawHeaders, &reply, 1, 0);
+    }
+    CStrListA pieces;
+    if (answered && HttpStatus(rawHeaders) == 200 && pieces.Split(reply, "&") > 0 &&
+        TokenTableFromList(pieces) != nullptr)
+        return kReplyOk;
+    main_->SetRecorder(oldHost, oldPort, main_->User(), main_->Password());
+    return kTransportFailed;
 }
 
 void CSubSetup::TakeCurrentAsLoaded() {
     if (current_) loaded_ = std::make_unique<TokenTable>(*current_);
+    NoteShownValues();
 }
 
 int CSubSetup::Load() {
+    readRefused_ = false;
     const int loaded = LoadSetup();
     readFailed_ = loaded == 0;
+    // The controls may still show an earlier load: none of it goes back.
+    if (readFailed_) current_.reset();
+    NoteShownValues();
     return loaded;
+}
+
+void CSubSetup::NoteShownValues() {
+    shownAtLoad_.clear();
+    checkedAtLoad_.clear();
+    if (readFailed_ || !current_ || noting_) return;
+    noting_ = true;
+    ApplyControls();
+    noting_ = false;
 }
 
 int CSubSetup::SaveAndReload() {
@@ -150,18 +190,39 @@ const std::string& CSubSetup::GetValue(const std::string& key) const {
 }
 
 int CSubSetup::SetValue(const std::wstring& key, const std::wstring& value) {
-    return TokenTableSet(current_.get(), key, value);
+    return PutValue(ToNarrow(key), ToNarrow(value));
 }
 
 int CSubSetup::SetValue(const std::wstring& key, const std::string& value) {
-    return TokenTableSet(current_.get(), key, value);
+    return PutValue(ToNarrow(key), value);
 }
 
 int CSubSetup::SetValue(const std::string& key, const std::wstring& value) {
-    return TokenTableSet(current_.get(), key, ToNarrow(value));
+    return PutValue(key, ToNarrow(value));
 }
 
 int CSubSetup::SetValue(const std::string& key, const std::string& value) {
+    return PutValue(key, value);
+}
+
+int CSubSetup::SetOwnValue(const std::string& key, const std::string& value) {
+    return PutValue(key, value, false);
+}
+
+int CSubSetup::PutValue(const std::string& key, const std::string& value, bool keepUntouched) {
+    if (!current_ || current_->Find(key) == nullptr) return 0;
+    const std::string lower = SubSetupLowerKey(key);
+    if (!keepUntouched) return noting_ ? 1 : TokenTableSet(current_.get(), key, value);
+    if (noting_) {
+        shownAtLoad_[lower] = value;
+        return 1;
+    }
+    // The control gives what it gave for the recorder's own value: the user
+    // left it, and the recorder's text goes back as it came.
+    const auto shown = shownAtLoad_.find(lower);
+    const CTokenA* loaded = loaded_ ? loaded_->Find(key) : nullptr;
+    if (shown != shownAtLoad_.end() && shown->second == value && loaded != nullptr)
+        return TokenTableSet(current_.get(), key, loaded->value);
     return TokenTableSet(current_.get(), key, value);
 }
 
@@ -185,10 +246,26 @@ void CSubSetup::ChannelTextToList(const std::string& text, std::string& wire) co
     nvr::ChannelTextToList(text, wire);
 }
 
-int CSubSetup::CheckDwellValue(const std::string& text) {
-    if (IsDwellValue(text)) return 1;
-    Tell(kDwellValueString);
-    return 0;
+int CSubSetup::CheckDwellValue(const std::string& key, const std::string& text) {
+    return CheckShown(key, text, IsDwellValue(text), kDwellValueString) ? 1 : 0;
+}
+
+bool CSubSetup::CheckShown(const std::string& key, const std::string& shown, bool valid, int stringId) {
+    return CheckShownText(key, shown, valid, LangString(stringId));
+}
+
+bool CSubSetup::CheckShownText(const std::string& key, const std::string& shown, bool valid,
+                               const std::wstring& text) {
+    const std::string lower = SubSetupLowerKey(key);
+    if (noting_) {
+        checkedAtLoad_[lower] = shown;
+        return true;
+    }
+    if (valid) return true;
+    const auto atLoad = checkedAtLoad_.find(lower);
+    if (atLoad != checkedAtLoad_.end() && atLoad->second == shown) return true;
+    TellText(text);
+    return false;
 }
 
 void CSubSetup::Tell(int stringId) {
@@ -196,6 +273,8 @@ void CSubSetup::Tell(int stringId) {
 }
 
 void CSubSetup::TellText(const std::wstring& text) {
+    // Noting what the controls show is no time to say anything.
+    if (noting_) return;
     ui::MessageBox(this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
 
@@ -217,7 +296,9 @@ int CSubSetup::ReadSetup(int readCode) {
         BusyScope busy(*this);
         read = main_->HttpRequest(BuildReadPath(readCode).c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     }
-    return read && ParseReply(reply) ? 1 : 0;
+    readRefused_ = read && IsCredentialRefused(rawHeaders, reply);
+    if (readRefused_) return 0;
+    return read && HttpStatus(rawHeaders) == 200 && ParseReply(reply) ? 1 : 0;
 }
 
 bool IsEnterOrEscape(const QKeyEvent* event) {

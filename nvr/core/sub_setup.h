@@ -4,8 +4,16 @@
 // (the page's LoadSetup), check and copy the controls into the edited table
 // (ApplyControls), compare (IsModified) and save (SaveSetup, one POST of the
 // edited table). A page sends only keys the recorder sent it.
+//
+// What the user did not edit goes back as the recorder wrote it: right after
+// a load (and after a save) the base notes what ApplyControls would write for
+// each key and what each checked control shows; later, a key whose control
+// still gives that same text gets the loaded text back byte for byte (a
+// switch "01", a float, a padded name, a list with other line ends), and a
+// check passes a value the user did not edit.
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,9 +47,12 @@ public:
     // Reads the page's code(s) and fills the controls: 1, or 0 when a read failed.
     virtual int LoadSetup() = 0;
     // LoadSetup, remembering whether it failed: a page the recorder did not
-    // let the window read holds no values of the recorder's to write back.
+    // let the window read holds no values of the recorder's to write back,
+    // not even those of an earlier load (the current table goes).
     int Load();
     bool ReadFailed() const { return readFailed_; }
+    // The last read was refused for the credential (status 401 or "res=401").
+    bool ReadRefused() const { return readRefused_; }
     // 200 when saved (or when the page has no write code: nothing is sent),
     // the recorder's refusal code (401 for a refused credential, also where
     // the reply check is off), or -1 when no answer came (with the reply
@@ -78,19 +89,37 @@ public:
     int SetValue(const std::wstring& key, const std::string& value);
     int SetValue(const std::string& key, const std::wstring& value);
     int SetValue(const std::string& key, const std::string& value);
+    // SetValue for a value the page works out itself rather than shows as
+    // the recorder wrote it (a clock, a decoded password): it goes as given.
+    int SetOwnValue(const std::string& key, const std::string& value);
     int ReplyCode(const std::string& reply) const;
 
     void ActionCodesToText(const std::string& wire, std::string& text) const;
     void ChannelListToText(const std::string& wire, std::string& text) const;
     void ActionTextToCodes(const std::string& text, std::string& wire) const;
     void ChannelTextToList(const std::string& text, std::string& wire) const;
-    // 1 for 3..180, else language string 102 in a message box and 0.
-    int CheckDwellValue(const std::string& text);
+    // 1 for 3..180 or for the text the key's control showed at load, else
+    // language string 102 in a message box and 0.
+    int CheckDwellValue(const std::string& key, const std::string& text);
+    // A page's check of the value its control for key shows: true when valid,
+    // or when the control shows what it showed at load (the user did not edit
+    // it: the recorder's value goes back as it was, whatever it is); else
+    // language string stringId in a message box and false.
+    bool CheckShown(const std::string& key, const std::string& shown, bool valid, int stringId);
+    bool CheckShownText(const std::string& key, const std::string& shown, bool valid,
+                        const std::wstring& text);
+    // While the base notes what the controls show (right after a load or a
+    // save), ApplyControls runs with nothing told and must change nothing but
+    // through SetValue and the checks.
+    bool NotingShownValues() const { return noting_; }
 
     int WriteCode() const { return writeCode_; }
     void SetWriteCode(int code) { writeCode_ = code; }
     int ReplyCheck() const { return replyCheck_; }
     void SetReplyCheck(int on) { replyCheck_ = on; }
+    // Where the recorder answers once this page's current values are stored,
+    // when they move it (a new address or port): true with host and port.
+    virtual bool MovesRecorder(std::string& host, int& port) const;
     // While set, the page shows the wait cursor.
     void SetBusy(int busy);
     int Busy() const { return busy_; }
@@ -106,11 +135,11 @@ protected:
     // SaveSetup of the base; once it gave 200, LoadSetup again and repaint,
     // so the page shows what the recorder made of the write.
     int SaveAndReload();
-    // Sends the current table as a save without awaiting any answer, for a
-    // write after which the recorder may no longer answer at this address.
-    void SendUnanswered();
-    // The current values become the loaded ones.
+    // The current values become the loaded ones, and what the controls show
+    // now is what the user has not edited since.
     void TakeCurrentAsLoaded();
+    // Notes what ApplyControls writes for each key and what its checks see.
+    void NoteShownValues();
     // An OK message box with language string id, or with text.
     void Tell(int stringId);
     void TellText(const std::wstring& text);
@@ -121,7 +150,17 @@ protected:
     bool PreTranslateKey(QKeyEvent* event) override;
 
 private:
+    int PutValue(const std::string& key, const std::string& value, bool keepUntouched = true);
+    // The verdict on a save the recorder did not answer: one that moves it
+    // counts only when the recorder answers at its new place.
+    int JudgeUnanswered();
+
     CBaseMainDlg* main_ = nullptr;
+    // Keys in lower case: what ApplyControls wrote for each, and what each
+    // check saw, when the values were last the recorder's.
+    std::map<std::string, std::string> shownAtLoad_;
+    std::map<std::string, std::string> checkedAtLoad_;
+    bool noting_ = false;
     CStrListA splitList_;
     std::unique_ptr<TokenTable> current_;
     std::unique_ptr<TokenTable> loaded_;
@@ -129,6 +168,7 @@ private:
     int replyCheck_ = 0;
     int busy_ = 0;
     bool readFailed_ = false;
+    bool readRefused_ = false;
 };
 
 }  // namespace nvr

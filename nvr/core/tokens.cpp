@@ -43,12 +43,22 @@ void TokenTable::Add(const std::string& piece) {
     first_.emplace(LowerKey(tokens_.back().key), tokens_.size() - 1);
 }
 
+namespace {
+TokenKeyWatch tokenKeyWatch = nullptr;
+}  // namespace
+
+void SetTokenKeyWatch(TokenKeyWatch watch) {
+    tokenKeyWatch = watch;
+}
+
 const CTokenA* TokenTable::Find(const std::string& key) const {
+    if (tokenKeyWatch != nullptr) tokenKeyWatch(key.c_str());
     auto it = first_.find(LowerKey(key));
     return it == first_.end() ? nullptr : &tokens_[it->second];
 }
 
 CTokenA* TokenTable::Find(const std::string& key) {
+    if (tokenKeyWatch != nullptr) tokenKeyWatch(key.c_str());
     auto it = first_.find(LowerKey(key));
     return it == first_.end() ? nullptr : &tokens_[it->second];
 }

@@ -76,6 +76,11 @@ private:
     std::unordered_map<std::string, size_t> first_;  // lower-case key -> index
 };
 
+// Told every key looked up in any table while set (null: none); the test
+// build learns from it which keys each page reads.
+using TokenKeyWatch = void (*)(const char* key);
+void SetTokenKeyWatch(TokenKeyWatch watch);
+
 // Case-insensitive comparison of keys and reply codes (ASCII letters only).
 bool EqualsNoCase(const std::string& a, const std::string& b);
 

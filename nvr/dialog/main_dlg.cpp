@@ -142,8 +142,19 @@ void CPCNVR::OnPageSelected() {
     if (rows_[row].page == current) return;
     if (current != nullptr && current->IsModified() && !ConfirmLeave()) return SelectCurrentRow();
     StopStatusRefresh();
-    if (!rows_[row].page->Load()) ShowMessage(kLoadFailedString, ui::kMbOk);
+    LoadPage(rows_[row].page);
     ShowRow(row);
+}
+
+void CPCNVR::LoadPage(CSubSetup* page) {
+    if (page->Load()) return;
+    // A refused credential: the page is read again under the account the
+    // user gives, as a refused save is written again.
+    if (page->ReadRefused() && Relogin()) {
+        CallHost(1, user_, &password_, &credential_);
+        if (page->Load()) return;
+    }
+    ShowMessage(kLoadFailedString, ui::kMbOk);
 }
 
 void CPCNVR::ShowRow(int row) {

@@ -54,6 +54,9 @@ private:
     void OnPageSelected();
     // Shows row's page (it must have one) and makes it the current row.
     void ShowRow(int row);
+    // Loads page, offering the log-in when the recorder refused the account;
+    // a failed load is told.
+    void LoadPage(CSubSetup* page);
     // Puts the tree's selection on the current row again.
     void SelectCurrentRow();
     CSubSetup* CurrentPage() const;

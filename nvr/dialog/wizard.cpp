@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kWizardTitleString = 363;
 constexpr int kWizardSaveFailedString = 94;
+constexpr int kWizardLoadFailedString = 116;
 constexpr int kWizardLastStep = CWizard::kSteps - 1;
 
 struct WizardStep {
@@ -82,7 +83,7 @@ void CWizard::MakePages() {
         page->Create(this);
         page->setGeometry(kFramePageArea);
         pages_[step] = page;
-        if (step == 0) page->LoadSetup();
+        if (step == 0) page->Load();
     }
 }
 
@@ -100,6 +101,9 @@ void CWizard::MakeButtons() {
 
 void CWizard::SaveStep(bool tellHost) {
     CSubSetup* page = pages_[step_];
+    // A step the recorder did not let the wizard read holds none of its
+    // values, not even those of an earlier read: nothing is written.
+    if (page->ReadFailed()) return ShowMessage(kWizardLoadFailedString, ui::kMbOk);
     // The page's own check may say something; the step moves on regardless.
     page->ApplyControls();
     if (!page->IsModified()) return;
@@ -123,7 +127,7 @@ void CWizard::OnNext() {
     SaveStep(true);
     ShowStep(step_ + 1, step_);
     ++step_;
-    pages_[step_]->LoadSetup();
+    LoadStep();
     ShowNextOrFinish();
 }
 
@@ -131,8 +135,12 @@ void CWizard::OnBack() {
     if (step_ <= 0) return;
     ShowStep(step_ - 1, step_);
     --step_;
-    pages_[step_]->LoadSetup();
+    LoadStep();
     ShowNextOrFinish();
+}
+
+void CWizard::LoadStep() {
+    if (!pages_[step_]->Load()) ShowMessage(kWizardLoadFailedString, ui::kMbOk);
 }
 
 void CWizard::OnFinish() {

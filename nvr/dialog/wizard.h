@@ -55,6 +55,8 @@ private:
     // Applies the shown page and, when it changed, saves it; a save of 200
     // tells the host when tellHost is set.
     void SaveStep(bool tellHost);
+    // Reads the step shown; a failed read is told.
+    void LoadStep();
     void ShowStep(int newStep, int oldStep);
     void ShowNextOrFinish();
     void Close(int result);

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "nvr/controls/edit2.h"
+#include "nvr/core/base_main_dlg.h"
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
@@ -125,6 +126,20 @@ int CBasicAddressPage::ApplyControls() {
             if (field.key != nullptr) ApplyAddress(*this, field.id, field.key);
     }
     return 1;
+}
+
+bool CBasicAddressPage::MovesRecorder(std::string& host, int& port) const {
+    if (MainDialog() == nullptr) return false;
+    // The address the window speaks to, changed: the recorder answers at the new one.
+    for (const DhcpGroup& group : groups_)
+        for (const AddressField& field : group.addresses) {
+            if (field.key == nullptr || !ValueChanged(field.key)) continue;
+            if (GetLoadedValue(field.key) != MainDialog()->Host()) continue;
+            host = GetValue(std::string(field.key));
+            port = MainDialog()->Port();
+            return !host.empty();
+        }
+    return false;
 }
 
 void CBasicAddressPage::paintEvent(QPaintEvent*) {

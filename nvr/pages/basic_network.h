@@ -37,6 +37,7 @@ public:
     int LoadSetup() override;
     // Never refuses.
     int ApplyControls() override;
+    bool MovesRecorder(std::string& host, int& port) const override;
 
 protected:
     CBasicAddressPage(int templateId, int readCode, std::vector<DhcpGroup> groups);

@@ -133,12 +133,12 @@ void CBasicWireless::OnAuthPicked() {
 }
 
 bool CBasicWireless::KeyAccepted() {
-    const size_t length = GetCtrlTextW(*this, kKeyId).size();
-    if (length >= kWirelessMinKeyLength && length <= kWirelessMaxKeyLength) return true;
-    if (length == 0)
-        Tell(kWirelessEmptyKeyString);
-    else
-        TellText(kWirelessKeyLengthText);
+    const std::wstring key = GetCtrlTextW(*this, kKeyId);
+    const size_t length = key.size();
+    const bool valid = length >= kWirelessMinKeyLength && length <= kWirelessMaxKeyLength;
+    const std::wstring why =
+        length == 0 ? LangString(kWirelessEmptyKeyString) : std::wstring(kWirelessKeyLengthText);
+    if (CheckShownText("wireless_key", ToNarrow(key), valid, why)) return true;
     if (QWidget* edit = GetDlgItem(kKeyId)) edit->setFocus();
     return false;
 }

@@ -95,8 +95,9 @@ int CEvtInputPage::LoadSetup() {
 
 int CEvtInputPage::ApplyControls() {
     for (int row = 1; row <= TableRows(); ++row) {
-        if (!spec_.nvrAlarm && IsSwitchOff(*table_, row, 1)) continue;
-        if (!CheckDwellValue(table_->GetTextA(row, 2))) return 0;
+        // Every row's dwell is noted: a row the user turns on keeps its untouched dwell.
+        if (!spec_.nvrAlarm && IsSwitchOff(*table_, row, 1) && !NotingShownValues()) continue;
+        if (!CheckDwellValue(Key(row, "dwell"), table_->GetTextA(row, 2))) return 0;
     }
     for (int row = 1; row <= TableRows(); ++row) {
         ApplySwitch(*this, *table_, row, 1, Key(row, "enable"));

@@ -120,7 +120,9 @@ int CEvtSystem::LoadSetup() {
 }
 
 int CEvtSystem::ApplyControls() {
-    if (!CheckDwellValue(temperature_->GetTextA(1, 1)) || !CheckDwellValue(smart_->GetTextA(1, 1))) return 0;
+    if (!CheckDwellValue("disk_temperature_dwell", temperature_->GetTextA(1, 1)) ||
+        !CheckDwellValue("disk_smart_dwell", smart_->GetTextA(1, 1)))
+        return 0;
     ApplySwitch(*this, *temperature_, 1, 0, "disk_temperature_enable");
     SetValue("disk_temperature_dwell", temperature_->GetTextA(1, 1));
     // Unit and limit are written only once they differ from what the loaded values show.

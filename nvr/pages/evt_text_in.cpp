@@ -70,13 +70,13 @@ int CEvtTextIn::LoadSetup() {
 int CEvtTextIn::ApplyControls() {
     for (int row = 1; row <= channels_; ++row) {
         ApplySwitch(*this, *table_, row, 1, TextInKey(row, "enable"));
-        if (!IsSwitchOn(*table_, row, 1)) continue;
-        if (!CheckDwellValue(table_->GetTextA(row, 2))) return 0;
+        if (!IsSwitchOn(*table_, row, 1) && !NotingShownValues()) continue;
+        if (!CheckDwellValue(TextInKey(row, "dwell"), table_->GetTextA(row, 2))) return 0;
         SetValue(TextInKey(row, "dwell"), table_->GetTextA(row, 2));
-        if (!ApplyDevice(row)) {
-            Tell(kTextInBadDeviceString);
+        const bool device = ApplyDevice(row);
+        if (!CheckShown(TextInKey(row, "type"), table_->GetTextA(row, kTextInDeviceColumn), device,
+                        kTextInBadDeviceString))
             return 0;
-        }
         ApplyActions(*this, *table_, row, 4, TextInKey(row, "act"));
         ApplyChannels(*this, *table_, row, 5, TextInKey(row, "rec"));
     }

@@ -73,10 +73,11 @@ int CNetDdns::LoadSetup() {
 }
 
 int CNetDdns::ApplyControls() {
-    if (GetCtrlTextW(*this, kPasswordId) != GetCtrlTextW(*this, kConfirmId)) {
-        Tell(kDdnsMismatchString);
+    const std::wstring password = GetCtrlTextW(*this, kPasswordId);
+    const std::wstring confirm = GetCtrlTextW(*this, kConfirmId);
+    if (!CheckShown("ddns_pwd", ToNarrow(password + L"\n" + confirm), password == confirm,
+                    kDdnsMismatchString))
         return 0;
-    }
     ApplyCheck(*this, kEnableId, "ddns_enable");
     ApplyListRow(*this, kServerId, "ddns_server", [](int row) { return kDdnsServerValues[row]; });
     ApplyText(*this, kHostId, "ddns_host");

@@ -123,10 +123,8 @@ int CNetIPFiltering::LoadSetup() {
 int CNetIPFiltering::ApplyControls() {
     for (int row = 1; row <= kAddressRows; ++row) {
         const std::string text = table_->GetTextA(row, 1);
-        if (!text.empty() && !IsFilterAddress(text)) {
-            Tell(kFilterBadAddressString);
+        if (!CheckShown(FilterKey(row), text, text.empty() || IsFilterAddress(text), kFilterBadAddressString))
             return 0;
-        }
         SetValue(FilterKey(row), text);
     }
     ApplyCheck(*this, kEnableId, "ipfilter_enable");

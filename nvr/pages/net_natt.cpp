@@ -68,10 +68,9 @@ int CNetNatt::LoadSetup() {
 
 int CNetNatt::ApplyControls() {
     const long long port = GetDlgItemInt(kPortId);
-    if (port < kNattFirstPort || port > kNattLastPort) {
-        Tell(kNattPortRangeString);
+    if (!CheckShown("natt_port", GetCtrlTextA(*this, kPortId),
+                    port >= kNattFirstPort && port <= kNattLastPort, kNattPortRangeString))
         return 0;
-    }
     ApplyCheck(*this, kEnableId, "natt_enable");
     if (IsDlgButtonChecked(kAutoId) || IsDlgButtonChecked(kManualId)) ApplyCheck(*this, kAutoId, "natt_auto");
     ApplyText(*this, kPortId, "natt_port");

@@ -49,10 +49,9 @@ int CNetQos::LoadSetup() {
 int CNetQos::ApplyControls() {
     for (const QosValue& value : kQosValues) {
         const long long number = GetDlgItemInt(value.id);
-        if (number < 0 || number > kQosMaximum) {
-            Tell(kQosRangeString);
+        if (!CheckShown(value.key, GetCtrlTextA(*this, value.id), number >= 0 && number <= kQosMaximum,
+                        kQosRangeString))
             return 0;
-        }
     }
     for (const QosValue& value : kQosValues)
         ApplyText(*this, value.id, value.key);

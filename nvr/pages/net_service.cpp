@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 
+#include "nvr/core/base_main_dlg.h"
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
@@ -58,14 +59,11 @@ int CNetService::ApplyControls() {
     // A hidden range is the recorder's own: the user could not mend it.
     if (WebRangeShown()) {
         const long long start = GetDlgItemInt(kWebStartId);
-        if (start < kServiceWebFirst || start > kServiceWebLast) {
-            Tell(kServicePortRangeString);
+        const std::string shown = GetCtrlTextA(*this, kWebStartId);
+        if (!CheckShown("web_start_port", shown, start >= kServiceWebFirst && start <= kServiceWebLast,
+                        kServicePortRangeString) ||
+            !CheckShown("web_start_port", shown, start % 2 == 0, kServiceOddPortString))
             return 0;
-        }
-        if (start % 2 != 0) {
-            Tell(kServiceOddPortString);
-            return 0;
-        }
     }
     ApplyText(*this, kHostNameId, "hostname");
     ApplyText(*this, kHttpPortId, "http_port");
@@ -79,12 +77,18 @@ int CNetService::IsModified() {
 }
 
 int CNetService::SaveSetup() {
+    // Unchanged, nothing is sent: a write of the HTTP port moves the recorder's web server.
     if (!IsModified()) return kReplyOk;
-    if (!ValueChanged("http_port")) return CSubSetup::SaveSetup();
-    // The recorder moves its web server: this one save is not answered.
-    SendUnanswered();
-    TakeCurrentAsLoaded();
-    return kReplyOk;
+    return CSubSetup::SaveSetup();
+}
+
+bool CNetService::MovesRecorder(std::string& host, int& port) const {
+    if (!ValueChanged("http_port") || MainDialog() == nullptr) return false;
+    const int moved = IntOfValue(GetValue(std::string("http_port")));
+    if (moved <= 0 || moved > 65535) return false;
+    host = MainDialog()->Host();
+    port = moved;
+    return true;
 }
 
 void CNetService::paintEvent(QPaintEvent*) {

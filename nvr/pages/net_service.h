@@ -28,6 +28,7 @@ public:
     // Nothing to send: 200. The HTTP port unchanged: the base save. Changed:
     // sent without awaiting the answer, taken as saved, 200.
     int SaveSetup() override;
+    bool MovesRecorder(std::string& host, int& port) const override;
     // The end ports ("rtp_end_port", "web_end_port") follow the start ports and do not count.
     int IsModified() override;
 

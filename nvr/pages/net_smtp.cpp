@@ -139,26 +139,19 @@ int CNetSmtp::ApplyControls() {
     for (int n = 1; n <= kReceivers; ++n) {
         const ReceiverCell cell = CellOfReceiver(n);
         const std::string receiver = table_->GetTextA(cell.row, cell.column);
-        if (!IsMailAddress(receiver)) {
-            Tell(kSmtpBadReceiverString);
-            return 0;
-        }
+        if (!CheckShown(ReceiverKey(n), receiver, IsMailAddress(receiver), kSmtpBadReceiverString)) return 0;
         SetValue(ReceiverKey(n), receiver);
     }
-    if (!IsMailAddress(GetCtrlTextA(*this, kSenderId))) {
-        Tell(kSmtpBadSenderString);
-        return 0;
-    }
+    const std::string sender = GetCtrlTextA(*this, kSenderId);
+    if (!CheckShown("smtp_sender", sender, IsMailAddress(sender), kSmtpBadSenderString)) return 0;
     const long long interval = GetDlgItemInt(kIntervalId);
-    if (interval < 1 || interval > kSmtpMaxInterval) {
-        Tell(kSmtpIntervalString);
+    if (!CheckShown("smtp_interval", GetCtrlTextA(*this, kIntervalId),
+                    interval >= 1 && interval <= kSmtpMaxInterval, kSmtpIntervalString))
         return 0;
-    }
     const long long limit = GetDlgItemInt(kLimitId);
-    if (limit < 1 || limit > kSmtpMaxLimit) {
-        Tell(kSmtpLimitString);
+    if (!CheckShown("smtp_limit", GetCtrlTextA(*this, kLimitId), limit >= 1 && limit <= kSmtpMaxLimit,
+                    kSmtpLimitString))
         return 0;
-    }
     ApplyCheck(*this, kEnableId, "smtp_enable");
     ApplyCheck(*this, kUseServerId, "smtp_use_server");
     ApplyText(*this, kServerId, "smtp_server");

@@ -104,6 +104,9 @@ void CRecFormat::RemoveShare() {
 }
 
 int CRecFormat::ApplyControls() {
+    // The page keeps the recorder's shares itself (loadedEntries_), and the
+    // query of the last save stays the one the host is told.
+    if (NotingShownValues()) return 1;
     int shares = 0;
     std::string parts;
     for (const StorageEntry& entry : entries_) {
@@ -138,8 +141,9 @@ int CRecFormat::SaveSetup() {
     SetBusy(1);
     const int sent = MainDialog()->HttpRequest(path.c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     int result = kTransportFailed;
-    if (sent) {
-        result = IsWriteAccepted(reply) ? kReplyOk : ReplyCode(reply);
+    if (sent) result = JudgeWriteReply(rawHeaders, reply, WriteCheck::Checked);
+    // Saved, the list is read again; refused, the user's shares stay shown and unsaved.
+    if (result == kReplyOk) {
         ui::SleepLive(MainDialog(), std::chrono::milliseconds(kSaveSettleMs));
         Load();
     }

@@ -72,6 +72,8 @@ void CRecRecord::WriteChannel(int n, const ChannelPlan& plan) {
 void CRecRecord::ShowExtras(const ChannelPlan& plan) {
     SetDlgItemInt(kPreTimeId, plan.preTime);
     SetDlgItemInt(kPostTimeId, plan.postTime);
+    shownPreText_ = GetCtrlTextA(*this, kPreTimeId);
+    shownPostText_ = GetCtrlTextA(*this, kPostTimeId);
     CheckDlgButton(kAudioId, plan.audio != 0 ? 1 : 0);
 }
 
@@ -79,16 +81,22 @@ bool CRecRecord::StoreExtras(ChannelPlan& plan) {
     // Compared unsigned, so a negative value fails as well.
     const auto preTime = static_cast<unsigned>(GetDlgItemInt(kPreTimeId));
     const auto postTime = static_cast<unsigned>(GetDlgItemInt(kPostTimeId));
-    if (preTime > kMaxPreTime) {
+    // A time the user left (its edit shows what it showed for the channel, which two digits may cut)
+    // keeps the channel's value and is not judged: the recorder's own goes back as it holds it.
+    const bool known = shown_ >= 0 && static_cast<size_t>(shown_) < current_.size();
+    const bool preLeft = known && GetCtrlTextA(*this, kPreTimeId) == shownPreText_;
+    const bool postLeft = known && GetCtrlTextA(*this, kPostTimeId) == shownPostText_;
+    if (preTime > kMaxPreTime && !preLeft && !NotingShownValues()) {
         Tell(kRecordPreTimeString);
         return false;
     }
-    if (postTime > kMaxPostTime) {
+    if (postTime > kMaxPostTime && !postLeft && !NotingShownValues()) {
         Tell(kRecordPostTimeString);
         return false;
     }
-    plan.preTime = static_cast<int>(preTime);
-    plan.postTime = static_cast<int>(postTime);
+    const ChannelPlan* held = known ? &current_[static_cast<size_t>(shown_)] : nullptr;
+    plan.preTime = preLeft ? held->preTime : static_cast<int>(preTime);
+    plan.postTime = postLeft ? held->postTime : static_cast<int>(postTime);
     plan.audio = IsDlgButtonChecked(kAudioId) != 0 ? 1 : 0;
     return true;
 }

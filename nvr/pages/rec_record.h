@@ -3,6 +3,8 @@
 // recording, continuous, event), the pre-event and post-event times and the
 // audio switch.
 
+#include <string>
+
 #include "nvr/pages/rec_schedule_page.h"
 
 namespace nvr {
@@ -31,6 +33,11 @@ protected:
     void WriteChannel(int n, const ChannelPlan& plan) override;
     void ShowExtras(const ChannelPlan& plan) override;
     bool StoreExtras(ChannelPlan& plan) override;
+
+private:
+    // What the time edits showed for the channel shown (cut to their two digits).
+    std::string shownPreText_;
+    std::string shownPostText_;
 };
 
 }  // namespace nvr

@@ -158,17 +158,17 @@ void CSysDateTime::MakeSyncControls() {
     auto* picker = new QDateTimeEdit(this);
     picker->setGeometry(350, 448, 250, 20);
     AttachControl(picker, kPickerId);
-    FollowComputerClock();
+    FollowRecorderClock();
     connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (!movingPicker_) pickerEdited_ = true;
     });
 }
 
-void CSysDateTime::FollowComputerClock() {
+void CSysDateTime::FollowRecorderClock() {
     auto* picker = Item<QDateTimeEdit>(kPickerId);
     if (!picker || pickerEdited_) return;
     movingPicker_ = true;
-    picker->setDateTime(WallToDateTime(LocalWallClockNow()));
+    picker->setDateTime(WallToDateTime(recorderClock_));
     movingPicker_ = false;
 }
 
@@ -247,7 +247,7 @@ void CSysDateTime::OnTimer(int id) {
     if (id != kClockTimer) return CSubSetup::OnTimer(id);
     ++recorderClock_;
     ShowClocks();
-    FollowComputerClock();
+    FollowRecorderClock();
 }
 
 void CSysDateTime::showEvent(QShowEvent* event) {
@@ -278,7 +278,7 @@ int CSysDateTime::LoadSetup() {
     OnFormatChanged();
     LoadText(*this, kNtpServerId, "ntp_server");
     pickerEdited_ = false;
-    FollowComputerClock();
+    FollowRecorderClock();
     return 1;
 }
 
@@ -298,6 +298,7 @@ void CSysDateTime::LoadDaylightSavingLists() {
 }
 
 void CSysDateTime::LoadClock() {
+    clockLoaded_ = false;
     const std::vector<std::string> date = ClockPieces(GetValue(std::string("dt")), '-');
     const std::vector<std::string> time = ClockPieces(GetValue(std::string("tm")), ':');
     if (date.size() != 3 || time.size() != 3) return;
@@ -308,6 +309,7 @@ void CSysDateTime::LoadClock() {
     // A date or time the calendar has not leaves the clock as it was.
     if (!day.isValid() || !clock.isValid()) return;
     recorderClock_ = DateTimeToWall(QDateTime(day, clock));
+    clockLoaded_ = true;
     ShowClocks();
 }
 
@@ -364,17 +366,26 @@ int CSysDateTime::ApplyControls() {
     switch (mode) {
         case kSyncManualId:
             SetValue(std::string("tsyncmode"), std::string("0"));
-            // Untouched, the picker stands for the computer's time now, however long ago it last moved.
-            if (auto* picker = Item<QDateTimeEdit>(kPickerId); picker && pickerEdited_)
+            if (auto* picker = Item<QDateTimeEdit>(kPickerId); picker && pickerEdited_) {
                 sent = DateTimeToWall(picker->dateTime());
+                break;
+            }
+            // Untouched, the recorder keeps its own clock: the one it reported, as it advanced
+            // since; a clock it reported that the calendar lacks goes back as it came.
+            if (!clockLoaded_) return 1;
+            sent = recorderClock_;
             break;
         case kSyncNtpId:
             SetValue(std::string("tsyncmode"), std::string("2"));
             ApplyText(*this, kNtpServerId, "ntp_server");
             ApplyListRow(*this, kIntervalId, "ntp_interval",
                          [](int row) { return kNtpIntervalMinutes[row]; });
-            sent = ++recorderClock_;
-            ShowClocks();
+            if (!clockLoaded_) return 1;
+            sent = recorderClock_ + 1;
+            if (!NotingShownValues()) {
+                recorderClock_ = sent;
+                ShowClocks();
+            }
             break;
         default:
             SetValue(std::string("tsyncmode"), std::string("1"));
@@ -386,8 +397,8 @@ int CSysDateTime::ApplyControls() {
     std::string time;
     FormatStringA(date, "%04d-%02d-%02d", t.year, t.month, t.day);
     FormatStringA(time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    SetValue(std::string("dt"), date);
-    SetValue(std::string("tm"), time);
+    SetOwnValue("dt", date);
+    SetOwnValue("tm", time);
     return 1;
 }
 
@@ -397,7 +408,10 @@ int CSysDateTime::SaveSetup() {
 
 int CSysDateTime::IsModified() {
     if (LoadedTable() == nullptr || CurrentTable() == nullptr) return 0;
-    if (IsModifiedExcept({"tm"})) return 1;
+    // The clock keys follow the recorder's advancing clock (or the computer's):
+    // only a clock the user set, or a drifting computer clock, is a change.
+    if (IsModifiedExcept({"dt", "tm"})) return 1;
+    if (GetValue(std::string("tsyncmode")) == "0") return pickerEdited_ ? 1 : 0;
     if (GetValue(std::string("tsyncmode")) != "1") return 0;
     return std::llabs(LocalWallClockNow() - recorderClock_) > kDateTimeAllowedDrift ? 1 : 0;
 }

@@ -68,14 +68,16 @@ private:
     void LoadSyncMode();
     void OnFormatChanged();
     void ShowClocks();
-    // Until the user edits it, the picker shows this computer's time.
-    void FollowComputerClock();
+    // Until the user edits it, the picker shows the recorder's clock as it advances.
+    void FollowRecorderClock();
     std::wstring ClockText(int64_t wallSeconds) const;
 
     int64_t recorderClock_ = 0;
     int dateFormat_ = 0;
     int timeFormat_ = 0;
     bool pickerEdited_ = false;
+    // The last load gave a clock the calendar has (else "dt" / "tm" go back as loaded).
+    bool clockLoaded_ = false;
     bool movingPicker_ = false;
 };
 

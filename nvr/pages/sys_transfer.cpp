@@ -14,6 +14,7 @@
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/files.h"
 #include "nvr/core/painting.h"
+#include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
@@ -109,8 +110,15 @@ bool CSysTransferPage::UploadChosenFile(const char* path, const char* field, std
     SetBusy(1);
     const int sent = MainDialog()->HttpUpload(path, field, bytes, &rawHeaders, &answer, 1, 0);
     SetBusy(0);
-    if (!sent) Tell(kTransferUploadFailedString);
-    return sent != 0;
+    if (!sent) {
+        Tell(kTransferUploadFailedString);
+        return false;
+    }
+    // The status line counts before the body: an upload answered 500 was
+    // refused, whatever the body says, and the status is the code told.
+    const int status = HttpStatus(rawHeaders);
+    if (status < 200 || status > 299) answer = "res=" + std::to_string(status);
+    return true;
 }
 
 CSysUpgrade::CSysUpgrade(int upgradeCaption)

@@ -91,6 +91,8 @@ int CSysUser::LoadSetup() {
 }
 
 int CSysUser::ApplyControls() {
+    // The page keeps what the recorder wrote itself (written_).
+    if (NotingShownValues()) return 1;
     // Only a field that differs from the one in the request is rewritten, so values the user left go
     // out as the recorder wrote them ("05", an empty level of a free slot).
     for (int d = 0; d < kUserSlots; ++d) {
@@ -98,7 +100,7 @@ int CSysUser::ApplyControls() {
         CUser& sent = written_[d];
         if (user.id != sent.id) SetValue(UserKey(d, "id"), user.id);
         // The reply holds the password encoded and the request encodes it again: always the decoded text.
-        SetValue(UserKey(d, "pw"), user.password);
+        SetOwnValue(UserKey(d, "pw"), user.password);
         if (user.level != sent.level) SetValue(UserKey(d, "level"), UserNumberText(user.level + 1));
         if (user.playback != sent.playback)
             SetValue(UserKey(d, "playback_enable"), UserNumberText(user.playback));

@@ -29,7 +29,9 @@ With an account set, every request needs its Basic credential (else 401, "res=40
    "answers": {"<setup code or path>": {"body": "res=500", "status": 200, "reason": "OK",
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]],
-                "from_request": n, "until_request": n, "endless": true, "trickle": true}},
+                "from_request": n, "until_request": n, "endless": true, "trickle": true,
+                "cut": true}},
+   "any_read": true,                             a read of a code without a table: "res=200" alone
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
    "uploads": {"/update.php": "fimage", "/restore.php": "backupsaveformfile"}}
@@ -40,7 +42,11 @@ those keys of the table after it took a write (as a recorder that chose a value 
 "from_request" leaves the first n - 1 requests of that code or path to the normal reply,
 "until_request" those after the n-th,
 "endless" sends a chunked body of "res=200&" and then "x" without end, "trickle" a head
-and then one byte of body every half second, both until the client closes.
+and then one byte of body every half second, both until the client closes; "cut" sends the
+head with the whole body's length and half the body, then closes.
+The state file is read again when it changes, before the next request is handled: its
+tables, answers and commands replace the recorder's (a test walks one recorder through
+many states), and the requests counted per code start again.
 
 --record FILE: one JSON line per request, written whole before the reply: the request
 line and every header line exactly as received, the Basic user and password, the body
@@ -114,11 +120,7 @@ class Recorder:
         self.config = state.get("config", "total_ch=16\r\n")
         self.cameras = state.get("cameras", [])
         self.searches = state.get("searches", {})
-        self.tables = {code: [list(kv) for kv in rows] for code, rows in state.get("tables", {}).items()}
-        # Every recorder answers its information read (the setup window opens on that page).
-        self.tables.setdefault(INFORMATION_CODE, [["model", "QV-7101"], ["firmware", "1.0"]])
-        self.commands = state.get("commands", {})
-        self.answers = state.get("answers", {})
+        self.take_tables(state)
         self.encoding = state.get("encoding")
         self.log = state.get("log", "")
         self.backup = state.get("backup", {"filename": "nvr.cfg", "size": 256})
@@ -126,6 +128,32 @@ class Recorder:
         self.storages = nvr_storage.Storages(state, self.tables)
         self.connections = 0
         self.seen = {}  # requests received per setup code or path
+
+    def take_tables(self, state):
+        self.tables = {code: [list(kv) for kv in rows] for code, rows in state.get("tables", {}).items()}
+        # Every recorder answers its information read (the setup window opens on that page).
+        self.tables.setdefault(INFORMATION_CODE, [["model", "QV-7101"], ["firmware", "1.0"]])
+        self.commands = state.get("commands", {})
+        self.answers = state.get("answers", {})
+        self.any_read = bool(state.get("any_read"))
+        self.state_stamp = self.stamp()
+
+    def stamp(self):
+        if not self.args.state:
+            return None
+        info = os.stat(self.args.state)
+        return (info.st_mtime_ns, info.st_size, info.st_ino)
+
+    def refresh(self):
+        """Takes the state file's tables, answers and commands again once it changed."""
+        with self.lock:
+            if not self.args.state or self.stamp() == self.state_stamp:
+                return
+            with open(self.args.state, "rb") as f:
+                state = json.loads(f.read().decode("utf-8"))
+            self.take_tables(state)
+            self.storages = nvr_storage.Storages(state, self.tables)
+            self.seen = {}
 
     def count_request(self, key):
         with self.lock:
@@ -299,6 +327,8 @@ def setup_reply(rec, method, pairs):
             return code, Reply("res=200")
         if code in rec.commands:
             return code, Reply(rec.commands[code])
+        if rec.any_read and method == "GET" and code.startswith("1"):
+            return code, Reply("res=200")
     return code, Reply("res=404")
 
 
@@ -307,6 +337,7 @@ def handle(rec, conn, number):
     if request is None:
         return
     request_line, header_lines, headers, body = request
+    rec.refresh()
     method, _, rest = request_line.partition(" ")
     target = rest.rsplit(" ", 1)[0]
     path, _, query = target.partition("?")
@@ -364,6 +395,11 @@ def handle(rec, conn, number):
             return
         if answer.get("endless") or answer.get("trickle"):
             send_unending(conn, bool(answer.get("endless")))
+            return
+        if answer.get("cut"):
+            body = answer.get("body", "res=200").encode("utf-8")
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: %d\r\n\r\n" % len(body) +
+                         body[:len(body) // 2])
             return
         if "body" in answer:
             reply.body = answer["body"].encode("utf-8")

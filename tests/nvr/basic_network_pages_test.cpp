@@ -207,15 +207,15 @@ TEST_F(NvrBasicNetworkPages, WirelessAuthenticationChoosesTheEncryptionRowsAndTh
          [](QWidget* page) { EXPECT_EQ(ListChoice(page, 1109), ""); },
          {},
          With(kWirelessTable, {{"wireless_enc_type", "2"}})},
-        {"OPEN empties the key whatever was typed",
+        // Greyed and left as loaded, the recorder's key goes back as it holds it.
+        {"OPEN as loaded keeps the recorder's key, whatever reached the greyed field",
          With(kWirelessTable, {{"wireless_auth_type", "1"}, {"wireless_enc_type", "1"}}),
          [](QWidget* page) {
              EXPECT_FALSE(nvrtest::Enabled(page, 1013));
              Type(page, 1013, "short");
          },
          {},
-         With(kWirelessTable,
-              {{"wireless_auth_type", "1"}, {"wireless_enc_type", "1"}, {"wireless_key", ""}})},
+         With(kWirelessTable, {{"wireless_auth_type", "1"}, {"wireless_enc_type", "1"}})},
         {"choosing OPEN: encryption None (1) and an empty key",
          kWirelessTable,
          [](QWidget* page) {

@@ -169,19 +169,20 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
                  ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
          },
          {{"dt", "2027-01-02"}, {"tm", "03:04:05"}}},
-        {"set by hand, untouched: the picker follows this computer and the save sends its time then",
-         {{"tsyncmode", "0"}},
+        {"set by hand, untouched: the picker shows the recorder's clock as it advances, and the save sends "
+         "it",
+         {{"tsyncmode", "0"}, {"dt", "2025-01-02"}, {"tm", "03:04:05"}},
          [this](QWidget* page) {
              auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
-             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));
+             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
              setWallClock_(kComputerNow + 125);
              Tick(page);
-             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 22, 35)));
+             EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 6)));
              // Saved between two ticks, after only the date format changed.
              setWallClock_(kComputerNow + 165);
              nvrtest::Pick(page, 1051, 2);
          },
-         {{"tsyncmode", "0"}, {"tm", "10:23:15"}, {"date_format", "3"}}},
+         {{"tsyncmode", "0"}, {"tm", "03:04:06"}, {"date_format", "3"}}},
         {"set by hand, edited: the time the user set, however the computer moves",
          {{"tsyncmode", "0"}},
          [this](QWidget* page) {

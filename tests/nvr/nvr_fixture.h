@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -107,6 +108,15 @@ public:
     }
     void Stop() {
         if (process_.Pid() > 0) process_.Stop();
+    }
+    // The running recorder takes state's tables, answers and commands before
+    // its next request (written whole, then renamed into place), and its
+    // record starts again empty.
+    void Update() {
+        const std::string path = dir_.File("state.json");
+        testsupport::WriteFile(path + ".next", QJsonDocument(state).toJson().toStdString());
+        ASSERT_EQ(std::rename((path + ".next").c_str(), path.c_str()), 0);
+        testsupport::WriteFile(RecordPath(), "");
     }
 
     int Port() const { return port_; }

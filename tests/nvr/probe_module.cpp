@@ -85,6 +85,11 @@ extern "C" __attribute__((visibility("default"))) void NvrTest_ShowPageUnder(int
     nvr::SetPageMakerOverride(rowKind != 0 ? &MakeHostedPage : nullptr);
 }
 
+// Every key the plug-in's pages look up, told to watch (null: no longer).
+extern "C" __attribute__((visibility("default"))) void NvrTest_WatchKeys(void (*watch)(const char* key)) {
+    nvr::SetTokenKeyWatch(watch);
+}
+
 extern "C" __attribute__((visibility("default"))) int NvrTest_AlarmOutputs() {
     return nvr::CurrentAlarmOutputCount();
 }

@@ -64,13 +64,14 @@ TEST_F(NvrServicePages, ServiceSavesAsItsChangesNeed) {
          [](QWidget* page) { Type(page, 1076, "99999"); },
          {},
          With(kServiceTable, {{"http_port", "99999"}})},
-        {"a changed HTTP port counts as saved unanswered; the next save is judged again",
+        // The connection dropped and no recorder answers at the new port: not saved, either time.
+        {"a changed HTTP port unanswered, and nothing at the new port: not saved",
          kServiceTable,
          [](QWidget* page) { Type(page, 1076, "8080"); },
-         {Text(94)},
+         {Text(94), Text(94)},
          With(kServiceTable, {{"http_port", "8080"}, {"hostname", "lab"}}),
          [](QWidget* page) {
-             // The port went out once and is now the saved value.
+             // The port is still a change of the user's, and goes again.
              Type(page, 1089, "lab");
              PressDialogButton(page->window(), 3);
          },
@@ -78,6 +79,33 @@ TEST_F(NvrServicePages, ServiceSavesAsItsChangesNeed) {
     };
     for (const PageCase& c : cases)
         RunCase(c, kServiceRead, "Service");
+}
+
+// A new HTTP port moves the recorder's web server, so its write may go
+// unanswered: it counts as saved once the recorder answers at the new port,
+// and the window speaks to it there from then on.
+TEST_F(NvrServicePages, AnUnansweredPortChangeCountsOnceTheRecorderAnswersAtTheNewPort) {
+    nvrtest::NvrRecorder moved;
+    moved.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+    moved.SetTable(kServiceRead, kServiceTable);
+    moved.state["any_read"] = true;
+    moved.Start();
+    const std::string newPort = std::to_string(moved.Port());
+    recorder.SetTable(kServiceRead, kServiceTable);
+    recorder.SetAnswer(kServiceRead + 1000000, QJsonObject{{"drop", true}});
+    recorder.Start();
+    RunSetup([&](QWidget* window) {
+        Choose(window, "Service");
+        Type(ShownPage(window), 1076, QString::fromStdString(newPort));
+        PressDialogButton(window, 3);
+        Choose(window, "UPnP");
+        Choose(window, "Service");
+    });
+    EXPECT_EQ(PromptTexts(), QStringList());
+    ASSERT_TRUE(recorder.LastWrite(kServiceRead + 1000000).has_value());
+    EXPECT_EQ(moved.Reads(kServiceRead).size(), 2u) << "judged there, then read there";
+    ASSERT_FALSE(hostCalls().empty());
+    EXPECT_EQ(hostCalls().back().code, 2);
 }
 
 TEST_F(NvrServicePages, ServiceOfOneLanPortHidesTheWebRangeAndLeavesItAsLoaded) {

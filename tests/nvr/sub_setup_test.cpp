@@ -41,7 +41,7 @@ public:
     }
     int ApplyControls() override {
         const std::string dwell = nvr::GetCtrlTextA(*this, kDwellEdit);
-        if (!GetValue(std::string("dwell")).empty() && !CheckDwellValue(dwell)) return 0;
+        if (!GetValue(std::string("dwell")).empty() && !CheckDwellValue("dwell", dwell)) return 0;
         SetValue(L"dwell", dwell);
         SetValue(std::string("model"), nvr::GetCtrlTextW(*this, kModelEdit));
         return 1;
@@ -149,17 +149,35 @@ TEST_F(SubSetupTest, CheckedSavesJudgeTheReply) {
     }
 }
 
-TEST_F(SubSetupTest, UncheckedSavesCountADeliveredRequestAsSaved) {
-    recorder.SetTable(1040100, {{"ip", "10.0.0.1"}});
-    recorder.SetAnswer(2040100, QJsonObject{{"drop", true}});
-    StartRecorder();
-    TestPage page(1040100, 0);
-    page.Create(&main);
-    ASSERT_EQ(page.LoadSetup(), 1);
-    page.SetValue(std::string("ip"), std::string("10.0.0.2"));
-    EXPECT_EQ(page.SaveSetup(), 200);
-    EXPECT_EQ(page.IsModified(), 0);
-    EXPECT_EQ(recorder.LastWrite(2040100)->body, "setup_code=2040100&ip=10.0.0.2");
+// A page whose reply check is off still hears the recorder out: an error
+// status or code, or no answer (a write that moves nothing), is not saved;
+// an answer without a body is.
+TEST_F(SubSetupTest, UncheckedSavesAreJudgedByStatusAndBody) {
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+        int result;
+    } const cases[] = {
+        {"dropped", QJsonObject{{"drop", true}}, -1},
+        {"500 with a success body", QJsonObject{{"status", 500}, {"body", "res=200"}}, 500},
+        {"res=500", QJsonObject{{"body", "res=500"}}, 500},
+        {"an empty body", QJsonObject{{"body", ""}}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        device.SetTable(1040100, {{"ip", "10.0.0.1"}});
+        device.SetAnswer(2040100, c.answer);
+        device.Start();
+        main.SetRecorder(device.Host(), device.Port(), "", "");
+        TestPage page(1040100, 0);
+        page.Create(&main);
+        ASSERT_EQ(page.Load(), 1);
+        page.SetValue(std::string("ip"), std::string("10.0.0.2"));
+        EXPECT_EQ(page.SaveSetup(), c.result);
+        EXPECT_EQ(page.IsModified(), c.result == 200 ? 0 : 1);
+        EXPECT_EQ(device.LastWrite(2040100)->body, "setup_code=2040100&ip=10.0.0.2");
+    }
 }
 
 TEST_F(SubSetupTest, APageWithoutWriteCodeSendsNothing) {
@@ -249,10 +267,10 @@ TEST_F(SubSetupTest, DwellValuesOutside3To180ShowString102) {
     ASSERT_EQ(page.LoadSetup(), 1);
     RecordingPrompts prompts;
     for (const char* good : {"3", "180"})
-        EXPECT_EQ(page.CheckDwellValue(good), 1) << good;
+        EXPECT_EQ(page.CheckDwellValue("dwell", good), 1) << good;
     EXPECT_TRUE(prompts.texts.empty());
     for (const char* bad : {"2", "181", "abc"})
-        EXPECT_EQ(page.CheckDwellValue(bad), 0) << bad;
+        EXPECT_EQ(page.CheckDwellValue("dwell", bad), 0) << bad;
     ASSERT_EQ(prompts.texts.size(), 3u);
     EXPECT_EQ(prompts.texts[0].toStdWString(), main.GetString(nvr::kDwellValueString));
     EXPECT_FALSE(prompts.texts[0].isEmpty());
@@ -261,6 +279,26 @@ TEST_F(SubSetupTest, DwellValuesOutside3To180ShowString102) {
     page.Type(kDwellEdit, "200");
     EXPECT_EQ(page.ApplyControls(), 0);
     EXPECT_EQ(page.GetValue(std::string("dwell")), "5");
+}
+
+// Only a value the user typed is judged: the recorder's own out-of-range
+// dwell, left as shown, goes back as it came; typed, it is refused.
+TEST_F(SubSetupTest, AnUntouchedDwellOutsideTheRangeIsNotJudged) {
+    recorder.SetTable(1030100, {{"model", " x "}, {"dwell", "2.5"}});
+    StartRecorder();
+    TestPage page(1030100);
+    page.Create(&main);
+    ASSERT_EQ(page.Load(), 1);
+    RecordingPrompts prompts;
+    EXPECT_EQ(page.ApplyControls(), 1);
+    EXPECT_EQ(page.GetValue(std::string("dwell")), "2.5");
+    EXPECT_EQ(page.GetValue(std::string("model")), " x ");
+    EXPECT_EQ(page.IsModified(), 0);
+    page.Type(kDwellEdit, "-1");
+    EXPECT_EQ(page.ApplyControls(), 0);
+    page.Type(kDwellEdit, "2.5");
+    EXPECT_EQ(page.ApplyControls(), 1);
+    EXPECT_EQ(prompts.texts.size(), 1u);
 }
 
 TEST(SubSetupKeys, EnterAndEscapeNeitherPressNorClose) {

@@ -56,6 +56,11 @@ QWidget* Button(QWidget* window, int id) {
 
 class NvrWizard : public NvrPageTest {
 protected:
+    // Every step reads: a step whose read fails is told.
+    void SetUp() override {
+        NvrPageTest::SetUp();
+        recorder.state["any_read"] = true;
+    }
     void TearDown() override {
         if (useProbePage != nullptr) useProbePage(0);
         NvrPageTest::TearDown();
@@ -172,6 +177,7 @@ TEST_F(NvrWizard, NextSavesAChangedStepAndMovesOnWhateverTheSaveGave) {
         hostCalls().clear();
         hostAnswer() = c.hostAnswer;
         nvrtest::NvrRecorder device;
+        device.state["any_read"] = true;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}, {"mode", "1"}});
         if (!c.writeAnswer.isEmpty()) device.SetAnswer(nvrprobe::kWriteCode, c.writeAnswer);
@@ -253,6 +259,7 @@ TEST_F(NvrWizard, FinishSavesTheLastStepWithoutTellingTheHostAndCloses) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         nvrtest::NvrRecorder device;
+        device.state["any_read"] = true;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}, {"mode", "1"}});
         if (!c.writeAnswer.isEmpty()) device.SetAnswer(nvrprobe::kWriteCode, c.writeAnswer);
