@@ -281,11 +281,11 @@ void CMainFrame::SelectLanguage(int language) {
 }
 
 void CMainFrame::LoadLanguageChoice() {
-    SelectLanguage(ReadLanguageChoice(ConfigFile("language.txt")));
+    SelectLanguage(ReadLanguageChoice(LanguageChoicePath()));
 }
 
 bool CMainFrame::SaveLanguageChoice() const {
-    return EnsurePrivateDir(ConfigDir()) && WriteLanguageChoice(ConfigFile("language.txt"), language_);
+    return EnsurePrivateDir(ConfigDir()) && WriteLanguageChoice(LanguageChoicePath(), language_);
 }
 
 WindowRect CMainFrame::GetWindowRect() const {
@@ -571,6 +571,8 @@ bool CMainFrame::OnCommand(int id, int code) {
     for (int i = 0; i < 4; ++i) {
         if (id != kLanguageCommands[i]) continue;
         SelectLanguage(i);
+        // Kept at once: the quick viewer reads the choice when it shows its texts.
+        SaveLanguageChoice();
         return true;
     }
     return false;

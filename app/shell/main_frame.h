@@ -9,6 +9,7 @@
 #include "app/devices/device_filter.h"
 #include "app/devices/device_finder.h"
 #include "app/devices/device_spec.h"
+#include "app/language/language_choice.h"
 #include "app/shell/commands/device_view_command_set.h"
 #include "app/shell/core/mini_dumper.h"
 #include "app/shell/core/window_rect.h"
