@@ -486,7 +486,9 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         479,
                         481,
                         482,
-                        483};
+                        483,
+                        484,
+                        485};
 
 TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     std::wstring folder;
