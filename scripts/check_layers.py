@@ -6,6 +6,8 @@ Rules:
 - app/devices/ includes nothing of app/shell/ and its CMake files link no
   corvexa_shell library (the device layer has no GUI);
 - streaming/ includes nothing of platform/ui/ (the streaming libraries know no window);
+- viewer/ includes nothing of app/shell/ or plugin/ (the quick viewer uses the
+  program's paths, language files and model list only, and no setup plug-in);
 - the folders of app/shell/ (its top level counted as one folder) include each
   other in no cycle.
 
@@ -26,6 +28,8 @@ FORBIDDEN = [
     ("platform", None, "platform/ knows no application"),
     ("app/devices", "app/shell/", "the device layer must not depend on the shell"),
     ("streaming", "platform/ui/", "the streaming libraries must not depend on the window layer"),
+    ("viewer", "app/shell/", "the quick viewer must not depend on the program's shell"),
+    ("viewer", "plugin/", "the quick viewer must not depend on the setup plug-ins"),
 ]
 
 

@@ -15,6 +15,8 @@ packages=(
   onvif-tools
   curl
   qt6-base-dev qt6-svg-dev qt6-webengine-dev xvfb libxlsxwriter-dev
+  # A window manager that frames the program's window under Xvfb, and the keys a user would press.
+  openbox xdotool
   # Glyphs for every shipped language: Latin and Cyrillic; Japanese and Korean.
   fonts-dejavu-core fonts-noto-cjk
   # Liberation Sans: the metric twin of the face the NVR page tree names.

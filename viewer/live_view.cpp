@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "live_window/live_window_target.h"
 #include "platform/ui/live_wait.h"
-#include "plugin/framework/live_window_target.h"
 
 namespace viewer {
 
@@ -34,7 +34,7 @@ int LiveView::Connect(void* handle, const std::string& uri, const std::string& u
     handle_ = handle;
     // A connect on an open channel closes it anyway; saying so keeps the order plain.
     live_.disconnect(handle, 0);
-    setup::LiveWindowTarget target(Handle());
+    livewindow::LiveWindowTarget target(Handle());
     LiveConnectInfo info{};
     info.channel = 0;
     info.url = uri.c_str();

@@ -1,8 +1,7 @@
 #include "viewer/stream_end.h"
 
-#include "app/paths/state_paths.h"
-#include "app/shell/core/lang_ini.h"
-#include "app/shell/core/window_rect.h"
+#include "app/language/lang_ini.h"
+#include "app/language/language_choice.h"
 #include "streaming/marlock/marlock.h"
 
 namespace viewer {
@@ -46,10 +45,8 @@ QString StreamEndText(StreamEnd end) {
     if (text.key == nullptr) return {};
     // Read when needed: the user may have changed the language since the window opened.
     corvexa::CLangIni lang;
-    const int language = corvexa::ReadLanguageChoice(corvexa::ConfigDir() + "/language.txt");
     std::u16string value;
-    if (lang.Load(corvexa::FindDataFile(corvexa::LanguageFileName(language))))
-        value = lang.GetValue(u"Viewer", text.key);
+    if (lang.Load(corvexa::ChosenLanguageFile())) value = lang.GetValue(u"Viewer", text.key);
     return QString::fromStdU16String(value.empty() ? std::u16string(text.english) : value);
 }
 

@@ -2,7 +2,7 @@
 // The application object: single-instance guard, start-up and shut-down, the
 // language table every window reads its texts from, and the about box.
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 
 #include <QString>
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+
+#include <memory>
 
 namespace corvexa {
 
@@ -281,11 +284,11 @@ void CMainFrame::SelectLanguage(int language) {
 }
 
 void CMainFrame::LoadLanguageChoice() {
-    SelectLanguage(ReadLanguageChoice(ConfigFile("language.txt")));
+    SelectLanguage(ReadLanguageChoice(LanguageChoicePath()));
 }
 
 bool CMainFrame::SaveLanguageChoice() const {
-    return EnsurePrivateDir(ConfigDir()) && WriteLanguageChoice(ConfigFile("language.txt"), language_);
+    return EnsurePrivateDir(ConfigDir()) && WriteLanguageChoice(LanguageChoicePath(), language_);
 }
 
 WindowRect CMainFrame::GetWindowRect() const {
@@ -296,9 +299,29 @@ WindowRect CMainFrame::GetWindowRect() const {
 void CMainFrame::MoveWindow(const WindowRect& rect) {
     restoredFrame_ = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     PlaceRestoredFrame();
-    // A window manager frames a new window within moments; one that never does leaves the window as
-    // placed, and the user's own moves after that are left alone.
-    QTimer::singleShot(kFrameWaitMs, this, [this] { restoredFrame_.reset(); });
+    if (isVisible()) LookForTheFrame();
+}
+
+void CMainFrame::LookForTheFrame() {
+    if (!restoredFrame_ || frameLook_) return;
+    // A window manager frames a new window within moments of its showing; one that never does leaves the
+    // window as placed, and the user's own moves after that are left alone. The framing itself need not
+    // move or resize the window as Qt sees it (a frame put at the client's old corner keeps both), so it
+    // is looked for rather than waited for as an event; the time counts from the first look, once the
+    // event loop runs, which a slow start (the plug-ins loaded first) puts well after the showing.
+    frameLook_ = new QTimer(this);
+    frameLook_->setInterval(kFrameLookMs);
+    auto since = std::make_shared<QElapsedTimer>();
+    connect(frameLook_, &QTimer::timeout, this, [this, since] {
+        if (!since->isValid()) since->start();
+        PlaceRestoredFrameOnceFramed();
+        if (since->elapsed() >= kFrameWaitMs) restoredFrame_.reset();
+        if (restoredFrame_) return;
+        frameLook_->stop();
+        frameLook_->deleteLater();
+        frameLook_ = nullptr;
+    });
+    frameLook_->start();
 }
 
 // The rectangle covers the frame. Moved before it first shows, a window has its frame's corner put there
@@ -571,6 +594,8 @@ bool CMainFrame::OnCommand(int id, int code) {
     for (int i = 0; i < 4; ++i) {
         if (id != kLanguageCommands[i]) continue;
         SelectLanguage(i);
+        // Kept at once: the quick viewer reads the choice when it shows its texts.
+        SaveLanguageChoice();
         return true;
     }
     return false;
@@ -623,6 +648,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 void CMainFrame::showEvent(QShowEvent* event) {
     ui::FrameWnd::showEvent(event);
     PlaceRestoredFrameOnceFramed();
+    LookForTheFrame();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {

@@ -9,6 +9,7 @@
 #include "app/devices/device_filter.h"
 #include "app/devices/device_finder.h"
 #include "app/devices/device_spec.h"
+#include "app/language/language_choice.h"
 #include "app/shell/commands/device_view_command_set.h"
 #include "app/shell/core/mini_dumper.h"
 #include "app/shell/core/window_rect.h"
@@ -175,6 +176,8 @@ private:
     void OnSysCommand();
     void PlaceRestoredFrame();
     void PlaceRestoredFrameOnceFramed();
+    // Places the restored rectangle again once the window manager has framed the shown window.
+    void LookForTheFrame();
     QMargins FrameMargins() const;
 
     CCorvexaV2App& app_;
@@ -204,6 +207,8 @@ private:
     // The frame rectangle restored at start, until the window manager has framed the window.
     std::optional<QRect> restoredFrame_;
     static constexpr int kFrameWaitMs = 2000;
+    static constexpr int kFrameLookMs = 20;
+    QTimer* frameLook_ = nullptr;
     bool exiting_ = false;
     bool created_ = false;
     bool sysCommandPending_ = false;

@@ -7,6 +7,7 @@
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/painting.h"
+#include "platform/ui/prompts.h"
 
 namespace nvr {
 
@@ -34,6 +35,15 @@ QRect FrameTreeRect() {
     return TemplateRect(12, 25, 138, 357);
 }
 
+namespace {
+
+constexpr int kPromptCancelString = 32;
+constexpr int kPromptOkString = 55;
+constexpr int kPromptYesString = 484;
+constexpr int kPromptNoString = 485;
+
+}  // namespace
+
 CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString) {
     auto* strip = new CDlgTitleBar(&dialog);
     strip->Create(dialog.logoBitmapId, CDlgTitleBar::kTemplateId, &dialog);
@@ -41,6 +51,12 @@ CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString) {
     strip->SetTitle(dialog.GetString(titleString));
     strip->SetTitleColor(kTitleColor);
     strip->show();
+    // The message boxes of the window, its pages' and pop-ups' included, answer in its language.
+    const auto text = [&dialog](int id) { return QString::fromStdWString(dialog.GetString(id)); };
+    ui::SetPromptButtonTexts(&dialog, {{ui::kIdOk, text(kPromptOkString)},
+                                       {ui::kIdCancel, text(kPromptCancelString)},
+                                       {ui::kIdYes, text(kPromptYesString)},
+                                       {ui::kIdNo, text(kPromptNoString)}});
     return strip;
 }
 

@@ -29,7 +29,8 @@ ui::DialogTemplate FrameTemplate();
 void SetUpFrameWindow(QWidget& dialog);
 // The tree's place (control 1000), which also places the left panel.
 QRect FrameTreeRect();
-// The strip across the top with the dialog's logo and language string titleString.
+// The strip across the top with the dialog's logo and language string titleString; the dialog's
+// message boxes get their buttons' texts in its language.
 CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString);
 // An image button at (x, 640) with its normal, hover and pressed images, sized to them, and the
 // text drawn over them in the button colours (none when empty: the image holds its own).

@@ -4,6 +4,7 @@
 #include "platform/ui/window.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,11 +12,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 namespace ui {
@@ -244,19 +247,74 @@ TabCtrl::TabCtrl(QWidget* parent) : QTabBar(parent) {
     AddSwitchKeys();
 }
 
+namespace {
+
+// Ctrl+Tab, Ctrl+PageDown and back switch the tabs of the window the key is
+// pressed in, wherever its focus is (the tree, Save, the tab row, a page): the
+// strip that holds the focus in its pages, else the window's outermost one.
+class TabSwitchKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+    static int Delta(const QKeyEvent& key) {
+        const Qt::KeyboardModifiers mods =
+            key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_PageDown))
+            return 1;
+        if (mods == Qt::ControlModifier && key.key() == Qt::Key_PageUp) return -1;
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+            (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab))
+            return -1;
+        return 0;
+    }
+
+    static TabCtrl* StripFor(QWidget* focus) {
+        TabCtrl* outermost = nullptr;
+        int outermostDepth = INT_MAX;
+        TabCtrl* holding = nullptr;
+        int holdingDepth = -1;
+        for (TabCtrl* tabs : focus->window()->findChildren<TabCtrl*>()) {
+            if (!tabs->isVisible() || !tabs->isEnabled() || tabs->count() < 2 ||
+                tabs->window() != focus->window())
+                continue;
+            int depth = 0;
+            for (const QWidget* w = tabs; w && !w->isWindow(); w = w->parentWidget())
+                ++depth;
+            const QWidget* area = tabs->parentWidget() ? tabs->parentWidget() : tabs;
+            if ((area == focus || area->isAncestorOf(focus)) && depth > holdingDepth) {
+                holding = tabs;
+                holdingDepth = depth;
+            }
+            if (depth < outermostDepth) {
+                outermost = tabs;
+                outermostDepth = depth;
+            }
+        }
+        return holding ? holding : outermost;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isVisible()) return false;
+        const int delta = Delta(*static_cast<QKeyEvent*>(event));
+        if (delta == 0) return false;
+        TabCtrl* tabs = StripFor(widget);
+        if (!tabs) return false;
+        tabs->Step(delta);
+        return true;
+    }
+};
+
+}  // namespace
+
 void TabCtrl::AddSwitchKeys() {
-    QWidget* area = parentWidget() ? parentWidget() : this;
-    const std::pair<QKeySequence, int> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
-                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
-                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
-                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
-    for (const auto& [key, delta] : keys) {
-        auto* shortcut = new QShortcut(key, area);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, delta] {
-            if (isVisible() && isEnabled()) Step(delta);
-        });
+    // One filter for the whole program, made with the first strip.
+    static QPointer<TabSwitchKeys> keys;
+    if (!keys && QCoreApplication::instance()) {
+        keys = new TabSwitchKeys(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(keys);
     }
 }
 
@@ -284,6 +342,24 @@ void TabCtrl::tabLayoutChange() {
         g.setHeight(row);
         arrow->setGeometry(g);
         arrow->raise();
+    }
+}
+
+void TabCtrl::paintEvent(QPaintEvent* event) {
+    QTabBar::paintEvent(event);
+    // A tab that the scroll arrows or the strip's left edge cut would show part of its title ("Tampe"):
+    // it is left out until the arrows bring it in whole.
+    int arrows = width();
+    for (const QToolButton* arrow : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (arrow->isVisible()) arrows = std::min(arrows, arrow->x());
+    if (arrows == width()) return;
+    QPainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        if (r.left() < arrows && r.right() >= arrows)
+            painter.fillRect(QRect(r.left(), 0, arrows - r.left(), height()), palette().window());
+        if (r.left() < 0 && r.right() >= 0)
+            painter.fillRect(QRect(0, 0, std::min(r.right() + 1, arrows), height()), palette().window());
     }
 }
 

@@ -102,18 +102,20 @@ public:
 
     // The one way a tab becomes current; false when index is no other enabled tab.
     bool SelectTab(int index);
+    // The next enabled tab that way (1 or -1), round the end.
+    void Step(int delta);
 
 Q_SIGNALS:
     void Notified(int code);
 
 protected:
     void tabLayoutChange() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void CurrentChanged(int index);
-    // Ctrl+Tab / Ctrl+PageDown and back, from anywhere in the strip's parent.
-    void AddSwitchKeys();
-    void Step(int delta);
+    // Ctrl+Tab / Ctrl+PageDown and back, from anywhere in the strip's window.
+    static void AddSwitchKeys();
 
     int shown_ = -1;  // the tab whose page the owner was last told to show
     bool selecting_ = false;

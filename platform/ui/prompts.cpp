@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace ui {
 
@@ -115,7 +116,7 @@ private:
 class RealPrompts : public PromptHook {
 public:
     int MessageBox(const MessageBoxRequest& r) override {
-        const std::vector<PromptButton> buttons = MessageBoxButtons(r.type);
+        const std::vector<PromptButton> buttons = InOwnersLanguage(r.owner, MessageBoxButtons(r.type));
         // Escape answers Cancel, or OK when OK is the only answer.
         int escape = 0;
         for (const PromptButton& b : buttons)
@@ -128,6 +129,7 @@ public:
     int TaskDialog(const TaskDialogRequest& r) override {
         std::vector<PromptButton> buttons = TaskDialogButtons(r.type);
         if (buttons.empty()) buttons.push_back({kIdOk, QStringLiteral("OK")});
+        buttons = InOwnersLanguage(r.owner, std::move(buttons));
         PromptDialog box(r.owner, r.title, TaskDialogIcon(r.type), r.mainInstruction, r.content, buttons,
                          kIdCancel, r.width);
         return box.DoModal();
@@ -155,6 +157,34 @@ RealPrompts realPrompts;
 PromptHook* hook = &realPrompts;
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kPromptButtonTexts = "uiPromptButtonTexts";
+
+}  // namespace
+
+void SetPromptButtonTexts(QWidget* window, const std::map<int, QString>& texts) {
+    if (!window) return;
+    QVariantMap byId;
+    for (const auto& [id, text] : texts)
+        byId.insert(QString::number(id), text);
+    window->setProperty(kPromptButtonTexts, byId);
+}
+
+std::vector<PromptButton> InOwnersLanguage(const QWidget* owner, std::vector<PromptButton> buttons) {
+    for (const QWidget* w = owner; w; w = w->parentWidget()) {
+        const QVariant texts = w->property(kPromptButtonTexts);
+        if (!texts.isValid()) continue;
+        const QVariantMap byId = texts.toMap();
+        for (PromptButton& b : buttons) {
+            const QString text = byId.value(QString::number(b.id)).toString();
+            if (!text.isEmpty()) b.text = text;
+        }
+        break;
+    }
+    return buttons;
+}
 
 std::vector<PromptButton> MessageBoxButtons(unsigned type) {
     if ((type & 0x0F) == kMbCancelTryContinue)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <map>
 #include <vector>
 
 class QWidget;
@@ -37,6 +38,12 @@ struct PromptButton {
 // Message box: the buttons of type & 0x0F (OK for codes without a set) and the
 // icon of type & 0xF0 (0x10 error, 0x20 question, 0x30 warning, 0x40 information).
 std::vector<PromptButton> MessageBoxButtons(unsigned type);
+// The standard buttons' texts (by id: kIdOk, kIdCancel, kIdYes, kIdNo ...) in
+// the language of window: the message boxes and task dialogs owned by it, or
+// by a window it owns, show these in place of the English ones.
+void SetPromptButtonTexts(QWidget* window, const std::map<int, QString>& texts);
+// buttons with the texts that owner's window (or a window above it) was given.
+std::vector<PromptButton> InOwnersLanguage(const QWidget* owner, std::vector<PromptButton> buttons);
 PromptIcon MessageBoxIcon(unsigned type);
 // Task dialog: the same button sets for 0 to 5, none for 6 to 15 (the dialog
 // then shows its own OK, id 1); icons 0x10, 0x30 and 0x40 only.

@@ -318,8 +318,7 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
 
     QStringList lines;
     for (const WriteFailure& f : failures)
-        lines << QStringLiteral("%1: %2 %3")
-                     .arg(f.setting, FromAnsi(COnvifManage::ErrorText(f.result)), f.detail);
+        lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
     MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."), lines.join(u'\n'),
                ui::kMbOk | ui::kMbIconError);
     return false;

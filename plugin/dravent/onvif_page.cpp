@@ -81,11 +81,26 @@ void COnvifTabDialog::resizeEvent(QResizeEvent* event) {
     if (selected) selected->ShowSetup(PlaceholderRect());
 }
 
+namespace {
+
+QString OnvifSentence(QString text) {
+    text = text.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?')) text += u'.';
+    return text;
+}
+
+}  // namespace
+
+QString FailureSentences(int result, const QString& detail) {
+    return (OnvifSentence(FromAnsi(COnvifManage::ErrorText(result))) + u' ' + OnvifSentence(detail))
+        .trimmed();
+}
+
 void soapMessageBox(setup::CSetupInterface& page, int result) {
     if (result == 0) return;
     COnvifManage* onvif = static_cast<DraventMainDialog*>(page.Owner())->Onvif();
     setup::ShowMessageBox(&page, QStringLiteral("Error"), FromAnsi(COnvifManage::ErrorText(result)),
-                          onvif ? FromAnsi(onvif->GetLastErrorText()) : QString(),
+                          onvif ? OnvifSentence(FromAnsi(onvif->GetLastErrorText())) : QString(),
                           ui::kMbOk | ui::kMbIconError);
 }
 

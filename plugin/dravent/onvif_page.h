@@ -68,6 +68,10 @@ private:
     bool placing_ = false;
 };
 
+// What a failed call reads as in a list of failures: the result's text and
+// what the session said about it, each a sentence ending in a full stop.
+QString FailureSentences(int result, const QString& detail);
+
 // A box owned by page for a non-zero result: the result's text and what the
 // window's session said about it. Nothing for 0.
 void soapMessageBox(setup::CSetupInterface& page, int result);

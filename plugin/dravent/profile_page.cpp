@@ -95,10 +95,8 @@ void FillConfigurationList(QComboBox* list, const Response* response,
 
 // One failed call of a save: the row, the call and what the session said.
 QString ProfileFailureText(const std::string& row, const char* call, int result, const char* detail) {
-    return QStringLiteral("%1: %2: %3 %4")
-        .arg(FromAnsi(row), QString::fromLatin1(call), FromAnsi(COnvifManage::ErrorText(result)),
-             FromAnsi(detail))
-        .trimmed();
+    return QStringLiteral("%1: %2: %3")
+        .arg(FromAnsi(row), QString::fromLatin1(call), FailureSentences(result, FromAnsi(detail)));
 }
 
 }  // namespace

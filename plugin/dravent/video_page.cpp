@@ -157,7 +157,12 @@ void OnvifVideoSetup::OnCodecChanged() {
     ShowRange(kIdFrameRate, kIdFrameRateRange, "[%d...%d fps]", options->FrameRateRange,
               changed || !c.RateControl ? none : Shown(c.RateControl->FrameRateLimit), true);
     SetDlgItemText(kIdBitrate, c.RateControl ? QString::number(c.RateControl->BitrateLimit) : QString());
-    if (!jpeg) {
+    if (jpeg) {
+        // JPEG has neither: the greyed controls show nothing rather than the previous profile's values.
+        Item<QComboBox>(kIdEncoderProfile)->clear();
+        SetDlgItemText(kIdGov, QString());
+        SetDlgItemText(kIdGovRange, QString());
+    } else {
         FillEncoderProfiles(codec, *options, changed);
         Shown gov;
         if (codec == tt__VideoEncoding__MPEG4 && c.MPEG4) gov = c.MPEG4->GovLength;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "live_window/live_window_target.h"
 #include "platform/net/cancel.h"
 #include "platform/ui/live_wait.h"
-#include "plugin/framework/live_window_target.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/setup_interface.h"
 
@@ -93,7 +93,7 @@ int LivePreview::Show(int baseResult) {
                     .arg(style_.channel)
                     .arg(style_.stream)
                     .toStdString();
-    LiveWindowTarget window(page_.Handle());
+    livewindow::LiveWindowTarget window(page_.Handle());
 
     LiveConnectInfo info{};
     info.channel = style_.channel - 1;

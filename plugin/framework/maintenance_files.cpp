@@ -24,7 +24,8 @@ std::optional<BackupName> BackupNameFromHeaders(const QString& headers) {
     QString name = headers.mid(at + kMarker.size());
     const qsizetype end = name.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (end >= 0) name.truncate(end);
-    name.removeIf(IsControlCharacter);
+    // Quotes around the name (or around a path before it) are no part of it.
+    name.removeIf([](QChar c) { return IsControlCharacter(c) || c == u'"'; });
     name = name.mid(name.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     return BackupName{name, dot < 0 ? QString() : name.mid(dot)};

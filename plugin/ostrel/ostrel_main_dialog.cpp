@@ -1,5 +1,6 @@
 #include "plugin/ostrel/ostrel_main_dialog.h"
 
+#include "platform/ui/popup_place.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
 #include "plugin/ostrel/ptz_control_dlg.h"
@@ -55,8 +56,8 @@ void COstrelMainDialog::ShowPTZControl(int show, int actionCommand) {
         ptzControl_->hide();
         return;
     }
-    const QRect frame = frameGeometry();
-    ptzControl_->move(frame.left() + frame.width() / 2 + 150, frame.top() + frame.height() / 2 + 50);
+    // Beside the window where the screen has room: over it, the pop-up would hide its tabs and buttons.
+    ui::PlacePopupBeside(*ptzControl_, *this);
     ptzControl_->raise();
     ptzControl_->show();
     ptzControl_->activateWindow();

@@ -67,7 +67,7 @@ bool CSetupVideo20xPrivacyMask::MakeSetupQuery(QString& query) {
 
 int CSetupVideo20xPrivacyMask::ShowSetup(const QRect& rect) {
     const int result = COstrelImagePage::ShowSetup(rect);
-    setup::ToggleDomeRemote(remote_, nullptr, *this, setup::BesideWindow(*Owner()));
+    setup::ToggleDomeRemote(remote_, nullptr, *this);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/pages/dome_remote.h"
 
+#include "platform/ui/popup_place.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
@@ -13,32 +14,18 @@ CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int 
     return remote;
 }
 
-void ShowRemoteAt(CSetupPTZRemocon& remote, const QPoint& at) {
+void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page) {
     // The remote laid out in our fonts may need more room than that: it never shrinks below its own size.
     remote.setFixedSize(remote.size().expandedTo(QSize(kDomeRemoteWidth, kDomeRemoteHeight)));
-    remote.move(at);
+    ui::PlacePopupBeside(remote, page);
     remote.show();
     remote.raise();
 }
 
-void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page) {
-    ShowRemoteAt(remote, page.mapToGlobal(QPoint(page.width(), 0)));
-}
-
-QPoint BesideWindow(const QWidget& window) {
-    // A window inside another has no frame of its own.
-    if (!window.isWindow()) return window.mapToGlobal(QPoint(window.width(), 0));
-    const QRect frame = window.frameGeometry();
-    return {frame.left() + frame.width(), frame.top()};
-}
-
-void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page,
-                      std::optional<QPoint> at) {
+void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page) {
     if (!remote) remote = OpenDomeRemote(owner, page, 0);
     if (remote->isVisible())
         remote->hide();
-    else if (at)
-        ShowRemoteAt(*remote, *at);
     else
         ShowRemoteBeside(*remote, page);
 }

@@ -19,17 +19,12 @@ inline constexpr int kDomeRemoteHeight = 480;
 // hidden and connected with the window's device and proxy; a remote that could
 // not connect stays usable and its commands fail.
 CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow);
-// Places remote with its top-left at the screen point at, at least 260 x 480 (its own size when larger),
-// raises and shows it.
-void ShowRemoteAt(CSetupPTZRemocon& remote, const QPoint& at);
-// Places remote with its top-left at page's top-right, as ShowRemoteAt sizes it, raises and shows it.
+// Shows remote beside page's window (ui::PlacePopupBeside), at least 260 x 480 (its own size when
+// larger), and raises it.
 void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page);
-// The screen point right of window's frame, level with its top.
-QPoint BesideWindow(const QWidget& window);
 // The setup buttons: opens the remote when there is none, hides a shown one,
-// and shows a hidden one at the screen point at, else beside page.
-void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page,
-                      std::optional<QPoint> at = std::nullopt);
+// and shows a hidden one beside page's window.
+void ToggleDomeRemote(CSetupPTZRemocon*& remote, ui::WndBase* owner, CSetupInterface& page);
 // Hides, destroys and forgets remote, when there is one.
 void CloseDomeRemote(CSetupPTZRemocon*& remote);
 

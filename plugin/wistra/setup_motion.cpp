@@ -1,9 +1,9 @@
 #include "plugin/wistra/setup_motion.h"
 
+#include "live_window/live_window_target.h"
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/live_preview.h"
-#include "plugin/framework/live_window_target.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/protocol/text.h"
@@ -157,7 +157,7 @@ void CSetupMotion::ConnectLive() {
     const std::string proxyHost = Ansi(connection.proxyHost);
     const std::string proxyUser = Ansi(connection.proxyUser);
     const std::string proxyPassword = Ansi(connection.proxyPassword);
-    setup::LiveWindowTarget window(Handle());
+    livewindow::LiveWindowTarget window(Handle());
 
     LiveConnectInfo info{};
     info.channel = kLiveChannel;

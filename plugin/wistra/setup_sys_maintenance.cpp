@@ -65,18 +65,12 @@ bool IsPlainExtension(const QString& extension) {
     return kPlain.match(extension).hasMatch();
 }
 
-QString WithoutQuotes(QString name) {
-    name = name.trimmed();
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
-    return name;
-}
-
 }  // namespace
 
 std::optional<WistraBackupName> WistraBackupNameFromHeaders(const QString& headers) {
     const std::optional<setup::BackupName> proposed = setup::BackupNameFromHeaders(headers);
     if (!proposed) return std::nullopt;
-    const QString name = WithoutQuotes(proposed->name);
+    const QString name = proposed->name.trimmed();
     const qsizetype dot = name.lastIndexOf(u'.');
     WistraBackupName split{dot < 0 ? name : name.left(dot), dot < 0 ? QString() : name.mid(dot)};
     if (!IsPlainExtension(split.extension)) {

@@ -129,12 +129,15 @@ TEST_F(AppTest, LanguageMenuSwitchesEveryText) {
     EXPECT_EQ(app.Text(u"ToolBar", u"Refresh"), QString::fromUtf8("更新"));
     // What the NVR window opens in.
     EXPECT_EQ(qApp->property(kHostLanguageProperty), QVariant(QStringLiteral("ja")));
+    // Kept at the pick, for the quick viewer that opens next.
+    EXPECT_EQ(testsupport::ReadFile(State("language.txt")), "3");
 
     frame->CommandAction(CMainFrame::kIdLanguageEnglish)->trigger();
     EXPECT_EQ(frame->LanguageIndex(), corvexa::kEnglish);
     EXPECT_EQ(MenuText(frame, 0), "&File");
     EXPECT_EQ(app.Text(u"ToolBar", u"Refresh"), "Refresh");
     EXPECT_EQ(qApp->property(kHostLanguageProperty), QVariant(QStringLiteral("en")));
+    EXPECT_EQ(testsupport::ReadFile(State("language.txt")), "0");
     app.ExitInstance();
 }
 

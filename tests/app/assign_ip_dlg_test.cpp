@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "tests/app/app_test_support.h"

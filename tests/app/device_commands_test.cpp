@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/devices/assign_ip_worker.h"
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/assign_ip_dlg.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/model_list_update_dlg.h"

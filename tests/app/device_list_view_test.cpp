@@ -5,7 +5,7 @@
 #include "app/shell/views/child_view.h"
 
 #include "app/devices/device_filter.h"
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/views/device_csv.h"
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/device_record.h"
@@ -447,7 +447,9 @@ TEST_F(DeviceListView, AddressColumnsSortAsNumbers) {
 
     view_->ClearSortAndGroups();
     EXPECT_EQ(view_->SortColumn(), -1);
-    EXPECT_EQ(Column(CChildView::kColName)[0], "cam1");  // back in insertion order
+    // Back in the list's own order: rows that arrived together go by address (unreadable ones last),
+    // then MAC address, whatever order their replies came in.
+    EXPECT_EQ(Column(CChildView::kColName), (std::vector<QString>{"cam4", "cam2", "cam1", "cam3", "cam5"}));
 }
 
 TEST_F(DeviceListView, TooltipsAreEscapedAndNoDataWithoutStreamsOrPorts) {
@@ -606,6 +608,29 @@ TEST_F(DeviceListView, DraggingRowsReordersTheList) {
     selected.clear();
     view_->GetSelectedDevices(selected);
     EXPECT_EQ(Names(selected), (std::vector<std::wstring>{L"cam6"}));
+}
+
+// Discovery replies arrive in any order; the same devices show in the same
+// order after every refresh, sorted (ties on the sorted column) or not.
+TEST_F(DeviceListView, TheSameDevicesShowInTheSameOrderWhateverOrderTheyArrive) {
+    table_.Attach(view_.get());
+    const std::vector<std::vector<int>> arrivals = {
+        {1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, {3, 6, 1, 5, 2, 4}};
+    for (int column : {-1, int(CChildView::kColModelName), int(CChildView::kColStatus)}) {
+        std::vector<QString> first;
+        for (const std::vector<int>& arrival : arrivals) {
+            table_.RemoveAll({});
+            Settle();
+            view_->SortByColumn(column, true);
+            for (int n : arrival)
+                table_.Add(ListDevice(n));
+            Settle();
+            const std::vector<QString> names = Column(CChildView::kColName);
+            ASSERT_EQ(names.size(), 6u);
+            if (first.empty()) first = names;
+            EXPECT_EQ(names, first) << "column " << column << ", arrival from cam" << arrival.front();
+        }
+    }
 }
 
 TEST_F(DeviceListView, CsvExportQuotesAndDefusesCells) {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/web_browser_dlg.h"
 #include "app/shell/pluginhost/plugin_host.h"

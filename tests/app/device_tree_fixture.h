@@ -4,7 +4,7 @@
 
 #include "app/devices/device_db.h"
 #include "app/devices/device_filter.h"
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/views/device_tree_view.h"
 #include "platform/ui/window.h"
 #include "tests/ui/gui_test.h"

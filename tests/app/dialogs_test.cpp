@@ -1,7 +1,7 @@
 // The log-in and group-name dialogs, the task message box and the web-page
 // window, driven through their real windows (offscreen).
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/group_name_dlg.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/task_message_box.h"

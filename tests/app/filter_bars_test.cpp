@@ -1,7 +1,7 @@
 // The tool bar's filter bars on their own: the address range with its
 // validation, field sync and restore, and the device-kind list.
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/views/ip_filter_bar.h"
 #include "app/shell/views/search_filter_bar.h"

@@ -2,9 +2,9 @@
 // fonts the program paints with (their fall-backs included): no character
 // comes out as the empty box of a missing glyph.
 
+#include "app/language/lang_ini.h"
+#include "app/language/language_choice.h"
 #include "app/paths/state_paths.h"
-#include "app/shell/core/lang_ini.h"
-#include "app/shell/core/window_rect.h"
 #include "tests/ui/gui_test.h"
 
 #include <QFont>

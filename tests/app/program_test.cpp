@@ -1,6 +1,8 @@
 // The real corvexa program: under an X server (Xvfb) with a second start that
-// hands over to the first, and a crash that leaves a report.
+// hands over to the first, its window's place and size kept over restarts
+// under a window manager, and a crash that leaves a report.
 
+#include "app/shell/core/window_rect.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
 #include "tests/ui/xvfb_screen.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -177,6 +180,60 @@ TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
     }
     EXPECT_NE(secondLog.find("its window was brought to the front"), std::string::npos) << secondLog;
     EXPECT_TRUE(first->Running()) << first->Log();
+}
+
+// The output of a command run to its end (at most a minute), empty when it fails.
+std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                          const std::string& log) {
+    std::remove(log.c_str());
+    Child command(argv, env, log);
+    const std::optional<int> status = command.Wait(60s);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return {};
+    return command.Log();
+}
+
+// Under a window manager that frames it, the main window left through File > Exit comes back with the same
+// frame, start after start: the saved rectangle is the whole window, and it is applied as such.
+TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
+    std::unique_ptr<Child> xvfb;
+    const std::string display = StartXvfb(xvfb, dir_.File("xvfb.log"));
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << testsupport::ReadFile(dir_.File("xvfb.log"));
+    const std::map<std::string, std::string> x{{"DISPLAY", display}};
+    Child wm({"openbox"}, x, dir_.File("openbox.log"));
+    ASSERT_TRUE(wm.Started());
+    env_["QT_QPA_PLATFORM"] = "xcb";
+    env_["DISPLAY"] = display;
+    const std::string config = dir_.File("cfg/corvexa/config");
+    const corvexa::WindowRect left{780, 90, 60, 1060};
+    ASSERT_TRUE(corvexa::WriteWindowRect(config, left));
+
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run));
+        auto program = Start("run" + std::to_string(run) + ".log");
+        ASSERT_TRUE(program->Started());
+        // Its window, once mapped (framed by the window manager).
+        std::string window;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (window.empty() && std::chrono::steady_clock::now() < deadline) {
+            window = CommandOutput({"xdotool", "search", "--onlyvisible", "--name", "^Corvexa$"}, x,
+                                   dir_.File("search.log"));
+            if (window.empty()) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(window.empty()) << program->Log();
+        window = window.substr(0, window.find('\n'));
+        // File > Exit by its keys, once the window has the focus; tried again while the program runs on.
+        const auto exitBy = std::chrono::steady_clock::now() + 60s;
+        while (program->Running() && std::chrono::steady_clock::now() < exitBy) {
+            CommandOutput({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+f"},
+                          x, dir_.File("keys.log"));
+            std::this_thread::sleep_for(300ms);
+            CommandOutput({"xdotool", "key", "x"}, x, dir_.File("keys.log"));
+            program->Wait(3s);
+        }
+        const std::optional<int> status = program->Wait(60s);
+        ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program\n" << program->Log();
+        EXPECT_EQ(corvexa::ReadWindowRect(config), left);
+    }
 }
 
 TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {

@@ -36,6 +36,8 @@ class LayerCheck(unittest.TestCase):
             ("app/devices/a.cpp", '#include "app/shell/core/lang_ini.h"\n', "device layer"),
             ("streaming/marlock/b.h", '#  include "platform/ui/window.h"\n', "window layer"),
             ("platform/tls/c.cpp", '#include "app/paths/state_paths.h"\n', "platform/ knows no application"),
+            ("viewer/d.cpp", '#include "app/shell/core/window_rect.h"\n', "program's shell"),
+            ("viewer/e.cpp", '#include "plugin/framework/main_dialog.h"\n', "setup plug-ins"),
         ]
         for name, text, why in cases:
             with self.subTest(name=name):
@@ -58,6 +60,7 @@ class LayerCheck(unittest.TestCase):
                 "app/devices/a.cpp": '#include "app/paths/state_paths.h"\n#include "common/text.h"\n',
                 "app/devices/CMakeLists.txt": "target_link_libraries(corvexa_devices PUBLIC corvexa_paths)\n",
                 "streaming/b.cpp": '#include "platform/net/socket.h"\n#include <QWidget>\n',
+                "viewer/f.cpp": '#include "app/language/lang_ini.h"\n#include "live_window/live_window_target.h"\n',
                 "platform/ui/c.cpp": '#include "platform/ui/window.h"\n#include "d.h"\n',
                 "app/shell/views/v.cpp": '#include "app/shell/core/lang_ini.h"\n',
                 "app/shell/commands/c.cpp": '#include "app/shell/views/v.h"\n',

@@ -486,7 +486,9 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         479,
                         481,
                         482,
-                        483};
+                        483,
+                        484,
+                        485};
 
 TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     std::wstring folder;
@@ -506,7 +508,7 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         EXPECT_EQ(text.rfind(L"\r\n", 0), std::wstring::npos);
         nvr::CMultiLang lang;
         ASSERT_EQ(lang.LoadLanguage(folder, index), 1);
-        EXPECT_EQ(lang.Count(), 484);
+        EXPECT_EQ(lang.Count(), 486);
         std::vector<std::wstring> strings;
         for (int id = 0; id < lang.Count(); ++id)
             strings.push_back(lang.GetString(id));

@@ -12,6 +12,7 @@
 
 #include "nvr/core/multi_lang.h"
 #include "nvr/core/painting.h"
+#include "platform/ui/prompts.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/ui/fit_checks.h"
 
@@ -76,6 +77,10 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
     if (language == nvr::kEnglish) englishRows.clear();
     int rowCount = 0;
     RunSetup([&](QWidget* window) {
+        // Its message boxes answer in its language.
+        const std::vector<ui::PromptButton> yesNo =
+            ui::InOwnersLanguage(window, ui::MessageBoxButtons(ui::kMbYesNo));
+        EXPECT_EQ(yesNo.front().text == QStringLiteral("Yes"), language == nvr::kEnglish) << code;
         auto* tree = window->findChild<QTreeWidget*>();
         ASSERT_NE(tree, nullptr);
         std::vector<QTreeWidgetItem*> rows;

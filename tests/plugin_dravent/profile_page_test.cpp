@@ -195,7 +195,9 @@ TEST_F(ProfilePage, AFailedCallGivesUpdateFailNamingEachRowAndCall) {
         "Sub: RemovePTZConfiguration: ", "Newer codec: RemovePTZConfiguration: ", "Night: CreateProfile: "};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(lines[i].startsWith(starts[i])) << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains("The device refused")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains("The device refused the request. The device answered with a fault ("))
+            << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith(").")) << lines[i].toStdString();
     }
 }
 

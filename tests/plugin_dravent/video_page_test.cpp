@@ -66,6 +66,10 @@ TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) 
     EXPECT_FALSE(Control<QWidget>(Page::kIdGov)->isEnabled());
     EXPECT_FALSE(Control<QWidget>(Page::kIdEncoderProfile)->isEnabled());
     EXPECT_EQ(Selected(Page::kIdResolution), "1920 x 1080");
+    // Greyed and empty: nothing of the H.264 profile shown before stays.
+    EXPECT_EQ(Rows(Page::kIdEncoderProfile), QStringList());
+    EXPECT_EQ(Text(Page::kIdGov), "");
+    EXPECT_EQ(Text(Page::kIdGovRange), "");
 
     // To MPEG-4 with a GOV of its own: a new part, the H.264 part gone, the rest as it was.
     Pick(Page::kIdCodec, "MPEG4");
@@ -157,6 +161,11 @@ TEST_F(VideoPage, ValuesTheOptionsDoNotOfferShowNoRowAndGoBackUnchanged) {
         // JPEG has no encoder profile: that list is greyed.
         const auto* profiles = Control<QComboBox>(Page::kIdEncoderProfile);
         EXPECT_TRUE(!profiles->isEnabled() || profiles->currentIndex() < 0);
+        if (c.profile == std::string("Sub")) {
+            // Nothing of the H.264 profile shown before it.
+            EXPECT_EQ(profiles->count(), 0);
+            EXPECT_EQ(Text(Page::kIdGov), "");
+        }
         EXPECT_EQ(SaveResult(), "Update Success");
         ExpectKept(c.profile == std::string("Sub") ? "vec1" : "vec0", c.kept);
     }

@@ -74,11 +74,6 @@ protected:
             if (request.path == "/ptz/control.php") up = request;
         return up;
     }
-    // The window's right edge, level with its top.
-    QPoint BesideTheWindow() {
-        const QRect frame = Dialog().frameGeometry();
-        return {frame.right() + 1, frame.top()};
-    }
 };
 
 TEST_F(Camera20xPrivacyMask, TheLoadShowsMaskOneWithoutMovingAndTheSaveIsEmpty) {
@@ -233,7 +228,7 @@ TEST_F(Camera20xPrivacyMask, EachShowingTogglesTheRemoteBesideTheWindowAndHiding
     Mask* page = ShowMasks();
     ASSERT_NE(page, nullptr);
     setup::CSetupPTZRemocon* remote = page->Remote();
-    ASSERT_TRUE(setuptest::RemoteShownAt(remote, BesideTheWindow()));
+    ASSERT_TRUE(setuptest::RemoteShownBeside(remote, *page));
     EXPECT_EQ(remote->Template().id, 3018);
     EXPECT_EQ(remote->windowTitle(), "PTZ Control");
     EXPECT_EQ(remote->parentWidget(), page);
@@ -242,12 +237,12 @@ TEST_F(Camera20xPrivacyMask, EachShowingTogglesTheRemoteBesideTheWindowAndHiding
     EXPECT_EQ(page->Remote(), remote);
     EXPECT_FALSE(remote->isVisible());
     Group()->ShowSetup(Dialog().PageRect());
-    EXPECT_TRUE(setuptest::RemoteShownAt(page->Remote(), BesideTheWindow()));
+    EXPECT_TRUE(setuptest::RemoteShownBeside(page->Remote(), *page));
     // Hidden, the page has none; shown again, a new one is connected.
     SelectTab(QStringLiteral("Basic"));
     EXPECT_EQ(page->Remote(), nullptr);
     SelectTab(QStringLiteral("Privacy Mask"));
-    EXPECT_TRUE(setuptest::RemoteShownAt(page->Remote(), BesideTheWindow()));
+    EXPECT_TRUE(setuptest::RemoteShownBeside(page->Remote(), *page));
     EXPECT_EQ(Count(kMaskPath, "app=get"), 4u);
 }
 

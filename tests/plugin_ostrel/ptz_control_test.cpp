@@ -8,6 +8,7 @@
 #include "plugin/ostrel/ptz_control_dlg.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/ptz/http_peers.h"
+#include "tests/ui/fit_checks.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -102,14 +103,17 @@ TEST_F(PtzControlPopup, TheFirstCallMakesItHiddenAndConnectedAndAShowPlacesItBes
     EXPECT_EQ(action->size(), QSize(114, 25));
     EXPECT_TRUE(Popup()->rect().contains(action->geometry()));
 
-    // A show moves it to 150 right of and 50 below the window's centre, wherever the window is.
-    for (const QPoint at : {QPoint(40, 30), QPoint(301, 117)}) {
+    // A show puts it beside the window wherever the window is: never over its title bar, always whole
+    // on the screen, and over none of it where the screen has room.
+    const QRect free = Dialog().screen()->availableGeometry();
+    for (const QPoint at : {QPoint(40, 30), QPoint(301, 117), free.topLeft(),
+                            QPoint(free.right() - Dialog().width(), free.bottom() - Dialog().height())}) {
         Dialog().move(at);
         Ostrel().ShowPTZControl(1, 20);
-        const QRect frame = Dialog().frameGeometry();
         EXPECT_TRUE(Popup()->isVisible());
-        EXPECT_EQ(Popup()->pos(),
-                  QPoint(frame.left() + frame.width() / 2 + 150, frame.top() + frame.height() / 2 + 50));
+        std::vector<std::string> faults;
+        guitest::CheckPopupBeside(Popup(), &Dialog(), faults);
+        EXPECT_TRUE(faults.empty()) << at.x() << "," << at.y() << guitest::FaultLines(faults);
         EXPECT_EQ(Popup()->ActionCommand(), 20);
     }
     CPTZControlDlg* made = Popup();

@@ -275,7 +275,9 @@ TEST_F(MaintenancePage, BackupProposesTheDevicesNameAndWritesItsBytes) {
     };
     const Case cases[] = {
         {200, "Content-Disposition: attachment; filename=cam-2024.tar", "cam-2024.tar", ".tar"},
-        {200, "Content-Disposition: attachment; filename=\"cam.tar\"", "\"cam.tar\"", ".tar\""},
+        {200, "Content-Disposition: attachment; filename=\"cam.tar\"", "cam.tar", ".tar"},
+        {200, "Content-Disposition: attachment; filename=\"/var/lobby_backup.tar\"", "lobby_backup.tar",
+         ".tar"},
         {200, "Content-Disposition: attachment; filename=../../.profile", ".profile", ".profile"},
         {200, "Content-Disposition: attachment; filename=/etc/cron.d/job.tar", "job.tar", ".tar"},
         {200, "Content-Disposition: attachment; filename=co\tnf\x01ig.tar", "config.tar", ".tar"},

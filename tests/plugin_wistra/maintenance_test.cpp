@@ -408,6 +408,7 @@ TEST(WistraBackupName, SplitsAndCleansTheProposedName) {
         {"X: 1\r\nContent-Disposition: attachment; filename=cfg_0101.tar\r\nY: 2\r\n", "cfg_0101", ".tar"},
         {"filename=cfg_0101.tar", "cfg_0101", ".tar"},
         {"filename=\"a.b.tgz\"\n", "a.b", ".tgz"},
+        {"filename=\"/var/lobby_backup.tar\"", "lobby_backup", ".tar"},
         {"filename=C:\\dir\\cfg.tar", "cfg", ".tar"},
         {"filename=cfg.ta r", "cfg.ta r", ""},
         {"filename=cfg", "cfg", ""},

@@ -1,7 +1,7 @@
 // The language table: the file format's rules, layering of files, lookups,
 // safe insertion of values, and the four language files the program ships.
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 
 #include "app/paths/state_paths.h"
 #include "tests/support/process.h"

@@ -1,5 +1,6 @@
 // The small state files ("config", "language.txt") and where state and data live.
 
+#include "app/language/language_choice.h"
 #include "app/paths/state_paths.h"
 #include "app/shell/core/window_rect.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "live_window/live_window_target.h"
 #include "platform/ui/window.h"
-#include "plugin/framework/live_window_target.h"
 #include "streaming/marlock/marlock.h"
 #include "tests/streaming/marlock_support.h"
 #include "tests/ui/gui_test.h"
@@ -87,7 +87,7 @@ TEST_F(MarlockWindowTest, ConnectionAndCloseReachTheWindow) {
     std::string url = server.Url();
     {
         // The record is read during the call only: the library keeps its own copy of the target.
-        setup::LiveWindowTarget target(window.Handle());
+        livewindow::LiveWindowTarget target(window.Handle());
         LiveConnectInfo info = Info(3, url, &target);
         ASSERT_EQ(Live_ConnectEx2(handle_, &info), 1);
     }
@@ -105,7 +105,7 @@ TEST_F(MarlockWindowTest, AWindowThatIsGoneDoesNotHoldTheNotifications) {
     MultipartServer server({TextStep(kMultipartHead)});
     std::string url = server.Url();
     auto window = std::make_unique<StatusWindow>();
-    setup::LiveWindowTarget target(window->Handle());
+    livewindow::LiveWindowTarget target(window->Handle());
     LiveConnectInfo info = Info(0, url, &target);
     ASSERT_EQ(Live_ConnectEx(handle_, &info), 1);
     ASSERT_TRUE(ui::PumpWindowMessagesUntil([&] { return !window->messages.empty(); }, 10s));
@@ -113,7 +113,7 @@ TEST_F(MarlockWindowTest, AWindowThatIsGoneDoesNotHoldTheNotifications) {
     // Its close notice has nowhere to go; the next channel's messages still flow.
     Live_Disconnect(handle_, 0);
     StatusWindow other;
-    setup::LiveWindowTarget otherTarget(other.Handle());
+    livewindow::LiveWindowTarget otherTarget(other.Handle());
     LiveConnectInfo second = Info(1, url, &otherTarget);
     ASSERT_EQ(Live_ConnectEx(handle_, &second), 1);
     ASSERT_TRUE(ui::PumpWindowMessagesUntil([&] { return !other.messages.empty(); }, 10s));

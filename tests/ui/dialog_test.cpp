@@ -619,6 +619,44 @@ TEST_F(DialogTest, TabRowsThatDoNotFitScrollAtTheRowAndSwitchByKeys) {
     EXPECT_EQ(tabs->currentIndex(), 9);
     QTest::keyClick(edit, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(tabs->currentIndex(), 8);
+    // From the strip itself, as after a click on a tab.
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 9);
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    // A strip inside a page: the keys switch the strip whose pages hold the focus; elsewhere the outer one.
+    auto* inner = new ui::TabCtrl(tabs);
+    inner->setGeometry(10, row + 10, 180, 200);
+    auto* innerEdit = new QLineEdit(inner);
+    innerEdit->setGeometry(5, row + 5, 60, 20);
+    inner->addTab(QStringLiteral("One"));
+    inner->addTab(QStringLiteral("Two"));
+    inner->show();
+    innerEdit->setFocus();
+    QTest::keyClick(innerEdit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(inner->currentIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(inner->currentIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    delete inner;
+
+    // No tab is drawn cut next to the arrows: between the last whole tab and the arrows lies only the
+    // strip's background.
+    int arrowsLeft = tabs->width();
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        if (arrow->isVisible()) arrowsLeft = std::min(arrowsLeft, arrow->x());
+    int wholeRight = 0;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabRect(i).right() < arrowsLeft)
+            wholeRight = std::max(wholeRight, tabs->tabRect(i).right());
+    const QImage strip = tabs->grab().toImage();
+    const QRgb background = tabs->palette().window().color().rgb();
+    for (int x = wholeRight + 2; x < arrowsLeft - 1; ++x)
+        ASSERT_EQ(strip.pixel(x, row / 2), background) << "x " << x << ", arrows at " << arrowsLeft;
 }
 
 TEST_F(DialogTest, ReportListRowsColumnsDataAndClicks) {

@@ -1,21 +1,28 @@
 #pragma once
 // What a user would find unreadable or out of reach in a window: a button's,
 // label's, tab's, group's, drop-down's or column title's text wider than its
-// control, a field lower than its font, a control lying outside its parent.
+// control, a text drawn too small to read, a field lower than its font, a
+// control lying outside its parent, a pop-up of the window over its title bar
+// or off the screen.
 // Offscreen; and a picture of the window for people to look at
 // (build*/screenshots/, never compared).
 
 #include "platform/ui/controls.h"
+#include "platform/ui/popup_place.h"
 #include "platform/ui/text_fit.h"
 #include "tests/ui/xvfb_screen.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -32,6 +39,8 @@ namespace guitest {
 
 // Frames and rounding.
 constexpr int kFitAllowance = 2;
+// Capitals drawn lower than this are no longer read.
+constexpr int kReadableCapHeight = 8;
 
 inline std::string DescribeCut(const QWidget* w, const QString& text, int need, int room) {
     return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\" needs " +
@@ -167,6 +176,72 @@ inline void CheckInsideParent(const QWidget* w, std::vector<std::string>& cut) {
                   std::to_string(parent->width()) + "x" + std::to_string(parent->height()));
 }
 
+// A control that draws its text in a font too small to read.
+inline void CheckReadableSize(const QWidget* w, std::vector<std::string>& cut) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        text = combo->currentText();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        text = edit->text();
+    else if (const auto* tabs = qobject_cast<const QTabBar*>(w))
+        text = tabs->count() > 0 ? tabs->tabText(0) : QString();
+    else if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QHeaderView*>(w))
+        text = QStringLiteral("cells");
+    if (text.isEmpty() || (qobject_cast<const QLabel*>(w) && Qt::mightBeRichText(text))) return;
+    const int drawn = QFontMetrics(w->font()).capHeight();
+    if (drawn < kReadableCapHeight)
+        cut.push_back(std::string(w->metaObject()->className()) + " \"" + text.toStdString() +
+                      "\" is drawn " + std::to_string(drawn) + " px high");
+}
+
+// popup, shown for window: a fault when it covers window's title bar or leaves
+// the screen's free area (where it fits there).
+inline void CheckPopupPlace(const QWidget* popup, const QWidget* window, std::vector<std::string>& cut) {
+    const QRect frame = popup->frameGeometry();
+    const std::string name = std::string(popup->metaObject()->className()) + " \"" +
+                             popup->windowTitle().toStdString() + "\" at " + std::to_string(frame.x()) + "," +
+                             std::to_string(frame.y()) + " " + std::to_string(frame.width()) + "x" +
+                             std::to_string(frame.height());
+    if (frame.intersects(ui::TitleBarBand(window->frameGeometry(), window->geometry())))
+        cut.push_back(name + " covers the title bar of its window");
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    if (frame.width() <= free.width() && frame.height() <= free.height() && !free.contains(frame))
+        cut.push_back(name + " leaves the screen");
+}
+
+// popup placed as a pop-up of window should be (CheckPopupPlace), and over
+// none of window where the screen has room for it beside the window.
+inline void CheckPopupBeside(const QWidget* popup, const QWidget* window, std::vector<std::string>& cut) {
+    CheckPopupPlace(popup, window, cut);
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize size = popup->frameGeometry().size();
+    const bool room =
+        free.right() - frame.right() >= size.width() || frame.left() - free.left() >= size.width() ||
+        free.bottom() - frame.bottom() >= size.height() || frame.top() - free.top() >= size.height();
+    if (room && popup->frameGeometry().intersects(frame))
+        cut.push_back(std::string(popup->metaObject()->className()) +
+                      " covers its window where the screen has room beside it");
+}
+
+// The windows shown now that belong to window (made by a control inside it) and are not modal.
+inline std::vector<const QWidget*> ShownPopups(const QWidget* window) {
+    std::vector<const QWidget*> popups;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || top->isModal() || !top->parentWidget()) continue;
+        if (top->parentWidget()->window() == window) popups.push_back(top);
+    }
+    return popups;
+}
+
 // Every fault under root (and of root itself, as a window wide enough for its caption).
 inline std::vector<std::string> UnreadableParts(const QWidget* root) {
     std::vector<std::string> cut;
@@ -182,6 +257,7 @@ inline std::vector<std::string> UnreadableParts(const QWidget* root) {
         if (const auto* tabs = qobject_cast<const QTabBar*>(w)) CheckTabsFit(tabs, cut);
         CheckFieldHeight(w, cut);
         CheckInsideParent(w, cut);
+        CheckReadableSize(w, cut);
     }
     if (root->isWindow() && !root->windowTitle().isEmpty()) {
         QFont bold = root->font();
@@ -191,6 +267,8 @@ inline std::vector<std::string> UnreadableParts(const QWidget* root) {
         const QString shown = ui::ShownCaption(root->windowTitle());
         const int need = metrics.horizontalAdvance(shown) + 4 * metrics.height();
         if (need > root->width()) cut.push_back(DescribeCut(root, shown, need, root->width()));
+        for (const QWidget* popup : ShownPopups(root))
+            CheckPopupPlace(popup, root, cut);
     }
     return cut;
 }

@@ -188,6 +188,28 @@ TEST_F(PromptTest, RealMessageBoxTakesEscapeOnlyWhenItHasAWayOut) {
     EXPECT_EQ(ui::MessageBox(nullptr, "Retry?", "Corvexa", ui::kMbRetryCancel), ui::kIdCancel);
 }
 
+// A window that speaks another language gives its message boxes, and those of the windows inside it,
+// their buttons in that language; a box of no such window keeps the English ones.
+TEST_F(PromptTest, ButtonsSpeakTheLanguageOfTheOwnersWindow) {
+    QWidget window;
+    QWidget page(&window);
+    ui::SetPromptButtonTexts(
+        &window, {{ui::kIdYes, QString::fromUtf8("예")}, {ui::kIdNo, QString::fromUtf8("아니요")}});
+    QStringList texts;
+    guitest::WhenModal([&](QWidget* w) {
+        for (int id : {ui::kIdYes, ui::kIdNo})
+            texts << ui::FindControlAs<QPushButton>(w, id)->text();
+        ui::FindControlAs<QPushButton>(w, ui::kIdNo)->click();
+    });
+    EXPECT_EQ(ui::MessageBox(&page, "Leave?", "NVR", ui::kMbYesNo), ui::kIdNo);
+    EXPECT_EQ(texts, QStringList({QString::fromUtf8("예"), QString::fromUtf8("아니요")}));
+    // Buttons it was given no text for stay as they are.
+    EXPECT_EQ(ui::InOwnersLanguage(&page, ui::MessageBoxButtons(ui::kMbOkCancel)),
+              ui::MessageBoxButtons(ui::kMbOkCancel));
+    EXPECT_EQ(ui::InOwnersLanguage(nullptr, ui::MessageBoxButtons(ui::kMbYesNo)),
+              ui::MessageBoxButtons(ui::kMbYesNo));
+}
+
 // Nothing lies under the buttons but the window's own margin, whatever widens the box or wraps its
 // text, and the box is of fixed size, so no window manager adds a resize handle under it.
 TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {

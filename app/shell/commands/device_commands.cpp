@@ -7,7 +7,7 @@
 
 #include "app/devices/assign_ip_worker.h"
 #include "app/devices/spreadsheet_export.h"
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/assign_ip_dlg.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/dialogs/login_dlg.h"

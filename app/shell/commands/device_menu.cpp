@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/devices/setup_device_info.h"
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/dialogs/login_dlg.h"
 #include "app/shell/dialogs/web_browser_dlg.h"

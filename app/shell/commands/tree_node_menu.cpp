@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "app/devices/setup_device_info.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/commands/device_menu.h"
 #include "app/shell/commands/device_menu_libraries.h"
-#include "app/shell/core/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/views/device_tree_view.h"
 

@@ -23,15 +23,4 @@ std::optional<WindowRect> ReadWindowRect(const std::string& path);
 // Creates or truncates the file; false when it cannot be written whole.
 bool WriteWindowRect(const std::string& path, const WindowRect& rect);
 
-// "language.txt": the chosen language as one ASCII digit.
-enum Language { kEnglish = 0, kKorean = 1, kRussian = 2, kJapanese = 3 };
-// The file's bytes read as UTF-16 text, its leading decimal number: 1 Korean,
-// 2 Russian, 3 Japanese; anything else, or no file, English.
-int ReadLanguageChoice(const std::string& path);
-bool WriteLanguageChoice(const std::string& path, int language);
-// "KV_English.ini", "KV_Korean.ini", "KV_Russian.ini", "KV_Japanese.ini".
-const char* LanguageFileName(int language);
-// "en", "ko", "ru", "ja": the language's locale name.
-const char* LanguageLocaleName(int language);
-
 }  // namespace corvexa

@@ -1,6 +1,6 @@
 #include "app/shell/dialogs/dialog_texts.h"
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 
 namespace corvexa {
 

@@ -1,6 +1,6 @@
 #include "app/shell/views/child_view.h"
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/views/device_csv.h"
 #include "app/shell/views/device_list_model.h"
@@ -390,7 +390,10 @@ void CChildView::ApplyOne(int event, devices::DeviceCommonInfo& record) {
     if (event != devices::kDeviceAdded) return;
     records_.push_back(std::make_unique<ReportDeviceRecord>(std::move(record)));
     ReportDeviceRecord* row = records_.back().get();
-    row->SetListOrder(nextListOrder_++);
+    // Devices that arrive between two hand moves share a place in the list's order and are ordered by
+    // address among themselves: the order in which their replies happen to arrive changes from one
+    // discovery to the next.
+    row->SetListOrder(nextListOrder_);
     IndexRecord(row);
     added_.push_back(row);
     dirty_ = true;
@@ -476,8 +479,16 @@ void CChildView::ShowChanges() {
     sincePopulate_.start();
 }
 
+bool CChildView::BeforeInListOrder(const ReportDeviceRecord* a, const ReportDeviceRecord* b) {
+    if (a->ListOrder() != b->ListOrder()) return a->ListOrder() < b->ListOrder();
+    if (a->AddressNumber(0) != b->AddressNumber(0)) return a->AddressNumber(0) < b->AddressNumber(0);
+    return a->Text(kColMac) < b->Text(kColMac);
+}
+
 DeviceListModel::RowOrder CChildView::RowOrder() const {
-    // Rows equal in the sorted column keep the list's own order, as with no sort.
+    // Rows equal in the sorted column keep the list's own order, as with no sort; rows equal in that too
+    // (arrived since the last hand move) go by address, then MAC address, so that the same devices show
+    // in the same order after every refresh and start.
     return [column = sortColumn_, increasing = sortIncreasing_](const ReportDeviceRecord* a,
                                                                 const ReportDeviceRecord* b) {
         if (column >= kColIp && column <= kColZeroConfIp) {
@@ -488,7 +499,7 @@ DeviceListModel::RowOrder CChildView::RowOrder() const {
             const int c = a->Text(column).compare(b->Text(column), Qt::CaseInsensitive);
             if (c != 0) return increasing ? c < 0 : c > 0;
         }
-        return a->ListOrder() < b->ListOrder();
+        return BeforeInListOrder(a, b);
     };
 }
 
@@ -536,7 +547,7 @@ void CChildView::BuildLayout() {
     order.reserve(records_.size());
     for (const auto& r : records_)
         order.push_back(r.get());
-    if (sortColumn_ > kColSpacer) std::sort(order.begin(), order.end(), RowOrder());
+    std::sort(order.begin(), order.end(), RowOrder());
 
     std::vector<DeviceListModel::Group> groups;
     if (grouping_) {
@@ -781,6 +792,9 @@ bool CChildView::DropSelectionAt(const QPoint& viewportPos) {
     for (const QModelIndex& index : report_->selectionModel()->selectedRows())
         if (ReportDeviceRecord* r = model_->RecordAt(index)) moved.push_back(r);
     if (moved.empty()) return true;
+    // Positions count in the order the list shows without a sort.
+    std::sort(records_.begin(), records_.end(),
+              [](const auto& a, const auto& b) { return BeforeInListOrder(a.get(), b.get()); });
     auto positionOf = [this](const ReportDeviceRecord* r) {
         return static_cast<size_t>(
             std::find_if(records_.begin(), records_.end(), [r](const auto& p) { return p.get() == r; }) -

@@ -193,6 +193,8 @@ private:
     // own titles, nearest first, so the columns together stay as wide as they were.
     void FitColumnsToTitles();
     DeviceListModel::RowOrder RowOrder() const;
+    // The list's own order: where hand moves put the rows, then address, then MAC address.
+    static bool BeforeInListOrder(const ReportDeviceRecord* a, const ReportDeviceRecord* b);
     void NoticeChanged(const std::vector<ReportDeviceRecord*>& rows);
     // Hands the records removed by ApplyOne to retired_.
     void DropLeaving();

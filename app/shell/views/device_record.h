@@ -40,8 +40,8 @@ public:
     // Host-order number of address slot 0..2 for sorting; all ones when not an address.
     uint32_t AddressNumber(int slot) const { return addressNumbers_[slot]; }
 
-    // Place in the list's own order (arrival, or where a drag put it): what
-    // rows equal in the sorted column are ordered by.
+    // Place in the list's own order (where a drag put it; rows arrived since
+    // share one): what rows equal in the sorted column are ordered by.
     uint64_t ListOrder() const { return listOrder_; }
     void SetListOrder(uint64_t order) { listOrder_ = order; }
 

@@ -1,6 +1,6 @@
 #include "app/shell/views/device_tree_view.h"
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "app/shell/dialogs/dialog_texts.h"
 #include "app/shell/views/device_tree_images.h"
 #include "app/shell/views/device_tree_items.h"

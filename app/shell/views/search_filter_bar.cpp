@@ -1,6 +1,6 @@
 #include "app/shell/views/search_filter_bar.h"
 
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 #include "platform/ui/controls.h"
 
 #include <QComboBox>

@@ -2,7 +2,9 @@
 // A window of the window layer as the target of a Marlock channel's status
 // messages: the GUI code puts one in LiveConnectInfo::window; the library keeps
 // a copy of the handle, which stays safe to post to after the window is
-// destroyed. It lives on the GUI side, so the streaming libraries know no window.
+// destroyed. It lives on the GUI side, so the streaming libraries know no window,
+// below both its users (the setup plug-ins and the quick viewer), so neither
+// includes the other.
 
 #include <memory>
 #include <utility>
@@ -10,7 +12,7 @@
 #include "platform/ui/window.h"
 #include "streaming/marlock/marlock.h"
 
-namespace setup {
+namespace livewindow {
 
 class LiveWindowTarget final : public ILiveWindow {
 public:
@@ -26,4 +28,4 @@ private:
     ui::WndHandle handle_;
 };
 
-}  // namespace setup
+}  // namespace livewindow

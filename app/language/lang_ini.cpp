@@ -1,4 +1,4 @@
-#include "app/shell/core/lang_ini.h"
+#include "app/language/lang_ini.h"
 
 #include <sys/stat.h>
 

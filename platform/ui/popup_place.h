@@ -1,0 +1,35 @@
+#pragma once
+// Where a pop-up window (a PTZ remote, a tool window) goes when it opens for
+// another window: beside that window where the screen has room, else where it
+// covers the least of it and never its title bar, and always whole on the
+// screen when it fits there.
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace ui {
+
+// Title bars are at least this high where the window has no frame of its own
+// to measure (offscreen, or before the window manager has framed it).
+inline constexpr int kAssumedTitleBarHeight = 30;
+
+// The band of window's title bar on the screen: its frame above the client
+// area, at least kAssumedTitleBarHeight high.
+QRect TitleBarBand(const QRect& frame, const QRect& client);
+
+// The frame rectangle for a pop-up whose whole window is popupFrame large,
+// opened for a window whose frame and client area are given, on a screen whose
+// free area is screen. The nearest place right of the window's top-right
+// corner that covers nothing of the window; else the place that covers none of
+// its title bar and the least of the rest.
+QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen);
+
+// Moves popup (a top-level window) to PopupPlace beside window's top-level
+// window, on the screen that shows that window. Before the pop-up was ever
+// framed, its frame is taken to be as thick as the window's.
+void PlacePopupBeside(QWidget& popup, const QWidget& window);
+
+}  // namespace ui
