@@ -122,7 +122,7 @@ QIcon DraventMainDialog::TreeIcon() const {
 void DraventMainDialog::ReloadShownPage() {
     auto* host = dynamic_cast<setup::CBaseTabDialog*>(CurrentPage());
     setup::CSetupInterface* page = host ? host->SelectedPage() : CurrentPage();
-    if (page && !page->LoadSetup()) ShowLoadFailure(*page);
+    if (page && !page->Load()) ShowLoadFailure(*page);
 }
 
 }  // namespace dravent

@@ -124,7 +124,7 @@ void CSetupSystemSecHTTPS::OnUpgrade() {
         // The device serves the new certificate from now on: the next connection must trust it.
         if (accepted) PinInstalledCertificate(Owner()->Connection(), path);
         ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
-        LoadSetup();
+        Load();
     }
     if (!accepted)
         MessageBox(QStringLiteral("Error"), QStringLiteral("To upload private certificate is failed."),
@@ -141,7 +141,7 @@ void CSetupSystemSecHTTPS::OnDelete() {
     // The device goes back to a certificate of its own, which the next connection pins anew.
     ForgetDeviceCertificate(Owner()->Connection());
     ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
-    LoadSetup();
+    Load();
 }
 
 }  // namespace setup

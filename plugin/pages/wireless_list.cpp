@@ -179,7 +179,7 @@ void CWirelessPanel::RunNetworkCommand(const QString& method, const QString& bss
     if (owner->SendRequest(page->CgiPath(), query, CMainDialog::kRequestTimeoutMs) &&
         SetupReply(owner->ReplyText()).Int("res") == 200) {
         ClearRows();
-        page->LoadSetup();
+        page->Load();
         return;
     }
     ui::MessageBox(this, QStringLiteral("Failed to run (disconnect, connect, etc. ) the command."),

@@ -191,8 +191,9 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
     spec.pages.back().replies.push_back({"app=get&method=end_angle&auto_scan_sel_num=3", 200, "", {}, true});
     ASSERT_NE(OpenScans(spec), nullptr);
 
+    // The start's Z of "0" shows empty and goes back as "0" while the box reads as loaded (an emptied box
+    // cannot be told from it).
     Scan sent = kLoaded;
-    sent[9] = "";
     const struct {
         int button;
         const char* body;
@@ -209,7 +210,7 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
         ClickControl(s.button);
         EXPECT_EQ(Device().Requests().back().body, s.body);
         for (int key : s.changed)
-            sent[key] = key == 9 ? "" : captured[key];
+            sent[key] = captured[key];
         if (step == 2) {  // accepted without the keys: the end shows and keeps nothing
             for (int key : {10, 11, 12, 17, 18, 19, 20})
                 sent[key] = "";
@@ -221,7 +222,7 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
     ClickControl(Page::kIdDelete);
     EXPECT_EQ(Angles(), std::vector<QString>(6, QString()));
     for (int key = 7; key <= 12; ++key)
-        sent[key] = "";
+        sent[key] = key == 9 ? "0" : "";
     EXPECT_EQ(SavedNow(), SaveQuery(sent));
     EXPECT_EQ(sent[13], "31");
     EXPECT_TRUE(prompts.empty());
