@@ -74,6 +74,19 @@ inline const std::vector<Variant>& Variants() {
     return variants;
 }
 
+// Keys the sweep does not hold to the device's text, each for its reason:
+// "res" is the reply's verdict, not a setting; "dt" and "tm" are the device's
+// clock, which a manual save sends as it then reads, not as it was loaded.
+inline bool SweptKey(const std::string& key) {
+    return key != "res" && key != "dt" && key != "tm";
+}
+
+// Keys one edit changes together by design: typing the RTP start port sets the end port.
+inline bool EditedTogether(const std::string& a, const std::string& b) {
+    const auto pair = [&](const char* x, const char* y) { return (a == x && b == y) || (a == y && b == x); };
+    return pair("rtp_start_port", "rtp_end_port");
+}
+
 // The variant key i holds in round r: every key meets every variant once in
 // as many rounds as there are variants, beside other keys' other variants.
 inline const Variant& VariantFor(size_t key, size_t round) {
@@ -131,6 +144,9 @@ protected:
     void ExpectEveryVariantKept() {
         setup::CSetupInterface* page = this->Shown();
         ASSERT_NE(page, nullptr);
+        if (QWidget* save = this->Dialog().GetDlgItem(setup::CMainDialog::kIdSave);
+            !save || !save->isVisible())
+            GTEST_SKIP() << "the window offers no Save on this page";
         // What the page reads, with every key at "1" (a count of one, a switch on): once
         // more while the keys grow (a count reveals rows).
         {
@@ -155,7 +171,8 @@ protected:
             page = this->Shown();
             const size_t before = keys_.size();
             for (const QString& key : page->ReadKeys())
-                if (std::find(keys_.begin(), keys_.end(), key.toStdString()) == keys_.end())
+                if (SweptKey(key.toStdString()) &&
+                    std::find(keys_.begin(), keys_.end(), key.toStdString()) == keys_.end())
                     keys_.push_back(key.toStdString());
             if (pass > 0 && keys_.size() == before) break;
             base.clear();
@@ -336,7 +353,10 @@ private:
                 Reload(base);
                 continue;
             }
-            EXPECT_EQ(changed.size(), 1u) << "edit " << id << " changed more than its key";
+            const bool together =
+                changed.size() == 2 && EditedTogether(changed[0].substr(0, changed[0].find('=')),
+                                                      changed[1].substr(0, changed[1].find('=')));
+            EXPECT_TRUE(changed.size() == 1 || together) << "edit " << id << " changed more than its key";
             return;
         }
     }
