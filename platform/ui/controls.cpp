@@ -251,8 +251,10 @@ void TabCtrl::AddSwitchKeys() {
                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
-    for (const auto& [key, delta] : keys) {
-        auto* shortcut = new QShortcut(key, area);
+    for (const auto& entry : keys) {
+        // A plain copy: clang 14 does not let a lambda capture a structured binding.
+        const int delta = entry.second;
+        auto* shortcut = new QShortcut(entry.first, area);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, delta] {
             if (isVisible() && isEnabled()) Step(delta);
