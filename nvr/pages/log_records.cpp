@@ -61,11 +61,16 @@ std::string LogHeaderValue(const std::string& reply, int from, int to, size_t ba
 
 }  // namespace
 
-std::vector<LogRecord> ParseLogRecords(const std::string& reply) {
+std::vector<LogRecord> ParseLogRecords(const std::string& reply, bool* cut) {
     const std::wstring text = ToWide(reply);
     std::vector<LogRecord> records;
+    if (cut != nullptr) *cut = false;
     size_t start = 0;
     for (size_t end = text.find(L'\n'); end != std::wstring::npos; end = text.find(L'\n', start)) {
+        if (records.size() == kMaxLogRecords) {
+            if (cut != nullptr) *cut = true;
+            break;
+        }
         records.push_back(
             ParseLogLine(text.substr(start, end - start), static_cast<int>(records.size()) + 1));
         start = end + 1;
