@@ -198,6 +198,8 @@ TEST_F(CamRegSearch, ASearchListsAtMostItsLimitAndSaysSo) {
     };
     // The reply, its tokens and the dialog's rows, against the gigabytes the whole reply took.
     constexpr size_t kMostHeapGrowth = 256u << 20;
+    // Far above the 81 s the 16 MB reply and the rows took under the sanitizers beside busy loops.
+    constexpr auto kListedWithin = std::chrono::minutes(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.state["searches"] = QJsonObject{{"auto", FoundJson(many)}};
@@ -207,7 +209,7 @@ TEST_F(CamRegSearch, ASearchListsAtMostItsLimitAndSaysSo) {
             const testsupport::AllocationWatch watch;
             const auto started = std::chrono::steady_clock::now();
             Press(dialog, 30000);
-            EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWorkEnds);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, kListedWithin);
             if (watch.MeasuresHeap()) {
                 EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
             }

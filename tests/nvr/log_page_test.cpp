@@ -10,7 +10,6 @@
 #include "nvr/pages/log_records.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/allocation_watch.h"
-#include "tests/support/deadlines.h"
 
 namespace log_page_test {
 
@@ -213,6 +212,8 @@ TEST_F(NvrLogPage, RecordsArePagedByTwentyFour) {
 // export still keeps the reply as received.
 TEST_F(NvrLogPage, ALogOfCountlessLinesIsCutAtTheLimitAndSaysSo) {
     constexpr int kLines = 16000000;
+    // Far above the 117 s the transfer and the kept records took under the sanitizers beside busy loops.
+    constexpr auto kCutWithin = std::chrono::minutes(5);
     // The reply, its wide text and the records kept, against the 3.3 GB the whole reply took.
     constexpr size_t kMostHeapGrowth = 512u << 20;
     recorder.SetAnswer("/system/log.txt", QJsonObject{{"body", QString::fromStdString(LogText(2))},
@@ -224,7 +225,7 @@ TEST_F(NvrLogPage, ALogOfCountlessLinesIsCutAtTheLimitAndSaysSo) {
         const testsupport::AllocationWatch watch;
         const auto started = std::chrono::steady_clock::now();
         Press(page, 200);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWorkEnds);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kCutWithin);
         if (watch.MeasuresHeap()) {
             EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
         }
