@@ -96,6 +96,12 @@ bool QuickViewer::OnInitDialog() {
                     OpenOnvif();
             } catch (...) {
             }
+            // However the finding ended (a failed request, an unreadable reply, an exception),
+            // a window with nothing listed says so, unless it is closing.
+            try {
+                if (!ui::WaitGivenUp(this)) OnListingFailed();
+            } catch (...) {
+            }
             sought_ = true;
         },
         Qt::QueuedConnection);
@@ -120,10 +126,7 @@ void QuickViewer::LoadConfigStreams() {
                                       common::CHTTPRequest::kGet, settings_.user.c_str(),
                                       settings_.password.c_str(), device.secure, kConfigTimeoutMs);
     };
-    if (!ui::WaitLiveFor(this, read, 0)) {
-        if (!ui::WaitGivenUp(this)) OnListingFailed();
-        return;
-    }
+    if (!ui::WaitLiveFor(this, read, 0)) return;
     const std::string body(request.Body().Text(), request.Body().Length());
     ConfigListing listing = ListConfigStreams(ConfigText(body), models_, device.host, device.port);
     if (listing.onvif) {
@@ -144,7 +147,6 @@ void QuickViewer::OpenOnvif() {
     _trt__GetProfilesResponse* profiles = nullptr;
     if (int code = onvif_->GetProfiles(profiles); code != 0) {
         ShowOnvifError(code);
-        OnListingFailed();
         return;
     }
     auto* transport = Item<QComboBox>(kIdTransport);

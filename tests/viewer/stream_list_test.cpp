@@ -7,7 +7,10 @@
 
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
+#include "tests/plugin_protocol/peers.h"
 #include "tests/streaming/peer_support.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/deadlines.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/stream_end.h"
 
@@ -287,6 +290,36 @@ TEST_F(StreamLists, AnUnreadableOnvifReplyLeavesTheWindowStopped) {
     expectStopped();
     button->click();
     expectStopped();
+}
+
+// A "/config.txt" that never ends is read up to its limit and fails; with
+// nothing listed the window says there is no stream, in bounded heap and time.
+TEST_F(StreamLists, AConfigTextWithoutEndFailsAtItsLimit) {
+    testsupport::TempDir dir;
+    protocol_test::PeerOptions o;
+    o.reply = "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\nmodel=WC-1\n";
+    o.endless = "x=" + std::string(65534, 'x') + "\n";
+    o.delayMs = 0;
+    protocol_test::HttpPeer peer(dir, o);
+    ASSERT_NE(peer.Port(), 0);
+    QuickViewSettings s;
+    s.address = "http://127.0.0.1:" + std::to_string(peer.Port()) + "/config.txt";
+    s.mode = viewer::kQuickViewConfig;
+    const std::string models = dir_.File("models.xml");
+    s.modelListFile = std::wstring(models.begin(), models.end());
+    const testsupport::AllocationWatch watch;
+    const auto started = std::chrono::steady_clock::now();
+    auto v = OpenViewer(s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWindowShows);
+    if (watch.MeasuresHeap()) {
+        // The text up to its 256 KiB and the window, against the endless text read whole before.
+        EXPECT_LT(watch.PeakGrowth(), size_t{64} << 20);
+    }
+    EXPECT_TRUE(v->Streams().empty());
+    EXPECT_FALSE(v->Playing());
+    EXPECT_EQ(ui::FindControlAs<QPushButton>(v.get(), QuickViewer::kIdPlayStop)->text(), "Play");
+    EXPECT_EQ(v->View()->Notice(), viewer::StreamEndText(viewer::StreamEnd::kNoStream));
+    EXPECT_TRUE(LiveRecord::Get().Connects().empty());
 }
 
 TEST_F(StreamLists, PlayStopTogglesAndAStoppedViewerConnectsNothing) {
