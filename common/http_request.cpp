@@ -21,6 +21,7 @@ using platform::http::ReplyFramer;
 
 CHTTPRequest::CHTTPRequest() {
     sendHook_ = [this](const void* data, uint32_t length) { return Send(data, length); };
+    framer_.SetBodyLimit(kMaxReplyBody);
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -141,20 +142,22 @@ int CHTTPRequest::Send(const void* data, uint32_t length) {
     return 0;
 }
 
-int CHTTPRequest::ReceiveResponse() {
+int CHTTPRequest::ReceiveResponse(uint32_t wholeMs) {
     try {
-        return ReceiveReply();
+        return ReceiveReply(wholeMs);
     } catch (const std::bad_alloc&) {
         // A reply past what the buffers can hold (4 GiB) fails instead of ending the program.
         return ENOMEM;
     }
 }
 
-int CHTTPRequest::ReceiveReply() {
+int CHTTPRequest::ReceiveReply(uint32_t wholeMs) {
     ResetReply();
     raw_.ConsumeFront(ByteBuffer::kAll);
+    // The time-out bounds the whole reply too: a peer that trickles never trips the one per receive.
     return platform::http::ReadReply(
-        socket_, [this](const uint8_t* data, size_t length) { return OnReceived(data, length); },
+        socket_, wholeMs != 0 ? wholeMs : timeoutMs_,
+        [this](const uint8_t* data, size_t length) { return OnReceived(data, length); },
         [this] { return OnClosed(); });
 }
 

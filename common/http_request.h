@@ -18,6 +18,11 @@ class CHTTPRequest : private platform::http::ReplySink {
 public:
     static constexpr int kMoreData = 234;
     static constexpr uint32_t kDefaultTimeoutMs = 30000;
+    // The most body bytes a reply may bring, by use (SetBodyLimit): a device's
+    // answer to a request (the default) and its "/config.txt" (the model list
+    // update sets its own 64 MiB). A reply past its limit fails the request.
+    static constexpr uint32_t kMaxReplyBody = 1u << 20;
+    static constexpr uint32_t kMaxConfigText = 256u << 10;
     // The longest wait for a connection, also when the time-out is longer.
     static constexpr uint32_t kConnectTimeoutMs = 5000;
     enum Method { kGet = 0, kPost = 1, kPut = 2, kDelete = 3 };
@@ -37,6 +42,7 @@ public:
 
     // 1 when a reply (any status) or a connection close was received, 0 on failure.
     // timeoutMs 0 keeps the current time-out; any other value replaces it for later requests too.
+    // The time-out bounds each wait and the whole reply (see ReceiveResponse).
     int ExecuteRequest(const char* path, const char* body, const char* host, uint16_t port,
                        uint32_t bodyLength, int method, const char* user, const char* password, int https,
                        uint32_t timeoutMs);
@@ -49,7 +55,11 @@ public:
     void AddBasicAuthorization(const char* user, const char* password);
 
     int Send(const void* data, uint32_t length);  // 0 all sent, -1 socket error
-    int ReceiveResponse();                        // 0 complete or peer closed; errno; -1 TLS failure
+    // 0 when the reply is complete or the peer closed; else the errno of the read
+    // (EAGAIN at the receive time-out), ETIMEDOUT when the whole reply took longer
+    // than wholeMs (0: the request's time-out), EFBIG for a body past the body
+    // limit (or a header block past 64 KiB), ENOMEM, or -1 for a TLS failure.
+    int ReceiveResponse(uint32_t wholeMs = 0);
 
     // Reply framing, driven by ReceiveResponse; also the entry of the fuzz target.
     void ResetReply();
@@ -71,6 +81,9 @@ public:
     }
     // The open connection's receive time-out; false without a connection.
     bool SetReceiveTimeout(uint32_t timeoutMs);
+    // For the requests that follow; kMaxReplyBody until set.
+    void SetBodyLimit(uint32_t bytes) { framer_.SetBodyLimit(bytes); }
+    uint32_t BodyLimit() const { return static_cast<uint32_t>(framer_.BodyLimit()); }
     const std::string& UserAgent() const { return userAgent_; }
     // The Basic line of the last AddBasicAuthorization, or empty.
     const std::string& AuthorizationLine() const { return credentials_.AuthorizationLine(); }
@@ -82,7 +95,7 @@ public:
 private:
     using Step = int (platform::http::ReplyFramer::*)(const uint8_t*, size_t, size_t&);
 
-    int ReceiveReply();
+    int ReceiveReply(uint32_t wholeMs);
     int OnReceived(const uint8_t* data, size_t length);
     int OnClosed();
     int RunStep(Step step);

@@ -110,6 +110,8 @@ void ParseConfigText(std::string_view text, std::map<std::string, std::string>& 
 int QueryVardexDevice(const DeviceQuery& query, int flags, DeviceQueryResult& result,
                       const DiscoveryModelList& modelList, const VardexModelTables& tables) {
     common::CHTTPRequest request;
+    // "/config.txt" is the longest text a query reads.
+    request.SetBodyLimit(common::CHTTPRequest::kMaxConfigText);
     if (!query.proxyHost.empty()) {
         request.SetProxyW(query.proxyHost.c_str(), static_cast<uint16_t>(query.proxyPort),
                           query.proxyUser.c_str(), query.proxyPassword.c_str());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/http_request.h"
+#include "platform/http/reply_framer.h"
 #include "plugin/protocol/http_request.h"
 
 namespace http_reply_fuzz {
@@ -34,14 +35,17 @@ int FeedInPieces(Request& request, const uint8_t* data, size_t size, size_t piec
     for (size_t at = 0; at < size; at += piece) {
         const size_t n = size - at < piece ? size - at : piece;
         result = feed(data + at, static_cast<uint32_t>(n));
-        if (result != 0 && result != Request::kMoreData) __builtin_trap();
-        if (result == 0) break;  // the reader stops at a complete reply
+        if (result != 0 && result != Request::kMoreData && result != platform::http::ReplyFramer::kTooLarge)
+            __builtin_trap();
+        if (result != Request::kMoreData) break;  // the reader stops at a complete or refused reply
     }
     return result;
 }
 
 Outcome Common(const uint8_t* data, size_t size, size_t piece, bool headOnly, bool callback) {
     common::CHTTPRequest request;
+    // The plug-in client's limit, so that both refuse the same replies.
+    request.SetBodyLimit(protocol::CHTTPRequest::kMaxReplyBody);
     request.SetHeadOnly(headOnly);
     Outcome out;
     if (callback) {

@@ -61,7 +61,7 @@ int MultipartRequest::PostMultipart(const std::wstring& user, const std::wstring
         return 0;
     }
     SetReceiveTimeout(kReplyTimeoutMs);
-    const bool replied = ReceiveResponse() == 0 && ReplyHeadComplete();
+    const bool replied = ReceiveResponse(kReplyTimeoutMs) == 0 && ReplyHeadComplete();
     SetReceiveTimeout(Timeout());
     Close();
     if (!replied) return 0;

@@ -151,8 +151,10 @@ bool ReadList(pugi::xml_node content, const char* responseName, T (*reader)(pugi
 
 bool ReadProfiles(pugi::xml_node content, _trt__GetProfilesResponse& out) {
     if (!Is(content, kTrt, "GetProfilesResponse")) return false;
-    for (pugi::xml_node node : Children(content, kTrt, "Profiles"))
+    for (pugi::xml_node node : Children(content, kTrt, "Profiles")) {
+        if (out.Profiles.size() >= kMaxProfiles) break;
         out.Profiles.push_back(ReadProfile(node));
+    }
     return true;
 }
 

@@ -152,8 +152,13 @@ struct tt__Profile {
     std::optional<tt__NamedConfiguration> MetadataConfiguration;
 };
 
+// A GetProfiles reply is read up to this many profiles, the rest left out: a
+// 4 MiB reply of empty profiles would otherwise cost half a gigabyte, and Quick
+// View asks a stream address for each (the "/config.txt" list stops at 32 x 8 too).
+inline constexpr size_t kMaxProfiles = 256;
+
 struct _trt__GetProfilesResponse {
-    std::vector<tt__Profile> Profiles;
+    std::vector<tt__Profile> Profiles;  // at most kMaxProfiles, in the reply's order
 };
 
 struct _trt__CreateProfileResponse {

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) in fuzz-build/ and runs one.
 #   scripts/fuzz.sh <target> [seconds] [extra libFuzzer options...]
+#   scripts/fuzz.sh --build <target>...   (builds only; the test command uses it)
 # e.g. scripts/fuzz.sh http_reply 120
 # New inputs collect in fuzz-build/corpus/<target> (seeded from fuzz/corpus/<target>);
-# crashes are written to fuzz-build/artifacts/.
+# crashes are written to fuzz-build/artifacts/. CORVEXA_BUILD_JOBS sets the compile
+# jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-target=${1:?usage: scripts/fuzz.sh <target> [seconds] [libFuzzer options...]}
-seconds=${2:-60}
-shift $(( $# >= 2 ? 2 : 1 ))
+usage="usage: scripts/fuzz.sh <target> [seconds] [libFuzzer options...] | --build <target>..."
+build_only=0
+if [ "${1:-}" = "--build" ]; then
+    build_only=1
+    shift
+    [ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+    targets=("$@")
+else
+    target=${1:?$usage}
+    seconds=${2:-60}
+    shift $(( $# >= 2 ? 2 : 1 ))
+    targets=("$target")
+fi
 
 bash scripts/install-deps.sh
 
@@ -26,7 +38,8 @@ cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_EXE_LINKER_FLAGS="$link -nostdlib++ -lstdc++" -DCMAKE_CXX_STANDARD_LIBRARIES="" \
       -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" \
       -DCORVEXA_LIBFUZZER=ON -DCORVEXA_BENCH=OFF >/dev/null
-cmake --build fuzz-build --target "${target}_fuzz" -j "$(nproc)"
+cmake --build fuzz-build -j "${CORVEXA_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}"
+[ "$build_only" = 1 ] && exit 0
 
 corpus=fuzz-build/corpus/$target
 mkdir -p "$corpus" fuzz-build/artifacts

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the program,
 # plug-ins, benchmarks and tests build under AddressSanitizer and
 # UndefinedBehaviorSanitizer (with libstdc++ assertions) and every test runs
-# there (the GUI offscreen), the streaming library's under ThreadSanitizer too.
+# there (the GUI offscreen), the streaming library's under ThreadSanitizer too,
+# and one fuzz target builds with clang as scripts/fuzz.sh builds it.
 # Warnings fail the builds here.
 # Ends with the time each stage took (docs/ci.md).
 set -euo pipefail
@@ -98,6 +99,12 @@ stage "runpath check" bash scripts/check-runpath.sh build-asan/bin
 
 targets="streaming_tests" stage "build (TSan: the streaming library)" configure_and_build build-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEXA_TSAN=ON -DCORVEXA_GUI=OFF -DCORVEXA_BENCH=OFF
+
+# The fuzz targets build with clang, which refuses code that GCC takes (a lambda
+# capturing a structured binding): one fuzz target on the window layer and the
+# recorder's core, built as scripts/fuzz.sh builds it, fails the run first.
+stage "build (clang: the language_file fuzz target)" env CORVEXA_BUILD_JOBS="$build_jobs" \
+    bash scripts/fuzz.sh --build language_file
 
 run_tests() {
     local dir=$1 rc=0

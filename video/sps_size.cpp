@@ -100,8 +100,12 @@ bool ReadSpsSize(std::vector<uint8_t> rbsp, long& width, long& height) {
         bits.Se();
         bits.Se();
         const uint32_t cycle = bits.Ue();
+        // libavcodec refuses a longer cycle too.
+        if (cycle > kMaxPocCycle) return false;
         for (uint32_t i = 0; i < cycle && bits.Ok(); ++i)
             bits.Se();
+    } else if (pocType > 2) {
+        return false;
     }
     bits.Ue();   // max_num_ref_frames
     bits.Bit();  // gaps_in_frame_num_value_allowed_flag
@@ -114,13 +118,12 @@ bool ReadSpsSize(std::vector<uint8_t> rbsp, long& width, long& height) {
     return true;
 }
 
-// The NAL unit's payload without emulation prevention bytes, at most the
-// bytes an SPS can need.
+// The whole NAL unit's payload, up to the next start code, without emulation
+// prevention bytes.
 std::vector<uint8_t> SpsPayload(const uint8_t* data, size_t length) {
-    constexpr size_t kSpsBytesRead = 1024;
     std::vector<uint8_t> rbsp;
     int zeros = 0;
-    for (size_t i = 0; i < length && rbsp.size() < kSpsBytesRead; ++i) {
+    for (size_t i = 0; i < length; ++i) {
         if (zeros >= 2 && data[i] == 3) {
             zeros = 0;
             continue;
@@ -146,7 +149,7 @@ bool SpsSizesAllowed(const uint8_t* data, size_t length) {
         if ((data[header] & 0x1F) != 7) continue;
         long width = 0;
         long height = 0;
-        if (ReadSpsSize(SpsPayload(data + header + 1, length - header - 1), width, height) &&
+        if (!ReadSpsSize(SpsPayload(data + header + 1, length - header - 1), width, height) ||
             !PictureSizeAllowed(width, height))
             return false;
     }

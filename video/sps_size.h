@@ -15,8 +15,13 @@ inline constexpr long kMaxPicturePixels = 8192L * 4320L;
 // width and height within the sides and the pixel count.
 bool PictureSizeAllowed(long width, long height);
 
+// The longest picture-order cycle an SPS may carry, as libavcodec allows.
+inline constexpr uint32_t kMaxPocCycle = 255;
+
 // False when an SPS in the Annex-B data [0, length) announces a picture
-// outside PictureSizeAllowed; SPSs that cannot be read are left to libavcodec.
+// outside PictureSizeAllowed, or cannot be read up to its size (cut short, a
+// picture-order type past 2 or a cycle past kMaxPocCycle): each SPS is read
+// whole, however long.
 bool SpsSizesAllowed(const uint8_t* data, size_t length);
 
 }  // namespace video

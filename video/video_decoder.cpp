@@ -72,8 +72,9 @@ bool VideoDecoder::AllocateOpenState(int width, int height, int codecId) {
     if (!codec) return false;
     context_ = avcodec_alloc_context3(codec);
     decodedFrame_ = av_frame_alloc();
+    receivedFrame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    if (!context_ || !decodedFrame_ || !packet_) return false;
+    if (!context_ || !decodedFrame_ || !receivedFrame_ || !packet_) return false;
     context_->width = width;
     context_->height = height;
     context_->thread_count = 1;
@@ -96,6 +97,7 @@ int VideoDecoder::Close() {
 
 void VideoDecoder::ReleaseAll() {
     av_frame_free(&decodedFrame_);
+    av_frame_free(&receivedFrame_);
     av_packet_free(&packet_);
     avcodec_free_context(&context_);
     mjpegWork_ = {};
@@ -123,9 +125,11 @@ bool VideoDecoder::FitOutput(int width, int height) {
         return false;
     const size_t needed = static_cast<size_t>(width) * height * 4;
     if (needed > outputCapacity_) {
-        output_.reset(new (std::nothrow) uint8_t[needed]);
-        outputCapacity_ = output_ ? needed : 0;
-        if (!output_) return false;
+        // The last picture's buffer stays when a larger one cannot be had.
+        std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[needed]);
+        if (!larger) return false;
+        output_ = std::move(larger);
+        outputCapacity_ = needed;
     }
     if (width != outputWidth_ || height != outputHeight_) {
         outputWidth_ = width;
@@ -154,10 +158,17 @@ bool VideoDecoder::SendChunk(const uint8_t* data, size_t size) {
     return result >= 0;
 }
 
+// Received into a frame of its own: libavcodec empties the frame it is given
+// whatever the outcome, and the last picture must stay for GetPicture.
 int VideoDecoder::ReceiveFrame() {
-    const int result = avcodec_receive_frame(context_, decodedFrame_);
+    const int result = avcodec_receive_frame(context_, receivedFrame_);
     if (result == AVERROR(EAGAIN)) return 0;
-    if (result < 0 || !FitOutput(decodedFrame_->width, decodedFrame_->height)) return -1;
+    if (result < 0 || !FitOutput(receivedFrame_->width, receivedFrame_->height)) {
+        av_frame_unref(receivedFrame_);
+        return -1;
+    }
+    av_frame_unref(decodedFrame_);
+    av_frame_move_ref(decodedFrame_, receivedFrame_);
     framesWaiting_ = true;
     hasPicture_ = true;
     return 1;

@@ -40,7 +40,8 @@ public:
     // Converts the last decoded picture into the output buffer and returns it
     // (PictureWidth() × PictureHeight() × 4 bytes of capacity), valid until the
     // next GetPicture, OpenDecoder or Close. Null when no picture was decoded
-    // since the open, or when a new deinterlacer has no output yet.
+    // since the open, or when a new deinterlacer has no output yet. A failed
+    // Decode leaves the last picture as it was.
     uint8_t* GetPicture(int pixelFormat, int interlaced, std::vector<MotionBox>* motion);
 
     int GetCodecId() const { return codecId_; }
@@ -77,7 +78,8 @@ private:
 
     DecoderLock lock_;
     AVCodecContext* context_ = nullptr;
-    AVFrame* decodedFrame_ = nullptr;
+    AVFrame* decodedFrame_ = nullptr;   // the last picture
+    AVFrame* receivedFrame_ = nullptr;  // what the next receive gives
     AVPacket* packet_ = nullptr;
     Scaler converter_;                // the rows that read the source picture
     Scaler scaler_;                   // the rows that always read the decoded frame

@@ -34,6 +34,8 @@ int LiveView::Connect(void* handle, const std::string& uri, const std::string& u
     handle_ = handle;
     // A connect on an open channel closes it anyway; saying so keeps the order plain.
     live_.disconnect(handle, 0);
+    // Frames of the closed stream are not shown as the new one's.
+    queue_.Clear();
     livewindow::LiveWindowTarget target(Handle());
     LiveConnectInfo info{};
     info.channel = 0;
@@ -122,6 +124,18 @@ std::intptr_t LiveView::OnMessage(unsigned msg, std::uintptr_t wParam, std::intp
 void LiveView::resizeEvent(QResizeEvent* event) {
     rect_.SetWindowSize(event->size().width(), event->size().height());
     ui::Wnd::resizeEvent(event);
+}
+
+void LiveView::ClearPicture() {
+    queue_.Clear();
+    {
+        std::lock_guard lock(pendingLock_);
+        pending_ = QImage();
+        pendingSet_ = false;
+    }
+    shown_ = QImage();
+    shownPainted_ = true;
+    update();
 }
 
 void LiveView::SetNotice(const QString& text) {

@@ -50,6 +50,8 @@ public:
     void SetStreamEndObserver(StreamEndObserver observer) { streamEnd_ = std::move(observer); }
     // The line shown over the picture; empty for none.
     void SetNotice(const QString& text);
+    // Black again: the picture shown and any picture or frame still waiting go.
+    void ClearPicture();
     const QString& Notice() const { return notice_; }
 
     void OnStreamFrame(const LiveFrameInfo* info) override;

@@ -96,6 +96,12 @@ bool QuickViewer::OnInitDialog() {
                     OpenOnvif();
             } catch (...) {
             }
+            // However the finding ended (a failed request, an unreadable reply, an exception),
+            // a window with nothing listed says so, unless it is closing.
+            try {
+                if (!ui::WaitGivenUp(this)) OnListingFailed();
+            } catch (...) {
+            }
             sought_ = true;
         },
         Qt::QueuedConnection);
@@ -110,6 +116,7 @@ void QuickViewer::LoadConfigStreams() {
     if (device.host.empty()) return;
     setWindowTitle(Text(device.host));
     common::CHTTPRequest request;
+    request.SetBodyLimit(common::CHTTPRequest::kMaxConfigText);
     const ProxySettings& proxy = settings_.proxy;
     if (!proxy.host.empty())
         request.SetProxy(proxy.host.c_str(), static_cast<uint16_t>(proxy.port), proxy.user.c_str(),
@@ -157,8 +164,10 @@ void QuickViewer::LoadOnvifStreams() {
     if (protocol < 0) return;
     std::vector<StreamChoice> streams;
     if (!ListOnvifStreams(
-            *onvif_, protocol, deviceHost_, [this](int code) { ShowOnvifError(code); }, streams))
+            *onvif_, protocol, deviceHost_, [this](int code) { ShowOnvifError(code); }, streams)) {
+        OnListingFailed();
         return;
+    }
     ShowStreams(std::move(streams));
 }
 
@@ -168,14 +177,20 @@ void QuickViewer::ShowStreams(std::vector<StreamChoice> streams) {
     list->clear();
     for (size_t i = 0; i < streams_.size(); ++i)
         ui::AddString(list, Text(streams_[i].text), static_cast<int64_t>(i));
-    if (streams_.empty()) return;
+    if (streams_.empty()) return StopShowing(StreamEnd::kNoStream);
     ui::SetCurSel(list, 0);
     ConnectSelected();
 }
 
+// A listing that failed leaves the list as it was; with nothing in it, nothing plays.
+void QuickViewer::OnListingFailed() {
+    if (streams_.empty()) StopShowing(StreamEnd::kNoStream);
+}
+
 void QuickViewer::ConnectSelected() {
     const int row = ui::GetCurSel(Item<QComboBox>(kIdStreams));
-    if (!playing_ || row < 0 || static_cast<size_t>(row) >= streams_.size()) return;
+    if (!playing_) return;
+    if (row < 0 || static_cast<size_t>(row) >= streams_.size()) return StopShowing(StreamEnd::kNoStream);
     const StreamChoice& stream = streams_[static_cast<size_t>(row)];
     view_->SetNotice({});
     if (view_->Connect(handle_, stream.uri, settings_.user, settings_.password, stream.transport,
@@ -198,9 +213,17 @@ void QuickViewer::OnPlayStop() {
 // that says why, and Play starts it again.
 void QuickViewer::OnStreamEnd(StreamEnd end) {
     if (!playing_) return;
+    StopShowing(end);
+}
+
+// Whatever stops the window: the button offers Play and the picture says why.
+// A stream that could not be opened, or none at all, has no picture of its
+// own: the last one, of another stream, goes.
+void QuickViewer::StopShowing(StreamEnd why) {
     playing_ = false;
     SetDlgItemText(kIdPlayStop, "Play");
-    view_->SetNotice(StreamEndText(end));
+    if (why == StreamEnd::kFailed || why == StreamEnd::kNoStream) view_->ClearPicture();
+    view_->SetNotice(StreamEndText(why));
 }
 
 void QuickViewer::ShowOnvifError(int code) {

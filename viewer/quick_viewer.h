@@ -66,6 +66,8 @@ private:
     void ConnectSelected();
     void OnPlayStop();
     void OnStreamEnd(StreamEnd end);
+    void StopShowing(StreamEnd why);
+    void OnListingFailed();
     void ShowOnvifError(int code);
     void FollowSize();
 

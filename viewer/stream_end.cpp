@@ -26,6 +26,8 @@ EndText TextOf(StreamEnd end) {
             return {u"StreamLost", u"The connection to the stream was lost. Press Play to try again."};
         case StreamEnd::kFailed:
             return {u"StreamFailed", u"The stream could not be opened. Press Play to try again."};
+        case StreamEnd::kNoStream:
+            return {u"NoStream", u"There is no stream to play."};
         case StreamEnd::kNone:
             break;
     }

@@ -9,10 +9,11 @@
 namespace viewer {
 
 enum class StreamEnd {
-    kNone,    // connected, or closed by our own disconnect
-    kEnded,   // the connection stayed but nothing more arrived
-    kLost,    // the connection broke
-    kFailed,  // the stream could not be opened
+    kNone,      // connected, or closed by our own disconnect
+    kEnded,     // the connection stayed but nothing more arrived
+    kLost,      // the connection broke
+    kFailed,    // the stream could not be opened
+    kNoStream,  // nothing was listed to play
 };
 
 // From a 1094 or 1095 message and its status value.

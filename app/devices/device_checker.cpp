@@ -40,6 +40,8 @@ struct Exchange {
 Exchange Request(const char* path, const std::string& body, const std::string& host, uint16_t port,
                  bool https, const DeviceCommonInfo& r, uint32_t timeoutMs) {
     common::CHTTPRequest request;
+    // Every check reads a short text ("/config.txt" the longest), in the background for each listed device.
+    request.SetBodyLimit(common::CHTTPRequest::kMaxConfigText);
     Exchange e;
     std::string user = r.GetUserName(), password = r.GetPassword();
     int method = body.empty() ? common::CHTTPRequest::kGet : common::CHTTPRequest::kPost;

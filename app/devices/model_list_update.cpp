@@ -164,6 +164,8 @@ ModelListUpdateResult ModelListUpdater::UpdateFromServer(const UpdateServer& ser
     };
     step(10, u"ConnectServer");
     common::CHTTPRequest request;
+    // Checked as the list arrives, so a larger one is never held whole.
+    request.SetBodyLimit(static_cast<uint32_t>(kMaxListBytes));
     int done = request.ExecuteRequest(kListPath, nullptr, server.host.c_str(), server.port, 0,
                                       common::CHTTPRequest::kGet, nullptr, nullptr, server.https ? 1 : 0,
                                       server.timeoutMs);
@@ -173,8 +175,7 @@ ModelListUpdateResult ModelListUpdater::UpdateFromServer(const UpdateServer& ser
     const std::string body(request.Body().Text(), request.Body().Length());
 
     step(40, u"LoadUpdateFile");
-    if (body.size() > kMaxListBytes || !IsModelListDocument(body))
-        return ModelListUpdateResult::kLoadUpdateFileFail;
+    if (!IsModelListDocument(body)) return ModelListUpdateResult::kLoadUpdateFileFail;
 
     step(80, u"ModelListUpdate");
     if (!Install(body)) return ModelListUpdateResult::kModelListUpdateFail;

@@ -32,9 +32,15 @@ constexpr int kCamRegManyCamerasString = 394;
 constexpr int kCamRegModeStrings[] = {382, 468, 383, 384};
 constexpr int kCamRegDefaultPort = 80;
 constexpr int kCamRegProgressMs = 500;
+
 const QColor kCamRegBackground{0x32, 0x32, 0x32};
 const QColor kCamRegGroupColor{0x50, 0x50, 0x50};
 const QColor kCamRegLabelColor{0xDC, 0xDC, 0xDC};
+
+std::wstring CamRegListFullText() {
+    return L"The recorder found more cameras than the list holds: it shows the first " +
+           std::to_wstring(kMaxSearchCameras) + L".";
+}
 
 struct CamRegButtonSpec {
     int id;
@@ -142,18 +148,24 @@ void CCamReg::Search() {
         found = discovery.Search(BuildSearchPath(mode, where, port));
     }
     if (!found) return;
-    MergeResults(discovery.cameras);
+    const bool merged = MergeResults(discovery.cameras);
     RefillResults();
+    if (discovery.cut || !merged)
+        ui::MessageBox(this, QString::fromStdWString(CamRegListFullText()), QString(), ui::kMbOk);
 }
 
-void CCamReg::MergeResults(const std::vector<CDiscCamera>& found) {
+// False when the list reached kMaxSearchCameras before every new camera was in.
+bool CCamReg::MergeResults(const std::vector<CDiscCamera>& found) {
     const size_t held = results_.size();
     for (const CDiscCamera& camera : found) {
         bool known = false;
         for (size_t i = 0; i < held && !known; ++i)
             known = EqualsNoCase(results_[i].address, camera.address) && results_[i].port == camera.port;
-        if (!known) results_.push_back(camera);
+        if (known) continue;
+        if (results_.size() >= static_cast<size_t>(kMaxSearchCameras)) return false;
+        results_.push_back(camera);
     }
+    return true;
 }
 
 void CCamReg::RefillResults() {

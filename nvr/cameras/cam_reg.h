@@ -63,7 +63,7 @@ private:
     void MakeButtons();
     void OnModeChange();
     void Search();
-    void MergeResults(const std::vector<CDiscCamera>& found);
+    bool MergeResults(const std::vector<CDiscCamera>& found);
     void RefillResults();
     void ClearResults();
     void Register();

@@ -61,7 +61,7 @@ bool NotifyChannel(CBaseMainDlg& main, int channel) {
 int CParseUtil::ParseTokens(const std::string& reply, CStrListA& parts,
                             std::unique_ptr<TokenTable>& tokens) const {
     tokens.reset();
-    if (parts.Split(reply, "&") == 0) return 0;
+    if (parts.Split(reply, "&", kMaxCameraReplyPairs) == 0) return 0;
     tokens = TokenTableFromList(parts);
     return tokens != nullptr ? 1 : 0;
 }

@@ -49,12 +49,18 @@ int SendCameraWrite(CBaseMainDlg& main, const std::string& body);
 // the whole reply "res=200" (any case).
 bool NotifyChannel(CBaseMainDlg& main, int channel);
 
+// The most "&" pieces of a camera reply that are read (parts.Cut() tells of
+// more): room for a search's kMaxSearchCameras cameras of six keys each several
+// times over, and far more than any other camera reply has. A 16 MiB reply of
+// "a&" would otherwise become eight million tokens.
+inline constexpr size_t kMaxCameraReplyPairs = 16384;
+
 // The reply rules every camera record and reader shares.
 class CParseUtil {
 public:
     virtual ~CParseUtil() = default;
 
-    // The reply's "&" pieces into parts and one token per piece into tokens:
+    // The reply's first kMaxCameraReplyPairs "&" pieces into parts and one token per piece into tokens:
     // 1 when the first value is "200" (any case); else 0 and tokens null.
     int ParseTokens(const std::string& reply, CStrListA& parts, std::unique_ptr<TokenTable>& tokens) const;
     // The "|"-separated items of text (empty ones dropped) into items; their count.

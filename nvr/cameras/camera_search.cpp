@@ -1,5 +1,7 @@
 #include "nvr/cameras/camera_search.h"
 
+#include <algorithm>
+
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
 
@@ -33,7 +35,9 @@ int CDiscovery::Search(const std::string& path) {
     CStrListA parts;
     std::unique_ptr<TokenTable> tokens;
     if (!LoadTokens(path, parts, tokens)) return 0;
-    std::vector<CDiscCamera> found(FindCount(tokens.get(), "cam_count"));
+    const int announced = FindCount(tokens.get(), "cam_count");
+    cut = parts.Cut() || announced > kMaxSearchCameras;
+    std::vector<CDiscCamera> found(static_cast<size_t>(std::min(announced, kMaxSearchCameras)));
     for (size_t i = 0; i < found.size(); ++i)
         found[i].Read(tokens.get(), static_cast<int>(i) + 1);
     cameras = std::move(found);

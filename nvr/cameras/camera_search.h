@@ -11,6 +11,11 @@
 namespace nvr {
 
 inline constexpr int kCameraSearchCode = 1010201;
+// The most cameras a search reply is read for, and the search dialog lists: a
+// recorder searches the subnets of its few network ports (four of 254
+// addresses each), and a reply announcing 99,999,999 cameras would otherwise
+// become that many records.
+inline constexpr int kMaxSearchCameras = 1024;
 
 enum SearchMode : int { kSearchAuto = 0, kSearchLocation, kSearchSingle, kSearchDomain };
 
@@ -36,11 +41,13 @@ class CDiscovery : public COnvifParser {
 public:
     using COnvifParser::COnvifParser;
     // GET path (a search path): 1 with the cameras replaced, or 0 with the old ones kept.
+    // At most kMaxSearchCameras are read; cut tells that the reply named more.
     int Search(const std::string& path);
     // Searches need a path of their own.
     int Read(const std::string&, int, const std::string&, const std::string&) override { return 0; }
 
     std::vector<CDiscCamera> cameras;
+    bool cut = false;
 };
 
 }  // namespace nvr

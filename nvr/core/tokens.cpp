@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdint>
+
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
 
@@ -14,9 +16,12 @@ const std::string& EmptyText() {
     return empty;
 }
 
+// At most most runs; *cut (when given) tells whether another followed.
 template <class Text, class IsDelimiter>
-std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter) {
+std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter, size_t most = SIZE_MAX,
+                       bool* cut = nullptr) {
     std::vector<Text> pieces;
+    if (cut != nullptr) *cut = false;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isDelimiter(text[i]))
@@ -24,7 +29,12 @@ std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter) {
         const size_t start = i;
         while (i < text.size() && !isDelimiter(text[i]))
             ++i;
-        if (i > start) pieces.push_back(text.substr(start, i - start));
+        if (i == start) continue;
+        if (pieces.size() == most) {
+            if (cut != nullptr) *cut = true;
+            break;
+        }
+        pieces.push_back(text.substr(start, i - start));
     }
     return pieces;
 }
@@ -71,8 +81,13 @@ void CTokenA::Parse(const std::string& text) {
 }
 
 int CStrListA::Split(const std::string& text, const char* delimiters) {
+    return Split(text, delimiters, SIZE_MAX);
+}
+
+int CStrListA::Split(const std::string& text, const char* delimiters, size_t most) {
     const std::string set = delimiters != nullptr ? delimiters : "";
-    items_ = Runs(text, [&set](char c) { return set.find(c) != std::string::npos; });
+    items_ = Runs(
+        text, [&set](char c) { return set.find(c) != std::string::npos; }, most, &cut_);
     return Count();
 }
 

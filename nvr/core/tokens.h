@@ -2,6 +2,7 @@
 // The recorder's replies as key=value tokens, and the string lists they are
 // split into. Keys compare without regard to case.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,15 +32,19 @@ class CStrListA {
 public:
     virtual ~CStrListA() = default;
     // The maximal runs of characters that are not in delimiters, replacing
-    // the old contents; returns their count (0 for none).
+    // the old contents; returns their count (0 for none). With most, only the
+    // first most runs are kept, and Cut() tells that more followed.
     int Split(const std::string& text, const char* delimiters);
+    int Split(const std::string& text, const char* delimiters, size_t most);
     int Count() const { return static_cast<int>(items_.size()); }
+    bool Cut() const { return cut_; }
     // Item i, or "" outside 0..Count()-1.
     const std::string& GetAt(int i) const;
     const std::vector<std::string>& Items() const { return items_; }
 
 private:
     std::vector<std::string> items_;
+    bool cut_ = false;
 };
 
 // Lines of a wide text: split at runs of CR and LF.

@@ -1,5 +1,7 @@
 #include "nvr/pages/log_records.h"
 
+#include <algorithm>
+
 #include "nvr/core/text.h"
 
 namespace nvr {
@@ -61,11 +63,24 @@ std::string LogHeaderValue(const std::string& reply, int from, int to, size_t ba
 
 }  // namespace
 
-std::vector<LogRecord> ParseLogRecords(const std::string& reply) {
-    const std::wstring text = ToWide(reply);
+std::vector<LogRecord> ParseLogRecords(const std::string& reply, bool* cut) {
+    // The lines are counted in the reply as it came, so only the kept ones are
+    // converted: a line feed is never part of a character in the encodings in
+    // use. The text ends at a zero byte, as the conversion reads it.
+    const size_t textEnd = std::min(reply.find('\0'), reply.size());
+    size_t keptEnd = 0;
+    size_t lines = 0;
+    for (size_t feed = reply.find('\n'); feed < textEnd && lines < kMaxLogRecords;
+         feed = reply.find('\n', keptEnd)) {
+        keptEnd = feed + 1;
+        ++lines;
+    }
+    if (cut != nullptr) *cut = lines == kMaxLogRecords && reply.find('\n', keptEnd) < textEnd;
+    const std::wstring text = ToWide(reply.substr(0, keptEnd));
     std::vector<LogRecord> records;
     size_t start = 0;
     for (size_t end = text.find(L'\n'); end != std::wstring::npos; end = text.find(L'\n', start)) {
+        if (records.size() == kMaxLogRecords) break;
         records.push_back(
             ParseLogLine(text.substr(start, end - start), static_cast<int>(records.size()) + 1));
         start = end + 1;

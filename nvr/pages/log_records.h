@@ -5,6 +5,7 @@
 // Nothing here reads outside a line or a reply: a missing marker gives
 // empty fields.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,17 @@ struct LogRecord {
     std::string message;
 };
 
-// Every line ended by "\n" (text after the last one is not a line): the date
+// The most records a log reply is read for: far more than a recorder's log
+// keeps, while 16 MiB of line feeds (the most a reply may hold) would
+// otherwise become 16.8 million records.
+inline constexpr size_t kMaxLogRecords = 100000;
+
+// Every line ended by "\n" (text after the last one is not a line), the first
+// kMaxLogRecords of them (*cut, when given, tells that more followed): the date
 // is the 20 characters after the first ">", the menu the first "[...]",
 // then after one blank the address up to the next blank, the user up to the
 // next, and the rest (a carriage return included) the message.
-std::vector<LogRecord> ParseLogRecords(const std::string& reply);
+std::vector<LogRecord> ParseLogRecords(const std::string& reply, bool* cut = nullptr);
 
 // The records in which text occurs (letter case counts) in the date,
 // address, user, menu or message, in order and keeping their numbers.

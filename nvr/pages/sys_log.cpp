@@ -31,6 +31,11 @@ constexpr std::array<int, 3> kLogSmallImages = {1118, 1118, 1117};
 constexpr const char* kLogKindKeys[] = {"access=1", "event=1", "setup=1", "control=1"};
 constexpr int kLogNoMatchString = 2;
 constexpr int kLogSavedString = 22;
+
+std::wstring LogCutText() {
+    return L"The log holds more records than the page shows: it lists the first " +
+           std::to_wstring(kMaxLogRecords) + L".";
+}
 constexpr wchar_t kLogExportFilter[] = L"Text Files (*.txt)|*.txt";
 
 struct LogColumn {
@@ -229,12 +234,14 @@ void CSysLog::Search() {
     SetBusy(0);
     if (!read) return;
     logText_ = reply;
-    records_ = ParseLogRecords(reply);
+    bool cut = false;
+    records_ = ParseLogRecords(reply, &cut);
     pageCount_ = (static_cast<int>(records_.size()) + kRowsPerPage - 1) / kRowsPerPage;
     // A shorter result shows its last page rather than an empty one.
     ShowPage(std::max(0, std::min(currentPage_, pageCount_ - 1)));
     EnablePickers();
     update();
+    if (cut) TellText(LogCutText());
 }
 
 void CSysLog::ShowPage(int page) {

@@ -161,7 +161,8 @@ int ReplyFramer::Parse(const uint8_t* data, size_t length, size_t& used) {
     if (headComplete_) return chunked_ ? TakeChunks(data, length, used) : TakeBody(data, length, used);
 
     const HeadEnd end = FindHeadEnd(data, length);
-    if (end.separator == 0) return kMoreData;
+    if (end.separator == 0) return length > kMaxHeadBytes ? kTooLarge : kMoreData;
+    if (end.at > kMaxHeadBytes) return kTooLarge;
 
     contentLength_ = 0;
     headComplete_ = true;
@@ -172,13 +173,14 @@ int ReplyFramer::Parse(const uint8_t* data, size_t length, size_t& used) {
 
     // Body bytes that came with the header block stay unread.
     if (headOnly_) return 0;
+    if (sawLength_ && !sink_.Streaming() && contentLength_ > bodyLimit_) return kTooLarge;
     size_t bodyUsed = 0;
     const uint8_t* body = data + headLength;
     const size_t bodyLength = length - headLength;
     const int result =
         chunked_ ? TakeChunks(body, bodyLength, bodyUsed) : TakeBody(body, bodyLength, bodyUsed);
     used += bodyUsed;
-    if (chunked_ || result == kOutOfMemory) return result;
+    if (chunked_ || result == kOutOfMemory || result == kTooLarge) return result;
     // Without a length or a close, the reply ends with the next read that brings data.
     if (!sawLength_ && !sawClose_) return kMoreData;
     return result;
@@ -188,6 +190,7 @@ int ReplyFramer::TakeBody(const uint8_t* data, size_t length, size_t& used) {
     used = 0;
     int result = close_ ? kMoreData : 0;
     if (!sink_.Streaming()) {
+        if (delivered_ > bodyLimit_ || length > bodyLimit_ - delivered_) return kTooLarge;
         const uint64_t total = uint64_t{length} + delivered_;
         if (contentLength_ > total) {
             result = kMoreData;
@@ -224,6 +227,9 @@ int ReplyFramer::TakeChunks(const uint8_t* data, size_t length, size_t& used) {
         // The last chunk must be followed by exactly the final empty line.
         if (size == 0) return left == 5 ? 0 : kMoreData;
 
+        // Refused once announced, before its data gathers.
+        if (!sink_.Streaming() && (delivered_ > bodyLimit_ || size > bodyLimit_ - delivered_))
+            return kTooLarge;
         const uint64_t need = static_cast<uint64_t>(lineEnd) + 2 + size + 2;
         if (left < need) return kMoreData;
         if (!sink_.TakeBody(text + lineEnd + 2, static_cast<size_t>(size))) return kOutOfMemory;

@@ -27,6 +27,10 @@ class ReplyFramer {
 public:
     static constexpr int kMoreData = 234;
     static constexpr int kOutOfMemory = 12;  // ENOMEM
+    // A body past the limit or a header block past kMaxHeadBytes.
+    static constexpr int kTooLarge = 27;  // EFBIG
+    // No device's header block comes near it; without an end it would grow for ever.
+    static constexpr size_t kMaxHeadBytes = 64u << 10;
     enum Charset { kUtf8 = 0, kUtf16 = 1, kEucKr = 2 };
     static constexpr uint32_t kNoLength = 0xFFFFFFFFu;
 
@@ -36,13 +40,18 @@ public:
     void Reset();
     // Each step reads the unparsed bytes [data, data + length) and sets used to
     // how many of them it took. 0 when the reply is complete, kMoreData, or
-    // kOutOfMemory. Parse runs the head and then the body steps.
+    // kOutOfMemory or kTooLarge. Parse runs the head and then the body steps.
     int Parse(const uint8_t* data, size_t length, size_t& used);
     int TakeBody(const uint8_t* data, size_t length, size_t& used);
     int TakeChunks(const uint8_t* data, size_t length, size_t& used);
 
     // Stop after the header block and leave the bytes after it unread.
     void SetHeadOnly(bool on) { headOnly_ = on; }
+    // The most body bytes a reply kept in memory may bring (not a streamed
+    // one): a larger announced length is refused with the head, and a chunked
+    // or close-delimited body once it passes the limit.
+    void SetBodyLimit(uint64_t bytes) { bodyLimit_ = bytes; }
+    uint64_t BodyLimit() const { return bodyLimit_; }
     bool HeadOnly() const { return headOnly_; }
     int Status() const { return status_; }
     void ClearStatus() { status_ = 0; }
@@ -71,6 +80,7 @@ private:
     int charset_ = kUtf8;
     uint32_t contentLength_ = kNoLength;
     uint64_t delivered_ = 0;  // body bytes handed to the sink for this reply
+    uint64_t bodyLimit_ = UINT64_MAX;
 };
 
 }  // namespace platform::http

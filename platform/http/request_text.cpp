@@ -1,6 +1,7 @@
 #include "platform/http/request_text.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -69,10 +70,33 @@ int ConnectSocket(const char* host, uint16_t port, const Credentials& credential
     return sock.Release();
 }
 
-int ReadReply(int socket, const std::function<int(const uint8_t* data, size_t length)>& onData,
+int ReadReply(int socket, uint32_t wholeMs,
+              const std::function<int(const uint8_t* data, size_t length)>& onData,
               const std::function<int()>& onClose) {
+    using Clock = std::chrono::steady_clock;
+    const uint32_t eachWaitMs = platform::net::ReceiveTimeoutMs(socket);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(wholeMs);
     uint8_t segment[kReadSize];
-    for (;;) {
+    for (bool first = true;; first = false) {
+        uint32_t wait = eachWaitMs;  // 0: the receive blocks
+        bool silence = eachWaitMs != 0;
+        if (wholeMs != 0) {
+            // The first wait takes the whole time as given, so that a reply bound equal to the
+            // receive time-out still reads as the socket's silence.
+            const long long left =
+                first ? wholeMs
+                      : std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return ETIMEDOUT;
+            if (eachWaitMs == 0 || left < eachWaitMs) {
+                wait = static_cast<uint32_t>(left);
+                silence = false;
+            }
+        }
+        if (wait != 0) {
+            const int ready = platform::net::WaitReadable(socket, wait);
+            if (ready < 0) return errno != 0 ? errno : -1;
+            if (ready == 0) return silence ? EAGAIN : ETIMEDOUT;
+        }
         const ssize_t n = platform::net::Receive(socket, segment, sizeof segment - 1);
         if (n < 0) return errno != 0 ? errno : -1;
         if (n == 0) return onClose();

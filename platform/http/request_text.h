@@ -37,11 +37,15 @@ constexpr int kReadOn = 234;
 constexpr int kReadNow = -234;
 // 64 KiB a read: a download in 8 KiB reads spent more on the receive calls than libcurl's whole transfer.
 constexpr size_t kReadSize = 65536;
-// Reads the socket (up to kReadSize - 1 bytes at a time, each receive waiting
-// on the socket within its receive time-out) and hands each read to onData until it answers something other
-// than kReadOn or kReadNow, which is returned. A read error returns its errno
-// (EAGAIN at the time-out; -1 when none is set); the peer's close returns onClose().
-int ReadReply(int socket, const std::function<int(const uint8_t* data, size_t length)>& onData,
+// Reads the socket (up to kReadSize - 1 bytes at a time) and hands each read
+// to onData until it answers something other than kReadOn or kReadNow, which
+// is returned. Each wait for bytes lasts at most the socket's receive time-out
+// (EAGAIN when a whole one passes in silence), and the whole reply must have
+// come within wholeMs (ETIMEDOUT after it; 0: no such bound), so a peer that
+// trickles a byte now and then cannot hold the reader longer. Another read
+// error returns its errno (-1 when none is set); the peer's close returns onClose().
+int ReadReply(int socket, uint32_t wholeMs,
+              const std::function<int(const uint8_t* data, size_t length)>& onData,
               const std::function<int()>& onClose);
 
 }  // namespace platform::http

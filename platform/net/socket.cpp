@@ -323,4 +323,25 @@ ssize_t Receive(int fd, void* data, size_t length) {
     }
 }
 
+int WaitReadable(int fd, uint32_t timeoutMs) {
+    // A socket shut by a cancelled request reads as ended, which wakes the wait.
+    WatchSocket(fd);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (n >= 0) return n > 0 ? 1 : 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+uint32_t ReceiveTimeoutMs(int fd) {
+    timeval tv{};
+    socklen_t length = sizeof tv;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, &length) != 0) return 0;
+    return static_cast<uint32_t>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+}
+
 }  // namespace platform::net

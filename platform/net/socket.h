@@ -101,5 +101,10 @@ int ConnectAny(const std::vector<Address>& addresses, uint32_t timeoutMs, Socket
 int SendAll(int fd, const void* data, size_t length);
 // One recv: bytes read, 0 when the peer closed, -1 with errno set (EAGAIN after SO_RCVTIMEO).
 ssize_t Receive(int fd, void* data, size_t length);
+// Waits up to timeoutMs for fd to have bytes to read, its peer's close or an
+// error: 1 then, 0 when the time ran out, -1 with errno set.
+int WaitReadable(int fd, uint32_t timeoutMs);
+// The socket's SO_RCVTIMEO in milliseconds; 0 when none is set.
+uint32_t ReceiveTimeoutMs(int fd);
 
 }  // namespace platform::net

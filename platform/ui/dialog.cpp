@@ -135,7 +135,10 @@ std::pair<double, double> DialogBaseUnits(const QFont& font) {
 }  // namespace
 
 QRect Dialog::MapDialogRect(const DlgRect& rect) const {
-    const auto [baseX, baseY] = DialogBaseUnits(font());
+    // Plain variables, not a structured binding: clang 14 does not let the lambdas below capture one.
+    const auto units = DialogBaseUnits(font());
+    const double baseX = units.first;
+    const double baseY = units.second;
     auto x = [&](int v) { return static_cast<int>(std::lround(v * baseX / 4)); };
     auto y = [&](int v) { return static_cast<int>(std::lround(v * baseY / 8)); };
     return QRect(x(rect.x), y(rect.y), x(rect.cx), y(rect.cy));

@@ -27,6 +27,7 @@ CHTTPRequest::CHTTPRequest() {
     sendHook_ = [](CHTTPRequest& request, const void* data, uint32_t length) {
         return request.SendRaw(data, length);
     };
+    framer_.SetBodyLimit(kMaxReplyBody);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -170,15 +171,14 @@ int CHTTPRequest::ReceiveResponse(int wholeMs) {
     ResetReply();
     raw_.Erase(0, ByteBuffer::kAll);
     // The time-out bounds the whole reply too: a peer that trickles never trips the one per receive.
-    replyDeadline_ =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(wholeMs > 0 ? wholeMs : timeoutMs_);
-    bodyTooLong_ = false;
+    const int whole = wholeMs > 0 ? wholeMs : timeoutMs_;
     replyWhole_ = false;
     tlsEnded_ = false;
     // The peer's close ends the reply with whatever arrived; whether that is whole is kept apart.
     bool closed = false;
     const int result = platform::http::ReadReply(
-        socket_, [this](const uint8_t* data, size_t length) { return OnReceived(data, length); },
+        socket_, static_cast<uint32_t>(std::max(whole, 0)),
+        [this](const uint8_t* data, size_t length) { return OnReceived(data, length); },
         [&closed] {
             closed = true;
             return 0;
@@ -188,7 +188,6 @@ int CHTTPRequest::ReceiveResponse(int wholeMs) {
 }
 
 int CHTTPRequest::OnReceived(const uint8_t* data, size_t length) {
-    if (std::chrono::steady_clock::now() > replyDeadline_) return ETIMEDOUT;
     if (!tlsActive_) return FeedReceived(data, static_cast<uint32_t>(length));
     if (!raw_.Append(data, static_cast<uint32_t>(length))) return ENOMEM;
     const uint32_t before = received_.GetLength();
@@ -220,7 +219,7 @@ int CHTTPRequest::RunStep(Step step) {
     size_t used = 0;
     const int result = (framer_.*step)(received_.GetData(), received_.GetLength(), used);
     received_.Erase(0, static_cast<uint32_t>(used));
-    return bodyTooLong_ ? EFBIG : result;
+    return result;
 }
 
 int CHTTPRequest::ParseReplyHeaders() {
@@ -241,10 +240,7 @@ bool CHTTPRequest::TakeHead(const char* data, size_t length) {
 }
 
 bool CHTTPRequest::TakeBody(const uint8_t* data, size_t length) {
-    if (chunk_.callback == nullptr) {
-        bodyTooLong_ = length > kMaxReplyBody - body_.GetLength();
-        return !bodyTooLong_ && body_.Append(data, static_cast<uint32_t>(length)) != 0;
-    }
+    if (chunk_.callback == nullptr) return body_.Append(data, static_cast<uint32_t>(length)) != 0;
     chunk_.received += length;
     chunk_.data = data;
     chunk_.length = static_cast<uint32_t>(length);

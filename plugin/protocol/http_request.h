@@ -101,7 +101,8 @@ public:
     void SetSendHook(SendHook hook);
     // 0 when the reply is complete or the peer closed, else the errno of the read (EAGAIN at the
     // receive time-out), ENOMEM, ETIMEDOUT when the whole reply took longer than wholeMs (0: the
-    // request's time-out), EFBIG for a body past kMaxReplyBody, or -1 for a TLS failure.
+    // request's time-out), EFBIG for a body past kMaxReplyBody (or a header block past 64 KiB), or -1 for a
+    // TLS failure.
     int ReceiveResponse(int wholeMs = 0);
 
     // Reply steps: 0 complete, kMoreData. ResetReply and FeedReceived drive them without a socket.
@@ -173,8 +174,6 @@ private:
     bool replyWhole_ = false;
     bool tlsEnded_ = false;  // the peer's close_notify ended the last reply
     int timeoutMs_ = kDefaultTimeoutMs;
-    std::chrono::steady_clock::time_point replyDeadline_{};
-    bool bodyTooLong_ = false;
     CSecurity security_;
     IMessageTarget* downloadWindow_ = nullptr;
     DownloadChunk chunk_;

@@ -324,8 +324,9 @@ TEST(ReplyFraming, PeerCloseEndsIncompleteAndMalformedReplies) {
         {"length: close after fewer bytes", kHead5 + "he", 0, "", "close", kReplyWithinMs, 1, 200, "he"},
         {"nothing, then close", "", 0, "", "close", kReplyWithinMs, 1, 0, ""},
         {"half a head, then close", "HTTP/1.1 200 OK\r\nConte", 0, "", "close", kReplyWithinMs, 1, 0, ""},
+        // A length past the body limit is refused with the head, whatever follows.
         {"huge length, then close", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\nabc", 0, "",
-         "close", kReplyWithinMs, 1, 200, "abc"},
+         "close", kReplyWithinMs, 0, 200, ""},
         {"16-digit chunk size, then close", kChunkedHead + "ffffffffffffffff\r\nabc\r\n0\r\n\r\n", 0, "",
          "close", kReplyWithinMs, 1, 200, ""},
     });

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "platform/tls/client_engine.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/deadlines.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
@@ -53,11 +56,16 @@ protected:
     }
 
     // The peer answers every request with reply; false when it did not start.
-    uint16_t StartPeer(const std::string& reply, bool tls = false) {
+    // With endless, those bytes follow the reply again and again until the client closes.
+    uint16_t StartPeer(const std::string& reply, bool tls = false, const std::string& endless = {}) {
         testsupport::WriteFile(dir_.File("reply"), reply);
         std::vector<std::string> argv = {Python(),   testsupport::SourcePath("tests/fakes/http_peer.py"),
                                          "--reply",  dir_.File("reply"),
                                          "--record", dir_.File("request")};
+        if (!endless.empty()) {
+            testsupport::WriteFile(dir_.File("endless"), endless);
+            argv.insert(argv.end(), {"--endless", dir_.File("endless"), "--delay-ms", "0"});
+        }
         if (tls) {
             std::string out;
             EXPECT_EQ(testsupport::RunProgram(
@@ -198,6 +206,40 @@ TEST_F(ModelListUpdate, DownloadThatIsNotTheListLeavesTheInstalledOneAlone) {
     EXPECT_EQ(updater.UpdateFromServer(Server(testsupport::FreeTcpPort()), {}, 0),
               ModelListUpdateResult::kConnectServerFail);
     EXPECT_EQ(Target(), kOldList);
+}
+
+// A list past 64 MiB is refused as it arrives: an announced length with the
+// head, endless chunks once they pass it, in bounded heap and time.
+TEST_F(ModelListUpdate, AListPastItsLimitIsRefusedAsItArrives) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string endless;
+    } cases[] = {
+        {"a terabyte announced", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n",
+         std::string(65536, '<')},
+        {"endless chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "8000\r\n" + std::string(0x8000, '<') + "\r\n"},
+    };
+    // The list up to its 64 MiB and the buffer it grows in, against gigabytes before.
+    constexpr size_t kMostHeapGrowth = 256u << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(dir_.File("old.xml"), kOldList);
+        ModelListUpdater updater(target_);
+        ASSERT_EQ(updater.UpdateFromFile(dir_.File("old.xml")), ModelListUpdateResult::kComplete);
+        const uint16_t port = StartPeer(c.head, false, c.endless);
+        ASSERT_NE(port, 0);
+        const testsupport::AllocationWatch watch;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(updater.UpdateFromServer(Server(port), {}, 0), ModelListUpdateResult::kConnectServerFail);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWorkEnds);
+        if (watch.MeasuresHeap()) {
+            EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+        }
+        EXPECT_EQ(Target(), kOldList);
+        peer_->Stop();
+    }
 }
 
 TEST_F(ModelListUpdate, HttpsDownloadPinsTheServerAndRefusesAnotherCertificate) {

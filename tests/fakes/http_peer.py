@@ -8,6 +8,8 @@ request, from 1), then send the reply file's bytes cut into pieces (--split,
   close   close at once (over TLS with a close_notify first)
   abort   close without a close_notify
   hold    keep the connection until the client closes it or --hold-ms pass
+--endless FILE then sends that file's bytes again and again (--delay-ms apart)
+until the client closes or --endless-ms pass, as a peer whose reply never ends.
 Over TLS each piece is one record; --raw-split cuts the encrypted bytes again
 into writes of that many bytes, and --tls-tail N sends, in the same write as
 the last record, only the first N bytes of one more record before aborting.
@@ -40,6 +42,8 @@ def parse_args():
     p.add_argument("--tls-key")
     p.add_argument("--raw-split", type=int, default=0)
     p.add_argument("--tls-tail", type=int, default=0)
+    p.add_argument("--endless", help="file with bytes sent again and again after the reply")
+    p.add_argument("--endless-ms", type=int, default=120000)
     return p.parse_args()
 
 
@@ -184,6 +188,15 @@ def serve(sock, args, reply, counter, context):
             conn.send_raw(data)
 
         if args.tls_tail:
+            return
+        if args.endless:
+            with open(args.endless, "rb") as f:
+                again = conn.wire(f.read())
+            stop = time.monotonic() + args.endless_ms / 1000.0
+            while time.monotonic() < stop:
+                conn.send_raw(again)
+                if args.delay_ms:
+                    time.sleep(args.delay_ms / 1000.0)
             return
         if args.after == "hold":
             sock.settimeout(args.hold_ms / 1000.0)

@@ -30,7 +30,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]],
                 "from_request": n, "until_request": n, "endless": true, "trickle": true,
-                "cut": true}},
+                "cut": true, "repeat": [text, n]}},
    "any_read": true,                             a read of a code without a table: "res=200" alone
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
@@ -40,7 +40,7 @@ An answer replaces the normal reply to that code or path: "drop" closes without 
 line of n characters, "apply" still lets a scripted write change the table, "then" sets
 those keys of the table after it took a write (as a recorder that chose a value itself),
 "from_request" leaves the first n - 1 requests of that code or path to the normal reply,
-"until_request" those after the n-th,
+"until_request" those after the n-th, "repeat" appends text n times to the body,
 "endless" sends a chunked body of "res=200&" and then "x" without end, "trickle" a head
 and then one byte of body every half second, both until the client closes; "cut" sends the
 head with the whole body's length and half the body, then closes.
@@ -403,6 +403,9 @@ def handle(rec, conn, number):
             return
         if "body" in answer:
             reply.body = answer["body"].encode("utf-8")
+        if "repeat" in answer:
+            text, times = answer["repeat"]
+            reply.body += text.encode("utf-8") * int(times)
         if "status" in answer:
             reply.status = int(answer["status"])
             reply.reason = REASONS.get(reply.status, "Status")

@@ -452,9 +452,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 entry["answer"] = "huge"
                 record(device.options.record, entry)
                 return self.send_huge(action, namespace)
-            reply = envelope("<%s:%sResponse>%s</%s:%sResponse>"
-                             % (prefix, action, device.operation(service, action, op, entry["host"]), prefix,
-                                action))
+            content = device.operation(service, action, op, entry["host"])
+            if action == "GetProfiles" and device.options.empty_profiles:
+                content += "".join('<%s:Profiles token="e%d"/>' % (prefix, n)
+                                   for n in range(device.options.empty_profiles))
+            reply = envelope("<%s:%sResponse>%s</%s:%sResponse>" % (prefix, action, content, prefix, action))
             entry["answer"] = 200
             record(device.options.record, entry)
             self.send(200, reply)
@@ -575,6 +577,8 @@ def main():
     parser.add_argument("--refuse", action="append", default=[],
                         help="answer this action (after the account check) with a fault")
     parser.add_argument("--huge", help="answer this action with a 5 MiB reply")
+    parser.add_argument("--empty-profiles", type=int, default=0,
+                        help="GetProfiles lists this many empty profiles after the device's own")
     parser.add_argument("--no-imaging", action="store_true", help="offer no imaging service")
     parser.add_argument("--no-ptz", action="store_true", help="offer no PTZ service")
     parser.add_argument("--nonce-reuse", action="store_true",

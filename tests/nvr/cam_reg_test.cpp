@@ -10,6 +10,8 @@
 #include "tests/nvr/camera_fixture.h"
 #include "tests/nvr/event_page_helpers.h"
 
+#include "nvr/cameras/camera_search.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/deadlines.h"
 
 namespace cam_reg_test {
@@ -172,6 +174,57 @@ TEST_F(CamRegSearch, SearchesByModeAndPilesUpTheResults) {
                                         head + "single&ip=127.0.0.41&port=8080 HTTP/1.0",
                                         head + "location&location=Gate%20%26%20yard%3d1 HTTP/1.0",
                                         head + "domain&url=cams.example&port=80 HTTP/1.0"}));
+}
+
+// A reply under the recorder's 16 MiB cap that names countless cameras, and
+// one that lists more than the dialog holds: the first kMaxSearchCameras are
+// listed and the dialog says so, in bounded heap and time.
+TEST_F(CamRegSearch, ASearchListsAtMostItsLimitAndSaysSo) {
+    const std::string cut = "The recorder found more cameras than the list holds: it shows the first " +
+                            std::to_string(nvr::kMaxSearchCameras) + ".";
+    std::vector<Pairs> many;
+    for (int n = 0; n < nvr::kMaxSearchCameras + 500; ++n)
+        many.push_back(Found("C" + std::to_string(n),
+                             "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1), "80"));
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+        QString firstRow;
+    } cases[] = {
+        {"99999999 announced, then 16 MB of pieces",
+         QJsonObject{{"body", "res=200&cam_count=99999999&"}, {"repeat", QJsonArray{"a&", 8000000}}},
+         "0001|||X|X"},
+        {"1524 cameras listed", QJsonObject{}, "0001|C0|127.1.0.1|X|O"},
+    };
+    // The reply, its tokens and the dialog's rows, against the gigabytes the whole reply took.
+    constexpr size_t kMostHeapGrowth = 256u << 20;
+    // Far above the 81 s the 16 MB reply and the rows took under the sanitizers beside busy loops.
+    constexpr auto kListedWithin = std::chrono::minutes(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.state["searches"] = QJsonObject{{"auto", FoundJson(many)}};
+        if (!c.answer.isEmpty()) recorder.SetAnswer(kSearchCode, c.answer);
+        prompts.clear();
+        RunSearch([&](QWidget* dialog) {
+            const testsupport::AllocationWatch watch;
+            const auto started = std::chrono::steady_clock::now();
+            Press(dialog, 30000);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, kListedWithin);
+            if (watch.MeasuresHeap()) {
+                EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+            }
+            const QStringList rows = ResultRows(dialog);
+            EXPECT_EQ(rows.size(), nvr::kMaxSearchCameras);
+            EXPECT_EQ(rows.value(0), c.firstRow);
+            EXPECT_EQ(PromptTexts(), QStringList{QString::fromStdString(cut)});
+            // A second search adds nothing past the limit and says so again.
+            Press(dialog, 30000);
+            EXPECT_EQ(ResultRows(dialog).size(), nvr::kMaxSearchCameras);
+            EXPECT_EQ(PromptTexts().size(), 2);
+        });
+        recorder.Stop();
+        recorder.state.remove("answers");
+    }
 }
 
 TEST_F(CamRegSearch, RegistersTheSelectedCamerasIntoFreeChannels) {

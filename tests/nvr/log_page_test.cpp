@@ -5,7 +5,11 @@
 
 #include <QDateTimeEdit>
 
+#include <chrono>
+
+#include "nvr/pages/log_records.h"
 #include "tests/nvr/nvr_page_fixture.h"
+#include "tests/support/allocation_watch.h"
 
 namespace log_page_test {
 
@@ -201,6 +205,38 @@ TEST_F(NvrLogPage, RecordsArePagedByTwentyFour) {
         EXPECT_EQ(PageBox(page), "1");
     });
     EXPECT_TRUE(PromptTexts().isEmpty());
+}
+
+// 16 million line feeds, under the recorder's 16 MiB cap: the page reads the
+// first kMaxLogRecords records and says so, in bounded heap and time; the
+// export still keeps the reply as received.
+TEST_F(NvrLogPage, ALogOfCountlessLinesIsCutAtTheLimitAndSaysSo) {
+    constexpr int kLines = 16000000;
+    // Far above the 117 s the transfer and the kept records took under the sanitizers beside busy loops.
+    constexpr auto kCutWithin = std::chrono::minutes(5);
+    // The reply, its wide text and the records kept, against the 3.3 GB the whole reply took.
+    constexpr size_t kMostHeapGrowth = 512u << 20;
+    recorder.SetAnswer("/system/log.txt", QJsonObject{{"body", QString::fromStdString(LogText(2))},
+                                                      {"repeat", QJsonArray{"\n", kLines}}});
+    recorder.Start();
+    RunSetup([&](QWidget* window) {
+        Choose(window, "Log");
+        QWidget* page = ShownPage(window);
+        const testsupport::AllocationWatch watch;
+        const auto started = std::chrono::steady_clock::now();
+        Press(page, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kCutWithin);
+        if (watch.MeasuresHeap()) {
+            EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+        }
+        EXPECT_EQ(LogRow(page, 1), (QStringList{"2", "2026-12-03 10:00:02 ", "10.0.0.2", "admin", "[SETUP]",
+                                                "changed item 2"}));
+        EnterPage(page, QString::number((nvr::kMaxLogRecords + 23) / 24));
+        EXPECT_EQ(Numbers(page).back(), QString::number(nvr::kMaxLogRecords));
+    });
+    EXPECT_EQ(PromptTexts(),
+              QStringList{"The log holds more records than the page shows: it lists the first " +
+                          QString::number(nvr::kMaxLogRecords) + "."});
 }
 
 TEST_F(NvrLogPage, TheFilterKeepsTheMatchingRecordsWithTheirNumbers) {

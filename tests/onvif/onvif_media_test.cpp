@@ -11,6 +11,8 @@
 
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/deadlines.h"
 
 namespace onvif_media_test {
 
@@ -70,6 +72,26 @@ TEST(OnvifMedia, ProfilesNestedDeeperThanTheLimitAreRefusedInLinearTime) {
             EXPECT_EQ(lab.onvif.GetHostname(host), kOnvifOk) << lab.onvif.GetLastErrorText();
         }
     }
+}
+
+// 120,000 empty profiles in a reply under the 4 MiB cap: read up to
+// kMaxProfiles, the device's own first, in bounded heap and time.
+TEST(OnvifMedia, AReplyOfCountlessProfilesIsCutAtTheLimit) {
+    constexpr int kEmptyProfiles = 120000;
+    constexpr size_t kMostHeapGrowth = 128u << 20;  // the reply, its document and 256 profiles
+    Lab lab({"--empty-profiles", std::to_string(kEmptyProfiles)});
+    const testsupport::AllocationWatch watch;
+    const auto started = std::chrono::steady_clock::now();
+    _trt__GetProfilesResponse* profiles = nullptr;
+    ASSERT_EQ(lab.onvif.GetProfiles(profiles), kOnvifOk) << lab.onvif.GetLastErrorText();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWorkEnds);
+    if (watch.MeasuresHeap()) {
+        EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+    }
+    ASSERT_EQ(profiles->Profiles.size(), kMaxProfiles);
+    EXPECT_FALSE(profiles->Profiles[0].Name.empty());
+    EXPECT_EQ(profiles->Profiles[3].token, "e0");
+    EXPECT_EQ(profiles->Profiles.back().token, "e" + std::to_string(kMaxProfiles - 4));
 }
 
 TEST(OnvifMedia, ProfilesCarryEveryConfigurationThePagesRead) {

@@ -160,6 +160,7 @@ struct PeerOptions {
     std::string bind = "127.0.0.1";
     const Certificate* tls = nullptr;
     int rawSplit = 0;
+    std::string endless;  // sent again and again after the reply, delayMs apart, when not empty
 };
 
 class HttpPeer {
@@ -179,6 +180,11 @@ public:
                                          "--split",     std::to_string(o.split),
                                          "--raw-split", std::to_string(o.rawSplit)};
         if (!o.cuts.empty()) argv.insert(argv.end(), {"--cuts", o.cuts});
+        if (!o.endless.empty()) {
+            const std::string endlessFile = dir.File("endless-" + std::to_string(n));
+            testsupport::WriteFile(endlessFile, o.endless);
+            argv.insert(argv.end(), {"--endless", endlessFile});
+        }
         if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
         child_ = ChildProcess(argv);
         port_ = WaitForListeningPort(child_);

@@ -207,7 +207,7 @@ const std::map<std::u16string, std::vector<std::u16string>>& ProgramKeys() {
         {u"FactoryDefault", {u"MainMSG", u"FactoryMSG1", u"FactoryMSG2"}},
         {u"GroupMenu", {u"AddGroup", u"RenameGroup", u"DeleteGroup", u"Export"}},
         {u"TreeView", {u"AllDevices", u"Onvif", u"Group"}},
-        {u"Viewer", {u"StreamEnded", u"StreamLost", u"StreamFailed"}},
+        {u"Viewer", {u"StreamEnded", u"StreamLost", u"StreamFailed", u"NoStream"}},
     };
     return keys;
 }

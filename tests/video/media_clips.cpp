@@ -106,7 +106,7 @@ double FfmpegBenchmarkSeconds(const std::string& arguments) {
     return std::stod(match[1]);
 }
 
-Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height) {
+Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height, int pocCycle) {
     size_t sps = 0;
     while (sps + 3 < record.size() && !(record[sps] == 0 && record[sps + 1] == 0 && record[sps + 2] == 1 &&
                                         (record[sps + 3] & 0x1F) == 7))
@@ -149,21 +149,36 @@ Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height) {
                    in.begin() + static_cast<ptrdiff_t>(at));
         return value;
     };
-    copyUe();                     // id
-    copyUe();                     // log2_max_frame_num_minus4
-    if (copyUe() == 0) copyUe();  // poc type 0: log2_max_poc_lsb_minus4 (x264 uses 0 or 2)
-    copyUe();                     // max_num_ref_frames
-    out.push_back(in.at(at++));   // gaps flag
-    ue();
-    ue();
-    for (uint32_t value : {width / 16 - 1, height / 16 - 1}) {
+    copyUe();  // id
+    copyUe();  // log2_max_frame_num_minus4
+    // Writes value as ue(v).
+    auto putUe = [&](uint64_t value) {
         int bits = 0;
         while ((value + 1) >> (bits + 1))
             ++bits;
         out.insert(out.end(), static_cast<size_t>(bits), 0);
         for (int b = bits; b >= 0; --b)
             out.push_back(static_cast<int>(((value + 1) >> b) & 1));
+    };
+    if (pocCycle < 0) {
+        if (copyUe() == 0) copyUe();  // poc type 0: log2_max_poc_lsb_minus4 (x264 uses 0 or 2)
+    } else {
+        // Picture-order type 1 with pocCycle offsets of 2^30 (63 bits each) in place of x264's choice.
+        if (ue() == 0) ue();
+        putUe(1);
+        out.push_back(0);  // delta_pic_order_always_zero_flag
+        putUe(0);          // offset_for_non_ref_pic
+        putUe(0);          // offset_for_top_to_bottom_field
+        putUe(static_cast<uint64_t>(pocCycle));
+        for (int i = 0; i < pocCycle; ++i)
+            putUe((uint64_t{1} << 31) - 1);  // se(v) 2^30
     }
+    copyUe();                    // max_num_ref_frames
+    out.push_back(in.at(at++));  // gaps flag
+    ue();
+    ue();
+    for (uint32_t value : {width / 16 - 1, height / 16 - 1})
+        putUe(value);
     out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(at), in.end());
     while (out.size() % 8 != 0)
         out.push_back(0);

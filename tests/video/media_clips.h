@@ -32,8 +32,10 @@ std::vector<Bytes> FfmpegDecodeAll(const std::string& path, const std::vector<st
                                    const std::string& demuxer = "");
 // The record with its baseline-profile SPS rewritten to announce a picture
 // of width x height, the rest of the record as it was: what a hostile device
-// can send in 1.5 KB. Empty when the record has no baseline SPS.
-Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height);
+// can send in 1.5 KB. Empty when the record has no baseline SPS. A pocCycle
+// of 0 or more makes the SPS picture-order type 1 with that many 63-bit
+// offsets ahead of the size (255 of them take 2 KB).
+Bytes WithSpsSize(const Bytes& record, uint32_t width, uint32_t height, int pocCycle = -1);
 // The first count records, each SPS among them rewritten so; records without
 // one as they were.
 std::vector<Bytes> AnnouncingSize(const std::vector<Bytes>& records, size_t count, uint32_t width,

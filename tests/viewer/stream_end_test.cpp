@@ -3,6 +3,7 @@
 // picture, the button reads "Play", and Play starts the stream again. And an
 // "rtsp://" stream address from the model file is asked in RTSP at its port.
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -107,6 +108,21 @@ TEST(StreamEnds, AStreamThatCannotBeOpenedIsAnError) {
         ExpectStopped(*v, StreamEnd::kFailed, false);
         EXPECT_EQ(v->View()->PicturesShown(), 0u);
     }
+}
+
+// The second stream of the list cannot be opened: its message shows over a
+// black picture, not over the last picture of the stream played before it.
+TEST(StreamEnds, AStreamThatCannotBeOpenedShowsNoPictureOfTheOneBefore) {
+    PythonPeer server = rtsptest::GstServer({"--pattern", "red"});
+    ASSERT_NE(server.Port(), 0) << server.Log();
+    auto v = OpenPlaying(
+        GivenList({rtsptest::Url(server.Port(), "/h264"), rtsptest::Url(server.Port(), "/no-such-stream")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->View()->PicturesShown() >= 5; }, kPicturesMs))
+        << server.Log();
+    ui::FindControlAs<QComboBox>(v.get(), QuickViewer::kIdStreams)->setCurrentIndex(1);
+    v->SendCommand(QuickViewer::kIdStreams, ui::kSelChange);
+    ExpectStopped(*v, StreamEnd::kFailed, false);
+    EXPECT_TRUE(v->View()->Shown().isNull());
 }
 
 // The device serves "/config.txt"; the model file names stream addresses in

@@ -7,8 +7,12 @@
 
 #include "onvif/onvif_manage.h"
 #include "tests/onvif/onvif_lab.h"
+#include "tests/plugin_protocol/peers.h"
 #include "tests/streaming/peer_support.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/deadlines.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/stream_end.h"
 
 namespace stream_list_test {
 
@@ -43,6 +47,15 @@ protected:
         s.mode = viewer::kQuickViewConfig;
         const std::string models = dir_.File("models.xml");
         s.modelListFile = std::wstring(models.begin(), models.end());
+        return s;
+    }
+    // The simulated ONVIF device's own account.
+    static QuickViewSettings OnvifSettings(const std::string& url) {
+        QuickViewSettings s;
+        s.address = url;
+        s.user = "admin";
+        s.password = "secret";
+        s.mode = viewer::kQuickViewOnvif;
         return s;
     }
     testsupport::TempDir dir_;
@@ -211,12 +224,7 @@ TEST_F(StreamLists, OnvifStreamsAreAimedAtTheDeviceAndFollowTheTransport) {
     onvifla::FakeDevice onvif({"--config", dir_.File("onvif.json")});
     ASSERT_TRUE(onvif.Ok()) << onvif.Error();
     ScopedPrompts prompts;
-    QuickViewSettings s;
-    s.address = onvif.Url();
-    s.user = "admin";
-    s.password = "secret";
-    s.mode = viewer::kQuickViewOnvif;
-    auto v = OpenViewer(s);
+    auto v = OpenViewer(OnvifSettings(onvif.Url()));
     EXPECT_EQ(v->windowTitle().toStdString(), onvif.Url());
     EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams),
               (Strings{"Main - H.264, 1920x1080", "Sub - JPEG, 640x360"}));
@@ -250,6 +258,68 @@ TEST_F(StreamLists, OnvifStreamsAreAimedAtTheDeviceAndFollowTheTransport) {
         EXPECT_EQ(connects[0].streamType, c.streamType);
     }
     EXPECT_TRUE(prompts.tasks.empty());
+}
+
+// A GetProfiles reply nested past the reader's limit: the error is told, and
+// with nothing listed the window is stopped: "Play", and a line over the black
+// picture that says there is no stream. Play finds none again.
+TEST_F(StreamLists, AnUnreadableOnvifReplyLeavesTheWindowStopped) {
+    std::string deep = "<v:d xmlns:v='urn:example:vendor'>";
+    constexpr int kDepth = 50000;
+    for (int i = 1; i < kDepth; ++i)
+        deep += "<v:d>";
+    for (int i = 0; i < kDepth; ++i)
+        deep += "</v:d>";
+    testsupport::WriteFile(dir_.File("deep.json"),
+                           R"({"configurations.VideoEncoder.vec0.#xml": [")" + deep + R"("]})");
+    onvifla::FakeDevice onvif({"--config", dir_.File("deep.json")});
+    ASSERT_TRUE(onvif.Ok()) << onvif.Error();
+    ScopedPrompts prompts;
+    auto v = OpenViewer(OnvifSettings(onvif.Url()));
+    ASSERT_EQ(prompts.tasks.size(), 1u);
+    EXPECT_EQ(prompts.tasks[0].mainInstruction, QString::fromUtf8(COnvifManage::ErrorText(kOnvifBadReply)));
+    EXPECT_TRUE(Rows(v.get(), QuickViewer::kIdStreams).empty());
+    auto* button = ui::FindControlAs<QPushButton>(v.get(), QuickViewer::kIdPlayStop);
+    const auto expectStopped = [&] {
+        EXPECT_FALSE(v->Playing());
+        EXPECT_EQ(button->text(), "Play");
+        EXPECT_EQ(v->View()->Notice(), viewer::StreamEndText(viewer::StreamEnd::kNoStream));
+        EXPECT_TRUE(v->View()->Shown().isNull());
+        EXPECT_TRUE(LiveRecord::Get().Connects().empty());
+    };
+    expectStopped();
+    button->click();
+    expectStopped();
+}
+
+// A "/config.txt" that never ends is read up to its limit and fails; with
+// nothing listed the window says there is no stream, in bounded heap and time.
+TEST_F(StreamLists, AConfigTextWithoutEndFailsAtItsLimit) {
+    testsupport::TempDir dir;
+    protocol_test::PeerOptions o;
+    o.reply = "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\nmodel=WC-1\n";
+    o.endless = "x=" + std::string(65534, 'x') + "\n";
+    o.delayMs = 0;
+    protocol_test::HttpPeer peer(dir, o);
+    ASSERT_NE(peer.Port(), 0);
+    QuickViewSettings s;
+    s.address = "http://127.0.0.1:" + std::to_string(peer.Port()) + "/config.txt";
+    s.mode = viewer::kQuickViewConfig;
+    const std::string models = dir_.File("models.xml");
+    s.modelListFile = std::wstring(models.begin(), models.end());
+    const testsupport::AllocationWatch watch;
+    const auto started = std::chrono::steady_clock::now();
+    auto v = OpenViewer(s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWindowShows);
+    if (watch.MeasuresHeap()) {
+        // The text up to its 256 KiB and the window, against the endless text read whole before.
+        EXPECT_LT(watch.PeakGrowth(), size_t{64} << 20);
+    }
+    EXPECT_TRUE(v->Streams().empty());
+    EXPECT_FALSE(v->Playing());
+    EXPECT_EQ(ui::FindControlAs<QPushButton>(v.get(), QuickViewer::kIdPlayStop)->text(), "Play");
+    EXPECT_EQ(v->View()->Notice(), viewer::StreamEndText(viewer::StreamEnd::kNoStream));
+    EXPECT_TRUE(LiveRecord::Get().Connects().empty());
 }
 
 TEST_F(StreamLists, PlayStopTogglesAndAStoppedViewerConnectsNothing) {
