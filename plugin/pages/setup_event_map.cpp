@@ -91,7 +91,7 @@ void CSetupEventMap::ChangeRule(const QString& query) {
         Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
         return;
     }
-    Load();
+    LoadSetup();
 }
 
 void CSetupEventMap::OnAdd() {

@@ -94,7 +94,7 @@ void CSetupSystemNetWireless::EnableAddressControls() {
 void CSetupSystemNetWireless::OnScanClicked() {
     panel_->ClearRows();
     Owner()->ShowPopupMessage(QStringLiteral("ReLoading..."), 3);
-    Load();
+    LoadSetup();
 }
 
 std::optional<QueryPairs> CSetupSystemNetWireless::QueryValues() {
