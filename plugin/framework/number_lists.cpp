@@ -22,8 +22,13 @@ void AppendNumbers(QComboBox* list, NumberTable numbers, const char* format) {
 }
 
 void AppendNumberRange(QComboBox* list, int from, int to, int step, const char* format) {
-    for (int number = from; step > 0 ? number <= to : number >= to; number += step)
-        ui::InsertString(list, list->count(), Format(format, number), number);
+    if (step == 0) return;
+    // Counted in 64 bits, so a range that ends at an int's limit cannot wrap round.
+    int rows = 0;
+    for (long long number = from; (step > 0 ? number <= to : number >= to) && rows < kMaxRangeRows;
+         number += step, ++rows)
+        ui::InsertString(list, list->count(), Format(format, static_cast<int>(number)),
+                         static_cast<int>(number));
 }
 
 int FindNumber(const QComboBox* list, int value) {

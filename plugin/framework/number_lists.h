@@ -16,7 +16,11 @@ using NumberTable = std::span<const int>;
 
 // Appends one row per number, shown with format ("%d" by default), the number as its data.
 void AppendNumbers(QComboBox* list, NumberTable numbers, const char* format = "%d");
-// Appends from, from + step, ... while the value stays within to (step may be negative).
+// The most rows a range makes: its ends often come from a device's reply (a maximum frame or bit
+// rate), and a broken device's 2147483647 would otherwise make billions of rows.
+inline constexpr int kMaxRangeRows = 1024;
+// Appends from, from + step, ... while the value stays within to (step may be negative), at most
+// kMaxRangeRows rows from the first.
 void AppendNumberRange(QComboBox* list, int from, int to, int step, const char* format = "%d");
 // The row whose number equals value's integer (-1: none).
 int FindNumber(const QComboBox* list, int value);

@@ -1,6 +1,7 @@
 // The "Boost" tab: its rate lists from the device's maxima, which stream's
 // controls are on, and the exact save of the boosted stream.
 
+#include "plugin/framework/number_lists.h"
 #include "plugin/pages/setup_eout_boost.h"
 #include "tests/plugin_pages/event_out_fixture.h"
 
@@ -137,6 +138,25 @@ TEST_F(BoostPage, ListsFollowTheMaximaAndTheSaveSendsTheBoostedStream) {
         Save();
         EXPECT_EQ(LastSet("/event/boost.php"), c.body);
     }
+}
+
+// A broken device's maxima make no more rows than a list can show, and its values go back as held.
+TEST_F(BoostPage, MaximaAtAnIntsLimitMakeBoundedListsAndTheValuesGoBack) {
+    ASSERT_NE(OpenBoost(With(kBoost, {{"ch1_strm1_maxfps", "2147483647"},
+                                      {"ch1_strm1_maxbr", "2147483647"},
+                                      {"ch1_strm3_maxfps", "65536"}})),
+              nullptr);
+    for (int id :
+         {Page::kIdFps1, Page::kIdBoostFps1, Page::kIdBitrate1, Page::kIdBoostBitrate1, Page::kIdFps3}) {
+        const QStringList rows = Rows(id);
+        ASSERT_EQ(rows.size(), setup::kMaxRangeRows) << id;
+        EXPECT_EQ(rows.front(), id == Page::kIdFps3 ? "65536" : "2147483647") << id;
+    }
+    EXPECT_EQ(Selected(Page::kIdFps1), "");
+    Save();
+    EXPECT_EQ(LastSet("/event/boost.php"),
+              "app=set&boost_enable=1&boost_stream=1&boost_framerate=30&boost_bitrate=4000&boost_quality=80"
+              "&ch1_strm1_fps=15&ch1_strm1_bitrate=2000&ch1_strm1_ratecontrol=cbr");
 }
 
 TEST_F(BoostPage, PickedStreamsAndRatesSendTheirOwnValues) {
