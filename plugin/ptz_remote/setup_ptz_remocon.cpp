@@ -82,10 +82,12 @@ int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, con
         return info != nullptr && ConnectPtzClient(client, *info, cgiPath, textLimit) == 0;
     };
     bool fresh = false;
-    // A connection the device closed while it was idle carries nothing: the command goes on a new one.
+    // A connection the device closed while it was idle carries nothing: the command goes on a new one,
+    // as a command that failed on it would be sent again (a stop is never lost to an idle close).
+    const bool wasConnected = client.IsConnected();
     client.DropClosedConnection();
     if (!client.IsConnected()) {
-        if (!mayConnect || !reconnect()) return -1;
+        if (!(mayConnect || (wasConnected && resend)) || !reconnect()) return -1;
         fresh = true;
     }
     int result = client.DoPtzControl(query.c_str(), HTTP_GET);
