@@ -57,10 +57,10 @@ TEST_F(CameraDataTest, ReadsCarryTheCameraEncodedAndTheCredentialOfTheirMaking) 
     EXPECT_EQ(reads[0].password, "1234");
 }
 
-// A search reply of 5,000 cameras (about 700 KB) is read in linear time: its
-// 30,000 pieces are split once and each key is found without a walk.
+// A search reply of as many cameras as a search keeps is read in linear time:
+// its pieces are split once and each key is found without a walk.
 TEST_F(CameraDataTest, ALongSearchReplyIsReadInLinearTime) {
-    constexpr int kFound = 5000;
+    constexpr int kFound = nvr::kMaxSearchCameras;
     QJsonArray found;
     for (int n = 1; n <= kFound; ++n)
         found.append(
@@ -77,8 +77,8 @@ TEST_F(CameraDataTest, ALongSearchReplyIsReadInLinearTime) {
     ASSERT_EQ(search.Search(nvr::BuildSearchPath(nvr::kSearchAuto, "", "")), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     ASSERT_EQ(search.cameras.size(), static_cast<size_t>(kFound));
-    EXPECT_EQ(search.cameras.back().name, "Camera 5000");
-    EXPECT_EQ(search.cameras.back().address, "127.0.20.0");
+    EXPECT_EQ(search.cameras.back().name, "Camera " + std::to_string(kFound));
+    EXPECT_EQ(search.cameras.back().address, "127.0.4.24");
     EXPECT_EQ(search.cameras.back().accessible, 1);
 }
 

@@ -269,6 +269,7 @@ TEST_F(OstrelSystemPages, TheRestoreBoxShowsTheDevicesWordsAndOnlySuccessCloses)
     }
 }
 
+// A refused upgrade says so and keeps the window.
 TEST_F(OstrelSystemPages, AnUpgradeCountsOnlyWithRes200) {
     const struct {
         const char* body;
@@ -295,7 +296,7 @@ TEST_F(OstrelSystemPages, AnUpgradeCountsOnlyWithRes200) {
                   "after the upgrade has finished(3-4 minutes).",
                   kInformationIcon}});
         else
-            EXPECT_TRUE(prompts.empty());
+            ExpectPrompts({{"Firmware Update", "Firmware upload failed.", "Try again please.", 16}});
         EXPECT_EQ(Dialog().isVisible(), !c.accepted);
     }
 }
