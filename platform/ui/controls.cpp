@@ -310,11 +310,17 @@ protected:
 }  // namespace
 
 void TabCtrl::AddSwitchKeys() {
-    // One filter for the whole program, made with the first strip.
-    static QPointer<TabSwitchKeys> keys;
-    if (!keys && QCoreApplication::instance()) {
-        keys = new TabSwitchKeys(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(keys);
+    // One filter for the whole module, made with the first strip. A plug-in carries its own copy of
+    // this layer and may be unloaded while the application lives on: the filter goes with the module,
+    // or the application would call into code that is no longer there.
+    struct ModuleFilter {
+        QPointer<TabSwitchKeys> keys;
+        ~ModuleFilter() { delete keys.data(); }
+    };
+    static ModuleFilter filter;
+    if (!filter.keys && QCoreApplication::instance()) {
+        filter.keys = new TabSwitchKeys(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter.keys);
     }
 }
 
