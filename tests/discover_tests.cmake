@@ -3,7 +3,8 @@
 # the test file that holds it. Run after each link (cmake -P) with:
 #   PROGRAM, FOLDER, OUTPUT, WORKING_DIRECTORY, ENVIRONMENT, COSTS
 # One process per suite instead of per test: a process of a sanitizer build
-# costs more than a second to start and end. A failing suite's output names
+# costs more than a second to start and end; only a suite that takes more than
+# two minutes runs an entry per test, <folder>_<file>.<suite>.<test>. A failing suite's output names
 # each failed test ("[  FAILED  ] Suite.Case"), and scripts/test.sh lists them
 # at its end. Fails when a suite appears in two files, so that each suite
 # belongs to one file.
@@ -20,10 +21,10 @@ if(NOT result EQUAL 0)
 endif()
 file(READ ${listing} json)
 
-# CTest starts the suites with the highest cost first: the seconds a suite took
-# in a measured run (COSTS, "name seconds" per line), so that no long suite is
-# left running alone at the end; a suite not measured yet counts three seconds
-# a test.
+# CTest starts the entries with the highest cost first: the seconds an entry
+# took in a measured run (COSTS, "name seconds" per line), so that no long one
+# is left running alone at the end; a suite not measured yet counts three
+# seconds a test.
 if(EXISTS "${COSTS}")
   file(STRINGS ${COSTS} cost_lines REGEX "^[^#]")
   foreach(line IN LISTS cost_lines)
@@ -34,6 +35,26 @@ if(EXISTS "${COSTS}")
 endif()
 
 set(script "")
+# One CTest entry running the tests that filter matches (count of them enabled).
+# Each test keeps the five minutes it would have alone (some decode whole clips),
+# and an entry at least twenty times its measured seconds: beside other suites,
+# busy loops and a loaded machine a suite of one test ran more than ten times
+# slower than alone.
+function(corvexa_add_entry name filter count cost)
+  math(EXPR timeout "300 * ${count}")
+  string(REGEX REPLACE "\\..*$" "" whole_cost "${cost}")
+  math(EXPR loaded "20 * ${whole_cost}")
+  if(loaded GREATER timeout)
+    set(timeout ${loaded})
+  endif()
+  string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${filter}]==])\n"
+                       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "
+                       "TIMEOUT ${timeout} COST ${cost} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+  if(count EQUAL 0)
+    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
+  endif()
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
 string(JSON suite_count LENGTH "${json}" testsuites)
 math(EXPR last_suite "${suite_count} - 1")
 foreach(s RANGE 0 ${last_suite})
@@ -63,21 +84,25 @@ foreach(s RANGE 0 ${last_suite})
   else()
     math(EXPR cost "3 * ${enabled}")
   endif()
-  # Each test keeps the five minutes it would have alone (some decode whole
-  # clips), and a suite at least twenty times its measured seconds: beside
-  # other suites, busy loops and a loaded machine a suite of one test ran more
-  # than ten times slower than alone.
-  math(EXPR timeout "300 * ${enabled}")
   string(REGEX REPLACE "\\..*$" "" whole_cost "${cost}")
-  math(EXPR loaded "20 * ${whole_cost}")
-  if(loaded GREATER timeout)
-    set(timeout ${loaded})
-  endif()
-  string(APPEND script "add_test([==[${name}]==] ${PROGRAM} [==[--gtest_filter=${suite}.*]==])\n"
-                       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY ${WORKING_DIRECTORY} "
-                       "TIMEOUT ${timeout} COST ${cost} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
-  if(enabled EQUAL 0)
-    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
+  # A suite of several tests that takes more than two minutes (a sweep over
+  # every page) runs one entry per test: spread over the cores instead of one
+  # long process left alone at the end, and a crash stops one page, not the rest.
+  if(whole_cost GREATER 120 AND enabled GREATER 1)
+    math(EXPR average_cost "${whole_cost} / ${enabled} + 1")
+    foreach(c RANGE ${last_case})
+      string(JSON case GET "${json}" testsuites ${s} testsuite ${c} name)
+      if(case MATCHES "^DISABLED_" OR suite MATCHES "^DISABLED_")
+        continue()
+      endif()
+      set(each_cost ${average_cost})
+      if(DEFINED "seconds_of_${name}.${case}")
+        set(each_cost ${seconds_of_${name}.${case}})
+      endif()
+      corvexa_add_entry("${name}.${case}" "${suite}.${case}" 1 ${each_cost})
+    endforeach()
+  else()
+    corvexa_add_entry("${name}" "${suite}.*" ${enabled} ${cost})
   endif()
 endforeach()
 file(WRITE ${OUTPUT} "${script}")
