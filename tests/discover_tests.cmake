@@ -4,7 +4,7 @@
 #   PROGRAM, FOLDER, OUTPUT, WORKING_DIRECTORY, ENVIRONMENT, COSTS
 # One process per suite instead of per test: a process of a sanitizer build
 # costs more than a second to start and end; only a suite that takes more than
-# two minutes runs an entry per test, <folder>_<file>.<suite>.<test>. A failing suite's output names
+# four minutes runs in parts, <folder>_<file>.<suite>.part<n>. A failing suite's output names
 # each failed test ("[  FAILED  ] Suite.Case"), and scripts/test.sh lists them
 # at its end. Fails when a suite appears in two files, so that each suite
 # belongs to one file.
@@ -85,21 +85,38 @@ foreach(s RANGE 0 ${last_suite})
     math(EXPR cost "3 * ${enabled}")
   endif()
   string(REGEX REPLACE "\\..*$" "" whole_cost "${cost}")
-  # A suite of several tests that takes more than two minutes (a sweep over
-  # every page) runs one entry per test: spread over the cores instead of one
-  # long process left alone at the end, and a crash stops one page, not the rest.
-  if(whole_cost GREATER 120 AND enabled GREATER 1)
-    math(EXPR average_cost "${whole_cost} / ${enabled} + 1")
+  # A suite of several tests that takes longer than a part (a sweep over every
+  # page) runs as parts of about that many seconds, each its own entry: spread
+  # over the cores instead of one long process left alone at the end, each with
+  # a limit of its own, and a crash stops one part, not the whole sweep.
+  set(part_seconds 240)
+  if(whole_cost GREATER part_seconds AND enabled GREATER 1)
+    math(EXPR parts "(${whole_cost} + ${part_seconds} - 1) / ${part_seconds}")
+    if(parts GREATER enabled)
+      set(parts ${enabled})
+    endif()
+    set(part 1)
+    set(filter "")
+    set(count 0)
+    set(taken 0)
     foreach(c RANGE ${last_case})
       string(JSON case GET "${json}" testsuites ${s} testsuite ${c} name)
       if(case MATCHES "^DISABLED_" OR suite MATCHES "^DISABLED_")
         continue()
       endif()
-      set(each_cost ${average_cost})
-      if(DEFINED "seconds_of_${name}.${case}")
-        set(each_cost ${seconds_of_${name}.${case}})
+      list(APPEND filter "${suite}.${case}")
+      math(EXPR count "${count} + 1")
+      math(EXPR taken "${taken} + 1")
+      # Tests shared out evenly: part k ends after k * enabled / parts tests.
+      math(EXPR part_end "${part} * ${enabled} / ${parts}")
+      if(taken EQUAL part_end)
+        math(EXPR part_cost "${whole_cost} * ${count} / ${enabled} + 1")
+        list(JOIN filter ":" filter)
+        corvexa_add_entry("${name}.part${part}" "${filter}" ${count} ${part_cost})
+        math(EXPR part "${part} + 1")
+        set(filter "")
+        set(count 0)
       endif()
-      corvexa_add_entry("${name}.${case}" "${suite}.${case}" 1 ${each_cost})
     endforeach()
   else()
     corvexa_add_entry("${name}" "${suite}.*" ${enabled} ${cost})
