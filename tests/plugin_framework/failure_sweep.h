@@ -83,6 +83,41 @@ struct Edit {
     std::string name;
 };
 
+// The page's controls a user changes, in order: edits, then boxes, then lists;
+// type replaces an edit's text as a user would (SetupWindowTest::TypeInto).
+using Typist = void (*)(QLineEdit*, const QString&);
+inline std::vector<Edit> PageEdits(QWidget& page, Typist type) {
+    std::vector<Edit> edits;
+    const auto usable = [](QWidget* w) {
+        return w->isVisible() && w->isEnabled() && w->property("corvexaCtrlId").isValid();
+    };
+    for (QLineEdit* e : page.findChildren<QLineEdit*>()) {
+        QWidget* parent = e->parentWidget();
+        const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent);
+        if (inner || !usable(e) || e->isReadOnly()) continue;
+        edits.push_back(
+            {e, [e] { return e->text(); },
+             [e, type] { type(e, e->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7")); },
+             "edit " + e->property("corvexaCtrlId").toString().toStdString()});
+    }
+    for (QCheckBox* b : page.findChildren<QCheckBox*>()) {
+        if (!usable(b)) continue;
+        edits.push_back({b, [b] { return QString::number(b->checkState()); }, [b] { b->click(); },
+                         "box " + b->property("corvexaCtrlId").toString().toStdString()});
+    }
+    for (QComboBox* c : page.findChildren<QComboBox*>()) {
+        if (!usable(c) || c->count() < 2) continue;
+        edits.push_back({c, [c] { return QString::number(c->currentIndex()); },
+                         [c] {
+                             const int row = c->currentIndex() == 1 ? 0 : 1;
+                             c->setCurrentIndex(row);
+                             Q_EMIT c->activated(row);
+                         },
+                         "list " + c->property("corvexaCtrlId").toString().toStdString()});
+    }
+    return edits;
+}
+
 template <class Fixture>
 class FailureSweep : public Fixture {
 protected:
@@ -120,7 +155,7 @@ protected:
         if (plain) ++next;
         std::set<std::string> judged;
         std::optional<Edit> edit;
-        for (Edit& candidate : Edits(*page)) {
+        for (Edit& candidate : PageEdits(*page, &Fixture::TypeInto)) {
             if (next >= queue.size()) break;
             const QString before = candidate.shows();
             candidate.change();
@@ -199,41 +234,6 @@ private:
             if (body.rfind("app=set", 0) == 0) return body;
         }
         return std::nullopt;
-    }
-
-    // The page's controls a user changes, in order: edits, then boxes, then lists.
-    static std::vector<Edit> Edits(setup::CSetupInterface& page) {
-        std::vector<Edit> edits;
-        const auto usable = [](QWidget* w) {
-            return w->isVisible() && w->isEnabled() && w->property("corvexaCtrlId").isValid();
-        };
-        for (QLineEdit* e : page.findChildren<QLineEdit*>()) {
-            QWidget* parent = e->parentWidget();
-            const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent);
-            if (inner || !usable(e) || e->isReadOnly()) continue;
-            edits.push_back({e, [e] { return e->text(); },
-                             [e] {
-                                 SetupWindowTest::TypeInto(
-                                     e, e->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7"));
-                             },
-                             "edit " + e->property("corvexaCtrlId").toString().toStdString()});
-        }
-        for (QCheckBox* b : page.findChildren<QCheckBox*>()) {
-            if (!usable(b)) continue;
-            edits.push_back({b, [b] { return QString::number(b->checkState()); }, [b] { b->click(); },
-                             "box " + b->property("corvexaCtrlId").toString().toStdString()});
-        }
-        for (QComboBox* c : page.findChildren<QComboBox*>()) {
-            if (!usable(c) || c->count() < 2) continue;
-            edits.push_back({c, [c] { return QString::number(c->currentIndex()); },
-                             [c] {
-                                 const int row = c->currentIndex() == 1 ? 0 : 1;
-                                 c->setCurrentIndex(row);
-                                 Q_EMIT c->activated(row);
-                             },
-                             "list " + c->property("corvexaCtrlId").toString().toStdString()});
-        }
-        return edits;
     }
 
     // Walks the tree (and each group's tabs) as a user would to the page of this test.
