@@ -17,11 +17,16 @@ class OstrelFailureSweep : public setuptest::failures::FailureSweep<setuptest::O
                            public ::testing::WithParamInterface<int> {
 protected:
     std::vector<setuptest::DeviceSpec> Windows() const override {
-        // Every option word, for each camera module (the dome pages come with the domes).
+        // Every option word, for each camera module (the dome pages come with the domes), with
+        // streams whose values the stream pages show (the second an MJPEG one).
+        setuptest::Values streams = setuptest::OstrelStreamKeys(1);
+        for (const auto& pair : setuptest::OstrelStreamKeys(2, {{"_res", "640x480"}, {"_quality", "60"}}))
+            streams.push_back(pair);
         std::vector<setuptest::DeviceSpec> windows;
         for (const char* model : {"M1A", "M1B", "M1_C_B", "M1C_D", "M1D_D", "M1D_B", "M1E_D"}) {
             setuptest::DeviceSpec spec = setuptest::OstrelSpec();
             spec.Set("model_type", model).Set("options", "AEAWB DAY_NIGHT PTZ HTTP_NOTIFY AUD_ALERT RECORD");
+            spec.Page("/video/video.php", streams);
             windows.push_back(spec);
         }
         return windows;
