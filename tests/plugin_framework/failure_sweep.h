@@ -131,15 +131,21 @@ protected:
     // Opens the windows of Windows() in turn, each device holding the failures,
     // until one shows the page; false when none does.
     bool ShowSweptPage() {
-        for (DeviceSpec spec : Windows()) {
-            PageState& any = spec.Page("*");
-            for (const FailureKind& kind : Queue())
-                any.replies.push_back(kind.reply);
-            const auto report = [](setup::CMainDialog& d) { d.SetHostCallback(&CountSaveReports, 0); };
-            if (!this->Open(spec, report)) continue;
-            if (WalkTo()) return true;
-        }
+        for (const DeviceSpec& spec : Windows())
+            if (OpenFailing(spec) && WalkTo()) return true;
         return false;
+    }
+
+    // Opens the first window of Windows() and shows in it, as it shows its own
+    // pages, a page it never makes itself (no tree item carries its id), made by
+    // create with pageId; false when the window did not open.
+    bool ShowMadePage(setup::PageCreator create, int pageId) {
+        if (!OpenFailing(Windows().front())) return false;
+        made_.pageId = pageId;
+        made_.page = create(pageId, &this->Dialog());
+        if (!made_.page) return false;
+        this->Dialog().ShowPageById(&made_);
+        return this->Shown() == made_.page;
     }
 
     // Saves the page shown against each failure kind in turn: first unedited (what
@@ -192,6 +198,15 @@ protected:
     }
 
 private:
+    // Opens a window on spec whose device holds the failures, its saves counted.
+    bool OpenFailing(DeviceSpec spec) {
+        PageState& any = spec.Page("*");
+        for (const FailureKind& kind : Queue())
+            any.replies.push_back(kind.reply);
+        const auto report = [](setup::CMainDialog& d) { d.SetHostCallback(&CountSaveReports, 0); };
+        return this->Open(spec, report);
+    }
+
     // Every kind twice: saves that a page's controls did not carry use some up.
     std::vector<FailureKind> Queue() const {
         std::vector<FailureKind> queue = FailureKinds(Yes(), holdFile_);
@@ -261,6 +276,7 @@ private:
     }
 
     std::string holdFile_ = this->Dir().File("never-answered");
+    setup::PageItem made_;
 };
 
 }  // namespace setuptest::failures
