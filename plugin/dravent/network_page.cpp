@@ -321,6 +321,8 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
     MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."), lines.join(u'\n'),
                ui::kMbOk | ui::kMbIconError);
+    // What the device holds now, so no unsaved value stays shown as if it were saved.
+    LoadSetup();
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "ptz/bridge/serial_bridge_client.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,14 @@ constexpr char kUserAgent[] = "Vardex PTZ";
 
 const char* NonEmptyOrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
+}
+
+// Whether the encoder has ended the connection (its end is waiting, or a reset):
+// a frame sent now would reach nobody, though the send itself succeeds.
+bool BridgePeerEnded(int fd) {
+    char byte = 0;
+    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 }  // namespace
@@ -95,7 +104,8 @@ int SerialBridgeClient::SendFrame(const std::string& frame) {
     {
         std::lock_guard<std::mutex> lock(sendMutex_);
         if (socket_ < 0) return -1;
-        if (platform::net::SendAll(socket_, frame.data(), frame.size()) == 0) return 0;
+        if (!BridgePeerEnded(socket_) && platform::net::SendAll(socket_, frame.data(), frame.size()) == 0)
+            return 0;
     }
     Close();
     return -1;

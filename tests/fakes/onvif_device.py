@@ -28,7 +28,11 @@ ProbeMatch that relates to no probe. Every datagram sent is recorded as
 
 Standard input takes control lines: "clock N" sets the clock offset to N
 seconds; "dump FILE [KEY.KEY...]" writes the state (or the part at that path)
-to FILE as JSON and then prints "dumped FILE". End of input ends the device.
+to FILE as JSON and then prints "dumped FILE"; "fail KIND" fails every write
+(any action but a Get...) one of the ways of FAILURES, changing nothing, until
+"fail none", and prints "fail KIND". A "silent" failure holds only the first
+write unanswered; the later ones are closed unanswered, so that a save of many
+writes waits for one time-out. End of input ends the device.
 """
 
 import argparse
@@ -88,6 +92,14 @@ DEFAULT_STATE = {
     ],
     "stream_uri": "rtsp://192.168.0.20:8554/{token}/{protocol}",
 }
+
+# The ways a write can fail: an HTTP status with an empty body, a 500 carrying
+# the action's success answer, a SOAP fault (with the status a fault has, and
+# with 200), the success answer cut mid-way, the connection closed before any
+# answer, and no answer at all until the client gives up.
+FAILURES = ("401", "403", "404", "500", "500-success", "fault", "fault-200", "cut", "close", "silent")
+# The longest a silent write holds its connection (the client closes it first).
+SILENT_HOLD_SECONDS = 300
 
 state_lock = threading.Lock()
 record_lock = threading.Lock()
@@ -243,6 +255,8 @@ class Device:
             action, seconds = item.split("=")
             self.delays[action] = float(seconds)
         self.settings = Settings(self.state, state_lock)
+        self.failing = None  # the way every write fails, or None
+        self.held_one = False  # a "silent" failure has held its write
         self.offered = [("device", TDS, "Device"), ("media", TRT, "Media")]
         if not options.no_imaging:
             self.offered.append(("imaging", TIMG, "Imaging"))
@@ -446,6 +460,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 check_token(header, users, device.options.nonce_reuse)
             if action in device.options.refuse:
                 raise SoapFault(400, "Receiver", ["ter:Action"], "The device refused %s" % action)
+            if not action.startswith("Get"):
+                with state_lock:
+                    kind = device.failing
+                    if kind == "silent":
+                        kind, device.held_one = ("close" if device.held_one else kind), True
+                if kind:
+                    entry["answer"] = "fail-" + kind
+                    record(device.options.record, entry)
+                    return self.fail(kind, envelope("<%s:%sResponse/>" % (prefix, action)))
             if action in device.delays:
                 time.sleep(device.delays[action])
             if action == device.options.huge:
@@ -469,6 +492,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["answer"] = 400
             record(device.options.record, entry)
             self.send(400, fault("Sender", ["er:WellFormed"], "Not well-formed"))
+
+    def fail(self, kind, success):
+        """Answers a write the way kind fails it; the connection ends with the answer."""
+        self.close_connection = True
+        if kind.isdigit():
+            return self.send(int(kind), "")
+        if kind == "500-success":
+            return self.send(500, success)
+        if kind in ("fault", "fault-200"):
+            return self.send(500 if kind == "fault" else 200,
+                             fault("Receiver", ["er:Action"], "The device could not do it"))
+        if kind == "cut":
+            data = success.encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            try:
+                self.wfile.write(data[:len(data) // 2])
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        elif kind == "silent":
+            # Holds the connection until the client gives up on it.
+            end = time.monotonic() + SILENT_HOLD_SECONDS
+            while time.monotonic() < end:
+                ready, _, _ = select.select([self.connection], [], [], 0.5)
+                if ready:
+                    try:
+                        if not self.connection.recv(4096):
+                            break
+                    except OSError:
+                        break
+        # "close", and the end of the others: nothing more is sent.
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def send_huge(self, action, namespace):
         head = envelope("<dm:%sResponse><!--" % action).split("</env:Body>")[0]
@@ -616,6 +677,11 @@ def main():
         elif len(words) >= 2 and words[0] == "dump" and device is not None:
             device.dump(words[1], words[2].split(".") if len(words) > 2 else [])
             log("dumped", words[1])
+        elif len(words) == 2 and words[0] == "fail" and device is not None and words[1] in FAILURES + ("none",):
+            with state_lock:
+                device.failing = None if words[1] == "none" else words[1]
+                device.held_one = False
+            log("fail", words[1])
     stop.set()
 
 

@@ -15,6 +15,9 @@ answered as --mode says, with --delay-ms between the pieces of one reply:
   no-length   200 with a header block only
   huge        200 with a 70000-byte body
   silent      no answer (the connection stays open)
+  server-error  500 with "Content-Length: 0"
+  cut         a 200 head promising 10 body bytes, 2 of them, then the connection closed
+  close       the connection closed at the request, nothing answered
   refuse-keepalive  close the connection at a "keepalive=" request, else ok
   close-first ok, and the first connection closed after its first reply (then
               <record>/closed-1 is written)
@@ -46,7 +49,12 @@ REPLIES = {
     "no-length": [b"HTTP/1.1 200 OK\r\nServer: dome\r\n\r\n"],
     "huge": [b"HTTP/1.1 200 OK\r\nContent-Length: 70000\r\n\r\n" + b"x" * 70000],
     "silent": [],
+    "server-error": [b"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"],
+    "cut": [b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nok"],
+    "close": [],
 }
+# Modes whose connection ends with their answer.
+CLOSING = ("cut", "close")
 
 
 def parse_args():
@@ -116,6 +124,9 @@ def serve(sock, n, args, record, context):
                 return
             continue
         answer(conn, REPLIES[args.mode], args)
+        if args.mode in CLOSING:
+            scripted_peer.close_quietly(sock)
+            return
 
 
 def main():

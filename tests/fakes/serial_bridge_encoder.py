@@ -11,6 +11,8 @@ stands for the encoder's RS-485 line. When such a payload equals
 frame in two writes: its first --position-split bytes (5 unless given), then
 the rest; with --position-split 0 in one write. Bytes that are not a
 frame are recorded as "junk <hex>" and the connection is closed.
+With --close-after-setup the encoder closes each connection after its serial
+set-up frame (103) and then records "closed", as an encoder that drops a client.
 With --delay-acks the encoder acknowledges late, as a busy device does, so a
 client whose small frames wait for acknowledgements holds them back.
 Prints "listening <port>" once bound.
@@ -28,6 +30,7 @@ import scripted_peer
 
 MARK = b"\x2a\xd5\x00\x00"
 SERIAL_DATA = 105
+SERIAL_SETUP = 103
 
 
 def parse_args():
@@ -39,6 +42,7 @@ def parse_args():
     p.add_argument("--position", default="")
     p.add_argument("--position-split", type=int, default=5)
     p.add_argument("--delay-acks", action="store_true")
+    p.add_argument("--close-after-setup", action="store_true")
     return p.parse_args()
 
 
@@ -90,6 +94,10 @@ def serve(sock, n, args, line):
                 record.write("cut %d\n" % code)
                 return
             record.write("%d %s\n" % (code, payload.hex() or "-"))
+            if code == SERIAL_SETUP and args.close_after_setup:
+                scripted_peer.close_quietly(sock)
+                record.write("closed\n")
+                return
             if code != SERIAL_DATA:
                 continue
             line.write(payload)

@@ -14,6 +14,7 @@
 
 #include "onvif/onvif_manage.h"
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 namespace onvifla {
 
@@ -109,6 +110,24 @@ public:
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return testsupport::ReadFile(file);
+    }
+
+    // From now on the device fails every write (any action but a Get...) one
+    // way of the fake's FAILURES ("401", "fault", "cut", "close", "silent", ...),
+    // changing nothing, until FailWrites("none"); false when the device did not
+    // take the order.
+    bool FailWrites(const std::string& kind) {
+        const std::string told = "fail " + kind + "\n";
+        const auto times = [this, &told] {
+            const std::string log = process_->Log();
+            size_t count = 0;
+            for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
+                ++count;
+            return count;
+        };
+        const size_t before = times();
+        process_->WriteStdin("fail " + kind + "\n");
+        return testsupport::WaitUntil([&] { return times() > before; });
     }
 
 private:

@@ -315,7 +315,7 @@ TEST_F(NetworkPage, TheIpv6BoxSwitchesIpv6OnOrOffOrLeavesIt) {
     }
 }
 
-TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxAndNoSaveIsReported) {
+TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxNoSaveIsReportedAndThePageReadsTheDeviceAgain) {
     const struct {
         const char* action;
         const char* setting;
@@ -330,8 +330,11 @@ TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxAndNoSaveIsReported) {
         ASSERT_NE(Open("", {"--refuse", c.action}), nullptr);
         const size_t mark = Mark();
         PressButton(setup::CMainDialog::kIdSave);
-        // The other writes still went out.
-        EXPECT_EQ(ActionsSince(mark), std::vector<std::string>(std::begin(kSaves), std::end(kSaves)));
+        // The other writes still went out, and then the page read what the device holds.
+        std::vector<std::string> sent(std::begin(kSaves), std::end(kSaves));
+        sent.insert(sent.end(), {"GetNetworkInterfaces", "GetNetworkDefaultGateway", "GetDNS",
+                                 "GetNetworkProtocols", "GetWsdlUrl"});
+        EXPECT_EQ(ActionsSince(mark), sent);
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].title, "Error");
         EXPECT_EQ(prompts[0].type, 0x10u);

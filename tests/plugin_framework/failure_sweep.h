@@ -83,6 +83,41 @@ struct Edit {
     std::string name;
 };
 
+// The page's controls a user changes, in order: edits, then boxes, then lists;
+// type replaces an edit's text as a user would (SetupWindowTest::TypeInto).
+using Typist = void (*)(QLineEdit*, const QString&);
+inline std::vector<Edit> PageEdits(QWidget& page, Typist type) {
+    std::vector<Edit> edits;
+    const auto usable = [](QWidget* w) {
+        return w->isVisible() && w->isEnabled() && w->property("corvexaCtrlId").isValid();
+    };
+    for (QLineEdit* e : page.findChildren<QLineEdit*>()) {
+        QWidget* parent = e->parentWidget();
+        const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent);
+        if (inner || !usable(e) || e->isReadOnly()) continue;
+        edits.push_back(
+            {e, [e] { return e->text(); },
+             [e, type] { type(e, e->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7")); },
+             "edit " + e->property("corvexaCtrlId").toString().toStdString()});
+    }
+    for (QCheckBox* b : page.findChildren<QCheckBox*>()) {
+        if (!usable(b)) continue;
+        edits.push_back({b, [b] { return QString::number(b->checkState()); }, [b] { b->click(); },
+                         "box " + b->property("corvexaCtrlId").toString().toStdString()});
+    }
+    for (QComboBox* c : page.findChildren<QComboBox*>()) {
+        if (!usable(c) || c->count() < 2) continue;
+        edits.push_back({c, [c] { return QString::number(c->currentIndex()); },
+                         [c] {
+                             const int row = c->currentIndex() == 1 ? 0 : 1;
+                             c->setCurrentIndex(row);
+                             Q_EMIT c->activated(row);
+                         },
+                         "list " + c->property("corvexaCtrlId").toString().toStdString()});
+    }
+    return edits;
+}
+
 template <class Fixture>
 class FailureSweep : public Fixture {
 protected:
@@ -96,15 +131,21 @@ protected:
     // Opens the windows of Windows() in turn, each device holding the failures,
     // until one shows the page; false when none does.
     bool ShowSweptPage() {
-        for (DeviceSpec spec : Windows()) {
-            PageState& any = spec.Page("*");
-            for (const FailureKind& kind : Queue())
-                any.replies.push_back(kind.reply);
-            const auto report = [](setup::CMainDialog& d) { d.SetHostCallback(&CountSaveReports, 0); };
-            if (!this->Open(spec, report)) continue;
-            if (WalkTo()) return true;
-        }
+        for (const DeviceSpec& spec : Windows())
+            if (OpenFailing(spec) && WalkTo()) return true;
         return false;
+    }
+
+    // Opens the first window of Windows() and shows in it, as it shows its own
+    // pages, a page it never makes itself (no tree item carries its id), made by
+    // create with pageId; false when the window did not open.
+    bool ShowMadePage(setup::PageCreator create, int pageId) {
+        if (!OpenFailing(Windows().front())) return false;
+        made_.pageId = pageId;
+        made_.page = create(pageId, &this->Dialog());
+        if (!made_.page) return false;
+        this->Dialog().ShowPageById(&made_);
+        return this->Shown() == made_.page;
     }
 
     // Saves the page shown against each failure kind in turn: first unedited (what
@@ -120,7 +161,7 @@ protected:
         if (plain) ++next;
         std::set<std::string> judged;
         std::optional<Edit> edit;
-        for (Edit& candidate : Edits(*page)) {
+        for (Edit& candidate : PageEdits(*page, &Fixture::TypeInto)) {
             if (next >= queue.size()) break;
             const QString before = candidate.shows();
             candidate.change();
@@ -157,6 +198,15 @@ protected:
     }
 
 private:
+    // Opens a window on spec whose device holds the failures, its saves counted.
+    bool OpenFailing(DeviceSpec spec) {
+        PageState& any = spec.Page("*");
+        for (const FailureKind& kind : Queue())
+            any.replies.push_back(kind.reply);
+        const auto report = [](setup::CMainDialog& d) { d.SetHostCallback(&CountSaveReports, 0); };
+        return this->Open(spec, report);
+    }
+
     // Every kind twice: saves that a page's controls did not carry use some up.
     std::vector<FailureKind> Queue() const {
         std::vector<FailureKind> queue = FailureKinds(Yes(), holdFile_);
@@ -201,41 +251,6 @@ private:
         return std::nullopt;
     }
 
-    // The page's controls a user changes, in order: edits, then boxes, then lists.
-    static std::vector<Edit> Edits(setup::CSetupInterface& page) {
-        std::vector<Edit> edits;
-        const auto usable = [](QWidget* w) {
-            return w->isVisible() && w->isEnabled() && w->property("corvexaCtrlId").isValid();
-        };
-        for (QLineEdit* e : page.findChildren<QLineEdit*>()) {
-            QWidget* parent = e->parentWidget();
-            const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent);
-            if (inner || !usable(e) || e->isReadOnly()) continue;
-            edits.push_back({e, [e] { return e->text(); },
-                             [e] {
-                                 SetupWindowTest::TypeInto(
-                                     e, e->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7"));
-                             },
-                             "edit " + e->property("corvexaCtrlId").toString().toStdString()});
-        }
-        for (QCheckBox* b : page.findChildren<QCheckBox*>()) {
-            if (!usable(b)) continue;
-            edits.push_back({b, [b] { return QString::number(b->checkState()); }, [b] { b->click(); },
-                             "box " + b->property("corvexaCtrlId").toString().toStdString()});
-        }
-        for (QComboBox* c : page.findChildren<QComboBox*>()) {
-            if (!usable(c) || c->count() < 2) continue;
-            edits.push_back({c, [c] { return QString::number(c->currentIndex()); },
-                             [c] {
-                                 const int row = c->currentIndex() == 1 ? 0 : 1;
-                                 c->setCurrentIndex(row);
-                                 Q_EMIT c->activated(row);
-                             },
-                             "list " + c->property("corvexaCtrlId").toString().toStdString()});
-        }
-        return edits;
-    }
-
     // Walks the tree (and each group's tabs) as a user would to the page of this test.
     bool WalkTo() {
         QTreeWidget* tree = this->Dialog().Tree();
@@ -261,6 +276,7 @@ private:
     }
 
     std::string holdFile_ = this->Dir().File("never-answered");
+    setup::PageItem made_;
 };
 
 }  // namespace setuptest::failures

@@ -27,4 +27,21 @@ inline DeviceSpec OstrelSpec() {
     return spec;
 }
 
+// The keys of stream n of channel 1 as the camera reports them, each overridable.
+inline Values OstrelStreamKeys(int n, const Values& changes = {}) {
+    const std::string p = "ch1_strm" + std::to_string(n);
+    Values values = {
+        {p + "_codec", "H264HP"},    {p + "_res", "1280x720"},   {p + "_bitrate", "3000"},
+        {p + "_ratecontrol", "cbr"}, {p + "_fps", "30"},         {p + "_quality", "35"},
+        {p + "_gov_struct", "1"},    {p + "_gov", "30"},         {p + "_en", "1"},
+        {p + "_t_enable", "1"},      {p + "_t_content", "Gate"}, {p + "_t_location", "1"},
+        {p + "_t_timer", "0"},       {p + "_maxfps", "30"},      {p + "_1080p", "1"},
+        {p + "_720p", "1"},          {p + "_576p", "1"},         {p + "_vga", "1"},
+        {p + "_qvga", "1"},          {p + "_uxga", "1"},
+    };
+    for (const auto& [key, value] : changes)
+        SetValue(values, p + key, value);
+    return values;
+}
+
 }  // namespace setuptest

@@ -18,24 +18,8 @@ using ostrel::CSetupVideo;
 using ostrel::CSetupVideoMJPEG;
 using setuptest::DeviceSpec;
 using setuptest::OstrelSpec;
+using setuptest::OstrelStreamKeys;
 using setuptest::Values;
-
-// The keys of stream n of channel 1, each overridable.
-Values StreamKeys(int n, const Values& changes = {}) {
-    const std::string p = "ch1_strm" + std::to_string(n);
-    Values values = {
-        {p + "_codec", "H264HP"},    {p + "_res", "1280x720"},   {p + "_bitrate", "3000"},
-        {p + "_ratecontrol", "cbr"}, {p + "_fps", "30"},         {p + "_quality", "35"},
-        {p + "_gov_struct", "1"},    {p + "_gov", "30"},         {p + "_en", "1"},
-        {p + "_t_enable", "1"},      {p + "_t_content", "Gate"}, {p + "_t_location", "1"},
-        {p + "_t_timer", "0"},       {p + "_maxfps", "30"},      {p + "_1080p", "1"},
-        {p + "_720p", "1"},          {p + "_576p", "1"},         {p + "_vga", "1"},
-        {p + "_qvga", "1"},          {p + "_uxga", "1"},
-    };
-    for (const auto& [key, value] : changes)
-        setuptest::SetValue(values, p + key, value);
-    return values;
-}
 
 class OstrelStreamPages : public setuptest::OstrelPageTest {
 protected:
@@ -68,7 +52,7 @@ QStringList Bitrates(int from) {
 }
 
 TEST_F(OstrelStreamPages, StreamOneLoadsAndSavesItsTenKeys) {
-    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_codec", "H264MP"}})));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, OstrelStreamKeys(1, {{"_codec", "H264MP"}})));
     ASSERT_NE(Video(), nullptr);
     EXPECT_EQ(Device().Bodies("/video/video.php", "app=get").back(), "app=get&strm=1");
     EXPECT_EQ(Selected(CSetupVideo::kIdProfile), "Main");
@@ -98,7 +82,7 @@ TEST_F(OstrelStreamPages, StreamOneLoadsAndSavesItsTenKeys) {
 TEST_F(OstrelStreamPages, OnlyLowerCaseVbrMeansVariableBitrateAndOtherModesGoBackAsTheyCame) {
     for (const char* mode : {"VBR", "vbr"}) {
         SCOPED_TRACE(mode);
-        ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_ratecontrol", mode}})));
+        ASSERT_NO_FATAL_FAILURE(OpenStream(1, OstrelStreamKeys(1, {{"_ratecontrol", mode}})));
         const bool vbr = std::string(mode) == "vbr";
         EXPECT_EQ(Selected(CSetupVideo::kIdRateControl), vbr ? "VBR" : "");
         EXPECT_EQ(Enabled(CSetupVideo::kIdQuality), vbr);
@@ -113,7 +97,7 @@ TEST_F(OstrelStreamPages, TheResolutionCapsTheFrameRatesOfStreamOneAndTheBitrate
     // Stream 1 at 1600x1200 offers 15 down to 1, whatever the device's maximum.
     for (const char* maxfps : {"30", "10"}) {
         ASSERT_NO_FATAL_FAILURE(
-            OpenStream(1, StreamKeys(1, {{"_res", "1600x1200"}, {"_fps", "10"}, {"_maxfps", maxfps}})));
+            OpenStream(1, OstrelStreamKeys(1, {{"_res", "1600x1200"}, {"_fps", "10"}, {"_maxfps", maxfps}})));
         EXPECT_EQ(Rows(CSetupVideo::kIdFrameRate), Rates(15, 1)) << maxfps;
         EXPECT_EQ(Selected(CSetupVideo::kIdFrameRate), "10");
     }
@@ -123,7 +107,7 @@ TEST_F(OstrelStreamPages, TheResolutionCapsTheFrameRatesOfStreamOneAndTheBitrate
 
     // Only the flags the device sets make rows.
     ASSERT_NO_FATAL_FAILURE(OpenStream(
-        1, StreamKeys(
+        1, OstrelStreamKeys(
                1, {{"_1080p", "0"}, {"_720p", "0"}, {"_576p", "0"}, {"_uxga", "0"}, {"_res", "640x480"}})));
     EXPECT_EQ(Rows(CSetupVideo::kIdResolution), QStringList({"640x480", "320x240"}));
     EXPECT_EQ(Rows(CSetupVideo::kIdBitrate), Bitrates(3000));
@@ -134,7 +118,7 @@ TEST_F(OstrelStreamPages, TheResolutionCapsTheFrameRatesOfStreamOneAndTheBitrate
 
 TEST_F(OstrelStreamPages, FiveFramesASecondCapTheBitrateWhereTheResolutionHasACap) {
     ASSERT_NO_FATAL_FAILURE(
-        OpenStream(1, StreamKeys(1, {{"_res", "720x576"}, {"_fps", "5"}, {"_bitrate", "800"}})));
+        OpenStream(1, OstrelStreamKeys(1, {{"_res", "720x576"}, {"_fps", "5"}, {"_bitrate", "800"}})));
     EXPECT_EQ(Rows(CSetupVideo::kIdBitrate), Bitrates(1000));
     EXPECT_EQ(Selected(CSetupVideo::kIdBitrate), "800");
     Pick(CSetupVideo::kIdFrameRate, "20");
@@ -142,14 +126,14 @@ TEST_F(OstrelStreamPages, FiveFramesASecondCapTheBitrateWhereTheResolutionHasACa
     EXPECT_EQ(Selected(CSetupVideo::kIdBitrate), "800");
     EXPECT_EQ(GopRange(), "[1 ...40]");
 
-    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_res", "1920x1080"}})));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, OstrelStreamKeys(1, {{"_res", "1920x1080"}})));
     Pick(CSetupVideo::kIdFrameRate, "5");
     EXPECT_EQ(Rows(CSetupVideo::kIdBitrate), Bitrates(6000));
 }
 
 TEST_F(OstrelStreamPages, TheFrameRateBoundsTheGopSize) {
     // The device's own size past the range stays until the user picks a frame rate.
-    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1, {{"_fps", "25"}, {"_gov", "80"}})));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, OstrelStreamKeys(1, {{"_fps", "25"}, {"_gov", "80"}})));
     EXPECT_EQ(GopRange(), "[1 ...50]");
     EXPECT_EQ(GopSize(), "80");
     Save();
@@ -161,7 +145,8 @@ TEST_F(OstrelStreamPages, TheFrameRateBoundsTheGopSize) {
 }
 
 TEST_F(OstrelStreamPages, WithoutFrameRatesTheDevicesValuesGoBack) {
-    ASSERT_NO_FATAL_FAILURE(OpenStream(3, StreamKeys(3, {{"_maxfps", "0"}, {"_fps", "20"}, {"_gov", "45"}})));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenStream(3, OstrelStreamKeys(3, {{"_maxfps", "0"}, {"_fps", "20"}, {"_gov", "45"}})));
     EXPECT_TRUE(Rows(CSetupVideo::kIdFrameRate).isEmpty());
     EXPECT_EQ(GopSize(), "45");
     EXPECT_EQ(GopRange(), "[1 ...60]");
@@ -173,7 +158,7 @@ TEST_F(OstrelStreamPages, WithoutFrameRatesTheDevicesValuesGoBack) {
 
 TEST_F(OstrelStreamPages, UnlistedValuesGoBackUntilTheUserPicksARow) {
     ASSERT_NO_FATAL_FAILURE(
-        OpenStream(1, StreamKeys(1, {{"_codec", "H265"}, {"_bitrate", "3500"}, {"_res", "640x480"}})));
+        OpenStream(1, OstrelStreamKeys(1, {{"_codec", "H265"}, {"_bitrate", "3500"}, {"_res", "640x480"}})));
     EXPECT_EQ(Selected(CSetupVideo::kIdProfile), "");
     EXPECT_EQ(Selected(CSetupVideo::kIdBitrate), "");  // the 640x480 cap leaves 3000 down
     Save();
@@ -190,7 +175,7 @@ TEST_F(OstrelStreamPages, UnlistedValuesGoBackUntilTheUserPicksARow) {
 }
 
 TEST_F(OstrelStreamPages, AResolutionTheDeviceNeverNamedStopsTheSave) {
-    Values keys = StreamKeys(
+    Values keys = OstrelStreamKeys(
         3, {{"_1080p", "0"}, {"_720p", "0"}, {"_576p", "0"}, {"_vga", "0"}, {"_qvga", "0"}, {"_uxga", "0"}});
     std::erase_if(keys, [](const auto& pair) { return pair.first == "ch1_strm3_res"; });
     ASSERT_NO_FATAL_FAILURE(OpenStream(3, keys));
@@ -206,7 +191,7 @@ TEST_F(OstrelStreamPages, AResolutionTheDeviceNeverNamedStopsTheSave) {
 }
 
 TEST_F(OstrelStreamPages, LoadsWithinOneSecondAskTheDeviceOnce) {
-    ASSERT_NO_FATAL_FAILURE(OpenStream(1, StreamKeys(1)));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, OstrelStreamKeys(1)));
     CSetupVideo* page = Video();
     bool sameSecond = false;
     for (int attempt = 0; attempt < 20 && !sameSecond; ++attempt) {
@@ -225,9 +210,9 @@ TEST_F(OstrelStreamPages, LoadsWithinOneSecondAskTheDeviceOnce) {
 
 TEST_F(OstrelStreamPages, StreamsThreeAndFourSendTheirOverlay) {
     DeviceSpec spec = OstrelSpec();
-    Values keys = StreamKeys(3, {{"_t_location", "1"}, {"_t_timer", "0"}});
+    Values keys = OstrelStreamKeys(3, {{"_t_location", "1"}, {"_t_timer", "0"}});
     const Values four =
-        StreamKeys(4, {{"_en", "0"}, {"_t_content", "Yard"}, {"_t_location", "0"}, {"_t_timer", "1"}});
+        OstrelStreamKeys(4, {{"_en", "0"}, {"_t_content", "Yard"}, {"_t_location", "0"}, {"_t_timer", "1"}});
     keys.insert(keys.end(), four.begin(), four.end());
     spec.Page("/video/video.php", keys);
     ASSERT_TRUE(Open(spec));
@@ -262,14 +247,14 @@ TEST_F(OstrelStreamPages, StreamsThreeAndFourSendTheirOverlay) {
 }
 
 TEST_F(OstrelStreamPages, TheMjpegPageLoadsEveryTimeAndSavesItsKeys) {
-    ASSERT_NO_FATAL_FAILURE(OpenStream(2, StreamKeys(2, {{"_res", "640x480"},
-                                                         {"_quality", "60"},
-                                                         {"_fps", "15"},
-                                                         {"_maxfps", "20"},
-                                                         {"_t_enable", "0"},
-                                                         {"_t_content", "Hall"},
-                                                         {"_t_location", "0"},
-                                                         {"_t_timer", "1"}})));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(2, OstrelStreamKeys(2, {{"_res", "640x480"},
+                                                               {"_quality", "60"},
+                                                               {"_fps", "15"},
+                                                               {"_maxfps", "20"},
+                                                               {"_t_enable", "0"},
+                                                               {"_t_content", "Hall"},
+                                                               {"_t_location", "0"},
+                                                               {"_t_timer", "1"}})));
     ASSERT_NE(Shown<CSetupVideoMJPEG>(), nullptr);
     EXPECT_EQ(Device().Bodies("/video/video.php", "app=get").back(), "app=get&strm=2");
     EXPECT_EQ(Rows(CSetupVideoMJPEG::kIdFrameRate), QStringList({"20", "15", "10", "5", "4", "3", "2", "1"}));
@@ -288,7 +273,7 @@ TEST_F(OstrelStreamPages, TheMjpegPageLoadsEveryTimeAndSavesItsKeys) {
 TEST_F(OstrelStreamPages, OverlayTextRefusesWhatWouldSplitTheQuery) {
     for (int stream : {3, 2}) {
         SCOPED_TRACE(stream);
-        ASSERT_NO_FATAL_FAILURE(OpenStream(stream, StreamKeys(stream, {{"_t_content", "x=y%"}})));
+        ASSERT_NO_FATAL_FAILURE(OpenStream(stream, OstrelStreamKeys(stream, {{"_t_content", "x=y%"}})));
         auto* content = Control<QLineEdit>(2203);
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->text(), "x=y%");  // the device's text stays as it is

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,12 +40,23 @@ protected:
     }
 };
 
+// The page ids of the image pages: no tree item carries them, so the window never
+// makes these pages itself; the sweep shows them as it would.
+const std::map<int, int> kImagePageIds = {{2026, 3},  {2056, 4},  {2035, 5},  {2057, 6},
+                                          {2058, 7},  {2061, 12}, {2065, 13}, {2066, 14},
+                                          {2067, 15}, {2068, 16}, {2069, 17}};
+
 TEST_P(PardeenFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
-    const int templateId = setup::PardeenPages()[static_cast<size_t>(GetParam())].templateId;
-    if (std::none_of(setuptest::kProbePages.begin(), setuptest::kProbePages.end(),
-                     [templateId](const setup::PageClass& c) { return c.templateId == templateId; }))
+    const setup::PageClass& pageClass = setup::PardeenPages()[static_cast<size_t>(GetParam())];
+    const int templateId = pageClass.templateId;
+    if (const auto image = kImagePageIds.find(templateId); image != kImagePageIds.end()) {
+        ASSERT_TRUE(ShowMadePage(pageClass.create, image->second)) << "the window does not show the page";
+    } else if (std::none_of(setuptest::kProbePages.begin(), setuptest::kProbePages.end(),
+                            [templateId](const setup::PageClass& c) { return c.templateId == templateId; })) {
         GTEST_SKIP() << "a dialog or panel of another page, not a page of the tree";
-    ASSERT_TRUE(ShowSweptPage()) << "no window of the sweep shows this page class";
+    } else {
+        ASSERT_TRUE(ShowSweptPage()) << "no window of the sweep shows this page class";
+    }
     ExpectEveryFailureTold();
 }
 

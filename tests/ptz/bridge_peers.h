@@ -91,6 +91,8 @@ public:
         std::string position;         // hex
         int positionSplit = 5;        // bytes of the first write; 0: one write
         bool delayAcks = false;       // acknowledges late, as a busy device does
+        bool closeAfterSetup =
+            false;  // closes each connection after its serial set-up, then records "closed"
     };
     Encoder(const TempDir& dir, const Options& o) : record_(dir.File("encoder")) {
         EXPECT_EQ(mkdir(record_.c_str(), 0700), 0);
@@ -101,6 +103,7 @@ public:
             argv.insert(argv.end(), {"--position-request", o.positionRequest, "--position", o.position,
                                      "--position-split", std::to_string(o.positionSplit)});
         if (o.delayAcks) argv.push_back("--delay-acks");
+        if (o.closeAfterSetup) argv.push_back("--close-after-setup");
         child_ = ChildProcess(argv);
         port_ = WaitForListeningPort(child_);
         EXPECT_NE(port_, 0) << child_.Log();
