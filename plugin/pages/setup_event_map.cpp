@@ -91,7 +91,7 @@ void CSetupEventMap::ChangeRule(const QString& query) {
         Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
         return;
     }
-    LoadSetup();
+    Load();
 }
 
 void CSetupEventMap::OnAdd() {
