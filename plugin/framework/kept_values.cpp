@@ -70,7 +70,8 @@ QString KeptValues::Untouched(const QString& rendered) const {
                 base = &pair.second;
                 break;
             }
-        if (!base || *base != value || !read_.contains(key)) continue;  // edited, or not the device's
+        // Edited, not the device's, or worked out anew at every save.
+        if (!base || *base != value || !read_.contains(key) || rendered_.contains(key)) continue;
         const QString* device = Find(key);
         if (!device) {
             // Looked for, not reported, not edited: the page has no value of the device's to send.

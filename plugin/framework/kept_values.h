@@ -36,6 +36,8 @@ public:
     void NoteRead(const QString& key);
     // Nothing kept: a save sends what the page renders.
     void Forget();
+    // Keys a save sends as rendered even when untouched (the page works them out anew).
+    void SendAsRendered(const QStringList& keys) { rendered_ = keys; }
 
     void SetBaseline(const QString& query) { baseline_ = SplitQuery(query); }
     bool Active() const { return baseline_.has_value() && replied_; }
@@ -57,6 +59,7 @@ private:
     bool replied_ = false;
     QueryPairs device_;  // first occurrence of each key
     QStringList read_;
+    QStringList rendered_;
     std::optional<QueryPairs> baseline_;
 };
 

@@ -196,6 +196,7 @@ int CSetupInterface::Load() {
     }
     if (!reading->Replied()) return loaded;
     kept_ = std::move(reading);
+    kept_->SendAsRendered(renderedKeys_);
     // What the controls render right after the load is what the user has not touched.
     QString baseline;
     const QueryPairs sent = lastSent_;

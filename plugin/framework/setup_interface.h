@@ -141,6 +141,9 @@ protected:
     // is told which (label) and the edit takes the focus. A port as the device
     // reported it goes back as it came, whatever it is.
     bool PortAccepted(const QString& key, const QString& sent, int id, const QString& label);
+    // Keys whose value the page works out anew at every save (a clock that runs
+    // on): a save sends them as rendered, never as the device wrote them at the load.
+    void SendAsRendered(const QStringList& keys) { renderedKeys_ = keys; }
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
                    unsigned type) {
         return ShowMessageBox(this, title, mainInstruction, content, type);
@@ -166,6 +169,7 @@ private:
     std::vector<std::pair<QString, LoadedPair>> loadedPairs_;
     QueryPairs lastSent_;  // SentPairs' last result
     std::unique_ptr<KeptValues> kept_;
+    QStringList renderedKeys_;       // SendAsRendered
     KeptValues* reading_ = nullptr;  // what the running load reads
 
     bool replyRefused_ = false;  // a reply of the running load failed

@@ -84,4 +84,13 @@ TEST(KeptValues, ARepeatedKeyIsMatchedByItsPlace) {
     EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&k=1&k=3")), QStringLiteral("app=set&k=01&k=3"));
 }
 
+TEST(KeptValues, AKeyThePageWorksOutAtEverySaveGoesAsRendered) {
+    KeptValues kept = Loaded(QStringLiteral("res=200&dt=2025-01-02&tm=03:04:05&z=on"),
+                             {QStringLiteral("dt"), QStringLiteral("tm"), QStringLiteral("z")},
+                             QStringLiteral("app=set&dt=2026-12-16&tm=08:02:30&z=1"));
+    kept.SendAsRendered({QStringLiteral("dt"), QStringLiteral("tm")});
+    EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&dt=2026-12-16&tm=08:02:30&z=1")),
+              QStringLiteral("app=set&dt=2026-12-16&tm=08:02:30&z=on"));
+}
+
 }  // namespace kept_values_test
