@@ -125,6 +125,7 @@ bool ReadImagingSettings(pugi::xml_node content, _timg__GetImagingSettingsRespon
     pugi::xml_node node = Child(content, kTimg, "ImagingSettings");
     if (!node) return false;
     tt__ImagingSettings20& s = out.ImagingSettings;
+    KeepNumberTexts(node, s.FloatTexts);
     ReadOptional(node, "BacklightCompensation", ReadBacklight, s.BacklightCompensation);
     s.Brightness = OptionalFloat(node, kTt, "Brightness");
     s.ColorSaturation = OptionalFloat(node, kTt, "ColorSaturation");

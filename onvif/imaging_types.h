@@ -2,6 +2,7 @@
 // Imaging service (_timg__) types; see onvif_types.h. The settings are written
 // back as they were read, so they keep every member the device sent.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ struct tt__ImagingSettings20 {
     std::optional<tt__WideDynamicRange20> WideDynamicRange;
     std::optional<tt__WhiteBalance20> WhiteBalance;
     tt__AnyElements Any;  // Extension among them
+    // The device's text of each number it sent, by path ("Exposure/Gain", "Exposure/Window@top"):
+    // a value sent back unchanged goes in that text, not as the float read from it.
+    std::map<std::string, std::string> FloatTexts;
 };
 
 struct _timg__GetImagingSettingsResponse {

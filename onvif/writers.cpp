@@ -142,6 +142,8 @@ void AddImagingSettings(pugi::xml_node parent, const char* name, const tt__Imagi
         AddModeAndLevel(node, "tt:WideDynamicRange", *s.WideDynamicRange, kOffOnNames, check);
     if (s.WhiteBalance) AddWhiteBalance(node, *s.WhiteBalance, check);
     RestoreElements(node, s.Any, check);
+    // A number the user left goes back as the device wrote it ("50.123456", not the float read from it).
+    RestoreNumberTexts(node, s.FloatTexts);
 }
 
 }  // namespace onvif

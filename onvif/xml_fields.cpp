@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <type_traits>
 
 namespace onvif {
 
@@ -79,6 +80,75 @@ bool Bool(std::string_view text) {
 
 bool Bool(pugi::xml_node node) {
     return Bool(Text(node));
+}
+
+namespace {
+
+std::string LocalName(const char* name) {
+    const std::string_view text(name);
+    const size_t colon = text.find(':');
+    return std::string(colon == std::string_view::npos ? text : text.substr(colon + 1));
+}
+
+// The float a whole text reads as (blanks around it allowed); none for another text.
+std::optional<float> WholeFloat(const char* text) {
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (end == text || !std::isfinite(value)) return std::nullopt;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+        ++end;
+    return *end ? std::nullopt : std::optional<float>(value);
+}
+
+template <class Visit>
+void VisitNumbers(pugi::xml_node node, const std::string& path, const Visit& visit) {
+    for (pugi::xml_attribute a : node.attributes())
+        visit(path + "@" + LocalName(a.name()), a);
+    bool leaf = true;
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        leaf = false;
+        VisitNumbers(child, (path.empty() ? "" : path + "/") + LocalName(child.name()), visit);
+    }
+    if (leaf && !path.empty()) visit(path, node);
+}
+
+}  // namespace
+
+void KeepNumberTexts(pugi::xml_node node, std::map<std::string, std::string>& texts) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        VisitNumbers(child, LocalName(child.name()), [&](const std::string& path, auto item) {
+            const char* text = "";
+            if constexpr (std::is_same_v<decltype(item), pugi::xml_attribute>)
+                text = item.value();
+            else
+                text = item.text().get();
+            if (WholeFloat(text)) texts.emplace(path, text);
+        });
+    }
+}
+
+void RestoreNumberTexts(pugi::xml_node node, const std::map<std::string, std::string>& texts) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        VisitNumbers(child, LocalName(child.name()), [&](const std::string& path, auto item) {
+            const auto kept = texts.find(path);
+            if (kept == texts.end()) return;
+            constexpr bool attribute = std::is_same_v<decltype(item), pugi::xml_attribute>;
+            const char* written = "";
+            if constexpr (attribute)
+                written = item.value();
+            else
+                written = item.text().get();
+            const std::optional<float> now = WholeFloat(written);
+            if (!now || now != WholeFloat(kept->second.c_str()) || kept->second == written) return;
+            if constexpr (attribute)
+                item.set_value(kept->second.c_str());
+            else
+                item.text().set(kept->second.c_str());
+        });
+    }
 }
 
 std::optional<float> OptionalFloat(pugi::xml_node parent, const char* uri, const char* name) {

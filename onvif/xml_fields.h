@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,12 @@ void ReadOptional(pugi::xml_node parent, const char* name, T (*reader)(pugi::xml
 
 // Every child element that is not one of the modelled names in the schema
 // namespace, as XML with the namespace declarations it needs from outside.
+// The text of every number under node (elements without element children, and
+// attributes), by path of local names ("Exposure/Gain", "Exposure/Window@top").
+void KeepNumberTexts(pugi::xml_node node, std::map<std::string, std::string>& texts);
+// Writes each number under node that reads as the same float as its kept text in that text.
+void RestoreNumberTexts(pugi::xml_node node, const std::map<std::string, std::string>& texts);
+
 void KeepOtherElements(pugi::xml_node node, std::initializer_list<std::string_view> modelled,
                        tt__AnyElements& any);
 // Every unqualified attribute that is not modelled.

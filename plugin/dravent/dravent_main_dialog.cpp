@@ -123,7 +123,7 @@ void DraventMainDialog::ReloadShownPage() {
     auto* host = dynamic_cast<setup::CBaseTabDialog*>(CurrentPage());
     setup::CSetupInterface* page = host ? host->SelectedPage() : CurrentPage();
     if (!page) return;
-    if (page->LoadSetup())
+    if (page->Load())
         NoteShownValues();
     else
         ShowLoadFailure(*page);

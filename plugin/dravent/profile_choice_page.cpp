@@ -58,7 +58,7 @@ void CProfileChoicePage::OnProfileChanged() {
 
 int CProfileChoicePage::FinishSave(bool success) {
     ShowUpdateResult(success);
-    LoadSetup();
+    Load();
     return success ? COnvifPage::SaveSetup() : 0;
 }
 

@@ -274,7 +274,7 @@ int OnvifProfileSetup::SaveSetup() {
             failures << ProfileFailureText(profile->Name, "DeleteProfile", result,
                                            Onvif().GetLastErrorText());
     ShowUpdateResult(failures.isEmpty(), failures.join(QLatin1Char('\n')));
-    LoadSetup();
+    Load();
     return 1;
 }
 

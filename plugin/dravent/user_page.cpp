@@ -72,7 +72,7 @@ int OnvifUserSetup::SelectedRow() const {
 void OnvifUserSetup::Finish(int result) {
     if (result != 0)
         soapMessageBox(*this, result);
-    else if (!LoadSetup())
+    else if (!Load())
         Owner()->ShowLoadFailure(*this);
 }
 

@@ -86,7 +86,7 @@ CSetupInterface* CBaseTabDialog::SelectedPage() const {
 
 int CBaseTabDialog::LoadSetup() {
     CSetupInterface* page = SelectedPage();
-    return page ? page->LoadSetup() : 0;
+    return page ? page->Load() : 0;
 }
 
 int CBaseTabDialog::SaveSetup() {

@@ -124,7 +124,12 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
         if (current_ && current_->SaveSetup()) NoteShownValues();
     });
     Bind(kIdCancel, ui::kClicked, [this] {
-        if (current_ && current_->LoadSetup()) NoteShownValues();
+        // A reload that failed says so: the page then sends nothing until one succeeds.
+        if (!current_) return;
+        if (current_->Load())
+            NoteShownValues();
+        else
+            ShowLoadFailure(*current_);
     });
     Bind(kIdApplyAll, ui::kClicked, [this] {
         if (current_) current_->ApplyAllSetup();
@@ -346,7 +351,7 @@ void CMainDialog::RunSaveFollowUp(CSetupInterface& page, QString& query, const S
     const SaveFollowUpIds ids = FollowUpIds();
     const int id = page.PageId();
     if (id == ids.reload[0] || id == ids.reload[1]) {
-        page.LoadSetup();
+        page.Load();
     } else if (id == ids.network) {
         TakeNetworkSave(query);
     } else if (id == ids.https) {

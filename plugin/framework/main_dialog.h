@@ -118,6 +118,8 @@ public:
     virtual int EffectivePageId(int pageId) const;
     // Makes the page or group of an effective id; null when there is none.
     virtual CSetupInterface* CreatePageFor(int effectiveId);
+    // The templates this factory table makes pages of (a build with its own table has its own).
+    static std::vector<int> FactoryTemplates();
     virtual bool HidesSaveButtons(int effectiveId) const;
     // Decides a save before anything is sent; empty to go on.
     virtual std::optional<int> SaveShortcut(const CSetupInterface& page, const QString& query) const;

@@ -194,6 +194,14 @@ bool CMainDialog::HidesSaveButtons(int effectiveId) const {
     return effectiveId == pageid::kEventMap || effectiveId == pageid::kMaintenance;
 }
 
+std::vector<int> CMainDialog::FactoryTemplates() {
+    std::vector<int> templates;
+    for (const PageSpec& spec : FactoryTable())
+        for (const TabSpec& tab : spec.tabs)
+            templates.push_back(tab.templateId);
+    return templates;
+}
+
 PageCreator CMainDialog::FindPageClass(int templateId) const {
     for (const PageClass& page : pages_)
         if (page.templateId == templateId) return page.create;

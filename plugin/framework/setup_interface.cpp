@@ -1,6 +1,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include "platform/ui/prompts.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 
 #include <QBoxLayout>
@@ -25,7 +26,12 @@ void SetupReply::Parse(const wchar_t* text, wchar_t keySeparator, wchar_t pairSe
     map_.Parse(text, keySeparator, pairSeparator);
 }
 
+void SetupReply::NoteRead(const char* key) const {
+    if (watch_ && watch_->Recording()) watch_->NoteRead(QString::fromUtf8(key));
+}
+
 QString SetupReply::Text(const char* key) const {
+    NoteRead(key);
     return QString::fromStdWString(map_.Get(QString::fromUtf8(key).toStdWString()));
 }
 
@@ -34,6 +40,7 @@ int SetupReply::Int(const char* key) const {
 }
 
 bool SetupReply::Has(const char* key) const {
+    NoteRead(key);
     std::wstring value;
     return map_.TryGet(QString::fromUtf8(key).toStdWString(), value) != 0;
 }
@@ -118,7 +125,10 @@ ui::DialogTemplate ChildTemplate(ui::DialogTemplate tpl) {
 }  // namespace
 
 CSetupInterface::CSetupInterface(int pageId, ui::DialogTemplate tpl, CMainDialog* owner)
-    : ui::Dialog(ChildTemplate(std::move(tpl)), owner), owner_(owner), pageId_(pageId) {}
+    : ui::Dialog(ChildTemplate(std::move(tpl)), owner),
+      owner_(owner),
+      pageId_(pageId),
+      kept_(std::make_unique<KeptValues>()) {}
 
 CSetupInterface::~CSetupInterface() = default;
 
@@ -145,8 +155,66 @@ int CSetupInterface::Place(const QRect& rect) {
 
 int CSetupInterface::ShowSetup(const QRect& rect) {
     const int placed = Place(rect);
-    if (!LoadSetup()) owner_->ShowLoadFailure(*this);
+    if (!Load()) owner_->ShowLoadFailure(*this);
     return placed;
+}
+
+namespace {
+
+// Answers every box without showing it: a page's query is built once after
+// its load only to learn what its untouched controls render.
+class QuietPrompts : public ui::PromptHook {
+public:
+    QuietPrompts() : previous_(ui::SetPromptHook(this)) {}
+    ~QuietPrompts() override { ui::SetPromptHook(previous_); }
+    QuietPrompts(const QuietPrompts&) = delete;
+    QuietPrompts& operator=(const QuietPrompts&) = delete;
+    int MessageBox(const ui::MessageBoxRequest&) override { return ui::kIdCancel; }
+    int TaskDialog(const ui::TaskDialogRequest&) override { return ui::kIdCancel; }
+    int FileDialog(const ui::FileDialogRequest&, QString*) override { return ui::kIdCancel; }
+
+private:
+    ui::PromptHook* previous_;
+};
+
+}  // namespace
+
+int CSetupInterface::Load() {
+    // What this load reads replaces what was kept only when it read a reply:
+    // a page that reads the device once per showing keeps its first load's.
+    auto reading = std::make_unique<KeptValues>();
+    reading->BeginLoad();
+    reading_ = reading.get();
+    replyRefused_ = false;
+    const int loaded = LoadSetup();
+    reading_ = nullptr;
+    reading->EndLoad();
+    loadFailed_ = !loaded || replyRefused_;
+    if (loadFailed_) {
+        kept_->Forget();
+        return loaded;
+    }
+    if (!reading->Replied()) return loaded;
+    kept_ = std::move(reading);
+    kept_->SendAsRendered(renderedKeys_);
+    // What the controls render right after the load is what the user has not touched.
+    QString baseline;
+    const QueryPairs sent = lastSent_;
+    bool rendered = false;
+    {
+        const QuietPrompts quiet;
+        rendered = MakeSetupQuery(baseline);
+    }
+    lastSent_ = sent;
+    if (rendered)
+        kept_->SetBaseline(baseline);
+    else
+        kept_->Forget();
+    return loaded;
+}
+
+const QStringList& CSetupInterface::ReadKeys() const {
+    return kept_->ReadKeys();
 }
 
 int CSetupInterface::HideSetup() {
@@ -159,9 +227,14 @@ bool CSetupInterface::LoadReply(SetupReply& reply) {
 }
 
 bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
-    if (!owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout())) return false;
-    reply.Parse(owner_->ReplyText());
-    return owner_->ReplyAccepted(reply);
+    // A reply read outside a load changes controls the baseline does not know.
+    if (!reading_) kept_->Forget();
+    if (reading_) reply.WatchReads(reading_);
+    const bool accepted = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout()) &&
+                          (reply.Parse(owner_->ReplyText()), owner_->ReplyAccepted(reply));
+    if (reading_ && accepted) reading_->TakeReply(QString::fromWCharArray(owner_->ReplyText()));
+    if (reading_ && !accepted) replyRefused_ = true;
+    return accepted;
 }
 
 namespace {
@@ -240,10 +313,17 @@ bool CSetupInterface::PortAccepted(const QString& key, const QString& sent, int 
 }
 
 int CSetupInterface::SaveSetup() {
+    // After a failed load the controls hold no device's values: nothing to send.
+    if (loadFailed_) {
+        owner_->ShowLoadFailure(*this);
+        return 0;
+    }
     QString query;
     lastSent_.clear();
     // A page that refused its values has said why; nothing goes to the device.
     if (!MakeSetupQuery(query)) return 0;
+    const QString rendered = query;
+    query = kept_->Untouched(rendered);
     if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) return *shortcut;
 
     owner_->ShowPopupMessage(QStringLiteral("Saving..."), 0);
@@ -256,11 +336,12 @@ int CSetupInterface::SaveSetup() {
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
         if (!owner_->Client().RequestSent()) return 0;
         SetLastLoadTime(0);  // a page that skips a load within a second reads the device this time
-        LoadSetup();
+        Load();
         OnSaveFailed(owner_->SaveFailureCode(reply));
         return sent;
     }
     // The device now holds what was sent.
+    kept_->TakeSent(rendered, query);
     for (const auto& [key, value] : lastSent_)
         for (auto& [loadedKey, loaded] : loadedPairs_)
             if (loadedKey == key) loaded = {value, true};
@@ -270,8 +351,13 @@ int CSetupInterface::SaveSetup() {
 }
 
 int CSetupInterface::ApplyAllSetup() {
+    if (loadFailed_) {
+        owner_->ShowLoadFailure(*this);
+        return 0;
+    }
     QString query;
     if (!MakeSetupQuery(query)) return 0;
+    query = kept_->Untouched(query);
     owner_->InvokeHostCallback(1, 1, cgiPath_, query);
     return 1;
 }

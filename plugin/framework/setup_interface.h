@@ -9,14 +9,17 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace setup {
 
 class CMainDialog;
+class KeptValues;
 
 // A device reply of key=value pairs, read as UI text.
 class SetupReply {
@@ -29,9 +32,14 @@ public:
     // The decimal value (leading blanks, sign, digits); 0 when absent or not a number.
     int Int(const char* key) const;
     bool Has(const char* key) const;
+    // Every key looked up from now on is noted there while it records (a page's load).
+    void WatchReads(KeptValues* kept) { watch_ = kept; }
 
 private:
+    void NoteRead(const char* key) const;
+
     protocol::KeyValueMap map_;
+    KeptValues* watch_ = nullptr;
 };
 
 // The leading decimal integer of text, saturated to int; 0 when there is none.
@@ -70,6 +78,12 @@ public:
 
     // 1 when the controls were filled from the device, 0 on failure.
     virtual int LoadSetup() { return 1; }
+    // Every load goes through here: LoadSetup, keeping what the device sent
+    // (kept_values.h) and whether the load failed, after which a save sends
+    // nothing until a load succeeds.
+    int Load();
+    // The keys the page looked up in its replies during its last load.
+    const QStringList& ReadKeys() const;
     // Writes the page's "app=set" query. False when the page refused its
     // values (it has told the user why): then nothing is sent.
     virtual bool MakeSetupQuery(QString& query) { return true; }
@@ -127,6 +141,9 @@ protected:
     // is told which (label) and the edit takes the focus. A port as the device
     // reported it goes back as it came, whatever it is.
     bool PortAccepted(const QString& key, const QString& sent, int id, const QString& label);
+    // Keys whose value the page works out anew at every save (a clock that runs
+    // on): a save sends them as rendered, never as the device wrote them at the load.
+    void SendAsRendered(const QStringList& keys) { renderedKeys_ = keys; }
     int MessageBox(const QString& title, const QString& mainInstruction, const QString& content,
                    unsigned type) {
         return ShowMessageBox(this, title, mainInstruction, content, type);
@@ -151,6 +168,12 @@ private:
     };
     std::vector<std::pair<QString, LoadedPair>> loadedPairs_;
     QueryPairs lastSent_;  // SentPairs' last result
+    std::unique_ptr<KeptValues> kept_;
+    QStringList renderedKeys_;       // SendAsRendered
+    KeptValues* reading_ = nullptr;  // what the running load reads
+
+    bool replyRefused_ = false;  // a reply of the running load failed
+    bool loadFailed_ = false;    // the last load failed
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

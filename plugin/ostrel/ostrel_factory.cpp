@@ -182,6 +182,14 @@ const PageClass* COstrelMainDialog::FindClass(int templateId) const {
     return nullptr;
 }
 
+std::vector<int> COstrelMainDialog::FactoryTemplates() {
+    std::vector<int> templates;
+    for (const FactoryRow& row : FactoryTable())
+        for (const TabRow& tab : row.tabs)
+            templates.push_back(tab.templateId);
+    return templates;
+}
+
 setup::CSetupInterface* COstrelMainDialog::CreatePageFor(int effectiveId) {
     for (const FactoryRow& row : FactoryTable()) {
         if (row.id != effectiveId) continue;

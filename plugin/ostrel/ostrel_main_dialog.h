@@ -55,6 +55,8 @@ public:
     void BuildPageTree() override;
     int EffectivePageId(int pageId) const override;
     setup::CSetupInterface* CreatePageFor(int effectiveId) override;
+    // The templates the build's factory table makes pages of.
+    static std::vector<int> FactoryTemplates();
     bool HidesSaveButtons(int effectiveId) const override;
     std::optional<int> SaveShortcut(const setup::CSetupInterface& page, const QString& query) const override;
     setup::SaveFollowUpIds FollowUpIds() const override;

@@ -317,7 +317,7 @@ void CSetupEINMotion::SendModify(int row) {
     if (ui::WaitLiveFor(this, send, 0)) return;
     // The list shows what the device holds, as after a refused save.
     Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
-    LoadSetup();
+    Load();
 }
 
 CSetupEINMotionInfo::CSetupEINMotionInfo(QWidget* parent, PluginBuild build)

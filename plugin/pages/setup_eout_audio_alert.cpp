@@ -70,7 +70,7 @@ CSetupEOutAudioAlert::CSetupEOutAudioAlert(int pageId, CMainDialog* owner)
     }
     Bind(kIdTest, ui::kClicked, [this] { SendForSelected("test"); });
     Bind(kIdRemove, ui::kClicked, [this] {
-        if (SendForSelected("remove")) LoadSetup();
+        if (SendForSelected("remove")) Load();
     });
 }
 
@@ -137,7 +137,7 @@ void CSetupEOutAudioAlert::OnUpload(int slot) {
     upload.DoModal();
     // The reload shows what the slot holds now, whatever the upload's outcome.
     SetDlgItemText(edit, QString());
-    LoadSetup();
+    Load();
 }
 
 bool CSetupEOutAudioAlert::SendForSelected(const char* method) {

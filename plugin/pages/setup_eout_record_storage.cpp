@@ -76,7 +76,7 @@ void CSetupEOutRecord::OnRemove() {
                               QStringLiteral("app=set&record_device_remove=1"), kTimeoutMs))
         return;
     ui::SleepLive(this, std::chrono::milliseconds(kRemoveSettleMs));
-    LoadSetup();
+    Load();
 }
 
 void CSetupEOutRecord::OnTimer(int id) {
@@ -95,7 +95,7 @@ void CSetupEOutRecord::PollFormatting() {
     }
     formatting_ = false;
     EnableDlgItem(kIdFormat, true);
-    LoadSetup();
+    Load();
 }
 
 }  // namespace setup

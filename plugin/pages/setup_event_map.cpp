@@ -91,7 +91,7 @@ void CSetupEventMap::ChangeRule(const QString& query) {
         Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
         return;
     }
-    LoadSetup();
+    Load();
 }
 
 void CSetupEventMap::OnAdd() {
@@ -99,7 +99,7 @@ void CSetupEventMap::OnAdd() {
     // A device without event inputs has nothing to map.
     if (!reply || reply->Int("event_in_cnt") <= 0) return;
     CSetupEventMapPop dialog(Owner(), this);
-    dialog.Prepare(CSetupEventMapPop::Mode::Add, *reply);
+    dialog.Prepare(CSetupEventMapPop::Mode::Add, *reply, QString());
     if (dialog.DoModal() == ui::kIdOk) ChangeRule(dialog.Query());
 }
 
@@ -110,7 +110,7 @@ void CSetupEventMap::OnModify() {
         AskRule(QStringLiteral("app=get&method=modify&event_in_id=") + *id);
     if (!reply) return;
     CSetupEventMapPop dialog(Owner(), this);
-    dialog.Prepare(CSetupEventMapPop::Mode::Modify, *reply);
+    dialog.Prepare(CSetupEventMapPop::Mode::Modify, *reply, QString::fromWCharArray(Owner()->ReplyText()));
     if (dialog.DoModal() == ui::kIdOk) ChangeRule(dialog.Query());
 }
 

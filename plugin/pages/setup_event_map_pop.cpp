@@ -158,9 +158,10 @@ CSetupEventMapPop::CSetupEventMapPop(CMainDialog* owner, QWidget* parent)
     if (ostrel_) Bind(kIdEventIn, ui::kSelChange, [this] { OnEventInChanged(); });
 }
 
-void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply) {
+void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply, const QString& text) {
     mode_ = mode;
     reply_ = reply;
+    replyText_ = text;
 }
 
 bool CSetupEventMapPop::OnInitDialog() {
@@ -168,11 +169,19 @@ bool CSetupEventMapPop::OnInitDialog() {
     auto* presets = Item<QComboBox>(kIdPresetNumber);
     for (int n = 1; n <= 16; ++n)
         ui::AddString(presets, QStringLiteral("Preset %1").arg(n, 2));
-    if (mode_ == Mode::Add)
+    if (mode_ == Mode::Add) {
         FillForAdd();
-    else
-        FillForModify();
+        if (ostrel_) OnEventInChanged();
+        return true;
+    }
+    kept_.BeginLoad();
+    kept_.TakeReply(replyText_);
+    reply_.WatchReads(&kept_);
+    FillForModify();
+    reply_.WatchReads(nullptr);
+    kept_.EndLoad();
     if (ostrel_) OnEventInChanged();
+    kept_.SetBaseline(BuildQuery(GetDlgItemText(kIdName).trimmed()));
     return true;
 }
 
@@ -260,7 +269,7 @@ void CSetupEventMapPop::Save() {
         return;
     }
     if (ostrel_ && !OutputsChosen()) return;
-    query_ = BuildQuery(name);
+    query_ = kept_.Untouched(BuildQuery(name));
     EndDialog(ui::kIdOk);
 }
 

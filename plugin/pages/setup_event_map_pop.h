@@ -6,6 +6,7 @@
 // still sent: 0 when adding, the device's value when modifying.
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <array>
@@ -59,7 +60,9 @@ public:
 
     CSetupEventMapPop(CMainDialog* owner, QWidget* parent);
 
-    void Prepare(Mode mode, const SetupReply& reply);
+    // text: the reply as the device wrote it, so that a modified rule sends the
+    // values the user did not touch as it holds them (kept_values.h).
+    void Prepare(Mode mode, const SetupReply& reply, const QString& text);
     const QString& Query() const { return query_; }
 
 protected:
@@ -89,6 +92,8 @@ private:
     int alarmOut_;  // the build's "Alarm out" box
     Mode mode_ = Mode::Add;
     SetupReply reply_;
+    QString replyText_;
+    KeptValues kept_;  // a modified rule's texts; nothing for a new one
     QString query_;
     std::map<int, std::pair<QString, int>> switches_;  // box id: the rule's text and the state it gave
     QString loadedName_;

@@ -170,6 +170,8 @@ QString FormatDeviceTime(const QDateTime& time, int timeFormat) {
 CSetupSystemDateTime::CSetupSystemDateTime(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, DateTimeTemplate(), owner) {
     deviceClock_.Start(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
+    // The clock goes as ManualClockQuery works it out: the device's, run on, or the computer's.
+    SendAsRendered({QStringLiteral("dt"), QStringLiteral("tm")});
     Bind(kIdDstAuto, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDstUser, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDateFormat, ui::kSelChange,

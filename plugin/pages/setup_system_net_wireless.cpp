@@ -94,7 +94,7 @@ void CSetupSystemNetWireless::EnableAddressControls() {
 void CSetupSystemNetWireless::OnScanClicked() {
     panel_->ClearRows();
     Owner()->ShowPopupMessage(QStringLiteral("ReLoading..."), 3);
-    LoadSetup();
+    Load();
 }
 
 std::optional<QueryPairs> CSetupSystemNetWireless::QueryValues() {

@@ -125,7 +125,7 @@ void CSetupSystemSecHTTPS::OnUpgrade() {
     // A device that answered shows what it holds now, whatever it said.
     if (upload.status != 0) {
         ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
-        LoadSetup();
+        Load();
     }
     if (!accepted)
         MessageBox(QStringLiteral("Error"), QStringLiteral("To upload private certificate is failed."),
@@ -142,7 +142,7 @@ void CSetupSystemSecHTTPS::OnDelete() {
     // The device goes back to a certificate of its own, which the next connection pins anew.
     ForgetDeviceCertificate(Owner()->Connection());
     ui::SleepLive(this, std::chrono::milliseconds(kSettleMs));
-    LoadSetup();
+    Load();
 }
 
 }  // namespace setup

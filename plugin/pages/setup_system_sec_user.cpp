@@ -157,7 +157,7 @@ bool CSetupSystemSecUser::SendAccountRequest(const QString& query) {
 
 void CSetupSystemSecUser::SendAndReload(const QString& query) {
     // The Ostrel build reads the list again whatever the device answered.
-    if (SendAccountRequest(query) || Ostrel()) LoadSetup();
+    if (SendAccountRequest(query) || Ostrel()) Load();
 }
 
 void CSetupSystemSecUser::OnAdd() {

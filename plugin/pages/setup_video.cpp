@@ -378,7 +378,7 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
 void CSetupVideo::OnSaveFailed(int) {
     // The device kept its own values: the page shows them under the refusal.
     loaded_ = false;
-    LoadSetup();
+    Load();
 }
 
 int CSetupVideo::HideSetup() {

@@ -179,7 +179,7 @@ void CWirelessPanel::RunNetworkCommand(const QString& method, const QString& bss
     if (owner->SendRequest(page->CgiPath(), query, CMainDialog::kRequestTimeoutMs) &&
         owner->ReplyAccepted(SetupReply(owner->ReplyText()))) {
         ClearRows();
-        page->LoadSetup();
+        page->Load();
         return;
     }
     ui::MessageBox(this, QStringLiteral("Failed to run (disconnect, connect, etc. ) the command."),

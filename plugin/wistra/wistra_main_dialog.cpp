@@ -137,7 +137,7 @@ std::optional<int> CMainDialog::SaveShortcut(const setup::CSetupInterface&, cons
 
 void CMainDialog::RunSaveFollowUp(setup::CSetupInterface& page, QString&, const setup::SetupReply&) {
     // The clock shows the device's new time.
-    if (page.PageId() == treeid::kDateTime) page.LoadSetup();
+    if (page.PageId() == treeid::kDateTime) page.Load();
 }
 
 bool CMainDialog::BodyAccepted(const setup::SetupReply& reply) const {

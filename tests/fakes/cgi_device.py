@@ -55,6 +55,10 @@ answers "res=s". A page's state is per "ch" value: the --pages key "/admin/x.htm
 channel 2's values, requests without "ch" use the path's own. "get_res_text"/"set_res_text"
 replace "s" (null leaves "res" out; a set answered with another text than "s" stores nothing).
 "/admin/loadmac.cgi" answers the --loadmac text (404 without one).
+--state FILE: a JSON file a test may rewrite while the device runs, {path: {"values": {...},
+"get_res": n, "get_res_text": text}}: before each request whose file text changed since the last,
+those pages' values replace their states and the answers' fields theirs (a test walks many
+device states on one running device).
 The private certificate (a device speaking TLS): an accepted upload to "/system/crtupload.php"
 (part "private_cert_file") installs it: a PEM text holding a certificate and its key is served
 from then on; a file the device cannot use makes it create a new self-signed certificate.
@@ -143,6 +147,26 @@ class Device:
             with open(args.config, "rb") as f:
                 self.config = f.read().decode("utf-8")
         os.makedirs(args.record, exist_ok=True)
+        self.state_text = None
+
+    def refresh_state(self):
+        """Takes the --state file's pages when its text changed."""
+        if not self.args.state:
+            return
+        try:
+            with open(self.args.state, "rb") as f:
+                text = f.read()
+        except OSError:
+            return
+        with self.lock:
+            if text == self.state_text:
+                return
+            self.state_text = text
+            for path, page in json.loads(text.decode("utf-8")).items():
+                if "values" in page:
+                    self.pages[path] = dict(page["values"])
+                answer = self.answers.setdefault(path, {})
+                answer.update({k: v for k, v in page.items() if k != "values"})
 
     @staticmethod
     def context(cert, key=None):
@@ -416,6 +440,7 @@ def handle(device, conn):
     head, rest = read_head(conn)
     if head is None:
         return False
+    device.refresh_state()
     method, target, _, headers = parse_head(head)
     path, _, url_query = target.partition("?")
     length = int(headers.get("content-length", "0"))
@@ -613,6 +638,7 @@ def main():
     p.add_argument("--tls-key")
     p.add_argument("--dialect", choices=["wistra"], help="the encoders' page dialect")
     p.add_argument("--loadmac", help="the Wistra dialect's /admin/loadmac.cgi text")
+    p.add_argument("--state", help="JSON file of page states a test rewrites while the device runs")
     p.add_argument("--max-body", type=int, default=256 * 1024 * 1024)
     p.add_argument("--no-digest", dest="digest", action="store_false",
                    help="do not hash uploaded files (benchmarks)")

@@ -92,6 +92,29 @@ TEST_F(ImagingPage, ValuesFinerThanTheEditsShowGoBackExactlyUntilEdited) {
     EXPECT_TRUE(onvifla::Contains(body, "<tt:Sharpness>12.5</tt:Sharpness>")) << body;
 }
 
+// Texts a single-precision number cannot hold go back as the device wrote them while their edit is left.
+TEST_F(ImagingPage, NumbersBeyondSinglePrecisionGoBackInTheDevicesTextUntilEdited) {
+    OpenImaging(
+        R"({"imaging.vs0.settings.Brightness": "50.123456", "imaging.vs0.settings.ColorSaturation": )"
+        R"("40.000017", "imaging.vs0.settings.Sharpness": "30.987654321", )"
+        R"("imaging.vs0.settings.Exposure.Window": {"@bottom": "0.99999999", "@left": "0", "@right": "1", )"
+        R"("@top": "0"}})");
+    Type(Page::kContrast.edit, "20");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    std::string body = Device().Last("SetImagingSettings").body;
+    for (const char* sent :
+         {"<tt:Brightness>50.123456</tt:Brightness>", "<tt:ColorSaturation>40.000017</tt:ColorSaturation>",
+          "<tt:Sharpness>30.987654321</tt:Sharpness>", "<tt:Contrast>20</tt:Contrast>",
+          "bottom=\"0.99999999\""})
+        EXPECT_TRUE(onvifla::Contains(body, sent)) << sent << "\n" << body;
+    // The reload shows the device's values again; an edit sends its own.
+    Type(Page::kBrightness.edit, "51");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    body = Device().Last("SetImagingSettings").body;
+    EXPECT_TRUE(onvifla::Contains(body, "<tt:Brightness>51</tt:Brightness>")) << body;
+    EXPECT_TRUE(onvifla::Contains(body, "<tt:Sharpness>30.987654321</tt:Sharpness>")) << body;
+}
+
 TEST_F(ImagingPage, AMinusCanBeTypedOnlyWhereTheRangeGoesBelowZeroAndFocusLossClamps) {
     ASSERT_NO_FATAL_FAILURE(OpenImaging(kSubOnVs1));
     Type(Page::kBrightness.edit, "-5");

@@ -110,9 +110,10 @@ TEST_F(PageCycle, NothingIsSentWhenThePageRefusesItsValues) {
     Click("Information");
     Probe()->refuse = true;
     const size_t requests = Device().Requests().size();
+    const int queries = Probe()->queries;
     Save();
     Dialog().SendCommand(setup::CMainDialog::kIdApplyAll);
-    EXPECT_EQ(Probe()->queries, 2);
+    EXPECT_EQ(Probe()->queries, queries + 2);
     EXPECT_EQ(Device().Requests().size(), requests);
     EXPECT_EQ(PopupText(), "Loading...");
     EXPECT_TRUE(calls.empty());

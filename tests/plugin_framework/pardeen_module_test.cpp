@@ -122,7 +122,8 @@ TEST_F(PardeenModule, OpensSavesAndClosesTheSetupWindowOfADevice) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, 0);
     EXPECT_EQ(calls[0].path, L"/system/information.php");
-    EXPECT_EQ(calls[0].query, L"app=set&device_name=Gate 2&location1=Hall&location2=&location3=&location4=");
+    // The locations the device did not report are not sent.
+    EXPECT_EQ(calls[0].query, L"app=set&device_name=Gate 2&location1=Hall");
     EXPECT_EQ(calls[0].userWord, 77);
     EXPECT_EQ(calls[0].result, 0);
 

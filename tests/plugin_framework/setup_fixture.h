@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -362,11 +363,32 @@ private:
         if (spec.tls) argv.insert(argv.end(), {"--tls-cert", spec.tls->cert, "--tls-key", spec.tls->key});
         if (!spec.dialect.empty()) argv.insert(argv.end(), {"--dialect", spec.dialect});
         if (spec.loadmac) argv.insert(argv.end(), {"--loadmac", *spec.loadmac});
+        argv.insert(argv.end(), {"--state", record_ + "/state.json"});
         child_ = testsupport::ChildProcess(argv);
         return protocol_test::WaitForLine(child_, "listening ") == std::to_string(port_);
     }
 
 public:
+    // Replaces the values of these pages (the path as the device keys its
+    // states) and how they answer "app=get", from the next request on, while
+    // the device runs: a test walks many device states on one device.
+    void SetPages(const std::vector<PageState>& pages) const {
+        std::string json = "{";
+        for (const PageState& page : pages) {
+            if (json.size() > 1) json += ", ";
+            json += detail::JsonString(page.path) + ": {\"values\": {";
+            for (size_t i = 0; i < page.values.size(); ++i)
+                json += (i ? ", " : "") + detail::JsonString(page.values[i].first) + ": " +
+                        detail::JsonString(page.values[i].second);
+            json += "}, \"get_res\": " + std::to_string(page.getRes) + ", \"get_res_text\": " +
+                    (page.getResText ? detail::JsonString(*page.getResText) : std::string("null")) + "}";
+        }
+        // Whole or not at all: the device may read the file at any moment.
+        const std::string file = record_ + "/state.json";
+        testsupport::WriteFile(file + ".new", json + "}");
+        std::rename((file + ".new").c_str(), file.c_str());
+    }
+
     std::string Log() const { return child_.Log(); }
     void Stop() { child_.Stop(); }
 

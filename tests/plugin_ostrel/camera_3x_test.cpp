@@ -111,14 +111,14 @@ TEST_F(Camera3xAeAwb, TheIrModeIsHiddenUntilALoadSucceedsAndNothingMadeUpIsSent)
     ASSERT_NE(Shown<AeAwb3x>(), nullptr);
     EXPECT_FALSE(Visible(AeAwb3x::kIdIrMode));
     EXPECT_FALSE(Visible(AeAwb3x::kIdIrModeLabel));
-    // Nothing the device gave, nothing picked: no list has a value to send, and the shutter list has no
+    // Nothing the device gave: the save sends nothing and says the load failed; the shutter list has no
     // entries.
     EXPECT_TRUE(Rows(AeAwb3x::kIdShutter).isEmpty());
     prompts.clear();
     EXPECT_EQ(SaveBody("/video/ae_awb.php"), "");
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts[0].title, "Warning");
-    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for Exposure Mode.");
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
     // The window's Cancel loads again, and the IR mode appears with the device's value.
     Cancel();
     EXPECT_TRUE(Visible(AeAwb3x::kIdIrMode));

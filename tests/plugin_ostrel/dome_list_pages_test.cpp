@@ -218,9 +218,9 @@ TEST_F(OstrelDomeLists, DeviceGroupHoldsPtzAndRs485) {
     EXPECT_EQ(page->PageId(), 53);
     EXPECT_TRUE(Labels().contains("Baud rate"));
     EXPECT_FALSE(Labels().contains("Baudrate"));
+    // The device named no use: the list shows "PTZ", which goes only once the user picks it.
     Save();
-    EXPECT_EQ(LastSet(path),
-              "app=set&rs485_use=PTZ&rs485_rate=9600&rs485_data=8&rs485_parity=2&rs485_stop=1");
+    EXPECT_EQ(LastSet(path), "app=set&rs485_rate=9600&rs485_data=8&rs485_parity=2&rs485_stop=1");
 }
 
 TEST_F(OstrelDomeLists, OsdOfTheTwentyTimesDomeHasThreeSettings) {

@@ -71,11 +71,8 @@ TEST_F(AeAwbHdv1Page, LoadsAndSavesByValueInTheKeysOrder) {
          {0, 0, 0},
          "app=set&exposure_mode=0&exposure_value=0&auto_iris=0&flicker_free=0&flicker_mode=0&wb_mode=1&"
          "blc_enable=0"},
-        {{},
-         {"Automatic", "", "50Hz", "Automatic"},
-         {0, 0, 0},
-         "app=set&exposure_mode=0&exposure_value=0&auto_iris=0&flicker_free=0&flicker_mode=0&wb_mode=0&"
-         "blc_enable=0"},
+        // Nothing reported: the lists show their first entries, and nothing is sent for them.
+        {{}, {"Automatic", "", "50Hz", "Automatic"}, {0, 0, 0}, "app=set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -88,9 +85,8 @@ TEST_F(AeAwbHdv1Page, LoadsAndSavesByValueInTheKeysOrder) {
     }
     Pick(Page::kIdWhiteBalance, "Fixed Fluorescent");
     Pick(Page::kIdExposureValue, "4 [default]");
-    EXPECT_EQ(SaveAt(kPath),
-              "app=set&exposure_mode=0&exposure_value=4&auto_iris=0&flicker_free=0&flicker_mode=0&wb_mode=7&"
-              "blc_enable=0");
+    // The picked keys alone: the device reported none.
+    EXPECT_EQ(SaveAt(kPath), "app=set&exposure_value=4&wb_mode=7");
 }
 
 TEST_F(AeAwbHdv1Page, AutomaticEnablesTheBoxesAndTheFlickerModeFollowsFlickerFree) {
@@ -125,9 +121,8 @@ TEST_F(AeAwbHdv1Page, AutomaticEnablesTheBoxesAndTheFlickerModeFollowsFlickerFre
     EXPECT_TRUE(Enabled(Page::kIdFlickerMode));
     ClickControl(Page::kIdFlickerFree);
     EXPECT_FALSE(Enabled(Page::kIdFlickerMode));
-    EXPECT_EQ(SaveAt(kPath),
-              "app=set&exposure_mode=0&exposure_value=0&auto_iris=0&flicker_free=0&flicker_mode=0&wb_mode=0&"
-              "blc_enable=0");
+    // Back where they were loaded: the two keys the device reported, the others not at all.
+    EXPECT_EQ(SaveAt(kPath), "app=set&exposure_mode=0&flicker_free=0");
 }
 
 }  // namespace ae_awb_hdv1_test

@@ -70,12 +70,9 @@ TEST_F(AeAwbPage, LoadsAndSavesByValueAndSendsUnknownValuesBack) {
          {"", "", "", ""},
          true,
          "app=set&exposure_mode=2&exposure_value=12&auto_iris=1&flicker_mode=5&wb_mode=-1"},
-        // Missing keys read as 0; texts that are no number, empty ones and a
-        // switch go back as they came.
-        {{},
-         {"Automatic", "", "50Hz", "Automatic"},
-         false,
-         "app=set&exposure_mode=0&exposure_value=0&auto_iris=0&flicker_mode=0&wb_mode=0"},
+        // Missing keys show as 0 and are not sent; texts that are no number,
+        // empty ones and a switch go back as they came.
+        {{}, {"Automatic", "", "50Hz", "Automatic"}, false, "app=set"},
         {{"x", "ten", "on", "", "1"},
          {"", "", "", "Fixed Indoor 1"},
          false,

@@ -37,9 +37,8 @@ TEST_F(AppearanceHdv1Page, LoadsAndSavesNineKeysWithTheLensCorrectionHidden) {
         {{"11", "0", "9", "10", "6", "0", "1", "0", "1"},
          {"", "", "9", "10", ""},
          "app=set&brightness=11&contrast=0&saturation=9&hue=10&sharpness=6&flip=0&mirror=1&ldc=0&nr=1"},
-        {{},
-         {"", "", "", "", ""},
-         "app=set&brightness=0&contrast=0&saturation=0&hue=0&sharpness=0&flip=0&mirror=0&ldc=0&nr=0"},
+        // Nothing reported: nothing sent.
+        {{}, {"", "", "", "", ""}, "app=set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -56,8 +55,7 @@ TEST_F(AppearanceHdv1Page, LoadsAndSavesNineKeysWithTheLensCorrectionHidden) {
     }
     Pick(Page::kIdHue, "7");
     Pick(Page::kIdSharpness, "2");
-    EXPECT_EQ(SaveAt(kPath),
-              "app=set&brightness=0&contrast=0&saturation=0&hue=7&sharpness=2&flip=0&mirror=0&ldc=0&nr=0");
+    EXPECT_EQ(SaveAt(kPath), "app=set&hue=7&sharpness=2");
 }
 
 TEST_F(AppearanceHdv1Page, TheLensCorrectionBoxShowsUntilALoadSucceeds) {

@@ -49,10 +49,8 @@ TEST_F(AppearancePage, LoadsPositionsFromValuesAndSendsThemBack) {
          {"", "", "", ""},
          {0, 1, 0},
          "app=set&brightness=0&contrast=11&saturation=-3&sharpness=100&flip=0&mirror=1&nr=0"},
-        {{},
-         {"", "", "", ""},
-         {0, 0, 0},
-         "app=set&brightness=0&contrast=0&saturation=0&sharpness=0&flip=0&mirror=0&nr=0"},
+        // Nothing reported: nothing sent.
+        {{}, {"", "", "", ""}, {0, 0, 0}, "app=set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -68,8 +66,7 @@ TEST_F(AppearancePage, LoadsPositionsFromValuesAndSendsThemBack) {
     Pick(Page::kIdContrast, "4");
     Pick(Page::kIdSharpness, "10");
     ClickControl(Page::kIdFlip);
-    EXPECT_EQ(SaveAt(kPath),
-              "app=set&brightness=0&contrast=4&saturation=0&sharpness=10&flip=1&mirror=0&nr=0");
+    EXPECT_EQ(SaveAt(kPath), "app=set&contrast=4&sharpness=10&flip=1");
 }
 
 TEST_F(AppearancePage, TheFamilyAndModelTypeHideBoxesWhoseStatesStillGoBack) {

@@ -65,9 +65,10 @@ TEST_F(AudioPage, LoadsEveryKeyAndSavesTheQueryByteForByte) {
     EXPECT_FALSE(Control(Page::kIdAuto)->isVisible()) << "automatic gain is for built-in audio";
     EXPECT_EQ(page->IsDlgButtonChecked(Page::kIdAuto), 1) << "kept while hidden, so it goes back";
 
+    // The sample rate shows 8KHz, but the device did not report one: none is sent.
     Save();
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G711A&snd1_samplerate=8000&snd1_bitrate=64&snd1_in_gain=-3"
+              "app=set&snd1_enable=1&snd1_codec=G711A&snd1_bitrate=64&snd1_in_gain=-3"
               "&snd1_in_mute=0&snd1_out_gain=-6&snd1_out_mute=1&snd1_in=1&snd1_in_auto=1&snd1_2way=1");
 
     Pick(Page::kIdCodec, "G.711 u-law");
@@ -79,7 +80,7 @@ TEST_F(AudioPage, LoadsEveryKeyAndSavesTheQueryByteForByte) {
     ClickControl(Page::kIdFullDuplex);
     Save();
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G711U&snd1_samplerate=8000&snd1_bitrate=64&snd1_in_gain=12"
+              "app=set&snd1_enable=1&snd1_codec=G711U&snd1_bitrate=64&snd1_in_gain=12"
               "&snd1_in_mute=1&snd1_out_gain=-24&snd1_out_mute=0&snd1_in=0&snd1_in_auto=1&snd1_2way=0");
     EXPECT_TRUE(prompts.empty());
 }
@@ -135,7 +136,7 @@ TEST_F(AudioPage, BuiltInAudioTradesInputSourceAndMuteForAutomaticGain) {
     EXPECT_FALSE(Enabled(Page::kIdInputVolume)) << "the gain follows the sound";
     Save();
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G711A&snd1_samplerate=8000&snd1_bitrate=64&snd1_in_gain=0"
+              "app=set&snd1_enable=1&snd1_codec=G711A&snd1_bitrate=64&snd1_in_gain=0"
               "&snd1_in_mute=1&snd1_out_gain=-40&snd1_out_mute=1&snd1_in=1&snd1_in_auto=1&snd1_2way=1");
 
     ClickControl(Page::kIdAuto);
@@ -201,13 +202,14 @@ TEST_F(AudioPage, ValuesNoRowCarriesAreShownAsNoneAndSentBackUnchanged) {
     setuptest::SetValue(values, "snd1_in", "2");
     setuptest::SetValue(values, "snd1_in_gain", "5");
     setuptest::SetValue(values, "snd1_out_gain", "-7x");
+    setuptest::SetValue(values, "snd1_samplerate", "16000");
     ASSERT_NE(OpenAudio(values), nullptr);
-    for (int id :
-         {Page::kIdCodec, Page::kIdBitrate, Page::kIdInput, Page::kIdInputVolume, Page::kIdOutputVolume})
+    for (int id : {Page::kIdCodec, Page::kIdSampleRate, Page::kIdBitrate, Page::kIdInput,
+                   Page::kIdInputVolume, Page::kIdOutputVolume})
         EXPECT_EQ(Control<QComboBox>(id)->currentIndex(), -1) << id;
     Save();
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G722&snd1_samplerate=8000&snd1_bitrate=48&snd1_in_gain=5"
+              "app=set&snd1_enable=1&snd1_codec=G722&snd1_samplerate=16000&snd1_bitrate=48&snd1_in_gain=5"
               "&snd1_in_mute=0&snd1_out_gain=-7x&snd1_out_mute=1&snd1_in=2&snd1_in_auto=1&snd1_2way=1");
     Pick(Page::kIdInputVolume, "6dB");
     Save();

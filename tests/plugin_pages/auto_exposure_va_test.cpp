@@ -71,11 +71,11 @@ TEST_F(AutoExposureVaPage, LoadsAndSavesPositionsAndTimes) {
          {"", "", "", "", "", "Off", "", "Auto", "Off"},
          "app=set&ae_mode=6&ae_iris=1&ae_gain=1&ae_shutter=1&ae_bright=1&ae_blc=0&ae_slow_shutter=0&"
          "ae_night_shot=0&ae_start_hour=1&ae_start_min=2&ae_end_hour=3&ae_end_min=4&ae_wdr=0"},
-        // Missing keys and texts that are no number read as 0; the texts go back as they came.
+        // Missing keys and texts that are no number read as 0; the texts go back as they came, the
+        // missing keys not at all.
         {{"", "x"},
          {"Auto", "Auto", "Auto", "Auto", "Auto", "Off", "Off", "Auto", "Off"},
-         "app=set&ae_mode=&ae_iris=x&ae_gain=0&ae_shutter=0&ae_bright=0&ae_blc=0&ae_slow_shutter=0&"
-         "ae_night_shot=0&ae_start_hour=0&ae_start_min=0&ae_end_hour=0&ae_end_min=0&ae_wdr=0"},
+         "app=set&ae_mode=&ae_iris=x"},
     };
     const int lists[] = {Ae::kIdMode, Ae::kIdIris,        Ae::kIdGain,      Ae::kIdShutter, Ae::kIdBright,
                          Ae::kIdBlc,  Ae::kIdSlowShutter, Ae::kIdNightShot, Ae::kIdWdr};
@@ -92,9 +92,7 @@ TEST_F(AutoExposureVaPage, LoadsAndSavesPositionsAndTimes) {
     // The iris still reads as the load left it ("Auto"), so its device text goes back.
     Pick(Ae::kIdMode, "Bright");
     Pick(Ae::kIdBright, "17");
-    EXPECT_EQ(SaveAt(kPath),
-              "app=set&ae_mode=4&ae_iris=x&ae_gain=0&ae_shutter=0&ae_bright=17&ae_blc=0&ae_slow_shutter=0&"
-              "ae_night_shot=0&ae_start_hour=0&ae_start_min=0&ae_end_hour=0&ae_end_min=0&ae_wdr=0");
+    EXPECT_EQ(SaveAt(kPath), "app=set&ae_mode=4&ae_iris=x&ae_bright=17");
 }
 
 TEST_F(AutoExposureVaPage, TimeFormatTwoShowsTwelveHourTimesAndSavesTheDevicesHours) {

@@ -29,7 +29,8 @@ TEST_F(AutoFocusVaPage, LoadsAndSavesPositions) {
          "app=set&af_mode=3&af_sensitivity=1&af_focus_limit=4"},
         {{"0", "0", "10"}, {"Auto", "Low", "20m"}, "app=set&af_mode=0&af_sensitivity=0&af_focus_limit=10"},
         {{"4", "-1", "11"}, {"", "", ""}, "app=set&af_mode=4&af_sensitivity=-1&af_focus_limit=11"},
-        {{}, {"Auto", "Low", "1.0Cm"}, "app=set&af_mode=0&af_sensitivity=0&af_focus_limit=0"},
+        // Not reported: the first rows show, and nothing is sent for them.
+        {{}, {"Auto", "Low", "1.0Cm"}, "app=set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -45,7 +46,7 @@ TEST_F(AutoFocusVaPage, LoadsAndSavesPositions) {
     }
     Pick(Page::kIdFocusLimit, "1.5m");
     Pick(Page::kIdMode, "One Push");
-    EXPECT_EQ(SaveAt(kPath), "app=set&af_mode=2&af_sensitivity=0&af_focus_limit=5");
+    EXPECT_EQ(SaveAt(kPath), "app=set&af_mode=2&af_focus_limit=5");
 }
 
 TEST_F(AutoFocusVaPage, NothingIsSelectedOrSentBeforeALoad) {

@@ -78,13 +78,8 @@ TEST_F(CameraSetupVaPage, LoadsAndSavesWithTheOffsets) {
          "camera_bright_offset=15&camera_s_response=0&camera_dn_threshold=4&camera_stabilization=2&camera_"
          "dnr=6&"
          "camera_moving_dnr=6&camera_gain_limit=3"},
-        // Missing keys read as 0: the offset lists show nothing.
-        {{},
-         {"0", "Off", "Off", "Off", "-7", "", "", "Off", "0", "0", ""},
-         "app=set&camera_sharpness=0&camera_dzoom=0&camera_flip=0&camera_preset_freeze=0&"
-         "camera_bright_offset=0&camera_s_response=0&camera_dn_threshold=0&camera_stabilization=0&camera_dnr="
-         "0&"
-         "camera_moving_dnr=0&camera_gain_limit=0"},
+        // Missing keys read as 0 (the offset lists show nothing) and are not sent.
+        {{}, {"0", "Off", "Off", "Off", "-7", "", "", "Off", "0", "0", ""}, "app=set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -98,11 +93,8 @@ TEST_F(CameraSetupVaPage, LoadsAndSavesWithTheOffsets) {
     Pick(Page::kIdBrightOffset, "-7");
     Pick(Page::kIdSResponse, "12");
     Pick(Page::kIdDnThreshold, "6");
-    EXPECT_EQ(SaveAt(kPath),
-              "app=set&camera_sharpness=0&camera_dzoom=0&camera_flip=0&camera_preset_freeze=0&"
-              "camera_bright_offset=0&camera_s_response=12&camera_dn_threshold=6&camera_stabilization=0&"
-              "camera_dnr=0&"
-              "camera_moving_dnr=0&camera_gain_limit=6");
+    // "-7" was shown already: no edit, so the offset the device left out stays unsent.
+    EXPECT_EQ(SaveAt(kPath), "app=set&camera_s_response=12&camera_dn_threshold=6&camera_gain_limit=6");
 }
 
 }  // namespace camera_setup_va_test

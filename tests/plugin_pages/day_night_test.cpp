@@ -52,11 +52,13 @@ TEST_F(DayNightPage, LoadsTheModeByValueAndTheIrModeByPosition) {
     Pick(Page::kIdIrMode, "Near");
     EXPECT_EQ(SaveAt(kPath), "app=set&dnn_mode=4&ir_mode=1");
 
-    // Missing keys read as 0.
+    // Missing keys read as 0, and are not sent until picked.
     ASSERT_NE(OpenDayNight({}), nullptr);
     EXPECT_EQ(Selected(Page::kIdMode), "Auto");
     EXPECT_EQ(Selected(Page::kIdIrMode), "All");
-    EXPECT_EQ(SaveAt(kPath), "app=set&dnn_mode=0&ir_mode=0");
+    EXPECT_EQ(SaveAt(kPath), "app=set");
+    Pick(Page::kIdIrMode, "Far");
+    EXPECT_EQ(SaveAt(kPath), "app=set&ir_mode=2");
 }
 
 TEST_F(DayNightPage, AutoIsChosenAndTheIrModeEmptyUntilALoad) {

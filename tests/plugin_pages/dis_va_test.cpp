@@ -25,7 +25,7 @@ TEST_F(DisVaPage, LoadsAndSavesBothListsWithoutAPicture) {
         {{{"dis_use", "1"}, {"dis_image_show", "2"}}, "On", "PBP", "app=set&dis_use=1&dis_image_show=2"},
         {{{"dis_use", "0"}, {"dis_image_show", "1"}}, "Off", "PIP", "app=set&dis_use=0&dis_image_show=1"},
         {{{"dis_use", "2"}, {"dis_image_show", "3"}}, "", "", "app=set&dis_use=2&dis_image_show=3"},
-        {{}, "Off", "None", "app=set&dis_use=0&dis_image_show=0"},
+        {{}, "Off", "None", "app=set"},  // not reported: shown as 0, not sent
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

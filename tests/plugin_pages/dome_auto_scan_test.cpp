@@ -88,14 +88,13 @@ TEST_F(DomeAutoScanPage, ALoadFollowedByASaveWritesBackWhatWasLoaded) {
     EXPECT_EQ(Selected(Page::kIdSpeed), 4);
     EXPECT_EQ(Text(Page::kIdTitle), "Hall");
     EXPECT_EQ(Text(Page::kIdDwell), "20");
-    // A Z of "0" shows nothing and is sent so.
+    // A Z of "0" shows nothing and goes back as "0" while the box is left.
     EXPECT_EQ(Angles(), (std::vector<QString>{"010.0", "020.0", "", "110.0", "120.0", "7"}));
     EXPECT_TRUE(Control<QLineEdit>(Page::kIdStartX)->isReadOnly());
     ASSERT_FALSE(live_.connects.empty());
     EXPECT_EQ(live_.connects.back().function, "Live_ConnectEx2");
     EXPECT_EQ(page->Preview().Manager()->MenuMode(), 1);
     Scan sent = kLoaded;
-    sent[9] = "";
     EXPECT_EQ(SavedNow(), SaveQuery(sent));
     // Typed titles cannot carry query characters nor pass twelve characters.
     Type(Page::kIdTitle, QStringLiteral("Lobby&=%+<|>west side"));
@@ -121,16 +120,15 @@ TEST_F(DomeAutoScanPage, OddAndMissingValuesGoBackAsTheDeviceHadThem) {
         {{"0", "T", "7", "5", "-1", "0", "-3"}, -1, -1, "0", {"0", "T", "7", "5", "-1", "0", "-3"}},
         {{"18", "T", "2", "1", "1", "18", "100"}, -1, -1, "100", {"18", "T", "2", "1", "1", "18", "100"}},
         {{"2.5", "T", "2", "1", "1", "05", "7.5"}, -1, -1, "7", {"2.5", "T", "2", "1", "1", "05", "7.5"}},
-        {{}, -1, -1, "0", {"0", "", "0", "0", "0", "0", "0"}},
+        {{}, -1, -1, "0", {}},  // nothing held: nothing the page shows is sent
     };
     for (const auto& c : cases) {
         ASSERT_NE(OpenScans(DomeSpec(kPath, ScanValues(c.loaded))), nullptr);
         EXPECT_EQ(Selected(Page::kIdNumber), c.number);
         EXPECT_EQ(Selected(Page::kIdSpeed), c.speed);
         EXPECT_EQ(Text(Page::kIdDwell), c.dwell);
-        Scan sent = c.sent;
-        sent.resize(kKeyCount);
-        EXPECT_EQ(SavedNow(), SaveQuery(sent));
+        // Keys the device did not send are not sent back.
+        EXPECT_EQ(SavedNow(), SaveQuery(c.sent));
     }
 }
 
@@ -191,8 +189,9 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
     spec.pages.back().replies.push_back({"app=get&method=end_angle&auto_scan_sel_num=3", 200, "", {}, true});
     ASSERT_NE(OpenScans(spec), nullptr);
 
+    // The start's Z of "0" shows empty and goes back as "0" while the box reads as loaded (an emptied box
+    // cannot be told from it).
     Scan sent = kLoaded;
-    sent[9] = "";
     const struct {
         int button;
         const char* body;
@@ -209,7 +208,7 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
         ClickControl(s.button);
         EXPECT_EQ(Device().Requests().back().body, s.body);
         for (int key : s.changed)
-            sent[key] = key == 9 ? "" : captured[key];
+            sent[key] = captured[key];
         if (step == 2) {  // accepted without the keys: the end shows and keeps nothing
             for (int key : {10, 11, 12, 17, 18, 19, 20})
                 sent[key] = "";
@@ -221,7 +220,7 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
     ClickControl(Page::kIdDelete);
     EXPECT_EQ(Angles(), std::vector<QString>(6, QString()));
     for (int key = 7; key <= 12; ++key)
-        sent[key] = "";
+        sent[key] = key == 9 ? "0" : "";
     EXPECT_EQ(SavedNow(), SaveQuery(sent));
     EXPECT_EQ(sent[13], "31");
     EXPECT_TRUE(prompts.empty());

@@ -47,10 +47,8 @@ TEST_F(DomeSysMenuPage, ListsShowTheDevicePositionsAndSendThemBack) {
           {"sys_passwd_use", "1"}},
          {-1, -1, -1, 1},
          "app=set&sys_calibration=2&sys_menu_time_out=-1&sys_dome_answer=17&sys_passwd_use=1"},
-        // A missing key reads as 0.
-        {{},
-         {0, 0, 0, 0},
-         "app=set&sys_calibration=0&sys_menu_time_out=0&sys_dome_answer=0&sys_passwd_use=0"},
+        // A missing key reads as 0 and is not sent.
+        {{}, {0, 0, 0, 0}, "app=set"},
     };
     for (const auto& c : cases) {
         Page* page = OpenSysMenu(DomeSpec(kPath, c.values));

@@ -106,21 +106,20 @@ TEST_F(DomeTourPage, StepsFillTheGridRowByRowAndGoBackAsTheyCame) {
     EXPECT_EQ(live_.connects[1].url, "127.0.0.1/1/stream1");
     EXPECT_EQ(live_.order.back(), "connect 0") << "no other page disconnects the channel after it";
     EXPECT_EQ(page->Preview().Manager()->MenuMode(), 1);
+    // Untouched, the list goes back as the device wrote it, not padded to the grid's 42 steps.
     Save();
-    EXPECT_EQ(
-        LastSet(kPath),
-        SaveQuery("2", "Lobby", Steps({"1|5", "2|3", "3|12", "4|1", "0|255", "9|9", "1|120", "1|7", "2|1"})));
+    EXPECT_EQ(LastSet(kPath), SaveQuery("2", "Lobby", nine));
     EXPECT_TRUE(prompts.empty());
 }
 
-TEST_F(DomeTourPage, AnEmptyTourSavesFortyTwoEmptySteps) {
+TEST_F(DomeTourPage, AnUntouchedEmptyTourGoesBackEmpty) {
     ASSERT_NE(OpenTour(TourSpec(Tour("0", "", "", "0"))), nullptr);
     // 0 is no entry, and goes back as it came.
     EXPECT_EQ(Selected(Page::kIdTourNumber), -1);
     EXPECT_EQ(Selected(Page::kIdSpeed), -1);
     EXPECT_EQ(Cells(), QStringList(42, "---"));
     Save();
-    EXPECT_EQ(LastSet(kPath), SaveQuery("0", "", Steps({}), "0"));
+    EXPECT_EQ(LastSet(kPath), SaveQuery("0", "", "", "0"));
 }
 
 TEST_F(DomeTourPage, ANumberOutsideTheListGoesBackUnchanged) {
@@ -128,7 +127,7 @@ TEST_F(DomeTourPage, ANumberOutsideTheListGoesBackUnchanged) {
     EXPECT_EQ(Selected(Page::kIdTourNumber), -1);
     EXPECT_EQ(Selected(Page::kIdSpeed), -1);
     Save();
-    EXPECT_EQ(LastSet(kPath), SaveQuery("9", "X", Steps({}), "14"));
+    EXPECT_EQ(LastSet(kPath), SaveQuery("9", "X", "", "14"));
 }
 
 TEST_F(DomeTourPage, AnotherTourReplacesTheWholeGrid) {

@@ -100,8 +100,9 @@ TEST_F(DomeViewAnglePage, UnknownAndMissingValuesGoBackAsTheDeviceHadThem) {
 
     ASSERT_NE(OpenViewAngle(DomeSpec(kPath, {})), nullptr);
     EXPECT_EQ(Box(Page::kIdRightLimit), "");
+    // Keys the device left out are not sent.
     Save();
-    EXPECT_EQ(LastSet(kPath), SaveQuery({"0", "0", "0", "0", "0", "", "", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(LastSet(kPath), "app=set");
 }
 
 TEST_F(DomeViewAnglePage, ACaptureReplacesItsSideOnlyWhenTheDeviceAnswered) {

@@ -115,11 +115,11 @@ TEST_F(BoostPage, ListsFollowTheMaximaAndTheSaveSendsTheBoostedStream) {
          {{Page::kIdStream, 3, "Stream 1", "Stream 3", ""}},
          {Page::kIdStream},
          "app=set&boost_enable=1&boost_stream=4&boost_framerate=30&boost_bitrate=4000&boost_quality=80"},
-        {"boost off",
+        {"boost off, its quality spaced as the device wrote it",
          {{"boost_enable", "0"}, {"boost_quality", " 70 "}},
          {},
          {},
-         "app=set&boost_enable=0&boost_stream=1&boost_framerate=30&boost_bitrate=4000&boost_quality=70"
+         "app=set&boost_enable=0&boost_stream=1&boost_framerate=30&boost_bitrate=4000&boost_quality= 70 "
          "&ch1_strm1_fps=15&ch1_strm1_bitrate=2000&ch1_strm1_ratecontrol=cbr"},
     };
     for (const auto& c : cases) {

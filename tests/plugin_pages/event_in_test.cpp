@@ -315,16 +315,16 @@ TEST_F(EventInPages, LevelsOutsideTheListShowNoneAndGoBackUnchangedUntilPicked) 
         int combo;
         std::optional<std::string> level;  // none: the key is absent
         int shown;
-        std::string sent;
+        std::optional<std::string> sent;  // none: not sent (the device reported none)
     } cases[] = {
         {"PIR", "event/pir.php", "pir_level", 3044, "0", -1, "0"},
         {"PIR", "event/pir.php", "pir_level", 3044, "4", -1, "4"},
-        {"PIR", "event/pir.php", "pir_level", 3044, std::nullopt, -1, "0"},
+        {"PIR", "event/pir.php", "pir_level", 3044, std::nullopt, -1, std::nullopt},
         {"PIR", "event/pir.php", "pir_level", 3044, "2", 1, "2"},
         {"Audio Detection", "event/audio_detection.php", "audio_detection_level", 3045, "0", -1, "0"},
         {"Audio Detection", "event/audio_detection.php", "audio_detection_level", 3045, "4", -1, "4"},
         {"Audio Detection", "event/audio_detection.php", "audio_detection_level", 3045, std::nullopt, -1,
-         "0"},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab.toStdString() + " level " + c.level.value_or("(absent)"));
@@ -333,8 +333,9 @@ TEST_F(EventInPages, LevelsOutsideTheListShowNoneAndGoBackUnchangedUntilPicked) 
         if (c.level) values.emplace_back(c.key, *c.level);
         ASSERT_NE(OpenTab(c.tab, c.path, values), nullptr);
         EXPECT_EQ(Selected(c.combo), c.shown);
-        const auto body = [&](const std::string& level) {
-            return "app=set&" + prefix + "_enable=1&" + c.key + "=" + level + "&" + prefix + "_time=5";
+        const auto body = [&](const std::optional<std::string>& level) {
+            return "app=set&" + prefix + "_enable=1" + (level ? "&" + c.key + "=" + *level : std::string()) +
+                   "&" + prefix + "_time=5";
         };
         Save();
         EXPECT_EQ(LastSet(c.path), body(c.sent));
@@ -346,7 +347,7 @@ TEST_F(EventInPages, LevelsOutsideTheListShowNoneAndGoBackUnchangedUntilPicked) 
     }
 }
 
-TEST_F(EventInPages, AlarmTypesOffTheListGoBackAsHeldNoneIsNcAndOnePortHidesTheSecond) {
+TEST_F(EventInPages, AlarmTypesOffTheListGoBackAsHeldAndOnePortHidesTheSecond) {
     const struct {
         std::optional<std::string> count;
         std::string type1, type2;
@@ -371,7 +372,8 @@ TEST_F(EventInPages, AlarmTypesOffTheListGoBackAsHeldNoneIsNcAndOnePortHidesTheS
         EXPECT_TRUE(Control(AlarmIn::kIdGroup1)->isVisible());
         // Port 2 is sent also while hidden.
         Save();
-        const auto sent = [](const std::string& type) { return type.empty() ? std::string("NC") : type; };
+        // An empty type shows as NC and goes back empty while the user leaves it.
+        const auto sent = [](const std::string& type) { return type; };
         EXPECT_EQ(LastSet("/event/alarm_in.php"),
                   "app=set&alarm_in_1_enable=1&alarm_in_1_type=" + sent(c.type1) +
                       "&alarm_in_1_time=3&alarm_in_2_enable=1&alarm_in_2_type=" + sent(c.type2) +
@@ -412,15 +414,13 @@ TEST_F(EventInPages, DwellTimesAreCorrectedIntoTheirRangeWhenTheEditIsLeft) {
          {{"alarm_in_1_enable", "1"}, {"alarm_in_1_type", "NO"}, {"alarm_in_1_time", "9"}},
          AlarmIn::kIdTime1,
          "0",
-         "app=set&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=0&alarm_in_2_enable=0"
-         "&alarm_in_2_type=NC&alarm_in_2_time="},
+         "app=set&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=0"},
         {"Manual Trigger",
          "/event/trigger.php",
          {{"trigger1_enable", "1"}, {"trigger1_time", "9"}},
          Trigger::TimeId(1),
          "500",
-         "app=set&trigger1_enable=1&trigger1_time=180&trigger2_enable=0&trigger2_time=0&trigger3_enable=0"
-         "&trigger3_time=0&trigger4_enable=0&trigger4_time=0"},
+         "app=set&trigger1_enable=1&trigger1_time=180"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab.toStdString() + " typed " + c.typed.toStdString());
@@ -451,8 +451,7 @@ TEST_F(EventInPages, TextsGoBackAsReceived) {
     Save();
     EXPECT_EQ(
         LastSet("/event/trigger.php"),
-        "app=set&trigger1_enable=7&trigger1_time=0&trigger2_enable=0&trigger2_time=12abc&trigger3_enable=0"
-        "&trigger3_time= 300&trigger4_enable=0&trigger4_time=-4");
+        "app=set&trigger1_enable=7&trigger1_time=&trigger2_time=12abc&trigger3_time= 300&trigger4_time=-4");
 }
 
 TEST_F(EventInPages, AFailedLoadKeepsTheControlsAndSaysSo) {
@@ -475,8 +474,8 @@ TEST_F(EventInPages, AFailedLoadKeepsTheControlsAndSaysSo) {
         nullptr);
     EXPECT_TRUE(prompts.empty());
     Device().Stop();
-    Cancel();  // reads the page again, quietly
-    expectLoadBoxes(0);
+    Cancel();  // reads the page again, and says it could not
+    expectLoadBoxes(1);
     SelectTab("On Boot");
     SelectTab("Tampering");  // each showing says so
     expectLoadBoxes(2);

@@ -54,7 +54,7 @@ std::string ModifyReply(const std::string& audioFile = "2", const std::string& p
            "&event_out_event_noti=1&event_out_boost=1";
 }
 
-// The body Modify sends for ModifyReply untouched.
+// The body Modify sends for ModifyReply untouched: the privacy mask it does not report is not sent.
 std::string ModifyBody(const std::string& audioFile = "2", const std::string& preset = "7") {
     return "app=set&method=modify&event_name=Hall&event_in_id=0500&event_out_smtp=1&event_out_smtp_en1=1"
            "&event_out_smtp_en2=0&event_out_smtp_en3=1&event_out_smtp_en4=0&event_out_smtp_en5=1"
@@ -62,7 +62,7 @@ std::string ModifyBody(const std::string& audioFile = "2", const std::string& pr
            "&event_out_smtp_msg=See camera&event_out_ftp=1&event_out_http=1&event_out_http_msg=x=y"
            "&event_out_alarm=1&event_out_audio=1&event_out_audio_file=" +
            audioFile + "&event_out_preset=1&event_out_preset_num=" + preset +
-           "&event_out_preset_home=1&event_out_record=1&event_out_privacy_mask=0&event_out_event_push=1"
+           "&event_out_preset_home=1&event_out_record=1&event_out_event_push=1"
            "&event_out_light=1&event_out_event_noti=1&event_out_boost=1";
 }
 
@@ -250,6 +250,27 @@ TEST_F(EventMapPage, AddShowsTheDevicesInputsAndPostsTheRuleThenReadsTheListAgai
     EXPECT_NE(Dialog().Popup()->Text(), "Saving failed. Try again please.");
 }
 
+// A rule whose reply leaves outputs out: an untouched Modify sends none of them, a ticked one alone.
+TEST_F(EventMapPage, AModifiedRuleSendsAnOutputTheDeviceLeftOutOnlyOnceTicked) {
+    MapPage().values = {{"event_list", "0500|Hall|Motion|All"}};
+    const std::string reply =
+        "res=200&event_in_id=0500&event_in_name=Motion&event_name=Hall&event_out_ftp=01";
+    RulePage().Reply("app=get&method=modify", reply).Reply("app=get&method=modify", reply);
+    ASSERT_NE(Show(), nullptr);
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick);
+        SelectRow(0);
+        EXPECT_TRUE(WithRuleDialog(Page::kIdModify, [tick](Pop& pop) {
+            EXPECT_FALSE(IsChecked(pop, Pop::kIdHttp));
+            if (tick) Click(pop, Pop::kIdHttp);
+            Click(pop, Pop::kIdSave);
+        }));
+        EXPECT_EQ(RuleSets().back(), std::string("app=set&method=modify&event_name=Hall&event_in_id=0500"
+                                                 "&event_out_ftp=01") +
+                                         (tick ? "&event_out_http=1" : ""));
+    }
+}
+
 TEST_F(EventMapPage, ModifyByButtonOrDoubleClickSendsTheRulesOwnInputAndValues) {
     MapPage().values = {{"event_list", "0100|Door|Alarm In 1|E-mail\n0500|Hall|Motion|All"}};
     RulePage()
@@ -360,8 +381,9 @@ TEST_F(EventMapPage, AudioFileAndPresetTheListsDoNotHaveGoBackUntilTheUserPicks)
         std::string sentFile, sentPreset;
     } cases[] = {
         {"5", "7", 0, 6, "5", "7"},
-        {"0", "7", Pop::kIdAudioFile1, 6, "1", "7"},  // 0 or less counts as 1
-        {"-3", "7", Pop::kIdAudioFile1, 6, "1", "7"},
+        // 0 or less shows as file 1, and goes back as held while untouched.
+        {"0", "7", Pop::kIdAudioFile1, 6, "0", "7"},
+        {"-3", "7", Pop::kIdAudioFile1, 6, "-3", "7"},
         {"3", "17", Pop::kIdAudioFile3, -1, "3", "17"},
         {"2", "0", Pop::kIdAudioFile1 + 1, -1, "2", "0"},
     };

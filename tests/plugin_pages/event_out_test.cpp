@@ -204,7 +204,7 @@ const TabCase kTabCases[] = {
      {{Notification::kIdUrl, true}, {Notification::kIdPort, true}},
      {{Notification::kIdUrl, " a b?c "}, {Notification::kIdPort, " 8080 "}},
      {},
-     "app=set&event_noti_enable=1&event_noti_server=http://n.example.net/x&event_noti_port=80",
+     "app=set&event_noti_enable=1&event_noti_server=http://n.example.net/x&event_noti_port= 80 ",
      "app=set&event_noti_enable=1&event_noti_server=a%20b%3fc&event_noti_port=8080"},
 };
 
@@ -419,13 +419,14 @@ TEST_F(EventOutPages, ValuesOutsideTheListsShowNoneAndGoBackUntilPicked) {
     }
 }
 
-TEST_F(EventOutPages, AlarmOutWithoutATypeHidesTheListAndStillSendsNc) {
+// A type the device left empty hides the list and goes back empty: the user cannot have changed it.
+TEST_F(EventOutPages, AlarmOutWithoutATypeHidesTheListAndSendsTheTypeBackAsHeld) {
     const struct {
         std::string type;
         bool shown;
         int selected;
         std::string sent;
-    } cases[] = {{"NO", true, 0, "NO"}, {"NC", true, 1, "NC"}, {"no", true, -1, "no"}, {"", false, 1, "NC"}};
+    } cases[] = {{"NO", true, 0, "NO"}, {"NC", true, 1, "NC"}, {"no", true, -1, "no"}, {"", false, 1, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE("type '" + c.type + "'");
         setup::CSetupInterface* page = OpenTab("Alarm Out", "/event/alarm_out.php",

@@ -24,7 +24,7 @@ TEST_F(IrPage, LoadsAndSavesTheStrength) {
         {{{"ir_strength", "4"}}, "4", "app=set&ir_strength=4"},
         {{{"ir_strength", "0"}}, "", "app=set&ir_strength=0"},
         {{{"ir_strength", "5"}}, "", "app=set&ir_strength=5"},
-        {{}, "", "app=set&ir_strength=0"},
+        {{}, "", "app=set"},  // not reported: not sent
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

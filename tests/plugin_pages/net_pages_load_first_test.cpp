@@ -97,7 +97,7 @@ TEST_P(NetPagesLoadFirst, TheTabSavesNothingBeforeALoadSucceeded) {
     prompts.clear();
 
     // A load that succeeds lets the save through.
-    ASSERT_TRUE(Shown()->LoadSetup());
+    ASSERT_TRUE(Shown()->Load());
     Save();
     const std::vector<std::string> sets = Device().Bodies(saved, "app=set");
     ASSERT_EQ(sets.size(), 1u);

@@ -68,9 +68,9 @@ TEST_F(SystemInfoPage, TheQuerysOwnCharactersCannotBeEnteredTypedOrPasted) {
     QGuiApplication::clipboard()->setText("x&location2=y");
     location->paste();
     EXPECT_EQ(location->text(), "xlocation2y");
+    // The locations the device did not report and the user left empty are not sent.
     Save();
-    EXPECT_EQ(LastSet(kPath),
-              "app=set&device_name=ABCDE|F&location1=xlocation2y&location2=&location3=&location4=");
+    EXPECT_EQ(LastSet(kPath), "app=set&device_name=ABCDE|F&location1=xlocation2y");
 }
 
 TEST_F(SystemInfoPage, ARejectedSaveShowsTheFailureAndTheDevicesValues) {
@@ -80,7 +80,7 @@ TEST_F(SystemInfoPage, ARejectedSaveShowsTheFailureAndTheDevicesValues) {
     Click("Information");
     Type(2295, "Other");
     Save();
-    EXPECT_EQ(LastSet(kPath), "app=set&device_name=Other&location1=&location2=&location3=&location4=");
+    EXPECT_EQ(LastSet(kPath), "app=set&device_name=Other");
     EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
     EXPECT_EQ(Control<QLineEdit>(2295)->text(), "Lobby");
 }

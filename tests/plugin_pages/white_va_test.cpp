@@ -73,8 +73,8 @@ TEST_F(WhiteVaPage, ALoadShowsTheDevicesGainsInEveryMode) {
          "",
          false,
          "app=set&wb_mode=-1&wb_rgain=-----&wb_bgain=-----"},
-        // Missing keys: mode 0, gains 0.
-        {{}, "Auto", false, "app=set&wb_mode=0&wb_rgain=0&wb_bgain=0"},
+        // Missing keys: mode 0, gains 0, none of them sent.
+        {{}, "Auto", false, "app=set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

@@ -123,7 +123,7 @@ TEST_F(WistraNetwork, TheLimitShowsWholeMegabitsOrKilobitsAndGoesBackInKilobits)
     const Case cases[] = {
         {"2048", "2", "MBit/s", true, "2048"}, {"1536", "1536", "KBit/s", true, "1536"},
         {"512", "512", "KBit/s", true, "512"}, {"102400", "100", "MBit/s", true, "102400"},
-        {"0", "", "MBit/s", false, "0"},       {"-5", "", "MBit/s", false, "0"},
+        {"0", "", "MBit/s", false, "0"},       {"-5", "", "MBit/s", false, "-5"},  // untouched: as held
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -148,10 +148,11 @@ TEST_F(WistraNetwork, WithoutPtzPortOrPortChoiceTheBoxesHoldTheirDefaultsGreyed)
     EXPECT_FALSE(Enabled(Basic::kIdHttpsPort));
     EXPECT_FALSE(Enabled(Basic::kIdHttps));
     EXPECT_TRUE(Checked(Basic::kIdHttp));
+    // The greyed defaults are not the device's: the keys it left out are not sent, its HTTPS port goes
+    // back as it holds it.
     Save();
-    EXPECT_EQ(NetworkSet(),
-              SetBody(kNetworkFixed + kDnsFixed + kNameFixed +
-                      "&rtsp_port=554&http_port=80&https_port=443&ptz_port=7000&httphttps=1&net_limit=0"));
+    EXPECT_EQ(NetworkSet(), SetBody(kNetworkFixed + kDnsFixed + kNameFixed +
+                                    "&rtsp_port=554&http_port=80&https_port=8443&net_limit=0"));
 }
 
 TEST_F(WistraNetwork, ThePortChoiceFollowsHttphttpsAndAnUnknownOneGoesBack) {

@@ -1,0 +1,370 @@
+#pragma once
+// The load-then-save sweep of every page a setup build's factory can make:
+// each key the page reads is given in turn each device text of one shared
+// catalogue (Variants()), the page loads, Save is pressed without an edit, and
+// every key the page read comes back as the device held it or is not sent;
+// then one edit changes its key alone.
+//
+// A build's test is one parameterized test per page class its factory table
+// makes (PageClassIndexes), so a page class added later is in the sweep without
+// a new row; the windows it tries (device specs) must show it. A page is found
+// by walking the tree and its groups' tabs as a user would, and matched by its
+// class and template. Its keys are the ones the page looked up in its replies
+// (CSetupInterface::ReadKeys); its device states are set on the running
+// device (SimulatedDevice::SetPages) for every path it read, so one device and
+// one window serve every variant of a page.
+
+#include "plugin/framework/base_tab_dialog.h"
+#include "plugin/framework/main_dialog.h"
+#include "tests/plugin_framework/setup_fixture.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace setuptest::sweep {
+
+// One device text of the catalogue; none: the key is missing from the reply.
+struct Variant {
+    std::string name;
+    std::optional<std::string> text;
+};
+
+inline std::string ListOf(int rows, const char* end) {
+    std::string list;
+    for (int n = 1; n <= rows; ++n)
+        list += std::to_string(n % 2) + ":row" + std::to_string(n) + "@example.net" + (n < rows ? end : "");
+    return list;
+}
+
+// Texts a device may hold that no control shows as they are: leading zeros,
+// words for switches, out-of-range, negative and fractional numbers, spaces,
+// lists with every kind of line end and longer than a page shows.
+inline const std::vector<Variant>& Variants() {
+    static const std::vector<Variant> variants = {
+        {"01", "01"},
+        {"00", "00"},
+        {"on", "on"},
+        {"2", "2"},
+        {"-1", "-1"},
+        {"2.5", "2.5"},
+        {"50.123456", "50.123456"},
+        {"08080", "08080"},
+        {"spaced", " spaced "},
+        {"empty", ""},
+        {"list LF", ListOf(3, "\n")},
+        {"list CR LF", ListOf(3, "\r\n")},
+        {"list mixed", "1:a@example.net\r\n0:b@example.net\n1:c@example.net"},
+        {"long list", ListOf(40, "\n")},
+        {"off-list word", "zebra"},
+        {"65536", "65536"},
+        {"missing", std::nullopt},
+    };
+    return variants;
+}
+
+// Keys the sweep does not hold to the device's text, each for its reason:
+// "res" is the reply's verdict, not a setting; "dt" and "tm" are the device's
+// clock, which a manual save sends as it then reads, not as it was loaded.
+inline bool SweptKey(const std::string& key) {
+    return key != "res" && key != "dt" && key != "tm";
+}
+
+// Keys one edit changes together by design: typing the RTP start port sets the end port.
+inline bool EditedTogether(const std::string& a, const std::string& b) {
+    const auto pair = [&](const char* x, const char* y) { return (a == x && b == y) || (a == y && b == x); };
+    return pair("rtp_start_port", "rtp_end_port");
+}
+
+// The variant key i holds in round r: every key meets every variant once in
+// as many rounds as there are variants, beside other keys' other variants.
+inline const Variant& VariantFor(size_t key, size_t round) {
+    return Variants()[(key + round) % Variants().size()];
+}
+
+// The entries of a build's page classes that its factory table makes pages of.
+template <class PageClass>
+std::vector<int> PageClassIndexes(std::span<const PageClass> pages, const std::vector<int>& made) {
+    std::vector<int> indexes;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (std::find(made.begin(), made.end(), pages[i].templateId) != made.end())
+            indexes.push_back(static_cast<int>(i));
+    return indexes;
+}
+
+template <class Fixture>
+class ValueSweep : public Fixture, public ::testing::WithParamInterface<int> {
+protected:
+    // The windows to search for the page, in order (each a device of its own).
+    virtual std::vector<DeviceSpec> Windows() const = 0;
+    // A page of the class GetParam() names, made for owner (its class and template are looked for).
+    virtual setup::CSetupInterface* MakeProbe(setup::CMainDialog& owner) const = 0;
+
+    // Opens the windows of Windows() in turn until one shows the page class
+    // GetParam() names (false when none does), and shows that page. Each
+    // window's tree is walked once per test program: where every page is
+    // stays known to the later tests.
+    bool ShowSweptPage() {
+        const std::vector<DeviceSpec> windows = Windows();
+        for (size_t w = 0; w < windows.size(); ++w) {
+            if (!this->Open(windows[w])) continue;
+            // The class and template this window makes for that entry.
+            setup::CSetupInterface* probe = MakeProbe(this->Dialog());
+            if (!probe) continue;
+            const std::string type = typeid(*probe).name();
+            const int templateId = probe->Template().id;
+            delete probe;
+            const Values& window = windows[w].config;
+            if (std::find(Walked().begin(), Walked().end(), window) == Walked().end()) WalkAll(window);
+            for (const Location& at : Seen())
+                if (at.window == window && at.type == type && at.templateId == templateId) {
+                    shownIn_ = windows[w];
+                    at_ = at;
+                    this->Click(at.label);
+                    if (!at.tab.isEmpty()) this->SelectTab(at.tab);
+                    setup::CSetupInterface* shown = this->Shown();
+                    return shown && typeid(*shown).name() == type && shown->Template().id == templateId;
+                }
+        }
+        return false;
+    }
+
+    // The sweep of the page shown.
+    void ExpectEveryVariantKept() {
+        setup::CSetupInterface* page = this->Shown();
+        ASSERT_NE(page, nullptr);
+        if (QWidget* save = this->Dialog().GetDlgItem(setup::CMainDialog::kIdSave);
+            !save || !save->isVisible())
+            GTEST_SKIP() << "the window offers no Save on this page";
+        // What the page reads, with every key at "1" (a count of one, a switch on): once
+        // more while the keys grow (a count reveals rows).
+        {
+            size_t mark = this->Mark();
+            this->PressButton(setup::CMainDialog::kIdCancel);
+            paths_ = ReadPaths(mark);
+            if (paths_.empty()) {
+                // Read once per window: what a window of its own reads for it (the first
+                // page a window shows is read as the window opens).
+                ASSERT_TRUE(this->Open(shownIn_));
+                mark = this->Mark();
+                this->Click(at_.label);
+                if (!at_.tab.isEmpty()) this->SelectTab(at_.tab);
+                paths_ = ReadPaths(mark);
+                if (paths_.empty()) paths_ = ReadPaths(0);
+            }
+            page = this->Shown();
+            ASSERT_NE(page, nullptr);
+        }
+        Values base;
+        for (int pass = 0; pass < 3; ++pass) {
+            page = this->Shown();
+            const size_t before = keys_.size();
+            for (const QString& key : page->ReadKeys())
+                if (SweptKey(key.toStdString()) &&
+                    std::find(keys_.begin(), keys_.end(), key.toStdString()) == keys_.end())
+                    keys_.push_back(key.toStdString());
+            if (pass > 0 && keys_.size() == before) break;
+            base.clear();
+            for (const std::string& key : keys_)
+                base.emplace_back(key, "1");
+            Reload(base);
+        }
+        if (keys_.empty()) GTEST_SKIP() << "the page reads no key of a reply";
+
+        for (size_t round = 0; round < Variants().size(); ++round) {
+            Values held;
+            std::string names;
+            for (size_t i = 0; i < keys_.size(); ++i) {
+                const Variant& v = VariantFor(i, round);
+                if (v.text) held.emplace_back(keys_[i], *v.text);
+                names += keys_[i] + "=" + v.name + " ";
+            }
+            SCOPED_TRACE("round " + std::to_string(round) + ": " + names);
+            Reload(held);
+            const size_t mark = this->Mark();
+            this->Save();
+            EXPECT_EQ(Unkept(mark, held), std::vector<std::string>());
+        }
+        // All missing: an empty reply.
+        {
+            SCOPED_TRACE("every key missing");
+            Reload({});
+            const size_t mark = this->Mark();
+            this->Save();
+            EXPECT_EQ(Unkept(mark, {}), std::vector<std::string>());
+        }
+        ExpectOneEditChangesItsKeyAlone(base);
+    }
+
+private:
+    // Where a page shows: the window, the tree item and the tab (empty: none).
+    struct Location {
+        Values window;  // its device's configuration
+        std::string type;
+        int templateId;
+        QString label, tab;
+    };
+    static std::vector<Location>& Seen() {
+        static std::vector<Location> seen;
+        return seen;
+    }
+    static std::vector<Values>& Walked() {
+        static std::vector<Values> walked;
+        return walked;
+    }
+
+    // Walks the open window's tree and each group's tabs as a user would, noting where each page shows.
+    void WalkAll(const Values& window) {
+        Walked().push_back(window);
+        QTreeWidget* tree = this->Dialog().Tree();
+        tree->expandAll();
+        std::vector<QString> labels;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            labels.push_back((*it)->text(0));
+        const auto note = [&](setup::CSetupInterface* p, const QString& label, const QString& tab) {
+            if (p) Seen().push_back({window, typeid(*p).name(), p->Template().id, label, tab});
+        };
+        for (const QString& label : labels) {
+            this->Click(label);
+            if (setup::CBaseTabDialog* group = this->Group()) {
+                for (int i = 0; i < group->TabCount(); ++i)
+                    note(group->TabPage(i), label, group->TabTitle(i));
+            } else {
+                note(this->Shown(), label, QString());
+            }
+        }
+    }
+
+    // The device states of the paths the page read (its "app=get" requests since mark).
+    std::vector<std::string> ReadPaths(size_t mark) {
+        std::vector<std::string> paths;
+        const std::vector<Request> requests = this->Device().Requests();
+        for (size_t i = mark; i < requests.size(); ++i) {
+            const Request& r = requests[i];
+            const std::string& body = r.method == "POST" ? r.body : r.target.substr(r.target.find('?') + 1);
+            if (body.rfind("app=get", 0) != 0 || body.find("method=") != std::string::npos) continue;
+            std::string key = r.path;
+            // The encoders keep a state per channel.
+            if (const size_t ch = body.find("&ch="); ch != std::string::npos && r.path.ends_with(".html"))
+                key += "?ch=" + body.substr(ch + 4, body.find('&', ch + 4) - ch - 4);
+            if (std::find(paths.begin(), paths.end(), key) == paths.end()) paths.push_back(key);
+        }
+        return paths;
+    }
+
+    // The device holds held on every path the page reads; the page reloads.
+    void Reload(const Values& held) {
+        std::vector<PageState> pages;
+        for (const std::string& path : paths_) {
+            PageState state;
+            state.path = path;
+            state.values = held;
+            pages.push_back(state);
+        }
+        this->Device().SetPages(pages);
+        size_t mark = this->Mark();
+        this->PressButton(setup::CMainDialog::kIdCancel);
+        std::vector<std::string> read = ReadPaths(mark);
+        if (read.empty() && !paths_.empty()) {
+            // A page that reads the device once per window: a window of its own for these values.
+            DeviceSpec spec = shownIn_;
+            for (const PageState& page : pages)
+                spec.Page(page.path, page.values);
+            ASSERT_TRUE(this->Open(spec));
+            mark = 0;
+            this->Click(at_.label);
+            if (!at_.tab.isEmpty()) this->SelectTab(at_.tab);
+            read = ReadPaths(mark);
+        }
+        for (const std::string& path : read)
+            if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+    }
+
+    // Each pair of a key the page read that a save after mark sent unlike held:
+    // "key=sent, held text" or "key=sent, missing".
+    std::vector<std::string> Unkept(size_t mark, const Values& held) {
+        std::vector<std::string> unkept;
+        for (const auto& [key, sent] : SetPairsSince(mark)) {
+            if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
+            const auto found =
+                std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == key; });
+            if (found == held.end())
+                unkept.push_back(key + "=" + Escaped(sent) + ", missing");
+            else if (found->second != sent)
+                unkept.push_back(key + "=" + Escaped(sent) + ", held " + Escaped(found->second));
+        }
+        return unkept;
+    }
+
+    // The pairs of every "app=set" after mark, to any path.
+    std::vector<std::pair<std::string, std::string>> SetPairsSince(size_t mark) {
+        std::set<std::string> paths;
+        const std::vector<Request> requests = this->Device().Requests();
+        for (size_t i = mark; i < requests.size(); ++i)
+            paths.insert(requests[i].path);
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const std::string& path : paths) {
+            const auto some = this->Fixture::SetPairsSince(mark, path);
+            pairs.insert(pairs.end(), some.begin(), some.end());
+        }
+        return pairs;
+    }
+
+    static std::string Escaped(const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+        return out;
+    }
+
+    // Types into the page's edits in turn until one changes what a save sends:
+    // that edit changes its own key alone.
+    void ExpectOneEditChangesItsKeyAlone(const Values& base) {
+        SCOPED_TRACE("one edit");
+        Reload(base);
+        std::vector<QLineEdit*> edits;
+        for (QLineEdit* edit : this->Shown()->template findChildren<QLineEdit*>()) {
+            QWidget* parent = edit->parentWidget();
+            const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+                               (parent && parent->inherits("ui::IpAddressCtrl"));
+            if (!inner && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
+                edit->echoMode() == QLineEdit::Normal && edit->property("corvexaCtrlId").isValid())
+                edits.push_back(edit);
+        }
+        for (QLineEdit* edit : edits) {
+            const int id = edit->property("corvexaCtrlId").toInt();
+            const QString typed = edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7");
+            this->Type(id, typed);
+            const size_t mark = this->Mark();
+            this->Save();
+            const std::vector<std::string> changed = Unkept(mark, base);
+            if (changed.empty()) {
+                Reload(base);
+                continue;
+            }
+            const bool together =
+                changed.size() == 2 && EditedTogether(changed[0].substr(0, changed[0].find('=')),
+                                                      changed[1].substr(0, changed[1].find('=')));
+            EXPECT_TRUE(changed.size() == 1 || together) << "edit " << id << " changed more than its key";
+            return;
+        }
+    }
+
+    std::vector<std::string> keys_;
+    std::vector<std::string> paths_;
+    DeviceSpec shownIn_;  // the window the page shows in, and where
+    Location at_;
+};
+
+}  // namespace setuptest::sweep
