@@ -69,6 +69,7 @@ void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) con
     painter.setPen(GetTextColor());
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
+    NoteUnfitText(painter, font, client.width() - 4, GetText());
 }
 
 CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
