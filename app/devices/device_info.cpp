@@ -32,6 +32,11 @@ std::wstring DeviceCommonInfo::GetActiveAddress() const {
     return GetAddress(activeAddressIndex);
 }
 
+std::wstring DeviceCommonInfo::GetRequestAddress() const {
+    const std::wstring active = GetActiveAddress();
+    return active.empty() ? GetAddress(0) : active;
+}
+
 std::wstring DeviceCommonInfo::GetOnvifServiceUrl() const {
     std::wstring path, host, query;
     uint16_t port = 0;

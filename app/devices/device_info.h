@@ -38,6 +38,9 @@ public:
 
     // Empty while no address is in use (index 3).
     std::wstring GetActiveAddress() const;
+    // Where requests and the libraries reach the device: the active address, else the wired one (a
+    // device found but not yet checked has none chosen).
+    std::wstring GetRequestAddress() const;
     // The service address aimed at the active address, keeping scheme, port, path and query.
     std::wstring GetOnvifServiceUrl() const;
     // The model-type key names one of the maker's families (or "UnknownModel").

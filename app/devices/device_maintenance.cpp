@@ -48,17 +48,11 @@ int OnvifMaintenance(CScoutline* discovery, int code, const std::string& service
 
 }  // namespace
 
-std::wstring RequestAddress(const DeviceCommonInfo& device) {
-    std::wstring address = device.GetActiveAddress();
-    // A record whose address in use was never chosen is reached at its wired address.
-    return address.empty() ? device.GetAddress(0) : address;
-}
-
 bool CheckDeviceLogin(const DeviceCommonInfo& device, const std::string& user, const std::string& password,
                       uint32_t timeoutMs) {
     Endpoint endpoint;
     if (!DeviceEndpoint(device, endpoint)) return false;
-    const std::string host = common::WideToAnsi(RequestAddress(device));
+    const std::string host = common::WideToAnsi(device.GetRequestAddress());
     if (host.empty()) return false;
     common::CHTTPRequest request;
     int done = 0;

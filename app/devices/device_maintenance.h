@@ -36,9 +36,6 @@ constexpr uint32_t kLoginCheckTimeoutMs = 3000;
 bool CheckDeviceLogin(const DeviceCommonInfo& device, const std::string& user, const std::string& password,
                       uint32_t timeoutMs = kLoginCheckTimeoutMs);
 
-// The address the HTTP requests go to: the active one, else the wired one.
-std::wstring RequestAddress(const DeviceCommonInfo& device);
-
 struct MaintenanceOutcome {
     int byMac = 0;    // UDP commands sent
     int onvif = 0;    // ONVIF requests made

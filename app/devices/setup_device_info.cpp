@@ -5,7 +5,7 @@
 namespace devices {
 
 void MakeSetupDeviceInfo(const DeviceCommonInfo& device, SetupDeviceInfo& info) {
-    info.address = device.GetActiveAddress();
+    info.address = device.GetRequestAddress();
     info.modelName = device.GetModelName();
     info.modelType = device.GetModelType();
     info.name = device.GetName();

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "nvr/cameras/cam_edit_audio.h"
 #include "nvr/cameras/cam_edit_network.h"
 #include "nvr/cameras/cam_edit_profile.h"
@@ -9,6 +11,7 @@
 #include "nvr/controls/dlg_title_bar.h"
 #include "nvr/controls/messages.h"
 #include "nvr/controls/text_button.h"
+#include "nvr/controls/text_list.h"
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/painting.h"
@@ -74,6 +77,9 @@ void CCamEdit::MakeTabs() {
     for (CCamEditTab* tab : tabs_) {
         tab->MakeIn(*this);
         tab->setGeometry(170, 40, width() - 190, height() - 90);
+        // The tabs make their lists for their template's width; they end 30 pixels inside the placed tab.
+        for (CTextLV* list : tab->findChildren<CTextLV*>())
+            list->resize(std::min(list->width(), tab->width() - 30 - list->x()), list->height());
     }
 }
 

@@ -123,7 +123,24 @@ void CBasicCamManReg::MakeButtons() {
     Bind(kRemoveAllId, ui::kClicked, [this] { RemoveAllCameras(); });
 }
 
+void CBasicCamManReg::ChooseLabelWidths(int tableWidth) {
+    // A label column is 120 wide, or wider where a translation needs it; the value columns keep room
+    // for an address and a resolution.
+    constexpr int kLabelWidth = 120;
+    constexpr int kValueWidth = 120;
+    constexpr int kLabelPadding = 10 + 8;  // the cell's left indent, and a little air
+    const int widest = std::max(kLabelWidth, tableWidth / 2 - kValueWidth);
+    labelWidths_ = {kLabelWidth, kLabelWidth};
+    for (const std::span<const int[3]> labels : {std::span<const int[3]>(kCamManRegLabels), StreamLabels()})
+        for (const auto& [row, column, text] : labels) {
+            int& width = labelWidths_[column / 2];
+            const int need = MeasureText(RegularFont(), LangString(text)).width() + kLabelPadding;
+            width = std::max(width, std::min(need, widest));
+        }
+}
+
 void CBasicCamManReg::MakeDetailsTable() {
+    ChooseLabelWidths(width() - 64);
     details_ = MakeCellTable(QRect(32, 305, width() - 64, 100), 4, kDetailsTableId, kCamManRegLabels);
     ClearDetails();
 }
@@ -133,8 +150,8 @@ CTable* CBasicCamManReg::MakeCellTable(const QRect& rect, int rows, int tableId,
     auto* table = new CTable(this);
     table->Create(rect, this, rows, 4, kCamManRegTableBackground, kCamManRegCellFrame, kCamManRegTableText,
                   tableId);
-    table->SetColumnWidth(0, 120);
-    table->SetColumnWidth(2, 120);
+    table->SetColumnWidth(0, labelWidths_[0]);
+    table->SetColumnWidth(2, labelWidths_[1]);
     for (const auto& [row, column, text] : labels)
         table->SetCell(row, column, LangString(text), RegularFont(), 0, kCamManRegLabelCell,
                        kCamManRegCellFrame, kCamManRegCellText, kCellCentre);

@@ -88,8 +88,12 @@ private:
     void MakeButtons();
     void MakeDetailsTable();
     // The details and the stream table share one look: four columns, the
-    // label columns 0 and 2 120 wide; labels are (row, column, string).
+    // label columns 0 and 2 as wide as labelWidths_; labels are (row, column, string).
     CTable* MakeCellTable(const QRect& rect, int rows, int tableId, std::span<const int[3]> labels);
+    // The stream table's labels, for the widths both tables share.
+    static std::span<const int[3]> StreamLabels();
+    // Column 0's and column 2's width in both tables, for the widest label of the language.
+    void ChooseLabelWidths(int tableWidth);
     void SetValueCell(CTable* table, int row, int column, const std::wstring& text, const QFont& font,
                       int flags);
     void FillSlot(int slot);
@@ -134,6 +138,7 @@ private:
 
     CTextLV* list_ = nullptr;
     CTable* details_ = nullptr;
+    std::array<int, 2> labelWidths_{};
     std::array<CRegisteredCam, kSlots> loaded_;
     std::array<CRegisteredCam, kSlots> edited_;
     int easyInstall_ = 1;

@@ -58,6 +58,10 @@ std::string StreamPtzText(const CTok& ptz) {
 
 }  // namespace
 
+std::span<const int[3]> CBasicCamManReg::StreamLabels() {
+    return kStreamLabels;
+}
+
 void CBasicCamManReg::MakeStreamTable() {
     stream_ = MakeCellTable(QRect(32, 410, width() - 64, 125), kStreamRows, kStreamTableId, kStreamLabels);
     for (const StreamValueCell& cell : kStreamValues) {

@@ -80,11 +80,19 @@ void CDlgEasyInstall::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 1, painter, &account, 1, 90, 300, 20, kLabelColor, Qt::AlignLeft);
     const std::wstring user = LangString(56);
     const std::wstring password = LangString(57);
-    DrawTextRows(nullptr, 2, painter, &user, 1, 120, 70, 20, kLabelColor, Qt::AlignRight);
-    DrawTextRows(nullptr, 2, painter, &password, 1, 147, 70, 20, kLabelColor, Qt::AlignRight);
+    // Each label on the line of its field (rows are 20 high).
+    const auto besideField = [this](int id, int fallback) {
+        const QWidget* field = GetDlgItem(id);
+        return field != nullptr ? field->y() + (field->height() - 20) / 2 : fallback;
+    };
+    DrawTextRows(nullptr, 2, painter, &user, 1, besideField(kUserId, 120), 70, 20, kLabelColor,
+                 Qt::AlignRight);
+    DrawTextRows(nullptr, 2, painter, &password, 1, besideField(kPasswordId, 147), 70, 20, kLabelColor,
+                 Qt::AlignRight);
     if (locationFilter_) {
         const std::wstring location = LangString(467);
-        DrawTextRows(nullptr, 1, painter, &location, 1, 205, 100, 20, kLabelColor, Qt::AlignRight);
+        DrawTextRows(nullptr, 1, painter, &location, 1, besideField(kLocationId, 205), 100, 20, kLabelColor,
+                     Qt::AlignRight);
     }
     const std::wstring note = LangString(41);
     DrawTextRows(&SecondBoldFont(), 1, painter, &note, 1, 220, 600, 20, kEasyInstallNoteColor, Qt::AlignLeft);

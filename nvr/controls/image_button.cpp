@@ -36,6 +36,13 @@ void CIButton::Create(QWidget* parent, int id, QPoint at) {
     show();
 }
 
+namespace {
+
+// The pixels at each side of a button image that hold its rounded edge.
+constexpr int kImageButtonEdge = 6;
+
+}  // namespace
+
 void CIButton::FitToBitmap() {
     const CBitmapDC image(stripId_ != 0 ? stripId_ : ImageOf(kStateNormal));
     const int width = stripId_ != 0 ? image.Width() / frames_ : image.Width();
@@ -71,7 +78,14 @@ void CIButton::DrawImage(QPainter& painter) {
     if (image == kNoImage) return;
     if (stripId_ == 0) {
         const CBitmapDC bitmap(image);
-        bitmap.CopyTo(painter, 0, 0, bitmap.Width(), bitmap.Height());
+        const int w = bitmap.Width();
+        const int h = bitmap.Height();
+        if (width() <= w || w < 3 * kImageButtonEdge) return bitmap.CopyTo(painter, 0, 0, w, h);
+        // A button widened for its text: the image's edges as they are, its middle stretched between them.
+        const int e = kImageButtonEdge;
+        bitmap.CopyTo(painter, 0, 0, e, h);
+        bitmap.StretchTo(painter, QRect(e, 0, width() - 2 * e, h), QRect(e, 0, w - 2 * e, h));
+        bitmap.CopyTo(painter, width() - e, 0, e, h, w - e, 0);
         return;
     }
     const CBitmapDC strip(stripId_);

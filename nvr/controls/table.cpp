@@ -319,24 +319,13 @@ void CTable::paintEvent(QPaintEvent*) {
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         const std::wstring text = ShownText(cell);
         const QRect room = TextRoom(box);
-        painter.setFont(TextFont(cell, text, room));
+        const QFont font = TextFont(cell, text, room);
+        painter.setFont(font);
         painter.setPen(cell.textColour);
         painter.drawText(room, HorizontalAlignment(cell.format) | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdWString(text));
+        NoteUnfitText(painter, font, room.width(), text);
     }
-}
-
-QStringList CTable::cutCellTexts() const {
-    QStringList cut;
-    for (const CTableCell& cell : cells_) {
-        const std::wstring text = ShownText(cell);
-        if (cell.covered || text.empty()) continue;
-        const QRect room = TextRoom(
-            QRect(QPoint(cell.rect.left, cell.rect.top), QPoint(cell.rect.right - 1, cell.rect.bottom - 1)));
-        if (MeasureText(TextFont(cell, text, room), text).width() > room.width())
-            cut << QString::fromStdWString(text);
-    }
-    return cut;
 }
 
 std::wstring CTable::ShownText(const CTableCell& cell) {

@@ -129,8 +129,6 @@ public:
     Q_INVOKABLE QStringList cellItems(int row, int column) const;
     // Where the cell lies in the table, or an empty rectangle.
     Q_INVOKABLE QRect cellRect(int row, int column) const;
-    // The shown texts wider than the room their cells draw them in.
-    Q_INVOKABLE QStringList cutCellTexts() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -69,6 +69,7 @@ void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) con
     painter.setPen(GetTextColor());
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
+    NoteUnfitText(painter, font, client.width() - 4, GetText());
 }
 
 CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
@@ -80,6 +81,13 @@ CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array
     button->SetText(text, kButtonTextColor, kButtonHoverColor, kButtonTextColor, QColor(0, 0, 0),
                     QColor(0, 0, 0), QColor(0, 0, 0));
     button->SetFont(&RegularFont());
+    // A translation that even the narrowest readable letters do not fit widens the button about its centre.
+    const int room = button->width() - 4;
+    const int need = MeasureText(FitFontToWidth(button->TextFont(), text, room), text).width();
+    if (need > room) {
+        const int grow = need - room + 2;
+        button->setGeometry(button->geometry().adjusted(-grow / 2, 0, grow - grow / 2, 0));
+    }
     button->SetHandCursor();
     return button;
 }

@@ -92,15 +92,51 @@ QSize MeasureText(const QFont& font, const std::wstring& text) {
     return QSize(metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height());
 }
 
+namespace {
+
+constexpr int kNarrowestStretch = 60;
+
+}  // namespace
+
+bool IsReadableFont(const QFont& font) {
+    return QFontMetrics(font).capHeight() >= kReadableCapHeight;
+}
+
 QFont FitFontToWidth(QFont font, const std::wstring& text, int width) {
-    constexpr qreal kSmallestPoints = 6.0;  // smaller is no longer read
     for (int need = MeasureText(font, text).width(); need > width && width > 0;
          need = MeasureText(font, text).width()) {
         const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-        if (points <= kSmallestPoints) break;
-        font.setPointSizeF(std::max(kSmallestPoints, std::min(points - 0.5, points * width / need)));
+        QFont smaller = font;
+        smaller.setPointSizeF(std::min(points - 0.5, points * width / need));
+        // Smaller is no longer read: narrower letters instead, below.
+        if (!IsReadableFont(smaller)) break;
+        font = smaller;
     }
+    // Letters of a readable height drawn narrower, down to 60 %; a text still wider is drawn cut, which
+    // the window's checks report.
+    for (int stretch = 95;
+         stretch >= kNarrowestStretch && width > 0 && MeasureText(font, text).width() > width; stretch -= 5)
+        font.setStretch(stretch);
     return font;
+}
+
+void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::wstring& text) {
+    auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
+                       ? static_cast<QWidget*>(painter.device())
+                       : nullptr;
+    if (widget == nullptr || text.empty()) return;
+    const int need = MeasureText(font, text).width();
+    QString note;
+    if (need > width)
+        note = QString::fromStdWString(text);
+    else if (!IsReadableFont(font))
+        note = QString::fromStdWString(text) + QStringLiteral(" (too small to read)");
+    else
+        return;
+    QStringList noted = widget->property(kCutTextsProperty).toStringList();
+    if (noted.contains(note)) return;
+    noted << note;
+    widget->setProperty(kCutTextsProperty, noted);
 }
 
 void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,
@@ -108,14 +144,7 @@ void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int
     const QFont fitted = FitFontToWidth(font, text, room.width());
     painter.setFont(fitted);
     painter.drawText(room, flags | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdWString(text));
-    auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
-                       ? static_cast<QWidget*>(painter.device())
-                       : nullptr;
-    if (widget == nullptr || MeasureText(fitted, text).width() <= room.width()) return;
-    QStringList cut = widget->property(kCutTextsProperty).toStringList();
-    if (cut.contains(QString::fromStdWString(text))) return;
-    cut << QString::fromStdWString(text);
-    widget->setProperty(kCutTextsProperty, cut);
+    NoteUnfitText(painter, fitted, room.width(), text);
 }
 
 QCursor LoadHandCursor() {

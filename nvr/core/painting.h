@@ -43,12 +43,19 @@ const QFont& SmallFont();       // 5/13/400: small texts the pages choose
 
 // Width and height of the text in the font.
 QSize MeasureText(const QFont& font, const std::wstring& text);
-// font, made smaller where text would be wider than width (down to a size still read): a control that
-// keeps its size draws a long translation whole rather than cut.
+// Capitals drawn lower than this many pixels are no longer read.
+inline constexpr int kReadableCapHeight = 8;
+bool IsReadableFont(const QFont& font);
+// font, made smaller where text would be wider than width (down to a size still read, IsReadableFont),
+// then narrower (down to 60 %): a control that keeps its size draws a long translation whole rather than
+// cut.
 QFont FitFontToWidth(QFont font, const std::wstring& text, int width);
-// The dynamic property of a painted widget that lists the texts it drew cut (QStringList), for a check
-// that looks for texts a window does not show whole.
+// The dynamic property of a painted widget that lists the texts it drew cut or too small to read
+// (QStringList), for a check that looks for texts a window does not show whole.
 inline constexpr char kCutTextsProperty[] = "nvrCutTexts";
+// Notes text on the widget painter paints (kCutTextsProperty) when font draws it wider than width or
+// too small to read; every painted text of the window passes here.
+void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::wstring& text);
 // text in room on one line, vertically centred with flags (Qt alignment), in font made smaller where
 // the text would be wider (FitFontToWidth); a text still wider is drawn cut and noted on the widget.
 void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "nvr/controls/color_button.h"
 #include "nvr/controls/dlg_title_bar.h"
 #include "nvr/controls/messages.h"
@@ -23,6 +25,10 @@ namespace {
 constexpr QSize kEditUserSize(342, 263);
 constexpr int kEditUserStripHeight = 23;
 constexpr int kEditUserTextLimit = 31;
+constexpr int kEditUserLabels[] = {56, 57, 176, 177};
+constexpr int kEditUserLabelLeft = 20;
+constexpr int kEditUserFieldRight = 315;
+constexpr int kEditUserNarrowestField = 120;
 const QColor kEditUserBackground{90, 90, 90};
 const QColor kEditUserText{220, 220, 220};
 constexpr std::array<int, 3> kEditUserButtonImages = {1076, 1076, 1077};
@@ -57,9 +63,17 @@ bool CDlgEditUser::OnInitDialog() {
     strip->SetTitle(lang_.GetString(178));
     strip->SetTitleColor(kTitleColor);
     strip->show();
+    // The labels keep their size: a longer translation moves the fields right, which stay wide enough
+    // for a name.
+    for (const int label : kEditUserLabels) {
+        const int need =
+            kEditUserLabelLeft + MeasureText(RegularFont(), lang_.GetString(label) + L" :").width();
+        labelRight_ = std::clamp(need, labelRight_, kEditUserFieldRight - kEditUserNarrowestField - 9);
+    }
+    fieldLeft_ = labelRight_ + 9;
     const auto makeEdit = [this](int id, int y, bool password) {
         auto* edit = new QLineEdit(this);
-        edit->setGeometry(145, y, 170, 20);
+        edit->setGeometry(fieldLeft_, y, kEditUserFieldRight - fieldLeft_, 20);
         edit->setMaxLength(kEditUserTextLimit);
         if (password) edit->setEchoMode(QLineEdit::Password);
         AttachControl(edit, id);
@@ -69,7 +83,7 @@ bool CDlgEditUser::OnInitDialog() {
     passwordEdit_ = makeEdit(kPasswordEditId, 74, true);
     confirmEdit_ = makeEdit(kConfirmEditId, 101, true);
     levelList_ = new QComboBox(this);
-    levelList_->setGeometry(145, 128, 170, 20);
+    levelList_->setGeometry(fieldLeft_, 128, kEditUserFieldRight - fieldLeft_, 20);
     for (int level = 0; level < 3; ++level)
         levelList_->addItem(QString::fromWCharArray(UserLevelName(level)));
     AttachControl(levelList_, kLevelListId);
@@ -164,10 +178,9 @@ void CDlgEditUser::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     FillDC(painter, kEditUserBackground);
     DrawBorder(painter);
-    const int labels[] = {56, 57, 176, 177};
     for (int i = 0; i < 4; ++i) {
-        const Rect place{20, 47 + 27 * i, 136, 66 + 27 * i};
-        DrawLabel(lang_.GetString(labels[i]) + L" :", painter, place, nullptr,
+        const Rect place{kEditUserLabelLeft, 47 + 27 * i, labelRight_, 66 + 27 * i};
+        DrawLabel(lang_.GetString(kEditUserLabels[i]) + L" :", painter, place, nullptr,
                   Qt::AlignLeft | Qt::AlignVCenter);
     }
 }

@@ -67,6 +67,10 @@ private:
     const CMultiLang& lang_;
     int logoId_;
     const UserSlots* existing_;
+    // Where the field labels end and the fields begin: 136 and 145, further right where a translation
+    // needs it.
+    int labelRight_ = 136;
+    int fieldLeft_ = 145;
     QLineEdit* idEdit_ = nullptr;
     QLineEdit* passwordEdit_ = nullptr;
     QLineEdit* confirmEdit_ = nullptr;

@@ -72,9 +72,27 @@ TEST(SetupDeviceInfo, CopiesIdentityAddressAndAccount) {
         MakeSetupDeviceInfo(d, info);
         EXPECT_EQ(info.address, d.addresses[index]);
     }
-    d.activeAddressIndex = 3;
-    MakeSetupDeviceInfo(d, info);
-    EXPECT_EQ(info.address, L"");
+}
+
+// A device found but not yet checked has no address chosen: its jobs go to, and its result rows show,
+// the wired address, as the status check reaches it; so does a chosen address the record lacks.
+TEST(SetupDeviceInfo, ADeviceWithoutAChosenAddressIsReachedAtItsWiredOne) {
+    const struct {
+        int index;
+        const wchar_t* wireless;
+        const wchar_t* address;
+    } cases[] = {
+        {3, L"10.1.1.10", L"192.168.0.10"}, {1, L"", L"192.168.0.10"}, {1, L"10.1.1.10", L"10.1.1.10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        DeviceCommonInfo d = Device(L"", 0, 80, 443);
+        d.addresses[1] = c.wireless;
+        d.activeAddressIndex = c.index;
+        SetupDeviceInfo info;
+        MakeSetupDeviceInfo(d, info);
+        EXPECT_EQ(info.address, c.address);
+        EXPECT_EQ(d.GetActiveAddress(), c.index == 3 ? L"" : c.wireless);
+    }
 }
 
 TEST(SetupDeviceInfo, FreshRecordHasDefinedValues) {

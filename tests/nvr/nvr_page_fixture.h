@@ -26,10 +26,12 @@
 #include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/files.h"
 #include "nvr/core/multi_lang.h"
+#include "nvr/core/painting.h"
 #include "platform/text/text.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
 #include "tests/nvr/nvr_fixture.h"
+#include "tests/ui/fit_checks.h"
 
 namespace nvrtest {
 
@@ -100,6 +102,32 @@ inline std::vector<std::string> CutTitles(QWidget* window) {
                           " px");
     }
     return cut;
+}
+
+// The texts the window's own painting draws cut or too small to read (its title strips, painted labels,
+// grids and text buttons note them as they paint).
+inline std::vector<std::string> CutPaintedTexts(QWidget* window) {
+    QList<QWidget*> painted = window->findChildren<QWidget*>();
+    painted << window;
+    for (QWidget* w : painted)
+        w->setProperty(nvr::kCutTextsProperty, QVariant());
+    window->grab();
+    std::vector<std::string> cut;
+    for (QWidget* w : painted) {
+        if (w != window && !w->isVisibleTo(window)) continue;
+        for (const QString& text : w->property(nvr::kCutTextsProperty).toStringList())
+            cut.push_back("painted text \"" + text.toStdString() + "\" of " + w->metaObject()->className());
+    }
+    return cut;
+}
+
+// Everything of an NVR window a user cannot read: what guitest::UnreadableParts finds in its Qt
+// controls, and what its own painting draws cut or too small.
+inline std::vector<std::string> UnreadableNvrParts(QWidget* window) {
+    std::vector<std::string> faults = guitest::UnreadableParts(window);
+    for (const std::vector<std::string>& more : {CutPaintedTexts(window), CutTitles(window)})
+        faults.insert(faults.end(), more.begin(), more.end());
+    return faults;
 }
 
 // Calls act from the event loop with the first shown modal window that is

@@ -1,17 +1,15 @@
 // Every page of the NVR window in each of its nine languages, at its size,
-// against the simulated recorder: no text wider than its control (the pages'
-// grids, painted labels and the title strip included), no field lower than its
-// font, no control outside its parent. A picture of each page in each language
+// against the simulated recorder: no text wider than its control or too small
+// to read (the pages' grids, painted labels and the title strip included), no
+// field lower than its font, no control outside its parent. A picture of each page in each language
 // is kept for review.
 
 #include <gtest/gtest.h>
 
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QTreeWidgetItemIterator>
 
 #include "nvr/core/multi_lang.h"
-#include "nvr/core/painting.h"
 #include "platform/ui/prompts.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/ui/fit_checks.h"
@@ -29,36 +27,6 @@ protected:
     void TearDown() override {
         if (useLanguage_ != nullptr) useLanguage_(0);
         NvrPageTest::TearDown();
-    }
-
-    // The texts of the pages' self-drawn grids that their cells cut.
-    static std::vector<std::string> CutCells(QWidget* page) {
-        std::vector<std::string> cut;
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(page) || !w->inherits("nvr::CTable")) continue;
-            QStringList texts;
-            QMetaObject::invokeMethod(w, "cutCellTexts", Q_RETURN_ARG(QStringList, texts));
-            for (const QString& text : texts)
-                cut.push_back("grid cell \"" + text.toStdString() + "\"");
-        }
-        return cut;
-    }
-
-    // The labels the window's own painting draws cut: each painted widget lists them as it paints.
-    static std::vector<std::string> CutPaintedTexts(QWidget* window) {
-        QList<QWidget*> painted = window->findChildren<QWidget*>();
-        painted << window;
-        for (QWidget* w : painted)
-            w->setProperty(nvr::kCutTextsProperty, QVariant());
-        window->grab();
-        std::vector<std::string> cut;
-        for (QWidget* w : painted) {
-            if (w != window && !w->isVisibleTo(window)) continue;
-            for (const QString& text : w->property(nvr::kCutTextsProperty).toStringList())
-                cut.push_back("painted label \"" + text.toStdString() + "\" of " +
-                              w->metaObject()->className());
-        }
-        return cut;
     }
 
     void (*useLanguage_)(int) = nullptr;
@@ -95,15 +63,7 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             const QString row = i < static_cast<size_t>(englishRows.size()) ? englishRows[int(i)] : "row";
             const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
                                      QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
-            std::vector<std::string> faults = guitest::UnreadableParts(window);
-            const std::vector<std::string> painted = CutPaintedTexts(window);
-            faults.insert(faults.end(), painted.begin(), painted.end());
-            const std::vector<std::string> titles = nvrtest::CutTitles(window);
-            faults.insert(faults.end(), titles.begin(), titles.end());
-            if (QWidget* page = ShownPage(window)) {
-                const std::vector<std::string> cells = CutCells(page);
-                faults.insert(faults.end(), cells.begin(), cells.end());
-            }
+            const std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
             EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
             guitest::SaveWindowPicture(window, name);
         }

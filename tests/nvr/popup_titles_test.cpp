@@ -1,6 +1,7 @@
 // The NVR window's pop-ups in each of its nine languages, one test a language:
 // each is wide enough for its title between the strip's logo and its close
-// button. A picture of each is kept for review.
+// button, and shows every text whole and large enough to read. A picture of
+// each is kept for review.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ std::function<void(const nvr::CMultiLang&)> RunDialog(Args... args) {
 // One test per language, so that each language's limit is its own.
 class PopupTitles : public ::testing::TestWithParam<int> {};
 
-TEST_P(PopupTitles, EveryPopupHoldsItsTitle) {
+TEST_P(PopupTitles, EveryPopupIsReadable) {
     guitest::App();
     nvr::CreateSharedFonts();
     const Popup popups[] = {
@@ -67,7 +68,7 @@ TEST_P(PopupTitles, EveryPopupHoldsItsTitle) {
         bool shown = false;
         nvrtest::WhenModalOtherThan(nullptr, [&](QWidget* window) {
             shown = true;
-            const std::vector<std::string> cut = nvrtest::CutTitles(window);
+            const std::vector<std::string> cut = nvrtest::UnreadableNvrParts(window);
             EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
             guitest::SaveWindowPicture(window, "nvr-popup-" + code + "-" + popup.name);
             // The strip's close button ends every one of them.

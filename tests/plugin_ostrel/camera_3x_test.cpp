@@ -283,6 +283,21 @@ TEST_F(Camera3xBasic, TheReplyShowsAndTheSaveSendsEveryKeyButAfEnable) {
     EXPECT_EQ(SaveBody("/video/image.php"), Basic3xBody({{"af_limit", "2"}}));
 }
 
+// The Active list's rows stand for the positions 0 to 254 ("1" to "255"): a position it has shows its
+// row, any other value shows none, and every value goes back as the device holds it.
+TEST_F(Camera3xBasic, TheActiveListShowsItsPositionsAndKeepsAnyOtherValue) {
+    const struct {
+        const char* held;
+        const char* shown;
+    } cases[] = {{"0", "1"}, {"254", "255"}, {"255", ""}, {"-1", ""}, {"1.5", ""}, {"07", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        ASSERT_NO_FATAL_FAILURE(Show(WithValue(kBasic3xValues, "af_active", c.held)));
+        EXPECT_EQ(Selected(Basic3x::kIdActive), c.shown);
+        EXPECT_EQ(SaveBody("/video/image.php"), Basic3xBody({{"af_active", c.held}}));
+    }
+}
+
 TEST_F(Camera3xBasic, TheFocusModeEnablesWhatItUsesAndSmartFocusOnlyForManual) {
     const struct {
         const char* mode;

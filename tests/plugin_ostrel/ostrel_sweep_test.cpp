@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <string>
 
 namespace ostrel_sweep_test {
@@ -26,6 +28,16 @@ TEST_P(OstrelSweep, EveryPageAndTabIsReadable) {
     spec.Set("model_type", GetParam()).Set("options", kOptions);
     ASSERT_TRUE(Open(spec));
     ExpectEveryPageReadable(std::string("ostrel-") + GetParam());
+    // The window's PTZ pop-up shown, wherever the window stands: the checks look at the pop-ups too.
+    const QRect free = Dialog().screen()->availableGeometry();
+    for (const QPoint at :
+         {free.topLeft(), QPoint(free.right() - Dialog().frameGeometry().width(), free.top())}) {
+        Dialog().move(at);
+        Ostrel().ShowPTZControl(1, 18);
+        const std::vector<std::string> faults = guitest::UnreadableParts(&Dialog());
+        EXPECT_TRUE(faults.empty()) << at.x() << "," << at.y() << guitest::FaultLines(faults);
+    }
+    Ostrel().ShowPTZControl(0, 0);
 }
 
 // The model types are names fit for a test's name as they are.

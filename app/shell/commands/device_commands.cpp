@@ -103,7 +103,7 @@ devices::MaintenanceOutcome RunMaintenanceCommand(MaintenanceKind kind, const de
             Substituted(LangText(context, texts.section, texts.countKey), QString::number(selected.size()));
     else
         question = Substituted(LangText(context, texts.section, texts.oneKey),
-                               QString::fromStdWString(selected.front().GetActiveAddress()));
+                               QString::fromStdWString(selected.front().GetRequestAddress()));
     std::string user, password;
     if (!Confirm(context, question, LangText(context, texts.section, u"MainMSG"), user, password)) return {};
     return SendMaintenanceLive(context, selected, MaintenanceCodeOf(kind), user, password,

@@ -297,7 +297,7 @@ QuickViewTarget QuickViewTargetFor(const DeviceCommonInfo& d, bool onvifView) {
         bool https = false;
         int port = 0;
         if (WebPort(d, https, port)) {
-            QUrl url = BaseUrl(https, d.GetActiveAddress(), port);
+            QUrl url = BaseUrl(https, d.GetRequestAddress(), port);
             if (url.isValid() && !url.isEmpty()) {
                 url.setPath(QStringLiteral("/config.txt"));
                 target.address = url.toString(QUrl::FullyEncoded).toStdString();
@@ -363,7 +363,7 @@ QUrl DeviceWebPageUrl(const DeviceCommonInfo& d) {
     bool https = false;
     int port = 0;
     if (!WebPort(d, https, port)) return {};
-    return BaseUrl(https, d.GetActiveAddress(), port);
+    return BaseUrl(https, d.GetRequestAddress(), port);
 }
 
 void OpenDeviceWebPage(const DeviceCommonInfo& device, QWidget*) {
@@ -388,7 +388,7 @@ void OpenWebLoginPages(const DeviceList& selected, QWidget* parent) {
         bool https = false;
         int port = 0;
         if (!WebPort(d, https, port)) return;
-        const QUrl url = WebLoginUrl(https, d.GetActiveAddress(), port, common::AnsiToWide(d.GetUserName()),
+        const QUrl url = WebLoginUrl(https, d.GetRequestAddress(), port, common::AnsiToWide(d.GetUserName()),
                                      common::AnsiToWide(d.GetPassword()));
         if (url.isEmpty()) return;
         CDlgWebBrowser::Open(url, parent);

@@ -82,18 +82,18 @@ SetupDispatch ChooseSetupPlugin(const devices::DeviceCommonInfo& record, int web
     auto onvif = [&] { plugin(CVardexSetupLoader::kDravent, record.GetOnvifServiceUrl(), -1, -1); };
 
     if (key == L"Wistra") {
-        plugin(CVardexSetupLoader::kWistra, record.GetActiveAddress(), webPort, secondPort);
+        plugin(CVardexSetupLoader::kWistra, record.GetRequestAddress(), webPort, secondPort);
     } else if (key == L"Pardeen" || key == L"Pardeen2" || key == L"Pardeen3" || key == L"Ostrel") {
         if (onvifView)
             onvif();
         else
             plugin(key == L"Ostrel" ? CVardexSetupLoader::kOstrel : CVardexSetupLoader::kPardeen,
-                   record.GetActiveAddress(), webPort, webPort);
+                   record.GetRequestAddress(), webPort, webPort);
     } else if (key == L"Quorrin") {
         how.target = SetupDispatch::kNvrPlugin;
         how.nvrKind =
             IsTolvaneModel(record.modelName) ? CVardexNvrLoader::kNvrKind : CVardexNvrLoader::kNvr32Kind;
-        how.address = record.GetActiveAddress();
+        how.address = record.GetRequestAddress();
         how.port = record.protocolFlags == 2 ? record.httpsPort : record.httpPort;
     } else if (record.onvif) {
         onvif();
