@@ -167,7 +167,8 @@ QString COstrelImagePage::ListName(const ImageKey& key) const {
 bool COstrelImagePage::MakeSetupQuery(QString& query) {
     for (const ImageKey& key : spec_.keys) {
         const bool list = key.kind == ImageKey::Kind::kList || key.kind == ImageKey::Kind::kOwnList;
-        if (!list || !KeyValue(key).isEmpty()) continue;
+        // A key the load read goes back as the device had it (empty) or not at all.
+        if (!list || !KeyValue(key).isEmpty() || ReadKeys().contains(QString::fromLatin1(key.key))) continue;
         MessageBox(QStringLiteral("Warning"), QStringLiteral("Select a value for %1.").arg(ListName(key)),
                    QString(), ui::kMbOk | ui::kMbIconWarning);
         return false;

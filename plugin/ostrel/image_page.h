@@ -69,8 +69,9 @@ public:
     int HideSetup() override;
     // A refused save reads the device again, also on a page that reads it once per showing.
     void OnSaveFailed(int res) override;
-    // Refused (a "Warning" box naming the list) while a list has neither a
-    // device value nor the user's choice: nothing made up reaches the device.
+    // Refused (a "Warning" box naming the list) while a list whose key the
+    // last load did not read has neither a device value nor the user's
+    // choice: nothing made up reaches the device.
     bool MakeSetupQuery(QString& query) override;
 
     const setup::LivePreview& Preview() const { return preview_; }

@@ -27,6 +27,8 @@ constexpr LabelledValue kGopStructures[] = {{"I", 0}, {"IP", 1}, {"IBP", 2}, {"I
 
 // Set on a text list whose key the device's reply lacked.
 constexpr const char* kAbsentKey = "ostrelAbsentKey";
+// The key a text list shows.
+constexpr const char* kListKey = "ostrelListKey";
 
 }  // namespace
 
@@ -92,11 +94,18 @@ void ShowDeviceText(QComboBox* list, int row, const setup::SetupReply& reply, co
     const QByteArray name = key.toUtf8();
     setup::ShowDeviceChoice(list, row, reply.Text(name.constData()));
     list->setProperty(kAbsentKey, !reply.Has(name.constData()));
+    list->setProperty(kListKey, key);
 }
 
 bool DeviceTextValue(setup::CSetupInterface& page, QComboBox* list, const QString& caption,
                      const std::function<QString(int)>& valueOf, QString& value) {
     if (ui::GetCurSel(list) < 0 && list->property(kAbsentKey).toBool()) {
+        // While the page holds what its load read, the key is left out of the save
+        // (kept_values.h), so the user's other edits still go.
+        if (page.ReadKeys().contains(list->property(kListKey).toString())) {
+            value.clear();
+            return true;
+        }
         setup::ShowMessageBox(&page, QStringLiteral("Message"), QString(),
                               QStringLiteral("Select a %1 first.").arg(caption),
                               ui::kMbOk | ui::kMbIconWarning);

@@ -56,8 +56,9 @@ void FillOfferedResolutions(QComboBox* list, const setup::SetupReply& reply, int
 // Shows the device's text value in a list of texts; an absent key is marked,
 // so that a save with no row picked has nothing to send.
 void ShowDeviceText(QComboBox* list, int row, const setup::SetupReply& reply, const QString& key);
-// The row's value, or the device's; false (after a box naming caption) when
-// neither exists because the reply lacked the key and no row was picked.
+// The row's value, or the device's. When the reply lacked the key and no row
+// was picked: empty while the page holds what its load read (the save then
+// leaves the key out), else false after a box naming caption.
 bool DeviceTextValue(setup::CSetupInterface& page, QComboBox* list, const QString& caption,
                      const std::function<QString(int)>& valueOf, QString& value);
 // Refills a number list. A device value (while loading, or one no row

@@ -188,10 +188,14 @@ void CSetupSysDateTime::ApplyServerRule() {
 int CSetupSysDateTime::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
+    // The clock runs on after the load: a save sends it as it then reads (ManualClockQuery),
+    // so its texts are not among those the framework sends back as loaded.
+    setup::SetupReply clock = reply;
+    clock.WatchReads(nullptr);
     clock_.Start(QDateTime::fromSecsSinceEpoch(
-        DeviceClock(reply.Text("dt"), reply.Text("tm"), std::time(nullptr), &clockReported_)));
-    loadedDate_ = reply.Has("dt") ? std::optional(reply.Text("dt")) : std::nullopt;
-    loadedTime_ = reply.Has("tm") ? std::optional(reply.Text("tm")) : std::nullopt;
+        DeviceClock(clock.Text("dt"), clock.Text("tm"), std::time(nullptr), &clockReported_)));
+    loadedDate_ = clock.Has("dt") ? std::optional(clock.Text("dt")) : std::nullopt;
+    loadedTime_ = clock.Has("tm") ? std::optional(clock.Text("tm")) : std::nullopt;
     if (pickers_) pickers_->Follow(clock_.Now());
     ShowTextOption(kIdZone, reply, "tzone");
     ShowCheck(kIdDaylight, reply.Text("dst"));
@@ -247,7 +251,8 @@ bool CSetupSysDateTime::MakeSetupQuery(QString& query) {
 }
 
 void CSetupSysDateTime::Adjust() {
-    const std::optional<QString> zone = TextOptionValue(kIdZone, QStringLiteral("Time Zone"));
+    // A request of its own: a zone the device did not send cannot be left out of it.
+    const std::optional<QString> zone = TextOptionValue(kIdZone, QStringLiteral("Time Zone"), false);
     if (!zone) return;
     const bool done = PostToDevice(
         AccountSetQuery({{QStringLiteral("tzone"), *zone}, {QStringLiteral("dst"), CheckText(kIdDaylight)}}));

@@ -140,7 +140,19 @@ int CSetupSysNetBasic::LoadSetup() {
     ApplyDnsRule();
     ApplyHostNameRule();
     ApplyTrafficRule();
+    loadedMask_ = MaskState();
+    loadedLimit_ = LimitState();
     return 1;
+}
+
+QString CSetupSysNetBasic::MaskState() const {
+    return QString::number(GetCheckedRadioButton(kIdFixedAddress, kIdDhcpAddress)) + u' ' +
+           DottedAddressValue(*this, kIdMask);
+}
+
+QString CSetupSysNetBasic::LimitState() const {
+    return QString::number(IsDlgButtonChecked(kIdLimited)) + u' ' +
+           QString::number(ui::GetCurSel(Item<QComboBox>(kIdUnit))) + u' ' + GetDlgItemText(kIdLimit);
 }
 
 void CSetupSysNetBasic::ShowPorts(const setup::SetupReply& reply) {
@@ -220,8 +232,9 @@ bool CSetupSysNetBasic::MakeSetupQuery(QString& query) {
 }
 
 std::optional<QString> CSetupSysNetBasic::AddressPart() {
+    // The device's own mask, untouched, goes back as it holds it.
     if (GetCheckedRadioButton(kIdFixedAddress, kIdDhcpAddress) == kIdFixedAddress &&
-        !IsContiguousMask(AddressOf(*this, kIdMask))) {
+        MaskState() != loadedMask_ && !IsContiguousMask(AddressOf(*this, kIdMask))) {
         MessageBox(QStringLiteral("Error"), QStringLiteral("Invalid subnet mask"), QString(),
                    ui::kMbOk | ui::kMbIconWarning);
         return std::nullopt;
@@ -260,7 +273,8 @@ std::optional<QString> CSetupSysNetBasic::LimitPart() {
     const int number = GetDlgItemText(kIdLimit).toInt();
     const bool mbits = ui::GetCurSel(Item<QComboBox>(kIdUnit)) == kUnitMbit;
     const int low = mbits ? 1 : 10, high = mbits ? 100 : 102400;
-    if (number < low || number > high) {
+    // The device's own limit, untouched, goes back as it holds it (kept_values.h).
+    if ((number < low || number > high) && LimitState() != loadedLimit_) {
         MessageBox(QStringLiteral("Error"),
                    QStringLiteral("Invalid Network Limit number.\nEnter a value between %1 and %2")
                        .arg(low)

@@ -62,6 +62,12 @@ private:
     QString HostNamePart() const;
     QString PortsPart() const;
     std::optional<QString> LimitPart();
+    // What the mask and the limit show with their choices, to tell an edit
+    // from what the load showed: only an edited value is judged.
+    QString MaskState() const;
+    QString LimitState() const;
+
+    QString loadedMask_, loadedLimit_;
 };
 
 }  // namespace wistra

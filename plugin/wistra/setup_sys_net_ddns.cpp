@@ -6,6 +6,7 @@
 #include "plugin/framework/number_lists.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <iterator>
 
@@ -103,7 +104,11 @@ void CSetupSysNetDDNS::ApplyEnableRule() {
 
 bool CSetupSysNetDDNS::MakeSetupQuery(QString& query) {
     const QString password = GetDlgItemText(kIdPassword);
-    if (password != GetDlgItemText(kIdConfirm)) {
+    // The device's password, untouched, goes back without a confirmation; one the
+    // user typed (or a confirmation typed) must match.
+    const auto* typed = Item<QLineEdit>(kIdPassword);
+    const bool edited = (typed && typed->isModified()) || !GetDlgItemText(kIdConfirm).isEmpty();
+    if (edited && password != GetDlgItemText(kIdConfirm)) {
         MessageBox(
             QStringLiteral("Warning"),
             QStringLiteral(

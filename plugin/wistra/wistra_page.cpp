@@ -14,6 +14,7 @@ namespace {
 
 // Set on a list whose key the last reply lacked.
 constexpr const char* kKeyAbsent = "wistraKeyAbsent";
+constexpr const char* kKey = "wistraKey";
 
 }  // namespace
 
@@ -47,12 +48,16 @@ void CWistraPage::ShowTextChoice(QComboBox* list, int row, const setup::SetupRep
     if (!list) return;
     setup::ShowDeviceChoice(list, row, reply.Text(key));
     list->setProperty(kKeyAbsent, !reply.Has(key));
+    list->setProperty(kKey, QString::fromUtf8(key));
 }
 
 std::optional<QString> CWistraPage::TextChoiceValue(QComboBox* list, const QString& label,
-                                                    const std::function<QString(int)>& valueOf) {
+                                                    const std::function<QString(int)>& valueOf, bool inSave) {
     if (!list) return QString();
     if (ui::GetCurSel(list) < 0 && list->property(kKeyAbsent).toBool()) {
+        // While the page holds what its load read, a key the device left out that the
+        // user did not pick is left out of the save (kept_values.h): the other edits go.
+        if (inSave && ReadKeys().contains(list->property(kKey).toString())) return QString();
         MessageBox(QStringLiteral("Message"), QString(),
                    QStringLiteral("Select a value for \"%1\": the device sent none.").arg(label),
                    ui::kMbOk | ui::kMbIconWarning);
@@ -66,13 +71,14 @@ void CWistraPage::ShowTextOption(int id, const setup::SetupReply& reply, const c
     if (!list) return;
     setup::ShowDeviceOption(list, reply.Text(key));
     list->setProperty(kKeyAbsent, !reply.Has(key));
+    list->setProperty(kKey, QString::fromUtf8(key));
 }
 
-std::optional<QString> CWistraPage::TextOptionValue(int id, const QString& label) {
+std::optional<QString> CWistraPage::TextOptionValue(int id, const QString& label, bool inSave) {
     auto* list = Item<QComboBox>(id);
     if (!list) return QString();
     if (ui::GetCurSel(list) < 0 && list->property(kKeyAbsent).toBool())
-        return TextChoiceValue(list, label, {});
+        return TextChoiceValue(list, label, {}, inSave);
     return setup::DeviceOptionValue(list);
 }
 

@@ -48,13 +48,15 @@ protected:
     // text kept (device_choice.h). A key the reply lacked is remembered.
     void ShowTextChoice(QComboBox* list, int row, const setup::SetupReply& reply, const char* key);
     // The text to send: the picked row's (valueOf), or the kept device text.
-    // When the reply lacked the key and the user picked no row there is
-    // nothing to send back: a box names the list (label) and nothing comes.
+    // When the reply lacked the key and the user picked no row, a save's
+    // query (inSave) has the empty text, which the framework leaves out while
+    // the page holds what its load read; otherwise there is nothing to send
+    // back: a box names the list (label) and nothing comes.
     std::optional<QString> TextChoiceValue(QComboBox* list, const QString& label,
-                                           const std::function<QString(int)>& valueOf);
+                                           const std::function<QString(int)>& valueOf, bool inSave = true);
     // An option-table list (option_tables.h) shown and read that way.
     void ShowTextOption(int id, const setup::SetupReply& reply, const char* key);
-    std::optional<QString> TextOptionValue(int id, const QString& label);
+    std::optional<QString> TextOptionValue(int id, const QString& label, bool inSave = true);
 
 private:
     QString path_;

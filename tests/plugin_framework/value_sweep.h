@@ -345,7 +345,8 @@ private:
         for (QLineEdit* edit : edits) {
             const int id = edit->property("corvexaCtrlId").toInt();
             const QString typed = edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7");
-            this->Type(id, typed);
+            // Typed into the edit itself: it may sit in a panel the page embeds, under ids of its own.
+            this->TypeInto(edit, typed);
             const size_t mark = this->Mark();
             this->Save();
             const std::vector<std::string> changed = Unkept(mark, base);

@@ -57,8 +57,9 @@ TEST_F(OstrelAudio, ShowsTheBuildsListsAndSendsItsQuery) {
     EXPECT_EQ(Selected(CSetupAudio::kIdInputVolume), "5.25");
     EXPECT_EQ(Selected(CSetupAudio::kIdOutputVolume), "-6.0");
     Save();
+    // The device named no sample rate: the one the list offers stands for it but is not sent.
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G711U&snd1_samplerate=8000&snd1_in_gain=5.25&snd1_in_mute=0"
+              "app=set&snd1_enable=1&snd1_codec=G711U&snd1_in_gain=5.25&snd1_in_mute=0"
               "&snd1_out_gain=-6.0&snd1_out_mute=1&snd1_2way=1");
 
     Pick(CSetupAudio::kIdCodec, "G.711 A-law");
@@ -67,7 +68,7 @@ TEST_F(OstrelAudio, ShowsTheBuildsListsAndSendsItsQuery) {
     ClickControl(CSetupAudio::kIdFullDuplex);
     Save();
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G711A&snd1_samplerate=8000&snd1_in_gain=-21.00&snd1_in_mute=0"
+              "app=set&snd1_enable=1&snd1_codec=G711A&snd1_in_gain=-21.00&snd1_in_mute=0"
               "&snd1_out_gain=6.0&snd1_out_mute=1&snd1_2way=0");
 }
 
@@ -104,7 +105,7 @@ TEST_F(OstrelAudio, AVolumeNoRowCarriesGoesBackUntilPicked) {
     EXPECT_EQ(Selected(CSetupAudio::kIdOutputVolume), "");
     Save();
     EXPECT_EQ(LastSet(kPath),
-              "app=set&snd1_enable=1&snd1_codec=G711U&snd1_samplerate=8000&snd1_in_gain=3.00&snd1_in_mute=0"
+              "app=set&snd1_enable=1&snd1_codec=G711U&snd1_in_gain=3.00&snd1_in_mute=0"
               "&snd1_out_gain=-6&snd1_out_mute=1&snd1_2way=1");
     Pick(CSetupAudio::kIdInputVolume, "0.00");
     Save();

@@ -40,13 +40,13 @@ TEST_F(Camera18xAppearance, TheReplyShowsAndTheSaveSendsEveryKeyOfThePage) {
          "app=set&sharpness=32&flip=1&preset_freeze=1&fnr_mode=4&fnr_level=7&d_zoom=2"},
         {"M1C_D",
          WithValue(WithValue(WithoutValue(kAppearanceValues, "flip"), "sharpness", "0"), "fnr_mode", "1"),
-         "1", false, false, "app=set&sharpness=0&flip=0&preset_freeze=1&fnr_mode=1&fnr_level=7&d_zoom=2"},
+         "1", false, false, "app=set&sharpness=0&preset_freeze=1&fnr_mode=1&fnr_level=7&d_zoom=2"},
         {"M1C_D", WithValue(kAppearanceValues, "d_zoom_enable", "1"), "Auto", true, true,
          "app=set&sharpness=32&flip=1&preset_freeze=1&fnr_mode=4&fnr_level=7&d_zoom=2"},
         {"M1C_B", kAppearanceValues, "Auto", true, false,
          "app=set&sharpness=32&flip=1&mirror=1&focus_mode=1&focus_limit=3&fnr_mode=4&fnr_level=7&d_zoom=2"},
         {"M1C_B", WithValue(WithoutValue(kAppearanceValues, "mirror"), "sharpness", "40"), "", true, false,
-         "app=set&sharpness=40&flip=1&mirror=0&focus_mode=1&focus_limit=3&fnr_mode=4&fnr_level=7&d_zoom=2"},
+         "app=set&sharpness=40&flip=1&focus_mode=1&focus_limit=3&fnr_mode=4&fnr_level=7&d_zoom=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

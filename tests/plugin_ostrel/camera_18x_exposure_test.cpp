@@ -256,7 +256,7 @@ TEST_F(Camera18xAeAwbBox, UnmatchedValuesGoBackAndTheDeviceListsItsDssLimits) {
               "ae_dnn_mode=7&ae_dnn_level=2&ae_blc_mode=1&ae_blc_level=3&wb_mode=9&wb_rgain=12x&wb_bgain=50");
 }
 
-TEST_F(Camera18xAeAwbBox, ListsNeverFilledStopTheSaveWithABoxNamingThem) {
+TEST_F(Camera18xAeAwbBox, AFailedLoadLeavesTheListsUnfilledAndRefusesEverySave) {
     setuptest::DeviceSpec spec = CameraSpec("M1C_B");
     spec.Page("/video/ae_awb.php", kAeAwbValues).getRes = 500;
     ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
@@ -269,24 +269,19 @@ TEST_F(Camera18xAeAwbBox, ListsNeverFilledStopTheSaveWithABoxNamingThem) {
     }
     prompts.clear();
     EXPECT_EQ(SaveBody("/video/ae_awb.php"), "");
-    ASSERT_FALSE(prompts.empty());
+    ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
     EXPECT_EQ(prompts[0].title, "Warning");
-    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for DSS mode.");
-    // The built lists have nothing to send until a rule fills them.
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
+    // Whatever the user then picks, the controls hold no device's values: nothing goes.
     Pick(AeBox::kIdDssMode, "On");
-    for (int id : {AeBox::kIdDssLimit, AeBox::kIdGain, AeBox::kIdShutter, AeBox::kIdExposure})
+    Pick(AeBox::kIdExposureMode, "Auto");
+    for (int id : {AeBox::kIdDssLimit, AeBox::kIdGain, AeBox::kIdShutter, AeBox::kIdExposure, AeBox::kIdLevel,
+                   AeBox::kIdWhiteBalance})
         PickIn(Control<QComboBox>(id), Control<QComboBox>(id)->itemText(0));
     prompts.clear();
     EXPECT_EQ(SaveBody("/video/ae_awb.php"), "");
-    ASSERT_FALSE(prompts.empty());
-    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for Day && Night Control.");
-    // Choosing the mode builds them; the user then picks the rest and the save goes out.
-    Pick(AeBox::kIdExposureMode, "Auto");
-    for (int id : {AeBox::kIdLevel, AeBox::kIdWhiteBalance})
-        PickIn(Control<QComboBox>(id), Control<QComboBox>(id)->itemText(0));
-    EXPECT_EQ(SaveBody("/video/ae_awb.php"),
-              "app=set&ae_mode=0&ae_dss_mode=1&ae_dss_limit=0&ae_gain=0&ae_shutter_speed=0&ae_exposure=0&"
-              "ae_dnn_mode=0&ae_dnn_level=0&ae_blc_mode=0&ae_blc_level=0&wb_mode=0&wb_rgain=0&wb_bgain=0");
+    ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
 }
 
 }  // namespace camera_18x_exposure_test

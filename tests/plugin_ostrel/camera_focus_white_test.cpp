@@ -41,9 +41,8 @@ struct FocusCase {
 const FocusCase kFocusCases[] = {
     {"M1C_D", kFocusValues, 5, false, "1.5 m", "app=set&focus_mode=2&focus_limit=4"},
     {"M1D_D", kFocusValues, 14, true, "1.23m", "app=set&focus_mode=2&focus_limit=4&focus_sensitivity=1&"},
-    // No focus_limit reads as 0, the first entry.
-    {"M1C_D", WithoutValue(kFocusValues, "focus_limit"), 5, false, "1 cm",
-     "app=set&focus_mode=2&focus_limit=0"},
+    // No focus_limit shows as 0, the first entry, and an untouched save does not send it.
+    {"M1C_D", WithoutValue(kFocusValues, "focus_limit"), 5, false, "1 cm", "app=set&focus_mode=2"},
     // A limit no entry has shows none and goes back as it came.
     {"M1C_D", WithValue(kFocusValues, "focus_limit", "20"), 5, false, "",
      "app=set&focus_mode=2&focus_limit=20"},
@@ -89,7 +88,7 @@ TEST_F(CameraFocus, TheTwentyTimesModuleListsItsLimitsAndSavesWhatIsPicked) {
     EXPECT_EQ(SaveBody("/video/auto_focus.php"), "app=set&focus_mode=3&focus_limit=13&focus_sensitivity=0&");
 }
 
-TEST_F(CameraFocus, AFailedLoadWarnsLeavesTheListsEmptyAndStopsTheSave) {
+TEST_F(CameraFocus, AFailedLoadWarnsLeavesTheListsEmptyAndRefusesTheSave) {
     setuptest::DeviceSpec spec = CameraSpec("M1C_D");
     spec.Page("/video/auto_focus.php", kFocusValues).getRes = 500;
     ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
@@ -104,7 +103,7 @@ TEST_F(CameraFocus, AFailedLoadWarnsLeavesTheListsEmptyAndStopsTheSave) {
     EXPECT_EQ(SaveBody("/video/auto_focus.php"), "");
     ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
     EXPECT_EQ(prompts[0].title, "Warning");
-    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for Focus mode.");
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
 }
 
 class CameraWhite : public setuptest::CameraBlockTest {};

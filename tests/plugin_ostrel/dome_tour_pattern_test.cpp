@@ -66,14 +66,9 @@ TEST_F(OstrelDomeTour, TourHasItsOwnIdsAndSendsNoEventEnable) {
     EXPECT_EQ(title->geometry(), QRect(140, 398, 99, 21));
     EXPECT_EQ(title->text(), "LOOP");
     Save();
-    EXPECT_EQ(
-        LastSet(kTourPath), "app=set&tour_number=2&tour_title=LOOP&tour_type=1&tour_speed=17&tour_tourlist=" +
-                                std::string("1|5,2|3,3|1,") + [] {
-                                    std::string rest;
-                                    for (int i = 3; i < 42; ++i)
-                                        rest += "0|255,";
-                                    return rest;
-                                }());
+    // The untouched list goes back as the device wrote it, without the empty steps the grid shows.
+    EXPECT_EQ(LastSet(kTourPath),
+              "app=set&tour_number=2&tour_title=LOOP&tour_type=1&tour_speed=17&tour_tourlist=1|5,2|3,3|1,");
     EXPECT_TRUE(prompts.empty());
 }
 

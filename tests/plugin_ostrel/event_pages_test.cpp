@@ -145,10 +145,8 @@ TEST_F(OstrelEventPages, SmtpSendsTheLoginMethodBeforeTheReceivers) {
                   std::string("app=set&smtp_enable=1&smtp_server=mail.example.org&smtp_server_port=25"
                               "&smtp_use_server=1&smtp_sender=cam@example.org&smtp_interval=10&smtp_limit=5"
                               "&smtp_auth_enable=1&smtp_user=u&smtp_pass=p&smtp_auth_type=") +
-                      c.sent +
-                      "&smtp_receiver_list1=a@example.org&smtp_receiver_list2=&smtp_receiver_list3="
-                      "&smtp_receiver_list4=&smtp_receiver_list5=&smtp_receiver_list6=&smtp_receiver_list7="
-                      "&smtp_receiver_list8=");
+                      c.sent + "&smtp_receiver_list1=a@example.org")
+            << "receivers 2 to 8, which the device did not report, are not sent";
     }
 }
 
@@ -160,7 +158,8 @@ TEST_F(OstrelEventPages, FtpPicturesHaveAQualityAndSizeTheUserSees) {
         const char* shownSize;
         std::string sentQuality, sentSize;
     } cases[] = {
-        {"35", "320X240", "Middel", "320x240", "35", "320x240"},
+        // The size shows in the list's spelling and goes back in the device's while untouched.
+        {"35", "320X240", "Middel", "320x240", "35", "320X240"},
         {"33", "1280x720", "", "", "33", "1280x720"},
     };
     for (const auto& c : cases) {
@@ -246,8 +245,8 @@ TEST_F(OstrelEventPages, AlarmOutAudioAlertAndRecordUseTheirOstrelTemplates) {
     Save();
     EXPECT_EQ(LastSet("/event/record.php"),
               "app=set&record_enable=1&record_overwrite=1&record_continuous=1&record_stream=2&record_audio=1"
-              "&record_pre_time=3&record_post_time=9&record_device_type=0&record_id=&record_passwd="
-              "&record_path=&record_size=&record_address=");
+              "&record_pre_time=3&record_post_time=9&record_device_type=0")
+        << "the storage keys the device did not report are not sent";
 }
 
 // The rule dialog of an Ostrel device.

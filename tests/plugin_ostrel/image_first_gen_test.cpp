@@ -55,8 +55,8 @@ TEST_F(Gen1Appearance, ShowsTheReplyAndSavesWhatItShows) {
     } cases[] = {
         {"every key", kAppearanceValues, "7",
          "app=set&brightness=7&gamma=5&contrast=2&saturation=8&sharpness=12&flip=1&mirror=0"},
-        {"a missing key reads as 0", Without(kAppearanceValues, "brightness"), "0",
-         "app=set&brightness=0&gamma=5&contrast=2&saturation=8&sharpness=12&flip=1&mirror=0"},
+        {"a missing key shows as 0 and is not sent", Without(kAppearanceValues, "brightness"), "0",
+         "app=set&gamma=5&contrast=2&saturation=8&sharpness=12&flip=1&mirror=0"},
         {"a position beyond the list goes back unchanged", With(kAppearanceValues, "brightness", "25"), "",
          "app=set&brightness=25&gamma=5&contrast=2&saturation=8&sharpness=12&flip=1&mirror=0"},
         {"check boxes take 0 or 1", With(With(kAppearanceValues, "flip", "0"), "mirror", "1"), "7",
@@ -79,7 +79,7 @@ TEST_F(Gen1Appearance, ShowsTheReplyAndSavesWhatItShows) {
     EXPECT_EQ(Rows(CSetupVideoAppearance::kIdContrast).front(), "1.0 [Default]");
 }
 
-TEST_F(Gen1Appearance, AFailedLoadKeepsTheEmptyListsAndTheSaveSendsNothing) {
+TEST_F(Gen1Appearance, AFailedLoadKeepsTheEmptyListsAndTheSaveSendsNothingEvenAfterAPick) {
     setuptest::DeviceSpec spec = ImageSpec(kGen1);
     spec.Page("/video/image.php", kAppearanceValues).getRes = 500;
     ASSERT_TRUE(Open(spec));
@@ -94,7 +94,13 @@ TEST_F(Gen1Appearance, AFailedLoadKeepsTheEmptyListsAndTheSaveSendsNothing) {
     EXPECT_EQ(SaveBody("/video/image.php"), "");
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].title, "Warning");
-    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for Brightness.");
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
+    // The controls hold no device's values: a picked row does not make them a save.
+    Pick(CSetupVideoAppearance::kIdBrightness, "6 [Default]");
+    prompts.clear();
+    EXPECT_EQ(SaveBody("/video/image.php"), "");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
 }
 
 class Gen1AeAwb : public Gen1Fixture {};
@@ -115,9 +121,8 @@ TEST_F(Gen1AeAwb, ShowsTheReplyAndSavesWhatItShows) {
         {"a flicker value no entry carries", With(kAeAwbValues, "ae_flickless_mode", "0"),
          "app=set&ae_mode=1&ae_sensitivity=3&ae_lowlight=2&ae_gain=5&ae_shutter_speed=4&ae_flickless_mode=0" +
              tail},
-        {"a missing flicker key", Without(kAeAwbValues, "ae_flickless_mode"),
-         "app=set&ae_mode=1&ae_sensitivity=3&ae_lowlight=2&ae_gain=5&ae_shutter_speed=4&ae_flickless_mode=0" +
-             tail},
+        {"a missing flicker key is not sent", Without(kAeAwbValues, "ae_flickless_mode"),
+         "app=set&ae_mode=1&ae_sensitivity=3&ae_lowlight=2&ae_gain=5&ae_shutter_speed=4" + tail},
         {"untouched edits go back as the device had them",
          With(With(kAeAwbValues, "awb_rgain", "12abc"), "awb_bgain", ""),
          "app=set&ae_mode=1&ae_sensitivity=3&ae_lowlight=2&ae_gain=5&ae_shutter_speed=4&ae_flickless_mode=2&"

@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(Gen2Appearance, ShowsTheReplyAndSavesWhatItShowsWithTheTitleTrimmed) {
+TEST_F(Gen2Appearance, ShowsTheReplyAndSavesTheTitleAsTheDeviceHadItUntilEditedThenTrimmed) {
     ASSERT_NO_FATAL_FAILURE(
         ShowImageTab(kGen2, "/video/image.php", With(kV2AppearanceValues, "usertitlestr", " a b "), "Basic"));
     ASSERT_NE(Shown<CSetupVideoV2Appearance>(), nullptr);
@@ -66,7 +66,11 @@ TEST_F(Gen2Appearance, ShowsTheReplyAndSavesWhatItShowsWithTheTitleTrimmed) {
     EXPECT_EQ(Rows(CSetupVideoV2Appearance::kIdSharpness).at(12), "12 [Default]");
     EXPECT_EQ(SaveBody("/video/image.php"),
               "app=set&brightness=10&sharpness=5&stabilizer=1&deffect=2&color=0&dzoompip=0&usertitle=1&"
-              "usertitleposx=3&usertitleposy=4&usertitlestr=a b");
+              "usertitleposx=3&usertitleposy=4&usertitlestr= a b ");
+    Type(CSetupVideoV2Appearance::kIdTitle, " Cam 2 ");
+    EXPECT_EQ(SaveBody("/video/image.php"),
+              "app=set&brightness=10&sharpness=5&stabilizer=1&deffect=2&color=0&dzoompip=0&usertitle=1&"
+              "usertitleposx=3&usertitleposy=4&usertitlestr=Cam 2");
     // Clearing the box disables the title and its position.
     ClickControl(CSetupVideoV2Appearance::kIdTitleEnable);
     for (int id : {CSetupVideoV2Appearance::kIdTitle, CSetupVideoV2Appearance::kIdTitleX,
@@ -203,7 +207,7 @@ TEST_F(Gen2AeAwb, TheWhiteBalanceEnablesTheGainsAndUnmatchedValuesGoBack) {
     EXPECT_TRUE(Enabled(CSetupVideoV2AEAWB::kIdRedGain));
 }
 
-TEST_F(Gen2AeAwb, TheShutterLimitBeforeAnyLoadStopsTheSaveWithABox) {
+TEST_F(Gen2AeAwb, AFailedLoadRefusesTheSaveEvenAfterALimitIsPicked) {
     setuptest::DeviceSpec spec = ImageSpec(kGen2);
     spec.Page("/video/ae_awb.php", kV2AeAwbValues).getRes = 500;
     ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "AE && AWB"));
@@ -213,11 +217,13 @@ TEST_F(Gen2AeAwb, TheShutterLimitBeforeAnyLoadStopsTheSaveWithABox) {
     EXPECT_EQ(SaveBody("/video/ae_awb.php"), "");
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].title, "Warning");
-    EXPECT_EQ(prompts[0].mainInstruction, "Select a value for Shutter limit.");
-    // Once the user picks a limit the save goes out.
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
+    // The other controls hold no device's values: a picked limit does not make them a save.
     Pick(CSetupVideoV2AEAWB::kIdShutterLimit, "1/500");
-    EXPECT_EQ(SaveBody("/video/ae_awb.php"),
-              "app=set&ae_mode=0&ae_shutter_limit=3&awb_mode=0&awb_rgain=&awb_bgain=");
+    prompts.clear();
+    EXPECT_EQ(SaveBody("/video/ae_awb.php"), "");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Can not load setup information.");
 }
 
 class Gen2DayNight : public Gen2Fixture {};

@@ -76,8 +76,8 @@ TEST_F(OstrelLiveSource, OnlyLowerCasePalIsPalAndOtherModesGoBackAsTheyCame) {
 TEST_F(OstrelLiveSource, AnUnlistedSourceGoesBackAsItCame) {
     const struct {
         const char* source;  // null: absent
-        const char* sent;
-    } cases[] = {{"5", "5"}, {"0", "0"}, {nullptr, "0"}};
+        const char* sent;    // null: not sent
+    } cases[] = {{"5", "5"}, {"0", "0"}, {nullptr, nullptr}};
     for (const auto& c : cases) {
         Values keys = SourceKeys();
         if (c.source)
@@ -88,9 +88,11 @@ TEST_F(OstrelLiveSource, AnUnlistedSourceGoesBackAsItCame) {
         EXPECT_EQ(Selected(CSetupLiveSource::kIdSource), "");
         EXPECT_FALSE(Enabled(CSetupLiveSource::kIdStream1));  // not a sequence
         Save();
-        EXPECT_NE(LastSet("/liveview/source.php").find(std::string("&tv_source=") + c.sent + "&"),
-                  std::string::npos)
-            << LastSet("/liveview/source.php");
+        const std::string sent = LastSet("/liveview/source.php");
+        if (c.sent)
+            EXPECT_NE(sent.find(std::string("&tv_source=") + c.sent + "&"), std::string::npos) << sent;
+        else
+            EXPECT_EQ(sent.find("tv_source="), std::string::npos) << sent;
     }
     Pick(CSetupLiveSource::kIdSource, "Stream 3");
     Save();

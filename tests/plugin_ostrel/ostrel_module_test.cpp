@@ -97,9 +97,8 @@ TEST_F(OstrelModule, OpensTheWindowModallyThroughAProxyAndSaves) {
     EXPECT_EQ(firstNode, QStringLiteral("Live View"));
     ASSERT_EQ(moduleCalls.size(), 1u);
     EXPECT_EQ(moduleCalls[0].path, L"/liveview/source.php");
-    EXPECT_EQ(moduleCalls[0].query,
-              L"app=set&tv_mode=pal&tv_source=1&tv_seq_source=0&tv_seq_t1=&tv_seq_t2=&tv_seq_t3=&tv_seq_t4="
-              L"&tv_efocus=0&tv_efocus_t=5");
+    // Only the keys the device reported go back.
+    EXPECT_EQ(moduleCalls[0].query, L"app=set&tv_mode=pal&tv_source=1&tv_efocus_t=5");
     EXPECT_EQ(moduleCalls[0].userWord, 42);
     // Every request went through the proxy: the configuration, the load and the save.
     const std::string log = proxy.Log();

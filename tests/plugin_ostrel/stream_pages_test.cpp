@@ -174,20 +174,18 @@ TEST_F(OstrelStreamPages, UnlistedValuesGoBackUntilTheUserPicksARow) {
     EXPECT_NE(sent.find("&ch1_strm1_bitrate=2000&"), std::string::npos) << sent;
 }
 
-TEST_F(OstrelStreamPages, AResolutionTheDeviceNeverNamedStopsTheSave) {
+TEST_F(OstrelStreamPages, AResolutionTheDeviceNeverNamedIsLeftOutOfTheSave) {
     Values keys = OstrelStreamKeys(
         3, {{"_1080p", "0"}, {"_720p", "0"}, {"_576p", "0"}, {"_vga", "0"}, {"_qvga", "0"}, {"_uxga", "0"}});
     std::erase_if(keys, [](const auto& pair) { return pair.first == "ch1_strm3_res"; });
     ASSERT_NO_FATAL_FAILURE(OpenStream(3, keys));
     EXPECT_TRUE(Rows(CSetupVideo::kIdResolution).isEmpty());
     prompts.clear();
-    const size_t before = Device().Requests().size();
     Save();
-    EXPECT_EQ(Device().Requests().size(), before);
-    ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].title, "Message");
-    EXPECT_TRUE(prompts[0].content.contains("Resolution")) << prompts[0].content.toStdString();
-    EXPECT_EQ(prompts[0].type, ui::kMbOk | ui::kMbIconWarning);
+    EXPECT_TRUE(prompts.empty());
+    const std::string sent = LastSet("/video/video.php");
+    EXPECT_EQ(sent.rfind("app=set&", 0), 0u) << sent;
+    EXPECT_EQ(sent.find("_res="), std::string::npos) << sent;
 }
 
 TEST_F(OstrelStreamPages, LoadsWithinOneSecondAskTheDeviceOnce) {

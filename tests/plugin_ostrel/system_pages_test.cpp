@@ -78,8 +78,7 @@ TEST_F(OstrelSystemPages, ThePagesSitUnderTheirOstrelIdsAndTemplates) {
     EXPECT_EQ(info->GetDlgItemText(CSetupSystemInfo::kIdDeviceName), "Dock");
     Type(CSetupSystemInfo::kIdLocation1 + 1, "Hall&=%+ 2");
     Save();
-    EXPECT_EQ(LastSet("/system/information.php"),
-              "app=set&device_name=Dock&location1=Gate&location2=Hall 2&location3=&location4=");
+    EXPECT_EQ(LastSet("/system/information.php"), "app=set&device_name=Dock&location1=Gate&location2=Hall 2");
 
     Click("Security");
     EXPECT_EQ(TabText(Group()), "Users,HTTPS,IP Filtering");

@@ -74,9 +74,10 @@ TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
     EXPECT_FALSE(Enabled(CSetupAlarmIN::kIdType2));
     EXPECT_FALSE(Enabled(CSetupAlarmIN::kIdDwell2));
     Save();
+    // Untouched types go back in the device's words; a picked one as its row's position.
     EXPECT_EQ(LastSet("/admin/alarm.html"),
-              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=1&alarm_in_1_time=200"
-                      "&alarm_in_2_enable=0&alarm_in_2_type=0&alarm_in_2_time=5"));
+              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=200"
+                      "&alarm_in_2_enable=0&alarm_in_2_type=NC&alarm_in_2_time=5"));
 
     // Leaving the box brings 200 into its 0-180.
     LeaveBox(CSetupAlarmIN::kIdDwell1);
@@ -88,7 +89,7 @@ TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
     EXPECT_FALSE(Enabled(CSetupAlarmIN::kIdDwell1));
     Save();
     EXPECT_EQ(LastSet("/admin/alarm.html"),
-              SetBody("&alarm_in_1_enable=0&alarm_in_1_type=1&alarm_in_1_time=180"
+              SetBody("&alarm_in_1_enable=0&alarm_in_1_type=NO&alarm_in_1_time=180"
                       "&alarm_in_2_enable=1&alarm_in_2_type=1&alarm_in_2_time=5"));
 }
 
@@ -104,20 +105,22 @@ TEST_F(WistraAlarmTabs, AnAlarmTypeNoRowHoldsGoesBackAsItsText) {
     EXPECT_NE(LastSet("/admin/alarm.html").find("&alarm_in_1_type=0&"), std::string::npos);
 }
 
-TEST_F(WistraAlarmTabs, AnAlarmTypeTheDeviceDidNotSendStopsTheSaveUntilOneIsPicked) {
+TEST_F(WistraAlarmTabs, AnAlarmTypeTheDeviceDidNotSendIsNotSentUntilOneIsPicked) {
     Values values = kAlarmIn;
     values.erase(values.begin() + 4);  // no alarm_in_2_type
     ASSERT_NO_FATAL_FAILURE(OpenTab("Alarm IN", "/admin/alarm.html", values));
     EXPECT_EQ(Selected(CSetupAlarmIN::kIdType2), "");
+    // It does not hold up the user's edit elsewhere on the page.
+    Type(CSetupAlarmIN::kIdDwell1, "30");
     Save();
-    ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].title, "Message");
-    EXPECT_NE(prompts[0].content.indexOf("\"Type\""), -1) << prompts[0].content.toStdString();
-    EXPECT_EQ(Count("/admin/alarm.html", "app=set"), 0u);
+    EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : prompts[0].content.toStdString());
+    EXPECT_EQ(LastSet("/admin/alarm.html"),
+              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=30"
+                      "&alarm_in_2_enable=0&alarm_in_2_time=5"));
     Pick(CSetupAlarmIN::kIdType2, "NO");
     Save();
     EXPECT_EQ(LastSet("/admin/alarm.html"),
-              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=1&alarm_in_1_time=200"
+              SetBody("&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=30"
                       "&alarm_in_2_enable=0&alarm_in_2_type=1&alarm_in_2_time=5"));
 }
 

@@ -153,7 +153,8 @@ TEST_F(WistraDateTime, SetManuallySendsThePickersAndComputerTimeThisComputersClo
     EXPECT_FALSE(Control(Page::kIdServer)->isEnabled());
     Save();
     EXPECT_EQ(LastSet("/admin/time.html"),
-              SetBody("&tzone=GMT9&dst=1&tsync=0&dt=2014-07-03&tm=09:05:00&tsrv=pool.ntp.example"));
+              SetBody("&tzone=GMT9&dst=1&tsync=0&dt=2014-07-03&tm=09:05:00&tsrv=pool.ntp.example"))
+        << "the clock goes as the page's clock reads, not as the device's text";
 
     ClickControl(Page::kIdComputer);
     EXPECT_FALSE(Control(Page::kIdServer)->isEnabled());
@@ -183,16 +184,17 @@ TEST_F(WistraDateTime, AZoneOrModeTheListsLackGoesBackUnchanged) {
     EXPECT_EQ(LastSet("/admin/time.html"), SetBody("&tzone=GMT3&dst=1&tsync=2&tsrv=pool.ntp.example"));
 }
 
-TEST_F(WistraDateTime, WithoutAnyZoneSaveAndAdjustAskForOne) {
+TEST_F(WistraDateTime, WithoutAnyZoneSaveLeavesItOutAndAdjustAsksForOne) {
     ASSERT_NO_FATAL_FAILURE(OpenTime({{"tzone", "<none>"}}));
     Save();
+    EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : prompts[0].content.toStdString());
+    EXPECT_EQ(LastSet("/admin/time.html"), SetBody("&dst=1&tsync=2&tsrv=pool.ntp.example"));
+    // Adjust sends the zone in a request of its own: without one it has nothing to send.
     ClickControl(Page::kIdAdjust);
-    ASSERT_EQ(prompts.size(), 2u);
-    for (const auto& prompt : prompts) {
-        EXPECT_EQ(prompt.title, "Message");
-        EXPECT_NE(prompt.content.indexOf("\"Time Zone\""), -1) << prompt.content.toStdString();
-    }
-    EXPECT_EQ(Count("/admin/time.html", "app=set"), 0u);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].title, "Message");
+    EXPECT_NE(prompts[0].content.indexOf("\"Time Zone\""), -1) << prompts[0].content.toStdString();
+    EXPECT_EQ(Count("/admin/time.html", "app=set"), 1u);
     Pick(Page::kIdZone, "GMT (Dublin, Lisbon, London, Reykjavik)");
     ClickControl(Page::kIdAdjust);
     EXPECT_EQ(LastSet("/admin/time.html"), SetBody("&tzone=GMT&dst=1"));

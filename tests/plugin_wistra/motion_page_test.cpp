@@ -95,12 +95,12 @@ TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackAsItCameWhileUntouched) {
     const Case cases[] = {
         {"0x0000000000000001", 1, "0x0000000000000001"},
         {"0x8000000000000000", uint64_t{1} << 63, "0x8000000000000000"},
-        // Cells left as loaded send the device's text; without one, the page's form.
+        // Cells left as loaded send the device's text; without one, nothing.
         {"0xFF00", 0xff00, "0xFF00"},
         {"257", 257, "257"},
         {"010", 8, "010"},
         {"junk", 0, "junk"},
-        {"<none>", 0, "0x0000000000000000"},
+        {"<none>", 0, nullptr},
     };
     for (const Case& c : cases) {
         Values changes = {{"md_mask", c.reply}};
@@ -115,9 +115,11 @@ TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackAsItCameWhileUntouched) {
             Click("Alarm");
         }
         EXPECT_EQ(Mask(), c.mask) << c.reply;
-        EXPECT_EQ(
-            SaveAndGetBody(),
-            SetBody("&md_enable=1&ch=1&md_threshold=50&md_period=3000&md_down_fps=0") + "&md_mask=" + c.sent)
+        // The reply without the mask lacks md_down_fps too: neither key goes.
+        EXPECT_EQ(SaveAndGetBody(),
+                  c.sent ? SetBody("&md_enable=1&ch=1&md_threshold=50&md_period=3000&md_down_fps=0") +
+                               "&md_mask=" + c.sent
+                         : SetBody("&md_enable=1&ch=1&md_threshold=50&md_period=3000"))
             << c.reply;
     }
     EXPECT_EQ(wistra::MotionMaskFromText("0x10000000000000000"), 0u) << "beyond 64 bits";

@@ -329,7 +329,7 @@ const Values kDdns = {{"DDNS_enable", "1"}, {"sevice-type", "zazavu"}, {"host", 
                       {"user", "bob"},      {"pwd", "s3cret"},         {"max_interval", "3600"},
                       {"local", "1"}};
 
-TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountOnceTheConfirmationMatches) {
+TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountATypedPasswordOnceTheConfirmationMatches) {
     ASSERT_NO_FATAL_FAILURE(OpenTab("DDNS", "/admin/ddns.html", kDdns));
     ASSERT_NE(Shown<Ddns>(), nullptr);
     EXPECT_EQ(Device().Bodies("/admin/ddns.html", "app=get").back(), GetBody());
@@ -346,17 +346,25 @@ TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountOnceTheConfirmationMatches) 
     EXPECT_EQ(Selected(Ddns::kIdInterval), "1 Hour");
     EXPECT_TRUE(Checked(Ddns::kIdLocal));
 
-    Save();  // the confirmation was never typed
-    ExpectRefused(
-        "/admin/ddns.html", 0, "Warning",
-        QStringLiteral("The password and the confirmation password do not match.\nPlease type the same "
-                       "password."));
-    EXPECT_EQ(Text(Ddns::kIdPassword), "s3cret");
-    Type(Ddns::kIdConfirm, QStringLiteral("s3cret"));
+    // The device's password, untouched, goes back without a confirmation.
     Save();
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(LastSet("/admin/ddns.html"),
               "app=set&DDNS_enable=1&service-type=zazavu&host=gate.zazavu.example&user=bob&pwd=s3cret"
+              "&max_interval=3600&local=1");
+    // A typed one waits for its confirmation.
+    Type(Ddns::kIdPassword, QStringLiteral("n3w"));
+    const size_t sets = Count("/admin/ddns.html", "app=set");
+    Save();
+    ExpectRefused(
+        "/admin/ddns.html", sets, "Warning",
+        QStringLiteral("The password and the confirmation password do not match.\nPlease type the same "
+                       "password."));
+    Type(Ddns::kIdConfirm, QStringLiteral("n3w"));
+    Save();
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(LastSet("/admin/ddns.html"),
+              "app=set&DDNS_enable=1&service-type=zazavu&host=gate.zazavu.example&user=bob&pwd=n3w"
               "&max_interval=3600&local=1");
 
     // Without a password there is nothing to confirm.

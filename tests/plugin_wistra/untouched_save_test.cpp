@@ -66,7 +66,7 @@ std::vector<UntouchedRow> WistraRows() {
          Rtp::kIdClientPort,
          {{"rtp_port", "5004"}}},
         // The device reads its service back as "sevice-type" and takes it as
-        // "service-type". A password waits for its confirmation first.
+        // "service-type". Only a typed password waits for its confirmation.
         {"Network",
          "DDNS",
          "/admin/ddns.html",

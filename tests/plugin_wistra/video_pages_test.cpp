@@ -174,18 +174,16 @@ TEST_F(WistraVideo, ValuesTheListsLackGoBackUnchangedUntilARowIsPicked) {
                       "&mpeg4_gov=50&v_in_brightness=128&v_in_contrast=64&v_in_saturation=70"));
 }
 
-TEST_F(WistraVideo, ATextListTheDeviceSentNothingForStopsTheSave) {
+TEST_F(WistraVideo, ATextListTheDeviceSentNothingForIsLeftOutUntilPicked) {
     WistraSpec spec;
     Values values = kStream;
     values.erase(values.begin());  // no "size"
     spec.Page("/admin/mpeg4.html", values);
     ASSERT_TRUE(Open(spec));
     Save();
-    ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].title, "Message");
-    EXPECT_NE(prompts[0].content.indexOf("\"Resolution\""), -1) << prompts[0].content.toStdString();
-    EXPECT_EQ(prompts[0].type, unsigned(ui::kMbOk | ui::kMbIconWarning));
-    EXPECT_EQ(Count("/admin/mpeg4.html", "app=set"), 0u);
+    EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : prompts[0].content.toStdString());
+    EXPECT_EQ(LastSet("/admin/mpeg4.html").find("size="), std::string::npos) << LastSet("/admin/mpeg4.html");
+    EXPECT_NE(LastSet("/admin/mpeg4.html").find("&mpeg4_br=1500000&"), std::string::npos);
     Pick(CVideoStreamPage::kIdResolution, "D1");
     Save();
     EXPECT_NE(LastSet("/admin/mpeg4.html").find("&size=720x480&"), std::string::npos);

@@ -77,9 +77,10 @@ TEST(WistraModule, ExportsTheSixFunctionsAndOpensTheWindowThroughTheProxy) {
         openW(handle, 1, nullptr, L"127.0.0.1", device.Port(), 4520, L"admin", L"1234", 0, RecordSave, 0), 1);
     EXPECT_EQ(title, "[VE-1100Z] - Gate");
     EXPECT_EQ(roots, QStringList({"Video", "Alarm", "System"}));
+    // The picture keys the device did not report are not sent.
     const std::wstring saved =
         L"app=set&user=admin&pwd=1234&size=320x240&mpeg4_br=800000&mpeg4_filter=weak&mpeg4_fps=30"
-        L"&mpeg4_pf=asp&mpeg4_rc=vbr&mpeg4_gov=60&v_in_brightness=&v_in_contrast=&v_in_saturation=";
+        L"&mpeg4_pf=asp&mpeg4_rc=vbr&mpeg4_gov=60";
     ASSERT_EQ(savedQueries.size(), 1u);
     EXPECT_EQ(savedQueries[0], saved);
     EXPECT_NE(proxy.Log().find("CONNECT 127.0.0.1:" + std::to_string(device.Port())), std::string::npos)
