@@ -119,7 +119,8 @@ void COstrelImagePage::OnSaveFailed(int) {
     // The device kept its own values: the page shows them, not what the refused save sent.
     if (!spec_.loadOncePerShowing || !loaded_) return;
     loaded_ = false;
-    LoadSetup();
+    // Through Load, so the next save again sends untouched values as the device wrote them.
+    Load();
 }
 
 std::intptr_t COstrelImagePage::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
