@@ -180,6 +180,13 @@ public:
     }
     // The uploads the devices took, in the order they arrived (one JSON object each).
     std::vector<QJsonObject> Uploads() const { return ReadJsonLines(dir_.File("record.txt.uploads")); }
+    // The requests a silent device took whose client then closed the connection, "METHOD path" each.
+    std::vector<std::string> GivenUp() const {
+        std::vector<std::string> out;
+        for (const Request& r : testsupport::ReadDeviceHttpRecord(dir_.File("record.txt.gone")))
+            out.push_back(r.method + " " + r.path);
+        return out;
+    }
     std::string File(const std::string& name) const { return dir_.File(name); }
 
 private:

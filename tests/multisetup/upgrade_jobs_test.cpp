@@ -287,9 +287,9 @@ TEST_F(UpgradeJobs, TenDevicesTakeTheirFilesAtOnce) {
     EXPECT_EQ(rows, std::vector<QString>(11, "Success"));
 }
 
-// Cancel: the devices not started stay "Wait", those in the reboot wait keep
-// "Device Rebooting", and nothing more is sent to them.
-TEST_F(UpgradeJobs, CancelLeavesRowsAsTheyAre) {
+// Cancel while devices wait for their reboot: the window closes and the
+// devices not started are never asked.
+TEST_F(UpgradeJobs, CancelClosesTheWindowAndAsksNoDeviceMore) {
     std::string json = "[";
     for (int i = 0; i < 12; ++i)
         json += std::string(i ? "," : "") + R"({"port": 0})";
@@ -299,9 +299,8 @@ TEST_F(UpgradeJobs, CancelLeavesRowsAsTheyAre) {
     script.Add([&](QWidget* w) {
         const auto now = RowTexts(w);
         if (std::count(now.begin(), now.end(), "Device Rebooting") < 10) return false;
-        Click(w, ui::kIdCancel);  // returns once the worker ended
-        rows = RowTexts(w);
-        return Click(w, ui::kIdOk);
+        rows = now;
+        return Click(w, ui::kIdCancel);
     });
     RunOperation(OnPorts(L"Pardeen", ports), UpgradeSystem);
     std::vector<QString> expected(10, "Device Rebooting");
