@@ -21,6 +21,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/live_wait.h"
+#include "platform/ui/wait_texts.h"
 #include "platform/ui/window.h"
 #include "tests/support/deadlines.h"
 
@@ -29,7 +30,7 @@ namespace guitest {
 // The wait window a wait shows while its own window is not on the screen, or null.
 inline QWidget* ShownWaitWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowTitle() == QStringLiteral("Please wait")) return window;
+        if (window->isVisible() && window->objectName() == QLatin1String(ui::kWaitWindowName)) return window;
     return nullptr;
 }
 
