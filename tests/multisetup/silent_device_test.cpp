@@ -20,14 +20,6 @@ namespace silent_device_test {
 using multisetup::MultiSetupDlg;
 using namespace multisetuptest;
 
-std::vector<QString> ResultTexts(QWidget* w) {
-    std::vector<QString> rows;
-    auto* list = Control<ui::ReportList>(w, MultiSetupDlg::kIdList);
-    for (int r = 0; r < list->GetItemCount(); ++r)
-        rows.push_back(list->GetItemText(r, MultiSetupDlg::kColumnResult));
-    return rows;
-}
-
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
