@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +14,6 @@ namespace multisetup {
 namespace {
 
 constexpr unsigned kWmStartWorker = 0x7F01;
-constexpr auto kWaitSlice = std::chrono::milliseconds(500);
 
 ui::DialogTemplate ResultTemplate() {
     using ui::Ctl;
@@ -106,7 +106,8 @@ MultiSetupDlg::MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, MultiS
 
 MultiSetupDlg::~MultiSetupDlg() {
     // Never leave a worker running against a job that is about to go.
-    job_.cancel = true;
+    closed_ = true;
+    job_.GiveUp();
     WaitForWorker();
 }
 
@@ -147,29 +148,39 @@ void MultiSetupDlg::StartWorker() {
     if (!worker_ || thread_.joinable()) return;
     running_ = true;
     thread_ = std::thread([this] {
-        worker_(job_);
+        {
+            // Every socket the worker opens is shut when the job is given up.
+            const platform::net::CancelScope scope(job_.cancellation);
+            worker_(job_);
+        }
         running_ = false;
+        // Wakes the wait for the worker's end.
+        QMetaObject::invokeMethod(
+            qApp, [] {}, Qt::QueuedConnection);
     });
 }
 
 void MultiSetupDlg::WaitForWorker() {
-    // Input waits; the worker's messages and the painting go on.
-    while (running_) {
-        ui::PumpWindowMessagesUntil([this] { return !running_; }, kWaitSlice);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    // The window is closed; the worker's last messages are dropped as they come,
+    // and the other windows paint and take input.
+    while (running_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (thread_.joinable()) thread_.join();
 }
 
+void MultiSetupDlg::CloseNow(int result) {
+    closed_ = true;
+    job_.GiveUp();
+    EndDialog(result);
+}
+
 void MultiSetupDlg::OnOK() {
-    WaitForWorker();
-    EndDialog(ui::kIdOk);
+    // Every device is counted: what runs still is the worker's own end.
+    CloseNow(ui::kIdOk);
 }
 
 void MultiSetupDlg::OnCancel() {
-    job_.cancel = true;
-    WaitForWorker();
-    EnableDlgItem(ui::kIdOk, true);
+    CloseNow(ui::kIdCancel);
 }
 
 void MultiSetupDlg::SetRow(size_t row, int state) {
@@ -202,6 +213,8 @@ void MultiSetupDlg::EnableCloseWhenAllCounted() {
 }
 
 std::intptr_t MultiSetupDlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    // A closed window shows and counts nothing more: a request given up is never reported.
+    if (closed_ && (msg == kWmStartWorker || msg == kWmDeviceResult || msg == kWmDeviceProgress)) return 0;
     switch (msg) {
         case kWmStartWorker:
             StartWorker();

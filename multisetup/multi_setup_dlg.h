@@ -1,9 +1,13 @@
 #pragma once
 // The progress and result window of every multiple-device operation: one row
 // per device with its state in colour, a bar of the devices that reached a
-// final state, Cancel to stop before the next device and Close once the worker
-// has ended. The worker starts once the window is shown and only ever sends
-// the job's two messages; every wait here keeps them flowing.
+// final state, Close once every device is counted. Cancel (or Escape, or the
+// window manager's close) gives the job up and closes the window at once: no
+// device is started after it, and the requests in flight are ended (their
+// sockets shut) and report nothing. The worker starts once the window is shown
+// and only ever sends the job's two messages, which a closed window drops.
+// The window's object waits for its worker when it is destroyed, while every
+// other window paints and takes input.
 
 #include "multisetup/setup_job.h"
 #include "platform/ui/dialog.h"
@@ -38,6 +42,8 @@ protected:
 
 private:
     void StartWorker();
+    // Gives the job up and ends the window without waiting for the worker.
+    void CloseNow(int result);
     void WaitForWorker();
     void SetRow(size_t row, int state);
     void CountFinished();
@@ -51,6 +57,7 @@ private:
     JobWorker worker_;
     std::thread thread_;
     std::atomic<bool> running_{false};
+    bool closed_ = false;  // the user closed the window: the worker's messages are dropped
     int done_ = 0;
 };
 

@@ -95,7 +95,7 @@ void RunFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices, UpgradeTYPE 
     if (common.family == L"Quorrin2")
         for (SetupDeviceInfo& device : job->devices) {
             device.runState = 0;
-            job->commandClients.push_back(std::make_unique<CRivoSetupAPI>());
+            job->commandClients.push_back(std::make_unique<CRivoSetupAPI>(job->cancellation));
         }
     RunDialog(devices, *job, feeder);
     job->commandClients.clear();

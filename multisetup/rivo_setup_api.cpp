@@ -11,7 +11,8 @@
 
 namespace multisetup {
 
-CRivoSetupAPI::CRivoSetupAPI() {
+CRivoSetupAPI::CRivoSetupAPI(std::shared_ptr<platform::net::Cancellation> cancellation)
+    : cancellation_(std::move(cancellation)) {
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
 }
@@ -136,6 +137,7 @@ void CRivoSetupAPI::RunCommand(Command command) {
 
 void CRivoSetupAPI::Run() {
     platform::SetThreadName("RivoSetup");
+    const platform::net::CancelScope scope(cancellation_);
     while (WaitForWork()) {
     }
     manager_.Close();

@@ -5,9 +5,11 @@
 // with the object and stops cooperatively when it is destroyed.
 
 #include "multisetup/rivo_setup_cmd_manager.h"
+#include "platform/net/cancel.h"
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,7 +21,9 @@ public:
     static constexpr auto kConnectWait = std::chrono::milliseconds(5000);
     static constexpr auto kStopWait = std::chrono::milliseconds(2000);
 
-    CRivoSetupAPI();
+    // cancellation, when given, shuts the client's sockets (a connect or log-in
+    // in progress ends at once) once it is cancelled.
+    explicit CRivoSetupAPI(std::shared_ptr<platform::net::Cancellation> cancellation = nullptr);
     virtual ~CRivoSetupAPI();
     CRivoSetupAPI(const CRivoSetupAPI&) = delete;
     CRivoSetupAPI& operator=(const CRivoSetupAPI&) = delete;
@@ -44,6 +48,7 @@ private:
     bool WaitForWork();
 
     CRivoSetupCmdManager manager_;
+    std::shared_ptr<platform::net::Cancellation> cancellation_;
     mutable std::mutex mutex_;
     std::condition_variable loginChanged_;
     std::deque<Command> commands_;

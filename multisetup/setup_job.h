@@ -4,6 +4,7 @@
 // dialog. The record lives exactly as long as the call.
 
 #include "multisetup/grennet_api.h"
+#include "platform/net/cancel.h"
 #include "platform/ui/window.h"
 
 #include <atomic>
@@ -63,6 +64,10 @@ struct RebootTimings {
 struct MultiSetupJob {
     ui::WndHandle dialog;  // set by the dialog before the worker starts
     std::atomic<bool> cancel{false};
+    // The sockets of the job's threads (the worker, the pool's jobs, the command
+    // clients): GiveUp shuts them, so a request in flight ends at once, failed.
+    std::shared_ptr<platform::net::Cancellation> cancellation =
+        std::make_shared<platform::net::Cancellation>();
     std::wstring commonName;
     std::wstring family;
     std::vector<SetupDeviceInfo> devices;  // the job's own copy
@@ -83,8 +88,12 @@ struct MultiSetupJob {
     MultiSetupJob();
     ~MultiSetupJob();
 
+    // Cancel: nothing more starts, and the requests in flight end now.
+    void GiveUp();
+
     // Reports a final or intermediate state of device index; blocks until the
-    // dialog has handled it (returns at once when the dialog is gone).
+    // dialog has handled it (returns at once when the dialog is gone or the job
+    // was given up: a given-up request reports nothing).
     void SendResult(size_t index, int state) const;
     void SendProgress(const UpgradeProgress& progress) const;
     // runState of device index, written by the dialog and read by the command jobs.

@@ -25,6 +25,8 @@ using DeviceJob = void (*)(MultiSetupJob& job, size_t index);
 template <DeviceJob Run>
 void RunDeviceItem(void* argument, int) {
     const std::unique_ptr<DeviceWorkItem> item(static_cast<DeviceWorkItem*>(argument));
+    // The pool's threads outlive the job: its sockets are the job's only while it runs.
+    const platform::net::CancelScope scope(item->job->cancellation);
     if (!item->job->cancel) Run(*item->job, item->index);
 }
 

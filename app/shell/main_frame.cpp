@@ -12,6 +12,7 @@
 #include "app/shell/views/search_filter_bar.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/wait_texts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -269,6 +270,9 @@ void CMainFrame::SelectLanguage(int language) {
     app_.Lang().Load(FindDataFile(LanguageFileName(language)));
     // The NVR window opens in the language the user chose here, not the system's.
     qApp->setProperty(kHostLanguageProperty, QString::fromLatin1(LanguageLocaleName(language)));
+    // The wait windows of the program and of every library it loads.
+    ui::SetWaitWindowTexts(
+        {app_.Text(u"Wait", u"Title"), app_.Text(u"Wait", u"Message"), app_.Text(u"Wait", u"Cancel")});
     for (int i = 0; i < 4; ++i)
         languageFlags_[i] = i == language;
     RebuildMenu();

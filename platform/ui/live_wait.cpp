@@ -27,6 +27,7 @@
 
 #include "platform/net/cancel.h"
 #include "platform/ui/text_fit.h"
+#include "platform/ui/wait_texts.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -37,6 +38,10 @@ const char kGivenUpProperty[] = "corvexa.liveWaitGivenUp";
 // Set with the above when the window was not shown: it stays until the opening has ended.
 const char kOpeningGivenUpProperty[] = "corvexa.liveWaitOpeningGivenUp";
 const char kCancelControlProperty[] = "corvexa.liveWaitCancelControl";
+// On the application object: one for the whole process, whichever module shows the window.
+const char kWaitTitleProperty[] = "corvexa.waitWindowTitle";
+const char kWaitMessageProperty[] = "corvexa.waitWindowMessage";
+const char kWaitCancelProperty[] = "corvexa.waitWindowCancel";
 
 // One wait in progress on the GUI thread; waits nest (a timer may start one).
 struct ActiveLiveWait {
@@ -301,10 +306,12 @@ QWidget* OwnerFor(QWidget* waiting) {
 QWidget* MakeWaitWindow(QWidget* owner, ActiveLiveWait* wait) {
     auto* window = new QWidget(
         owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle(QStringLiteral("Please wait"));
+    window->setObjectName(QLatin1String(kWaitWindowName));
+    const WaitWindowTexts texts = CurrentWaitWindowTexts();
+    window->setWindowTitle(texts.title);
     auto* rows = new QVBoxLayout(window);
-    rows->addWidget(new QLabel(QStringLiteral("Waiting for the device to answer..."), window));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), window);
+    rows->addWidget(new QLabel(texts.message, window));
+    auto* cancel = new QPushButton(texts.cancel, window);
     SetControlId(cancel, kIdCancel);
     rows->addWidget(cancel, 0, Qt::AlignRight);
     rows->setSizeConstraint(QLayout::SetFixedSize);
@@ -431,6 +438,26 @@ bool TakeOpeningGivenUp(QWidget* window) {
     window->setProperty(kOpeningGivenUpProperty, QVariant());
     window->setProperty(kGivenUpProperty, QVariant());
     return true;
+}
+
+void SetWaitWindowTexts(const WaitWindowTexts& texts) {
+    if (qApp == nullptr) return;
+    qApp->setProperty(kWaitTitleProperty, texts.title);
+    qApp->setProperty(kWaitMessageProperty, texts.message);
+    qApp->setProperty(kWaitCancelProperty, texts.cancel);
+}
+
+WaitWindowTexts CurrentWaitWindowTexts() {
+    WaitWindowTexts texts;
+    if (qApp == nullptr) return texts;
+    const auto take = [](const char* property, QString& text) {
+        const QString set = qApp->property(property).toString();
+        if (!set.isEmpty()) text = set;
+    };
+    take(kWaitTitleProperty, texts.title);
+    take(kWaitMessageProperty, texts.message);
+    take(kWaitCancelProperty, texts.cancel);
+    return texts;
 }
 
 bool WaitLive(QWidget* window, const std::function<void()>& request) {

@@ -128,7 +128,7 @@ TEST_P(OpeningPaths, RemoteSetupShowsItsWaitBesideAUsableMainWindowAndEveryGiveU
                 corvexa::OpenDeviceSetupForDevice(record, nullptr, L"admin", L"1234", record.httpPort, 4520,
                                                   0, false);
             },
-            [&] { return false; });
+            [&] { return false; }, [&] { return c.device != DeviceKind::kSilent || peer.Accepted() >= 1; });
         watch.stop();
         EXPECT_EQ(events, guitest::OpeningGivenUp());
         EXPECT_FALSE(windowShowed) << "the window of a given-up opening showed";
@@ -174,9 +174,12 @@ TEST_F(MaintenanceOpening, ARestartOfASilentDeviceWaitsBehindItsOwnCancelAndSend
         login->SendCommand(ui::kIdOk);
     });
     devices::MaintenanceOutcome outcome;
-    const auto events = guitest::CheckOpening(GiveUpBy::kCancel, [&] {
-        outcome = corvexa::RunMaintenanceCommand(corvexa::MaintenanceKind::kRestart, {device}, context_);
-    });
+    const auto events = guitest::CheckOpening(
+        GiveUpBy::kCancel,
+        [&] {
+            outcome = corvexa::RunMaintenanceCommand(corvexa::MaintenanceKind::kRestart, {device}, context_);
+        },
+        {}, [&] { return peer.Accepted() >= 1; });
     EXPECT_EQ(events, guitest::OpeningGivenUp());
     EXPECT_EQ(outcome.byMac + outcome.onvif, 0) << "a given-up restart was sent";
     EXPECT_TRUE(prompts_.boxes.empty());

@@ -1,9 +1,8 @@
-// In every shipped language the main frame and the program's dialogs show
-// their texts whole: no button, label, group title, tab, drop-down text or
-// column title is wider than the room its control gives it, no field is lower
-// than its font, no control lies outside its parent, and each dialog is wide
-// enough for its caption. Offscreen, with the shipped language files; a picture
-// of each window in each language is kept for review.
+// In every shipped language the main frame, the program's dialogs and the wait
+// window of a device that has not answered show their texts in that language and whole: no button, label,
+// group title, tab, drop-down text or column title is wider than the room its control gives it, no field is
+// lower than its font, no control lies outside its parent, and each dialog is wide enough for its caption.
+// Offscreen, with the shipped language files; a picture of each window in each language is kept for review.
 
 #include "app/shell/about_dlg.h"
 #include "app/shell/corvexa_app.h"
@@ -15,11 +14,17 @@
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/ip_filter_bar.h"
 #include "app/shell/views/report_ctrl.h"
+#include "platform/net/cancel.h"
+#include "platform/ui/live_wait.h"
+#include "platform/ui/wait_texts.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
 #include "tests/ui/fit_checks.h"
 #include "tests/ui/gui_test.h"
+#include "tests/ui/opening_check.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace translated_texts_fit_test {
 
@@ -129,6 +135,42 @@ TEST_P(TranslatedTexts, TheDialogsTextsFit) {
         const auto cut = CutInDialog(*dialog, name);
         EXPECT_TRUE(cut.empty()) << GetParam().name << ", " << name << guitest::FaultLines(cut);
     }
+}
+
+// A device command that waits on a device which never answers: its wait window
+// speaks the chosen language and shows its texts whole; its Cancel ends the wait.
+TEST_P(TranslatedTexts, TheWaitWindowSpeaksTheLanguageAndItsTextsFit) {
+    const std::u16string title = app_->Lang().GetValue(u"Wait", u"Title");
+    const std::u16string message = app_->Lang().GetValue(u"Wait", u"Message");
+    const std::u16string cancel = app_->Lang().GetValue(u"Wait", u"Cancel");
+    ASSERT_FALSE(title.empty() || message.empty() || cancel.empty()) << "the language file lacks [Wait]";
+    QString shownTitle, shownMessage, shownCancel;
+    std::vector<std::string> cut{"the wait window never showed"};
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* wait = guitest::ShownWaitWindow();
+        if (wait == nullptr) return;
+        poll.stop();
+        shownTitle = wait->windowTitle();
+        if (auto* label = wait->findChild<QLabel*>()) shownMessage = label->text();
+        auto* button = qobject_cast<QPushButton*>(ui::FindControl(wait, ui::kIdCancel));
+        if (button != nullptr) shownCancel = button->text();
+        cut = guitest::UnreadableParts(wait);
+        guitest::SaveWindowPicture(wait, PictureName("wait window"));
+        if (button != nullptr) button->click();
+    });
+    poll.start(10);
+    // A request that only a give-up ends, as one to a silent device.
+    const bool ran = ui::WaitLive(nullptr, [] {
+        while (!platform::net::CancelRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    poll.stop();
+    EXPECT_FALSE(ran) << "the wait was not given up";
+    EXPECT_EQ(shownTitle.toStdU16String(), title);
+    EXPECT_EQ(shownMessage.toStdU16String(), message);
+    EXPECT_EQ(shownCancel.toStdU16String(), cancel);
+    EXPECT_TRUE(cut.empty()) << GetParam().name << guitest::FaultLines(cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTexts,

@@ -15,6 +15,7 @@ upgrade (command 17):
 
 --script names a JSON object (every key optional):
   "refuse_login": true    answer the log-in with 4098
+  "silent_login": true    never answer the log-in: the device waits for the client to go
   "ready_sub": n          answer the start with 17/n instead of 257
   "name_status": n        the status of the 264 answer (1: chunks of 2048, 100: of 524288)
   "size_ack": n           the size sent back in 259 (default: the size received)
@@ -129,6 +130,8 @@ class Connection:
             if command == 1:
                 entry.update(user=text(h[16:24]), user16=text(h[48:64]), password=text(h[24:36]))
             self.record(entry)
+            if command == 1 and self.script.get("silent_login"):
+                continue
             if command == 1:
                 self.send(header(1, 4098 if self.script.get("refuse_login") else 4097), "login_garbage")
             elif command != 17:

@@ -25,13 +25,15 @@ Basic authentication checks the device's account ("user"/"password").
    "mode": "normal" | "slow" | "refuse" | "error" | "silent", "delay": 1.0,
    "status": {"/system/network.php": 500}}
   a path's status may also be "CODE:body" (e.g. "200:res=e"), a 3xx (a redirect)
-  or "silent" (never answered), or "hold" (answered "res=200" once the file "hold_file"
+  or "silent" (never answered, see below), or "hold" (answered "res=200" once the file "hold_file"
   exists, 120 s at most)
 "reboot": {"up": s, "down": s, "password": P} after an accepted upload: the device still
   answers for "up" seconds, then drops every connection unanswered for "down" seconds, then
   answers again, with the account's password changed to P (from the drop on) when given.
   slow waits "delay" seconds before answering, refuse closes every connection
-  without an answer, error answers 500, silent reads the request and never answers.
+  without an answer, error answers 500, silent reads the request and never answers; a
+  silent request whose client closes the connection (within an hour) is appended to
+  <record>.gone as "GONE <bind>:<port> <method> <path>".
 --generate N with --prefix A.B (and --silent-every K) adds N devices on
 A.B.x.y port 80, every K-th silent.
 Port 0 picks a free port. Once all listen it prints "ready" and one line
@@ -129,6 +131,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         user, password = self.basic_user()
         return user == dev.get("user", "admin") and password == dev.get("password", "qwilt")
 
+    def stay_silent(self):
+        """Never answers; notes when the client gives the request up and closes."""
+        deadline = time.time() + 3600
+        self.close_connection = True
+        while time.time() < deadline:
+            try:
+                self.connection.settimeout(0.2)
+                data = self.connection.recv(4096)
+            except socket.timeout:
+                continue
+            except OSError:
+                data = b""
+            if data:
+                continue
+            if self.server.record:
+                with record_lock, open(self.server.record + ".gone", "a") as out:
+                    out.write("GONE %s %s %s\n" % (self.address(), self.command, self.path))
+            return
+
     def hold(self):
         path = self.server.device.get("hold_file", "")
         deadline = time.time() + 120
@@ -151,16 +172,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.close()
             return
         if mode == "silent":
-            time.sleep(3600)
-            return
+            return self.stay_silent()
         if mode == "slow":
             time.sleep(float(dev.get("delay", 1.0)))
         if mode == "error":
             return self.reply(500, "res=500")
         forced = dev.get("status", {}).get(url.path)
         if forced == "silent":
-            time.sleep(3600)
-            return
+            return self.stay_silent()
         if forced == "hold":
             return self.hold()
         if accepted and forced in (None, "") and "reboot" in dev:

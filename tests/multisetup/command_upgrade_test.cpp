@@ -294,19 +294,41 @@ TEST_F(CommandUpgradeRun, RefusalsAndDropsAreReported) {
     }
 }
 
-TEST_F(CommandUpgradeRun, CancelDuringATransferClosesTheSocket) {
-    CommandDevice device(R"({"name_status": 1, "hold_after_chunks": 2})");
-    std::vector<QString> rows;
-    const auto devices = Devices(device, 2);
-    Run(devices, [&](QWidget* w) {
-        const auto subs = device.Subs(1);
-        if (std::count(subs.begin(), subs.end(), 260) < 2) return false;
-        Click(w, ui::kIdCancel);  // returns once the worker ended
-        return ReadRowsAndClose(rows)(w);
-    });
-    EXPECT_EQ(rows, (std::vector<QString>{"File Uploading", "Wait"}));
-    EXPECT_TRUE(WaitUntil([&] { return Closed(device, 1); })) << "the socket was closed";
-    EXPECT_TRUE(device.Subs(2).empty()) << "the second device was never started";
+// Cancel during a transfer, or while a device that never answers the log-in is
+// waited for: the window closes, the socket is closed, and the next device is
+// never started. The log-in is given up, not waited out to its 5000 ms.
+TEST_F(CommandUpgradeRun, CancelClosesTheSocketAndStartsNoFurtherDevice) {
+    const struct {
+        const char* what;
+        const char* script;
+        int chunksBeforeCancel;  // 0: cancel once the log-in came
+        QString row;
+    } cases[] = {
+        {"during a transfer", R"({"name_status": 1, "hold_after_chunks": 2})", 2, "File Uploading"},
+        {"a log-in never answered", R"({"silent_login": true})", 0, "Wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandDevice device(c.script);
+        std::vector<QString> rows;
+        std::vector<std::string> events;
+        const auto devices = Devices(device, 2);
+        Run(devices, [&](QWidget* w) {
+            const auto messages = device.Messages();
+            const auto subs = device.Subs(1);
+            if (c.chunksBeforeCancel == 0 && messages.empty()) return false;
+            if (c.chunksBeforeCancel > 0 && std::count(subs.begin(), subs.end(), 260) < c.chunksBeforeCancel)
+                return false;
+            rows = {Control<ui::ReportList>(w, multisetup::MultiSetupDlg::kIdList)
+                        ->GetItemText(0, multisetup::MultiSetupDlg::kColumnResult)};
+            events.push_back(Closed(device, 1) ? "closed before the cancel" : "cancel");
+            return Click(w, ui::kIdCancel);
+        });
+        events.push_back(Closed(device, 1) ? "closed" : "returned with the socket open");
+        EXPECT_EQ(events, (std::vector<std::string>{"cancel", "closed"}));
+        EXPECT_EQ(rows, std::vector<QString>{c.row});
+        EXPECT_TRUE(device.Subs(2).empty()) << "the second device was started";
+    }
 }
 
 }  // namespace command_upgrade_test

@@ -101,15 +101,21 @@ inline bool Click(QWidget* window, int id) {
     return true;
 }
 
+// The result window's row texts (its Result column), in row order.
+inline std::vector<QString> ResultTexts(QWidget* window) {
+    std::vector<QString> rows;
+    auto* list = Control<QTreeWidget>(window, multisetup::MultiSetupDlg::kIdList);
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        rows.push_back(list->topLevelItem(r)->text(multisetup::MultiSetupDlg::kColumnResult));
+    return rows;
+}
+
 // The result window's step: once every device is counted, its row texts go
 // to rows and Close ends it.
 inline ModalScript::Step ReadRowsAndClose(std::vector<QString>& rows) {
     return [&rows](QWidget* w) {
         if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
-        auto* list = Control<QTreeWidget>(w, multisetup::MultiSetupDlg::kIdList);
-        rows.clear();
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            rows.push_back(list->topLevelItem(r)->text(multisetup::MultiSetupDlg::kColumnResult));
+        rows = ResultTexts(w);
         return Click(w, ui::kIdOk);
     };
 }
@@ -180,6 +186,13 @@ public:
     }
     // The uploads the devices took, in the order they arrived (one JSON object each).
     std::vector<QJsonObject> Uploads() const { return ReadJsonLines(dir_.File("record.txt.uploads")); }
+    // The requests a silent device took whose client then closed the connection, "METHOD path" each.
+    std::vector<std::string> GivenUp() const {
+        std::vector<std::string> out;
+        for (const Request& r : testsupport::ReadDeviceHttpRecord(dir_.File("record.txt.gone")))
+            out.push_back(r.method + " " + r.path);
+        return out;
+    }
     std::string File(const std::string& name) const { return dir_.File(name); }
 
 private:

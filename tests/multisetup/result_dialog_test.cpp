@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 
 #include <atomic>
 
@@ -118,8 +119,7 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
             closeOn = Control<QPushButton>(w, ui::kIdOk)->isEnabled();
             cancelOn = Control<QPushButton>(w, ui::kIdCancel)->isEnabled();
             bar = Control<QProgressBar>(w, MultiSetupDlg::kIdProgress)->value();
-            if (!closeOn) Click(w, ui::kIdCancel);
-            return Click(w, ui::kIdOk);
+            return Click(w, closeOn ? ui::kIdOk : ui::kIdCancel);
         });
         dialog.DoModal();
         ASSERT_EQ(rows.size(), c.texts.size());
@@ -150,8 +150,7 @@ TEST_F(ResultDialog, AFinalProgressMarksTheJobsDeviceAsFinished) {
     ModalScript script;
     script.Add([&](QWidget* w) {
         if (Rows(w)[1].text != "Do not support upgrade") return false;
-        Click(w, ui::kIdCancel);  // the upload never ends: Close comes with Cancel
-        return Click(w, ui::kIdOk);
+        return Click(w, ui::kIdCancel);  // the upload never ends
     });
     dialog.DoModal();
     EXPECT_EQ(job.devices[0].runState, 0) << "still uploading";
@@ -187,63 +186,93 @@ TEST_F(ResultDialog, TheWindowSaysWhatTheJobDoes) {
     }
 }
 
-TEST_F(ResultDialog, CancelStopsTheWorkerAndKeepsTheWindowOpen) {
-    std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1", 80, L"10.1.1.1"),
-                                         Device(L"Pardeen", L"PD-1", 80, L"10.1.1.2"),
-                                         Device(L"Pardeen", L"PD-1", 80, L"10.1.1.3")};
-    MultiSetupJob job;
-    job.devices = devices;
-    // Works on the first device, then waits for the cancel before the next.
-    MultiSetupDlg dialog(devices, job, [](MultiSetupJob& j) {
-        j.SendResult(0, multisetup::kSuccess);
-        while (!j.cancel)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
-    std::vector<Row> rows;
-    bool visible = false, closeOn = false, cancelOn = false;
-    ModalScript script;
-    script.Add([&](QWidget* w) {
-        if (Rows(w)[0].text != "Success") return false;
-        EXPECT_FALSE(Control<QPushButton>(w, ui::kIdOk)->isEnabled());
-        Click(w, ui::kIdCancel);  // returns once the worker ended
-        rows = Rows(w);
-        visible = w->isVisible();
-        closeOn = Control<QPushButton>(w, ui::kIdOk)->isEnabled();
-        cancelOn = Control<QPushButton>(w, ui::kIdCancel)->isEnabled();
-        return Click(w, ui::kIdOk);
-    });
-    dialog.DoModal();
-    EXPECT_TRUE(job.cancel);
-    EXPECT_TRUE(visible);
-    EXPECT_TRUE(closeOn);
-    EXPECT_TRUE(cancelOn);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].text, "Wait");
-    EXPECT_EQ(rows[2].text, "Wait");
+// Cancel while the worker is inside a request (one that ends only at its
+// bound): the window closes at once, without waiting for it; what the worker
+// reports afterwards, through the job or straight to the window as a command
+// client does, shows and counts nothing; and the window's object lasts until
+// its worker ended.
+TEST_F(ResultDialog, CancelClosesTheWindowAtOnceAndAGivenUpRequestReportsNothing) {
+    for (const int key : {0, static_cast<int>(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key == 0 ? "Cancel" : "Escape");
+        std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1", 80, L"10.1.1.1"),
+                                             Device(L"Pardeen", L"PD-1", 80, L"10.1.1.2"),
+                                             Device(L"Pardeen", L"PD-1", 80, L"10.1.1.3")};
+        MultiSetupJob job;
+        job.devices = devices;
+        std::atomic<bool> requestMayEnd{false}, ended{false};
+        std::atomic<std::intptr_t> lateAnswer{-1};
+        std::vector<std::string> events;
+        std::vector<Row> rowsAtCancel, rowsAfter;
+        int doneAfter = -1;
+        {
+            MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
+                j.SendResult(0, multisetup::kSuccess);
+                // The second device's request, which only its bound ends.
+                while (!requestMayEnd)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                j.SendResult(1, multisetup::kSuccess);
+                const UpgradeProgress done{0, 2, 100};
+                j.SendProgress(done);
+                lateAnswer = j.dialog.Send(multisetup::kWmDeviceResult, 2, multisetup::kSuccess);
+                ended = true;
+            });
+            ModalScript script;
+            script.Add([&](QWidget* w) {
+                if (Rows(w)[0].text != "Success") return false;
+                rowsAtCancel = Rows(w);
+                events.push_back("cancel");
+                if (key == 0)
+                    Click(w, ui::kIdCancel);
+                else
+                    QTest::keyClick(w, Qt::Key_Escape);
+                return true;
+            });
+            dialog.DoModal();
+            events.push_back(dialog.isVisible() ? "window still shown" : "window closed");
+            events.push_back(ended ? "worker ended first" : "while the request ran");
+            EXPECT_TRUE(job.cancel);
+            EXPECT_TRUE(job.cancellation->Cancelled()) << "the job's sockets were not shut";
+            requestMayEnd = true;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, testsupport::kWorkEndsMs));
+            rowsAfter = Rows(&dialog);
+            doneAfter = dialog.Done();
+        }
+        EXPECT_EQ(events, (std::vector<std::string>{"cancel", "window closed", "while the request ran"}));
+        EXPECT_EQ(lateAnswer, 0) << "the closed window handled a message";
+        EXPECT_EQ(doneAfter, 1);
+        ASSERT_EQ(rowsAfter.size(), 3u);
+        for (size_t r = 0; r < rowsAfter.size(); ++r)
+            EXPECT_EQ(rowsAfter[r].text, rowsAtCancel[r].text) << r;
+        EXPECT_EQ(rowsAfter[1].text, "Wait");
+    }
 }
 
-TEST_F(ResultDialog, CloseReturnsOnlyAfterTheWorkerEnded) {
+TEST_F(ResultDialog, TheWindowsObjectLastsUntilItsWorkerEnded) {
     std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1")};
     MultiSetupJob job;
     job.devices = devices;
     std::atomic<bool> closing{false}, ended{false};
-    // Reports the device, then keeps working until Close was pressed, and
-    // reports once more: that needs the window to keep handling messages.
-    MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
-        j.SendResult(0, multisetup::kSuccess);
-        while (!closing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        j.SendResult(0, multisetup::kDeviceRebooting);
-        ended = true;
-    });
-    ModalScript script;
-    script.Add([&](QWidget* w) {
-        if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
-        closing = true;
-        return Click(w, ui::kIdOk);
-    });
-    dialog.DoModal();
-    EXPECT_TRUE(ended) << "the window ended while its worker ran";
+    bool shownAtReturn = true;
+    {
+        // Reports the device, then keeps working until Close was pressed.
+        MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
+            j.SendResult(0, multisetup::kSuccess);
+            while (!closing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = true;
+        });
+        ModalScript script;
+        script.Add([&](QWidget* w) {
+            if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
+            closing = true;
+            return Click(w, ui::kIdOk);
+        });
+        dialog.DoModal();
+        shownAtReturn = dialog.isVisible();
+    }
+    EXPECT_FALSE(shownAtReturn);
+    EXPECT_TRUE(ended) << "the window's object went while its worker ran";
 }
 
 }  // namespace result_dialog_test

@@ -19,14 +19,6 @@ using namespace multisetuptest;
 
 constexpr int kRestore = -1;
 
-std::vector<QString> RowTexts(QWidget* w) {
-    std::vector<QString> rows;
-    auto* list = Control<ui::ReportList>(w, MultiSetupDlg::kIdList);
-    for (int r = 0; r < list->GetItemCount(); ++r)
-        rows.push_back(list->GetItemText(r, MultiSetupDlg::kColumnResult));
-    return rows;
-}
-
 class UpgradeJobs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -267,7 +259,7 @@ TEST_F(UpgradeJobs, TenDevicesTakeTheirFilesAtOnce) {
         if (phase == 0 && uploads.size() == 10) {
             // Ten uploads are held; the eleventh device has not been asked anything.
             EXPECT_TRUE(RequestsTo(fake_.Requests(), ports[10]).empty());
-            EXPECT_EQ(RowTexts(w)[10], "Wait");
+            EXPECT_EQ(ResultTexts(w)[10], "Wait");
             testsupport::WriteFile(fake_.File("go3"), "");
             phase = 1;
         } else if (phase == 1 && uploads.size() == 11) {
@@ -277,7 +269,7 @@ TEST_F(UpgradeJobs, TenDevicesTakeTheirFilesAtOnce) {
                 testsupport::WriteFile(fake_.File("go" + std::to_string(i)), "");
             phase = 2;
         } else if (phase == 2 && Control<QPushButton>(w, ui::kIdOk)->isEnabled()) {
-            rows = RowTexts(w);
+            rows = ResultTexts(w);
             return Click(w, ui::kIdOk);
         }
         return false;
@@ -287,9 +279,9 @@ TEST_F(UpgradeJobs, TenDevicesTakeTheirFilesAtOnce) {
     EXPECT_EQ(rows, std::vector<QString>(11, "Success"));
 }
 
-// Cancel: the devices not started stay "Wait", those in the reboot wait keep
-// "Device Rebooting", and nothing more is sent to them.
-TEST_F(UpgradeJobs, CancelLeavesRowsAsTheyAre) {
+// Cancel while devices wait for their reboot: the window closes and the
+// devices not started are never asked.
+TEST_F(UpgradeJobs, CancelClosesTheWindowAndAsksNoDeviceMore) {
     std::string json = "[";
     for (int i = 0; i < 12; ++i)
         json += std::string(i ? "," : "") + R"({"port": 0})";
@@ -297,11 +289,10 @@ TEST_F(UpgradeJobs, CancelLeavesRowsAsTheyAre) {
     std::vector<QString> rows;
     ModalScript script;
     script.Add([&](QWidget* w) {
-        const auto now = RowTexts(w);
+        const auto now = ResultTexts(w);
         if (std::count(now.begin(), now.end(), "Device Rebooting") < 10) return false;
-        Click(w, ui::kIdCancel);  // returns once the worker ended
-        rows = RowTexts(w);
-        return Click(w, ui::kIdOk);
+        rows = now;
+        return Click(w, ui::kIdCancel);
     });
     RunOperation(OnPorts(L"Pardeen", ports), UpgradeSystem);
     std::vector<QString> expected(10, "Device Rebooting");

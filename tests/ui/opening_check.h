@@ -21,6 +21,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/live_wait.h"
+#include "platform/ui/wait_texts.h"
 #include "platform/ui/window.h"
 #include "tests/support/deadlines.h"
 
@@ -29,7 +30,7 @@ namespace guitest {
 // The wait window a wait shows while its own window is not on the screen, or null.
 inline QWidget* ShownWaitWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowTitle() == QStringLiteral("Please wait")) return window;
+        if (window->isVisible() && window->objectName() == QLatin1String(ui::kWaitWindowName)) return window;
     return nullptr;
 }
 
@@ -82,12 +83,15 @@ private:
 };
 
 // Runs open (which returns once the opening has ended) beside a main window and
-// gives its wait up by the user's gesture once the wait window shows. The
-// events, in order: "wait window" (shown while the device had not answered),
-// "main window click", "given up", "returned"; "device answered" when
-// answered() held as the wait window showed, "no wait window" when none came.
+// gives its wait up by the user's gesture once the wait window shows and, when
+// given, asked() holds (the device has the request: a busy machine may show the
+// wait window before its worker connects). The events, in order: "wait window"
+// (shown while the device had not answered), "main window click", "given up",
+// "returned"; "device answered" when answered() held as the wait window showed,
+// "no wait window" when none came.
 inline std::vector<std::string> CheckOpening(GiveUpBy by, const std::function<void()>& open,
-                                             const std::function<bool()>& answered = {}) {
+                                             const std::function<bool()>& answered = {},
+                                             const std::function<bool()>& asked = {}) {
     std::vector<std::string> events;
     MainWindowStandIn main(events);
     const auto deadline = std::chrono::steady_clock::now() + testsupport::kWindowShows;
@@ -96,6 +100,7 @@ inline std::vector<std::string> CheckOpening(GiveUpBy by, const std::function<vo
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (acted) return;
         QWidget* wait = ShownWaitWindow();
+        if (wait != nullptr && asked && !asked() && std::chrono::steady_clock::now() <= deadline) return;
         if (wait == nullptr) {
             if (std::chrono::steady_clock::now() > deadline) {
                 acted = true;

@@ -1,0 +1,273 @@
+// Every way the device list opens a window or waits on a device, generated
+// rather than listed: every model of the shipped model list (and an ONVIF
+// device of another maker) times every command its one-device and two-device
+// menus offer, run through the one dispatch of the menu's commands against a
+// device that takes the connection and never answers. Whatever shows is given
+// up as a user would: a wait window by its Cancel (the main window takes a
+// click first), a dialog by Escape (or, in a second run, answered with its
+// default button so that the command goes on to the device), any other window
+// by its close. Each
+// command must then have returned, left nothing on the screen and no busy
+// cursor, and closed every connection it made to the device.
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/devices/model_list_db.h"
+#include "app/shell/commands/device_menu.h"
+#include "app/shell/pluginhost/plugin_host.h"
+#include "app/shell/pluginhost/setup_loader.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/prompts.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/menu_test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/silent_host.h"
+#include "tests/support/wait_until.h"
+#include "tests/ui/gui_test.h"
+#include "tests/ui/opening_check.h"
+
+namespace window_openings_test {
+
+using devices::DeviceCommonInfo;
+using devices::DeviceList;
+
+struct DeviceKind {
+    std::string name;
+    std::wstring model, key;
+    bool onvif = false;
+};
+
+void PrintTo(const DeviceKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
+
+// Every model of the shipped model list with the key the finder gives it, and
+// a device of another maker that only speaks ONVIF.
+std::vector<DeviceKind> KindsOfTheModelList() {
+    // The list the program reads, in its folder.
+    const std::string path = corvexa::ProgramFolder() + "/ModelList.xml";
+    devices::ModelListDB db;
+    db.SetPath(QString::fromStdString(path).toStdWString());
+    std::vector<DeviceKind> kinds;
+    if (db.Load() != 1) return kinds;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return kinds;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpression model(QStringLiteral("<Model name=\"([^\"]+)\""));
+    for (auto it = model.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        DeviceKind kind;
+        kind.model = name.toStdWString();
+        kind.key = db.GetModelType(kind.model);
+        kind.name = QString(name)
+                        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
+                        .toStdString();
+        kinds.push_back(kind);
+    }
+    kinds.push_back({"OnvifDeviceOfAnotherMaker", L"FC-2000", L"", true});
+    return kinds;
+}
+
+DeviceCommonInfo Record(const DeviceKind& kind, int port, int index) {
+    DeviceCommonInfo d;
+    d.modelName = kind.model;
+    d.modelType = kind.key;
+    d.addresses = {L"127.0.0.1", L"", L""};
+    d.activeAddressIndex = 0;
+    d.httpPort = port;
+    d.httpsPort = 1;
+    d.videoPort = port;
+    d.protocolFlags = 1;
+    d.onvif = kind.onvif ? 1 : 0;
+    d.onvifServiceUrl = L"http://127.0.0.1:" + std::to_wstring(port) + L"/onvif/device_service";
+    d.SetMacAddress(L"00:C7:F2:00:00:0" + std::to_wstring(index));
+    d.SetUserName("admin");
+    d.SetPassword("1234");
+    d.checkState = 0;
+    // Every command the menus know is offered.
+    d.cameraModuleUpgrade = d.ptzModuleUpgrade = d.analyticsUpgrade = true;
+    return d;
+}
+
+// Gives up whatever a command shows, as a user would, and notes it.
+class UserStandIn {
+public:
+    // proceed: a dialog is answered with its default button (the user goes on to the device), else with
+    // Escape.
+    UserStandIn(guitest::MainWindowStandIn& main, std::vector<std::string>& events, int& clicks, bool proceed,
+                const QString& file)
+        : main_(main), events_(events), clicks_(clicks), proceed_(proceed), file_(file) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) before_.insert(top);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(10);
+    }
+    // Windows of the command still on the screen.
+    int Left() const {
+        int left = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !before_.contains(top)) ++left;
+        return left;
+    }
+
+private:
+    void Look() {
+        if (QWidget* wait = guitest::ShownWaitWindow()) {
+            if (wait == lastWait_) return;
+            lastWait_ = wait;
+            events_.push_back("wait window");
+            const int clicks = clicks_;
+            QTest::mouseClick(main_.Button(), Qt::LeftButton);
+            if (clicks_ == clicks) events_.push_back("the main window took no click");
+            guitest::GiveUpWaitWindow(wait, guitest::GiveUpBy::kCancel);
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !before_.contains(top) && !top->isModal()) {
+                    events_.push_back("window closed");
+                    top->close();
+                }
+            return;
+        }
+        if (modal != lastModal_) {
+            lastModal_ = modal;
+            ticks_ = 0;
+            events_.push_back("dialog \"" + modal->windowTitle().toStdString() + "\"");
+            // Going on, a file dialog takes the file; any other dialog its default button.
+            if (auto* files = qobject_cast<QFileDialog*>(modal); files != nullptr && proceed_) {
+                files->selectFile(file_);
+                QMetaObject::invokeMethod(files, "accept");
+                return;
+            }
+            QTest::keyClick(modal, proceed_ ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        // Not ended by that (a default button that refused, or off): Escape, its close, then a note and an
+        // end by force.
+        ++ticks_;
+        if (ticks_ == 30) QTest::keyClick(modal, Qt::Key_Escape);
+        if (ticks_ == 60) modal->close();
+        if (ticks_ == 120) {
+            events_.push_back("a dialog refused Escape and its close");
+            if (auto* dialog = dynamic_cast<ui::Dialog*>(modal)) dialog->EndDialog(ui::kIdCancel);
+        }
+    }
+
+    guitest::MainWindowStandIn& main_;
+    std::vector<std::string>& events_;
+    int& clicks_;
+    bool proceed_;
+    QString file_;  // what a file dialog is given
+    QSet<QWidget*> before_;
+    QTimer timer_;
+    QPointer<QWidget> lastWait_, lastModal_;
+    int ticks_ = 0;
+};
+
+// Catches the pages handed to the user's browser.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    BrowserStandIn() {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~BrowserStandIn() override {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void Open(const QUrl&) {}
+};
+
+class WindowOpenings : public ::testing::TestWithParam<DeviceKind> {
+protected:
+    void SetUp() override {
+        // The recorders of the second family open their web pages in the program's browser.
+        menutest::PrepareWebEngine();
+        guitest::App();
+        file_ = dir_.File("device-file.bin");
+        testsupport::WriteFile(file_, std::string(4096, 'f'));
+        prompts_.path = QString::fromStdString(file_);
+        prompts_.taskAnswer = ui::kIdYes;
+        ui::SetPromptHook(&prompts_);
+        corvexa::CreateSetupLoaders(corvexa::ProgramFolder());
+    }
+    void TearDown() override {
+        corvexa::DestroySetupLoaders();
+        ui::SetPromptHook(nullptr);
+    }
+    testsupport::TempDir dir_;
+    std::string file_;
+    apptest::RecordingPrompts prompts_;
+};
+
+TEST_P(WindowOpenings, EveryCommandOfTheMenusShowsWhatItWaitsForAndEndsWhenGivenUp) {
+    const DeviceKind& kind = GetParam();
+    BrowserStandIn browser;
+    testsupport::SilentPeer peer;
+    ASSERT_NE(peer.Port(), 0);
+    const DeviceList one{Record(kind, peer.Port(), 1)};
+    const DeviceList two{Record(kind, peer.Port(), 1), Record(kind, peer.Port(), 2)};
+    const std::pair<const DeviceList*, std::vector<int>> menus[] = {
+        {&one, corvexa::DeviceMenuCommands(one.front())}, {&two, corvexa::MultiDeviceMenuCommands(two)}};
+    int runs = 0;
+    for (const auto& [selected, commands] : menus)
+        for (int id : commands)
+            for (const bool proceed : {false, true}) {
+                if (!corvexa::DeviceMenuCommandAvailable(id, *selected)) continue;
+                SCOPED_TRACE("command " + std::to_string(id) + " on " + std::to_string(selected->size()) +
+                             " device(s)" + (proceed ? ", going on" : ", giving up"));
+                ++runs;
+                std::vector<std::string> events;
+                int clicks = 0;
+                guitest::MainWindowStandIn main(events);
+                QObject::connect(main.Button(), &QPushButton::clicked, [&clicks] { ++clicks; });
+                corvexa::DeviceMenuContext context;
+                context.command.parent = &main.Window();
+                context.onvifView = kind.onvif;
+                {
+                    UserStandIn user(main, events, clicks, proceed, QString::fromStdString(file_));
+                    EXPECT_TRUE(corvexa::RunDeviceMenuCommand(id, *selected, context));
+                    events.push_back("returned");
+                    // A window the command left open (a viewer) is closed as well.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Left() == 0; }, testsupport::kWorkEndsMs))
+                        << "a window of the command stayed";
+                }
+                std::string trace;
+                for (const std::string& e : events)
+                    trace += "\n  " + e;
+                for (const char* bad :
+                     {"the main window took no click", "a dialog refused Escape and its close"})
+                    EXPECT_EQ(std::count(events.begin(), events.end(), std::string(bad)), 0) << bad << trace;
+                EXPECT_EQ(guitest::ShownWaitWindow(), nullptr) << trace;
+                EXPECT_EQ(QApplication::overrideCursor(), nullptr) << trace;
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << trace;
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return peer.Open() == 0; }))
+                    << "a connection to the device stayed open" << trace;
+            }
+    EXPECT_GT(runs, 0) << "no command was offered";
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelList, WindowOpenings, ::testing::ValuesIn(KindsOfTheModelList()),
+                         [](const ::testing::TestParamInfo<DeviceKind>& info) { return info.param.name; });
+
+}  // namespace window_openings_test
+
+#include "window_openings_test.moc"
