@@ -694,25 +694,17 @@ bool CChildView::HasOnvifFilter() const {
 
 // ---- selection ----
 
-devices::DeviceCommonInfo CChildView::AddressedDevice(const devices::DeviceCommonInfo& device) {
-    devices::DeviceCommonInfo out = device;
-    // Until its status check has chosen an address (a refresh, a language switch or a discovery has just
-    // listed it), a device is reached at its wired address, as the check itself reaches it.
-    if (out.activeAddressIndex < 0 || out.activeAddressIndex > 2) out.activeAddressIndex = 0;
-    return out;
-}
-
 void CChildView::GetSelectedDevices(devices::DeviceList& list) const {
     if (!report_) return;
     for (const QModelIndex& index : report_->selectionModel()->selectedRows())
-        if (ReportDeviceRecord* r = model_->RecordAt(index)) list.push_back(AddressedDevice(r->Device()));
+        if (ReportDeviceRecord* r = model_->RecordAt(index)) list.push_back(r->Device());
 }
 
 bool CChildView::GetFocusedDevice(devices::DeviceCommonInfo& out) const {
     if (!report_) return false;
     ReportDeviceRecord* r = model_->RecordAt(report_->currentIndex());
     if (!r) return false;
-    out = AddressedDevice(r->Device());
+    out = r->Device();
     return true;
 }
 

@@ -96,12 +96,10 @@ public:
     bool HasOnvifFilter() const;
     size_t FilterCount() const { return filters_.size(); }
 
-    // Selected rows with a device, in the order of the selection, each as the commands address it: a
-    // device whose check has not chosen its address yet at its wired address (AddressedDevice).
+    // Selected rows with a device, in the order of the selection.
     void GetSelectedDevices(devices::DeviceList& list) const;
-    // The focused row's device, addressed the same way; false when there is none.
+    // The focused row's device; false when there is none.
     bool GetFocusedDevice(devices::DeviceCommonInfo& out) const;
-    static devices::DeviceCommonInfo AddressedDevice(const devices::DeviceCommonInfo& device);
 
     void SetLanguageTable(const CLangIni* lang) { lang_ = lang; }
     // Where the device menus and their commands come from; null: none.
