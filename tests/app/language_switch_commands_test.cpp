@@ -17,12 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/devices/device_checker.h"
 #include "app/shell/commands/device_menu.h"
 #include "app/shell/views/child_view.h"
 #include "app/shell/views/device_list_model.h"
@@ -40,6 +42,8 @@ using devices::DeviceCommonInfo;
 
 constexpr char kLobbyMac[] = "00:C7:F2:00:00:01";
 constexpr char kLobbyAddress[] = "10.31.1.1";
+// How long the program's status check waits for the held answer: far beyond the test.
+constexpr uint32_t kHeldCheckMs = 600000;
 
 // Lobby holds the status check's question until the file "hold" exists.
 std::string HeldHttp(const std::string& holdFile) {
@@ -126,6 +130,11 @@ TEST_P(LanguageSwitchCommands, EveryCommandThatReachesTheDeviceByItsAddressReach
         ~Release() { std::ofstream(file) << "go"; }
     } release{hold_};
     CMainFrame* frame = app->MainFrame();
+    // The held check ends when the test releases it, not at the checker's few seconds, which a busy
+    // machine outlasts before the commands have run.
+    frame->Checker().Stop();
+    frame->Checker().SetTimeouts({kHeldCheckMs, kHeldCheckMs, kHeldCheckMs});
+    frame->Checker().Start();
     CChildView* list = frame->ListView();
     // Found and being checked, then the switch: the list is filled anew.
     ASSERT_TRUE(QTest::qWaitFor([&] { return SelectLobby(list) != nullptr; }, 30000));
