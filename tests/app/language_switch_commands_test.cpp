@@ -120,9 +120,7 @@ QWidget* OpenViewer() {
     return nullptr;
 }
 
-// Off until mended: in a whole run the first language's row is still the one listed before the switch,
-// its check already ended (checkState 2), although the test passes alone and beside busy loops.
-TEST_P(LanguageSwitchCommands, DISABLED_EveryCommandThatReachesTheDeviceByItsAddressReachesItAfterTheSwitch) {
+TEST_P(LanguageSwitchCommands, EveryCommandThatReachesTheDeviceByItsAddressReachesItAfterTheSwitch) {
     std::unique_ptr<testsupport::NetnsLab::ClientScope> scope;
     std::unique_ptr<CCorvexaV2App> app;
     ASSERT_TRUE(StartProgram(scope, app));
@@ -142,6 +140,9 @@ TEST_P(LanguageSwitchCommands, DISABLED_EveryCommandThatReachesTheDeviceByItsAdd
     ASSERT_TRUE(QTest::qWaitFor([&] { return SelectLobby(list) != nullptr; }, 30000));
     QTest::qWait(static_cast<int>(CMainFrame::kRefreshInterval.count()) + 100);
     ASSERT_TRUE(frame->SendCommand(GetParam().command));
+    // The list hears of the removal through its message queue; until then it still shows the row from
+    // before the switch, whose check may have ended already (a slow start outlasts the first check).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->HasPending(); }, testsupport::kWorkEndsMs));
     ReportDeviceRecord* row = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (row = SelectLobby(list)) != nullptr; }, 30000));
     ASSERT_EQ(row->Device().checkState, -1) << "the status check was not held";
