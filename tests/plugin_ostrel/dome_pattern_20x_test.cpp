@@ -47,6 +47,8 @@ protected:
         // The window is larger than the test screen and opens centred, its page's top above the
         // screen; the window system would push a remote placed there down onto the screen.
         if (page) Dialog().move(Dialog().x(), Dialog().y() - page->mapToGlobal(QPoint()).y() + 20);
+        // The window system takes the move up in its own time: the remote is placed after it has.
+        QCoreApplication::processEvents();
         return page;
     }
     CSetupDomePattern20x* OpenPattern() {

@@ -8,9 +8,10 @@
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/plugin_pages/shared_dialogs_sweep.h"
 
-#include <gtest/gtest.h>
-
+#include <QCoreApplication>
 #include <QScreen>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -33,6 +34,7 @@ TEST_P(OstrelSweep, EveryPageAndTabIsReadable) {
     for (const QPoint at :
          {free.topLeft(), QPoint(free.right() - Dialog().frameGeometry().width(), free.top())}) {
         Dialog().move(at);
+        QCoreApplication::processEvents();  // the window system takes the move up first
         Ostrel().ShowPTZControl(1, 18);
         const std::vector<std::string> faults = guitest::UnreadableParts(&Dialog());
         EXPECT_TRUE(faults.empty()) << at.x() << "," << at.y() << guitest::FaultLines(faults);

@@ -10,6 +10,7 @@
 #include "tests/ptz/http_peers.h"
 #include "tests/ui/fit_checks.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -109,6 +110,7 @@ TEST_F(PtzControlPopup, TheFirstCallMakesItHiddenAndConnectedAndAShowPlacesItBes
     for (const QPoint at : {QPoint(40, 30), QPoint(301, 117), free.topLeft(),
                             QPoint(free.right() - Dialog().width(), free.bottom() - Dialog().height())}) {
         Dialog().move(at);
+        QCoreApplication::processEvents();  // the window system takes the move up first
         Ostrel().ShowPTZControl(1, 20);
         EXPECT_TRUE(Popup()->isVisible());
         std::vector<std::string> faults;
