@@ -31,6 +31,7 @@
 #include <netdb.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -539,6 +540,12 @@ protected:
         return shown;
     }
     // A mouse click on the tree item with that label.
+    // Moves the window's frame to at, as a user drags it, and lets the window system take the move up
+    // before the test goes on: a busy machine otherwise shifts the window after a pop-up is placed.
+    void MoveWindowTo(const QPoint& at) {
+        Dialog().move(at);
+        QCoreApplication::processEvents();
+    }
     void Click(const QString& label) {
         QTreeWidgetItem* item = dialog_->FindTreeItem(label);
         ASSERT_NE(item, nullptr) << label.toStdString();

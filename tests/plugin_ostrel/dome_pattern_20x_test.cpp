@@ -46,9 +46,7 @@ protected:
         CSetupDomePattern20x* page = OpenDomeTab<CSetupDomePattern20x>(spec, "Pattern");
         // The window is larger than the test screen and opens centred, its page's top above the
         // screen; the window system would push a remote placed there down onto the screen.
-        if (page) Dialog().move(Dialog().x(), Dialog().y() - page->mapToGlobal(QPoint()).y() + 20);
-        // The window system takes the move up in its own time: the remote is placed after it has.
-        QCoreApplication::processEvents();
+        if (page) MoveWindowTo({Dialog().x(), Dialog().y() - page->mapToGlobal(QPoint()).y() + 20});
         return page;
     }
     CSetupDomePattern20x* OpenPattern() {

@@ -8,7 +8,6 @@
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/plugin_pages/shared_dialogs_sweep.h"
 
-#include <QCoreApplication>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -33,8 +32,7 @@ TEST_P(OstrelSweep, EveryPageAndTabIsReadable) {
     const QRect free = Dialog().screen()->availableGeometry();
     for (const QPoint at :
          {free.topLeft(), QPoint(free.right() - Dialog().frameGeometry().width(), free.top())}) {
-        Dialog().move(at);
-        QCoreApplication::processEvents();  // the window system takes the move up first
+        MoveWindowTo(at);
         Ostrel().ShowPTZControl(1, 18);
         const std::vector<std::string> faults = guitest::UnreadableParts(&Dialog());
         EXPECT_TRUE(faults.empty()) << at.x() << "," << at.y() << guitest::FaultLines(faults);

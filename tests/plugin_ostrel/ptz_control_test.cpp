@@ -10,7 +10,6 @@
 #include "tests/ptz/http_peers.h"
 #include "tests/ui/fit_checks.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -109,8 +108,7 @@ TEST_F(PtzControlPopup, TheFirstCallMakesItHiddenAndConnectedAndAShowPlacesItBes
     const QRect free = Dialog().screen()->availableGeometry();
     for (const QPoint at : {QPoint(40, 30), QPoint(301, 117), free.topLeft(),
                             QPoint(free.right() - Dialog().width(), free.bottom() - Dialog().height())}) {
-        Dialog().move(at);
-        QCoreApplication::processEvents();  // the window system takes the move up first
+        MoveWindowTo(at);
         Ostrel().ShowPTZControl(1, 20);
         EXPECT_TRUE(Popup()->isVisible());
         std::vector<std::string> faults;
