@@ -529,7 +529,7 @@ int InsertString(QComboBox* combo, int index, const QString& text, std::int64_t 
     combo->insertItem(index, text, QVariant::fromValue<qint64>(data));
     // Qt selects the first row inserted into an empty drop-down list; a new list has no selection.
     if (current < 0 && !combo->isEditable()) combo->setCurrentIndex(-1);
-    FitToText(combo);
+    FitRowInserted(combo, index);
     return index;
 }
 

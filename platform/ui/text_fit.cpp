@@ -94,15 +94,74 @@ int PushButtonFitWidth(const QPushButton* button) {
     return width;
 }
 
+int RowWidth(const QComboBox* combo, const QFontMetrics& metrics, int row) {
+    int width = metrics.horizontalAdvance(combo->itemText(row));
+    if (!combo->itemIcon(row).isNull()) width += combo->iconSize().width() + 4;
+    return width;
+}
+
+// The widest row of a drop-down list as last measured, so that a list filled row by row
+// (InsertString) measures each new row once rather than every row at each insert. Any other
+// change of the rows, the model or the font forgets it.
+class WidestRow : public QObject {
+public:
+    explicit WidestRow(QComboBox* combo) : QObject(combo) { setObjectName(QLatin1String(kWidestRow)); }
+
+    static WidestRow* Of(const QComboBox* combo) {
+        // A plain QObject to Qt's casts: found by its name.
+        return static_cast<WidestRow*>(
+            combo->findChild<QObject*>(QLatin1String(kWidestRow), Qt::FindDirectChildrenOnly));
+    }
+
+    // Whether the widest row is known for the list as it is, or as it was with its first rows rows.
+    bool Holds(const QComboBox* combo, int rows = -1) const {
+        return model_ && model_ == combo->model() && column_ == combo->modelColumn() &&
+               rows_ == (rows < 0 ? combo->count() : rows) && font_ == combo->font();
+    }
+    int Widest() const { return widest_; }
+
+    void Keep(const QComboBox* combo, int widest) {
+        if (model_ != combo->model()) {
+            disconnect(forget_[0]);
+            disconnect(forget_[1]);
+            disconnect(forget_[2]);
+            disconnect(forget_[3]);
+            const QAbstractItemModel* model = combo->model();
+            const auto forget = [this] { model_ = nullptr; };
+            forget_[0] = connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+            forget_[1] = connect(model, &QAbstractItemModel::dataChanged, this, forget);
+            forget_[2] = connect(model, &QAbstractItemModel::modelReset, this, forget);
+            forget_[3] = connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+        }
+        model_ = combo->model();
+        column_ = combo->modelColumn();
+        rows_ = combo->count();
+        font_ = combo->font();
+        widest_ = widest;
+    }
+
+private:
+    static constexpr char kWidestRow[] = "corvexaWidestRow";
+    const QAbstractItemModel* model_ = nullptr;
+    int column_ = 0;
+    int rows_ = 0;
+    QFont font_;
+    int widest_ = 0;
+    QMetaObject::Connection forget_[4];
+};
+
 int ComboFitWidth(const QComboBox* combo) {
     if (combo->isEditable() || combo->count() == 0) return 0;
-    const QFontMetrics metrics = combo->fontMetrics();
-    int widest = 0;
-    for (int i = 0; i < combo->count(); ++i) {
-        int width = metrics.horizontalAdvance(combo->itemText(i));
-        if (!combo->itemIcon(i).isNull()) width += combo->iconSize().width() + 4;
-        widest = std::max(widest, width);
+    WidestRow* kept = WidestRow::Of(combo);
+    if (!kept) kept = new WidestRow(const_cast<QComboBox*>(combo));
+    if (!kept->Holds(combo)) {
+        const QFontMetrics metrics = combo->fontMetrics();
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, RowWidth(combo, metrics, i));
+        kept->Keep(combo, widest);
     }
+    const int widest = kept->Widest();
     QStyleOptionComboBox option;
     option.initFrom(combo);
     const QRect field =
@@ -230,6 +289,16 @@ int TextFitWidth(const QWidget* control) {
 
 void MarkHandPlaced(QWidget* control) {
     control->setProperty(kHandPlaced, true);
+}
+
+int FitRowInserted(QComboBox* combo, int row) {
+    if (WidestRow* kept = WidestRow::Of(combo)) {
+        // Known for the rows before this one: only the new row is measured.
+        const int before = combo->count() - 1;
+        if (row >= 0 && row <= before && kept->Holds(combo, before))
+            kept->Keep(combo, std::max(kept->Widest(), RowWidth(combo, combo->fontMetrics(), row)));
+    }
+    return FitToText(combo);
 }
 
 int FitToText(QWidget* control) {

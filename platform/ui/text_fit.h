@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QHeaderView;
 class QWidget;
 
@@ -24,6 +25,9 @@ int TextFitWidth(const QWidget* control);
 // on moves right (so columns stay aligned) and frames that span that edge widen with them. The parent keeps
 // its right margin, never getting narrower than it first was. Returns the change in width.
 int FitToText(QWidget* control);
+// FitToText for a drop-down list that has just taken the row at index: when the widest of its other
+// rows is known, only the new row is measured, so filling a list of n rows costs n measures, not n².
+int FitRowInserted(QComboBox* combo, int row);
 
 // Keeps every section of the header at least as wide as its title, now and
 // whenever the titles change; the user may still make a column narrower.

@@ -170,6 +170,32 @@ TEST_F(TextFit, DropDownListsTakeTheWidthOfTheirWidestRow) {
     dlg.DestroyWindow();
 }
 
+// A list filled row by row measures each new row once; a row removed or changed in any other way
+// is not forgotten by the next fit.
+TEST_F(TextFit, ADropDownListFollowsRowsRemovedOrChangedBetweenInserts) {
+    FitDialog dlg(Form());
+    dlg.Create();
+    auto* combo = dlg.Item<QComboBox>(kCombo);
+    const int planned = combo->width();
+    const QString wide = TextOfWidth(combo, 2 * planned);
+    for (int n = 0; n < 40; ++n)
+        ui::AddString(combo, n == 20 ? wide : QString::number(n));
+    const int fitted = combo->width();
+    EXPECT_GT(fitted, planned);
+    combo->removeItem(20);
+    ui::AddString(combo, QStringLiteral("7"));
+    EXPECT_EQ(combo->width(), planned) << "the removed wide row still counts";
+    combo->setItemText(3, wide);
+    ui::AddString(combo, QStringLiteral("8"));
+    EXPECT_EQ(combo->width(), fitted) << "the row made wide does not count";
+    QFont big = combo->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    combo->setFont(big);
+    ui::AddString(combo, QStringLiteral("9"));
+    EXPECT_GT(combo->width(), fitted) << "measured in the old font";
+    dlg.DestroyWindow();
+}
+
 TEST_F(TextFit, AHiddenControlIsFittedWhenItIsShown) {
     ui::DialogTemplate tpl = Form();
     tpl.controls[1].style |= ui::kHidden;
