@@ -1,8 +1,11 @@
 #include "platform/ui/resources.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThread>
 
 namespace ui {
 
@@ -43,9 +46,18 @@ QPixmap LoadPixmap(const QString& module, int id, QSize size) {
 QIcon LoadIcon(const QString& module, int id) {
     const QString path = ImagePath(module, id);
     if (path.isEmpty()) return QIcon();
+    // Rendering every size is costly and the built-in images never change: each is made once
+    // (pixmaps belong to the GUI thread, where the cache is kept).
+    const bool gui =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    static QHash<QString, QIcon> made;
+    if (gui) {
+        if (const auto found = made.constFind(path); found != made.constEnd()) return *found;
+    }
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128, 256})
         icon.addPixmap(LoadPixmap(path, QSize(side, side)));
+    if (gui) made.insert(path, icon);
     return icon;
 }
 
