@@ -47,7 +47,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -393,14 +395,22 @@ public:
     std::string Log() const { return child_.Log(); }
     void Stop() { child_.Stop(); }
 
+    // The requests so far. The record only grows: each call reads and parses the lines added
+    // since the last (a line still being written waits for the next call).
     std::vector<Request> Requests() const {
-        std::vector<Request> requests;
-        for (const std::string& line :
-             protocol_test::SplitLines(testsupport::ReadFile(record_ + "/requests.jsonl")))
-            requests.push_back({detail::JsonField(line, "method"), detail::JsonField(line, "path"),
-                                detail::JsonField(line, "body"), detail::JsonField(line, "target"),
-                                detail::JsonField(line, "head")});
-        return requests;
+        std::ifstream record(record_ + "/requests.jsonl", std::ios::binary);
+        if (record && record.seekg(static_cast<std::streamoff>(recordRead_))) {
+            const std::string added{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
+            const size_t whole = added.rfind('\n');
+            if (whole != std::string::npos) {
+                recordRead_ += whole + 1;
+                for (const std::string& line : protocol_test::SplitLines(added.substr(0, whole + 1)))
+                    requests_.push_back({detail::JsonField(line, "method"), detail::JsonField(line, "path"),
+                                         detail::JsonField(line, "body"), detail::JsonField(line, "target"),
+                                         detail::JsonField(line, "head")});
+            }
+        }
+        return requests_;
     }
 
     std::vector<Upload> Uploads() const {
@@ -447,6 +457,8 @@ private:
     std::string record_;
     uint16_t port_ = 0;
     testsupport::ChildProcess child_;
+    mutable size_t recordRead_ = 0;  // bytes of the request record parsed into requests_
+    mutable std::vector<Request> requests_;
 };
 
 // "localhost" reaches the loopback device only where it resolves to 127.0.0.1 first.
