@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -91,6 +92,53 @@ QString KeptValues::Untouched(const QString& rendered) const {
     for (qsizetype i = 0; i < pieces.size(); ++i)
         if (!dropped[static_cast<size_t>(i)]) kept.push_back(pieces[i]);
     return kept.join(u'&');
+}
+
+const QString* KeptValues::BaselineValue(const QString& key) const {
+    if (!baseline_) return nullptr;
+    for (const auto& [k, v] : *baseline_)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QString>& rendered) {
+    const QStringList& covered = later.read_;
+    for (const QString& key : covered) {
+        const auto at =
+            std::find_if(device_.begin(), device_.end(), [&](const auto& p) { return p.first == key; });
+        if (const QString* text = later.Find(key)) {
+            if (at != device_.end())
+                at->second = *text;
+            else
+                device_.emplace_back(key, *text);
+        } else if (at != device_.end()) {
+            device_.erase(at);  // this reply left it out
+        }
+        if (!read_.contains(key)) read_.push_back(key);
+    }
+    replied_ = true;
+    // A key's values, in order: the later rendering's for a covered key, else the earlier baseline's.
+    std::map<QString, QStringList> values;
+    const QueryPairs now = rendered ? SplitQuery(*rendered) : QueryPairs();
+    for (const auto& [key, value] : now)
+        if (covered.contains(key) || !baseline_) values[key].push_back(value);
+    if (baseline_)
+        for (const auto& [key, value] : *baseline_)
+            if (!covered.contains(key)) values[key].push_back(value);
+    QueryPairs merged;
+    if (rendered) {
+        std::map<QString, int> seen;
+        for (const auto& pair : now) {
+            const QStringList& of = values[pair.first];
+            const int n = seen[pair.first]++;
+            if (n < of.size()) merged.emplace_back(pair.first, of[n]);
+        }
+    } else if (baseline_) {
+        // The page refused: a covered key has no untouched rendering, so it goes as rendered.
+        for (const auto& pair : *baseline_)
+            if (!covered.contains(pair.first)) merged.push_back(pair);
+    }
+    if (rendered || baseline_) baseline_ = std::move(merged);
 }
 
 void KeptValues::TakeSent(const QString& rendered, const QString& sent) {

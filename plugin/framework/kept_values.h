@@ -11,6 +11,10 @@
 // as do the pairs the page never looked up (the request's own keys: app, ch,
 // method, ...). So no control loses a value by the way it shows it: a radio's
 // number, a float, a trimmed text, a rebuilt list, a default for a missing key.
+//
+// A page's own later read (another tour or preset picked) is a new load for
+// the keys it looks up: their texts and baseline become that reply's and what
+// the controls render after it; the other keys keep their load's.
 
 #include "plugin/framework/setup_interface.h"
 
@@ -40,6 +44,11 @@ public:
     void SendAsRendered(const QStringList& keys) { rendered_ = keys; }
 
     void SetBaseline(const QString& query) { baseline_ = SplitQuery(query); }
+    // key's first value in the baseline; null without one.
+    const QString* BaselineValue(const QString& key) const;
+    // later, a load of its own made of one later reply, now covers the keys it read; rendered is
+    // what the page's query renders after it (none: the page refused, so those keys have no baseline).
+    void TakeLaterRead(const KeptValues& later, const std::optional<QString>& rendered);
     bool Active() const { return baseline_.has_value() && replied_; }
     // A reply of the load was kept.
     bool Replied() const { return replied_; }

@@ -24,6 +24,7 @@ SetupReply::SetupReply(const wchar_t* text, wchar_t keySeparator, wchar_t pairSe
 
 void SetupReply::Parse(const wchar_t* text, wchar_t keySeparator, wchar_t pairSeparator) {
     map_.Parse(text, keySeparator, pairSeparator);
+    raw_ = QString::fromWCharArray(text);
 }
 
 void SetupReply::NoteRead(const char* key) const {
@@ -183,6 +184,7 @@ int CSetupInterface::Load() {
     // What this load reads replaces what was kept only when it read a reply:
     // a page that reads the device once per showing keeps its first load's.
     auto reading = std::make_unique<KeptValues>();
+    laterReadKeys_.clear();
     reading->BeginLoad();
     reading_ = reading.get();
     replyRefused_ = false;
@@ -197,20 +199,51 @@ int CSetupInterface::Load() {
     if (!reading->Replied()) return loaded;
     kept_ = std::move(reading);
     kept_->SendAsRendered(renderedKeys_);
-    // What the controls render right after the load is what the user has not touched.
+    // What the controls render right after the load is what the user has not touched. A page that
+    // refuses its query now (no preset chosen yet) keeps the texts: its later read makes the baseline.
     QString baseline;
+    if (RenderUntouched(baseline)) kept_->SetBaseline(baseline);
+    return loaded;
+}
+
+bool CSetupInterface::RenderUntouched(QString& query) {
     const QueryPairs sent = lastSent_;
     bool rendered = false;
     {
         const QuietPrompts quiet;
-        rendered = MakeSetupQuery(baseline);
+        renderingUntouched_ = true;
+        rendered = MakeSetupQuery(query);
+        renderingUntouched_ = false;
     }
     lastSent_ = sent;
-    if (rendered)
-        kept_->SetBaseline(baseline);
-    else
-        kept_->Forget();
-    return loaded;
+    return rendered;
+}
+
+void CSetupInterface::ShowLaterRead(const SetupReply& reply,
+                                    const std::function<void(const SetupReply&)>& show) {
+    SetupReply watched = reply;
+    if (reading_) {
+        // Read within a load: part of it.
+        reading_->TakeReply(reply.Raw());
+        watched.WatchReads(reading_);
+        show(watched);
+        return;
+    }
+    // After a failed load, or with nothing kept, a save sends what it renders anyway.
+    if (loadFailed_ || !kept_->Replied()) {
+        show(reply);
+        return;
+    }
+    KeptValues later;
+    later.BeginLoad();
+    later.TakeReply(reply.Raw());
+    watched.WatchReads(&later);
+    show(watched);
+    later.EndLoad();
+    laterReadKeys_ = later.ReadKeys();
+    QString rendered;
+    const bool made = RenderUntouched(rendered);
+    kept_->TakeLaterRead(later, made ? std::optional<QString>(rendered) : std::nullopt);
 }
 
 const QStringList& CSetupInterface::ReadKeys() const {
@@ -298,6 +331,12 @@ bool CSetupInterface::ChangedSinceLoad(const QString& key, const QString& value)
     const auto loaded = std::find_if(loadedPairs_.begin(), loadedPairs_.end(),
                                      [&key](const auto& l) { return l.first == key; });
     return loaded == loadedPairs_.end() || loaded->second.value != value;
+}
+
+bool CSetupInterface::EditedSinceLoad(const QString& key, const QString& value) const {
+    if (renderingUntouched_) return false;
+    const QString* base = kept_->BaselineValue(key);
+    return !base || *base != value;
 }
 
 bool CSetupInterface::PortAccepted(const QString& key, const QString& sent, int id, const QString& label) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,11 +35,14 @@ public:
     bool Has(const char* key) const;
     // Every key looked up from now on is noted there while it records (a page's load).
     void WatchReads(KeptValues* kept) { watch_ = kept; }
+    // The text parsed last, as it came.
+    const QString& Raw() const { return raw_; }
 
 private:
     void NoteRead(const char* key) const;
 
     protocol::KeyValueMap map_;
+    QString raw_;
     KeptValues* watch_ = nullptr;
 };
 
@@ -84,6 +88,8 @@ public:
     int Load();
     // The keys the page looked up in its replies during its last load.
     const QStringList& ReadKeys() const;
+    // The keys it looked up in its last later read since that load (ShowLaterRead).
+    const QStringList& LaterReadKeys() const { return laterReadKeys_; }
     // Writes the page's "app=set" query. False when the page refused its
     // values (it has told the user why): then nothing is sent.
     virtual bool MakeSetupQuery(QString& query) { return true; }
@@ -136,6 +142,13 @@ protected:
     QueryPairs SentPairs(const QueryPairs& pairs);
     // value differs from key's value when the page was loaded (or the page was never loaded).
     bool ChangedSinceLoad(const QString& key, const QString& value) const;
+    // For a page that judges only what the user changed: value (key's in the query) is not what the
+    // controls rendered as the device's values were shown; never while that rendering is taken.
+    bool EditedSinceLoad(const QString& key, const QString& value) const;
+    // Fills the controls from a reply read after the load (another tour or preset picked): show reads
+    // it. The keys show looks up are loaded anew: a save that leaves them untouched sends this reply's
+    // texts; the keys it does not look up keep their load's.
+    void ShowLaterRead(const SetupReply& reply, const std::function<void(const SetupReply&)>& show);
     // A port the user changed (sent, its value in the query, is not key's
     // loaded one) must be a number from 1 to 65535 in edit id; else the user
     // is told which (label) and the edit takes the focus. A port as the device
@@ -156,6 +169,9 @@ protected:
     bool PreTranslateKey(QKeyEvent* event) override;
 
 private:
+    // MakeSetupQuery with every box answered unseen: what the controls render now.
+    bool RenderUntouched(QString& query);
+
     CMainDialog* owner_;
     int pageId_;
     QString cgiPath_;
@@ -169,11 +185,13 @@ private:
     std::vector<std::pair<QString, LoadedPair>> loadedPairs_;
     QueryPairs lastSent_;  // SentPairs' last result
     std::unique_ptr<KeptValues> kept_;
-    QStringList renderedKeys_;       // SendAsRendered
+    QStringList renderedKeys_;  // SendAsRendered
+    QStringList laterReadKeys_;
     KeptValues* reading_ = nullptr;  // what the running load reads
 
-    bool replyRefused_ = false;  // a reply of the running load failed
-    bool loadFailed_ = false;    // the last load failed
+    bool renderingUntouched_ = false;  // RenderUntouched runs
+    bool replyRefused_ = false;        // a reply of the running load failed
+    bool loadFailed_ = false;          // the last load failed
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

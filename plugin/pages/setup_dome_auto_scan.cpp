@@ -210,7 +210,7 @@ void CSetupDomeAutoScan::OnSelchangeScanNumber() {
     // A failed or refused request leaves the page as it was.
     if (const std::optional<SetupReply> reply =
             AcceptedReply(*Owner(), Path(), QStringLiteral("app=get&method=get_num") + scan))
-        ShowScan(*reply);
+        ShowLaterRead(*reply, [this](const SetupReply& r) { ShowScan(r); });
 }
 
 void CSetupDomeAutoScan::OnDeleteClicked() {
@@ -232,7 +232,20 @@ void CSetupDomeAutoScan::OnSelchangeSwap() {
     }
 }
 
+bool CSetupDomeAutoScan::EndEdited(int end) const {
+    for (int axis = 0; axis < 2; ++axis)
+        if (EditedSinceLoad(QString::fromLatin1(kScanEnds[end].angleKeys[axis]),
+                            GetDlgItemText(kScanEnds[end].firstBoxId + axis)))
+            return true;
+    return false;
+}
+
 bool CSetupDomeAutoScan::EndsAreSet() {
+    // Ends as the device holds them go back as they are, even or empty: only a captured, swapped or
+    // deleted end is judged.
+    const bool startEdited = EndEdited(0);
+    const bool endEdited = EndEdited(1);
+    if (!startEdited && !endEdited) return true;
     const QString start = GetDlgItemText(kIdStartX);
     const QString end = GetDlgItemText(kIdEndX);
     auto refuse = [this](const char* caption, const char* text) {
@@ -240,8 +253,8 @@ bool CSetupDomeAutoScan::EndsAreSet() {
                        ui::kMbOk | ui::kMbIconWarning);
         return false;
     };
-    if (start.isEmpty()) return refuse("Message", "Please select start angle position.");
-    if (end.isEmpty()) return refuse("Message", "Please select end angle position.");
+    if (startEdited && start.isEmpty()) return refuse("Message", "Please select start angle position.");
+    if (endEdited && end.isEmpty()) return refuse("Message", "Please select end angle position.");
     if (start == end) return refuse("Connection error", "Please select different angle position.");
     return true;
 }

@@ -73,7 +73,9 @@ private:
     void FillModes(bool autoPan);
     // The selected scan's number query "&auto_scan_sel_num=n"; empty with no scan selected.
     QString SelectedScan() const;
-    // The Ostrel checks of the two ends; false (the user told why) when they fail.
+    // An angle box of end (0 start, 1 end) differs from the device's.
+    bool EndEdited(int end) const;
+    // The Ostrel checks of the edited ends; false (the user told why) when they fail.
     bool EndsAreSet();
     const QString& Path() const;
 

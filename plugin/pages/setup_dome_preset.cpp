@@ -208,14 +208,16 @@ int CSetupDomePreset::OnPresetSelected(int number) {
     }
     const std::optional<SetupReply> reply = FetchPreset(number);
     if (!reply) return -1;
-    const int shown = reply->Int("preset_number");
-    if (shown <= 0) {
-        // The first preset; the Pardeen list's first row is "None".
-        ui::SetCurSel(list, 0);
-    } else if (const int row = FindExactEntry(list, QString::number(shown)); row >= 0) {
-        ui::SetCurSel(list, row);
-    }
-    ShowPreset(*reply, exposure_ && exposure_->TwelveHour());
+    ShowLaterRead(*reply, [&](const SetupReply& r) {
+        const int shown = r.Int("preset_number");
+        if (shown <= 0) {
+            // The first preset; the Pardeen list's first row is "None".
+            ui::SetCurSel(list, 0);
+        } else if (const int row = FindExactEntry(list, QString::number(shown)); row >= 0) {
+            ui::SetCurSel(list, row);
+        }
+        ShowPreset(r, exposure_ && exposure_->TwelveHour());
+    });
     return 0;
 }
 

@@ -255,7 +255,7 @@ void CSetupDomeTour::OnSelchangeTourNumber() {
     if (row < 0) return;
     if (const std::optional<SetupReply> reply =
             Ask(QStringLiteral("app=get&method=get_num&tour_number=%1").arg(row + 1)))
-        ShowTour(*reply);
+        ShowLaterRead(*reply, [this](const SetupReply& r) { ShowTour(r); });
     Grid()->setFocus();
 }
 

@@ -306,12 +306,14 @@ void CSetupEINAnalytic::OnPresetSelected() {
     const std::optional<SetupReply> reply = AcceptedReply(
         *Owner(), kAnalyticPath, QStringLiteral("app=get&method=get_num&select_number=%1").arg(n));
     if (!reply) return;
-    kind_ = reply->Int("analytics_function") + kRuleNone;
-    LayOut(kind_);
-    ShowSettings(*reply);
-    if (remote_ == nullptr) remote_ = OpenDomeRemote(this, *this, 0);
-    remote_->DoPtzControl(kPtzPresetGo, n, 4, 4);
-    ShowPresetRule(*reply);
+    ShowLaterRead(*reply, [this, n](const SetupReply& r) {
+        kind_ = r.Int("analytics_function") + kRuleNone;
+        LayOut(kind_);
+        ShowSettings(r);
+        if (remote_ == nullptr) remote_ = OpenDomeRemote(this, *this, 0);
+        remote_->DoPtzControl(kPtzPresetGo, n, 4, 4);
+        ShowPresetRule(r);
+    });
 }
 
 void CSetupEINAnalytic::ShowPresetRule(const SetupReply& reply) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kept_values_test {
 
 using setup::KeptValues;
@@ -91,6 +93,68 @@ TEST(KeptValues, AKeyThePageWorksOutAtEverySaveGoesAsRendered) {
     kept.SendAsRendered({QStringLiteral("dt"), QStringLiteral("tm")});
     EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&dt=2026-12-16&tm=08:02:30&z=1")),
               QStringLiteral("app=set&dt=2026-12-16&tm=08:02:30&z=on"));
+}
+
+// A later read of reply whose page looked up read (another tour picked), then rendering rendered.
+void ReadLater(KeptValues& kept, const QString& reply, const QStringList& read,
+               const std::optional<QString>& rendered) {
+    KeptValues later;
+    later.BeginLoad();
+    later.TakeReply(reply);
+    for (const QString& key : read)
+        later.NoteRead(key);
+    later.EndLoad();
+    kept.TakeLaterRead(later, rendered);
+}
+
+TEST(KeptValues, ALaterReadIsANewLoadForTheKeysItLookedUp) {
+    // The load: tour 1 of the device's list; the later read: tour 2, whose reply leaves the speed out.
+    const QString loadReply = QStringLiteral("res=200&tour_number=01&list= 1,2 &title= Hall &speed=08");
+    const QStringList loadRead = {QStringLiteral("tour_number"), QStringLiteral("list"),
+                                  QStringLiteral("title"), QStringLiteral("speed")};
+    const QString loadBaseline = QStringLiteral("app=set&tour_number=1&list=1,2&title=Hall&speed=8");
+    const QString laterReply = QStringLiteral("res=200&tour_number=2&title=Door &list=9");
+    const QStringList laterRead = {QStringLiteral("title"), QStringLiteral("speed")};
+    const struct {
+        const char* name;
+        bool loadBaselineKept;  // false: the query refused after the load (no preset chosen yet)
+        std::optional<QString> laterRendering;
+        QString rendered;
+        QString sent;
+    } cases[] = {
+        // Untouched after the later read: its texts for its keys, the load's for the others; the speed it
+        // left out is not sent; the number the user picked goes as rendered.
+        {"untouched", true, QStringLiteral("app=set&tour_number=2&list=1,2&title=Door&speed=0"),
+         QStringLiteral("app=set&tour_number=2&list=1,2&title=Door&speed=0"),
+         QStringLiteral("app=set&tour_number=2&list= 1,2 &title=Door ")},
+        {"title edited after it", true, QStringLiteral("app=set&tour_number=2&list=1,2&title=Door&speed=0"),
+         QStringLiteral("app=set&tour_number=2&list=1,2&title=Gate&speed=0"),
+         QStringLiteral("app=set&tour_number=2&list= 1,2 &title=Gate")},
+        // No baseline before it: the rendering after it is the baseline of every key.
+        {"no baseline before", false, QStringLiteral("app=set&tour_number=2&list=1,2&title=Door&speed=0"),
+         QStringLiteral("app=set&tour_number=2&list=1,2&title=Door&speed=0"),
+         QStringLiteral("app=set&tour_number=01&list= 1,2 &title=Door ")},
+        // The page refused after it: the keys it read go as rendered, the others keep the load's.
+        {"refused after it", true, std::nullopt,
+         QStringLiteral("app=set&tour_number=1&list=1,2&title=Door&speed=0"),
+         QStringLiteral("app=set&tour_number=01&list= 1,2 &title=Door&speed=0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptValues kept = Loaded(loadReply, loadRead, c.loadBaselineKept ? loadBaseline : QString());
+        if (!c.loadBaselineKept)
+            kept = [&] {
+                KeptValues fresh;
+                fresh.BeginLoad();
+                fresh.TakeReply(loadReply);
+                for (const QString& key : loadRead)
+                    fresh.NoteRead(key);
+                fresh.EndLoad();
+                return fresh;
+            }();
+        ReadLater(kept, laterReply, laterRead, c.laterRendering);
+        EXPECT_EQ(kept.Untouched(c.rendered), c.sent);
+    }
 }
 
 }  // namespace kept_values_test

@@ -110,6 +110,8 @@ protected:
     virtual std::vector<DeviceSpec> Windows() const = 0;
     // A page of the class GetParam() names, made for owner (its class and template are looked for).
     virtual setup::CSetupInterface* MakeProbe(setup::CMainDialog& owner) const = 0;
+    // What a user does after each load before a page saves at all (choose a preset); nothing by default.
+    virtual void ReadyForSave(setup::CSetupInterface& /*page*/) {}
 
     // Opens the windows of Windows() in turn until one shows the page class
     // GetParam() names (false when none does), and shows that page. Each
@@ -204,6 +206,7 @@ protected:
             this->Save();
             EXPECT_EQ(Unkept(mark, {}), std::vector<std::string>());
         }
+        ExpectEveryLaterReadKept(base);
         ExpectOneEditChangesItsKeyAlone(base);
     }
 
@@ -263,8 +266,8 @@ private:
         return paths;
     }
 
-    // The device holds held on every path the page reads; the page reloads.
-    void Reload(const Values& held) {
+    // The device holds held on every path the page reads.
+    std::vector<PageState> Hold(const Values& held) {
         std::vector<PageState> pages;
         for (const std::string& path : paths_) {
             PageState state;
@@ -273,6 +276,67 @@ private:
             pages.push_back(state);
         }
         this->Device().SetPages(pages);
+        return pages;
+    }
+
+    // The texts the keys hold in round r, the missing ones left out.
+    Values HeldIn(size_t round) const {
+        Values held;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (const Variant& v = VariantFor(i, round); v.text) held.emplace_back(keys_[i], *v.text);
+        return held;
+    }
+
+    // The page's lists in a fixed order; the one at index picked again as the user would, when it has
+    // a selection: true then.
+    bool PickAgain(int index) {
+        const QList<QComboBox*> lists = this->Shown()->template findChildren<QComboBox*>();
+        if (index >= lists.size()) return false;
+        QComboBox* list = lists[index];
+        if (!list->isVisible() || !list->isEnabled() || list->currentIndex() < 0) return false;
+        this->PickIn(list, list->currentText());
+        return true;
+    }
+
+    // A page that reads the device again after its load (another tour, scan or preset picked): the
+    // list that does so is picked again while the device holds another round's texts. An untouched
+    // save then sends, byte for byte, that read's texts for the keys it looked up and the load's for
+    // the others.
+    void ExpectEveryLaterReadKept(const Values& base) {
+        Reload(base);
+        int rereading = -1;
+        const qsizetype lists = this->Shown()->template findChildren<QComboBox*>().size();
+        for (int i = 0; i < lists && rereading < 0; ++i)
+            if (PickAgain(i) && !this->Shown()->LaterReadKeys().isEmpty()) rereading = i;
+        if (rereading < 0) return;
+        int checked = 0;
+        for (size_t round = 0; round < Variants().size(); ++round) {
+            SCOPED_TRACE("a later read in round " + std::to_string(round));
+            Reload(HeldIn(round));
+            // Two rounds on: the next round's load must change what the device holds.
+            Hold(HeldIn(round + 2));
+            if (!PickAgain(rereading)) continue;
+            const QStringList& later = this->Shown()->LaterReadKeys();
+            Values expected;
+            for (size_t i = 0; i < keys_.size(); ++i) {
+                const Variant& v =
+                    VariantFor(i, later.contains(QString::fromStdString(keys_[i])) ? round + 2 : round);
+                if (v.text) expected.emplace_back(keys_[i], *v.text);
+            }
+            const size_t mark = this->Mark();
+            this->Save();
+            EXPECT_EQ(Unkept(mark, expected), std::vector<std::string>());
+            ++checked;
+        }
+        // A list whose rows the catalogue's texts never select (a preset list beside an off-list
+        // number) leaves the later read to the page's own tests.
+        if (checked == 0)
+            this->RecordProperty("later_read", "the list that reads again never had a selection");
+    }
+
+    // The device holds held on every path the page reads; the page reloads.
+    void Reload(const Values& held) {
+        const std::vector<PageState> pages = Hold(held);
         size_t mark = this->Mark();
         this->PressButton(setup::CMainDialog::kIdCancel);
         std::vector<std::string> read = ReadPaths(mark);
@@ -289,6 +353,7 @@ private:
         }
         for (const std::string& path : read)
             if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+        if (setup::CSetupInterface* page = this->Shown()) ReadyForSave(*page);
     }
 
     // Each pair of a key the page read that a save after mark sent unlike held:

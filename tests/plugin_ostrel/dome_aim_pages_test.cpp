@@ -1,5 +1,5 @@
 // The Ostrel tables of "Auto Scan" and "View Angle": their templates, lists,
-// title box, swap handling, the auto scan's refusals and exact queries, and
+// title box, swap handling, the auto scan's judgement of edited ends and exact queries, and
 // the live picture of stream 0.
 
 #include "plugin/framework/edit_controls.h"
@@ -87,30 +87,49 @@ TEST_F(OstrelDomeAim, AutoScanSendsItsScanWithoutZAndShowsStreamZero) {
     EXPECT_EQ(Text(CSetupDomeAutoScan::kIdStartX), "");
 }
 
-TEST_F(OstrelDomeAim, AutoScanWithoutTwoDifferentEndsSendsNothing) {
+TEST_F(OstrelDomeAim, AutoScanSendsEndsAsHeldAndJudgesOnlyTheEndsTheUserChanged) {
+    // Even or empty ends the device holds go back untouched, without a word.
     const struct {
         const char* startX;
         const char* endX;
-        const char* caption;
-        const char* text;
-    } cases[] = {
-        {"", "110.0", "Message", "Please select start angle position."},
-        {"", "", "Message", "Please select start angle position."},
-        {"010.0", "", "Message", "Please select end angle position."},
-        {"010.0", "010.0", "Connection error", "Please select different angle position."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        ASSERT_NE(OpenDomeTab<CSetupDomeAutoScan>(DomeSpec("C_D", kScanPath, ScanValues(c.startX, c.endX)),
+    } held[] = {{"", "110.0"}, {"", ""}, {"010.0", ""}, {"010.0", "010.0"}};
+    for (const auto& h : held) {
+        SCOPED_TRACE(std::string(h.startX) + " / " + h.endX);
+        ASSERT_NE(OpenDomeTab<CSetupDomeAutoScan>(DomeSpec("C_D", kScanPath, ScanValues(h.startX, h.endX)),
                                                   "Auto Scan"),
                   nullptr);
         prompts.clear();
         Save();
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(LastSet(kScanPath),
+                  ScanQuery("HALL", std::string("auto_scan_start_X=") + h.startX + "&auto_scan_start_Y=020.0",
+                            std::string("auto_scan_end_X=") + h.endX + "&auto_scan_end_Y=120.0"));
+    }
+
+    // A captured or deleted end is judged, and a refused save sends nothing.
+    auto spec = DomeSpec("C_D", kScanPath, ScanValues("010.0", "110.0"));
+    spec.pages.back().Method("start_angle", "res=200&auto_scan_start_X=110.0&auto_scan_start_Y=120.0");
+    spec.pages.back().Method("end_angle", "res=200&auto_scan_end_X=&auto_scan_end_Y=");
+    ASSERT_NE(OpenDomeTab<CSetupDomeAutoScan>(spec, "Auto Scan"), nullptr);
+    const struct {
+        int button;
+        const char* caption;
+        const char* text;
+    } edits[] = {
+        {CSetupDomeAutoScan::kIdStartAngle, "Connection error", "Please select different angle position."},
+        {CSetupDomeAutoScan::kIdEndAngle, "Message", "Please select end angle position."},
+        {CSetupDomeAutoScan::kIdDelete, "Message", "Please select start angle position."},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.text);
+        ClickControl(e.button);
+        prompts.clear();
+        const size_t sets = Count(kScanPath, "app=set&auto_scan");
+        Save();
         ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0].title, c.caption);
-        EXPECT_EQ(prompts[0].content + prompts[0].mainInstruction, c.text);
-        EXPECT_EQ(Count(kScanPath, "app=set"), 0u);
-        EXPECT_NE(Dialog().Popup()->Text(), "Saving...");
+        EXPECT_EQ(prompts[0].title, e.caption);
+        EXPECT_EQ(prompts[0].content + prompts[0].mainInstruction, e.text);
+        EXPECT_EQ(Count(kScanPath, "app=set&auto_scan"), sets);
     }
 }
 

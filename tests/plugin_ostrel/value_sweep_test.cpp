@@ -4,6 +4,8 @@
 // key alone.
 
 #include "tests/plugin_framework/value_sweep.h"
+#include "plugin/ostrel/setup_dome_preset_20x.h"
+#include "plugin/pages/setup_dome_preset_info.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,13 @@ protected:
             windows.push_back(spec);
         }
         return windows;
+    }
+    // The 20x dome's preset page saves the preset chosen: the first, as the device lists them.
+    void ReadyForSave(setup::CSetupInterface& page) override {
+        auto* preset = dynamic_cast<ostrel::CSetupDomePreset20x*>(&page);
+        if (!preset) return;
+        QComboBox* list = preset->Info()->PresetList();
+        if (list->count() > 0 && list->currentIndex() < 0) PickIn(list, list->itemText(0));
     }
 };
 

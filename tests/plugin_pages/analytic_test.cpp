@@ -360,12 +360,13 @@ TEST_F(AnalyticPage, ValuesNoRowCarriesGoBackUntouched) {
     EXPECT_EQ(LastSet(kAnalyticPath),
               "app=set&select_number=1&analytics_function=1&exclusion_area=1,0&sensitivity=3&size_min=7&"
               "size_max=12");
-    // Values of 0 or less take the first row.
+    // Sizes of 0 or less show the first row; untouched, they go back as the device wrote them.
     Pick(Page::kIdPreset, "2");
+    EXPECT_EQ(Combo(Page::kIdSizeMin)->currentIndex(), 0);
     Save();
     EXPECT_EQ(LastSet(kAnalyticPath),
               "app=set&select_number=2&analytics_function=5&analytic_sx=1&analytic_sy=1&analytic_ex=9&"
-              "analytic_ey=9&event_time=30&size_min=1&size_max=6");
+              "analytic_ey=9&event_time=30&size_min=-2&size_max=3");
 }
 
 TEST_F(AnalyticPage, ConvertRectRoundsEachValueBothWays) {

@@ -145,8 +145,9 @@ TEST_F(DomeAutoScanPage, ChoosingAScanFetchesItUnlessItIsTheAutoPan) {
     Pick(Page::kIdNumber, 4);
     EXPECT_EQ(Device().Bodies(kPath, "app=get&method").back(), "app=get&method=get_num&auto_scan_sel_num=5");
     EXPECT_EQ(Selected(Page::kIdNumber), 4);  // the reply's number is not taken
+    // Untouched, scan 5 goes back as the device wrote it (its end Z of "0" shows empty).
     Scan sent = five;
-    sent[12] = "";
+    EXPECT_EQ(Text(Page::kIdEndX + 2), "");
     EXPECT_EQ(SavedNow(), SaveQuery(sent));
     // A refused or failed fetch leaves the page showing scan 5's settings.
     for (int row : {5, 6}) {

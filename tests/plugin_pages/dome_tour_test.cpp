@@ -140,8 +140,9 @@ TEST_F(DomeTourPage, AnotherTourReplacesTheWholeGrid) {
     EXPECT_EQ(Bodies().back(), "app=get&method=get_num&tour_number=2");
     EXPECT_EQ(Control<QLineEdit>(Page::kIdTitle)->text(), "Short");
     EXPECT_EQ(Cells(), QStringList({"P04", "003"}) + QStringList(40, "---"));
+    // Untouched, tour 2 goes back as the device wrote it: none of tour 1's steps.
     Save();
-    EXPECT_EQ(LastSet(kPath), SaveQuery("2", "Short", Steps({"2|4", "1|3"}), "9"));
+    EXPECT_EQ(LastSet(kPath), SaveQuery("2", "Short", "2|4,1|3,", "9"));
     // A refused reply changes nothing that the next save would write.
     Pick(Page::kIdTourNumber, 2);
     EXPECT_EQ(Bodies().back(), "app=get&method=get_num&tour_number=3");
