@@ -12,13 +12,15 @@
 // button so that the command goes on to the device; the only run for a device
 // that cannot be reached), any other window by its close. Each command must
 // then have returned, left nothing on the screen and no busy cursor, and
-// closed every connection it made to the device.
+// closed every connection it made to the device. The main window's menu bar
+// goes through the same check.
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -36,8 +38,11 @@
 #include <vector>
 
 #include "app/devices/model_list_db.h"
+#include "app/devices/model_list_update.h"
 #include "app/shell/commands/device_menu.h"
 #include "app/shell/commands/tree_node_menu.h"
+#include "app/shell/corvexa_app.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/pluginhost/plugin_host.h"
 #include "app/shell/pluginhost/setup_loader.h"
 #include "platform/ui/dialog.h"
@@ -263,6 +268,40 @@ private:
     int ticks_ = 0;
 };
 
+// Runs a command beside a main window (run gets it as the parent) while a user
+// gives up whatever it shows, then checks that nothing of it is left; the
+// events in order, as a trace for a failure. asked: whether the command asked
+// the device (null: not known).
+std::string RunAsTheUserGivesUp(const std::function<void(QWidget*)>& run, bool proceed, const QString& file,
+                                const std::function<bool()>& asked = {}) {
+    std::vector<std::string> events;
+    int clicks = 0;
+    guitest::MainWindowStandIn main(events);
+    QObject::connect(main.Button(), &QPushButton::clicked, [&clicks] { ++clicks; });
+    {
+        UserStandIn user(main, events, clicks, proceed, file);
+        run(&main.Window());
+        // A command that asked the device showed what it waited in (a wait window, a dialog or a window of
+        // its own) before it returned.
+        if (asked && asked()) {
+            EXPECT_FALSE(events.empty()) << "the device was asked behind no window";
+        }
+        events.push_back("returned");
+        // A window the command left open (a viewer) is closed as well.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return user.Left() == 0; }, testsupport::kWorkEndsMs))
+            << "a window of the command stayed";
+    }
+    std::string trace;
+    for (const std::string& e : events)
+        trace += "\n  " + e;
+    for (const char* bad : {"the main window took no click", "a dialog refused Escape and its close"})
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(bad)), 0) << bad << trace;
+    EXPECT_EQ(guitest::ShownWaitWindow(), nullptr) << trace;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << trace;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << trace;
+    return trace;
+}
+
 // Catches the pages handed to the user's browser.
 class BrowserStandIn : public QObject {
     Q_OBJECT
@@ -369,36 +408,15 @@ TEST_P(WindowOpenings, EveryCommandOfTheMenusShowsWhatItWaitsForAndEndsWhenGiven
                 SCOPED_TRACE(std::string(m.name) + ", command " + std::to_string(id) +
                              (proceed ? ", going on" : ", giving up"));
                 ++runs;
-                std::vector<std::string> events;
-                int clicks = 0;
-                guitest::MainWindowStandIn main(events);
-                QObject::connect(main.Button(), &QPushButton::clicked, [&clicks] { ++clicks; });
-                corvexa::DeviceMenuContext context;
-                context.command.parent = &main.Window();
-                context.onvifView = kind.onvif;
                 const int asked = peer.Accepted();
-                {
-                    UserStandIn user(main, events, clicks, proceed, QString::fromStdString(file_));
-                    m.run(id, context);
-                    // A command that asked the device showed what it waited in (a wait window, a dialog or
-                    // a window of its own) before it returned.
-                    if (peer.Accepted() > asked) {
-                        EXPECT_FALSE(events.empty()) << "the device was asked behind no window";
-                    }
-                    events.push_back("returned");
-                    // A window the command left open (a viewer) is closed as well.
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Left() == 0; }, testsupport::kWorkEndsMs))
-                        << "a window of the command stayed";
-                }
-                std::string trace;
-                for (const std::string& e : events)
-                    trace += "\n  " + e;
-                for (const char* bad :
-                     {"the main window took no click", "a dialog refused Escape and its close"})
-                    EXPECT_EQ(std::count(events.begin(), events.end(), std::string(bad)), 0) << bad << trace;
-                EXPECT_EQ(guitest::ShownWaitWindow(), nullptr) << trace;
-                EXPECT_EQ(QApplication::overrideCursor(), nullptr) << trace;
-                EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << trace;
+                const std::string trace = RunAsTheUserGivesUp(
+                    [&](QWidget* parent) {
+                        corvexa::DeviceMenuContext context;
+                        context.command.parent = parent;
+                        context.onvifView = kind.onvif;
+                        m.run(id, context);
+                    },
+                    proceed, QString::fromStdString(file_), [&] { return peer.Accepted() > asked; });
                 EXPECT_TRUE(testsupport::WaitUntil([&] { return peer.Open() == 0; }))
                     << "a connection to the device stayed open" << trace;
             }
@@ -421,6 +439,61 @@ INSTANTIATE_TEST_SUITE_P(NeverAnswers, WindowOpenings,
                          [](const ::testing::TestParamInfo<OpeningCase>& info) {
                              return info.param.kind.name;
                          });
+
+// The main window's menus, read from its menu bar: every command a user can
+// choose there (but Exit, which ends the program) runs beside a device that
+// never answers in the device table, each dialog given up by Escape. None may
+// leave a window, a wait or a busy cursor behind, or hold a connection to the
+// device.
+class MainWindowMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guitest::App();
+        apptest::UsePrivateXdgFolders(dir_);
+        ui::SetPromptHook(&prompts_);
+        // No probe leaves this process.
+        corvexa::CMainFrame::SetDiscoveryStarter([](devices::DeviceFinder&, unsigned) { return true; });
+    }
+    void TearDown() override {
+        corvexa::CMainFrame::SetDiscoveryStarter(nullptr);
+        ui::SetPromptHook(nullptr);
+    }
+    testsupport::TempDir dir_;
+    apptest::RecordingPrompts prompts_;
+};
+
+TEST_F(MainWindowMenus, EveryCommandEndsWithNothingLeftBesideASilentDevice) {
+    testsupport::SilentPeer peer;
+    ASSERT_NE(peer.Port(), 0);
+    auto app = std::make_unique<corvexa::CCorvexaV2App>();
+    ASSERT_TRUE(app->InitInstance());
+    corvexa::CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->Table().Add(Record({"silent", L"VX-100", L"Pardeen", false}, "127.0.0.1", peer.Port(), 1));
+    // The model list's update server is the silent peer too: nothing leaves this machine.
+    testsupport::WriteFile(devices::UpdateSettingsPath(),
+                           "server_host=127.0.0.1\nserver_port=" + std::to_string(peer.Port()) + "\n");
+    std::vector<int> commands;
+    for (QAction* action : frame->menuBar()->actions())
+        if (action->menu() != nullptr) ChoosableCommands(*action->menu(), commands);
+    ASSERT_FALSE(commands.empty()) << "the menu bar offered no command";
+    int runs = 0;
+    for (int id : commands) {
+        if (id == corvexa::CCorvexaV2App::kIdAppExit) continue;
+        SCOPED_TRACE("command " + std::to_string(id));
+        ++runs;
+        // The action of the menu as it is now (a language switch builds the menus anew).
+        RunAsTheUserGivesUp(
+            [&](QWidget*) {
+                if (QAction* action = frame->CommandAction(id)) action->trigger();
+            },
+            false, QString());
+    }
+    EXPECT_GT(runs, 0);
+    app.reset();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return peer.Open() == 0; }))
+        << "a connection to the device stayed open";
+}
 
 }  // namespace window_openings_test
 
