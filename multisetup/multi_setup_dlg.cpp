@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace multisetup {
 
@@ -97,17 +98,19 @@ QString Message(const MultiSetupJob& job) {
 
 }  // namespace
 
-MultiSetupDlg::MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, MultiSetupJob& job,
+MultiSetupDlg::MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, std::shared_ptr<MultiSetupJob> job,
                              JobWorker worker, QWidget* parent)
-    : ui::Dialog(ResultTemplate(), parent), devices_(devices), job_(job), worker_(std::move(worker)) {
+    : ui::Dialog(ResultTemplate(), parent),
+      devices_(devices),
+      job_(std::move(job)),
+      worker_(std::move(worker)) {
     // No system menu: the window ends through Close only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 MultiSetupDlg::~MultiSetupDlg() {
-    // Never leave a worker running against a job that is about to go.
     closed_ = true;
-    job_.GiveUp();
+    job_->GiveUp();
     WaitForWorker();
 }
 
@@ -137,8 +140,8 @@ bool MultiSetupDlg::OnInitDialog() {
         list->InsertItem(static_cast<int>(row), QString::fromStdWString(devices_[row].address));
         SetRow(row, kWait);
     }
-    SetDlgItemText(kIdMessage, Message(job_));
-    job_.dialog = Handle();
+    SetDlgItemText(kIdMessage, Message(*job_));
+    job_->dialog = Handle();
     // Started from the loop, so the window is on the screen first.
     PostMessage(kWmStartWorker);
     return true;
@@ -146,14 +149,15 @@ bool MultiSetupDlg::OnInitDialog() {
 
 void MultiSetupDlg::StartWorker() {
     if (!worker_ || thread_.joinable()) return;
-    running_ = true;
-    thread_ = std::thread([this] {
+    *running_ = true;
+    // Everything the thread uses is its own or shared: it may outlive the window.
+    thread_ = std::thread([job = job_, worker = worker_, running = running_] {
         {
             // Every socket the worker opens is shut when the job is given up.
-            const platform::net::CancelScope scope(job_.cancellation);
-            worker_(job_);
+            const platform::net::CancelScope scope(job->cancellation);
+            worker(*job);
         }
-        running_ = false;
+        *running = false;
         // Wakes the wait for the worker's end.
         QMetaObject::invokeMethod(
             qApp, [] {}, Qt::QueuedConnection);
@@ -163,14 +167,25 @@ void MultiSetupDlg::StartWorker() {
 void MultiSetupDlg::WaitForWorker() {
     // The window is closed; the worker's last messages are dropped as they come,
     // and the other windows paint and take input.
-    while (running_)
+    bool past = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, [&past] { past = true; });
+    bound.start(kWorkerEndBound);
+    while (*running_ && !past)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    // A worker stuck past the bound (a call its job's cancellation does not reach) ends alone; it holds
+    // the job, and a given-up job reports nothing.
+    if (*running_)
+        thread_.detach();
+    else
+        thread_.join();
 }
 
 void MultiSetupDlg::CloseNow(int result) {
     closed_ = true;
-    job_.GiveUp();
+    job_->GiveUp();
     EndDialog(result);
 }
 
@@ -244,7 +259,7 @@ std::intptr_t MultiSetupDlg::OnDeviceProgress(const UpgradeProgress& progress) {
     const bool stillUploading = state == kFileUploading && progress.percent != 100;
     if (!stillUploading) {
         if (state == kFileUploading) state = kSuccess;
-        if (row < job_.devices.size()) job_.SetRunState(row, 2);
+        if (row < job_->devices.size()) job_->SetRunState(row, 2);
         CountFinished();
         SetRow(row, state);
     }

@@ -7,7 +7,8 @@
 // sockets shut) and report nothing. The worker starts once the window is shown
 // and only ever sends the job's two messages, which a closed window drops.
 // The window's object waits for its worker when it is destroyed, while every
-// other window paints and takes input.
+// other window paints and takes input, for at most kWorkerEndBound: a worker
+// still running then goes on alone, holding the job, and reports nothing.
 
 #include "multisetup/setup_job.h"
 #include "platform/ui/dialog.h"
@@ -15,9 +16,15 @@
 #include <QColor>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 namespace multisetup {
+
+// How long the window's object waits, once the window is closed, for its
+// given-up worker to end before the call that showed it returns.
+inline constexpr std::chrono::milliseconds kWorkerEndBound{1000};
 
 class MultiSetupDlg : public ui::Dialog {
     Q_OBJECT
@@ -25,8 +32,9 @@ public:
     enum ControlId { kIdProgress = 2020, kIdList = 2022, kIdMessage = 2023 };
     enum Column { kColumnAddress, kColumnName, kColumnResult };
 
-    MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, MultiSetupJob& job, JobWorker worker,
-                  QWidget* parent = nullptr);
+    // The worker holds the job as well, so a worker that outlives the window still has it.
+    MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, std::shared_ptr<MultiSetupJob> job,
+                  JobWorker worker, QWidget* parent = nullptr);
     ~MultiSetupDlg() override;
 
     static QString StateText(int state);
@@ -44,6 +52,7 @@ private:
     void StartWorker();
     // Gives the job up and ends the window without waiting for the worker.
     void CloseNow(int result);
+    // Up to kWorkerEndBound; then the worker is left to end alone.
     void WaitForWorker();
     void SetRow(size_t row, int state);
     void CountFinished();
@@ -53,10 +62,11 @@ private:
     std::intptr_t OnDeviceProgress(const UpgradeProgress& progress);
 
     std::vector<SetupDeviceInfo> devices_;
-    MultiSetupJob& job_;
+    std::shared_ptr<MultiSetupJob> job_;
     JobWorker worker_;
     std::thread thread_;
-    std::atomic<bool> running_{false};
+    // Shared with the worker's thread, which may outlive the window.
+    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
     bool closed_ = false;  // the user closed the window: the worker's messages are dropped
     int done_ = 0;
 };

@@ -18,16 +18,18 @@ QWidget* Owner() {
     return QApplication::activeWindow();
 }
 
-std::unique_ptr<MultiSetupJob> MakeJob(const std::vector<SetupDeviceInfo>& devices,
+// Shared with the worker, which may outlive the window (MultiSetupDlg::WaitForWorker).
+std::shared_ptr<MultiSetupJob> MakeJob(const std::vector<SetupDeviceInfo>& devices,
                                        const CommonValues& common) {
-    auto job = std::make_unique<MultiSetupJob>();
+    auto job = std::make_shared<MultiSetupJob>();
     job->commonName = common.name;
     job->family = common.family;
     job->devices = devices;
     return job;
 }
 
-void RunDialog(const std::vector<SetupDeviceInfo>& devices, MultiSetupJob& job, const JobWorker& worker) {
+void RunDialog(const std::vector<SetupDeviceInfo>& devices, const std::shared_ptr<MultiSetupJob>& job,
+               const JobWorker& worker) {
     MultiSetupDlg dialog(devices, job, worker, Owner());
     dialog.DoModal();
 }
@@ -76,7 +78,7 @@ void RunQuickSetup(const std::vector<SetupDeviceInfo>& devices, const JobWorker&
     if (common.family == L"Quorrin" || common.family == L"Quorrin2") return;
     auto job = MakeJob(devices, common);
     if (!AskSettings(*job)) return;
-    RunDialog(devices, *job, worker);
+    RunDialog(devices, job, worker);
 }
 
 void RunFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices, UpgradeTYPE type,
@@ -91,14 +93,13 @@ void RunFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices, UpgradeTYPE 
     auto job = MakeJob(devices, common);
     job->firmwareFile = file.toStdWString();
     job->upgradeType = type;
-    // One command client per device, each with its thread, for as long as the window shows.
+    // One command client per device, each with its thread, for as long as the job lasts.
     if (common.family == L"Quorrin2")
         for (SetupDeviceInfo& device : job->devices) {
             device.runState = 0;
             job->commandClients.push_back(std::make_unique<CRivoSetupAPI>(job->cancellation));
         }
-    RunDialog(devices, *job, feeder);
-    job->commandClients.clear();
+    RunDialog(devices, job, feeder);
 }
 
 void RunRestore(const std::vector<SetupDeviceInfo>& devices, const JobWorker& feeder) {
@@ -112,7 +113,7 @@ void RunRestore(const std::vector<SetupDeviceInfo>& devices, const JobWorker& fe
     if (file.isEmpty()) return;
     auto job = MakeJob(devices, common);
     job->restoreFile = file.toStdWString();
-    RunDialog(devices, *job, feeder);
+    RunDialog(devices, job, feeder);
 }
 
 }  // namespace multisetup

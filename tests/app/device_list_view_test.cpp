@@ -84,7 +84,8 @@ protected:
                                  {u"IPAddress", u"IP"},
                                  {u"Wireless", u"Wi-Fi, IP"},
                                  {u"Zeroconf", u"Auto IP"},
-                                 {u"Version", u"Firmware"}})
+                                 {u"Version", u"Firmware"},
+                                 {u"CheckingStatus", u"Checking.."}})
             lang_.SetValue(u"DeviceView", key, text, true);
         for (auto [key, text] : {std::pair{u"Channel", u"Ch"},
                                  {u"Stream", u"St"},
@@ -151,7 +152,9 @@ TEST_F(DeviceListView, RowsFollowTheTableFromOtherThreads) {
     ASSERT_EQ(Model()->rowCount(), 3);
     EXPECT_EQ(Column(CChildView::kColName), (std::vector<QString>{"cam1", "cam2", "cam3"}));
     EXPECT_EQ(Column(CChildView::kColIp), (std::vector<QString>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
-    EXPECT_EQ(Column(CChildView::kColCheckStatus)[0], "Checking Status..");
+    // A check under way shows the language's text.
+    EXPECT_EQ(Model()->data(Model()->index(0, CChildView::kColCheckStatus), Qt::DisplayRole).toString(),
+              "Checking..");
     EXPECT_EQ(Column(CChildView::kColStatus)[0], " Not Checked");
 
     DeviceCommonInfo changed = ListDevice(2);
@@ -163,7 +166,7 @@ TEST_F(DeviceListView, RowsFollowTheTableFromOtherThreads) {
     Settle();
     ASSERT_EQ(Model()->rowCount(), 3);
     EXPECT_EQ(Column(CChildView::kColStatus)[1], " Connected");
-    EXPECT_EQ(Column(CChildView::kColCheckStatus)[1], "");
+    EXPECT_EQ(Model()->data(Model()->index(1, CChildView::kColCheckStatus), Qt::DisplayRole).toString(), "");
     EXPECT_EQ(Column(CChildView::kColModelName)[1], "Shown 2");
     EXPECT_EQ(Column(CChildView::kColModelName)[0], "VX-101");  // no display name: the model name
 

@@ -12,6 +12,7 @@
 #include "app/shell/dialogs/model_list_update_dlg.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/views/child_view.h"
+#include "app/shell/views/device_list_model.h"
 #include "app/shell/views/ip_filter_bar.h"
 #include "app/shell/views/report_ctrl.h"
 #include "platform/net/cancel.h"
@@ -111,6 +112,10 @@ TEST_P(TranslatedTexts, TheDeviceListShowsEveryColumnTitleAtTheDefaultWidth) {
     guitest::CheckHeaderFits(header, cut);
     guitest::CheckHeaderInView(header, cut);
     EXPECT_TRUE(cut.empty()) << GetParam().name << guitest::FaultLines(cut);
+    // A check under way speaks the language too.
+    const QString checking = frame_->ListView()->Model()->CheckingText();
+    EXPECT_FALSE(checking.isEmpty());
+    EXPECT_EQ(checking.toStdU16String(), app_->Lang().GetValue(u"DeviceView", u"CheckingStatus"));
     guitest::SaveWindowPicture(frame_, PictureName("main window at 1280"));
 }
 

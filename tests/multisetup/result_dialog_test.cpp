@@ -3,12 +3,19 @@
 
 #include "multisetup/multi_setup_dlg.h"
 #include "tests/multisetup/multisetup_fixture.h"
+#include "tests/support/silent_host.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace result_dialog_test {
 
@@ -101,8 +108,8 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
             // One name longer than the list is wide.
             devices.back().name = i == 1 ? std::wstring(80, L'N') : L"Lobby " + std::to_wstring(i);
         }
-        MultiSetupJob job;
-        job.devices = devices;
+        auto job = std::make_shared<MultiSetupJob>();
+        job->devices = devices;
         std::atomic<bool> ended{false};
         MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
             for (const Message& m : c.messages)
@@ -141,8 +148,8 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
 
 TEST_F(ResultDialog, AFinalProgressMarksTheJobsDeviceAsFinished) {
     std::vector<SetupDeviceInfo> devices{Device(L"Quorrin2", L"PNVR"), Device(L"Quorrin2", L"PNVR")};
-    MultiSetupJob job;
-    job.devices = devices;
+    auto job = std::make_shared<MultiSetupJob>();
+    job->devices = devices;
     MultiSetupDlg dialog(devices, job, [](MultiSetupJob& j) {
         j.SendProgress({0, 0, 50});
         j.SendProgress({1, 1, 0});
@@ -153,8 +160,8 @@ TEST_F(ResultDialog, AFinalProgressMarksTheJobsDeviceAsFinished) {
         return Click(w, ui::kIdCancel);  // the upload never ends
     });
     dialog.DoModal();
-    EXPECT_EQ(job.devices[0].runState, 0) << "still uploading";
-    EXPECT_EQ(job.devices[1].runState, 2);
+    EXPECT_EQ(job->devices[0].runState, 0) << "still uploading";
+    EXPECT_EQ(job->devices[1].runState, 2);
 }
 
 TEST_F(ResultDialog, TheWindowSaysWhatTheJobDoes) {
@@ -169,9 +176,9 @@ TEST_F(ResultDialog, TheWindowSaysWhatTheJobDoes) {
     };
     for (const auto& c : cases) {
         std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1")};
-        MultiSetupJob job;
-        job.firmwareFile = c.firmware;
-        job.restoreFile = c.restore;
+        auto job = std::make_shared<MultiSetupJob>();
+        job->firmwareFile = c.firmware;
+        job->restoreFile = c.restore;
         MultiSetupDlg dialog(devices, job, [](MultiSetupJob& j) { j.SendResult(0, multisetup::kSuccess); });
         QString message, caption;
         ModalScript script;
@@ -197,8 +204,8 @@ TEST_F(ResultDialog, CancelClosesTheWindowAtOnceAndAGivenUpRequestReportsNothing
         std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1", 80, L"10.1.1.1"),
                                              Device(L"Pardeen", L"PD-1", 80, L"10.1.1.2"),
                                              Device(L"Pardeen", L"PD-1", 80, L"10.1.1.3")};
-        MultiSetupJob job;
-        job.devices = devices;
+        auto job = std::make_shared<MultiSetupJob>();
+        job->devices = devices;
         std::atomic<bool> requestMayEnd{false}, ended{false};
         std::atomic<std::intptr_t> lateAnswer{-1};
         std::vector<std::string> events;
@@ -230,8 +237,8 @@ TEST_F(ResultDialog, CancelClosesTheWindowAtOnceAndAGivenUpRequestReportsNothing
             dialog.DoModal();
             events.push_back(dialog.isVisible() ? "window still shown" : "window closed");
             events.push_back(ended ? "worker ended first" : "while the request ran");
-            EXPECT_TRUE(job.cancel);
-            EXPECT_TRUE(job.cancellation->Cancelled()) << "the job's sockets were not shut";
+            EXPECT_TRUE(job->cancel);
+            EXPECT_TRUE(job->cancellation->Cancelled()) << "the job's sockets were not shut";
             requestMayEnd = true;
             EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, testsupport::kWorkEndsMs));
             rowsAfter = Rows(&dialog);
@@ -247,32 +254,63 @@ TEST_F(ResultDialog, CancelClosesTheWindowAtOnceAndAGivenUpRequestReportsNothing
     }
 }
 
-TEST_F(ResultDialog, TheWindowsObjectLastsUntilItsWorkerEnded) {
+// A worker stuck in a call its job's cancellation does not reach (a socket of
+// its own, to a device that takes the connection and never answers): the call
+// that showed the window returns once the wait for the worker reached its
+// bound, not with the worker, and the worker, left to end alone, keeps its job
+// until it ended and reports nothing.
+TEST_F(ResultDialog, AWorkerStuckPastItsBoundIsLeftToEndAloneWithItsJob) {
+    testsupport::SilentPeer peer;
+    ASSERT_NE(peer.Port(), 0);
     std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1")};
-    MultiSetupJob job;
-    job.devices = devices;
-    std::atomic<bool> closing{false}, ended{false};
-    bool shownAtReturn = true;
+    auto job = std::make_shared<MultiSetupJob>();
+    job->devices = devices;
+    const std::weak_ptr<MultiSetupJob> held = job;
+    std::mutex lock;
+    std::vector<std::string> events;  // noted from two threads
+    const auto note = [&](const char* event) {
+        const std::lock_guard<std::mutex> guard(lock);
+        events.push_back(event);
+    };
+    std::atomic<int> socket{-1};
+    std::atomic<bool> ended{false};
+    int doneAtReturn = -1;
     {
-        // Reports the device, then keeps working until Close was pressed.
         MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(peer.Port());
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) socket = fd;
+            char byte = 0;
+            // Ends only when the test shuts the socket.
+            while (::recv(fd, &byte, 1, 0) > 0) {
+            }
             j.SendResult(0, multisetup::kSuccess);
-            while (!closing)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            j.SetRunState(0, 1);  // the job is still there
+            note("worker ended");
             ended = true;
         });
         ModalScript script;
         script.Add([&](QWidget* w) {
-            if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
-            closing = true;
-            return Click(w, ui::kIdOk);
+            if (socket < 0 || peer.Accepted() < 1) return false;
+            note("cancel");
+            return Click(w, ui::kIdCancel);
         });
         dialog.DoModal();
-        shownAtReturn = dialog.isVisible();
+        doneAtReturn = dialog.Done();
     }
-    EXPECT_FALSE(shownAtReturn);
-    EXPECT_TRUE(ended) << "the window's object went while its worker ran";
+    note("returned");
+    job.reset();
+    EXPECT_FALSE(held.expired()) << "the job went while its worker ran";
+    ASSERT_GE(socket.load(), 0);
+    ::shutdown(socket, SHUT_RDWR);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return held.expired(); })) << "the worker kept its job";
+    ::close(socket);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(doneAtReturn, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"cancel", "returned", "worker ended"}));
 }
 
 }  // namespace result_dialog_test

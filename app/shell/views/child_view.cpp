@@ -137,6 +137,7 @@ bool CChildView::Create(CScoutline* discovery, devices::DeviceCtrler* ctrler, de
     model_->SetTooltipProvider([this](ReportDeviceRecord& record) { return TooltipFor(record); });
     for (int c = 0; c < kColumnCount; ++c)
         model_->SetCaption(c, QString::fromUtf16(kColumns[c].caption));
+    model_->SetCheckingText(Text(u"DeviceView", u"CheckingStatus"));
     report_->setModel(model_);
 
     report_->setRootIsDecorated(false);
@@ -495,6 +496,10 @@ DeviceListModel::RowOrder CChildView::RowOrder() const {
             const uint32_t x = a->AddressNumber(column - kColIp);
             const uint32_t y = b->AddressNumber(column - kColIp);
             if (x != y) return increasing ? x < y : x > y;
+        } else if (column == kColCheckStatus) {
+            // Every check under way shows the same text.
+            const bool x = a->Device().checkPending, y = b->Device().checkPending;
+            if (x != y) return increasing ? y : x;
         } else if (column > kColSpacer) {
             const int c = a->Text(column).compare(b->Text(column), Qt::CaseInsensitive);
             if (c != 0) return increasing ? c < 0 : c > 0;
@@ -933,6 +938,7 @@ void CChildView::ApplyLanguage() {
     if (!model_) return;
     for (int c = 1; c < kColumnCount; ++c)
         model_->SetCaption(c, Text(u"DeviceView", kColumns[c].key));
+    model_->SetCheckingText(Text(u"DeviceView", u"CheckingStatus"));
 }
 
 QString CChildView::ColumnCaption(int column) const {

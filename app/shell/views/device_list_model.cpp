@@ -183,6 +183,18 @@ void DeviceListModel::SetCaption(int column, const QString& caption) {
         emit dataChanged(index(0, 0), index(static_cast<int>(groups_.size()) - 1, 0));
 }
 
+void DeviceListModel::SetCheckingText(const QString& text) {
+    if (text == checkingText_) return;
+    checkingText_ = text;
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+}
+
+QString DeviceListModel::CellText(const ReportDeviceRecord& record, int column) const {
+    if (column == kColumnCount - 1) return record.Device().checkPending ? checkingText_ : QString();
+    return record.Text(column);
+}
+
 ReportDeviceRecord* DeviceListModel::RecordAt(const QModelIndex& idx) const {
     if (!idx.isValid() || idx.model() != this) return nullptr;
     if (grouped_) {
@@ -270,7 +282,7 @@ QVariant DeviceListModel::data(const QModelIndex& idx, int role) const {
         case Qt::DisplayRole:
             // The status column is only wide enough for its icon.
             if (column == 0 || column == 1) return {};
-            return record->Text(column);
+            return CellText(*record, column);
         case Qt::DecorationRole:
             if (column == 1 && record->Status() < icons_.size()) return icons_[record->Status()];
             return {};
@@ -279,7 +291,7 @@ QVariant DeviceListModel::data(const QModelIndex& idx, int role) const {
             if (column == 1) return record->Text(1);
             return tooltip_ ? tooltip_(*record) : QVariant();
         case Qt::AccessibleTextRole:
-            return record->Text(column);
+            return CellText(*record, column);
         default:
             return {};
     }

@@ -52,6 +52,11 @@ public:
 
     void SetCaption(int column, const QString& caption);
     QString Caption(int column) const { return captions_[column]; }
+    // What the last column shows for a device whose check is under way, in the chosen language.
+    void SetCheckingText(const QString& text);
+    const QString& CheckingText() const { return checkingText_; }
+    // A cell's text as the list shows it.
+    QString CellText(const ReportDeviceRecord& record, int column) const;
     void SetStatusIcons(std::vector<QIcon> icons) { icons_ = std::move(icons); }
     void SetTooltipProvider(std::function<QString(ReportDeviceRecord&)> provider) {
         tooltip_ = std::move(provider);
@@ -83,6 +88,7 @@ private:
     bool grouped_ = false;
     std::unordered_map<const ReportDeviceRecord*, std::pair<int, int>> where_;  // group, row
     std::array<QString, kColumnCount> captions_;
+    QString checkingText_;
     std::vector<QIcon> icons_;
     std::function<QString(ReportDeviceRecord&)> tooltip_;
 };

@@ -107,7 +107,6 @@ void ReportDeviceRecord::FillTexts() {
         addressNumbers_[slot] = ParseIpv4(address);
     }
     texts_[8] = QString::fromStdWString(device_.GetFirmwareVersion());
-    texts_[9] = device_.checkPending ? QStringLiteral("Checking Status..") : QString();
     uint32_t type = 0;
     if (StatusForCheckState(device_.checkState, type)) SetStatus(type);
 }

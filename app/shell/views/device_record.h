@@ -1,6 +1,7 @@
 #pragma once
 // One row of the device list: its own copy of the device record and the texts
-// of its ten cells.
+// of its ten cells (the last, a check in progress, is the list's own text in
+// the chosen language: see DeviceListModel::SetCheckingText).
 
 #include "app/devices/device_info.h"
 
@@ -33,7 +34,7 @@ public:
 
     devices::DeviceCommonInfo GetDevice() const { return device_; }
     const devices::DeviceCommonInfo& Device() const { return device_; }
-    // Item text (item 1: the status text).
+    // Item text (item 1: the status text; item 9 is empty).
     const QString& Text(int item) const { return texts_[item]; }
     uint32_t Status() const { return status_; }
     void SetStatus(uint32_t type);
