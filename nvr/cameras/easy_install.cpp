@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kEasyInstallGroupString = 172;
 const QColor kEasyInstallNoteColor{114, 185, 240};
+// Where the account labels may start: the inner edge of the page's panel.
+constexpr int kEasyInstallLabelsLeft = 30;
 
 }  // namespace
 
@@ -85,14 +87,17 @@ void CDlgEasyInstall::paintEvent(QPaintEvent*) {
         const QWidget* field = GetDlgItem(id);
         return field != nullptr ? field->y() + (field->height() - 20) / 2 : fallback;
     };
-    DrawTextRows(nullptr, 2, painter, &user, 1, besideField(kUserId, 120), 70, 20, kLabelColor,
-                 Qt::AlignRight);
-    DrawTextRows(nullptr, 2, painter, &password, 1, besideField(kPasswordId, 147), 70, 20, kLabelColor,
-                 Qt::AlignRight);
+    // Right-aligned up to their fields, with the panel's width to their left: a long translation
+    // grows leftwards instead of being drawn small.
+    const auto labelRow = [&besideField](int id, int fallback, int right) {
+        const int top = besideField(id, fallback);
+        return Rect{kEasyInstallLabelsLeft, top, right, top + 20};
+    };
+    DrawLabel(user, painter, labelRow(kUserId, 120, 160), nullptr, Qt::AlignRight);
+    DrawLabel(password, painter, labelRow(kPasswordId, 147, 160), nullptr, Qt::AlignRight);
     if (locationFilter_) {
         const std::wstring location = LangString(467);
-        DrawTextRows(nullptr, 1, painter, &location, 1, besideField(kLocationId, 205), 100, 20, kLabelColor,
-                     Qt::AlignRight);
+        DrawLabel(location, painter, labelRow(kLocationId, 205, 170), nullptr, Qt::AlignRight);
     }
     const std::wstring note = LangString(41);
     DrawTextRows(&SecondBoldFont(), 1, painter, &note, 1, 220, 600, 20, kEasyInstallNoteColor, Qt::AlignLeft);

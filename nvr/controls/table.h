@@ -129,6 +129,10 @@ public:
     Q_INVOKABLE QStringList cellItems(int row, int column) const;
     // Where the cell lies in the table, or an empty rectangle.
     Q_INVOKABLE QRect cellRect(int row, int column) const;
+    Q_INVOKABLE int rowCount() const { return rows_; }
+    Q_INVOKABLE int columnCount() const { return columns_; }
+    // The cell's CellFlag bits (what a click on it does).
+    Q_INVOKABLE int cellFlags(int row, int column) const { return GetFlags(row, column); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

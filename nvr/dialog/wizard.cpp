@@ -192,9 +192,13 @@ void CWizard::paintEvent(QPaintEvent*) {
 }
 
 void CWizard::DrawStepLabel(QPainter& painter, int step) const {
-    const QFont& font = CaptionFont();
-    const QSize text = MeasureText(font, labels_[step]);
     const QPoint at = kWizardSteps[step].at;
+    // Each label is boxed in its turn, so it must fit its list boxed: a long
+    // translation is drawn smaller (never below a readable size) or narrower.
+    const QRect list = treeRect_.isValid() ? treeRect_ : FrameTreeRect();
+    const int room = list.right() - at.x() - 17;
+    const QFont font = FitFontToWidth(CaptionFont(), labels_[step], room);
+    const QSize text = MeasureText(font, labels_[step]);
     painter.save();
     QRect textRect(at, text);
     if (step == step_) {
@@ -209,6 +213,7 @@ void CWizard::DrawStepLabel(QPainter& painter, int step) const {
     painter.setPen(kWizardLabelText);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QString::fromStdWString(labels_[step]));
+    NoteUnfitText(painter, font, room, labels_[step]);
     painter.restore();
 }
 

@@ -80,6 +80,13 @@ QAbstractButton* MakePageRadio(CSubSetup& page, int id, const QRect& place, int 
     return radio;
 }
 
+void PlaceBesideCaption(QWidget& field, const QWidget& caption, int gap) {
+    const int from = caption.geometry().right() + 1 + gap;
+    if (field.x() >= from || field.parentWidget() == nullptr) return;
+    const int room = field.parentWidget()->width() - from;
+    field.setGeometry(from, field.y(), std::max(1, std::min(field.width(), room)), field.height());
+}
+
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
                        int secondId, const QRect& secondPlace, int secondCaptionId,
                        const QColor& background) {

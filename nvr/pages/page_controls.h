@@ -51,6 +51,10 @@ QAbstractButton* MakePageCheck(CSubSetup& page, int id, const QRect& place, int 
 // A radio button; those with the same page are one group.
 QAbstractButton* MakePageRadio(CSubSetup& page, int id, const QRect& place, int captionId,
                                const QColor& background = kGroupPanelColor);
+// Moves field to the right of caption where caption grew to its text (a long
+// translation) into the field's place, gap pixels on; its width is kept
+// while the parent has room for it.
+void PlaceBesideCaption(QWidget& field, const QWidget& caption, int gap = 10);
 // Two radio buttons of one group: checking one unchecks the other.
 void MakePageRadioPair(CSubSetup& page, int firstId, const QRect& firstPlace, int firstCaptionId,
                        int secondId, const QRect& secondPlace, int secondCaptionId,

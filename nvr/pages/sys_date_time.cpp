@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "nvr/controls/edit2.h"
 #include "nvr/controls/messages.h"
 #include "nvr/core/date_time.h"
 #include "nvr/core/painting.h"
@@ -147,16 +148,18 @@ void CSysDateTime::MakeDaylightSavingRows() {
 }
 
 void CSysDateTime::MakeSyncControls() {
-    MakePageRadio(*this, kSyncComputerId, QRect(70, 340, 260, 18), 373);
-    MakePageEdit(*this, kComputerTimeId, QRect(350, 338, 250, 20), 0, kEditReadOnly);
+    QAbstractButton* computer = MakePageRadio(*this, kSyncComputerId, QRect(70, 340, 260, 18), 373);
+    PlaceBesideCaption(*MakePageEdit(*this, kComputerTimeId, QRect(350, 338, 250, 20), 0, kEditReadOnly),
+                       *computer);
     MakePageRadio(*this, kSyncNtpId, QRect(70, 368, 260, 18), 374);
     MakePageEdit(*this, kNtpServerId, QRect(250, 393, 250, 20), 63);
     const std::wstring hours[] = {L"1", L"2", L"3", L"6", L"12", L"24"};
     MakePageList(*this, kIntervalId, QRect(250, 420, 80, 150), {std::begin(hours), std::end(hours)});
     ShowListRow(*this, kIntervalId, kNtpDefaultIntervalRow);
-    MakePageRadio(*this, kSyncManualId, QRect(70, 450, 260, 18), 375);
+    QAbstractButton* manual = MakePageRadio(*this, kSyncManualId, QRect(70, 450, 260, 18), 375);
     auto* picker = new QDateTimeEdit(this);
     picker->setGeometry(350, 448, 250, 20);
+    PlaceBesideCaption(*picker, *manual);
     AttachControl(picker, kPickerId);
     FollowRecorderClock();
     connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] {

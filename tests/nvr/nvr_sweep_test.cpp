@@ -1,20 +1,28 @@
-// Every page of the NVR window in each of its nine languages, at its size,
-// against the simulated recorder: no text wider than its control or too small
-// to read (the pages' grids, painted labels and the title strip included), no
-// field lower than its font, no control outside its parent. A picture of each page in each language
-// is kept for review.
+// Every page of the NVR window and every step of its setup wizard in each of
+// its nine languages, at their size, against the simulated recorder: no text
+// wider than its control or too small to read (the pages' grids, painted
+// labels, the wizard's step list and the title strip included), no field lower
+// than its font, no control outside its parent; and the pickers and lists the
+// pages' table cells open, opened from those cells (tests/nvr/cell_openings.h).
+// A picture of each page, step and picker in each language is kept for review.
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QTreeWidgetItemIterator>
 
+#include <set>
+
 #include "nvr/core/multi_lang.h"
 #include "platform/ui/prompts.h"
+#include "tests/nvr/cell_openings.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/ui/fit_checks.h"
 
 namespace nvr_sweep_test {
+
+constexpr int kWizardSteps = 4;
+constexpr int kWizardNext = 2;
 
 // One test per language, each with the time a test has of its own.
 class NvrSweep : public nvrtest::NvrPageTest, public ::testing::WithParamInterface<int> {
@@ -44,6 +52,8 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
     useLanguage_(language);
     if (language == nvr::kEnglish) englishRows.clear();
     int rowCount = 0;
+    int cellOpenings = 0;
+    std::set<QWidget*> cellsChecked;
     RunSetup([&](QWidget* window) {
         // Its message boxes answer in its language.
         const std::vector<ui::PromptButton> yesNo =
@@ -63,14 +73,38 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             const QString row = i < static_cast<size_t>(englishRows.size()) ? englishRows[int(i)] : "row";
             const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
                                      QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
-            const std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
-            EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
+            std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
             guitest::SaveWindowPicture(window, name);
+            // A section's row keeps the page shown before it: its cells are checked once.
+            QWidget* page = ShownPage(window);
+            if (page != nullptr && cellsChecked.insert(page).second)
+                cellOpenings += nvrtest::CheckCellOpenings(page, name, faults);
+            EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
         }
     });
     if (!englishRows.isEmpty()) {
         EXPECT_EQ(rowCount, englishRows.size()) << "the same rows as in English";
     }
+    // The event pages' pickers and the switch lists at least.
+    EXPECT_GT(cellOpenings, 10) << "cells that open something";
+
+    // The wizard, each step as Next shows it.
+    int steps = 0;
+    RunWizard([&](QWidget* window) {
+        for (int step = 0; step < kWizardSteps; ++step) {
+            if (step > 0) PressDialogButton(window, kWizardNext);
+            QTest::qWait(20);
+            const std::string name = "nvr-wizard-" + code + "-" + std::to_string(step);
+            std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
+            guitest::SaveWindowPicture(window, name);
+            QWidget* page = ShownPage(window);
+            ASSERT_NE(page, nullptr) << name;
+            nvrtest::CheckCellOpenings(page, name, faults);
+            EXPECT_TRUE(faults.empty()) << name << guitest::FaultLines(faults);
+            ++steps;
+        }
+    });
+    EXPECT_EQ(steps, kWizardSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NvrSweep, ::testing::Range(1, nvr::kLanguageCount + 1),

@@ -1,7 +1,7 @@
 #pragma once
 // What a user would find unreadable or out of reach in a window: a button's,
 // label's, tab's, group's, drop-down's or column title's text wider than its
-// control, a text drawn too small to read, a field lower than its font, a
+// control, a text drawn too small to read or under another control, a field lower than its font, a
 // control lying outside its parent, a pop-up of the window over its title bar
 // or off the screen.
 // Offscreen; and a picture of the window for people to look at
@@ -176,6 +176,57 @@ inline void CheckInsideParent(const QWidget* w, std::vector<std::string>& cut) {
                   std::to_string(parent->width()) + "x" + std::to_string(parent->height()));
 }
 
+// Where a label, check box or radio button draws its text, in its parent's
+// coordinates (empty where it draws none).
+inline QRect DrawnTextRect(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const QString text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)) return {};
+        const int m = label->margin();
+        const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0) |
+                          (label->buddy() ? Qt::TextShowMnemonic : 0);
+        return label->fontMetrics().boundingRect(room, flags, text).intersected(room).translated(w->pos());
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button || button->text().isEmpty() ||
+        (!qobject_cast<const QCheckBox*>(w) && !qobject_cast<const QRadioButton*>(w)))
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect contents = button->style()->subElementRect(
+        qobject_cast<const QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+        &option, button);
+    QRect text = contents;
+    text.setWidth(std::min(contents.width(), MnemonicTextWidth(button, button->text())));
+    return text.translated(w->pos());
+}
+
+// A text another control of the same parent lies over (or under): a field or
+// list placed where a longer translation runs is the usual case. Only
+// controls a user works (those that take focus) count; frames and group boxes
+// are drawn around texts on purpose.
+inline void CheckTextUncovered(const QWidget* w, std::vector<std::string>& cut) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent || w->isWindow()) return;
+    const QRect text =
+        DrawnTextRect(w).adjusted(kFitAllowance, kFitAllowance, -kFitAllowance, -kFitAllowance);
+    if (text.isEmpty()) return;
+    for (const QObject* object : parent->children()) {
+        const auto* other = qobject_cast<const QWidget*>(object);
+        if (!other || other == w || other->isWindow() || !other->isVisibleTo(parent) ||
+            other->focusPolicy() == Qt::NoFocus || !other->geometry().intersects(text))
+            continue;
+        const QString shown = qobject_cast<const QLabel*>(w)
+                                  ? qobject_cast<const QLabel*>(w)->text()
+                                  : qobject_cast<const QAbstractButton*>(w)->text();
+        const QRect over = other->geometry().intersected(text);
+        cut.push_back(DescribeCut(w, shown, text.width(), text.width() - over.width()) + ": " +
+                      other->metaObject()->className() + " " + other->objectName().toStdString() +
+                      " lies over its text");
+    }
+}
+
 // A control that draws its text in a font too small to read.
 inline void CheckReadableSize(const QWidget* w, std::vector<std::string>& cut) {
     QString text;
@@ -258,6 +309,7 @@ inline std::vector<std::string> UnreadableParts(const QWidget* root) {
         CheckFieldHeight(w, cut);
         CheckInsideParent(w, cut);
         CheckReadableSize(w, cut);
+        CheckTextUncovered(w, cut);
     }
     if (root->isWindow() && !root->windowTitle().isEmpty()) {
         QFont bold = root->font();
