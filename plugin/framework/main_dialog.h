@@ -100,6 +100,14 @@ public:
     protocol::KeyedThreadPool& WorkerPool() { return pool_; }
 
     // ---- the page tree ----
+    // Before the shown page is left (for another page or tab, or by the
+    // window's end): while it holds edits, asks whether to save them. True to
+    // go on: saved and taken by the device, or dropped (No); false to stay
+    // (Cancel, or a save that failed or was refused). Asks nothing of the device
+    // but the save the user chose.
+    bool MayLeaveShownPage();
+    // Saves the shown page (the Save button); true when the device took it.
+    bool SaveShownPage();
     void ShowPageById(PageItem* item);
     CSetupInterface* CurrentPage() const { return current_; }
     QTreeWidget* Tree() const;
@@ -153,11 +161,11 @@ protected:
     CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages);
 
     bool OnInitDialog() override;
-    // The title bar's close: the live session and the pool end with the window.
+    // Enter and Escape outside a page, and the title bar's close, end the window
+    // once MayLeaveShownPage lets them; the close also ends the live session and the pool.
+    void OnOK() override;
+    void OnCancel() override;
     void OnClose() override;
-    // Enter that would end the window (the focus on the tree, not on a push
-    // button) first asks whether to drop the edits the shown page has not saved.
-    bool PreTranslateKey(QKeyEvent* event) override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // Steps of reading "/config.txt" that every build shares.
@@ -189,6 +197,8 @@ protected:
 
 private:
     void EndLiveSession();
+    // Selects the tree item of the page shown again (a click that did not leave it).
+    void SelectShownItem();
     // Whether the shown page holds edits since then.
     bool ShownPageEdited() const;
 
