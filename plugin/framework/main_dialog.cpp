@@ -277,8 +277,13 @@ void CMainDialog::SelectShownItem() {
 }
 
 void CMainDialog::NoteShownValues() {
+    // Until then the page holds nothing of the user's.
+    notedPage_ = nullptr;
     // After the load or save in hand has filled the controls.
     QTimer::singleShot(0, this, [this] {
+        // Inside a later request's wait the controls are not yet filled: the
+        // note that request's end (or its page's showing) makes follows.
+        if (ui::WaitInHand(this)) return;
         notedPage_ = current_;
         notedValues_ = current_ ? PageEditableValues(*current_) : QStringList();
     });
