@@ -51,6 +51,7 @@ QStringList PageEditableValues(const QWidget& page) {
     QStringList values;
     for (const QWidget* control : page.findChildren<QWidget*>()) {
         if (control->property(ClockPickers::kFollowsClock).toBool()) continue;
+        if (control->property(CMainDialog::kChoosesView).toBool()) continue;
         const QWidget* parent = control->parentWidget();
         QString value;
         if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {

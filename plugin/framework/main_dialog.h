@@ -51,6 +51,9 @@ public:
     static constexpr int kIdCancel = 2147;
     static constexpr unsigned kCloseMessage = 0x0010;  // as WM_CLOSE: ends the window, keeps the session
     static constexpr int kRequestTimeoutMs = 30000;
+    // A control that only chooses what the page shows (which preset's rule to look at) carries
+    // this property (true): choosing there is no edit of the device's values.
+    static constexpr const char* kChoosesView = "corvexaChoosesView";
 
     explicit CMainDialog(std::span<const PageClass> pages);
     ~CMainDialog() override;
