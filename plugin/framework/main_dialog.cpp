@@ -44,6 +44,13 @@ QString ItemViewValue(const QAbstractItemView& view) {
     return value;
 }
 
+// Whether control, or a window between it and the page, is marked as no edit.
+bool InsideNotAnEdit(const QWidget* control, const QWidget& page) {
+    for (const QWidget* w = control; w && w != &page; w = w->parentWidget())
+        if (w->property(CMainDialog::kNotAnEdit).toBool()) return true;
+    return false;
+}
+
 // What the user can change on a page, control by control: texts, ticks,
 // picks, numbers, dates and list rows; a picker that follows a clock and
 // what the user cannot type into are left out.
@@ -51,7 +58,7 @@ QStringList PageEditableValues(const QWidget& page) {
     QStringList values;
     for (const QWidget* control : page.findChildren<QWidget*>()) {
         if (control->property(ClockPickers::kFollowsClock).toBool()) continue;
-        if (control->property(CMainDialog::kChoosesView).toBool()) continue;
+        if (InsideNotAnEdit(control, page)) continue;
         const QWidget* parent = control->parentWidget();
         QString value;
         if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {

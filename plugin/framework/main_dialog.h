@@ -51,9 +51,11 @@ public:
     static constexpr int kIdCancel = 2147;
     static constexpr unsigned kCloseMessage = 0x0010;  // as WM_CLOSE: ends the window, keeps the session
     static constexpr int kRequestTimeoutMs = 30000;
-    // A control that only chooses what the page shows (which preset's rule to look at) carries
-    // this property (true): choosing there is no edit of the device's values.
-    static constexpr const char* kChoosesView = "corvexaChoosesView";
+    // A control whose changes wait for no Save carries this property (true): it
+    // picks what the page shows (the analytic preset list), or each change in it
+    // goes to the device at once (the dome pattern list, a dome remote). Changing
+    // it, or any control inside it, is no edit.
+    static constexpr const char* kNotAnEdit = "corvexaNotAnEdit";
 
     explicit CMainDialog(std::span<const PageClass> pages);
     ~CMainDialog() override;
