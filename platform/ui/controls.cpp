@@ -371,6 +371,12 @@ void TabCtrl::paintEvent(QPaintEvent* event) {
 
 bool TabCtrl::SelectTab(int index) {
     if (index < 0 || index >= count() || index == currentIndex() || !isTabEnabled(index)) return false;
+    if (leaveCheck_) {
+        // The check may ask the user and wait on a device: the strip may have changed meanwhile.
+        const QPointer<TabCtrl> self(this);
+        if (!leaveCheck_() || !self || index >= count() || index == currentIndex() || !isTabEnabled(index))
+            return false;
+    }
     emit Notified(kSelChanging);
     selecting_ = true;
     setCurrentIndex(index);

@@ -100,8 +100,11 @@ class TabCtrl : public QTabBar {
 public:
     explicit TabCtrl(QWidget* parent = nullptr);
 
-    // The one way a tab becomes current; false when index is no other enabled tab.
+    // The one way a tab becomes current; false when index is no other enabled
+    // tab, or the leave check keeps the current one.
     bool SelectTab(int index);
+    // Asked before any change of tab, by the user or the program; false keeps the tab.
+    void SetLeaveCheck(std::function<bool()> check) { leaveCheck_ = std::move(check); }
     // The next enabled tab that way (1 or -1), round the end.
     void Step(int delta);
 
@@ -119,6 +122,7 @@ private:
 
     int shown_ = -1;  // the tab whose page the owner was last told to show
     bool selecting_ = false;
+    std::function<bool()> leaveCheck_;
 };
 
 // Report-style list of rows and columns with an integer stored on each row.

@@ -429,6 +429,10 @@ bool WaitGivenUp(const QWidget* window) {
            (top->property(kGivenUpProperty).toBool() || top->property(kOpeningGivenUpProperty).toBool());
 }
 
+bool WaitInHand(const QWidget* window) {
+    return window != nullptr && IsWaiting(window->window());
+}
+
 void SetWaitCancelControl(QWidget* window, int controlId) {
     if (window != nullptr) window->setProperty(kCancelControlProperty, controlId);
 }

@@ -64,6 +64,9 @@ bool SleepLive(QWidget* window, std::chrono::milliseconds pause);
 // True while window (or the window it is in) is given up.
 bool WaitGivenUp(const QWidget* window);
 
+// True while a wait of window (or of the window it is in) runs.
+bool WaitInHand(const QWidget* window);
+
 // The control whose click gives window's waits up (and is handed back), when
 // it is not kIdCancel: the setup windows' reload button.
 void SetWaitCancelControl(QWidget* window, int controlId);

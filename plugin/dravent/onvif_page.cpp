@@ -45,6 +45,7 @@ COnvifPage::COnvifPage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* o
 int COnvifPage::SaveSetup() {
     QString query;
     if (!MakeSetupQuery(query)) return 0;
+    TakeSave();
     Owner()->InvokeHostCallback(0, 1, CgiPath(), query);
     return 1;
 }

@@ -190,7 +190,10 @@ int OnvifPTZSetup::SaveSetup() {
     if (Onvif().PTZ_GetConfiguration(SelectedToken(list).c_str(), "", configuration) != 0) return 0;
     const auto* nodes = Item<QComboBox>(kIdNode);
     if (nodes->currentIndex() < 0 || SelectedToken(nodes).empty()) return 0;
-    return Item<QComboBox>(kIdAbsolutePanTilt)->currentIndex() < 0 ? 0 : 1;
+    if (Item<QComboBox>(kIdAbsolutePanTilt)->currentIndex() < 0) return 0;
+    // The page only shows the device's spaces: nothing is written, and nothing waits to be.
+    TakeSave();
+    return 1;
 }
 
 }  // namespace dravent

@@ -21,7 +21,11 @@ public:
     OnvifUserSetup(int pageId, setup::CMainDialog* owner);
 
     int LoadSetup() override;
-    int SaveSetup() override { return 1; }
+    // Each user change is written by its own button: nothing waits for Save.
+    int SaveSetup() override {
+        TakeSave();
+        return 1;
+    }
     // The tab host hides the page with itself.
     int HideSetup() override { return 1; }
 

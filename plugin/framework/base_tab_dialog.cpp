@@ -45,6 +45,8 @@ ui::TabCtrl* CBaseTabDialog::Tabs() const {
 bool CBaseTabDialog::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     RefreshPlaceholder();
+    // Edits on the tab being left are saved or dropped as the window asks, or the tab stays.
+    if (ui::TabCtrl* tabs = Tabs()) tabs->SetLeaveCheck([this] { return Owner()->MayLeaveShownPage(); });
     return true;
 }
 
@@ -91,7 +93,10 @@ int CBaseTabDialog::LoadSetup() {
 
 int CBaseTabDialog::SaveSetup() {
     CSetupInterface* page = SelectedPage();
-    return page ? page->SaveSetup() : 0;
+    if (!page) return 0;
+    const int result = page->Save();
+    if (page->SaveTaken()) TakeSave();
+    return result;
 }
 
 int CBaseTabDialog::CheckSetup(int n) {

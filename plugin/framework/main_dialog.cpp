@@ -13,14 +13,13 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <string>
 
@@ -45,6 +44,13 @@ QString ItemViewValue(const QAbstractItemView& view) {
     return value;
 }
 
+// Whether control, or a window between it and the page, is marked as no edit.
+bool InsideNotAnEdit(const QWidget* control, const QWidget& page) {
+    for (const QWidget* w = control; w && w != &page; w = w->parentWidget())
+        if (w->property(CMainDialog::kNotAnEdit).toBool()) return true;
+    return false;
+}
+
 // What the user can change on a page, control by control: texts, ticks,
 // picks, numbers, dates and list rows; a picker that follows a clock and
 // what the user cannot type into are left out.
@@ -52,6 +58,7 @@ QStringList PageEditableValues(const QWidget& page) {
     QStringList values;
     for (const QWidget* control : page.findChildren<QWidget*>()) {
         if (control->property(ClockPickers::kFollowsClock).toBool()) continue;
+        if (InsideNotAnEdit(control, page)) continue;
         const QWidget* parent = control->parentWidget();
         QString value;
         if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
@@ -120,9 +127,7 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
     ui::SetWaitCancelControl(this, kIdCancel);
     // A save the device took (or turned down, which loads the page again) and
     // a reload leave the page as the device holds it.
-    Bind(kIdSave, ui::kClicked, [this] {
-        if (current_ && current_->SaveSetup()) NoteShownValues();
-    });
+    Bind(kIdSave, ui::kClicked, [this] { SaveShownPage(); });
     Bind(kIdCancel, ui::kClicked, [this] {
         // A reload that failed says so: the page then sends nothing until one succeeds.
         if (!current_) return;
@@ -210,8 +215,12 @@ bool CMainDialog::OnInitDialog() {
         tree->setExpandsOnDoubleClick(false);
         tree->setIconSize(QSize(14, 14));
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-        connect(tree, &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem* item) { ShowPageById(ItemData(item)); });
+        connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+            if (MayLeaveShownPage())
+                ShowPageById(ItemData(item));
+            else
+                SelectShownItem();
+        });
     }
 
     if (!liveSession_) liveSession_ = Live_Initialize(8, 2);
@@ -233,28 +242,56 @@ void CMainDialog::EndLiveSessionAndWorkers() {
     if (pool_.IsStarted()) pool_.Stop();
 }
 
-void CMainDialog::OnClose() {
-    EndLiveSessionAndWorkers();
-    ui::Dialog::OnClose();
+void CMainDialog::OnOK() {
+    if (MayLeaveShownPage()) ui::Dialog::OnOK();
 }
 
-bool CMainDialog::PreTranslateKey(QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) return false;
-    // Enter on a push button presses it.
-    const auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (button && button->isEnabled() && isAncestorOf(button)) return false;
-    if (!ShownPageEdited()) return false;
+void CMainDialog::OnCancel() {
+    if (MayLeaveShownPage()) ui::Dialog::OnCancel();
+}
+
+void CMainDialog::OnClose() {
+    if (!MayLeaveShownPage()) return;
+    EndLiveSessionAndWorkers();
+    EndDialog(ui::kIdCancel);
+}
+
+bool CMainDialog::MayLeaveShownPage() {
+    if (!ShownPageEdited()) return true;
     const int answer = ShowMessageBox(this, QStringLiteral("Message"), QString(),
-                                      QStringLiteral("The settings have changed. Close the window without "
-                                                     "saving them?"),
-                                      ui::kMbYesNo | ui::kMbIconQuestion);
-    return answer != ui::kIdYes;
+                                      QStringLiteral("The settings have changed. Do you want to save them?"),
+                                      ui::kMbYesNoCancel | ui::kMbIconQuestion);
+    if (answer == ui::kIdNo) return true;
+    return answer == ui::kIdYes && SaveShownPage();
+}
+
+bool CMainDialog::SaveShownPage() {
+    CSetupInterface* page = current_;
+    if (!page) return false;
+    // A save the device took (or turned down, which loads the page again)
+    // leaves the page as the device holds it.
+    if (page->Save()) NoteShownValues();
+    return page->SaveTaken();
+}
+
+void CMainDialog::SelectShownItem() {
+    QTreeWidget* tree = Tree();
+    if (!tree || !current_) return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (const PageItem* data = ItemData(*it); data && data->page == current_) {
+            tree->setCurrentItem(*it);
+            return;
+        }
 }
 
 void CMainDialog::NoteShownValues() {
+    // Until then the page holds nothing of the user's.
+    notedPage_ = nullptr;
     // After the load or save in hand has filled the controls.
     QTimer::singleShot(0, this, [this] {
+        // Inside a later request's wait the controls are not yet filled: the
+        // note that request's end (or its page's showing) makes follows.
+        if (ui::WaitInHand(this)) return;
         notedPage_ = current_;
         notedValues_ = current_ ? PageEditableValues(*current_) : QStringList();
     });

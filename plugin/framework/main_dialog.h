@@ -51,6 +51,11 @@ public:
     static constexpr int kIdCancel = 2147;
     static constexpr unsigned kCloseMessage = 0x0010;  // as WM_CLOSE: ends the window, keeps the session
     static constexpr int kRequestTimeoutMs = 30000;
+    // A control whose changes wait for no Save carries this property (true): it
+    // picks what the page shows (the analytic preset list), or each change in it
+    // goes to the device at once (the dome pattern list, a dome remote). Changing
+    // it, or any control inside it, is no edit.
+    static constexpr const char* kNotAnEdit = "corvexaNotAnEdit";
 
     explicit CMainDialog(std::span<const PageClass> pages);
     ~CMainDialog() override;
@@ -100,6 +105,14 @@ public:
     protocol::KeyedThreadPool& WorkerPool() { return pool_; }
 
     // ---- the page tree ----
+    // Before the shown page is left (for another page or tab, or by the
+    // window's end): while it holds edits, asks whether to save them. True to
+    // go on: saved and taken by the device, or dropped (No); false to stay
+    // (Cancel, or a save that failed or was refused). Asks nothing of the device
+    // but the save the user chose.
+    bool MayLeaveShownPage();
+    // Saves the shown page (the Save button); true when the device took it.
+    bool SaveShownPage();
     void ShowPageById(PageItem* item);
     CSetupInterface* CurrentPage() const { return current_; }
     QTreeWidget* Tree() const;
@@ -153,11 +166,11 @@ protected:
     CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages);
 
     bool OnInitDialog() override;
-    // The title bar's close: the live session and the pool end with the window.
+    // Enter and Escape outside a page, and the title bar's close, end the window
+    // once MayLeaveShownPage lets them; the close also ends the live session and the pool.
+    void OnOK() override;
+    void OnCancel() override;
     void OnClose() override;
-    // Enter that would end the window (the focus on the tree, not on a push
-    // button) first asks whether to drop the edits the shown page has not saved.
-    bool PreTranslateKey(QKeyEvent* event) override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // Steps of reading "/config.txt" that every build shares.
@@ -189,6 +202,8 @@ protected:
 
 private:
     void EndLiveSession();
+    // Selects the tree item of the page shown again (a click that did not leave it).
+    void SelectShownItem();
     // Whether the shown page holds edits since then.
     bool ShownPageEdited() const;
 

@@ -244,7 +244,9 @@ void CMainDialog::ShowPageById(PageItem* item) {
         item->page = CreatePageFor(id);
         // A tab shown loads itself, perhaps not through SendRequest.
         if (auto* group = dynamic_cast<CBaseTabDialog*>(item->page); group && group->Tabs())
-            connect(group->Tabs(), &QTabBar::currentChanged, this, [this] { NoteShownValues(); });
+            connect(group->Tabs(), &ui::TabCtrl::Notified, this, [this](int code) {
+                if (code == ui::kSelChange) NoteShownValues();
+            });
     }
     // An item without a page leaves the page shown before in place.
     if (item->page && item->page != current_) {

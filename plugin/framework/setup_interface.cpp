@@ -363,7 +363,11 @@ int CSetupInterface::SaveSetup() {
     if (!MakeSetupQuery(query)) return 0;
     const QString rendered = query;
     query = kept_->Untouched(rendered);
-    if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) return *shortcut;
+    // Such a page sends its own requests, or has nothing to send: nothing is left waiting.
+    if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) {
+        TakeSave();
+        return *shortcut;
+    }
 
     owner_->ShowPopupMessage(QStringLiteral("Saving..."), 0);
     const int sent = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout());
@@ -380,6 +384,7 @@ int CSetupInterface::SaveSetup() {
         return sent;
     }
     // The device now holds what was sent.
+    TakeSave();
     kept_->TakeSent(rendered, query);
     for (const auto& [key, value] : lastSent_)
         for (auto& [loadedKey, loaded] : loadedPairs_)
@@ -387,6 +392,11 @@ int CSetupInterface::SaveSetup() {
     owner_->RunSaveFollowUp(*this, query, reply);
     owner_->InvokeHostCallback(0, sent, cgiPath_, query);
     return sent;
+}
+
+int CSetupInterface::Save() {
+    saveTaken_ = false;
+    return SaveSetup();
 }
 
 int CSetupInterface::ApplyAllSetup() {

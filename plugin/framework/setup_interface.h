@@ -99,6 +99,11 @@ public:
     virtual int HideSetup();
     // The save cycle; pages do not replace it.
     virtual int SaveSetup();
+    // Every save the window asks for goes through here: SaveSetup, and then
+    // SaveTaken() tells whether the device took it (or there was nothing to
+    // send), whatever SaveSetup returned.
+    int Save();
+    bool SaveTaken() const { return saveTaken_; }
     virtual int CheckSetup(int n) { return 1; }
     // Builds the query and hands it to the host callback (code 1); sends nothing.
     virtual int ApplyAllSetup();
@@ -132,6 +137,8 @@ protected:
     // while no load has succeeded, so blank or default controls never go out.
     void MarkLoaded() { loaded_ = true; }
     bool RefusedBeforeLoad();
+    // A page with a save of its own marks the save the device took.
+    void TakeSave() { saveTaken_ = true; }
     // For a page whose device may leave keys out of its reply: its load ends
     // with KeepLoadedPairs (the reply, and the pairs its controls then give),
     // and its query sends SentPairs: a key the reply lacked goes out only once
@@ -192,6 +199,7 @@ private:
     bool renderingUntouched_ = false;  // RenderUntouched runs
     bool replyRefused_ = false;        // a reply of the running load failed
     bool loadFailed_ = false;          // the last load failed
+    bool saveTaken_ = false;           // the save in hand (Save) was taken
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

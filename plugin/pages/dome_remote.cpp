@@ -8,6 +8,8 @@ namespace setup {
 
 CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow) {
     auto* remote = new CSetupPTZRemocon(owner, &page, page.Owner()->Build());
+    // The remote turns the camera at once: none of its controls waits for the page's Save.
+    remote->setProperty(CMainDialog::kNotAnEdit, true);
     remote->Create();
     remote->hide();
     remote->Connect(RemoteConnectInfo(page.Owner()->Connection(), fixedWindow));

@@ -157,6 +157,9 @@ bool CSetupDomePattern::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
     CGridList* list = List();
+    // Each recording, title and removal goes to the device at once: nothing waits for Save.
+    list->setProperty(CMainDialog::kNotAnEdit, true);
+    if (QWidget* box = GetDlgItem(kIdTitleBox)) box->setProperty(CMainDialog::kNotAnEdit, true);
     list->DeleteAllItems();
     list->SetGridLines(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -151,6 +151,8 @@ void CSetupEINAnalytic::FitPreviewArea(QWidget& placeholder) {
 
 bool CSetupEINAnalytic::OnInitDialog() {
     CSetupInterface::OnInitDialog();
+    // The preset list picks the rule shown (read from the device), no value to save.
+    Item<QComboBox>(kIdPreset)->setProperty(CMainDialog::kNotAnEdit, true);
     if (QWidget* placeholder = GetDlgItem(LivePreview::kIdPreviewArea)) FitPreviewArea(*placeholder);
     PlaceBelowPreview();
     firstPlace_ = GetDlgItem(kIdSensitivity)->geometry();

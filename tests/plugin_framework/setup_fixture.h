@@ -373,7 +373,7 @@ private:
 
 public:
     // Replaces the values of these pages (the path as the device keys its
-    // states) and how they answer "app=get", from the next request on, while
+    // states) and how they answer "app=get" and "app=set", from the next request on, while
     // the device runs: a test walks many device states on one device.
     void SetPages(const std::vector<PageState>& pages) const {
         std::string json = "{";
@@ -384,7 +384,9 @@ public:
                 json += (i ? ", " : "") + detail::JsonString(page.values[i].first) + ": " +
                         detail::JsonString(page.values[i].second);
             json += "}, \"get_res\": " + std::to_string(page.getRes) + ", \"get_res_text\": " +
-                    (page.getResText ? detail::JsonString(*page.getResText) : std::string("null")) + "}";
+                    (page.getResText ? detail::JsonString(*page.getResText) : std::string("null")) +
+                    ", \"set_res\": " + std::to_string(page.setRes) + ", \"set_res_text\": " +
+                    (page.setResText ? detail::JsonString(*page.setResText) : std::string("null")) + "}";
         }
         // Whole or not at all: the device may read the file at any moment.
         const std::string file = record_ + "/state.json";
