@@ -163,6 +163,9 @@ void DeviceChecker::WriteResult(const DeviceCommonInfo& record, int generation, 
     if (stop_.load() && !evenWhenStopping) return;
     DeviceCommonInfo stored;
     if (!table_->Find(record, stored)) return;
+    // The user gave another account while this check ran: its answer is not the
+    // new account's, and the device stays pending for the next round to ask with it.
+    if (stored.GetUserName() != record.GetUserName() || stored.GetPassword() != record.GetPassword()) return;
     change(stored);
     stored.checkPending = false;
     if (table_->Generation() == generation) table_->Update(stored);
@@ -343,9 +346,7 @@ void DeviceChecker::CheckDeviceOnvif(DeviceCommonInfo r, int generation) {
     DeviceCommonInfo lookup = r;
     lookup.SetMacAddress(L"");
     if (stop_.load()) return;
-    DeviceCommonInfo stored;
-    if (!table_->Find(lookup, stored)) return;
-    WriteResult(stored, generation, false, [&](DeviceCommonInfo& s) {
+    WriteResult(lookup, generation, false, [&](DeviceCommonInfo& s) {
         s.SetMacAddress(r.GetMacAddress());
         s.modelName = r.modelName;
         s.displayModelName = r.displayModelName;

@@ -254,6 +254,18 @@ TEST_F(Checker, OnvifDeviceIdentityAndPorts) {
     EXPECT_EQ(out.httpPort, 80);
     EXPECT_EQ(out.protocolFlags, 2);
     EXPECT_EQ(out.videoPort, 8443);
+
+    // A check that began with the old account ends after the user gave the right one:
+    // its refusal is not the new account's answer, and the device stays pending.
+    db_.RemoveAll({});
+    db_.Add(d);
+    DeviceCommonInfo before = d;
+    before.SetPassword("wrong");
+    checker_->RunCheck(before, db_.Generation());
+    ASSERT_TRUE(db_.Find(d, out));
+    EXPECT_EQ(out.checkState, -1);
+    EXPECT_TRUE(out.checkPending);
+    EXPECT_EQ(out.GetPassword(), "secret");
 }
 
 TEST(CheckerTimeouts, ByStateAndFamily) {

@@ -74,13 +74,11 @@ TEST_F(DeviceNetwork, UdpDiscoveryFillsTheTableAndTheCheckerRecordsEachState) {
     ASSERT_TRUE(finder.Start(DiscoveryVardex));
     checker.Start();
 
-    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 3; }, 5s)) << db_.Count();
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return ByMac(L"00:C7:F2:00:00:01").checkState == 0 &&
-                   ByMac(L"00:C7:F2:00:00:02").checkState == 1 && ByMac(L"00:C7:F2:00:00:03").checkState == 2;
-        },
-        10s));
+    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 3; })) << db_.Count();
+    EXPECT_TRUE(WaitUntil([&] {
+        return ByMac(L"00:C7:F2:00:00:01").checkState == 0 && ByMac(L"00:C7:F2:00:00:02").checkState == 1 &&
+               ByMac(L"00:C7:F2:00:00:03").checkState == 2;
+    }));
     DeviceCommonInfo lobby = ByMac(L"00:C7:F2:00:00:01");
     EXPECT_EQ(lobby.modelType, L"Pardeen");
     EXPECT_EQ(lobby.name, L"Lobby East");
@@ -123,24 +121,24 @@ TEST_F(DeviceNetwork, AConfigTextBehindALogInGivesNeedLoginAndIsNotAskedAgain) {
     ASSERT_TRUE(finder.Start(DiscoveryVardex));
     checker.Start();
     const std::wstring mac = L"00:C7:F2:00:00:05";
-    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 1; }, 5s));
-    EXPECT_TRUE(WaitUntil([&] { return ByMac(mac).checkState == 1; }, 10s)) << ByMac(mac).checkState;
+    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return ByMac(mac).checkState == 1; })) << ByMac(mac).checkState;
     DeviceCommonInfo guarded = ByMac(mac);
     EXPECT_FALSE(guarded.checkPending);
     EXPECT_EQ(guarded.modelType, L"UnknownModel");
     // Later rounds leave it alone: one refused question, not one per round.
     int rounds = checker.Rounds();
-    ASSERT_TRUE(WaitUntil([&] { return checker.Rounds() >= rounds + 5; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return checker.Rounds() >= rounds + 5; }));
     EXPECT_EQ(configRequests(), 1);
 
     // The user's check asks again; with the right account the device tells its kind.
     DeviceCtrler ctrler(&db_);
     ctrler.RequestCheck(guarded);
-    EXPECT_TRUE(WaitUntil([&] { return configRequests() == 2 && !ByMac(mac).checkPending; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return configRequests() == 2 && !ByMac(mac).checkPending; }));
     EXPECT_EQ(ByMac(mac).checkState, 1);
     ctrler.SetCredentials(guarded, L"owner", L"guarded");
     ctrler.RequestCheck(guarded);
-    EXPECT_TRUE(WaitUntil([&] { return ByMac(mac).checkState == 0; }, 10s)) << ByMac(mac).checkState;
+    EXPECT_TRUE(WaitUntil([&] { return ByMac(mac).checkState == 0; })) << ByMac(mac).checkState;
     EXPECT_EQ(ByMac(mac).modelType, L"Pardeen3");
     KeyValueMap config;
     ASSERT_TRUE(spec_.Find(mac, config));
@@ -160,30 +158,26 @@ TEST_F(DeviceNetwork, OnvifDiscoveryAddsTheDeviceOnlyFromItsOwnHost) {
     checker.SetRoundPause(200ms);
     ASSERT_TRUE(finder.Start(DiscoveryOnvif));
     checker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 1; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return db_.Count() == 1; }));
     DeviceList list;
     db_.GetDeviceList(list);
     EXPECT_EQ(list[0].modelName, L"Unknown ONVIF Device");
     EXPECT_EQ(list[0].onvifServiceUrl, L"http://10.31.1.1/onvif/device_service");
     EXPECT_EQ(list[0].GetAddress(0), L"10.31.1.1");
     // No account is offered to another maker's device: it asks for a log-in.
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            db_.GetDeviceList(list);
-            return list.size() == 1 && list[0].checkState == 1;
-        },
-        10s));
+    EXPECT_TRUE(WaitUntil([&] {
+        db_.GetDeviceList(list);
+        return list.size() == 1 && list[0].checkState == 1;
+    }));
 
     // After the user logs in, the check reads the device's identity.
     DeviceCtrler ctrler(&db_);
     ctrler.SetCredentials(list[0], L"admin", L"secret");
     ctrler.RequestCheck(list[0]);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            db_.GetDeviceList(list);
-            return list.size() == 1 && list[0].checkState == 0;
-        },
-        10s));
+    EXPECT_TRUE(WaitUntil([&] {
+        db_.GetDeviceList(list);
+        return list.size() == 1 && list[0].checkState == 0;
+    }));
     EXPECT_EQ(list[0].GetMacAddress(), L"00:1A:2B:3C:4D:5E");
     EXPECT_EQ(list[0].modelName, L"FC-2000");
     EXPECT_EQ(list[0].httpPort, 8080);
@@ -201,7 +195,7 @@ TEST_F(DeviceNetwork, ProbeMatchNamingAnotherHostIsIgnored) {
     ASSERT_TRUE(finder.Start(DiscoveryOnvif));
     // The device answers the first probe at once; give it time to arrive and be parsed.
     ASSERT_TRUE(WaitUntil(
-        [&] { return testsupport::ReadFile(dir_.File("onvif.txt")).find("TX ") != std::string::npos; }, 5s));
+        [&] { return testsupport::ReadFile(dir_.File("onvif.txt")).find("TX ") != std::string::npos; }));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(db_.Count(), 0u);
     finder.Stop();

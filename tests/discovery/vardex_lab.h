@@ -172,7 +172,8 @@ protected:
         return out;
     }
 
-    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
+    bool WaitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds within = testsupport::kWorkEnds) {
         return testsupport::WaitUntil(done, within);
     }
 

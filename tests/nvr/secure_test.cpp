@@ -5,6 +5,7 @@
 #include "nvr/core/url_codec.h"
 #include "platform/tls/client_engine.h"
 #include "tests/nvr/nvr_fixture.h"
+#include "tests/support/deadlines.h"
 #include "tests/support/tls_test_peer.h"
 
 namespace nvrtest {
@@ -16,6 +17,9 @@ class SecureTest : public NvrTest {
 protected:
     void SetUp() override {
         NvrTest::SetUp();
+        // No exchange here waits out a limit, while a busy machine can keep the
+        // recorder's handshake and reply quiet past the fixture's short idle bound.
+        nvr::SetTransferLimits({testsupport::kWorkEnds, testsupport::kWorkEnds});
         platform::tls::SetPinFile(dir_.File("pins"));
         unsetenv("SSL_CERT_FILE");
     }

@@ -20,9 +20,11 @@ TEST_F(DraventSilentDevice, APageLoadPaintsOnAndClosingTheWindowGivesItUpAtOnce)
     ASSERT_NE(Open("", {"--delay", "GetVideoSourceConfigurations=600"}), nullptr);
     const size_t mark = Mark();
     prompts.clear();
-    // Each call of the session may take 10 s.
+    // Each call of the session may take 10 s. The device records a request once
+    // it answers it, so the answered profiles mark the list that never comes as next.
     setuptest::ExpectLiveWhileSilent(
-        Dialog(), [this] { Click("Profile"); }, std::chrono::seconds(5));
+        Dialog(), [this] { Click("Profile"); }, std::chrono::seconds(5),
+        [this, mark] { return CountSince(mark, "GetProfiles") > 0; });
     const std::vector<std::string> sent = ActionsSince(mark);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "GetProfiles") << "the page went on asking after the window was closed";

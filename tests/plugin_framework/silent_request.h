@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/plugin_framework/setup_fixture.h"
@@ -22,10 +23,15 @@ inline DeviceReply NeverAnswered(const testsupport::TempDir& dir, const std::str
 }
 
 // within: well below the request's own limit (30 s for the window's requests).
+// silentReached, where given, holds once the page has got as far as the
+// request that is never answered: the close waits for it, since a busy
+// machine can take longer than 2.5 s over the requests before.
 inline void ExpectLiveWhileSilent(setup::CMainDialog& window, const std::function<void()>& ask,
-                                  std::chrono::seconds within = std::chrono::seconds(15)) {
+                                  std::chrono::seconds within = std::chrono::seconds(15),
+                                  std::function<bool()> silentReached = {}) {
     testsupport::PaintWatch watch(&window);
-    watch.GiveUpAfter(std::chrono::milliseconds(2500), [&window] { window.close(); });
+    watch.GiveUpAfter(
+        std::chrono::milliseconds(2500), [&window] { window.close(); }, std::move(silentReached));
     ask();
     const auto returned = std::chrono::steady_clock::now();
 

@@ -28,13 +28,15 @@ public:
 
     // For a wait that starts next: the paints are counted 300 ms in and again
     // at after, when the time is noted and giveUp runs (the user's Cancel).
-    void GiveUpAfter(std::chrono::milliseconds after, std::function<void()> giveUp) {
+    // With reached given, the give-up waits past after until reached holds (the
+    // wait has got as far as the test means to cut it at, however slow the
+    // machine); reached is looked at on the GUI thread.
+    void GiveUpAfter(std::chrono::milliseconds after, std::function<void()> giveUp,
+                     std::function<bool()> reached = {}) {
         QTimer::singleShot(std::chrono::milliseconds(300), this, [this] { paintsBefore = paints_; });
-        QTimer::singleShot(after, this, [this, giveUp = std::move(giveUp)] {
-            paintsAtGiveUp = paints_;
-            gaveUp = std::chrono::steady_clock::now();
-            giveUp();
-        });
+        giveUp_ = std::move(giveUp);
+        reached_ = std::move(reached);
+        QTimer::singleShot(after, this, [this] { GiveUpOnceReached(); });
     }
     int paintsBefore = -1;
     int paintsAtGiveUp = -1;
@@ -50,6 +52,18 @@ protected:
     }
 
 private:
+    void GiveUpOnceReached() {
+        if (reached_ && !reached_()) {
+            QTimer::singleShot(std::chrono::milliseconds(20), this, [this] { GiveUpOnceReached(); });
+            return;
+        }
+        paintsAtGiveUp = paints_;
+        gaveUp = std::chrono::steady_clock::now();
+        giveUp_();
+    }
+
+    std::function<void()> giveUp_;
+    std::function<bool()> reached_;
     QPointer<QWidget> window_;
     QTimer timer_;
     std::atomic<int> paints_{0};
