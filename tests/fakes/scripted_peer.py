@@ -6,6 +6,7 @@ A peer prints "listening <port>" once bound; the tests wait for that line.
 
 import argparse
 import json
+import os
 import socket
 import threading
 import time
@@ -69,13 +70,33 @@ def main(serve, backlog=16):
     serve_forever(listener, lambda sock, n: serve(sock, n, args.record, script))
 
 
-def run_actions(sock, actions, build, close=None):
-    """Sends the actions: {"delay_ms": n}, {"close": true} and {"raw": "hex"} here,
-    any other through build(action) -> bytes. False once an action closed the
-    connection (close(sock), or sock.close() by default)."""
+# How long {"wait_for": name} waits for the test; the test ends the peer long before.
+RELEASE_BOUND_S = 600
+
+
+def wait_for_file(path):
+    """True once path exists; False after RELEASE_BOUND_S."""
+    end = time.monotonic() + RELEASE_BOUND_S
+    while not os.path.exists(path):
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def run_actions(sock, actions, build, close=None, folder=None):
+    """Sends the actions: {"delay_ms": n}, {"close": true}, {"raw": "hex"} and
+    {"wait_for": name} (holds the rest back until the test makes the file name in
+    folder) here, any other through build(action) -> bytes. False once an action
+    closed the connection (close(sock), or sock.close() by default) or a release
+    never came."""
     for a in actions or []:
         if "delay_ms" in a:
             time.sleep(a["delay_ms"] / 1000.0)
+            continue
+        if "wait_for" in a:
+            if not wait_for_file(os.path.join(folder, a["wait_for"])):
+                return False
             continue
         if a.get("close"):
             (close or socket.socket.close)(sock)

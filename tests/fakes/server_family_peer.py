@@ -15,6 +15,8 @@ The script (a JSON file) says what to send; each entry of a list is one action:
   {"header": [type, length]}        only a header (announces what never comes)
   {"raw": "hex"}                    bytes as they are, unframed
   {"delay_ms": n}                   a pause
+  {"wait_for": "name"}              holds the rest back until the test makes the
+                                    file name in the record folder
   {"close": true}                   close the connection
 Keys: "login" (after the login request), "keepalive" (after each KeepAliveReq),
 "stream" (after a stream's start request), "tunnel_status".
@@ -88,7 +90,7 @@ def build(a):
 
 
 def run_actions(conn, actions):
-    return scripted_peer.run_actions(conn.sock, actions, build)
+    return scripted_peer.run_actions(conn.sock, actions, build, folder=conn.folder)
 
 
 def serve(sock, n, folder, script):

@@ -203,13 +203,16 @@ private:
     uint16_t port_ = 0;
 };
 
-// tinyproxy on a free loopback port that allows CONNECT to the given ports.
+// tinyproxy on a free loopback port that allows CONNECT to the given ports. It
+// drops a tunnel that carried nothing for its Timeout: the work bound, so that a
+// busy machine's slow device is not cut off while the client still waits for it.
 class Tinyproxy {
 public:
     Tinyproxy(const TempDir& dir, const std::vector<uint16_t>& connectPorts, const char* basicAuth = nullptr)
         : port_(testsupport::FreeTcpPort()) {
-        std::string conf = "Port " + std::to_string(port_) +
-                           "\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\nAllow 127.0.0.1\nLogLevel Info\n";
+        std::string conf = "Port " + std::to_string(port_) + "\nListen 127.0.0.1\nTimeout " +
+                           std::to_string(testsupport::kWorkEnds.count()) +
+                           "\nMaxClients 10\nAllow 127.0.0.1\nLogLevel Info\n";
         for (uint16_t p : connectPorts)
             conf += "ConnectPort " + std::to_string(p) + "\n";
         if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";

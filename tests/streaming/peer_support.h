@@ -99,6 +99,8 @@ public:
     // Bytes connection n sent so far.
     std::string Received(int n = 1) const { return Record(n, ".bin"); }
     std::string ClientAddress(int n) const { return Record(n, ".peer"); }
+    // Lets a script's {"wait_for": name} go on.
+    void Release(const std::string& name) const { testsupport::WriteFile(dir_.File(name), ""); }
     int Connections() const {
         int n = 0;
         while (std::filesystem::exists(dir_.File("conn-" + std::to_string(n + 1) + ".peer")))

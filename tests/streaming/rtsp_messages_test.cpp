@@ -14,6 +14,7 @@
 #include "streaming/kestrow/digest.h"
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/kestrow_support.h"
+#include "tests/support/deadlines.h"
 #include "tests/support/process.h"
 
 namespace rtsp_messages_test {
@@ -298,7 +299,7 @@ private:
 class Control : public Live5::CClient, public CRTSPMessageLayer {
 public:
     explicit Control(Live5::CIOService* service) : CClient(0, service, nullptr, nullptr) {}
-    int timeoutMs = 10000;
+    int timeoutMs = testsupport::kWorkEndsMs;
 
 protected:
     int SendRequestText(const void* data, uint32_t length) override { return SendAll(data, length); }
@@ -391,8 +392,10 @@ TEST_F(KestrowRtspDevice, SlowRefusedSilentAndClosedReplies) {
 
     RtspDevice silent({"--silent-after", "2"});
     c = Connect(silent, nullptr, nullptr);
-    c->timeoutMs = 300;
     EXPECT_EQ(c->SendOptions(), 0);
+    // Only the reply that never comes is waited for briefly: a busy machine can
+    // hold back the one that does longer than that.
+    c->timeoutMs = 300;
     EXPECT_EQ(c->SendOptions(), -1);
 
     RtspDevice closing({"--close-after", "1"});

@@ -196,10 +196,11 @@ TEST(ServerFamilyLogin, TunnelCodesOpenTheTunnelFirst) {
 // ---- the session after the login
 
 TEST(ServerFamilySession, DeliversMessagesUnconvertedAndWaitsPastTheHeader) {
-    // A type-1 record, an empty message (waits for the next byte), then a split message.
+    // A type-1 record, an empty message (waits for the next byte), then, once the
+    // test has looked, a split message.
     ServerPeer peer(Script(std::string(kLoginOk) +
                            R"(, {"type": 1, "words": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},)"
-                           R"( {"type": 9, "hex": ""}, {"delay_ms": 300}, {"raw": "0000000a00"},)"
+                           R"( {"type": 9, "hex": ""}, {"wait_for": "more"}, {"raw": "0000000a00"},)"
                            R"( {"delay_ms": 100}, {"raw": "000003616263"})"));
     RecordingReceiver receiver;
     CIOService service;
@@ -210,6 +211,7 @@ TEST(ServerFamilySession, DeliversMessagesUnconvertedAndWaitsPastTheHeader) {
     std::this_thread::sleep_for(150ms);
     // The empty message is still waiting: only 8 bytes are buffered.
     EXPECT_EQ(receiver.Frames().size(), 2u);
+    peer.Release("more");
     ASSERT_TRUE(WaitUntil([&] { return receiver.Frames().size() == 4; }));
     auto frames = receiver.Frames();
     EXPECT_EQ(frames[1].kind, 1);
