@@ -455,14 +455,16 @@ TEST(ReplyParser, MultipartBoundaryCarriesTheLocalTime) {
 
 // ---- CONNECT through a proxy ----
 
-// tinyproxy on a free loopback port that allows CONNECT to one target port.
+// tinyproxy on a free loopback port that allows CONNECT to one target port. A tunnel idle for
+// the work bound is dropped, not sooner: a busy machine's slow peer is not cut off.
 class Tinyproxy {
 public:
     Tinyproxy(const TempDir& dir, uint16_t targetPort, const char* basicAuth = nullptr)
         : port_(testsupport::FreeTcpPort()) {
-        std::string conf = "Port " + std::to_string(port_) +
-                           "\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\nAllow 127.0.0.1\nConnectPort " +
-                           std::to_string(targetPort) + "\nLogLevel Info\n";
+        std::string conf = "Port " + std::to_string(port_) + "\nListen 127.0.0.1\nTimeout " +
+                           std::to_string(testsupport::kWorkEnds.count()) +
+                           "\nMaxClients 10\nAllow 127.0.0.1\nConnectPort " + std::to_string(targetPort) +
+                           "\nLogLevel Info\n";
         if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";
         testsupport::WriteFile(dir.File("tinyproxy.conf"), conf);
         child_ = ChildProcess({"tinyproxy", "-d", "-c", dir.File("tinyproxy.conf")});

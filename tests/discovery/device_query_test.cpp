@@ -7,7 +7,8 @@
 #include <map>
 
 #include "discovery/vardex_device.h"
-#include "tests/discovery/vendor_lab.h"
+include "tests/discovery/vendor_lab.h"
+#include "tests/support/deadlines.h"
 
 namespace device_query_test {
 
@@ -291,11 +292,11 @@ TEST_F(DeviceQueryTest, VendorAndMakersQueriesThroughAProxy) {
         "behind");
     UseModelList();
     uint16_t proxyPort = testsupport::FreeTcpPort();
-    testsupport::WriteFile(
-        Dir().File("tinyproxy.conf"),
-        "Port " + std::to_string(proxyPort) +
-            "\nListen 10.31.1.1\nTimeout 10\nMaxClients 10\nAllow 10.31.1.0/24\nConnectPort " +
-            std::to_string(device) + "\nLogLevel Info\n");
+    testsupport::WriteFile(Dir().File("tinyproxy.conf"),
+                           "Port " + std::to_string(proxyPort) + "\nListen 10.31.1.1\nTimeout " +
+                               std::to_string(testsupport::kWorkEnds.count()) +
+                               "\nMaxClients 10\nAllow 10.31.1.0/24\nConnectPort " + std::to_string(device) +
+                               "\nLogLevel Info\n");
     auto& proxy = Start(
         {"ip", "netns", "exec", Lab().DeviceNs(), "tinyproxy", "-d", "-c", Dir().File("tinyproxy.conf")});
     {
