@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "nvr/core/text.h"
 
@@ -35,7 +37,7 @@ const SharedFonts& Fonts() {
     return *g_fonts;
 }
 
-QString InstalledFace(const QString& face) {
+QString FindInstalledFace(const QString& face) {
     if (QFontDatabase::hasFamily(face)) return face;
     // Debian ships no Tahoma; fonts-wine's metric twin carries its name.
     if (face.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
@@ -45,6 +47,17 @@ QString InstalledFace(const QString& face) {
         QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
         return QStringLiteral("Liberation Sans");
     return face;
+}
+
+// Asking the font database is dear and the program adds no fonts while it runs: each face is
+// looked up once (every table row painted makes its font anew).
+QString InstalledFace(const QString& face) {
+    static std::mutex guard;
+    static QHash<QString, QString> found;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto at = found.constFind(face);
+    if (at == found.constEnd()) at = found.insert(face, FindInstalledFace(face));
+    return *at;
 }
 
 QRect ToQRect(const Rect& r) {
