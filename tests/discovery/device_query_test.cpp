@@ -7,7 +7,7 @@
 #include <map>
 
 #include "discovery/vardex_device.h"
-include "tests/discovery/vendor_lab.h"
+#include "tests/discovery/vendor_lab.h"
 #include "tests/support/deadlines.h"
 
 namespace device_query_test {
