@@ -301,6 +301,8 @@ bool CMainDialog::ShownPageEdited() const {
     if (!current_) return false;
     // A page never noted (its load is still in hand) holds nothing of the user's.
     if (notedPage_ != current_) return false;
+    // A page the window offers no Save for acts through its own buttons: nothing of it waits to be saved.
+    if (const QWidget* save = GetDlgItem(kIdSave); !save || save->isHidden()) return false;
     return PageEditableValues(*current_) != notedValues_;
 }
 
