@@ -122,10 +122,8 @@ public:
 
     void Keep(const QComboBox* combo, int widest) {
         if (model_ != combo->model()) {
-            disconnect(forget_[0]);
-            disconnect(forget_[1]);
-            disconnect(forget_[2]);
-            disconnect(forget_[3]);
+            for (const QMetaObject::Connection& c : forget_)
+                disconnect(c);
             const QAbstractItemModel* model = combo->model();
             const auto forget = [this] { model_ = nullptr; };
             forget_[0] = connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
