@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/http/request_text.h"
 #include "platform/net/socket.h"
 #include "platform/tls/client_engine.h"
 #include "tests/support/process.h"
@@ -333,10 +334,20 @@ TEST(ReplyFraming, PeerCloseEndsIncompleteAndMalformedReplies) {
 }
 
 TEST(ReplyFraming, BodyCallbackReceivesTheBodyInsteadOfTheBuffer) {
-    for (const std::string& reply :
-         {kChunked, "HTTP/1.1 200 OK\r\nContent-Length: 42\r\n\r\n" + kChunk1a + kChunk10}) {
+    // Each chunk is handed on alone, and a body longer than one read needs two reads however the
+    // bytes arrive, so neither case depends on the peer's pauses.
+    const std::string longBody(2 * platform::http::kReadSize + 1, 'c');
+    const struct {
+        std::string reply, body;
+    } cases[] = {
+        {kChunked, kChunk1a + kChunk10},
+        {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(longBody.size()) + "\r\n\r\n" + longBody,
+         longBody},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.substr(0, 40));
         TempDir dir;
-        Peer peer(dir, Reply(reply).Split(7).Delay(5).After("hold"));
+        Peer peer(dir, Reply(c.reply).After("hold"));
         CHTTPRequest r;
         std::string got;
         int calls = 0;
@@ -347,7 +358,7 @@ TEST(ReplyFraming, BodyCallbackReceivesTheBodyInsteadOfTheBuffer) {
         ASSERT_EQ(r.ExecuteRequest("/", nullptr, "127.0.0.1", peer.Port(), 0, 0, nullptr, nullptr, 0,
                                    kReplyWithinMs),
                   1);
-        EXPECT_EQ(got, kChunk1a + kChunk10);
+        EXPECT_EQ(got, c.body);
         EXPECT_GE(calls, 2);
         EXPECT_EQ(r.Body().Length(), 0u);
     }

@@ -4,7 +4,8 @@
 Every connection: read one request (head, then Content-Length body bytes),
 write the exact bytes to <record>-<n> (n counts connections that sent a
 request, from 1), then send the reply file's bytes cut into pieces (--split,
---cuts) with a pause between them, and end as --after says:
+--cuts), each once the client has read the one before and --delay-ms later,
+and end as --after says:
   close   close at once (over TLS with a close_notify first)
   abort   close without a close_notify
   hold    keep the connection until the client closes it or --hold-ms pass
@@ -159,6 +160,35 @@ class Counter:
             return self.value
 
 
+CLIENT_READ_BOUND_S = 60  # as long as the request may take to come
+
+
+def client_unread_bytes(sock):
+    """Bytes waiting in the client's receive queue of this loopback connection, or None once it is gone."""
+    ours = "%04X" % sock.getsockname()[1]
+    theirs = "%04X" % sock.getpeername()[1]
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                next(f)
+                for line in f:
+                    fields = line.split()
+                    if fields[1].endswith(":" + theirs) and fields[2].endswith(":" + ours):
+                        return int(fields[4].split(":")[1], 16)
+        except OSError:
+            pass
+    return None
+
+
+def wait_until_client_read(sock):
+    stop = time.monotonic() + CLIENT_READ_BOUND_S
+    while time.monotonic() < stop:
+        unread = client_unread_bytes(sock)
+        if not unread:
+            return
+        time.sleep(0.001)
+
+
 def serve(sock, args, reply, counter, context):
     try:
         sock.settimeout(60)  # a busy test machine can take long to send the request
@@ -184,6 +214,9 @@ def serve(sock, args, reply, counter, context):
                 writes.append(tail)
         for i, data in enumerate(writes):
             if i and args.delay_ms:
+                # Each piece is its own read however busy the machine is: the next goes only once
+                # the client has taken the last one off its socket.
+                wait_until_client_read(sock)
                 time.sleep(args.delay_ms / 1000.0)
             conn.send_raw(data)
 
