@@ -892,6 +892,23 @@ protected:
     }
     // How many requests the device has received so far.
     size_t Mark() const { return device_->Requests().size(); }
+    // Holds once the device has received, from now on, a request to path whose body (or query, for a
+    // GET) starts with prefix, as a scripted reply matches; the device notes a request before it
+    // answers, so one it holds counts.
+    std::function<bool()> ReceivedFromNow(const std::string& path, const std::string& prefix) const {
+        return [this, mark = Mark(), path, prefix] {
+            const std::vector<Request> requests = device_->Requests();
+            for (size_t i = mark; i < requests.size(); ++i) {
+                const Request& r = requests[i];
+                const size_t query = r.target.find('?');
+                const std::string asked = r.method == "GET" && query != std::string::npos
+                                              ? r.target.substr(query + 1)
+                                              : r.body;
+                if (r.path == path && asked.rfind(prefix, 0) == 0) return true;
+            }
+            return false;
+        };
+    }
     // The pairs of the "app=set" POSTs to path after request mark, decoded as
     // the device does, without "app=set" and the account pairs that lead the
     // body (skipped of them).

@@ -17,11 +17,14 @@ TEST_F(SilentDevice, TheWindowPaintsWhileARequestWaitsAndClosingGivesItUpAtOnce)
     spec.Page("/event/map.php", {{"event_list", "state"}})
         .replies.push_back(setuptest::NeverAnswered(Dir(), "app=get"));
     ASSERT_TRUE(Open(spec));
-    setuptest::ExpectLiveWhileSilent(Dialog(), [this] {
-        EXPECT_EQ(Dialog().SendRequest(QStringLiteral("/event/map.php"), QStringLiteral("app=get"),
-                                       setup::CMainDialog::kRequestTimeoutMs),
-                  0);
-    });
+    setuptest::ExpectLiveWhileSilent(
+        Dialog(),
+        [this] {
+            EXPECT_EQ(Dialog().SendRequest(QStringLiteral("/event/map.php"), QStringLiteral("app=get"),
+                                           setup::CMainDialog::kRequestTimeoutMs),
+                      0);
+        },
+        std::chrono::seconds(15), ReceivedFromNow("/event/map.php", "app=get"));
 }
 
 }  // namespace silent_device_test

@@ -1,8 +1,9 @@
 #pragma once
 // The silent-device check of the setup framework's windows (Pardeen, Ostrel,
 // Wistra): ask makes a request the device takes and never answers, and the
-// window is closed 2.5 s in. The window paints meanwhile, the request gives
-// up at once, and the close then reaches the window.
+// window is closed 2.5 s in, or later once silentReached holds. The window
+// paints meanwhile, the request gives up at once, and the close then reaches
+// the window.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ inline void ExpectLiveWhileSilent(setup::CMainDialog& window, const std::functio
 
     ASSERT_NE(watch.gaveUp, std::chrono::steady_clock::time_point{})
         << "the request ended before the window was closed";
+    EXPECT_FALSE(watch.reachedLate) << "the page never made the request that is not answered";
     EXPECT_GE(watch.paintsBefore, 0);
     EXPECT_GT(watch.paintsAtGiveUp, watch.paintsBefore) << "the window stopped painting while it waited";
     EXPECT_LT(returned - watch.gaveUp, within) << "closing waited for the request's time-out";

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 
+#include "tests/support/deadlines.h"
+
 namespace testsupport {
 
 class PaintWatch : public QObject {
@@ -30,16 +32,19 @@ public:
     // at after, when the time is noted and giveUp runs (the user's Cancel).
     // With reached given, the give-up waits past after until reached holds (the
     // wait has got as far as the test means to cut it at, however slow the
-    // machine); reached is looked at on the GUI thread.
+    // machine); reached is looked at on the GUI thread. A wait that never gets
+    // that far is given up once the work bound has passed too, and reachedLate says so.
     void GiveUpAfter(std::chrono::milliseconds after, std::function<void()> giveUp,
                      std::function<bool()> reached = {}) {
         QTimer::singleShot(std::chrono::milliseconds(300), this, [this] { paintsBefore = paints_; });
         giveUp_ = std::move(giveUp);
         reached_ = std::move(reached);
+        reachBound_ = std::chrono::steady_clock::now() + after + kWorkEnds;
         QTimer::singleShot(after, this, [this] { GiveUpOnceReached(); });
     }
     int paintsBefore = -1;
     int paintsAtGiveUp = -1;
+    bool reachedLate = false;
     std::chrono::steady_clock::time_point gaveUp{};
 
 protected:
@@ -54,8 +59,11 @@ protected:
 private:
     void GiveUpOnceReached() {
         if (reached_ && !reached_()) {
-            QTimer::singleShot(std::chrono::milliseconds(20), this, [this] { GiveUpOnceReached(); });
-            return;
+            if (std::chrono::steady_clock::now() < reachBound_) {
+                QTimer::singleShot(std::chrono::milliseconds(20), this, [this] { GiveUpOnceReached(); });
+                return;
+            }
+            reachedLate = true;
         }
         paintsAtGiveUp = paints_;
         gaveUp = std::chrono::steady_clock::now();
@@ -64,6 +72,7 @@ private:
 
     std::function<void()> giveUp_;
     std::function<bool()> reached_;
+    std::chrono::steady_clock::time_point reachBound_{};
     QPointer<QWidget> window_;
     QTimer timer_;
     std::atomic<int> paints_{0};
