@@ -901,9 +901,8 @@ protected:
             for (size_t i = mark; i < requests.size(); ++i) {
                 const Request& r = requests[i];
                 const size_t query = r.target.find('?');
-                const std::string asked = r.method == "GET" && query != std::string::npos
-                                              ? r.target.substr(query + 1)
-                                              : r.body;
+                const std::string asked =
+                    r.method == "GET" && query != std::string::npos ? r.target.substr(query + 1) : r.body;
                 if (r.path == path && asked.rfind(prefix, 0) == 0) return true;
             }
             return false;

@@ -32,8 +32,9 @@ TEST_F(OstrelSilentDevice, APageLoadPaintsOnAndClosingTheWindowGivesItUpAtOnce) 
     spec.Page("/probe/55.php", {{"value", "a"}})
         .replies.push_back(setuptest::NeverAnswered(Dir(), "app=get"));
     ASSERT_TRUE(Open(spec));
-    setuptest::ExpectLiveWhileSilent(Dialog(), [this] { Click("Information"); }, std::chrono::seconds(15),
-                                     ReceivedFromNow("/probe/55.php", "app=get"));
+    setuptest::ExpectLiveWhileSilent(
+        Dialog(), [this] { Click("Information"); }, std::chrono::seconds(15),
+        ReceivedFromNow("/probe/55.php", "app=get"));
 }
 
 TEST_F(OstrelSilentDevice, APopUpCommandPaintsOnAndClosingTheWindowGivesItUpAtOnce) {

@@ -298,8 +298,11 @@ TEST_F(MotionPage, ADrawingOnASilentDevicePaintsOnAndClosingTheWindowDropsIt) {
     ASSERT_NE(page_, nullptr);
     mouse_.RightClick({300, 220}, {"New Motion"});
     setuptest::ExpectLiveWhileSilent(
-        Dialog(), [&] { mouse_.Drag({70, 50}, {{100, 80}, {125, 100}}); }, std::chrono::seconds(15),
-        ReceivedFromNow(kMotionPath, "app=set&ch=1&method=create"));
+        Dialog(),
+        [&] {
+            mouse_.Drag({70, 50}, {{100, 80}, {125, 100}});
+        },
+        std::chrono::seconds(15), ReceivedFromNow(kMotionPath, "app=set&ch=1&method=create"));
     EXPECT_EQ(Device().Bodies(kMotionPath, "app=set").size(), 1u);
     EXPECT_EQ(Ids(), (std::vector<int>{7, 3})) << "a create given up adds no region";
 }

@@ -17,8 +17,9 @@ TEST_F(WistraSilentDevice, APageLoadPaintsOnAndClosingTheWindowGivesItUpAtOnce) 
     spec.Page("/admin/time.html", {{"tzone", "GMT9"}})
         .replies.push_back(setuptest::NeverAnswered(Dir(), "app=get"));
     ASSERT_TRUE(Open(spec));
-    setuptest::ExpectLiveWhileSilent(Dialog(), [this] { Click("Date & Time"); }, std::chrono::seconds(15),
-                                     ReceivedFromNow("/admin/time.html", "app=get"));
+    setuptest::ExpectLiveWhileSilent(
+        Dialog(), [this] { Click("Date & Time"); }, std::chrono::seconds(15),
+        ReceivedFromNow("/admin/time.html", "app=get"));
 }
 
 }  // namespace silent_device_test
