@@ -34,7 +34,10 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     bool givenUp = false;
     RunSetup([&](QWidget* window) {
         watch = std::make_unique<testsupport::PaintWatch>(window);
-        watch->GiveUpAfter(milliseconds(2500), [window] { PressDialogButton(window, ui::kIdCancel); });
+        // Cancel once the page has asked the recorder for the status, however slow the reads before.
+        watch->GiveUpAfter(
+            milliseconds(2500), [window] { PressDialogButton(window, ui::kIdCancel); },
+            [&] { return !recorder.Reads(kStatusReadCode).empty(); });
         Choose(window, kStatusRow);  // the page's load waits on the silent recorder
         chosen = true;
         // The Cancel reaches the window once the page's code has unwound.
@@ -44,6 +47,7 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     ASSERT_TRUE(chosen);
     ASSERT_NE(watch, nullptr);
     ASSERT_NE(watch->gaveUp, Clock::time_point{}) << "the page's load ended before Cancel was pressed";
+    EXPECT_FALSE(watch->reachedLate) << "the page never asked for the status";
     EXPECT_GE(watch->paintsBefore, 0);
     EXPECT_GT(watch->paintsAtGiveUp, watch->paintsBefore) << "the window stopped painting while it waited";
     EXPECT_TRUE(givenUp) << "Cancel during the wait did not give the request up";
