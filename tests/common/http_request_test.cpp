@@ -21,6 +21,7 @@
 #include "platform/net/socket.h"
 #include "platform/tls/client_engine.h"
 #include "tests/support/process.h"
+#include "tests/support/tinyproxy.h"
 
 using common::CHTTPRequest;
 using testsupport::ChildProcess;
@@ -466,28 +467,7 @@ TEST(ReplyParser, MultipartBoundaryCarriesTheLocalTime) {
 
 // ---- CONNECT through a proxy ----
 
-// tinyproxy on a free loopback port that allows CONNECT to one target port. A tunnel idle for
-// the work bound is dropped, not sooner: a busy machine's slow peer is not cut off.
-class Tinyproxy {
-public:
-    Tinyproxy(const TempDir& dir, uint16_t targetPort, const char* basicAuth = nullptr)
-        : port_(testsupport::FreeTcpPort()) {
-        std::string conf = "Port " + std::to_string(port_) + "\nListen 127.0.0.1\nTimeout " +
-                           std::to_string(testsupport::kWorkEnds.count()) +
-                           "\nMaxClients 10\nAllow 127.0.0.1\nConnectPort " + std::to_string(targetPort) +
-                           "\nLogLevel Info\n";
-        if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";
-        testsupport::WriteFile(dir.File("tinyproxy.conf"), conf);
-        child_ = ChildProcess({"tinyproxy", "-d", "-c", dir.File("tinyproxy.conf")});
-        EXPECT_TRUE(testsupport::WaitForTcpPort(port_)) << child_.Log();
-    }
-    uint16_t Port() const { return port_; }
-    std::string Log() const { return child_.Log(); }
-
-private:
-    uint16_t port_;
-    ChildProcess child_;
-};
+using testsupport::Tinyproxy;
 
 TEST(Proxy, ConnectHeadIsSentByteForByte) {
     TempDir dir;
@@ -522,7 +502,7 @@ TEST(Proxy, ConnectHeadIsSentByteForByte) {
 TEST(Proxy, TinyproxyTunnelCarriesTheRequest) {
     TempDir dir;
     Peer target(dir, Reply(kOk5));
-    Tinyproxy proxy(dir, target.Port());
+    Tinyproxy proxy(dir, {target.Port()});
     CHTTPRequest r;
     r.SetProxyW(L"127.0.0.1", proxy.Port(), L"", L"");
     ASSERT_EQ(r.ExecuteRequest("/config.txt", nullptr, "127.0.0.1", target.Port(), 0, 0, "admin", "1234", 0,
@@ -543,7 +523,7 @@ TEST(Proxy, TinyproxyTunnelCarriesTheRequest) {
 TEST(Proxy, TinyproxyWithBasicAuth) {
     TempDir dir;
     Peer target(dir, Reply(kOk5));
-    Tinyproxy proxy(dir, target.Port(), "user pass");
+    Tinyproxy proxy(dir, {target.Port()}, "user pass");
     {
         CHTTPRequest r;
         r.SetProxy("127.0.0.1", proxy.Port(), "user", "pass");
@@ -672,7 +652,7 @@ TEST_F(HttpsTest, PlainServerFailsTheHandshake) {
 TEST_F(HttpsTest, TunnelThroughTinyproxyPinsTheTargetPort) {
     Peer target(dir_, Reply(kOk5).Tls(&cert_));
     TempDir proxyDir;
-    Tinyproxy proxy(proxyDir, target.Port());
+    Tinyproxy proxy(proxyDir, {target.Port()});
     CHTTPRequest r;
     r.SetProxy("127.0.0.1", proxy.Port(), nullptr, nullptr);
     ASSERT_EQ(

@@ -16,6 +16,7 @@
 
 #include "tests/support/hosts_file.h"
 #include "tests/support/process.h"
+#include "tests/support/tinyproxy.h"
 
 namespace protocol_test {
 
@@ -203,31 +204,7 @@ private:
     uint16_t port_ = 0;
 };
 
-// tinyproxy on a free loopback port that allows CONNECT to the given ports. It
-// drops a tunnel that carried nothing for its Timeout: the work bound, so that a
-// busy machine's slow device is not cut off while the client still waits for it.
-class Tinyproxy {
-public:
-    Tinyproxy(const TempDir& dir, const std::vector<uint16_t>& connectPorts, const char* basicAuth = nullptr)
-        : port_(testsupport::FreeTcpPort()) {
-        std::string conf = "Port " + std::to_string(port_) + "\nListen 127.0.0.1\nTimeout " +
-                           std::to_string(testsupport::kWorkEnds.count()) +
-                           "\nMaxClients 10\nAllow 127.0.0.1\nLogLevel Info\n";
-        for (uint16_t p : connectPorts)
-            conf += "ConnectPort " + std::to_string(p) + "\n";
-        if (basicAuth) conf += std::string("BasicAuth ") + basicAuth + "\n";
-        const std::string path = dir.File("tinyproxy-" + std::to_string(port_) + ".conf");
-        testsupport::WriteFile(path, conf);
-        child_ = ChildProcess({"tinyproxy", "-d", "-c", path});
-        EXPECT_TRUE(testsupport::WaitForTcpPort(port_)) << child_.Log();
-    }
-    uint16_t Port() const { return port_; }
-    std::string Log() const { return child_.Log(); }
-
-private:
-    uint16_t port_;
-    ChildProcess child_;
-};
+using testsupport::Tinyproxy;
 
 // Asks an IPv4-only peer (answering 200) by the name "dualstack.test", which
 // resolves to ::1 first, in a child that sees its own hosts file: request
