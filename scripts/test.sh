@@ -118,7 +118,10 @@ run_tests() {
 }
 
 status=0
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# A 32 MB quarantine of freed blocks (not 256) and blocks kept rather than handed back to the
+# system: the page sweeps spent a quarter of their CPU on the allocator and its page faults, and
+# thirty suites at once held half a gigabyte each.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 stage "tests (ASan + UBSan)" run_tests build-asan || status=1
