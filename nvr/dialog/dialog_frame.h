@@ -33,9 +33,9 @@ QRect FrameTreeRect();
 // message boxes get their buttons' texts in its language.
 CDlgTitleBar* MakeFrameTitleStrip(CBaseMainDlg& dialog, int titleString);
 // An image button at (x, 640) with its normal, hover and pressed images, sized to them, and the
-// text drawn over them in the button colours (none when empty: the image holds its own).
+// text (a language string: the images hold no words) drawn over them in the button colours.
 CTextButton* MakeFrameButton(QWidget& dialog, int id, int x, const std::array<int, 3>& images,
-                             const std::wstring& text = {});
+                             const std::wstring& text);
 // The background and the two rounded panels: around treeRect grown by 10, and
 // from 10 right of that to 10 from the right edge.
 void PaintFrame(QPainter& painter, const QWidget& dialog, const QRect& treeRect);

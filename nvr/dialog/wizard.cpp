@@ -23,6 +23,10 @@ namespace {
 constexpr int kWizardTitleString = 363;
 constexpr int kWizardSaveFailedString = 94;
 constexpr int kWizardLoadFailedString = 116;
+// The buttons' words come from the language file, as the main dialog's do.
+constexpr int kWizardBackString = 191;
+constexpr int kWizardNextString = 192;
+constexpr int kWizardFinishString = 486;
 constexpr int kWizardLastStep = CWizard::kSteps - 1;
 
 struct WizardStep {
@@ -88,9 +92,9 @@ void CWizard::MakePages() {
 }
 
 void CWizard::MakeButtons() {
-    MakeFrameButton(*this, kBackId, 605, {1065, 1066, 1067});
-    next_ = MakeFrameButton(*this, kNextId, 725, {1068, 1069, 1070});
-    finish_ = MakeFrameButton(*this, kFinishId, 725, {1071, 1072, 1073});
+    MakeFrameButton(*this, kBackId, 605, {1065, 1066, 1067}, GetString(kWizardBackString));
+    next_ = MakeFrameButton(*this, kNextId, 725, {1068, 1069, 1070}, GetString(kWizardNextString));
+    finish_ = MakeFrameButton(*this, kFinishId, 725, {1071, 1072, 1073}, GetString(kWizardFinishString));
     finish_->hide();
     MakeFrameButton(*this, kCancelId, 885, {1019, 1063, 1020}, GetString(kFrameCancelString));
     Bind(kBackId, ui::kClicked, [this] { OnBack(); });

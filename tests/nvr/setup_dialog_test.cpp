@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QTest>
 
+#include <initializer_list>
 #include <iterator>
 
 #include "app/shell/pluginhost/plugin_entry_points.h"
@@ -111,7 +112,7 @@ protected:
     }
 };
 
-// The host's choice, else the system's language: the title, the rows and the three buttons.
+// The host's choice, else the system's language: the title, the rows and the buttons, the wizard's too.
 TEST_P(NvrSetupLanguages, TheWindowSpeaksTheLanguageTheHostChose) {
     recorder.Start();
     const char* chosen = kHostLanguages[GetParam()].first;
@@ -121,6 +122,18 @@ TEST_P(NvrSetupLanguages, TheWindowSpeaksTheLanguageTheHostChose) {
     nvr::CMultiLang expected;
     ASSERT_EQ(expected.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1);
     const auto string = [&expected](int id) { return QString::fromStdWString(expected.GetString(id)); };
+    // The words each of the window's buttons draws over its image, in the order of ids.
+    const auto buttonTexts = [](QWidget* window, std::initializer_list<int> ids, QStringList& texts) {
+        for (int id : ids) {
+            QWidget* button = nullptr;
+            for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->property("corvexaCtrlId").toInt() == id) button = child;
+            ASSERT_NE(button, nullptr) << id;
+            QString text;
+            ASSERT_TRUE(QMetaObject::invokeMethod(button, "shownText", Q_RETURN_ARG(QString, text)));
+            texts << text;
+        }
+    };
     QStringList buttons;
     QString title;
     QString firstRow;
@@ -129,19 +142,15 @@ TEST_P(NvrSetupLanguages, TheWindowSpeaksTheLanguageTheHostChose) {
         auto* tree = window->findChild<QTreeWidget*>();
         ASSERT_NE(tree, nullptr);
         firstRow = tree->topLevelItem(0)->text(0);
-        for (int id : {1, 2, 3}) {
-            QWidget* button = nullptr;
-            for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (child->property("corvexaCtrlId").toInt() == id) button = child;
-            ASSERT_NE(button, nullptr) << id;
-            QString text;
-            ASSERT_TRUE(QMetaObject::invokeMethod(button, "shownText", Q_RETURN_ARG(QString, text)));
-            buttons << text;
-        }
+        buttonTexts(window, {1, 2, 3}, buttons);
     });
     EXPECT_EQ(title, string(284));
     EXPECT_EQ(firstRow, string(260));
     EXPECT_EQ(buttons, QStringList({string(55), string(32), string(31)}));
+    // The wizard's Back, Next, Finish and Cancel too: no image holds words of its own.
+    QStringList wizardButtons;
+    RunWizard([&](QWidget* window) { buttonTexts(window, {1, 2, 3, 4}, wizardButtons); });
+    EXPECT_EQ(wizardButtons, QStringList({string(191), string(192), string(486), string(32)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NvrSetupLanguages, ::testing::Range<size_t>(0, std::size(kHostLanguages)),
