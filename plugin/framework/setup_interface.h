@@ -154,7 +154,8 @@ protected:
     bool EditedSinceLoad(const QString& key, const QString& value) const;
     // Fills the controls from a reply read after the load (another tour or preset picked): show reads
     // it. The keys show looks up are loaded anew: a save that leaves them untouched sends this reply's
-    // texts; the keys it does not look up keep their load's.
+    // texts; the keys it does not look up keep their load's. Within a load (a reply read through a
+    // client of the page's own) the reply is part of that load.
     void ShowLaterRead(const SetupReply& reply, const std::function<void(const SetupReply&)>& show);
     // A port the user changed (sent, its value in the query, is not key's
     // loaded one) must be a number from 1 to 65535 in edit id; else the user

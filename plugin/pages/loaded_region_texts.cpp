@@ -11,6 +11,15 @@ void LoadedRegionTexts::Load(const protocol::KeyValueMap& pairs, int regions) {
         rows_.push_back(n);
 }
 
+void LoadedRegionTexts::Load(const SetupReply& reply, const char* countKey, int regions,
+                             std::initializer_list<const char*> suffixes) {
+    reply.Has(countKey);
+    for (int n = 1; n <= regions; ++n)
+        for (const char* suffix : suffixes)
+            reply.Has(keyOf_(n, suffix).toUtf8().constData());
+    Load(protocol::KeyValueMap(reply.Raw().toStdWString().c_str(), L'=', L'&'), regions);
+}
+
 void LoadedRegionTexts::Erase(int row) {
     if (row >= 0 && row < static_cast<int>(rows_.size())) rows_.erase(rows_.begin() + row);
 }

@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
+#include "plugin/framework/setup_interface.h"
 #include "plugin/protocol/key_value_map.h"
 
 namespace setup {
@@ -23,6 +25,10 @@ public:
 
     // After a load: row n - 1 is the device's region n of pairs.
     void Load(const protocol::KeyValueMap& pairs, int regions);
+    // The same from a reply the page's load reads: the count key and each region's keys of suffixes are
+    // looked up in it, so the load keeps their texts as it keeps every key a page reads.
+    void Load(const SetupReply& reply, const char* countKey, int regions,
+              std::initializer_list<const char*> suffixes);
     void Clear() { rows_.clear(); }
     // A region drawn on the page, after the others.
     void Append() { rows_.push_back(0); }

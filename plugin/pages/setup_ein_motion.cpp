@@ -158,15 +158,18 @@ int CSetupEINMotion::LoadSetup() {
     // The Ostrel build edits plain rectangles, not cells of the device's grid.
     if (manager != nullptr && ostrel_) manager->SetEditMode(1, 8, 1, 1, 1);
     if (manager != nullptr && !ostrel_) manager->SetEditMode(1, 8, 2, columns, rows);
-    // A switch the device holds as neither 0 nor 1 goes back as it came until the user clicks it.
-    const protocol::KeyValueMap& loaded = vmd_.LoadedPairs();
-    ShowCheck(kIdEnable, QString::fromStdWString(loaded.Get(L"md_enable")));
-    if (ostrel_) ShowCheck(kIdDownFps, QString::fromStdWString(loaded.Get(L"md_down_fps")));
-    for (const preview::RegionInfo& region : vmd_.Regions()) {
-        if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
-        AddRegion(region);
-    }
-    texts_.Load(loaded, static_cast<int>(regions_.size()));
+    // The region client's reply is part of the load: what the user leaves untouched goes back as it came.
+    ShowLaterRead(setup::SetupReply(vmd_.LoadedText().c_str()), [&](const setup::SetupReply& reply) {
+        ShowCheck(kIdEnable, reply.Text("md_enable"));
+        if (ostrel_) ShowCheck(kIdDownFps, reply.Text("md_down_fps"));
+        for (const preview::RegionInfo& region : vmd_.Regions()) {
+            if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
+            AddRegion(region);
+        }
+        texts_.Load(reply, "md_rgn_count", static_cast<int>(regions_.size()),
+                    {"_id", "_name", "_type", "_thre", "_sen", "_time", "_rgntype", "_left", "_top", "_right",
+                     "_bottom"});
+    });
     return 1;
 }
 

@@ -116,12 +116,16 @@ int CSetupVideoPrivacyMask::LoadSetup() {
         manager->Dispatcher().SetCoordinateSpace(channel_ - 1, 1, settings.maxWidth, settings.maxHeight);
         manager->SetEditMode(1, 8, 3, settings.maxWidth, settings.maxHeight);
     }
-    ShowCheck(kIdEnable, QString::fromStdWString(vmd_.LoadedPairs().Get(L"masking_enable")));
-    for (const preview::RegionInfo& mask : vmd_.Regions()) {
-        if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
-        AddMask(mask);
-    }
-    texts_.Load(vmd_.LoadedPairs(), static_cast<int>(masks_.size()));
+    // The region client's reply is part of the load: what the user leaves untouched goes back as it came.
+    ShowLaterRead(setup::SetupReply(vmd_.LoadedText().c_str()), [&](const setup::SetupReply& reply) {
+        ShowCheck(kIdEnable, reply.Text("masking_enable"));
+        for (const preview::RegionInfo& mask : vmd_.Regions()) {
+            if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
+            AddMask(mask);
+        }
+        texts_.Load(reply, "masking_count", static_cast<int>(masks_.size()),
+                    {"_id", "_name", "_left", "_top", "_right", "_bottom"});
+    });
     return 1;
 }
 

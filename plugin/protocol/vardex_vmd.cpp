@@ -193,6 +193,7 @@ int CVardexVMD::ReadMotionRegions(const wchar_t* reply) {
         regions_.push_back(std::move(r));
     }
     loaded_ = pairs.map;
+    loadedText_ = reply;
     return 1;
 }
 
@@ -210,6 +211,7 @@ int CVardexVMD::ReadMasks(const wchar_t* reply) {
         regions_.push_back(std::move(r));
     }
     loaded_ = pairs.map;
+    loadedText_ = reply;
     return 1;
 }
 

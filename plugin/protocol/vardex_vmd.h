@@ -89,6 +89,8 @@ public:
     // The pairs of the last accepted load, as the device wrote them: what the
     // numbers above cannot hold ("2.5", a type the pages do not show) is kept there.
     const KeyValueMap& LoadedPairs() const { return loaded_; }
+    // That load's reply text, whole.
+    const std::wstring& LoadedText() const { return loadedText_; }
     const MotionSettings& Motion() const { return motion_; }
     const MaskSettings& Masks() const { return masks_; }
     const RoiSettings& Roi() const { return roi_; }
@@ -114,6 +116,7 @@ private:
     int number_ = 0;
     std::vector<RegionInfo> regions_;
     KeyValueMap loaded_;
+    std::wstring loadedText_;
     MotionSettings motion_;
     MaskSettings masks_;
     RoiSettings roi_;

@@ -103,8 +103,8 @@ std::vector<int> PageClassIndexes(std::span<const PageClass> pages, const std::v
     return indexes;
 }
 
-template <class Fixture>
-class ValueSweep : public Fixture, public ::testing::WithParamInterface<int> {
+template <class Fixture, class Param = int>
+class ValueSweep : public Fixture, public ::testing::WithParamInterface<Param> {
 protected:
     // The windows to search for the page, in order (each a device of its own).
     virtual std::vector<DeviceSpec> Windows() const = 0;
