@@ -45,7 +45,7 @@ those keys of the table after it took a write (as a recorder that chose a value 
 and then one byte of body every half second, both until the client closes; "cut" sends the
 head with the whole body's length and half the body, then closes.
 The state file is read again when it changes, before the next request is handled: its
-tables, answers and commands replace the recorder's (a test walks one recorder through
+config, tables, answers and commands replace the recorder's (a test walks one recorder through
 many states), and the requests counted per code start again.
 
 --record FILE: one JSON line per request, written whole before the reply: the request
@@ -145,12 +145,13 @@ class Recorder:
         return (info.st_mtime_ns, info.st_size, info.st_ino)
 
     def refresh(self):
-        """Takes the state file's tables, answers and commands again once it changed."""
+        """Takes the state file's config, tables, answers and commands again once it changed."""
         with self.lock:
             if not self.args.state or self.stamp() == self.state_stamp:
                 return
             with open(self.args.state, "rb") as f:
                 state = json.loads(f.read().decode("utf-8"))
+            self.config = state.get("config", self.config)
             self.take_tables(state)
             self.storages = nvr_storage.Storages(state, self.tables)
             self.seen = {}

@@ -3,20 +3,20 @@
 // state moves from variant to variant:
 // - the keys each page reads are learnt from the plug-in itself (every key
 //   looked up while the page loads and applies, over a few rounds of values);
-// - kept: every key is given in turn each value of one catalogue (spellings of
-//   a switch, a float, padded text, empty, lists with any line ends and more
-//   entries than the page shows, an off-list word, out of range, the key left
-//   out); the page loads, Apply is pressed without an edit and the page is
-//   left: nothing is asked or refused, and every key goes back byte for byte
-//   or is not sent. Then one edit, found on the page as a user finds it (an
-//   edit, a list, a list cell of the first table row, a check box), changes
-//   its key alone;
+// - kept: every key is given in turn each text of the catalogue the plug-ins'
+//   sweep walks too (tests/support/kept_variants.h); the page loads, Apply is
+//   pressed without an edit and the page is left: nothing is asked or refused,
+//   and every key goes back byte for byte or is not sent. Then one edit, found
+//   on the page as a user finds it (an edit, a list, a list cell of the first
+//   table row, a check box), changes its key alone. The same again against a
+//   32-channel recorder where the page differs there;
 // - told: that edit's save is answered with each failure a recorder or a
 //   network gives; the page says it was not saved and leaving it asks.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -31,6 +31,7 @@
 #include "nvr/dialog/page_tree.h"
 #include "nvr/dialog/setup_pages.h"
 #include "tests/nvr/event_page_helpers.h"
+#include "tests/support/kept_variants.h"
 
 namespace page_sweep_test {
 
@@ -39,47 +40,22 @@ using nvrtest::RecordedRequest;
 
 // Both LAN ports, wireless and four alarm inputs: every row the tree has.
 constexpr char kFullConfig[] = "network_port=2\r\noptions=wireless\r\nalarm_in=4\r\n";
+// The same recorder with 32 channels, as Tolvane32CH serves.
+constexpr char kFull32Config[] = "network_port=2\r\noptions=wireless\r\nalarm_in=4\r\ntotal_ch=32\r\n";
 constexpr int kSaveFailedString = 94;
 constexpr int kLeaveChangedString = 93;
 constexpr int kLoginCancel = 3001;
 // The value every key holds while an edit is looked for and made.
 constexpr char kEditHeld[] = "5";
 
-struct Variant {
-    const char* name;
-    std::optional<std::string> value;  // nullopt: the key is left out of the reply
-};
-
-const std::vector<Variant>& Catalogue() {
-    static const std::vector<Variant> variants = {
-        {"01", "01"},
-        {"00", "00"},
-        {"on", "on"},
-        {"2", "2"},
-        {"-1", "-1"},
-        {"2.5", "2.5"},
-        {"50.123456", "50.123456"},
-        {"08080", "08080"},
-        {"spaced", " spaced "},
-        {"empty", ""},
-        {"LF list", "a@example.net\nb@example.net\n"},
-        {"CR LF list", "a@example.net\r\nb@example.net\r\n"},
-        {"mixed list", "1|2|\r\n3|\n4|"},
-        {"long list",
-         "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26|27|28|29|30|31|32|"
-         "33|34|35|36|37|38|39|40|"},
-        {"off-list word", "Zebra"},
-        {"65536", "65536"},
-        {"missing", std::nullopt},
-    };
-    return variants;
-}
+// The catalogue every sweep walks (tests/support/kept_variants.h).
+using Variant = testsupport::KeptVariant;
 
 // The clock keys follow the recorder's advancing clock (or the computer's,
 // by the page's mode), never the text they were read with: the date page's
 // own test checks them against the clock.
 bool IsClockKey(int kind, const std::string& key) {
-    return kind == nvr::kPageDateTime && (key == "dt" || key == "tm");
+    return kind == nvr::kPageDateTime && testsupport::IsClockKey(key);
 }
 
 // Writes that are not the page's read sent back, named once: the storage save
@@ -88,7 +64,7 @@ bool IsClockKey(int kind, const std::string& key) {
 // address) as empty fields with port 0, LAN -1 and protocol "HTTP".
 bool IsOwnForm(int kind, const Variant& variant) {
     return kind == nvr::kPageStorage ||
-           (kind == nvr::kPageCameraRegistration && (!variant.value || variant.value->empty()));
+           (kind == nvr::kPageCameraRegistration && (!variant.text || variant.text->empty()));
 }
 
 // One failure of a save, as the recorder's answer to the write.
@@ -123,14 +99,16 @@ struct SweepPage {
     int hostKind = 0;  // a page no row offers shows under this kind's row
 };
 
-// The rows as the window shows them to the recorder of kFullConfig, in English.
-const std::vector<nvr::PageTreeRow>& ShownRows() {
-    static const std::vector<nvr::PageTreeRow> shown = [] {
+// The rows as the window shows them to the recorder of config, in English.
+const std::vector<nvr::PageTreeRow>& ShownRows(const std::string& config) {
+    static std::map<std::string, std::vector<nvr::PageTreeRow>> byConfig;
+    if (const auto known = byConfig.find(config); known != byConfig.end()) return known->second;
+    const std::vector<nvr::PageTreeRow> shown = [&] {
         nvr::CMultiLang lang;
         lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), nvr::kEnglish);
         std::vector<nvr::PageTreeRow> rows = nvr::MakePageTreeRows();
         nvr::TranslateRows(rows, lang);
-        nvr::ApplyRecorderFacts(rows, nvr::ReadRecorderFacts(kFullConfig), lang);
+        nvr::ApplyRecorderFacts(rows, nvr::ReadRecorderFacts(config), lang);
         // A hidden section takes its rows with it.
         std::vector<nvr::PageTreeRow> inTree;
         int childrenLeft = 0;
@@ -146,12 +124,12 @@ const std::vector<nvr::PageTreeRow>& ShownRows() {
         }
         return inTree;
     }();
-    return shown;
+    return byConfig.emplace(config, shown).first->second;
 }
 
-SweepPage PageOf(size_t index) {
+SweepPage PageOf(size_t index, const std::string& config = kFullConfig) {
     const int kind = nvr::kPageCreationOrder.at(index);
-    const std::vector<nvr::PageTreeRow>& rows = ShownRows();
+    const std::vector<nvr::PageTreeRow>& rows = ShownRows(config);
     SweepPage page;
     page.kind = kind;
     for (const nvr::PageTreeRow& row : rows) {
@@ -330,6 +308,28 @@ std::string SpotName(const EditSpot& spot) {
     return std::string(kinds[spot.kind]) + " " + std::to_string(spot.index);
 }
 
+// What a page shows of what it loaded: the rows of each table, list view and
+// drop-down list, and how many controls show.
+std::string ShapeOf(QWidget* page) {
+    std::string shape;
+    int controls = 0;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page)) continue;
+        int rows = -1;
+        if (w->metaObject()->indexOfMethod("rowCount()") >= 0) {
+            QMetaObject::invokeMethod(w, "rowCount", Q_RETURN_ARG(int, rows));
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view != nullptr && view->model()) {
+            rows = view->model()->rowCount();
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            rows = list->count();
+        }
+        if (rows >= 0)
+            shape += std::string(w->metaObject()->className()) + " of " + std::to_string(rows) + " rows, ";
+        if (w->property("corvexaCtrlId").isValid()) ++controls;
+    }
+    return shape + std::to_string(controls) + " controls";
+}
+
 // One test per page of the page table, each with the time a test has of its own
 // (instantiated through KeptSweep and ToldSweep below).
 class PageSweep : public nvrtest::NvrPageTest, public ::testing::WithParamInterface<size_t> {
@@ -386,7 +386,8 @@ protected:
             for (const std::string& code : ReadCodesOf(recorder.Requests()))
                 readCodes_.insert(code);
             for (const std::string& key : WatchedKeys())
-                if (key != "res") keys_.insert(key);
+                if (!testsupport::IsVerdictKey(key)) keys_.insert(key);
+            shape_.push_back(ShapeOf(page));
         }
         watchKeys_(nullptr);
         prompts.clear();
@@ -394,8 +395,8 @@ protected:
 
     // Load, Apply untouched, leave: nothing asked, every key as held or not sent.
     void CheckKept(QWidget* window, const Variant& variant) {
-        SCOPED_TRACE(std::string("kept: ") + variant.name);
-        Hold(variant.value);
+        SCOPED_TRACE("kept: " + variant.name);
+        Hold(variant.text);
         prompts.clear();
         Reload(window);
         PressDialogButton(window, 3);
@@ -407,13 +408,13 @@ protected:
             for (const auto& [key, value] : write.pairs) {
                 EXPECT_TRUE(sent.insert(key).second) << "sent twice: " << key;
                 if (IsClockKey(page_.kind, key) || IsOwnForm(page_.kind, variant)) continue;
-                if (!variant.value) {
+                if (!variant.text) {
                     ADD_FAILURE() << "a key the recorder did not report was sent: " << key << "="
                                   << Shown(value);
                     continue;
                 }
                 EXPECT_TRUE(keys_.count(key) != 0) << "a key the recorder never held: " << key;
-                EXPECT_EQ(Shown(value), Shown(*variant.value)) << key;
+                EXPECT_EQ(Shown(value), Shown(*variant.text)) << key;
             }
         }
     }
@@ -496,20 +497,31 @@ protected:
     std::set<std::string> keys_;
     std::set<std::string> readCodes_;
     std::set<std::string> writeCodes_;
+    std::vector<std::string> shape_;  // ShapeOf the page at each value Discover tried
 
-    // Opens the window on the recorder of kFullConfig and learns the page's
-    // reads and keys; then script runs in the window.
-    void Sweep(const std::function<void(QWidget*)>& script) {
-        page_ = PageOf(GetParam());
+    // Opens the window on the recorder of config and learns the page's reads,
+    // keys and shape; then script runs in the window. A second call opens
+    // another window on the same recorder, now holding that config.
+    void Sweep(const std::function<void(QWidget*)>& script, const char* config = kFullConfig) {
+        page_ = PageOf(GetParam(), config);
+        keys_.clear();
+        readCodes_.clear();
+        writeCodes_.clear();
+        shape_.clear();
         SCOPED_TRACE("page kind " + std::to_string(page_.kind) + " under \"" + page_.label.toStdString() +
                      "\"");
         // A row that reads nothing to leave the page for.
         neutral_ =
             page_.kind == nvr::kPageMaintenance ? QStringLiteral("Log") : QStringLiteral("Maintenance");
         if (page_.hostKind != 0) showPageUnder(page_.hostKind, page_.kind);
-        recorder.state["config"] = QString::fromLatin1(kFullConfig);
+        recorder.state["config"] = QString::fromLatin1(config);
         recorder.state["any_read"] = true;
-        recorder.Start();
+        if (started_) {
+            recorder.Update();
+        } else {
+            recorder.Start();
+            started_ = true;
+        }
         RunSetup([&](QWidget* window) {
             ASSERT_NO_FATAL_FAILURE(Discover(window));
             if (!readCodes_.empty()) {
@@ -518,15 +530,17 @@ protected:
             script(window);
         });
     }
+    bool started_ = false;
+
     // What the sweep covered, in the test's output.
-    void Report(const std::optional<EditSpot>& spot) const {
+    void Report(const std::optional<EditSpot>& spot, const char* recorderKind = "") const {
         std::string codes;
         for (const std::string& code : readCodes_)
             codes += " " + code;
         for (const std::string& code : writeCodes_)
             codes += " " + code;
-        std::printf("page kind %d: %zu keys, codes%s, edit: %s\n", page_.kind, keys_.size(), codes.c_str(),
-                    spot ? SpotName(*spot).c_str() : "none");
+        std::printf("%spage kind %d: %zu keys, codes%s, edit: %s\n", recorderKind, page_.kind, keys_.size(),
+                    codes.c_str(), spot ? SpotName(*spot).c_str() : "none");
     }
 };
 
@@ -535,13 +549,37 @@ class KeptSweep : public PageSweep {};
 class ToldSweep : public PageSweep {};
 
 TEST_P(KeptSweep, UntouchedKeysGoBackAsHeldAndOneEditChangesItsKeyAlone) {
-    std::optional<EditSpot> spot;
-    Sweep([&](QWidget* window) {
-        for (const Variant& variant : Catalogue())
+    const auto sweepKept = [&](QWidget* window) {
+        for (const Variant& variant : testsupport::KeptVariants())
             CheckKept(window, variant);
-        spot = FindEdit(window);
-    });
+        return FindEdit(window);
+    };
+    std::optional<EditSpot> spot;
+    Sweep([&](QWidget* window) { spot = sweepKept(window); });
     Report(spot);
+    if (HasFailure()) return;
+
+    // The 32-channel recorder (Tolvane32CH's): the page is swept again only where
+    // it reads other keys, or shows other tables' rows, controls or tree row, than
+    // for 16 channels; a page alike on both is the sweep above once more.
+    const std::set<std::string> keys16 = keys_;
+    const std::vector<std::string> shape16 = shape_;
+    const SweepPage page16 = page_;
+    bool differs = false;
+    spot.reset();
+    SCOPED_TRACE("32 channels");
+    Sweep(
+        [&](QWidget* window) {
+            differs = keys_ != keys16 || shape_ != shape16 || page_.label != page16.label ||
+                      page_.nth != page16.nth || page_.hostKind != page16.hostKind;
+            if (differs) spot = sweepKept(window);
+        },
+        kFull32Config);
+    if (differs) {
+        Report(spot, "32 channels: ");
+    } else {
+        std::printf("32 channels: page kind %d alike, %zu keys\n", page_.kind, keys_.size());
+    }
 }
 
 TEST_P(ToldSweep, AFailedSaveIsToldAndLeavingAsks) {

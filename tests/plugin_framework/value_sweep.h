@@ -17,6 +17,7 @@
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/main_dialog.h"
 #include "tests/plugin_framework/setup_fixture.h"
+#include "tests/support/kept_variants.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -35,50 +36,16 @@
 
 namespace setuptest::sweep {
 
-// One device text of the catalogue; none: the key is missing from the reply.
-struct Variant {
-    std::string name;
-    std::optional<std::string> text;
-};
-
-inline std::string ListOf(int rows, const char* end) {
-    std::string list;
-    for (int n = 1; n <= rows; ++n)
-        list += std::to_string(n % 2) + ":row" + std::to_string(n) + "@example.net" + (n < rows ? end : "");
-    return list;
-}
-
-// Texts a device may hold that no control shows as they are: leading zeros,
-// words for switches, out-of-range, negative and fractional numbers, spaces,
-// lists with every kind of line end and longer than a page shows.
+// The catalogue every sweep walks (tests/support/kept_variants.h).
+using Variant = testsupport::KeptVariant;
 inline const std::vector<Variant>& Variants() {
-    static const std::vector<Variant> variants = {
-        {"01", "01"},
-        {"00", "00"},
-        {"on", "on"},
-        {"2", "2"},
-        {"-1", "-1"},
-        {"2.5", "2.5"},
-        {"50.123456", "50.123456"},
-        {"08080", "08080"},
-        {"spaced", " spaced "},
-        {"empty", ""},
-        {"list LF", ListOf(3, "\n")},
-        {"list CR LF", ListOf(3, "\r\n")},
-        {"list mixed", "1:a@example.net\r\n0:b@example.net\n1:c@example.net"},
-        {"long list", ListOf(40, "\n")},
-        {"off-list word", "zebra"},
-        {"65536", "65536"},
-        {"missing", std::nullopt},
-    };
-    return variants;
+    return testsupport::KeptVariants();
 }
 
-// Keys the sweep does not hold to the device's text, each for its reason:
-// "res" is the reply's verdict, not a setting; "dt" and "tm" are the device's
-// clock, which a manual save sends as it then reads, not as it was loaded.
+// Keys the sweep does not hold to the device's text: the reply's verdict and
+// the device's clock.
 inline bool SweptKey(const std::string& key) {
-    return key != "res" && key != "dt" && key != "tm";
+    return !testsupport::IsVerdictKey(key) && !testsupport::IsClockKey(key);
 }
 
 // Keys one edit changes together by design: typing the RTP start port sets the end port.
