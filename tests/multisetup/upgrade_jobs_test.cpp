@@ -6,6 +6,7 @@
 #include "multisetup/operations.h"
 #include "multisetup/upgrade_feeders.h"
 #include "tests/multisetup/multisetup_fixture.h"
+#include "tests/support/kept_variants.h"
 
 #include <QCryptographicHash>
 
@@ -231,6 +232,34 @@ TEST_F(UpgradeJobs, AHostNameNotReadIsNotSentAfterTheReboot) {
         EXPECT_EQ(sent[0], "POST /system/network.php app=get");
         for (const std::string& request : sent)
             EXPECT_EQ(request.rfind("POST /system/network.php app=set", 0), std::string::npos) << request;
+    }
+}
+
+// Every device text of the sweeps' catalogue, one device each: after the
+// reboot the host name goes back byte for byte as the device wrote it, or not
+// at all when its reply left the name out.
+TEST_F(UpgradeJobs, TheHostNameGoesBackAsTheDeviceWroteIt) {
+    const std::vector<testsupport::KeptVariant>& variants = testsupport::KeptVariants();
+    QJsonArray devices;
+    for (const testsupport::KeptVariant& variant : variants) {
+        QJsonObject device{{"port", 0}, {"reboot", QJsonObject{{"up", 0.3}, {"down", 3}}}};
+        if (variant.text) device["hostname"] = QString::fromStdString(*variant.text);
+        devices.append(device);
+    }
+    const auto ports = fake_.Start(QJsonDocument(devices).toJson(QJsonDocument::Compact).toStdString());
+    ASSERT_EQ(ports.size(), variants.size());
+    EXPECT_EQ(Run(OnPorts(L"Ostrel", ports), 0), std::vector<QString>(variants.size(), "Success"));
+    const std::vector<Request> requests = fake_.Requests();
+    for (size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE(variants[i].name);
+        std::vector<std::string> writes;
+        for (const std::string& request : RequestsTo(requests, ports[i]))
+            if (request.rfind("POST /system/network.php app=set", 0) == 0) writes.push_back(request);
+        if (variants[i].text)
+            EXPECT_EQ(writes, std::vector<std::string>{"POST /system/network.php app=set&net_hostname=" +
+                                                       *variants[i].text});
+        else
+            EXPECT_EQ(writes, std::vector<std::string>());
     }
 }
 
