@@ -162,8 +162,6 @@ struct OpenFault {
     const char* variant;
 };
 constexpr OpenFault kOpenFaults[] = {
-    {"configurations.VideoEncoder.vec0.Name", "spaced"},  // a configuration's name goes back trimmed
-    {"configurations.AudioEncoder.aec0.Name", "spaced"},
     {"dns.DNSManual", ""},               // manual servers go back IPv4 first, an off-list type as IPv6
     {"dns.SearchDomain", "empty"},       // an empty domain is left out
     {"interfaces.0.IPv4", ""},           // "0" for DHCP as true, an unusable address as 0.0.0.0, a
