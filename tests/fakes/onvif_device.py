@@ -138,6 +138,8 @@ def esc(text):
 
 
 def boolean(value):
+    if isinstance(value, str):
+        return esc(value)  # a text the state holds ("1", "0") is the device's own
     return "true" if value else "false"
 
 

@@ -162,11 +162,9 @@ struct OpenFault {
     const char* variant;
 };
 constexpr OpenFault kOpenFaults[] = {
-    {"dns.DNSManual", ""},               // manual servers go back IPv4 first, an off-list type as IPv6
-    {"dns.SearchDomain", "empty"},       // an empty domain is left out
-    {"interfaces.0.IPv4", ""},           // "0" for DHCP as true, an unusable address as 0.0.0.0, a
-    {"interfaces.0.IPv6.Enabled", "0"},  // missing address from the earlier load
-    {"protocols", "0"},                  // a protocol enabled as "0" goes back as true
+    {"dns.DNSManual", ""},             // manual servers go back IPv4 first, an off-list type as IPv6
+    {"dns.SearchDomain", "empty"},     // an empty domain is left out
+    {"interfaces.0.IPv4.Manual", ""},  // an unusable address as 0.0.0.0, a missing one from the earlier load
 };
 
 bool OpenFaultAt(const std::string& path, const std::string& variant) {
