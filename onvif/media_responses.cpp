@@ -24,7 +24,8 @@ tt__MulticastConfiguration ReadMulticast(pugi::xml_node node) {
 template <typename Configuration>
 void ReadConfigurationBase(pugi::xml_node node, Configuration& c) {
     c.token = AttributeText(node, "token");
-    c.Name = Narrow(Child(node, kTt, "Name"));
+    // A name is any text: it goes back with the spaces the device keeps.
+    c.Name = NarrowAsSent(Child(node, kTt, "Name"));
     c.UseCount = Int(Child(node, kTt, "UseCount"));
 }
 

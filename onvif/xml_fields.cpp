@@ -48,6 +48,10 @@ std::string Narrow(pugi::xml_node node) {
     return FromUtf8(Text(node));
 }
 
+std::string NarrowAsSent(pugi::xml_node node) {
+    return FromUtf8(node.text().get());
+}
+
 std::string AttributeText(pugi::xml_node node, const char* name) {
     return FromUtf8(node.attribute(name).value());
 }

@@ -21,7 +21,8 @@ namespace onvif {
 
 // ---- Reading ----
 
-std::string Narrow(pugi::xml_node node);                           // element text, legacy encoding
+std::string Narrow(pugi::xml_node node);        // element text, legacy encoding
+std::string NarrowAsSent(pugi::xml_node node);  // the same with its spaces (an xs:string name)
 std::string AttributeText(pugi::xml_node node, const char* name);  // unqualified attribute
 int ToInt(const std::string& text);                                // 0 when no number
 int Int(pugi::xml_node node);

@@ -110,6 +110,13 @@ setup::CSetupInterface* DraventMainDialog::CreatePageFor(int effectiveId) {
     return nullptr;
 }
 
+std::vector<int> DraventMainDialog::PageIds() {
+    std::vector<int> ids;
+    for (const PageKind& kind : kPageKinds)
+        ids.push_back(kind.effectiveId);
+    return ids;
+}
+
 void DraventMainDialog::DestroySetupWindow() {
     CMainDialog::DestroySetupWindow();
     onvif_.reset();

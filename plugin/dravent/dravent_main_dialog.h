@@ -7,6 +7,7 @@
 #include "plugin/framework/main_dialog.h"
 
 #include <memory>
+#include <vector>
 
 class COnvifManage;
 
@@ -32,6 +33,8 @@ public:
     void BuildPageTree() override;
     int EffectivePageId(int pageId) const override;
     setup::CSetupInterface* CreatePageFor(int effectiveId) override;
+    // The effective ids of the pages this window makes, in its table's order.
+    static std::vector<int> PageIds();
     bool HidesSaveButtons(int) const override { return false; }
     void DestroySetupWindow() override;
     int OpenResult() const override { return 1; }

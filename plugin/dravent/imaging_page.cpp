@@ -300,7 +300,11 @@ bool OnvifImageSetup::ShowExposure() {
     for (int i = 0; i < 4; ++i) {
         auto* edit = Item<CFloatEdit>(kIdWindow[i]);
         edit->SetUnbounded();
-        if (w.bottom && w.top && w.right && w.left) edit->SetValue(*edges[i]);
+        // A window the device gave only in part shows nothing; no earlier load's edge stays.
+        if (w.bottom && w.top && w.right && w.left)
+            edit->SetValue(*edges[i]);
+        else
+            edit->clear();
     }
     for (size_t i = 0; i < kExposureValues.size(); ++i)
         ShowFloat(kExposureValues[i], *((*options).*kExposureRanges[i]), exposure.*kExposureMembers[i]);
@@ -310,11 +314,12 @@ bool OnvifImageSetup::ShowExposure() {
 void OnvifImageSetup::TakeExposure(tt__Exposure20& exposure) const {
     TakeImagingChoice(Item<QComboBox>(kIdExposureMode), exposure.Mode);
     if (exposure.Priority) TakeImagingChoice(Item<QComboBox>(kIdExposurePriority), *exposure.Priority);
-    // The window goes back whole, as the edits hold it.
+    // A whole window goes back as the edits hold it; one given in part (not shown) as it came.
     tt__Rectangle& w = *exposure.Window;
     std::optional<float>* edges[] = {&w.bottom, &w.top, &w.right, &w.left};
-    for (int i = 0; i < 4; ++i)
-        *edges[i] = Item<CFloatEdit>(kIdWindow[i])->Value();
+    if (w.bottom && w.top && w.right && w.left)
+        for (int i = 0; i < 4; ++i)
+            *edges[i] = Item<CFloatEdit>(kIdWindow[i])->Value();
     for (size_t i = 0; i < kExposureValues.size(); ++i)
         TakeFloat(kExposureValues[i], exposure.*kExposureMembers[i]);
 }

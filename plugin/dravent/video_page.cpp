@@ -156,6 +156,7 @@ void OnvifVideoSetup::OnCodecChanged() {
     qualityShown_ = changed ? std::optional<QString>() : GetDlgItemText(kIdQuality);
     ShowRange(kIdFrameRate, kIdFrameRateRange, "[%d...%d fps]", options->FrameRateRange,
               changed || !c.RateControl ? none : Shown(c.RateControl->FrameRateLimit), true);
+    frameRateShown_ = changed || !c.RateControl ? std::optional<QString>() : GetDlgItemText(kIdFrameRate);
     SetDlgItemText(kIdBitrate, c.RateControl ? QString::number(c.RateControl->BitrateLimit) : QString());
     if (jpeg) {
         // JPEG has neither: the greyed controls show nothing rather than the previous profile's values.
@@ -245,7 +246,8 @@ void OnvifVideoSetup::TakeControls(tt__VideoEncoderConfiguration& c, int codec) 
     const auto filled = [this](int id) { return GetDlgItem(id)->isEnabled(); };
     if (filled(kIdQuality) && GetDlgItemText(kIdQuality) != qualityShown_)
         c.Quality = static_cast<float>(GetDlgItemInt(kIdQuality));
-    if (c.RateControl && filled(kIdFrameRate)) c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
+    if (c.RateControl && filled(kIdFrameRate) && GetDlgItemText(kIdFrameRate) != frameRateShown_)
+        c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
     if (c.RateControl && filled(kIdInterval)) c.RateControl->EncodingInterval = GetDlgItemInt(kIdInterval);
     const int profile = VideoListValue(Item<QComboBox>(kIdEncoderProfile), -1);
     const bool gov = filled(kIdGov);

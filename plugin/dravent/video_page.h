@@ -61,6 +61,9 @@ private:
     std::optional<tt__VideoEncoderConfigurationOptions> options_;
     // The quality text shown for the device's own codec, or none after a codec switch.
     std::optional<QString> qualityShown_;
+    // The frame rate as the edit showed it at load (brought into the range): while it stands, the device's
+    // goes back.
+    std::optional<QString> frameRateShown_;
 };
 
 }  // namespace dravent

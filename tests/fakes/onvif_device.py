@@ -28,7 +28,9 @@ ProbeMatch that relates to no probe. Every datagram sent is recorded as
 
 Standard input takes control lines: "clock N" sets the clock offset to N
 seconds; "dump FILE [KEY.KEY...]" writes the state (or the part at that path)
-to FILE as JSON and then prints "dumped FILE"; "fail KIND" fails every write
+to FILE as JSON and then prints "dumped FILE"; "set FILE" replaces parts of
+the state as --config does (a number in a path indexes a list) and prints
+"set FILE"; "drop KEY.KEY..." removes that part and prints "dropped KEY..."; "fail KIND" fails every write
 (any action but a Get...) one of the ways of FAILURES, changing nothing, until
 "fail none", and prints "fail KIND". A "silent" failure holds only the first
 write unanswered; the later ones are closed unanswered, so that a save of many
@@ -136,6 +138,8 @@ def esc(text):
 
 
 def boolean(value):
+    if isinstance(value, str):
+        return esc(value)  # a text the state holds ("1", "0") is the device's own
     return "true" if value else "false"
 
 
@@ -243,13 +247,7 @@ class Device:
         self.state.update(default_settings())
         if options.config:
             with open(options.config) as f:
-                for key, value in json.load(f).items():
-                    # "a.b.c" replaces only that part of the state.
-                    *path, last = key.split(".")
-                    place = self.state
-                    for name in path:
-                        place = place[name]
-                    place[last] = value
+                self.replace(json.load(f))
         self.delays = {}
         for item in options.delay:
             action, seconds = item.split("=")
@@ -262,6 +260,26 @@ class Device:
             self.offered.append(("imaging", TIMG, "Imaging"))
         if not options.no_ptz:
             self.offered.append(("ptz", TPTZ, "PTZ"))
+
+    def part(self, path):
+        """The container at a dotted path (a number indexes a list) and the last key of it."""
+        *path, last = path.split(".")
+        place = self.state
+        for name in path:
+            place = place[int(name)] if isinstance(place, list) else place[name]
+        return place, (int(last) if isinstance(place, list) else last)
+
+    def replace(self, changes):
+        """Each "a.b.c" key replaces only that part of the state, in its place."""
+        with state_lock:
+            for key, value in changes.items():
+                place, last = self.part(key)
+                place[last] = value
+
+    def drop(self, key):
+        with state_lock:
+            place, last = self.part(key)
+            del place[last]
 
     def offers(self, path):
         service = SERVICES.get(path)
@@ -677,6 +695,13 @@ def main():
         elif len(words) >= 2 and words[0] == "dump" and device is not None:
             device.dump(words[1], words[2].split(".") if len(words) > 2 else [])
             log("dumped", words[1])
+        elif len(words) == 2 and words[0] == "set" and device is not None:
+            with open(words[1]) as f:
+                device.replace(json.load(f))
+            log("set", words[1])
+        elif len(words) == 2 and words[0] == "drop" and device is not None:
+            device.drop(words[1])
+            log("dropped", words[1])
         elif len(words) == 2 and words[0] == "fail" and device is not None and words[1] in FAILURES + ("none",):
             with state_lock:
                 device.failing = None if words[1] == "none" else words[1]

@@ -61,7 +61,7 @@ def to_xml(name, value, prefix="sc"):
 def from_xml(element):
     """A received element as a kept value: schema children by name, others as XML."""
     if len(element) == 0 and not element.attrib:
-        return (element.text or "").strip()
+        return element.text or ""  # as sent: a device keeps a text's spaces
     value = {}
     for k, v in element.attrib.items():
         if not k.startswith("{"):

@@ -112,6 +112,20 @@ public:
         return testsupport::ReadFile(file);
     }
 
+    // Replaces parts of the running device's state as --config does: changes is
+    // a JSON object of "a.b.0.c": value (a number indexes a list); false when
+    // the device did not take it.
+    bool Replace(const std::string& changes) {
+        const std::string file = dir_.File("set" + std::to_string(++dumps_) + ".json");
+        testsupport::WriteFile(file, changes);
+        return Order("set " + file);
+    }
+    // Removes the part at a dotted path, as a device that does not report it.
+    bool Drop(const std::string& path) {
+        ++dumps_;
+        return Order("drop " + path, "dropped " + path);
+    }
+
     // From now on the device fails every write (any action but a Get...) one
     // way of the fake's FAILURES ("401", "fault", "cut", "close", "silent", ...),
     // changing nothing, until FailWrites("none"); false when the device did not
@@ -131,6 +145,21 @@ public:
     }
 
 private:
+    // Writes a control line and waits until the device told it back (told; the line itself by default).
+    bool Order(const std::string& line, const std::string& told = "") {
+        const std::string expected = (told.empty() ? line : told) + "\n";
+        const auto times = [&] {
+            const std::string log = process_->Log();
+            size_t count = 0;
+            for (size_t at = log.find(expected); at != std::string::npos; at = log.find(expected, at + 1))
+                ++count;
+            return count;
+        };
+        const size_t before = times();
+        process_->WriteStdin(line + "\n");
+        return testsupport::WaitUntil([&] { return times() > before; });
+    }
+
     testsupport::TempDir dir_;
     int dumps_ = 0;
     std::unique_ptr<testsupport::ChildProcess> process_;

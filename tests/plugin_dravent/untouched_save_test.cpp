@@ -8,79 +8,17 @@
 #include "plugin/dravent/network_page.h"
 #include "plugin/dravent/profile_page.h"
 #include "plugin/dravent/video_page.h"
+#include "tests/plugin_dravent/device_state.h"
 #include "tests/plugin_dravent/dravent_fixture.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <map>
 
 namespace untouched_save_test {
 
+using draventtest::Changes;
+using draventtest::Diff;
 using draventtest::DraventDialogTest;
-using Changes = std::map<std::string, std::string>;
-
-// The state as "path = text": a one-entry list as its entry, every scalar as the text a device sends.
-void FlattenInto(const QJsonValue& value, const std::string& path, std::map<std::string, std::string>& out) {
-    if (value.isArray() && value.toArray().size() == 1) return FlattenInto(value.toArray()[0], path, out);
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i)
-            FlattenInto(array[i], path + "." + std::to_string(i), out);
-        return;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            FlattenInto(it.value(),
-                        path.empty() ? it.key().toStdString() : path + "." + it.key().toStdString(), out);
-        return;
-    }
-    if (value.isBool())
-        out[path] = value.toBool() ? "true" : "false";
-    else if (value.isDouble())
-        out[path] = QString::number(value.toDouble(), 'g', 17).toStdString();
-    else if (value.isNull())
-        out[path] = "null";
-    else
-        out[path] = value.toString().toStdString();
-}
-
-std::map<std::string, std::string> Flatten(const std::string& json) {
-    std::map<std::string, std::string> out;
-    FlattenInto(QJsonDocument::fromJson(QByteArray::fromStdString(json)).object(), "", out);
-    return out;
-}
-
-// Two texts of one value: the same text, or the same number ("-0" and "0"; a
-// fractional one as the single-precision number the device keeps).
-bool SameValue(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    bool numberA = false, numberB = false;
-    const double x = QString::fromStdString(a).toDouble(&numberA),
-                 y = QString::fromStdString(b).toDouble(&numberB);
-    if (!numberA || !numberB) return false;
-    const bool fractional =
-        a.find_first_of(".eE") != std::string::npos || b.find_first_of(".eE") != std::string::npos;
-    return x == y || (fractional && static_cast<float>(x) == static_cast<float>(y));
-}
-
-// Every value that differs, "before -> after", "-" for one not held; the use
-// counts the device works out itself are left out.
-Changes Diff(const std::map<std::string, std::string>& before,
-             const std::map<std::string, std::string>& after) {
-    Changes changes;
-    const auto counted = [](const std::string& key) { return key.ends_with(".UseCount"); };
-    for (const auto& [key, value] : before) {
-        const auto found = after.find(key);
-        const std::string now = found == after.end() ? "-" : found->second;
-        if (!counted(key) && !SameValue(now, value)) changes[key] = value + " -> " + now;
-    }
-    for (const auto& [key, value] : after)
-        if (!before.count(key) && !counted(key)) changes[key] = "- -> " + value;
-    return changes;
-}
+using draventtest::Flatten;
 
 const char* const kUnusualDevice = R"({
   "profiles.prof3": {"Name": "Fourth", "VideoSource": "vsc1", "VideoEncoder": "vec1", "AudioSource": "asc0",
