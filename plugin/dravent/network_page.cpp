@@ -152,7 +152,20 @@ int CSetupDeviceNetworkBasic::LoadSetup() {
     return 1;
 }
 
+// The interface's controls as one text, to tell whether the user changed any of them.
+QString CSetupDeviceNetworkBasic::InterfaceShown() const {
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(IsDlgButtonChecked(kIdDhcp))
+        .arg(AddressText(kIdAddress), AddressText(kIdMask))
+        .arg(IsDlgButtonChecked(kIdIpv6))
+        .arg(GetDlgItem(kIdIpv6) && GetDlgItem(kIdIpv6)->isEnabled());
+}
+
 void CSetupDeviceNetworkBasic::LoadInterface() {
+    // A device that reports no manual address shows none, not the last load's.
+    ShowAddress(kIdAddress, "0.0.0.0");
+    ShowAddress(kIdMask, "0.0.0.0");
+    interfaceShown_ = InterfaceShown();
     _tds__GetNetworkInterfacesResponse* response = nullptr;
     if (Onvif().GetNetworkInterfaces(response) != 0 || !response || response->NetworkInterfaces.empty())
         return;
@@ -170,6 +183,7 @@ void CSetupDeviceNetworkBasic::LoadInterface() {
     }
     EnableDlgItem(kIdIpv6, nic.IPv6.has_value());
     if (nic.IPv6) CheckDlgButton(kIdIpv6, nic.IPv6->Enabled ? 1 : 0);
+    interfaceShown_ = InterfaceShown();
 }
 
 void CSetupDeviceNetworkBasic::LoadGateway() {
@@ -284,12 +298,17 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         dnsSlots[i].changed = modeSwitched || dnsSlots[i].text != dnsShownText_[i];
         dnsSlots[i].showsEntry = dnsShowsEntry_[i];
     }
-    write(QStringLiteral("DNS"), [&] {
-        const QString domain = GetDlgItemText(kIdDomain);
-        return onvif.SetDNS(dnsFromDhcp ? 1 : 0,
-                            SearchDomainsToSend(loadedDomains_, domain, domain != domainShown_),
-                            DnsServersToSend(loadedDns_, dnsSlots));
-    });
+    // DNS and the interface are written only when the user changed them: the device's own entries (an
+    // empty domain, a server without an address, an address no box shows) then stay as it holds them.
+    const QString domain = GetDlgItemText(kIdDomain);
+    const bool dnsChanged =
+        dnsFromDhcp != dnsFromDhcp_ || domain != domainShown_ || dnsSlots[0].changed || dnsSlots[1].changed;
+    if (dnsChanged)
+        write(QStringLiteral("DNS"), [&] {
+            return onvif.SetDNS(dnsFromDhcp ? 1 : 0,
+                                SearchDomainsToSend(loadedDomains_, domain, domain != domainShown_),
+                                DnsServersToSend(loadedDns_, dnsSlots));
+        });
     std::vector<tt__NetworkProtocol> protocols;
     for (int i = 0; i < 3; ++i) {
         if (!reported_[i]) continue;
@@ -309,11 +328,12 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     const int ipv6 = !ipv6Box || !ipv6Box->isEnabled()  ? kIPv6Unchanged
                      : IsDlgButtonChecked(kIdIpv6) != 0 ? kIPv6Enable
                                                         : kIPv6Disable;
-    write(QStringLiteral("IP address"), [&] {
-        return onvif.SetNetworkInterfaces(token_.c_str(), IsDlgButtonChecked(kIdDhcp) ? 1 : 0,
-                                          ToAnsi(AddressText(kIdAddress)).c_str(),
-                                          ToAnsi(AddressText(kIdMask)).c_str(), ipv6, moreAddresses_);
-    });
+    if (InterfaceShown() != interfaceShown_)
+        write(QStringLiteral("IP address"), [&] {
+            return onvif.SetNetworkInterfaces(token_.c_str(), IsDlgButtonChecked(kIdDhcp) ? 1 : 0,
+                                              ToAnsi(AddressText(kIdAddress)).c_str(),
+                                              ToAnsi(AddressText(kIdMask)).c_str(), ipv6, moreAddresses_);
+        });
     if (failures.empty()) return true;
 
     QStringList lines;

@@ -73,6 +73,7 @@ private:
     void LoadWsdl();
     QString AddressText(int id) const;
     void ShowAddress(int id, const std::string& dotted);
+    QString InterfaceShown() const;
     // The loaded gateway with the router shown in the first IPv4 place.
     tt__NetworkGateway Gateway() const;
 
@@ -92,6 +93,9 @@ private:
     std::vector<tt__PrefixedIPv4Address> moreAddresses_;
     tt__NetworkGateway gateway_;
     QString routerShown_;
+    // The interface's controls as the load left them: while they stand, the device's interface
+    // (an address no box can show included) is not written.
+    QString interfaceShown_;
     std::array<std::vector<int>, 3> ports_;
     std::array<QString, 3> portShown_;
 };

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
 #include <regex>
 #include <set>
@@ -154,25 +153,6 @@ std::vector<testsupport::KeptVariant> VariantsFor(const Leaf& leaf) {
     return variants;
 }
 
-// Faults this sweep found that are not mended yet: the leaf (a path prefix)
-// and the variant ("" for every one) whose untouched save still changes it.
-// Each is a value the program writes back changed; remove its row with its mend.
-struct OpenFault {
-    const char* path;
-    const char* variant;
-};
-constexpr OpenFault kOpenFaults[] = {
-    {"dns.DNSManual", ""},             // manual servers go back IPv4 first, an off-list type as IPv6
-    {"dns.SearchDomain", "empty"},     // an empty domain is left out
-    {"interfaces.0.IPv4.Manual", ""},  // an unusable address as 0.0.0.0, a missing one from the earlier load
-};
-
-bool OpenFaultAt(const std::string& path, const std::string& variant) {
-    for (const OpenFault& fault : kOpenFaults)
-        if (path.starts_with(fault.path) && (!*fault.variant || variant == fault.variant)) return true;
-    return false;
-}
-
 // Elements one edit changes together by design: an audio encoding brings its bitrate and sample rate.
 bool EditedTogether(const Changes& changed) {
     for (const auto& [path, change] : changed) {
@@ -277,11 +257,7 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
             if (refused) {
                 EXPECT_TRUE(WritesSince(mark).empty()) << "a page that refused its values saved";
             }
-            const Changes changed = Diff(loaded, StateNow());
-            if (OpenFaultAt(leaf.path, variant.name) && !changed.empty())
-                std::cout << "open fault: " << leaf.path << " = " << variant.name << "\n";
-            else
-                EXPECT_EQ(changed, Changes());
+            EXPECT_EQ(Diff(loaded, StateNow()), Changes());
         }
     }
 

@@ -112,19 +112,29 @@ TEST_F(NetworkPage, ShowsWhatTheDeviceReports) {
     }
 }
 
-TEST_F(NetworkPage, AnInterfaceWithoutManualAddressLeavesTheAddressFieldsAsTheyWere) {
+// A device without a manual address shows none (not what the fields held before the load), and an
+// untouched save leaves its interface as it is; an address the user types goes with DHCP as shown.
+TEST_F(NetworkPage, AnInterfaceWithoutManualAddressShowsNoneAndIsWrittenOnlyOnceEdited) {
     ASSERT_NE(Open(R"({"interfaces": [{"token": "eth0", "Enabled": true, "HwAddress": "00:1a:2b:3c:4d:5e",
                        "IPv4": {"Enabled": true, "DHCP": true, "Manual": []}}]})"),
               nullptr);
     SetAddress(Page::kIdAddress, "10.1.1.1");
     SetAddress(Page::kIdMask, "255.255.0.0");
     PressButton(setup::CMainDialog::kIdCancel);
-    EXPECT_EQ(Address(Page::kIdAddress), "10.1.1.1");
-    EXPECT_EQ(Address(Page::kIdMask), "255.255.0.0");
+    EXPECT_EQ(Address(Page::kIdAddress), "0.0.0.0");
+    EXPECT_EQ(Address(Page::kIdMask), "0.0.0.0");
     EXPECT_TRUE(Checked(Page::kIdDhcp));
 
-    // Sent as they are, with DHCP on.
+    size_t mark = Mark();
     SaveAndExpectNoPrompt();
+    EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 0u);
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv4"), R"({"DHCP": true, "Enabled": true, "Manual": []})");
+
+    SetAddress(Page::kIdAddress, "10.1.1.1");
+    SetAddress(Page::kIdMask, "255.255.0.0");
+    mark = Mark();
+    SaveAndExpectNoPrompt();
+    EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 1u);
     EXPECT_EQ(Device().Dump("interfaces.0.IPv4"),
               R"({"DHCP": true, "Enabled": true, "Manual": [["10.1.1.1", 16]]})");
 }
@@ -133,8 +143,7 @@ TEST_F(NetworkPage, ABrokenSubnetMaskIsRefusedBeforeAnythingIsSent) {
     const struct {
         const char* mask;
         bool accepted;
-    } cases[] = {
-        {"255.255.255.0", true}, {"0.0.0.0", true}, {"255.0.255.0", false}, {"255.255.255.1", false}};
+    } cases[] = {{"255.255.0.0", true}, {"0.0.0.0", true}, {"255.0.255.0", false}, {"255.255.255.1", false}};
     ASSERT_NE(Open(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -328,6 +337,9 @@ TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxNoSaveIsReportedAndThePageReadsTh
         prompts.clear();
         draventtest::reports.clear();
         ASSERT_NE(Open("", {"--refuse", c.action}), nullptr);
+        // DNS and the interface are written only once edited.
+        Type(Page::kIdDomain, "cams.lan");
+        SetAddress(Page::kIdMask, "255.255.0.0");
         const size_t mark = Mark();
         PressButton(setup::CMainDialog::kIdSave);
         // The other writes still went out, and then the page read what the device holds.
