@@ -222,13 +222,13 @@ TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
         ASSERT_FALSE(window.empty()) << program->Log();
         window = window.substr(0, window.find('\n'));
         // File > Exit by its keys, once the window has the focus; tried again while the program runs on.
+        // Both keys go in one command: the program takes them in order, and the open menu gets the second
+        // however long it took to show (a pause between them let a slow menu toggle shut at the next try).
         const auto exitBy = std::chrono::steady_clock::now() + 60s;
         while (program->Running() && std::chrono::steady_clock::now() < exitBy) {
-            CommandOutput({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+f"},
+            CommandOutput({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+f", "x"},
                           x, dir_.File("keys.log"));
-            std::this_thread::sleep_for(300ms);
-            CommandOutput({"xdotool", "key", "x"}, x, dir_.File("keys.log"));
-            program->Wait(3s);
+            program->Wait(5s);
         }
         const std::optional<int> status = program->Wait(60s);
         ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program\n" << program->Log();
