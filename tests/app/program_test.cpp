@@ -226,8 +226,9 @@ TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
         // however long it took to show (a pause between them let a slow menu toggle shut at the next try).
         const auto exitBy = std::chrono::steady_clock::now() + 60s;
         while (program->Running() && std::chrono::steady_clock::now() < exitBy) {
-            CommandOutput({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+f", "x"},
-                          x, dir_.File("keys.log"));
+            CommandOutput(
+                {"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+f", "x"}, x,
+                dir_.File("keys.log"));
             program->Wait(5s);
         }
         const std::optional<int> status = program->Wait(60s);
