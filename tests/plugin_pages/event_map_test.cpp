@@ -6,6 +6,7 @@
 #include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_event_map_pop.h"
 #include "tests/plugin_pages/pages_fixture.h"
+#include "tests/support/wall_clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -509,7 +510,7 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
         RulePage().replies = {{"app=get&method=add", 200, AddReply(), {}, false}, c.answer};
         ASSERT_NE(Show(), nullptr);
         const size_t reads = Device().Bodies(kMap, "app=get").size();
-        const std::time_t before = std::time(nullptr);
+        const std::time_t before = testsupport::SecondBefore();
         if (c.remove) {
             SelectRow(0);
             ClickControl(Page::kIdRemove);
@@ -519,7 +520,7 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
                 Click(pop, Pop::kIdSave);
             }));
         }
-        const std::time_t after = std::time(nullptr);
+        const std::time_t after = testsupport::SecondAfter();
         ASSERT_EQ(RuleSets().size(), 1u);
         setup::CPopupMessage* popup = Dialog().Popup();
         EXPECT_TRUE(popup->IsShown());
@@ -528,7 +529,7 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
         EXPECT_GE(popup->HideTime(), before + 1);
         EXPECT_LE(popup->HideTime(), after + 1);
         FireTimer(setup::CPopupMessage::kTimerId, popup);
-        if (std::time(nullptr) <= popup->HideTime()) {
+        if (testsupport::SecondAfter() <= popup->HideTime()) {
             EXPECT_TRUE(popup->IsShown());
         }
         EXPECT_EQ(Device().Bodies(kMap, "app=get").size(), reads) << "the list is not read again";

@@ -6,6 +6,7 @@
 #include "plugin/framework/popup_message.h"
 #include "plugin/pages/setup_eout_record.h"
 #include "tests/plugin_pages/event_out_fixture.h"
+#include "tests/support/wall_clock.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -517,7 +518,7 @@ TEST_F(RecordPage, RemoveShowsItsPopupAndWaitsForTheDeviceBeforeReloading) {
     // The popup stays up for its five seconds through the request, the wait and
     // the reload, and hides itself at a later tick of its own timer. On a busy
     // machine the three can outlast it: only a quicker run can see it up.
-    if (std::time(nullptr) <= popup->HideTime()) {
+    if (testsupport::SecondAfter() <= popup->HideTime()) {
         EXPECT_TRUE(popup->IsShown());
     }
     const auto requests = Device().Requests();

@@ -4,6 +4,7 @@
 #include "plugin/framework/popup_message.h"
 #include "plugin/pages/setup_video.h"
 #include "tests/plugin_pages/pages_fixture.h"
+#include "tests/support/wall_clock.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -186,7 +187,7 @@ TEST_F(StreamPage, EachShowingReadsTheDeviceOnceAndARefusedSaveShowsWhatTheDevic
     Save();  // refused: the failure stays up to be read over the device's values
     EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
     // Up for a second, through the read that follows (a busy machine can outlast it).
-    if (std::time(nullptr) <= Dialog().Popup()->HideTime()) {
+    if (testsupport::SecondAfter() <= Dialog().Popup()->HideTime()) {
         EXPECT_TRUE(Dialog().Popup()->IsShown());
         EXPECT_TRUE(Dialog().Popup()->isVisible());
     }

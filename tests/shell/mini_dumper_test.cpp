@@ -4,6 +4,7 @@
 
 #include "app/paths/state_paths.h"
 #include "tests/support/process.h"
+#include "tests/support/wall_clock.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -108,7 +109,7 @@ struct Crash {
 // Runs crash() in a child that holds a writer with the given folder ("" for none).
 Crash CrashChild(const std::string& folder, const std::string& errFile, const std::function<void()>& crash) {
     Crash result;
-    result.before = std::time(nullptr);
+    result.before = testsupport::SecondBefore();
     const pid_t pid = fork();
     if (pid == 0) {
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -122,7 +123,7 @@ Crash CrashChild(const std::string& folder, const std::string& errFile, const st
         if (waitpid(pid, &result.status, WNOHANG) == pid) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    result.after = std::time(nullptr);
+    result.after = testsupport::SecondAfter();
     result.stderrText = testsupport::ReadFile(errFile);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "streaming/kestrow/digest.h"
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/kestrow_support.h"
+#include "tests/support/wall_clock.h"
 
 namespace client_test {
 
@@ -55,7 +56,7 @@ TEST_F(KestrowClient, BlockingConnectThenQueuedSendsArriveWholeAndInOrder) {
     std::string expected = "start-up\r\n";
     ASSERT_EQ(client->SendRequest(expected.data(), static_cast<uint32_t>(expected.size())), 0);
     client->EnableOverlappedSend();
-    const auto sending = static_cast<int64_t>(std::time(nullptr));
+    const auto sending = static_cast<int64_t>(testsupport::SecondBefore());
     // Large enough that the socket buffer fills and sends have to queue.
     for (int i = 0; i < 400; ++i) {
         std::string chunk = std::to_string(i) + ":" + std::string(16 * 1024, static_cast<char>('a' + i % 26));
@@ -63,7 +64,7 @@ TEST_F(KestrowClient, BlockingConnectThenQueuedSendsArriveWholeAndInOrder) {
         ASSERT_EQ(client->SendRaw(chunk.data(), static_cast<uint32_t>(chunk.size())), 0);
     }
     EXPECT_GE(client->GetLastSendTime(), sending);
-    EXPECT_LE(client->GetLastSendTime(), static_cast<int64_t>(std::time(nullptr)));
+    EXPECT_LE(client->GetLastSendTime(), static_cast<int64_t>(testsupport::SecondAfter()));
     ASSERT_TRUE(WaitUntil([&] { return peer.Received(1).size() >= expected.size(); }));
     EXPECT_TRUE(peer.Received(1) == expected);
     EXPECT_EQ(client->QueuedSendBytes(), 0u);

@@ -12,6 +12,7 @@
 
 #include "streaming/kestrow/io_service.h"
 #include "tests/streaming/marlock_support.h"
+#include "tests/support/wall_clock.h"
 
 namespace http_stream_test {
 
@@ -293,7 +294,7 @@ TEST_F(HttpStreamTest, EventStreamSendsKeepAliveGetsAndPlainStreamDoesNot) {
         MultipartServer server({TextStep(kMultipartHead), parts});
         // The stamp is this computer's second when the keep-alive went: read the
         // clock on both sides of it rather than allow a margin that load outgrows.
-        const long opened = static_cast<long>(std::time(nullptr));
+        const long opened = static_cast<long>(testsupport::SecondBefore());
         ASSERT_EQ(Open(server.Url(), protocol), 1);
         auto keepAlives = [&] {
             std::string text = server.Received();
@@ -309,7 +310,7 @@ TEST_F(HttpStreamTest, EventStreamSendsKeepAliveGetsAndPlainStreamDoesNot) {
             size_t at = text.find("?keepalive=");
             long stamp = std::atol(text.c_str() + at + 11);
             EXPECT_GE(stamp, opened);
-            EXPECT_LE(stamp, static_cast<long>(std::time(nullptr)));
+            EXPECT_LE(stamp, static_cast<long>(testsupport::SecondAfter()));
             size_t line = text.find("\r\n\r\n", at);
             EXPECT_NE(text.substr(at, line - at).find("Authorization: Basic YWRtaW46cHc=\r\n"),
                       std::string::npos);

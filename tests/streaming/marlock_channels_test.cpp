@@ -19,6 +19,7 @@
 #include "streaming/marlock/marlock.h"
 #include "tests/streaming/marlock_support.h"
 #include "tests/support/process.h"
+#include "tests/support/wall_clock.h"
 
 namespace marlock_channels_test {
 
@@ -348,11 +349,11 @@ TEST_F(MarlockTest, MediaFramesArriveWithTheChannelsNumbering) {
         {9, 0, 0, -1, 2, 0},     // no consumer codec
     };
     // Each frame is stamped with this computer's second on its arrival.
-    const auto sent = static_cast<int32_t>(std::time(nullptr));
+    const auto sent = static_cast<int32_t>(testsupport::SecondBefore());
     for (const auto& c : cases)
         Frame100(2, c.codec, c.frameType, c.bitValue);
     auto frames = log.Frames();
-    const auto read = static_cast<int32_t>(std::time(nullptr));
+    const auto read = static_cast<int32_t>(testsupport::SecondAfter());
     ASSERT_EQ(frames.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& f = frames[i].info;
@@ -478,7 +479,7 @@ TEST_F(MarlockTest, EventStreamDeliversPartsAndPostsToTheThreadQueue) {
     info.password = "pw";
     info.threadId = Marlock::OpenThreadQueue();
     std::memcpy(info.streamKey, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
-    const auto connected = static_cast<long long>(std::time(nullptr));
+    const auto connected = static_cast<long long>(testsupport::SecondBefore());
     ASSERT_EQ(Live_ConnectEx(handle_, &info), 1);
     EXPECT_EQ(Live_IsConnected(handle_, 1), 1);
 
@@ -490,7 +491,7 @@ TEST_F(MarlockTest, EventStreamDeliversPartsAndPostsToTheThreadQueue) {
 
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
     auto frames = log.Frames();
-    const auto read = static_cast<long long>(std::time(nullptr));
+    const auto read = static_cast<long long>(testsupport::SecondAfter());
     EXPECT_EQ(frames[0].data, "event one");
     EXPECT_EQ(frames[1].data, "<event two/>");
     for (const auto& f : frames) {
