@@ -290,17 +290,18 @@ public:
         testsupport::WriteFile(reply,
                                "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n"
                                "<html><body>ok</body></html>");
-        port_ = testsupport::FreeTcpPort();
+        // The peer takes a port of its own: one picked here could be taken by another suite before it binds.
         child_ = testsupport::ChildProcess({protocol_test::Python(),
                                             testsupport::SourcePath("tests/fakes/http_peer.py"), "--port",
-                                            std::to_string(port_), "--reply", reply, "--record", record_});
-        EXPECT_EQ(protocol_test::WaitForLine(child_, "listening "), std::to_string(port_)) << child_.Log();
+                                            "0", "--reply", reply, "--record", record_});
+        port_ = testsupport::WaitForListeningPort(child_);
+        EXPECT_NE(port_, 0) << child_.Log();
     }
     uint16_t Port() const { return port_; }
     // The first request's bytes, once it came.
     std::string FirstRequest() {
         const std::string path = record_ + "-1";
-        (void)QTest::qWaitFor([&] { return !testsupport::ReadFile(path).empty(); }, 15000);
+        (void)QTest::qWaitFor([&] { return !testsupport::ReadFile(path).empty(); }, testsupport::kWorkEndsMs);
         return testsupport::ReadFile(path);
     }
 
