@@ -207,11 +207,11 @@ TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded
     testsupport::WriteFile(reply,
                            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n"
                            "<html><body>ok</body></html>");
-    const uint16_t port = testsupport::FreeTcpPort();
     testsupport::ChildProcess server({protocol_test::Python(),
-                                      testsupport::SourcePath("tests/fakes/http_peer.py"), "--port",
-                                      std::to_string(port), "--reply", reply, "--record", record});
-    ASSERT_EQ(protocol_test::WaitForLine(server, "listening "), std::to_string(port)) << server.Log();
+                                      testsupport::SourcePath("tests/fakes/http_peer.py"), "--port", "0",
+                                      "--reply", reply, "--record", record});
+    const uint16_t port = testsupport::WaitForListeningPort(server);
+    ASSERT_NE(port, 0) << server.Log();
 
     DeviceCommonInfo d = menutest::Maker(1, L"QV-9000", L"Quorrin2");
     d.addresses[0] = L"127.0.0.1";
