@@ -8,6 +8,7 @@
 #include "app/shell/dialogs/web_browser_dlg.h"
 #include "platform/ui/prompts.h"
 #include "tests/app/menu_test_support.h"
+#include "tests/app/page_server.h"
 #include "tests/plugin_protocol/peers.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
@@ -282,37 +283,8 @@ TEST(WebWindowPlacement, CentredOnTheScreenAreaEvenWhenItIsSmaller) {
             << c.area.width() << "x" << c.area.height();
 }
 
-// A page server on loopback that records each request it gets.
-class PageServer {
-public:
-    explicit PageServer(const testsupport::TempDir& dir) : record_(dir.File("request")) {
-        const std::string reply = dir.File("reply");
-        testsupport::WriteFile(reply,
-                               "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n"
-                               "<html><body>ok</body></html>");
-        // The peer takes a port of its own: one picked here could be taken by another suite before it binds.
-        child_ = testsupport::ChildProcess({protocol_test::Python(),
-                                            testsupport::SourcePath("tests/fakes/http_peer.py"), "--port",
-                                            "0", "--reply", reply, "--record", record_});
-        port_ = testsupport::WaitForListeningPort(child_);
-        EXPECT_NE(port_, 0) << child_.Log();
-    }
-    uint16_t Port() const { return port_; }
-    // The first request's bytes, once it came.
-    std::string FirstRequest() {
-        const std::string path = record_ + "-1";
-        (void)QTest::qWaitFor([&] { return !testsupport::ReadFile(path).empty(); }, testsupport::kWorkEndsMs);
-        return testsupport::ReadFile(path);
-    }
-
-private:
-    std::string record_;
-    uint16_t port_ = 0;
-    testsupport::ChildProcess child_;
-};
-
 TEST_F(Dialogs, WebWindowOpensItsAddressAndDeletesItselfWhenClosed) {
-    PageServer server(dir_);
+    apptest::PageServer server(dir_);
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/login_setup.cgi?username=admin&password=a%26b")
                            .arg(server.Port()));
     QWidget parent;

@@ -26,6 +26,7 @@
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/report_ctrl.h"
 #include "tests/app/menu_test_support.h"
+#include "tests/app/page_server.h"
 #include "tests/onvif/onvif_lab.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/plugin_ostrel/ostrel_spec.h"
@@ -202,15 +203,8 @@ TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceOpensTheRealDraventWindowOnItsS
 }
 
 TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded) {
-    const std::string reply = dir_.File("reply");
-    const std::string record = dir_.File("request");
-    testsupport::WriteFile(reply,
-                           "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n"
-                           "<html><body>ok</body></html>");
-    testsupport::ChildProcess server({protocol_test::Python(),
-                                      testsupport::SourcePath("tests/fakes/http_peer.py"), "--port", "0",
-                                      "--reply", reply, "--record", record});
-    const uint16_t port = testsupport::WaitForListeningPort(server);
+    const apptest::PageServer server(dir_);
+    const uint16_t port = server.Port();
     ASSERT_NE(port, 0) << server.Log();
 
     DeviceCommonInfo d = menutest::Maker(1, L"QV-9000", L"Quorrin2");
@@ -226,8 +220,7 @@ TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded
         if (auto* browser = qobject_cast<CDlgWebBrowser*>(w)) window = browser;
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isModal());
-    (void)QTest::qWaitFor([&] { return !testsupport::ReadFile(record + "-1").empty(); }, 15000);
-    const std::string request = testsupport::ReadFile(record + "-1");
+    const std::string request = server.FirstRequest();
     EXPECT_EQ(request.rfind(
                   "GET /cgi-bin/login_setup.cgi?username=ad%20min&&password=p%26w%3D1%23%25 HTTP/1.1\r\n", 0),
               0u)

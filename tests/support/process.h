@@ -40,7 +40,8 @@ private:
     std::string statusPath_;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
+// A TCP port on 127.0.0.1 that was free a moment ago, below the kernel's ephemeral range and
+// not handed to another test program lately (tests/support/free_port.cpp).
 uint16_t FreeTcpPort();
 // True once a TCP connect to host:port succeeds within the time.
 bool WaitForTcpPort(uint16_t port, std::chrono::milliseconds within = kPeerStarts,
