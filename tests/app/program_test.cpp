@@ -35,6 +35,10 @@ namespace program_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// A start of the program, a whole run of a second start or a crash included: under the sanitizers it loads
+// Qt, WebEngine and the plug-ins, which a busy machine stretched past a minute.
+constexpr auto kProgramStarts = testsupport::kWindowShows;
+
 std::string ProgramBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path() / "corvexa";
 }
@@ -162,15 +166,15 @@ TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
 
     auto first = Start("first.log");
     ASSERT_TRUE(first->Started());
-    ASSERT_TRUE(WaitForPath(Socket(), 60s)) << first->Log();
+    ASSERT_TRUE(WaitForPath(Socket(), kProgramStarts)) << first->Log();
 
     // The socket listens before the first start has its window; a second start
     // until then only hears that Corvexa runs, so it is tried again for a while.
     std::string secondLog;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + kProgramStarts;
     for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
         auto second = Start("second" + std::to_string(attempt) + ".log");
-        const std::optional<int> status = second->Wait(60s);
+        const std::optional<int> status = second->Wait(kProgramStarts);
         ASSERT_TRUE(status.has_value()) << "the second start did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
         secondLog = second->Log();
@@ -182,12 +186,12 @@ TEST_F(ProgramTest, RunsUnderAnXServerAndASecondStartHandsOverToTheFirst) {
     EXPECT_TRUE(first->Running()) << first->Log();
 }
 
-// The output of a command run to its end (at most a minute), empty when it fails.
+// The output of a command run to its end, empty when it fails.
 std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                           const std::string& log) {
     std::remove(log.c_str());
     Child command(argv, env, log);
-    const std::optional<int> status = command.Wait(60s);
+    const std::optional<int> status = command.Wait(testsupport::kWorkEnds);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return {};
     return command.Log();
 }
@@ -213,7 +217,7 @@ TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
         ASSERT_TRUE(program->Started());
         // Its window, once mapped (framed by the window manager).
         std::string window;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + kProgramStarts;
         while (window.empty() && std::chrono::steady_clock::now() < deadline) {
             window = CommandOutput({"xdotool", "search", "--onlyvisible", "--name", "^Corvexa$"}, x,
                                    dir_.File("search.log"));
@@ -224,14 +228,14 @@ TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
         // File > Exit by its keys, once the window has the focus; tried again while the program runs on.
         // Both keys go in one command: the program takes them in order, and the open menu gets the second
         // however long it took to show (a pause between them let a slow menu toggle shut at the next try).
-        const auto exitBy = std::chrono::steady_clock::now() + 60s;
+        const auto exitBy = std::chrono::steady_clock::now() + kProgramStarts;
         while (program->Running() && std::chrono::steady_clock::now() < exitBy) {
             CommandOutput(
                 {"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+f", "x"}, x,
                 dir_.File("keys.log"));
             program->Wait(5s);
         }
-        const std::optional<int> status = program->Wait(60s);
+        const std::optional<int> status = program->Wait(testsupport::kWorkEnds);
         ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program\n" << program->Log();
         EXPECT_EQ(corvexa::ReadWindowRect(config), left);
     }
@@ -239,7 +243,7 @@ TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
 
 TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {
     auto crashing = Start("crash.log", {{"CORVEXA_TEST_CRASH", "1"}});
-    const std::optional<int> status = crashing->Wait(60s);
+    const std::optional<int> status = crashing->Wait(kProgramStarts);
     ASSERT_TRUE(status.has_value()) << crashing->Log();
     ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status << "\n" << crashing->Log();
     EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
@@ -263,9 +267,9 @@ TEST_F(ProgramTest, CrashLeavesAPrivateReportAndANonZeroEnd) {
     ASSERT_TRUE(fs::exists(dir_.File("run/corvexa/corvexa.lock")));
     fs::remove(Socket());
     auto next = Start("next.log");
-    ASSERT_TRUE(WaitForPath(Socket(), 60s)) << next->Log();
+    ASSERT_TRUE(WaitForPath(Socket(), kProgramStarts)) << next->Log();
     auto later = Start("later.log");
-    const std::optional<int> laterStatus = later->Wait(60s);
+    const std::optional<int> laterStatus = later->Wait(kProgramStarts);
     ASSERT_TRUE(laterStatus.has_value());
     EXPECT_TRUE(WIFEXITED(*laterStatus) && WEXITSTATUS(*laterStatus) == 0);
     EXPECT_NE(later->Log().find("already running"), std::string::npos) << later->Log();
