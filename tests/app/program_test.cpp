@@ -237,6 +237,9 @@ TEST_F(ProgramTest, TheMainWindowComesBackAsItWasLeftOverThreeRestarts) {
         }
         const std::optional<int> status = program->Wait(testsupport::kWorkEnds);
         ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program\n" << program->Log();
+        // A clean end: a leak report or a fault at exit ends it by a signal, which takes a crash report
+        // first.
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << program->Log();
         EXPECT_EQ(corvexa::ReadWindowRect(config), left);
     }
 }
