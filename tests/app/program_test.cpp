@@ -131,7 +131,11 @@ protected:
         env_ = {{"XDG_CONFIG_HOME", dir_.File("cfg")},
                 {"XDG_STATE_HOME", dir_.File("state")},
                 {"XDG_RUNTIME_DIR", dir_.File("run")},
-                {"QT_QPA_PLATFORM", "offscreen"}};
+                {"QT_QPA_PLATFORM", "offscreen"},
+                // Mesa's software renderer flushes its shader disk cache when the program closes its X
+                // display at exit; beside busy loops on every core that wait outlasted the test's, start
+                // after start (a second start included).
+                {"MESA_SHADER_CACHE_DISABLE", "true"}};
         apptest::SwitchDiscoveryOff(dir_.File("cfg"));
     }
     std::unique_ptr<Child> Start(const std::string& log, std::map<std::string, std::string> extra = {}) {
