@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,29 +33,20 @@ PortSpan TestPortSpan() {
     return {first < 1024 ? 1024 : first, last};
 }
 
-bool Bindable(uint16_t port) {
+// Binds a new socket to 127.0.0.1:port (0: a port the kernel picks) and gives the port it got, 0 when the
+// bind failed. The socket is closed again.
+uint16_t BindLoopback(uint16_t port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return 0;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
-uint16_t EphemeralPort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
     close(fd);
-    return ntohs(addr.sin_port);
+    return bound ? ntohs(addr.sin_port) : 0;
 }
 
 // The next port of the span from the counter that every test program on this machine shares.
@@ -63,7 +55,12 @@ int NextSharedPort(const PortSpan& span) {
     const std::string path = "/tmp/corvexa-test-tcp-ports-" + std::to_string(getuid());
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    while (flock(fd, LOCK_EX) != 0) {
+    int locked;
+    while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        close(fd);
+        return -1;
     }
     char text[16] = {};
     const ssize_t got = pread(fd, text, sizeof text - 1, 0);
@@ -81,13 +78,13 @@ int NextSharedPort(const PortSpan& span) {
 // Ports below the ephemeral range, from one counter: a port picked here cannot be taken, between the pick and
 // the peer's bind, by a socket that binds port 0 or connects, nor picked by another test program at once.
 uint16_t FreeTcpPort() {
-    const PortSpan span = TestPortSpan();
+    static const PortSpan span = TestPortSpan();
     for (int tries = span.last - span.first + 1; tries > 0; --tries) {
         const int port = NextSharedPort(span);
         if (port < 0) break;
-        if (Bindable(static_cast<uint16_t>(port))) return static_cast<uint16_t>(port);
+        if (BindLoopback(static_cast<uint16_t>(port)) != 0) return static_cast<uint16_t>(port);
     }
-    return EphemeralPort();
+    return BindLoopback(0);
 }
 
 }  // namespace testsupport
