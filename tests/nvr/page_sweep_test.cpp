@@ -85,7 +85,8 @@ const std::vector<Failure>& Failures() {
         {"res=500", QJsonObject{{"body", "res=500"}}},
         {"a body cut mid-way", QJsonObject{{"cut", true}, {"body", "res=200&saved=1"}}},
         {"closed before the reply", QJsonObject{{"drop", true}}},
-        // Up to the fixture's idle limit (NvrTest's transfer limits).
+        // Up to the program's idle limit (30 s): the pages run in the probe module, which keeps
+        // its own transfer limits; NvrTest's shorter ones reach only the test program.
         {"no answer", QJsonObject{{"silent", true}}},
     };
     return failures;
