@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,8 +23,10 @@ namespace onvifla {
 inline std::string FromHex(const std::string& hex) {
     std::string out;
     if (hex == "-") return out;
+    const auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    out.reserve(hex.size() / 2);
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        out += static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
     return out;
 }
 
@@ -60,11 +64,16 @@ public:
     }
     const testsupport::TempDir& Dir() const { return dir_; }
 
+    // Every request recorded so far. The record only grows, so each call decodes
+    // only the lines added since the last: sweeps ask after every step.
     std::vector<Seen> Requests() const {
-        std::vector<Seen> out;
-        std::istringstream lines(testsupport::ReadFile(dir_.File("record.txt")));
+        std::lock_guard<std::mutex> lock(recordLock_);
+        std::ifstream record(dir_.File("record.txt"), std::ios::binary);
+        record.seekg(static_cast<std::streamoff>(recordRead_));
         std::string line;
-        while (std::getline(lines, line)) {
+        // A last line without its end is still being written: it waits for the next call.
+        while (std::getline(record, line) && !record.eof()) {
+            recordRead_ += line.size() + 1;
             std::istringstream words(line);
             std::string kind;
             words >> kind;
@@ -72,10 +81,10 @@ public:
             std::string f[9];
             for (auto& field : f)
                 words >> field;
-            out.push_back(Seen{FromHex(f[0]), FromHex(f[1]), FromHex(f[2]), FromHex(f[3]), FromHex(f[4]),
-                               FromHex(f[5]), FromHex(f[6]), FromHex(f[7]), FromHex(f[8])});
+            seen_.push_back(Seen{FromHex(f[0]), FromHex(f[1]), FromHex(f[2]), FromHex(f[3]), FromHex(f[4]),
+                                 FromHex(f[5]), FromHex(f[6]), FromHex(f[7]), FromHex(f[8])});
         }
-        return out;
+        return seen_;
     }
     // The last request of that action; an empty one when there was none.
     Seen Last(const std::string& action) const {
@@ -161,6 +170,9 @@ private:
     }
 
     testsupport::TempDir dir_;
+    mutable std::mutex recordLock_;
+    mutable size_t recordRead_ = 0;  // bytes of the record decoded into seen_
+    mutable std::vector<Seen> seen_;
     int dumps_ = 0;
     std::unique_ptr<testsupport::ChildProcess> process_;
     int port_ = 0;
