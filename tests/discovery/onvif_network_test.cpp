@@ -19,6 +19,7 @@
 
 #include "discovery/onvif_device.h"
 #include "discovery/scoutline.h"
+#include "tests/support/hex.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
@@ -28,13 +29,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testsupport::NetnsLab;
 
-std::string FromHex(const std::string& hex) {
-    std::string out;
-    if (hex == "-") return out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
+using testsupport::FromHex;
 
 struct OnvifDatagram {
     std::string interface, source, destination, bytes;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "discovery/scoutline.h"
+#include "tests/support/hex.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 #include "tests/support/wait_until.h"
@@ -43,13 +44,7 @@ struct Replied {
     int count = 0;
 };
 
-inline std::string FromHex(const std::string& hex) {
-    std::string out;
-    if (hex == "-") return out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
+using testsupport::FromHex;
 
 // What the callback was given, in order, with the time of arrival.
 class Reports {

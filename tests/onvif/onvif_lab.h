@@ -15,20 +15,13 @@
 #include <vector>
 
 #include "onvif/onvif_manage.h"
+#include "tests/support/hex.h"
 #include "tests/support/process.h"
 #include "tests/support/wait_until.h"
 
 namespace onvifla {
 
-inline std::string FromHex(const std::string& hex) {
-    std::string out;
-    if (hex == "-") return out;
-    const auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-    out.reserve(hex.size() / 2);
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
-    return out;
-}
+using testsupport::FromHex;
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "streaming/kestrow/live5_types.h"
+#include "tests/support/hex.h"
 #include "tests/support/process.h"
 #include "tests/support/wait_until.h"
 
@@ -35,12 +36,7 @@ inline bool WaitUntil(const std::function<bool()>& done,
 
 using testsupport::Python;
 
-inline std::string FromHex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using testsupport::FromHex;
 
 // A Python peer (script: a path below the source tree) that prints "listening
 // <port>" once bound, and whatever else it logs; prefix runs it inside another

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/hex.h"
+
 namespace testsupport {
 
 std::unique_ptr<ChildProcess> StartDeviceHttp(const std::string& devicesFile, const std::string& record,
@@ -38,8 +40,7 @@ std::vector<DeviceHttpRequest> ReadDeviceHttpRecord(const std::string& record) {
         std::string kind, hex;
         DeviceHttpRequest r;
         w >> kind >> r.address >> r.method >> r.path >> r.user >> hex;
-        for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
-            r.body += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        r.body = FromHex(hex);
         out.push_back(r);
     }
     return out;
