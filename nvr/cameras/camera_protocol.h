@@ -51,9 +51,8 @@ bool NotifyChannel(CBaseMainDlg& main, int channel);
 
 // The most "&" pieces of a camera reply that are read (parts.Cut() tells of
 // more): room for a search's kMaxSearchCameras cameras of six keys each several
-// times over, and far more than any other camera reply has. A 16 MiB reply of
-// "a&" would otherwise become eight million tokens.
-inline constexpr size_t kMaxCameraReplyPairs = 16384;
+// times over, and far more than any other camera reply has.
+inline constexpr size_t kMaxCameraReplyPairs = kMaxReplyPieces;
 
 // The reply rules every camera record and reader shares.
 class CParseUtil {

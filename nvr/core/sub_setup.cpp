@@ -163,16 +163,19 @@ void CSubSetup::BuildQuery(std::string& query) {
 }
 
 int CSubSetup::SplitReply(const std::string& reply, CStrListA& list, std::unique_ptr<TokenTable>& table) {
-    list.Split(reply, "&");
-    table = TokenTableFromList(list);
+    list.Split(reply, "&", kMaxReplyPieces);
+    table = list.Cut() ? nullptr : TokenTableFromList(list);
     return table ? 1 : 0;
 }
 
 int CSubSetup::ParseReply(const std::string& reply) {
-    if (splitList_.Split(reply, "&") == 0) return 0;
+    bool cut = false;
+    std::unique_ptr<TokenTable> read = TokenTableOfReply(reply, &cut);
+    if (!read && !cut) return 0;
     current_.reset();
-    loaded_ = TokenTableOf(splitList_);
-    if (!EqualsNoCase(loaded_->front().value, "200")) return 0;
+    // A reply past the piece limit is no page's: the page holds nothing of it, and its read failed.
+    loaded_ = std::move(read);
+    if (!loaded_ || !EqualsNoCase(loaded_->front().value, "200")) return 0;
     current_ = std::make_unique<TokenTable>(*loaded_);
     return 1;
 }

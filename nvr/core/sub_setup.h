@@ -73,11 +73,13 @@ public:
     virtual void BuildQuery(std::string& query);
 
     // Splits a reply that must not replace the page's tables: 1 with list
-    // and table filled, or 0 with table null unless the first value is "200".
+    // and table filled, or 0 with table null unless the first value is "200"
+    // and the reply has at most kMaxReplyPieces pieces.
     int SplitReply(const std::string& reply, CStrListA& list, std::unique_ptr<TokenTable>& table);
     // Replaces the tables from a read reply: 1 with both tables; 0 when the
     // first value is not "200" (the loaded table replaced, the current one
-    // absent) or when the reply has no piece (both kept).
+    // absent), when the reply has more than kMaxReplyPieces pieces (both
+    // absent: the read failed) or when it has no piece (both kept).
     int ParseReply(const std::string& reply);
 
     const std::string& GetLoadedValue(const std::string& key) const;
@@ -126,7 +128,6 @@ public:
 
     const TokenTable* LoadedTable() const { return loaded_.get(); }
     const TokenTable* CurrentTable() const { return current_.get(); }
-    const CStrListA& SplitList() const { return splitList_; }
 
     // Language string id of the main dialog's table ("" when it lacks it).
     std::wstring LangString(int id) const;
@@ -161,7 +162,6 @@ private:
     std::map<std::string, std::string> shownAtLoad_;
     std::map<std::string, std::string> checkedAtLoad_;
     bool noting_ = false;
-    CStrListA splitList_;
     std::unique_ptr<TokenTable> current_;
     std::unique_ptr<TokenTable> loaded_;
     int writeCode_ = 0;

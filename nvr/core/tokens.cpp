@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "nvr/core/text.h"
@@ -75,7 +76,9 @@ CTokenA* TokenTable::Find(const std::string& key) {
 
 void CTokenA::Parse(const std::string& text) {
     if (text.empty()) return;
-    const auto runs = Runs(text, [](char c) { return c == '='; });
+    // Only the first two runs matter: a piece of a million "=x" stays one token.
+    const auto runs = Runs(
+        text, [](char c) { return c == '='; }, 2);
     key = runs.empty() ? std::string() : runs[0];
     value = runs.size() > 1 ? runs[1] : std::string();
 }
@@ -114,6 +117,24 @@ std::unique_ptr<TokenTable> TokenTableOf(const CStrListA& list) {
     for (const std::string& piece : list.Items())
         table->Add(piece);
     return table;
+}
+
+std::unique_ptr<TokenTable> TokenTableOfReply(const std::string& reply, bool* cut) {
+    if (cut != nullptr) *cut = false;
+    auto table = std::make_unique<TokenTable>();
+    size_t i = 0;
+    while (i < reply.size()) {
+        const size_t start = reply.find_first_not_of('&', i);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(reply.find('&', start), reply.size());
+        if (table->size() == kMaxReplyPieces) {
+            if (cut != nullptr) *cut = true;
+            return nullptr;
+        }
+        table->Add(reply.substr(start, end - start));
+        i = end;
+    }
+    return table->empty() ? nullptr : std::move(table);
 }
 
 std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list) {

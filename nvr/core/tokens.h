@@ -10,6 +10,12 @@
 
 namespace nvr {
 
+// The most "&" pieces of one recorder reply that are read. No page of a
+// 32-channel recorder comes near it, and it bounds what a reply costs: a
+// 16 MiB reply of "a&" would otherwise become eight million tokens (about 90
+// bytes of memory for every byte of the reply).
+inline constexpr size_t kMaxReplyPieces = 16384;
+
 class CTokenA {
 public:
     CTokenA() = default;
@@ -91,6 +97,10 @@ bool EqualsNoCase(const std::string& a, const std::string& b);
 
 // One token per piece, whatever the reply code.
 std::unique_ptr<TokenTable> TokenTableOf(const CStrListA& list);
+// One token per "&" piece of reply, each piece kept once (in its token only):
+// null when the reply has no piece or more than kMaxReplyPieces (*cut then
+// true), whatever the reply code.
+std::unique_ptr<TokenTable> TokenTableOfReply(const std::string& reply, bool* cut = nullptr);
 // One token per piece; null unless the first value is "200" (any case).
 std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list);
 // "&key=<URL-encoded value>" for every token but the first (the reply code).

@@ -44,9 +44,12 @@ void SWIVANT_DestroyDevice(CSwivant* swivant) {
     LiveSwivants().With(swivant, [](CSwivant& s) { s.DestroyDevice(); });
 }
 
-int SWIVANT_DoPtzControl(CSwivant* swivant, EnumPtzAction action, int value, unsigned int channel) {
-    return LiveSwivants().With(swivant, -1,
-                               [&](CSwivant& s) { return s.DoPtzControl(action, value, channel); });
+int SWIVANT_DoPtzControl(CSwivant* swivant, int action, int value, unsigned int channel) {
+    // Checked as an int: an int outside the enumeration's values is no EnumPtzAction to convert.
+    if (action < PTZ_STOP || action > PTZ_SMART_FOCUS) return -1;
+    return LiveSwivants().With(swivant, -1, [&](CSwivant& s) {
+        return s.DoPtzControl(static_cast<EnumPtzAction>(action), value, channel);
+    });
 }
 
 void SWIVANT_SetPanSpeed(CSwivant* swivant, int speed) {

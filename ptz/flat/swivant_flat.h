@@ -29,7 +29,10 @@ int SWIVANT_InitializePtzV(CSwivant* swivant, const char* host, unsigned short p
 int SWIVANT_InitializeOnvifPtz(CSwivant* swivant, const char* address, const char* profile, const char* user,
                                const char* password);
 void SWIVANT_DestroyDevice(CSwivant* swivant);
-int SWIVANT_DoPtzControl(CSwivant* swivant, EnumPtzAction action, int value, unsigned int channel);
+/* action: an EnumPtzAction value, taken as an int and checked before any use,
+ * since a C caller may pass any int: one outside PTZ_STOP..PTZ_SMART_FOCUS
+ * gives -1 and sends nothing. */
+int SWIVANT_DoPtzControl(CSwivant* swivant, int action, int value, unsigned int channel);
 void SWIVANT_SetPanSpeed(CSwivant* swivant, int speed);
 void SWIVANT_SetTiltSpeed(CSwivant* swivant, int speed);
 int SWIVANT_GetPanSpeed(CSwivant* swivant);

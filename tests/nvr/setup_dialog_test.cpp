@@ -12,9 +12,11 @@
 
 #include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/multi_lang.h"
+#include "nvr/core/tokens.h"
 #include "nvr/core/url_codec.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/nvr/probe_page.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/case_name.h"
 
 namespace setup_dialog_test {
@@ -210,6 +212,51 @@ TEST_F(NvrSetupDialog, AFailedLoadSaysSoAndShowsThePageAnyway) {
         EXPECT_EQ(SelectedRow(window), "Information");
     });
     EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
+}
+
+// A page's reply is read to a limit of pieces, and each piece is kept once: a reply
+// past the limit fails the load and says so, one at the limit loads, and neither
+// costs more than a few times its size.
+TEST_F(NvrSetupDialog, AReplyOfMorePiecesThanAPageTakesFailsItsLoadInBoundedHeap) {
+    const int most = static_cast<int>(nvr::kMaxReplyPieces);
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+        const char* model;  // nullptr: the load fails
+    } cases[] = {
+        {"16 MB of pieces", QJsonObject{{"body", "res=200&model=QV&"}, {"repeat", QJsonArray{"a&", 8000000}}},
+         nullptr},
+        {"one piece too many",
+         QJsonObject{{"body", "res=200&model=QV&"}, {"repeat", QJsonArray{"a&", most - 1}}}, nullptr},
+        {"exactly the limit",
+         QJsonObject{{"body", "res=200&model=QV&"}, {"repeat", QJsonArray{"a&", most - 2}}}, "QV"},
+        {"one piece of 16 MB of values",
+         QJsonObject{{"body", "res=200&model=QV"}, {"repeat", QJsonArray{"=x", 8000000}}}, "QV"},
+    };
+    // The 16 MB reply as text, converted once, and the page's two tables of at most the limit's
+    // tokens, against the 1.5 GB its pieces cost when each became two strings in three tables.
+    constexpr size_t kMostHeapGrowth = 160u << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.SetAnswer(kInfoReadCode, c.answer);
+        recorder.Start();
+        prompts.clear();
+        const testsupport::AllocationWatch watch;
+        RunSetup([&](QWidget* window) {
+            // The window opens on the page.
+            if (watch.MeasuresHeap()) {
+                EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
+            }
+            EXPECT_EQ(FindCtrl<QLineEdit>(ShownPage(window), 1012)->text(),
+                      c.model != nullptr ? c.model : "");
+        });
+        if (c.model == nullptr) {
+            EXPECT_EQ(PromptTexts(), QStringList{Text(116)});
+        } else {
+            EXPECT_TRUE(prompts.empty());
+        }
+        recorder.Stop();
+    }
 }
 
 TEST_F(NvrSetupDialog, ApplySendsThePageAndTellsTheHostTheQuery) {

@@ -228,7 +228,7 @@ TEST(SubSetupParse, RepliesReplaceTheTablesAsTheRulesSay) {
     ASSERT_EQ(page.ParseReply("res=200&b=y&&a=2&"), 1);
     page.BuildQuery(query);
     EXPECT_EQ(query, "setup_code=2050100&b=y&a=2");
-    EXPECT_EQ(page.SplitList().Count(), 3);
+    EXPECT_EQ(page.LoadedTable()->size(), 3u);
 
     // No piece at all: both tables stay.
     EXPECT_EQ(page.ParseReply("&&"), 0);

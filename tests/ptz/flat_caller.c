@@ -33,6 +33,9 @@ static void NewDevice(void) {
 static void ScriptDevice(CSwivant* ptz, unsigned short port) {
     unsigned short pan = 0, tilt = 0, zoom = 0;
     Show("pelco d", SWIVANT_InitializePtzV(ptz, "127.0.0.1", port, PTZ_PELCO_D, 1, 9600, 8, 0, 1));
+    /* Any int a C caller passes: none outside the actions is sent, and the device stays open. */
+    Show("pelco d: action -1", SWIVANT_DoPtzControl(ptz, -1, 0, 0));
+    Show("pelco d: action 1000", SWIVANT_DoPtzControl(ptz, 1000, 0, 0));
     Show("pelco d: up", SWIVANT_DoPtzControl(ptz, PTZ_UP, 0, 0));
     Show("pelco d: baud rate 115200", SWIVANT_SetDomeBaudRate(ptz, 115200));
     Show("pelco d: position", SWIVANT_GetDomePosition(ptz, &pan, &tilt, &zoom, 100));
@@ -60,6 +63,8 @@ static void HttpDevice(CSwivant* ptz, unsigned short port) {
 
 static void OnvifDevice(CSwivant* ptz, const char* url) {
     Show("onvif", SWIVANT_InitializeOnvifPtz(ptz, url, "prof0", "admin", "secret"));
+    Show("onvif: action -1", SWIVANT_DoPtzControl(ptz, -1, 0, 0));
+    Show("onvif: action 43", SWIVANT_DoPtzControl(ptz, PTZ_SMART_FOCUS + 1, 0, 0));
     Show("onvif: up", SWIVANT_DoPtzControl(ptz, PTZ_UP, 0, 0));
     Show("onvif: up again", SWIVANT_DoPtzControl(ptz, PTZ_UP, 0, 0));
     Show("onvif: stop", SWIVANT_DoPtzControl(ptz, PTZ_STOP, 0, 0));
