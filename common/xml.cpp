@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "common/text.h"
 #include "platform/text/text.h"
@@ -78,12 +77,20 @@ bool CXML::Adopt(std::unique_ptr<pugi::xml_document> document, const pugi::xml_p
     return true;
 }
 
-bool CXML::LoadFile(const std::wstring& path) {
+bool CXML::LoadFile(const std::wstring& path, size_t mostBytes) {
     std::ifstream file(WideToUtf8(path), std::ios::binary);
     if (!file) return false;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char block[65536];
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        if (static_cast<size_t>(file.gcount()) > mostBytes - bytes.size()) return false;
+        bytes.append(block, static_cast<size_t>(file.gcount()));
+    }
     if (file.bad()) return false;
+    return LoadBytes(std::move(bytes));
+}
 
+bool CXML::LoadBytes(std::string bytes) {
     auto document = std::make_unique<pugi::xml_document>();
     pugi::xml_encoding encoding = pugi::encoding_auto;
     // pugixml reads the Unicode forms itself; other declared encodings go through iconv.

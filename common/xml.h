@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,8 +19,14 @@ public:
     CXML(const CXML&) = delete;
     CXML& operator=(const CXML&) = delete;
 
-    // A failed load keeps the previous document and root element.
-    bool LoadFile(const std::wstring& path);
+    static constexpr size_t kAnySize = SIZE_MAX;
+
+    // A failed load keeps the previous document and root element. A file of
+    // more than mostBytes fails, read no further than that.
+    bool LoadFile(const std::wstring& path, size_t mostBytes = kAnySize);
+    // A file's bytes, as LoadFile reads them (a declared encoding other than
+    // UTF is converted first).
+    bool LoadBytes(std::string bytes);
     bool LoadXml(const char* utf8);
 
     // XPath on the document; a prefixed name test ("//s:Address") matches the

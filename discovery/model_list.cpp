@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "common/text.h"
 #include "common/xml.h"
@@ -36,8 +37,20 @@ int Decimal(const std::wstring& text) {
 
 bool DiscoveryModelList::Load(const std::wstring& path) {
     if (loaded_) return true;
+    try {
+        return Read(path);
+    } catch (const std::bad_alloc&) {
+        // A list the memory cannot hold is one that does not load: the next place is tried.
+        Clear();
+        customerName_.clear();
+        onvifEnable_ = 0;
+        return false;
+    }
+}
+
+bool DiscoveryModelList::Read(const std::wstring& path) {
     common::CXML xml;
-    if (!xml.LoadFile(path)) return false;
+    if (!xml.LoadFile(path, kMaxModelListBytes)) return false;
     pugi::xml_node root = xml.GetRootElement();
     if (!root) return false;
 
@@ -58,7 +71,7 @@ bool DiscoveryModelList::Load(const std::wstring& path) {
             xml.GetChildNode(types, child, L"ModelTypeList");
             for (pugi::xml_node item = types.first_child(); item; item = item.next_sibling()) {
                 if (item.type() != pugi::node_element) continue;
-                auto type = std::make_unique<ModelType>();
+                auto type = std::make_shared<ModelType>();
                 xml.GetAttribute(type->id, item, L"id");
                 xml.GetChildText(type->name, item, L"Name");
                 xml.GetChildText(type->friendlyName, item, L"FriendlyName");
@@ -77,7 +90,8 @@ bool DiscoveryModelList::Load(const std::wstring& path) {
                 if (model) xml.GetAttribute(camera->model, model, L"name");
                 // Only model types read so far count: a Class after Cameras leaves these without one.
                 auto type = modelTypes_.find(camera->modelTypeId);
-                if (type != modelTypes_.end()) camera->modelType = std::make_unique<ModelType>(*type->second);
+                // Shared, not copied: a type is kept once however many cameras name it.
+                if (type != modelTypes_.end()) camera->modelType = type->second;
                 if (camerasByModel_.count(camera->model)) continue;  // the first camera of a model wins
                 camerasById_.try_emplace(camera->id, camera.get());
                 std::wstring key = camera->model;

@@ -2,11 +2,16 @@
 // The discovery library's own reader of ModelList.xml: which model type a
 // reported model name belongs to.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace scoutline {
+
+// The largest model list this reader takes: a larger file is refused as one that does not load. What it
+// keeps grows with the file (a model type is kept once, shared by the cameras that name it).
+inline constexpr size_t kMaxModelListBytes = 4u << 20;
 
 class DiscoveryModelList {
 public:
@@ -16,7 +21,7 @@ public:
     DiscoveryModelList& operator=(const DiscoveryModelList&) = delete;
 
     // True at once when loaded already; false (nothing changed) when the file
-    // is missing or not well-formed.
+    // is missing, not well-formed, larger than kMaxModelListBytes or more than the memory holds.
     bool Load(const std::wstring& path);
     // The model-type name of the camera with exactly this model name; empty when unknown.
     std::wstring GetModelTypeName(const std::wstring& model) const;
@@ -28,6 +33,8 @@ public:
     int OnvifEnable() const { return onvifEnable_; }
 
 private:
+    bool Read(const std::wstring& path);
+
     struct ModelType {
         std::wstring id;
         std::wstring name;
@@ -37,10 +44,11 @@ private:
         int id = 0;
         std::wstring modelTypeId;
         std::wstring model;
-        std::unique_ptr<ModelType> modelType;  // copy; null when its type was not listed before it
+        // Shared with the other cameras of the type; null when the type was not listed before it.
+        std::shared_ptr<const ModelType> modelType;
     };
 
-    std::map<std::wstring, std::unique_ptr<ModelType>> modelTypes_;
+    std::map<std::wstring, std::shared_ptr<const ModelType>> modelTypes_;
     std::map<std::wstring, std::unique_ptr<Camera>> camerasByModel_;
     std::map<int, Camera*> camerasById_;
     bool loaded_ = false;

@@ -55,7 +55,7 @@ void ListModelStreams(const ConfigText& config, const devices::ModelListDB& mode
     const size_t channels = static_cast<size_t>(config.GetInt("total_ch"));
     const std::string rtsp =
         "rtsp://" + HostForUrl(host) + ":" + std::to_string(PortFrom(config, "rtsp_port"));
-    for (const devices::ChannelStreams& channel : camera->modelType.streams) {
+    for (const devices::ChannelStreams& channel : camera->Streams()) {
         for (const devices::StreamEntry& stream : channel.streams) {
             StreamChoice choice;
             choice.text = common::WideToAnsi(stream.name.c_str());

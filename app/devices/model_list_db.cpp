@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwctype>
+#include <new>
 
 #include "common/text.h"
 #include "common/xml.h"
@@ -55,7 +56,10 @@ std::wstring Text(const pugi::xml_node& node) {
         ++b;
     while (e > b && std::iswspace(wide[e - 1]))
         --e;
-    return wide.substr(b, e - b);
+    // Trimmed in place: a long text is not copied again.
+    wide.erase(e);
+    wide.erase(0, b);
+    return wide;
 }
 
 std::wstring ChildText(const pugi::xml_node& parent, const char* name) {
@@ -85,21 +89,40 @@ std::vector<ChannelStreams> ReadStreams(const pugi::xml_node& stream) {
 
 }  // namespace
 
+const std::wstring& CameraEntry::ModelTypeKey() const {
+    static const std::wstring none;
+    return modelType ? modelType->key : none;
+}
+
+const std::vector<ChannelStreams>& CameraEntry::Streams() const {
+    static const std::vector<ChannelStreams> none;
+    if (ownStreams) return *ownStreams;
+    return modelType ? modelType->streams : none;
+}
+
 int ModelListDB::Load() {
     if (loaded_) return 1;
-    common::CXML xml;
-    if (!xml.LoadFile(path_)) return 0;
-    ReadRoot(xml.GetRootElement());
-    fileName_ = L"ModelList.xml";
-    loaded_ = true;
-    return 1;
+    return Read([this](common::CXML& xml) { return xml.LoadFile(path_, kMaxModelListBytes); });
 }
 
 int ModelListDB::LoadText(const char* utf8) {
     if (loaded_) return 1;
-    common::CXML xml;
-    if (!utf8 || !xml.LoadXml(utf8)) return 0;
-    ReadRoot(xml.GetRootElement());
+    if (!utf8 || std::strlen(utf8) > kMaxModelListBytes) return 0;
+    return Read([utf8](common::CXML& xml) { return xml.LoadXml(utf8); });
+}
+
+int ModelListDB::Read(const std::function<bool(common::CXML&)>& load) {
+    try {
+        common::CXML xml;
+        if (!load(xml)) return 0;
+        ReadRoot(xml.GetRootElement());
+    } catch (const std::bad_alloc&) {
+        // A list the memory cannot hold leaves the database empty; its owner carries on without it.
+        Clear();
+        customer_.clear();
+        onvif_ = 0;
+        return 0;
+    }
     fileName_ = L"ModelList.xml";
     loaded_ = true;
     return 1;
@@ -122,7 +145,7 @@ void ModelListDB::ReadRoot(const pugi::xml_node& root) {
 void ModelListDB::ReadClass(const pugi::xml_node& node) {
     for (pugi::xml_node t = FirstChild(node, "ModelTypeList").first_child(); t; t = t.next_sibling()) {
         if (t.type() != pugi::node_element) continue;
-        auto entry = std::make_unique<ModelTypeEntry>();
+        auto entry = std::make_shared<ModelTypeEntry>();
         entry->id = Attr(t, "id");
         entry->key = ChildText(t, "Name");
         entry->friendlyName = ChildText(t, "FriendlyName");
@@ -148,15 +171,16 @@ void ModelListDB::ReadCameras(const pugi::xml_node& node) {
         camera->friendlyName = ChildText(c, "FrendlyName");
         pugi::xml_node model = FirstChild(c, "Model");
         camera->modelName = Attr(model, "name");
+        if (cameras_.count(camera->modelName)) continue;  // the first camera of a model name wins
         for (pugi::xml_node v = model.first_child(); v; v = v.next_sibling())
             if (v.type() == pugi::node_element) camera->variants.emplace(Attr(v, "id"), Attr(v, "name"));
         pugi::xml_node ptz = FirstChild(c, "PTZ");
         camera->ptzVersion = Number(Attr(ptz, "ver"));
         camera->ptzEnable = Number(Attr(ptz, "enable"));
+        // Shared, not copied: a type's texts and streams are kept once however many cameras name it.
         auto type = modelTypes_.find(camera->modelTypeId);
-        if (type != modelTypes_.end()) camera->modelType = *type->second;
-        if (pugi::xml_node s = FirstChild(c, "Stream")) camera->modelType.streams = ReadStreams(s);
-        if (cameras_.count(camera->modelName)) continue;  // the first camera of a model name wins
+        if (type != modelTypes_.end()) camera->modelType = type->second;
+        if (pugi::xml_node s = FirstChild(c, "Stream")) camera->ownStreams = ReadStreams(s);
         CameraEntry* raw = camera.get();
         cameras_.emplace(camera->modelName, std::move(camera));
         camerasById_.try_emplace(raw->id, raw);
@@ -173,7 +197,7 @@ void ModelListDB::Clear() {
 
 std::wstring ModelListDB::GetModelType(const std::wstring& modelName) const {
     auto it = cameras_.find(modelName);
-    return it == cameras_.end() ? std::wstring() : it->second->modelType.key;
+    return it == cameras_.end() ? std::wstring() : it->second->ModelTypeKey();
 }
 
 const CameraEntry* ModelListDB::FindCamera(const std::wstring& modelName) const {

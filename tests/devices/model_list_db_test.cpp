@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/devices/model_list_db.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/model_list_shape.h"
 #include "tests/support/process.h"
 
 namespace model_list_db_test {
@@ -60,14 +62,14 @@ TEST_F(ModelList, FirstEntriesWinAndLookupsAreExact) {
     EXPECT_EQ(vx->id, 5);
     EXPECT_EQ(vx->ptzVersion, 3);
     EXPECT_EQ(vx->variants.at(L"a"), L"X");
-    ASSERT_EQ(vx->modelType.streams.size(), 1u);
-    ASSERT_EQ(vx->modelType.streams[0].streams.size(), 2u);
-    EXPECT_EQ(vx->modelType.streams[0].streams[0].codec, L"H264");
-    EXPECT_EQ(vx->modelType.streams[0].streams[0].text, L"main");
+    ASSERT_EQ(vx->Streams().size(), 1u);
+    ASSERT_EQ(vx->Streams()[0].streams.size(), 2u);
+    EXPECT_EQ(vx->Streams()[0].streams[0].codec, L"H264");
+    EXPECT_EQ(vx->Streams()[0].streams[0].text, L"main");
     const devices::CameraEntry* own = db_.FindCamera(L"Own");
     ASSERT_NE(own, nullptr);
-    ASSERT_EQ(own->modelType.streams.size(), 1u);
-    EXPECT_EQ(own->modelType.streams[0].channel, 4);
+    ASSERT_EQ(own->Streams().size(), 1u);
+    EXPECT_EQ(own->Streams()[0].channel, 4);
 }
 
 TEST_F(ModelList, CamerasBeforeClassHaveNoModelType) {
@@ -86,6 +88,47 @@ TEST_F(ModelList, MissingOrBrokenFileLeavesItEmpty) {
     ModelListDB broken;
     EXPECT_EQ(broken.LoadText("<Root><Cameras>"), 0);
     EXPECT_EQ(broken.CameraCount(), 0u);
+}
+
+// A model type named by a hundred cameras is kept once: its megabyte Name once cost 400 MB to load.
+TEST_F(ModelList, AModelTypeNamedByManyCamerasIsKeptOnce) {
+    const std::string text = testsupport::OneTypeManyCameras(100, 1000000);
+    testsupport::WriteFile(dir_.File("ModelList.xml"), text);
+    const std::string path = dir_.File("ModelList.xml");
+    db_.SetPath(std::wstring(path.begin(), path.end()));
+    // The file, its document and the Name as wide text, with room to spare.
+    const size_t most = 32 * text.size();
+    const testsupport::AllocationWatch watch;
+    ASSERT_EQ(db_.Load(), 1);
+    if (watch.MeasuresHeap()) {
+        EXPECT_LT(watch.PeakGrowth(), most);
+    }
+    EXPECT_EQ(db_.CameraCount(), 100u);
+    EXPECT_GT(db_.GetModelType(L"M99").size(), 990000u);
+    const devices::CameraEntry* first = db_.FindCamera(L"M0");
+    const devices::CameraEntry* last = db_.FindCamera(L"M99");
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->modelType, last->modelType);
+    EXPECT_EQ(first->ModelTypeKey(), db_.GetModelType(L"M0"));
+}
+
+// The largest list it takes loads; a byte more is refused whole, from a file or as text.
+TEST(ModelListLimit, AListPastTheLimitIsRefused) {
+    testsupport::TempDir dir;
+    for (const size_t bytes : {devices::kMaxModelListBytes, devices::kMaxModelListBytes + 1}) {
+        SCOPED_TRACE(bytes);
+        const std::string text = testsupport::OneTypeManyCameras(10, bytes);
+        ASSERT_EQ(text.size(), bytes);
+        testsupport::WriteFile(dir.File("ModelList.xml"), text);
+        const std::string path = dir.File("ModelList.xml");
+        const int expected = bytes <= devices::kMaxModelListBytes ? 1 : 0;
+        ModelListDB fromFile, fromText;
+        fromFile.SetPath(std::wstring(path.begin(), path.end()));
+        EXPECT_EQ(fromFile.Load(), expected);
+        EXPECT_EQ(fromText.LoadText(text.c_str()), expected);
+        EXPECT_EQ(fromFile.CameraCount(), expected ? 10u : 0u);
+        EXPECT_EQ(fromFile.IsLoaded(), expected == 1);
+    }
 }
 
 TEST(ShippedModelList, CoversEveryFamilyAndTheNamedModels) {
@@ -110,7 +153,7 @@ TEST(ShippedModelList, CoversEveryFamilyAndTheNamedModels) {
     for (const wchar_t* model : {L"VE-1100", L"VX-100"}) {
         const devices::CameraEntry* camera = db.FindCamera(model);
         ASSERT_NE(camera, nullptr);
-        for (const devices::ChannelStreams& channel : camera->modelType.streams) {
+        for (const devices::ChannelStreams& channel : camera->Streams()) {
             for (const devices::StreamEntry& stream : channel.streams) {
                 ++streams;
                 EXPECT_FALSE(stream.name.empty());

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/allocation_watch.h"
+#include "tests/support/model_list_shape.h"
 #include "tests/support/process.h"
 
 namespace model_list_test {
@@ -55,6 +57,42 @@ TEST(DiscoveryModelList, DeeplyNestedTextLoads) {
     ASSERT_TRUE(list.Load(ModelWide(dir.File("ModelList.xml"))));
     EXPECT_EQ(list.CustomerName(), L"Acme Deep");
     EXPECT_EQ(list.GetModelTypeName(L"VX-100"), L"Pardeen");
+}
+
+// A model type named by a hundred cameras is kept once: its megabyte Name once cost 400 MB to load.
+TEST(DiscoveryModelList, AModelTypeNamedByManyCamerasIsKeptOnce) {
+    testsupport::TempDir dir;
+    const std::string text = testsupport::OneTypeManyCameras(100, 1000000);
+    testsupport::WriteFile(dir.File("ModelList.xml"), text);
+    // The file, its document and the Name as wide text, with room to spare.
+    const size_t most = 32 * text.size();
+    DiscoveryModelList list;
+    const testsupport::AllocationWatch watch;
+    ASSERT_TRUE(list.Load(ModelWide(dir.File("ModelList.xml"))));
+    if (watch.MeasuresHeap()) {
+        EXPECT_LT(watch.PeakGrowth(), most);
+    }
+    EXPECT_GT(list.GetModelTypeName(L"M99").size(), 990000u);
+    EXPECT_EQ(list.GetModelTypeName(L"M0"), list.GetModelTypeName(L"M99"));
+}
+
+// The largest list it takes loads; a byte more is one that does not load, so the next place is tried.
+TEST(DiscoveryModelList, AListPastTheLimitDoesNotLoad) {
+    testsupport::TempDir shared, program;
+    mkdir((shared.Path() + "/BVSorvanta").c_str(), 0700);
+    mkdir((shared.Path() + "/BVSorvanta/Shared").c_str(), 0700);
+    const std::string sharedFile = shared.Path() + "/BVSorvanta/Shared/ModelList.xml";
+    testsupport::WriteFile(program.File("ModelList.xml"), Document(std::string(kTypes) + kCameras));
+    for (const size_t bytes : {scoutline::kMaxModelListBytes, scoutline::kMaxModelListBytes + 1}) {
+        SCOPED_TRACE(bytes);
+        testsupport::WriteFile(sharedFile, testsupport::OneTypeManyCameras(10, bytes));
+        DiscoveryModelList list;
+        scoutline::LoadModelList(list, shared.Path(), program.Path());
+        const bool taken = bytes <= scoutline::kMaxModelListBytes;
+        EXPECT_EQ(list.Path(), ModelWide(taken ? sharedFile : program.File("ModelList.xml")));
+        EXPECT_EQ(list.GetModelTypeName(L"VX-100"), taken ? L"" : L"Pardeen");
+        EXPECT_EQ(list.GetModelTypeName(L"M9").empty(), !taken);
+    }
 }
 
 TEST(DiscoveryModelList, LooksUpTheModelTypeName) {
