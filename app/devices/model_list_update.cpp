@@ -5,21 +5,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <pugixml.hpp>
+#include <new>
 #include <thread>
 
 #include "app/paths/state_paths.h"
 #include "common/http_request.h"
+#include "common/xml.h"
 
 namespace devices {
 
 namespace {
 
-// Larger than any model list; a bigger file or answer is not one.
-constexpr size_t kMaxListBytes = 64u << 20;
+// The most a download may bring, refused as it arrives; a list past kMaxModelListBytes but within
+// this is read whole, so that the update can say it was too large.
+constexpr size_t kMostDownloadBytes = 64u << 20;
 constexpr char kDefaultUpdateHost[] = "liveupdate.vardex.example";
 constexpr char kListPath[] = "/liveupdate/ModelList/ModelList.xml";
 
@@ -31,16 +34,15 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+// At most most bytes from the start of the file: enough to tell a file past its limit.
+bool ReadFileStart(const std::string& path, size_t most, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<size_t>(size) > kMaxListBytes) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    in.read(out.data(), size);
-    return static_cast<bool>(in) || in.gcount() == size;
+    out.resize(most);
+    in.read(out.data(), static_cast<std::streamsize>(most));
+    if (in.bad()) return false;
+    out.resize(static_cast<size_t>(in.gcount()));
+    return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -73,6 +75,8 @@ const char16_t* ModelListUpdateMessageKey(ModelListUpdateResult result) {
             return u"ConnectServerFail";
         case ModelListUpdateResult::kModelListUpdateFail:
             return u"ModelListUpdateFail";
+        case ModelListUpdateResult::kModelListTooLarge:
+            return u"ModelListTooLarge";
     }
     return u"";
 }
@@ -104,13 +108,39 @@ UpdateServer LoadUpdateServer(const std::string& path) {
     return server;
 }
 
-bool IsModelListDocument(const std::string& text, bool* notXml) {
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-    if (notXml) *notXml = !parsed;
-    if (!parsed) return false;
-    pugi::xml_node root = doc.document_element();
-    return root && std::strcmp(root.name(), "VardexModel") == 0;
+ModelListCheck CheckModelList(const std::string& text) {
+    if (text.size() > kMaxModelListBytes) return ModelListCheck::kTooLarge;
+    common::CXML xml;
+    if (!xml.LoadBytes(text)) return ModelListCheck::kNotXml;
+    return std::strcmp(xml.GetRootElement().name(), "VardexModel") == 0 ? ModelListCheck::kTaken
+                                                                        : ModelListCheck::kNotModelList;
+}
+
+StartModelList ChooseStartModelList() {
+    StartModelList start;
+    const std::string user = UserModelListPath(), shipped = corvexa::FindDataFile("ModelList.xml");
+    struct stat info {};
+    if (stat(user.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        start.path = shipped;
+        return start;
+    }
+    try {
+        std::string content;
+        start.refusal = ReadFileStart(user, kMaxModelListBytes + 1, content) ? CheckModelList(content)
+                                                                             : ModelListCheck::kNotXml;
+    } catch (const std::bad_alloc&) {
+        // Not the list's fault: it stays for a later start, this one goes on with the shipped list.
+        start.path = shipped;
+        return start;
+    }
+    if (start.refusal == ModelListCheck::kTaken) {
+        start.path = user;
+        return start;
+    }
+    const std::string aside = FolderOf(user) + "/" + kSetAsideModelListName;
+    start.setAside = std::rename(user.c_str(), aside.c_str()) == 0 ? aside : user;
+    start.path = shipped;
+    return start;
 }
 
 bool ModelListUpdater::TargetFolderUsable() const {
@@ -148,10 +178,18 @@ ModelListUpdateResult ModelListUpdater::UpdateFromFile(const std::string& path) 
     if (!TargetFolderUsable()) return ModelListUpdateResult::kInvalidInstall;
     // Checked and installed from the same bytes, so what was checked is what is installed.
     std::string content;
-    if (!ReadWholeFile(chosen, content)) return ModelListUpdateResult::kLoadUpdateFileFail;
-    bool notXml = false;
-    if (!IsModelListDocument(content, &notXml))
-        return notXml ? ModelListUpdateResult::kLoadUpdateFileFail : ModelListUpdateResult::kNotUpdateFile;
+    if (!ReadFileStart(chosen, kMaxModelListBytes + 1, content))
+        return ModelListUpdateResult::kLoadUpdateFileFail;
+    switch (CheckModelList(content)) {
+        case ModelListCheck::kTaken:
+            break;
+        case ModelListCheck::kTooLarge:
+            return ModelListUpdateResult::kModelListTooLarge;
+        case ModelListCheck::kNotXml:
+            return ModelListUpdateResult::kLoadUpdateFileFail;
+        case ModelListCheck::kNotModelList:
+            return ModelListUpdateResult::kNotUpdateFile;
+    }
     return Install(content) ? ModelListUpdateResult::kComplete : ModelListUpdateResult::kUpdateCompleteFail;
 }
 
@@ -165,7 +203,7 @@ ModelListUpdateResult ModelListUpdater::UpdateFromServer(const UpdateServer& ser
     step(10, u"ConnectServer");
     common::CHTTPRequest request;
     // Checked as the list arrives, so a larger one is never held whole.
-    request.SetBodyLimit(static_cast<uint32_t>(kMaxListBytes));
+    request.SetBodyLimit(static_cast<uint32_t>(kMostDownloadBytes));
     int done = request.ExecuteRequest(kListPath, nullptr, server.host.c_str(), server.port, 0,
                                       common::CHTTPRequest::kGet, nullptr, nullptr, server.https ? 1 : 0,
                                       server.timeoutMs);
@@ -175,7 +213,9 @@ ModelListUpdateResult ModelListUpdater::UpdateFromServer(const UpdateServer& ser
     const std::string body(request.Body().Text(), request.Body().Length());
 
     step(40, u"LoadUpdateFile");
-    if (!IsModelListDocument(body)) return ModelListUpdateResult::kLoadUpdateFileFail;
+    const ModelListCheck check = CheckModelList(body);
+    if (check == ModelListCheck::kTooLarge) return ModelListUpdateResult::kModelListTooLarge;
+    if (check != ModelListCheck::kTaken) return ModelListUpdateResult::kLoadUpdateFileFail;
 
     step(80, u"ModelListUpdate");
     if (!Install(body)) return ModelListUpdateResult::kModelListUpdateFail;

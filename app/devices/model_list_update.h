@@ -1,13 +1,15 @@
 #pragma once
 // Replaces the user's copy of the model database (ModelList.xml) with a file
-// the user picked or with the list on the maker's update server. Only a
-// document whose root element is "VardexModel" is ever installed, and it is
-// installed whole (a temporary file renamed into place) or not at all.
+// the user picked or with the list on the maker's update server, and picks the
+// list the program starts with. Only a list the program can take (CheckModelList)
+// is ever installed, and it is installed whole (a temporary file renamed into
+// place) or not at all.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "app/devices/model_list_db.h"
 #include "app/devices/model_list_path.h"
 
 namespace devices {
@@ -21,6 +23,7 @@ enum class ModelListUpdateResult {
     kUpdateCompleteFail,   // a chosen file could not be installed
     kConnectServerFail,    // no answer, or an answer other than 200
     kModelListUpdateFail,  // a downloaded list could not be installed
+    kModelListTooLarge,    // larger than kMaxModelListBytes
 };
 
 // The language key of a result's message ("UpdateComplete" ...); empty for kNothing.
@@ -38,9 +41,29 @@ std::string UpdateSettingsPath();
 // The file's values over the defaults (HTTPS to the maker's update host).
 UpdateServer LoadUpdateServer(const std::string& path = UpdateSettingsPath());
 
-// True when text is an XML document whose root element is exactly "VardexModel".
-// notXml (may be null) tells a text that does not parse from one with another root.
-bool IsModelListDocument(const std::string& text, bool* notXml = nullptr);
+enum class ModelListCheck {
+    kTaken,
+    kTooLarge,      // more than kMaxModelListBytes
+    kNotXml,        // not one XML document, as the model database loads it
+    kNotModelList,  // its root element is not exactly "VardexModel"
+};
+// Whether the program can take text as its model list. Within the size, loading it costs a few
+// times its size (the reader keeps each model type once), so these three tell it all.
+ModelListCheck CheckModelList(const std::string& text);
+
+// The model list the program starts with.
+struct StartModelList {
+    std::string path;                                 // the list to read
+    std::string setAside;                             // where a refused user's list went; empty when none
+    ModelListCheck refusal = ModelListCheck::kTaken;  // why it was refused
+};
+// The name a refused user's list is renamed to, beside it.
+inline constexpr char kSetAsideModelListName[] = "ModelList.set-aside.xml";
+// The user's updated copy when the program can take it, else the list shipped beside the program. A
+// user's copy it cannot take is renamed to kSetAsideModelListName (replacing an earlier one), so that
+// no later start or Quick View window reads it again; setAside names where it went (its own path when
+// the rename failed).
+StartModelList ChooseStartModelList();
 
 // Progress of a download: position (10, 40, 80, 100) and the language key of its caption.
 using UpdateProgress = std::function<void(int position, const char16_t* captionKey)>;

@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <cstdio>
 #include <memory>
 
 namespace corvexa {
@@ -44,10 +45,18 @@ std::string ConfigFile(const char* name) {
     return ConfigDir() + "/" + name;
 }
 
-std::wstring ModelListPath() {
-    // The user's updated copy when there is one.
-    const std::string path = devices::InstalledModelListPath();
-    return QString::fromStdString(path).toStdWString();
+const char* RefusalText(devices::ModelListCheck refusal) {
+    switch (refusal) {
+        case devices::ModelListCheck::kTaken:
+            break;
+        case devices::ModelListCheck::kTooLarge:
+            return "it is too large";
+        case devices::ModelListCheck::kNotXml:
+            return "it cannot be read as XML";
+        case devices::ModelListCheck::kNotModelList:
+            return "it is not a model list";
+    }
+    return "";
 }
 
 CMainFrame::DiscoveryStarter& Starter() {
@@ -89,8 +98,15 @@ CMainFrame::CMainFrame(CCorvexaV2App& app, FrameOptions options)
     const std::string dumps = StateDir() + "/dump";
     if (EnsurePrivateDir(StateDir()) && CreateFolderPath(dumps) != 0) dumper_->SetDumpFolder(dumps);
 
-    finder_ =
-        std::make_unique<devices::DeviceFinder>(&table_, devices::DeviceSettings::Load(), ModelListPath());
+    // The user's updated copy when the program can take it; a bad one never stops the start.
+    const devices::StartModelList models = devices::ChooseStartModelList();
+    modelListSetAside_ = models.setAside;
+    if (!models.setAside.empty())
+        std::fprintf(stderr,
+                     "Corvexa: the model list was set aside as %s (%s); the shipped list %s is used.\n",
+                     models.setAside.c_str(), RefusalText(models.refusal), models.path.c_str());
+    finder_ = std::make_unique<devices::DeviceFinder>(&table_, devices::DeviceSettings::Load(),
+                                                      QString::fromStdString(models.path).toStdWString());
     ipFilter_ = std::make_unique<devices::DeviceIPFilter>(std::wstring(), std::wstring());
     ipBar_ = std::make_unique<CToolIPFilterWnd>();
     searchBar_ = std::make_unique<CToolSearchFilterWnd>();
@@ -131,6 +147,13 @@ bool CMainFrame::LoadFrame() {
     created_ = true;
     LoadLanguageChoice();
     PostMessage(kWmCommand, ID_START_DISCOVERY);
+    // Once the window shows, in the chosen language.
+    if (!modelListSetAside_.empty()) {
+        QTimer::singleShot(0, this, [this] {
+            ui::MessageBox(this, app_.Text(u"ModelListUpdateDialog", u"ModelListSetAside"),
+                           QStringLiteral("Corvexa"), ui::kMbOk | ui::kMbIconWarning);
+        });
+    }
     return true;
 }
 

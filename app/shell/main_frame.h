@@ -212,6 +212,8 @@ private:
     bool exiting_ = false;
     bool created_ = false;
     bool sysCommandPending_ = false;
+    // Where the user's model list went when the start could not take it; empty when it was taken.
+    std::string modelListSetAside_;
     std::chrono::steady_clock::time_point lastRefresh_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/shell/corvexa_app.h"
 
+#include "app/devices/model_list_update.h"
 #include "app/paths/state_paths.h"
 #include "app/shell/core/window_rect.h"
 #include "app/shell/main_frame.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/resources.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/model_list_shape.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
@@ -28,6 +30,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -316,6 +319,84 @@ TEST_F(AppTest, SecondStartBringsTheFirstWindowBackAndEnds) {
     app.ExitInstance();
     corvexa::SingleInstance next(QString::fromStdString(corvexa::RuntimeDir()));
     EXPECT_EQ(next.Start(nullptr), corvexa::SingleInstance::Outcome::First) << "the lock is free after exit";
+}
+
+// XDG_DATA_HOME for one test, as it was after it.
+class DataHome {
+public:
+    explicit DataHome(const std::string& path) {
+        if (const char* was = std::getenv("XDG_DATA_HOME")) was_ = was;
+        setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~DataHome() {
+        if (was_) {
+            setenv("XDG_DATA_HOME", was_->c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+
+private:
+    std::optional<std::string> was_;
+};
+
+// A user's model list that the program cannot take never stops its start: the list is set aside, the
+// shipped one is read and the user is told, in the chosen language. A list it can take is read.
+TEST_F(AppTest, AModelListItCannotTakeIsSetAsideAndTheShippedOneRead) {
+    const DataHome home(dir_.File("data"));
+    ASSERT_TRUE(corvexa::EnsurePrivateDir(dir_.File("data/corvexa")));
+    const std::string user = dir_.File("data/corvexa/ModelList.xml");
+    const std::string aside = dir_.File(std::string("data/corvexa/") + devices::kSetAsideModelListName);
+    // VX-100 is a "Pardeen" in the shipped list.
+    const std::string good =
+        "<VardexModel><Class><ModelTypeList><T id='1'><Name>Quorrin</Name></T></ModelTypeList></Class>"
+        "<Cameras><Camera id='1'><ModelType>1</ModelType><Model "
+        "name='VX-100'/></Camera></Cameras></VardexModel>";
+    const QString english = QStringLiteral(
+        "Your model list could not be used and was set aside; Corvexa uses the model list it came with. "
+        "Update the model list to replace it.");
+    const QString korean = QString::fromUtf8(
+        "사용자의 모델 목록을 사용할 수 없어 따로 옮겨 두었습니다. "
+        "Corvexa는 함께 제공된 모델 목록을 사용합니다. 모델 목록을 업데이트하여 교체하십시오.");
+    const struct {
+        const char* name;
+        std::string content;
+        const char* language;  // saved choice
+        QString told;          // empty: taken
+    } cases[] = {
+        {"taken", good, "0", QString()},
+        {"past the size limit", testsupport::OneTypeManyCameras(10, devices::kMaxModelListBytes + 1), "0",
+         english},
+        {"not XML", "<VardexModel><Class>", "0", english},
+        {"another root", "<ModelList/>", "1", korean},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(State("language.txt"), c.language);
+        testsupport::WriteFile(user, c.content);
+        std::remove(aside.c_str());
+        prompts_.boxes.clear();
+        CCorvexaV2App app;
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->Finder().Models().GetModelType(L"VX-100"),
+                  c.told.isEmpty() ? L"Quorrin" : L"Pardeen");
+        if (c.told.isEmpty()) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(prompts_.boxes.empty());
+            EXPECT_EQ(testsupport::ReadFile(user), c.content);
+            EXPECT_FALSE(std::ifstream(aside).good());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts_.boxes.empty(); }, testsupport::kWorkEndsMs));
+            EXPECT_EQ(prompts_.boxes.front().text, c.told);
+            EXPECT_EQ(prompts_.boxes.front().owner, frame);
+            EXPECT_EQ(testsupport::ReadFile(aside), c.content);
+            EXPECT_FALSE(std::ifstream(user).good());
+        }
+        app.ExitInstance();
+    }
 }
 
 TEST_F(AppTest, ProgramIconIsOurOwnArtwork) {

@@ -20,6 +20,7 @@
 #include "platform/tls/client_engine.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/deadlines.h"
+#include "tests/support/model_list_shape.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
 
@@ -109,6 +110,11 @@ TEST_F(ModelListUpdate, ChosenFileIsInstalledOnlyWhenItIsAModelList) {
         {"other root", "<ModelList><VardexModel/></ModelList>", ModelListUpdateResult::kNotUpdateFile},
         {"not xml", "<VardexModel><unclosed></VardexModel>", ModelListUpdateResult::kLoadUpdateFileFail},
         {"missing", "", ModelListUpdateResult::kLoadUpdateFileFail},
+        {"two roots", "<VardexModel/><VardexModel/>", ModelListUpdateResult::kLoadUpdateFileFail},
+        {"at the size limit", testsupport::OneTypeManyCameras(100, devices::kMaxModelListBytes),
+         ModelListUpdateResult::kComplete},
+        {"past the size limit", testsupport::OneTypeManyCameras(100, devices::kMaxModelListBytes + 1),
+         ModelListUpdateResult::kModelListTooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +191,9 @@ TEST_F(ModelListUpdate, DownloadThatIsNotTheListLeavesTheInstalledOneAlone) {
          ModelListUpdateResult::kLoadUpdateFileFail, 40},
         {"other root", Reply(200, "<ModelList/>"), ModelListUpdateResult::kLoadUpdateFileFail, 40},
         {"empty", Reply(200, ""), ModelListUpdateResult::kLoadUpdateFileFail, 40},
+        {"past the size limit",
+         Reply(200, testsupport::OneTypeManyCameras(100, devices::kMaxModelListBytes + 1)),
+         ModelListUpdateResult::kModelListTooLarge, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
