@@ -66,12 +66,22 @@ std::wstring ChildText(const pugi::xml_node& parent, const char* name) {
     return Text(FirstChild(parent, name));
 }
 
+size_t ElementChildren(const pugi::xml_node& parent) {
+    size_t count = 0;
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        count += n.type() == pugi::node_element ? 1 : 0;
+    return count;
+}
+
+// Sized before they are filled: a table of many small streams costs its entries, not twice as many.
 std::vector<ChannelStreams> ReadStreams(const pugi::xml_node& stream) {
     std::vector<ChannelStreams> table;
+    table.reserve(ElementChildren(stream));
     for (pugi::xml_node ch = stream.first_child(); ch; ch = ch.next_sibling()) {
         if (ch.type() != pugi::node_element) continue;
         ChannelStreams channel;
         channel.channel = Number(Attr(ch, "ch"));
+        channel.streams.reserve(ElementChildren(ch));
         for (pugi::xml_node st = ch.first_child(); st; st = st.next_sibling()) {
             if (st.type() != pugi::node_element) continue;
             StreamEntry e;
