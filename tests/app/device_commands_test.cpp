@@ -30,6 +30,7 @@
 #include "platform/ui/prompts.h"
 #include "tests/app/app_test_support.h"
 #include "tests/discovery/vardex_lab.h"
+#include "tests/support/model_list_shape.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
@@ -58,6 +59,7 @@ protected:
             {{u"ModelListUpdateDialog", u"ConnectServer"}, {u"Connecting", nullptr}},
             {{u"ModelListUpdateDialog", u"ConnectServerFail"}, {u"No server", nullptr}},
             {{u"ModelListUpdateDialog", u"NotUpdateFile"}, {u"Not a list", nullptr}},
+            {{u"ModelListUpdateDialog", u"ModelListTooLarge"}, {u"Too large", nullptr}},
         };
         for (const auto& t : texts)
             lang_.SetValue(t[0].first, t[0].second, t[1].first, true);
@@ -331,6 +333,14 @@ TEST_F(DeviceCommands, ModelListUpdateDialogInstallsAChosenFileAndReportsAFailed
     dlg.SendCommand(CModelListUpdateDlg::kIdUpdate);
     ASSERT_EQ(prompts_.boxes.size(), 3u);
     EXPECT_EQ(prompts_.boxes[2].text, "Not a list");
+    EXPECT_EQ(testsupport::ReadFile(target), "<VardexModel/>");
+
+    testsupport::WriteFile(dir_.File("large.xml"),
+                           testsupport::OneTypeManyCameras(10, devices::kMaxModelListBytes + 1));
+    dlg.SetDlgItemText(CModelListUpdateDlg::kIdPath, QString::fromStdString(dir_.File("large.xml")));
+    dlg.SendCommand(CModelListUpdateDlg::kIdUpdate);
+    ASSERT_EQ(prompts_.boxes.size(), 4u);
+    EXPECT_EQ(prompts_.boxes[3].text, "Too large");
     EXPECT_EQ(testsupport::ReadFile(target), "<VardexModel/>");
 }
 
