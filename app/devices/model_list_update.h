@@ -47,8 +47,8 @@ enum class ModelListCheck {
     kNotXml,        // not one XML document, as the model database loads it
     kNotModelList,  // its root element is not exactly "VardexModel"
 };
-// Whether the program can take text as its model list. Within the size, loading it costs a few
-// times its size (the reader keeps each model type once), so these three tell it all.
+// Whether the program can take text as its model list. Reading a list costs in proportion to its size
+// (the reader keeps each model type once), so within the size these three tell it all.
 ModelListCheck CheckModelList(const std::string& text);
 
 // The model list the program starts with.
