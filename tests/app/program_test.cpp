@@ -135,7 +135,11 @@ protected:
                 // Mesa's software renderer flushes its shader disk cache when the program closes its X
                 // display at exit; beside busy loops on every core that wait outlasted the test's, start
                 // after start (a second start included).
-                {"MESA_SHADER_CACHE_DISABLE", "true"}};
+                {"MESA_SHADER_CACHE_DISABLE", "true"},
+                // The program draws nothing through OpenGL, but Qt's X11 platform loads GLX, and Mesa's
+                // software driver leaves a block of 128 bytes at exit and is unloaded before the leak check,
+                // so no suppression can name it: every File > Exit then ended in a leak report.
+                {"QT_XCB_GL_INTEGRATION", "none"}};
         apptest::SwitchDiscoveryOff(dir_.File("cfg"));
     }
     std::unique_ptr<Child> Start(const std::string& log, std::map<std::string, std::string> extra = {}) {
