@@ -56,8 +56,6 @@ constexpr TourPage::Ids kOstrelTourIds = {TourPage::kOstrelIdGrid,
 
 // The auto scan the Ostrel build never offers as a step.
 const QString kOstrelHiddenScan = QStringLiteral("A09");
-// Where the Ostrel title box sits, in pixels.
-const QRect kOstrelTourTitlePlace(QPoint(140, 398), QPoint(238, 418));
 
 ui::DialogTemplate TourTemplate(const CMainDialog* owner) {
     using ui::Ctl;
@@ -165,10 +163,8 @@ bool CSetupDomeTour::OnInitDialog() {
         InsertFixed(Item<QComboBox>(ids_.eventEnable), {QStringLiteral("Off"), QStringLiteral("On")});
     InsertFixed(Item<QComboBox>(ids_.kind), {QStringLiteral("Preset"), QStringLiteral("Pattern"),
                                              QStringLiteral("Tour"), QStringLiteral("Auto Scan")});
-    if (ostrel_)
-        GetDlgItem(ids_.title)->setGeometry(kOstrelTourTitlePlace);
-    else
-        Item<CFilterEdit>(ids_.title)->SetTypingLimit(kTitleLimit);
+    // The Ostrel title box brings its own limit; both builds place it beside its label.
+    if (!ostrel_) Item<CFilterEdit>(ids_.title)->SetTypingLimit(kTitleLimit);
     EnableDlgItem(ids_.kind, false);
     for (int id : ids_.values)
         EnableDlgItem(id, false);

@@ -13,6 +13,8 @@
 #include "tests/plugin_ostrel/ostrel_dome_fixture.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,12 +60,11 @@ TEST_F(OstrelDomeTour, TourHasItsOwnIdsAndSendsNoEventEnable) {
     EXPECT_EQ(Rows(2271).size(), 17);
     EXPECT_EQ(Selected(2271), "17");
     EXPECT_EQ(live_.connects.back().url, "127.0.0.1/1/stream0");
-    // The title box of a "C_D" camera: read-only, in its place.
+    // The title box of a "C_D" camera: read-only.
     auto* title = Control<setup::CFilterEdit>(2284);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isReadOnly());
     EXPECT_EQ(title->TypingLimit(), 12);
-    EXPECT_EQ(title->geometry(), QRect(140, 398, 99, 21));
     EXPECT_EQ(title->text(), "LOOP");
     Save();
     // The untouched list goes back as the device wrote it, without the empty steps the grid shows.
@@ -111,11 +112,53 @@ TEST_F(OstrelDomeTour, TheTourTitleTakesTypingOnlyOnTheTwentyTimesDome) {
     auto* title = Control<ostrel::CAllowEdit>(2284);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->TypingLimit(), 6);
-    EXPECT_EQ(title->geometry(), QRect(140, 398, 99, 21));
     Type(2284, "ab-1 c");
     EXPECT_EQ(title->text(), "AB1 C");
     Save();
     EXPECT_NE(LastSet(kTourPath).find("&tour_title=AB1 C&"), std::string::npos);
+}
+
+// The box as the user meets it: beside "* Title", the topmost control under the pointer, and taking
+// (or refusing) what is typed once clicked.
+TEST_F(OstrelDomeTour, TheTitleBoxStandsBesideItsLabelAndTakesTypingOnlyOnTheTwentyTimesDome) {
+    const struct {
+        const char* suffix;
+        bool typed;
+        const char* sent;  // the title the save sends
+    } domes[] = {{"C_D", false, "LOOP"}, {"D_D", true, "GATE2"}};
+    for (const auto& dome : domes) {
+        SCOPED_TRACE(dome.suffix);
+        CSetupDomeTour* page =
+            OpenDomeTab<CSetupDomeTour>(DomeSpec(dome.suffix, kTourPath, TourValues()), "Tour");
+        ASSERT_NE(page, nullptr);
+        const QLabel* label = nullptr;
+        for (const QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == "* Title") label = l;
+        auto* title = Control<QLineEdit>(2284);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_TRUE(page->rect().contains(title->geometry())) << "outside the page";
+        EXPECT_GE(title->x(), label->geometry().right()) << "not right of its label";
+        EXPECT_GE(title->geometry().center().y(), label->y()) << "not at its label's height";
+        EXPECT_LE(title->geometry().center().y(), label->geometry().bottom()) << "not at its label's height";
+        const QPoint middle = title->geometry().center();
+        QWidget* underPointer = page->childAt(middle);
+        ASSERT_TRUE(underPointer == title || title->isAncestorOf(underPointer))
+            << "another control lies over it";
+
+        QTest::mouseClick(underPointer, Qt::LeftButton, {}, underPointer->mapFrom(page, middle));
+        QWidget* focused = page->window()->focusWidget();
+        ASSERT_EQ(focused, title) << "a click does not reach it";
+        QTest::keyClick(focused, Qt::Key_End);
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(focused, Qt::Key_Backspace);
+        QTest::keyClicks(focused, "gate2");
+        Save();
+        EXPECT_NE(LastSet(kTourPath).find(std::string("&tour_title=") + dome.sent + "&"), std::string::npos)
+            << LastSet(kTourPath);
+        EXPECT_EQ(title->text() != "LOOP", dome.typed);
+    }
 }
 
 class OstrelDomePattern : public setuptest::OstrelDomeTest {
