@@ -1,7 +1,12 @@
 #include "platform/ui/popup_place.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
@@ -37,25 +42,41 @@ QRect TitleBarBand(const QRect& frame, const QRect& client) {
     return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom - 1));
 }
 
-QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen) {
+QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen,
+                 const std::vector<QRect>& controls) {
     const int w = popupFrame.width();
     const int h = popupFrame.height();
     const QRect title = TitleBarBand(frame, client);
     const QPoint wanted(frame.right() + 1, frame.top());
-    const int xs[] = {frame.right() + 1, frame.left() - w, frame.left(), screen.right() - w + 1,
-                      screen.left()};
-    const int ys[] = {frame.top(),     title.bottom() + 1,      frame.bottom() + 1,
-                      frame.top() - h, screen.bottom() - h + 1, screen.top()};
+    // Beside the window, against the screen's edges, and just past each control, on both axes.
+    std::vector<int> xs = {frame.right() + 1, frame.left() - w, frame.left(), screen.right() - w + 1,
+                           screen.left()};
+    std::vector<int> ys = {frame.top(),     title.bottom() + 1,      frame.bottom() + 1,
+                           frame.top() - h, screen.bottom() - h + 1, screen.top()};
+    for (const QRect& c : controls) {
+        xs.insert(xs.end(), {c.right() + 1, c.left() - w});
+        ys.insert(ys.end(), {c.bottom() + 1, c.top() - h});
+    }
+    const auto clampedOnce = [](std::vector<int>& at, int length, int low, int high) {
+        for (int& a : at)
+            a = Clamped(a, length, low, high);
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+    };
+    clampedOnce(xs, w, screen.left(), screen.right());
+    clampedOnce(ys, h, screen.top(), screen.bottom());
     QRect best;
-    std::tuple<bool, long long, int> bestScore{true, 0, 0};
+    std::tuple<bool, size_t, long long, int> bestScore{true, 0, 0, 0};
     bool found = false;
     for (int x : xs) {
         for (int y : ys) {
-            const QRect place(Clamped(x, w, screen.left(), screen.right()),
-                              Clamped(y, h, screen.top(), screen.bottom()), w, h);
+            const QRect place(x, y, w, h);
+            const size_t covered = static_cast<size_t>(std::count_if(
+                controls.begin(), controls.end(), [&](const QRect& c) { return place.intersects(c); }));
             const QPoint off = place.topLeft() - wanted;
-            const std::tuple<bool, long long, int> score{place.intersects(title), CoveredArea(place, frame),
-                                                         std::abs(off.x()) + std::abs(off.y())};
+            const std::tuple<bool, size_t, long long, int> score{place.intersects(title), covered,
+                                                                 CoveredArea(place, frame),
+                                                                 std::abs(off.x()) + std::abs(off.y())};
             if (!found || score < bestScore) {
                 best = place;
                 bestScore = score;
@@ -66,6 +87,41 @@ QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, cons
     return best;
 }
 
+namespace {
+
+// A control made of widgets of its own (a list with its viewport and header, a combo box's edit): one
+// control.
+bool WholeControl(const QWidget& w) {
+    return (qobject_cast<const QAbstractScrollArea*>(&w) && !qobject_cast<const QScrollArea*>(&w)) ||
+           qobject_cast<const QComboBox*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w);
+}
+
+// clip: the part of the screen the parent's ancestors leave visible.
+void AddControlPlaces(const QWidget& parent, const QRect& clip, std::vector<QRect>& places) {
+    for (const QObject* child : parent.children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisibleTo(&parent)) continue;
+        const QRect shown = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & clip;
+        if (shown.isEmpty()) continue;
+        const QList<QWidget*> inner = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool holdsWidgets = std::any_of(inner.begin(), inner.end(), [w](const QWidget* c) {
+            return !c->isWindow() && c->isVisibleTo(w);
+        });
+        if (holdsWidgets && !WholeControl(*w))
+            AddControlPlaces(*w, shown, places);
+        else if (!qobject_cast<const QGroupBox*>(w))
+            places.push_back(shown);
+    }
+}
+
+}  // namespace
+
+std::vector<QRect> ControlPlaces(const QWidget& window) {
+    std::vector<QRect> places;
+    AddControlPlaces(window, QRect(window.mapToGlobal(QPoint(0, 0)), window.size()), places);
+    return places;
+}
+
 void PlacePopupBeside(QWidget& popup, const QWidget& window) {
     const QWidget& top = *window.window();
     const QScreen* screen = top.screen() ? top.screen() : QGuiApplication::primaryScreen();
@@ -74,7 +130,8 @@ void PlacePopupBeside(QWidget& popup, const QWidget& window) {
     const QWindow* own = popup.windowHandle();
     const QMargins margins = own && !own->frameMargins().isNull() ? own->frameMargins() : FrameMarginsOf(top);
     const QSize size = popup.size().grownBy(margins);
-    const QRect place = PopupPlace(top.frameGeometry(), top.geometry(), size, screen->availableGeometry());
+    const QRect place = PopupPlace(top.frameGeometry(), top.geometry(), size, screen->availableGeometry(),
+                                   ControlPlaces(top));
     // A top-level window's position is that of its frame.
     popup.move(place.topLeft());
 }

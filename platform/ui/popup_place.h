@@ -1,12 +1,14 @@
 #pragma once
 // Where a pop-up window (a PTZ remote, a tool window) goes when it opens for
 // another window: beside that window where the screen has room, else where it
-// covers the least of it and never its title bar, and always whole on the
-// screen when it fits there.
+// covers the fewest of its controls and never its title bar, and always whole
+// on the screen when it fits there.
 
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+
+#include <vector>
 
 class QWidget;
 
@@ -22,10 +24,17 @@ QRect TitleBarBand(const QRect& frame, const QRect& client);
 
 // The frame rectangle for a pop-up whose whole window is popupFrame large,
 // opened for a window whose frame and client area are given, on a screen whose
-// free area is screen. The nearest place right of the window's top-right
-// corner that covers nothing of the window; else the place that covers none of
-// its title bar and the least of the rest.
-QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen);
+// free area is screen; controls are the places of the window's controls. The
+// nearest place right of the window's top-right corner that covers nothing of
+// the window; else the place that covers none of its title bar, the fewest of
+// its controls and, among those, the least of the rest.
+QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen,
+                 const std::vector<QRect>& controls = {});
+
+// The places on the screen of window's controls, as far as they show: its shown
+// widgets that hold no shown widgets, and lists, combo boxes and spin boxes
+// whole; a group box is a frame around controls, not one.
+std::vector<QRect> ControlPlaces(const QWidget& window);
 
 // Moves popup (a top-level window) to PopupPlace beside window's top-level
 // window, on the screen that shows that window. Before the pop-up was ever

@@ -4,12 +4,15 @@
 // window's pop-up, the empty save, and the PTZ remote beside the window:
 // toggled by each showing, gone with the page, over TLS and through tinyproxy.
 
+#include "platform/ui/popup_place.h"
 #include "plugin/framework/popup_message.h"
 #include "plugin/ostrel/setup_video_20x_privacy_mask.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "ptz/ptz_types.h"
 #include "tests/plugin_ostrel/camera_block_fixture.h"
 #include "tests/plugin_pages/dome_remote_check.h"
+
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,45 @@ TEST_F(Camera20xPrivacyMask, EachShowingTogglesTheRemoteBesideTheWindowAndHiding
     SelectTab(QStringLiteral("Privacy Mask"));
     EXPECT_TRUE(setuptest::RemoteShownBeside(page->Remote(), *page));
     EXPECT_EQ(Count(kMaskPath, "app=get"), 4u);
+}
+
+// The window leaves the screen no room beside it (it is larger than the offscreen screen): the remote
+// goes where it covers the fewest of the window's controls, and never its buttons or the mask's.
+TEST_F(Camera20xPrivacyMask, WithoutRoomBesideTheWindowTheRemoteCoversTheFewestOfItsControls) {
+    Mask* page = ShowMasks();
+    ASSERT_NE(page, nullptr);
+    const QRect free = Dialog().screen()->availableGeometry();
+    MoveWindowTo(free.topLeft());
+    // Hidden and shown again: placed for the window where it now stands.
+    Group()->ShowSetup(Dialog().PageRect());
+    Group()->ShowSetup(Dialog().PageRect());
+    setup::CSetupPTZRemocon* remote = page->Remote();
+    ASSERT_TRUE(setuptest::RemoteShownBeside(remote, *page));
+    const QRect frame = Dialog().frameGeometry();
+    const QSize size = remote->frameGeometry().size();
+    ASSERT_TRUE(free.right() - frame.right() < size.width() && frame.left() - free.left() < size.width())
+        << "the screen has room beside the window";
+    const std::vector<QRect> controls = ui::ControlPlaces(Dialog());
+    const auto covered = [&](const QRect& place) {
+        return std::count_if(controls.begin(), controls.end(),
+                             [&](const QRect& c) { return c.intersects(place); });
+    };
+    const QRect place = remote->frameGeometry();
+    const QRect title = ui::TitleBarBand(frame, Dialog().geometry());
+    for (int x = free.left(); x + size.width() <= free.right() + 1; x += 4)
+        for (int y = free.top(); y + size.height() <= free.bottom() + 1; y += 4) {
+            const QRect other(QPoint(x, y), size);
+            if (!other.intersects(title)) {
+                ASSERT_LE(covered(place), covered(other)) << x << "," << y;
+            }
+        }
+    for (int id : {setup::CMainDialog::kIdSave, setup::CMainDialog::kIdCancel}) {
+        const QWidget* button = Dialog().GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(place.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << id;
+    }
+    const QWidget* set = page->GetDlgItem(Mask::kIdSet);
+    EXPECT_FALSE(place.intersects(QRect(set->mapToGlobal(QPoint(0, 0)), set->size())));
 }
 
 TEST_F(Camera20xPrivacyMask, TheRemoteTalksTlsOnTheHttpsPortAndGoesThroughTheProxy) {

@@ -8,10 +8,16 @@
 #include "tests/ui/gui_test.h"
 
 #include <QDialog>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace popup_place_test {
 
@@ -57,6 +63,99 @@ TEST(PopupPlace, BesideWhereThereIsRoomElseOverTheLeastAndNeverTheTitleBar) {
     // Larger than the screen: its top-left corner, where its title bar can be reached.
     EXPECT_EQ(ui::PopupPlace({0, 0, 300, 200}, {1, 25, 298, 174}, QSize(2000, 1000), kScreen).topLeft(),
               QPoint(0, 0));
+}
+
+size_t CoveredControls(const QRect& place, const std::vector<QRect>& controls) {
+    return static_cast<size_t>(
+        std::count_if(controls.begin(), controls.end(), [&](const QRect& c) { return place.intersects(c); }));
+}
+
+// Where neither side of the window has room: over the fewest of its controls, whatever area that takes.
+TEST(PopupPlace, WithoutRoomBesideItCoversTheFewestControls) {
+    const struct {
+        const char* what;
+        QRect screen;
+        QRect frame;
+        std::vector<QRect> controls;
+        size_t covered;   // the fewest any place covers
+        int freeControl;  // the control it must leave free (-1: none named)
+    } cases[] = {
+        // A 957-pixel window on a 1600-pixel screen: its right side has the picture, the page's
+        // Delete and the window's Cancel one above the other; the left side only the tree.
+        {"narrow sides: the tree rather than Cancel",
+         {0, 0, 1600, 1000},
+         {320, 60, 958, 860},
+         {{322, 92, 200, 820},
+          {540, 92, 732, 510},
+          {1180, 620, 92, 26},
+          {1100, 880, 80, 26},
+          {1190, 880, 82, 26}},
+         1,
+         4},
+        // Filling the screen: the one gap tall enough lies below the picture, right of the list.
+        {"a gap between the controls",
+         {0, 0, 1280, 800},
+         {0, 0, 1280, 800},
+         {{4, 40, 600, 740}, {700, 40, 570, 110}, {1100, 770, 80, 24}, {1190, 770, 82, 24}},
+         0,
+         -1},
+        // Nowhere free of controls: still off the title bar and whole on the screen.
+        {"controls everywhere",
+         {0, 0, 1280, 800},
+         {0, 0, 1280, 800},
+         {{0, 30, 640, 385}, {640, 30, 640, 385}, {0, 415, 640, 385}, {640, 415, 640, 385}},
+         2,
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect client = c.frame.adjusted(1, 30, -1, -1);
+        const QRect title = ui::TitleBarBand(c.frame, client);
+        const QRect place = ui::PopupPlace(c.frame, client, kRemote, c.screen, c.controls);
+        EXPECT_EQ(place.size(), kRemote);
+        EXPECT_TRUE(c.screen.contains(place));
+        EXPECT_FALSE(place.intersects(title));
+        EXPECT_EQ(CoveredControls(place, c.controls), c.covered);
+        if (c.freeControl >= 0) {
+            EXPECT_FALSE(place.intersects(c.controls[c.freeControl]));
+        }
+        // No place off the title bar covers fewer.
+        for (int x = c.screen.left(); x + kRemote.width() <= c.screen.right() + 1; x += 2)
+            for (int y = c.screen.top(); y + kRemote.height() <= c.screen.bottom() + 1; y += 2) {
+                const QRect other(QPoint(x, y), kRemote);
+                if (!other.intersects(title)) {
+                    ASSERT_GE(CoveredControls(other, c.controls), c.covered) << x << "," << y;
+                }
+            }
+    }
+}
+
+// The controls a pop-up counts: what shows of each, a list with its parts as one, no group frame.
+TEST(PopupPlace, TheControlsOfAWindowAreItsShownWidgetsAsFarAsTheyShow) {
+    guitest::App();
+    QWidget window;
+    window.resize(400, 300);
+    auto* group = new QGroupBox(QStringLiteral("Group"), &window);
+    group->setGeometry(0, 0, 400, 300);
+    auto* page = new QWidget(&window);
+    page->setGeometry(10, 20, 300, 200);
+    auto* button = new QPushButton(QStringLiteral("Set"), page);
+    button->setGeometry(5, 6, 50, 20);
+    auto* list = new QTreeWidget(page);
+    list->setGeometry(60, 6, 100, 80);
+    auto* hidden = new QPushButton(QStringLiteral("Hidden"), page);
+    hidden->setGeometry(170, 6, 50, 20);
+    hidden->hide();
+    auto* cut = new QPushButton(QStringLiteral("Cut"), page);
+    cut->setGeometry(280, 190, 50, 20);  // half outside the page
+    auto* away = new QPushButton(QStringLiteral("Away"), page);
+    away->setGeometry(400, 300, 50, 20);  // parked out of sight
+    window.move(100, 50);
+    window.show();
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(ui::ControlPlaces(window), (std::vector<QRect>{QRect(15, 26, 50, 20).translated(origin),
+                                                             QRect(70, 26, 100, 80).translated(origin),
+                                                             QRect(290, 210, 20, 10).translated(origin)}));
 }
 
 TEST(PopupPlace, TheTitleBarIsTheFrameAboveTheClientAreaAndAtLeastTheAssumedHeight) {
