@@ -94,7 +94,10 @@ bool CPTZControlDlg::PreTranslateMouse(QWidget* target, QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return false;
     if (event->type() == QEvent::MouseButtonPress) {
         pressed_ = CommandOf(ui::ControlId(target));
-        if (pressed_ != kNoCommand) DoPtzControl(pressed_, 0, 0, 0);
+        if (pressed_ == kNoCommand) return false;
+        // A stop still owed would now end this press's move: the release owes it again.
+        owedStop_.Drop();
+        DoPtzControl(pressed_, 0, 0, 0);
     } else if (event->type() == QEvent::MouseButtonRelease && pressed_ != kNoCommand) {
         pressed_ = kNoCommand;
         panSpeed_ = tiltSpeed_ = 0;
@@ -114,8 +117,12 @@ int CPTZControlDlg::DoPtzControl(int command, int value, int panSpeed, int tiltS
 }
 
 int CPTZControlDlg::SendLive(const std::string& query, bool mayConnect) {
-    return ui::WaitLiveFor(
-        Waiter(), [&] { return Send(query, mayConnect); }, -1);
+    int result = -1;
+    if (ui::WaitLive(Waiter(), [&] { result = Send(query, mayConnect); })) return result;
+    // Given up: the command may have reached the dome all the same, which then turns until it hears a stop.
+    if (hasConnectInfo_)
+        owedStop_.Owe(connectInfo_, setup::RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}));
+    return -1;
 }
 
 QWidget* CPTZControlDlg::Waiter() {

@@ -2,10 +2,12 @@
 // The small "Control" pop-up of the Ostrel window: a direction pad and one
 // wide action button over a round pad picture. A left press on a button sends
 // its camera command to the device's "/menu/control.php" on the pop-up's own
-// kept-alive connection; the release sends "stop".
+// kept-alive connection; the release sends "stop". A command given up while it
+// waited leaves a stop owed, sent once the device can be reached again.
 
 #include "platform/ui/dialog.h"
 #include "plugin/ptz/swivant_iv.h"
+#include "plugin/ptz_remote/owed_stop.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
 #include <QPixmap>
@@ -45,6 +47,8 @@ public:
     int DoPtzControl(int command, int value, int panSpeed, int tiltSpeed);
 
     CSwivantIV* Client() const { return client_.get(); }
+    // True while a stop is owed to the device and tried.
+    bool StopOwed() const { return owedStop_.Owed(); }
 
 protected:
     bool OnInitDialog() override;
@@ -68,6 +72,7 @@ private:
     setup::RemoconConnectInfo connectInfo_;
     bool hasConnectInfo_ = false;
     QPixmap pad_;
+    setup::OwedStop owedStop_{kCgiPath, kTextLimit};
     int pressed_ = kNoCommand;
     int actionCommand_ = kDefaultAction;
     int panSpeed_ = 0;

@@ -23,11 +23,18 @@ answered as --mode says, with --delay-ms between the pieces of one reply:
               <record>/closed-1 is written)
 Over TLS (--tls-cert, --tls-key) each piece is one record, and --raw-split N
 cuts the encrypted bytes into writes of N bytes.
+With --may-go-away the device is away while <record>/away exists: it closes
+its listener (a connect is refused; <record>/gone says it is closed) and
+reads nothing of the connections it holds (plain connections only;
+<record>/held says a request waits). Once the
+file is gone it reads and answers what waited on them, then listens again on
+the same port.
 Prints "listening <port>" once bound.
 """
 
 import argparse
 import os
+import select
 import socket
 import ssl
 import sys
@@ -66,6 +73,7 @@ def parse_args():
     p.add_argument("--tls-cert")
     p.add_argument("--tls-key")
     p.add_argument("--raw-split", type=int, default=0)
+    p.add_argument("--may-go-away", action="store_true")
     return p.parse_args()
 
 
@@ -102,14 +110,55 @@ def answer(conn, pieces, args):
                 time.sleep(args.delay_ms / 4000.0)
 
 
-def serve(sock, n, args, record, context):
+class Presence:
+    """Whether the device is away, and the connections whose waiting request it holds."""
+
+    def __init__(self, folder):
+        self.away_file = os.path.join(folder, "away")
+        self.gone_file = os.path.join(folder, "gone")
+        self.held_file = os.path.join(folder, "held")
+        self.lock = threading.Condition()
+        self.held = 0
+
+    def away(self):
+        return os.path.exists(self.away_file)
+
+    def hold_while_away(self, sock):
+        """Waits for a request; holds it while the device is away. True when it was held."""
+        while not select.select([sock], [], [], 0.05)[0]:
+            pass
+        if not self.away():
+            return False
+        with self.lock:
+            self.held += 1
+            with open(self.held_file, "w"):
+                pass
+        while self.away():
+            time.sleep(0.02)
+        return True
+
+    def release(self):
+        with self.lock:
+            self.held -= 1
+            self.lock.notify_all()
+
+    def wait_unheld(self):
+        with self.lock:
+            self.lock.wait_for(lambda: self.held == 0, timeout=10)
+
+
+def serve(sock, n, args, record, context, presence=None):
     sock.settimeout(120)
     conn = http_peer.TlsConn(sock, context) if context is not None else http_peer.PlainConn(sock)
     while True:
+        held = presence.hold_while_away(sock) if presence else False
         request = http_peer.read_request(conn)
+        if request is not None:
+            record.add(n, request)
+        if held:
+            presence.release()
         if request is None:
             return
-        record.add(n, request)
         if args.mode == "refuse-keepalive":
             if b"keepalive=" in request.split(b"\r\n", 1)[0]:
                 return
@@ -137,7 +186,46 @@ def main():
         context.load_cert_chain(args.tls_cert, args.tls_key)
     record = Record(args.record)
     listener = scripted_peer.listen(args.bind)
-    scripted_peer.serve_forever(listener, lambda sock, n: serve(sock, n, args, record, context))
+    if args.may_go_away:
+        serve_with_absences(listener, args, record, context, Presence(args.record))
+    else:
+        scripted_peer.serve_forever(listener, lambda sock, n: serve(sock, n, args, record, context))
+
+
+def serve_with_absences(listener, args, record, context, presence):
+    port = listener.getsockname()[1]
+    n = 0
+
+    def run(sock, n):
+        try:
+            serve(sock, n, args, record, context, presence)
+        except OSError:
+            pass
+        finally:
+            scripted_peer.close_quietly(sock)
+
+    while True:
+        if presence.away():
+            scripted_peer.close_quietly(listener)
+            with open(presence.gone_file, "w"):
+                pass
+            while presence.away():
+                time.sleep(0.02)
+            # What waited on the held connections comes first, as the device finds it there.
+            presence.wait_unheld()
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            listener.bind((args.bind, port))
+            listener.listen(16)
+            os.remove(presence.gone_file)
+        listener.settimeout(0.05)
+        try:
+            sock, _ = listener.accept()
+        except socket.timeout:
+            continue
+        sock.settimeout(None)
+        n += 1
+        threading.Thread(target=run, args=(sock, n), daemon=True).start()
 
 
 if __name__ == "__main__":

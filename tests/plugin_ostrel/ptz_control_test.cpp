@@ -4,6 +4,8 @@
 // connection, through tinyproxy, over TLS, and again after the device closed
 // the connection.
 
+#include "platform/ui/live_wait.h"
+#include "plugin/framework/main_dialog.h"
 #include "plugin/ostrel/pad_button.h"
 #include "plugin/ostrel/ptz_control_dlg.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
@@ -12,6 +14,7 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,44 @@ TEST_F(PtzControlPopup, AnUnreachableDeviceLeavesAUsablePopupThatTellsNobody) {
     EXPECT_EQ(Popup()->DoPtzControl(1, 0, 0, 0), -1);
     EXPECT_TRUE(prompts.empty()) << "nothing is shown to the user";
     EXPECT_TRUE(Popup()->isVisible());
+}
+
+// The dome goes away while the press of up waits and the window's Cancel gives the press up: its bytes
+// wait at the dome all the same, and once the dome takes connections again it gets a stop after them.
+TEST_F(PtzControlPopup, AMoveGivenUpIsFollowedByAStopOnceTheDomeIsBack) {
+    PtzDevice ptz(ptzDir_, PtzDevice::Options{"ok", nullptr, 0, true});
+    ASSERT_NO_FATAL_FAILURE(OpenOn(ptz));
+    Ostrel().ShowPTZControl(1, 18);
+    ASSERT_EQ(Popup()->Client()->IsConnected(), 1);
+    ASSERT_TRUE(ptz.GoAway());
+    QWidget* up = Button(CPTZControlDlg::kIdUp);
+    QWidget* cancel = Dialog().GetDlgItem(setup::CMainDialog::kIdCancel);
+    ASSERT_NE(cancel, nullptr);
+    // Cancel once the press's bytes are with the dome.
+    QTimer atTheDome;
+    QObject::connect(&atTheDome, &QTimer::timeout, [&] {
+        if (!ptz.HoldsARequest()) return;
+        atTheDome.stop();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    atTheDome.start(20);
+    Press(up);
+    Release(up);
+    EXPECT_TRUE(Popup()->StopOwed());
+    // The window's own requests went to the dome's port too: only the pop-up's count here.
+    const auto commands = [&] {
+        std::vector<std::string> queries;
+        for (const std::string& line : ptz.Requests())
+            if (line.find(" /menu/control.php?") != std::string::npos)
+                queries.push_back(
+                    line.substr(line.find('?') + 1, line.rfind(" HTTP/1.1") - line.find('?') - 1));
+        return queries;
+    };
+    EXPECT_TRUE(commands().empty()) << "the dome read nothing while away";
+    ptz.ComeBack();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return commands().size() >= 2; })) << ptz.Log();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"ch=1&pspd=0&tspd=0&move=up", "ch=1&move=stop"}));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Popup()->StopOwed(); }));
 }
 
 }  // namespace ptz_control_test

@@ -19,6 +19,7 @@ public:
         std::string mode = "ok";
         const Certificate* tls = nullptr;
         int rawSplit = 0;
+        bool mayGoAway = false;  // GoAway and ComeBack act
     };
     PtzDevice(const TempDir& dir, const Options& o) : record_(dir.File("ptz-device-" + o.mode)) {
         EXPECT_EQ(mkdir(record_.c_str(), 0700), 0);
@@ -27,6 +28,7 @@ public:
                                          "--mode",   o.mode};
         if (o.tls) argv.insert(argv.end(), {"--tls-cert", o.tls->cert, "--tls-key", o.tls->key});
         if (o.rawSplit) argv.insert(argv.end(), {"--raw-split", std::to_string(o.rawSplit)});
+        if (o.mayGoAway) argv.push_back("--may-go-away");
         child_ = ChildProcess(argv);
         port_ = WaitForListeningPort(child_);
         EXPECT_NE(port_, 0) << child_.Log();
@@ -43,6 +45,16 @@ public:
         const std::string path = record_ + "/closed-" + std::to_string(n);
         return testsupport::WaitUntil([&] { return access(path.c_str(), F_OK) == 0; });
     }
+    // The device goes away (a connect is refused, what reaches a kept connection waits), returning once
+    // it is gone; ComeBack answers what waited, then takes connections again.
+    bool GoAway() const {
+        const std::string gone = record_ + "/gone";
+        testsupport::WriteFile(record_ + "/away", "");
+        return testsupport::WaitUntil([&] { return access(gone.c_str(), F_OK) == 0; });
+    }
+    void ComeBack() const { unlink((record_ + "/away").c_str()); }
+    // Whether a request reached the device while it was away (it waits there).
+    bool HoldsARequest() const { return access((record_ + "/held").c_str(), F_OK) == 0; }
     // "<connection> <request line>" of every request so far.
     std::vector<std::string> Requests() const {
         const std::string path = record_ + "/requests";
