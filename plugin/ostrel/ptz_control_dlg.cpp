@@ -95,7 +95,7 @@ bool CPTZControlDlg::PreTranslateMouse(QWidget* target, QMouseEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         pressed_ = CommandOf(ui::ControlId(target));
         if (pressed_ == kNoCommand) return false;
-        // A stop still owed would now end this press's move: the release owes it again.
+        // A stop still owed would end this press's move; the press's own release stops the dome.
         owedStop_.Drop();
         DoPtzControl(pressed_, 0, 0, 0);
     } else if (event->type() == QEvent::MouseButtonRelease && pressed_ != kNoCommand) {
