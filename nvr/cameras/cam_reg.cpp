@@ -37,9 +37,10 @@ const QColor kCamRegBackground{0x32, 0x32, 0x32};
 const QColor kCamRegGroupColor{0x50, 0x50, 0x50};
 const QColor kCamRegLabelColor{0xDC, 0xDC, 0xDC};
 
-std::wstring CamRegListFullText() {
-    return L"The recorder found more cameras than the list holds: it shows the first " +
-           std::to_wstring(kMaxSearchCameras) + L".";
+// shown: how many of the search's cameras the list holds.
+std::wstring CamRegListFullText(size_t shown) {
+    return L"The recorder found more cameras than could be listed: the list shows " + std::to_wstring(shown) +
+           L" of them.";
 }
 
 struct CamRegButtonSpec {
@@ -148,24 +149,24 @@ void CCamReg::Search() {
         found = discovery.Search(BuildSearchPath(mode, where, port));
     }
     if (!found) return;
-    const bool merged = MergeResults(discovery.cameras);
+    const size_t taken = MergeResults(discovery.cameras);
     RefillResults();
-    if (discovery.cut || !merged)
-        ui::MessageBox(this, QString::fromStdWString(CamRegListFullText()), QString(), ui::kMbOk);
+    if (discovery.cut || taken < discovery.cameras.size())
+        ui::MessageBox(this, QString::fromStdWString(CamRegListFullText(taken)), QString(), ui::kMbOk);
 }
 
-// False when the list reached kMaxSearchCameras before every new camera was in.
-bool CCamReg::MergeResults(const std::vector<CDiscCamera>& found) {
+size_t CCamReg::MergeResults(const std::vector<CDiscCamera>& found) {
     const size_t held = results_.size();
+    size_t taken = 0;
     for (const CDiscCamera& camera : found) {
         bool known = false;
         for (size_t i = 0; i < held && !known; ++i)
             known = EqualsNoCase(results_[i].address, camera.address) && results_[i].port == camera.port;
-        if (known) continue;
-        if (results_.size() >= static_cast<size_t>(kMaxSearchCameras)) return false;
-        results_.push_back(camera);
+        if (!known && results_.size() >= static_cast<size_t>(kMaxSearchCameras)) break;
+        if (!known) results_.push_back(camera);
+        ++taken;
     }
-    return true;
+    return taken;
 }
 
 void CCamReg::RefillResults() {
@@ -255,7 +256,9 @@ void CCamReg::RunRegistration(std::vector<int> chosen) {
         RecorderLink recorder;
         OnGuiThread([&] {
             camera = results_[index];
-            skip = camera.registered != 0 || page_.IsCameraRegistered(camera) != 0;
+            // A camera without an address has nothing to register: no request goes out for it.
+            if (camera.address.empty()) MarkResult(index, "X");
+            skip = camera.address.empty() || camera.registered != 0 || page_.IsCameraRegistered(camera) != 0;
             if (!skip && !asked) goOn = AskCameraAccount(camera, chosen.size() == 1, user, password);
             if (!skip && goOn && !stop_) {
                 MarkResult(index, "...");

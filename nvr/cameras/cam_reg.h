@@ -63,7 +63,8 @@ private:
     void MakeButtons();
     void OnModeChange();
     void Search();
-    bool MergeResults(const std::vector<CDiscCamera>& found);
+    // How many of found, in order, the list holds now (it stops at kMaxSearchCameras).
+    size_t MergeResults(const std::vector<CDiscCamera>& found);
     void RefillResults();
     void ClearResults();
     void Register();

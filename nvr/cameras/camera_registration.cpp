@@ -30,6 +30,8 @@ bool ChooseRegistrationProfile(const CProfileDetail& profiles, const CVEncoderDe
 
 std::unique_ptr<CameraRegistration> ReadCameraRegistration(const RecorderLink& recorder,
                                                            const CameraAccount& camera) {
+    // The recorder would be asked about no camera at all.
+    if (camera.address.empty()) return nullptr;
     const auto reader = [&recorder, &camera]<class Piece>(std::unique_ptr<Piece>& piece) {
         piece = std::make_unique<Piece>(recorder.host, recorder.port, recorder.credential);
         return piece->Read(camera.address, camera.port, camera.user, camera.password) != 0;

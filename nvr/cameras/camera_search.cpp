@@ -1,6 +1,7 @@
 #include "nvr/cameras/camera_search.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
@@ -22,25 +23,45 @@ std::string BuildSearchPath(int mode, const std::string& where, const std::strin
     }
 }
 
+namespace {
+
+constexpr const char* kDiscCameraKeys[] = {"_name",       "_address",    "_port",
+                                           "_eth_number", "_registered", "_accessible"};
+
+// A camera the reply holds: every one of its keys when the reply was cut (the
+// cut may go through the last camera), any one of them otherwise.
+bool DiscCameraInReply(const TokenTable& tokens, int n, bool cut) {
+    int present = 0;
+    for (const char* suffix : kDiscCameraKeys)
+        present += tokens.Find(EntryKey("cam", n, suffix)) != nullptr ? 1 : 0;
+    return cut ? present == static_cast<int>(std::size(kDiscCameraKeys)) : present > 0;
+}
+
+}  // namespace
+
 void CDiscCamera::Read(const TokenTable* tokens, int n) {
-    name = FindValue(tokens, EntryKey("cam", n, "_name"));
-    address = FindValue(tokens, EntryKey("cam", n, "_address"));
-    port = FindValue(tokens, EntryKey("cam", n, "_port"));
-    lanPort = FindInt(tokens, EntryKey("cam", n, "_eth_number"));
-    registered = FindInt(tokens, EntryKey("cam", n, "_registered"));
-    accessible = FindInt(tokens, EntryKey("cam", n, "_accessible"));
+    name = FindValue(tokens, EntryKey("cam", n, kDiscCameraKeys[0]));
+    address = FindValue(tokens, EntryKey("cam", n, kDiscCameraKeys[1]));
+    port = FindValue(tokens, EntryKey("cam", n, kDiscCameraKeys[2]));
+    lanPort = FindInt(tokens, EntryKey("cam", n, kDiscCameraKeys[3]));
+    registered = FindInt(tokens, EntryKey("cam", n, kDiscCameraKeys[4]));
+    accessible = FindInt(tokens, EntryKey("cam", n, kDiscCameraKeys[5]));
 }
 
 int CDiscovery::Search(const std::string& path) {
     CStrListA parts;
     std::unique_ptr<TokenTable> tokens;
     if (!LoadTokens(path, parts, tokens)) return 0;
-    const int announced = FindCount(tokens.get(), "cam_count");
-    cut = parts.Cut() || announced > kMaxSearchCameras;
-    std::vector<CDiscCamera> found(static_cast<size_t>(std::min(announced, kMaxSearchCameras)));
-    for (size_t i = 0; i < found.size(); ++i)
-        found[i].Read(tokens.get(), static_cast<int>(i) + 1);
+    // The count only bounds the search: a camera is listed when the reply holds it, so a cut
+    // reply or a count above the cameras sent gives no blank rows.
+    const int announced = FindInt(tokens.get(), "cam_count");
+    const int most = std::min(FindCount(tokens.get(), "cam_count"), kMaxSearchCameras);
+    std::vector<CDiscCamera> found;
+    for (int n = 1; n <= most; ++n) {
+        if (DiscCameraInReply(*tokens, n, parts.Cut())) found.emplace_back().Read(tokens.get(), n);
+    }
     cameras = std::move(found);
+    cut = static_cast<int>(cameras.size()) < announced;
     return 1;
 }
 

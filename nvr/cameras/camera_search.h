@@ -41,7 +41,8 @@ class CDiscovery : public COnvifParser {
 public:
     using COnvifParser::COnvifParser;
     // GET path (a search path): 1 with the cameras replaced, or 0 with the old ones kept.
-    // At most kMaxSearchCameras are read; cut tells that the reply named more.
+    // Only the cameras the reply holds are read (of a cut reply, those it holds whole), at most
+    // kMaxSearchCameras; cut tells that it announced more than were read.
     int Search(const std::string& path);
     // Searches need a path of their own.
     int Read(const std::string&, int, const std::string&, const std::string&) override { return 0; }

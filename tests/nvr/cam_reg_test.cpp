@@ -3,6 +3,7 @@
 // registering the selected cameras (log-in asked once, marks, the channels
 // they land in and the write that follows).
 
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -176,25 +177,40 @@ TEST_F(CamRegSearch, SearchesByModeAndPilesUpTheResults) {
                                         head + "domain&url=cams.example&port=80 HTTP/1.0"}));
 }
 
-// A reply under the recorder's 16 MiB cap that names countless cameras, and
-// one that lists more than the dialog holds: the first kMaxSearchCameras are
-// listed and the dialog says so, in bounded heap and time.
-TEST_F(CamRegSearch, ASearchListsAtMostItsLimitAndSaysSo) {
-    const std::string cut = "The recorder found more cameras than the list holds: it shows the first " +
-                            std::to_string(nvr::kMaxSearchCameras) + ".";
+// More cameras than the dialog lists: a reply under the recorder's 16 MiB cap
+// that names countless cameras, one that lists more than the list holds, and
+// one whose cameras bring so many keys that the pieces read end inside the
+// list. The list holds exactly the cameras read, with no blank rows, and the
+// dialog says how many it shows, in bounded heap and time.
+TEST_F(CamRegSearch, ASearchListsTheCamerasReadAndSaysHowMany) {
+    const auto cutText = [](int shown) {
+        return QStringLiteral(
+                   "The recorder found more cameras than could be listed: the list shows %1 of them.")
+            .arg(shown);
+    };
     std::vector<Pairs> many;
     for (int n = 0; n < nvr::kMaxSearchCameras + 500; ++n)
         many.push_back(Found("C" + std::to_string(n),
                              "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1), "80"));
+    // 100 cameras of 206 pieces each: the 16,384 pieces read end in camera 80's own extra keys.
+    std::vector<Pairs> wide;
+    for (int n = 0; n < 100; ++n) {
+        Pairs camera = Found("W" + std::to_string(n), "127.2.0." + std::to_string(n + 1), "80");
+        for (int k = 0; k < 200; ++k)
+            camera.emplace_back("extra" + std::to_string(k), "1");
+        wide.push_back(std::move(camera));
+    }
     struct Case {
         const char* name;
+        const std::vector<Pairs>* found;
         QJsonObject answer;
+        int rows;
         QString firstRow;
     } cases[] = {
-        {"99999999 announced, then 16 MB of pieces",
-         QJsonObject{{"body", "res=200&cam_count=99999999&"}, {"repeat", QJsonArray{"a&", 8000000}}},
-         "0001|||X|X"},
-        {"1524 cameras listed", QJsonObject{}, "0001|C0|127.1.0.1|X|O"},
+        {"99999999 announced, then 16 MB of pieces", &many,
+         QJsonObject{{"body", "res=200&cam_count=99999999&"}, {"repeat", QJsonArray{"a&", 8000000}}}, 0, ""},
+        {"1524 cameras listed", &many, QJsonObject{}, nvr::kMaxSearchCameras, "0001|C0|127.1.0.1|X|O"},
+        {"100 cameras of 206 pieces", &wide, QJsonObject{}, 80, "0001|W0|127.2.0.1|X|O"},
     };
     // The reply, its tokens and the dialog's rows, against the gigabytes the whole reply took.
     constexpr size_t kMostHeapGrowth = 256u << 20;
@@ -202,7 +218,7 @@ TEST_F(CamRegSearch, ASearchListsAtMostItsLimitAndSaysSo) {
     constexpr auto kListedWithin = std::chrono::minutes(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        recorder.state["searches"] = QJsonObject{{"auto", FoundJson(many)}};
+        recorder.state["searches"] = QJsonObject{{"auto", FoundJson(*c.found)}};
         if (!c.answer.isEmpty()) recorder.SetAnswer(kSearchCode, c.answer);
         prompts.clear();
         RunSearch([&](QWidget* dialog) {
@@ -214,17 +230,53 @@ TEST_F(CamRegSearch, ASearchListsAtMostItsLimitAndSaysSo) {
                 EXPECT_LT(watch.PeakGrowth(), kMostHeapGrowth);
             }
             const QStringList rows = ResultRows(dialog);
-            EXPECT_EQ(rows.size(), nvr::kMaxSearchCameras);
+            EXPECT_EQ(rows.size(), c.rows);
             EXPECT_EQ(rows.value(0), c.firstRow);
-            EXPECT_EQ(PromptTexts(), QStringList{QString::fromStdString(cut)});
-            // A second search adds nothing past the limit and says so again.
+            const QStringList blank = rows.filter(QRegularExpression(QStringLiteral("^\\d+\\|\\|\\|")));
+            EXPECT_TRUE(blank.isEmpty()) << blank.join(u' ').toStdString();
+            EXPECT_EQ(PromptTexts(), QStringList{cutText(c.rows)});
+            // A second search finds the same cameras: the list shows as many of them and says so again.
             Press(dialog, 30000);
-            EXPECT_EQ(ResultRows(dialog).size(), nvr::kMaxSearchCameras);
-            EXPECT_EQ(PromptTexts().size(), 2);
+            EXPECT_EQ(ResultRows(dialog).size(), c.rows);
+            EXPECT_EQ(PromptTexts(), (QStringList{cutText(c.rows), cutText(c.rows)}));
         });
         recorder.Stop();
         recorder.state.remove("answers");
     }
+}
+
+// A camera the recorder lists without an address is no camera to register:
+// its row is refused at once, without a log-in and without a request, and
+// the run goes on with the other rows.
+TEST_F(CamRegSearch, ARowWithoutAnAddressIsNotRegistered) {
+    nvrtest::AddCamera(recorder, ThreeProfileCamera("127.0.0.41"));
+    recorder.state["searches"] =
+        QJsonObject{{"auto", FoundJson({Found("Blank", "", "0"), Found("Hall", "127.0.0.41", "80")})}};
+    int logins = 0;
+    RunSearch([&logins](QWidget* dialog) {
+        Press(dialog, 30000);
+        // The one log-in this script meets, whichever run asks it.
+        nvrtest::WhenModalOtherThan(dialog, [&logins](QWidget* login) {
+            ++logins;
+            Type(login, 1012, "cam");
+            Type(login, 1013, "pw");
+            Press(login, 3000);
+        });
+        SelectResults(dialog, {0});
+        Press(dialog, 30002);
+        WaitForRunEnd(dialog);
+        EXPECT_EQ(logins, 0);
+        EXPECT_EQ(ResultRows(dialog).value(0), "0001|Blank||X|O");
+        SelectResults(dialog, {0, 1});
+        Press(dialog, 30002);
+        WaitForRunEnd(dialog);
+        EXPECT_EQ(ResultRows(dialog), (QStringList{"0001|Blank||X|O", "0002|Hall|127.0.0.41|O|O"}));
+    });
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(rowsAfter.mid(0, 2), (QStringList{"Gate|127.0.0.43", "Hall|127.0.0.41"}));
+    for (const auto& read : recorder.Reads(1010202))
+        EXPECT_EQ(read.requestLine.find("cam_address=&"), std::string::npos) << read.requestLine;
+    EXPECT_EQ(recorder.Reads(1010202).size(), 1u);
 }
 
 TEST_F(CamRegSearch, RegistersTheSelectedCamerasIntoFreeChannels) {
