@@ -1,5 +1,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/live_wait.h"
+#include "platform/ui/popup_place.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
@@ -406,7 +407,16 @@ void Dialog::Place() {
         area = owner->frameGeometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (!area.isEmpty()) move(area.center() - rect().center());
+    if (area.isEmpty()) return;
+    QPoint at = area.center() - rect().center();
+    // Whole on the owner's screen where it fits, its title bar first.
+    if (const QScreen* screen = QGuiApplication::screenAt(area.center())) {
+        const QRect free = screen->availableGeometry();
+        at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - width())));
+        at.setY(
+            std::max(free.top(), std::min(at.y(), free.bottom() + 1 - height() - kAssumedTitleBarHeight)));
+    }
+    move(at);
 }
 
 int Dialog::DoModal() {

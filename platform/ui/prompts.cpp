@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/live_wait.h"
+#include "platform/ui/popup_place.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,10 +10,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -72,11 +78,12 @@ public:
             texts->addWidget(title);
         }
         if (!text.isEmpty()) {
-            auto* label = new QLabel(text, this);
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(true);
-            texts->addWidget(label);
+            text_ = new QLabel(text, this);
+            text_->setTextFormat(Qt::PlainText);
+            text_->setWordWrap(true);
+            texts->addWidget(text_);
         }
+        texts_ = texts;
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         for (const PromptButton& b : buttons) {
@@ -94,6 +101,7 @@ public:
 
 protected:
     bool OnInitDialog() override {
+        ScrollTallText();
         if (QWidget* button = GetDlgItem(first_)) button->setFocus();
         return false;
     }
@@ -109,8 +117,37 @@ protected:
     }
 
 private:
+    // A text taller than the screen leaves (a list of a thousand failures) scrolls in its place, so the
+    // box with its title and buttons stays on the screen.
+    void ScrollTallText() {
+        const QWidget* owner = parentWidget();
+        const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        if (text_ == nullptr || screen == nullptr) return;
+        adjustSize();
+        layout()->activate();
+        const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : height();
+        const int frame = kAssumedTitleBarHeight + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const int excess = std::max(need, height()) + frame - screen->availableGeometry().height();
+        if (excess <= 0) return;
+        const QSize shown(text_->width(), text_->heightForWidth(text_->width()));
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        delete texts_->replaceWidget(text_, scroll);
+        scroll->setWidget(text_);
+        const int lines = 3 * text_->fontMetrics().lineSpacing();
+        scroll->setFixedHeight(std::max(lines, shown.height() - excess));
+        // A box of no set width keeps its text's width beside the scroll bar.
+        if (minimumWidth() != maximumWidth())
+            scroll->setMinimumWidth(shown.width() + scroll->verticalScrollBar()->sizeHint().width());
+        adjustSize();
+    }
+
     int escapeId_;
     int first_ = 0;
+    QLabel* text_ = nullptr;
+    QVBoxLayout* texts_ = nullptr;
 };
 
 class RealPrompts : public PromptHook {

@@ -3,6 +3,7 @@
 
 #include "platform/ui/prompts.h"
 
+#include "platform/ui/popup_place.h"
 #include "platform/ui/window.h"
 #include "tests/support/process.h"
 #include "tests/ui/fit_checks.h"
@@ -13,6 +14,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -263,6 +267,75 @@ TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {
         EXPECT_LE(gap, margin + guitest::kFitAllowance);
         EXPECT_TRUE(fixed) << "a window manager gives a resizable box a handle under its buttons";
         EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
+    }
+}
+
+// A result that lists a thousand failures keeps its box on the screen: title bar and buttons inside the
+// screen's free area, the text whole and scrolling in its place; a short text does not scroll.
+TEST_F(PromptTest, RealPromptsFitTheScreenAndScrollALongText) {
+    QStringList failures;
+    for (int i = 1; i <= 1265; ++i)
+        failures << QStringLiteral(
+                        "Profile %1: AddVideoEncoderConfiguration failed (SOAP fault: not allowed)")
+                        .arg(i);
+    const QString longList = failures.join(u'\n');
+    const struct {
+        const char* name;
+        std::function<int()> ask;
+        QString text;
+        bool scrolls;
+    } cases[] = {
+        {"task dialog listing failures",
+         [&] {
+             ui::TaskDialogRequest ask;
+             ask.title = "Error";
+             ask.mainInstruction = "Some settings were not saved.";
+             ask.content = longList;
+             ask.type = 0x10;
+             return ui::TaskDialog(ask);
+         },
+         longList, true},
+        {"message box listing failures",
+         [&] { return ui::MessageBox(nullptr, longList, "Corvexa", ui::kMbOk | ui::kMbIconError); }, longList,
+         true},
+        {"short text", [] { return ui::MessageBox(nullptr, "Done.", "Corvexa", ui::kMbOk); }, "Done.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect frame, client, free, ok;
+        bool okShown = false, scrolled = false, whole = false, shown = false;
+        guitest::WhenModal([&](QWidget* w) {
+            shown = true;
+            frame = w->frameGeometry();
+            client = w->geometry();
+            free = w->screen()->availableGeometry();
+            auto* button = ui::FindControlAs<QPushButton>(w, ui::kIdOk);
+            okShown = button != nullptr && button->isVisible();
+            if (button != nullptr) ok = QRect(button->mapTo(w, QPoint(0, 0)), button->size());
+            for (const QLabel* label : w->findChildren<QLabel*>())
+                whole |= label->text() == c.text;
+            for (QScrollArea* area : w->findChildren<QScrollArea*>()) {
+                QScrollBar* bar = area->verticalScrollBar();
+                scrolled |= bar->maximum() > 0;
+                bar->setValue(bar->maximum());
+            }
+            guitest::SaveWindowPicture(w, std::string("prompt-fit-") + c.name);
+            bool clicked = false;
+            if (button != nullptr) {
+                QObject::connect(button, &QPushButton::clicked, [&clicked] { clicked = true; });
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            // Never left open when OK could not be clicked.
+            if (!clicked) QTest::keyClick(w, Qt::Key_Escape);
+        });
+        EXPECT_EQ(c.ask(), ui::kIdOk) << "OK answers";
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(free.contains(frame.united(ui::TitleBarBand(frame, client))))
+            << frame.height() << " px high at " << frame.y() << " on a screen of " << free.height();
+        EXPECT_TRUE(okShown);
+        EXPECT_TRUE(QRect(QPoint(0, 0), client.size()).contains(ok)) << "OK lies inside the box";
+        EXPECT_TRUE(whole) << "the whole text is in the box";
+        EXPECT_EQ(scrolled, c.scrolls);
     }
 }
 
