@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QRadioButton>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "nvr/core/painting.h"
 #include "platform/ui/window.h"
@@ -40,7 +44,14 @@ void CColorButton::FitToText() {
     if (!button_) return;
     const QFont& font = RegularFont();
     button_->setFont(font);
-    button_->resize(MeasureText(font, button_->text().toStdWString()).width() + 22, button_->height());
+    // The pages' small units give a row lower than the mark and a line of the text: it grows about its
+    // middle, or the circle's bottom and the descenders are cut.
+    const bool radio = qobject_cast<QRadioButton*>(button_) != nullptr;
+    const int mark = button_->style()->pixelMetric(
+        radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr, button_);
+    const int height = std::max({button_->height(), mark, QFontMetrics(font).height()});
+    button_->setGeometry(button_->x(), button_->y() - (height - button_->height()) / 2,
+                         MeasureText(font, button_->text().toStdWString()).width() + 22, height);
 }
 
 void CColorButton::Apply() {

@@ -29,7 +29,8 @@ public:
     QColor TextColor() const { return text_; }
     QColor BkColor() const { return background_; }
 
-    // The regular font, and the width of the text in it + 22; position and height stay.
+    // The regular font, and the width of the text in it + 22; the height grows about the middle to the
+    // mark's and a line of the text where it is lower.
     void FitToText();
 
 private:

@@ -1,5 +1,6 @@
 #include "nvr/controls/table.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 namespace nvr {
 
 namespace {
+
+// Letters drawn narrower than this are no longer read (as on one line, FitFontToWidth).
+constexpr int kTableNarrowestStretch = 60;
 
 // Colour 0 (COLORREF black) or none stands for the table's own colour.
 QColor OrDefault(const QColor& colour, const QColor& fallback) {
@@ -319,13 +323,40 @@ void CTable::paintEvent(QPaintEvent*) {
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         const std::wstring text = ShownText(cell);
         const QRect room = TextRoom(box);
+        painter.setPen(cell.textColour);
+        if ((cell.flags & kCellWrap) != 0 && PaintWrapped(painter, cell, text, room)) continue;
         const QFont font = TextFont(cell, text, room);
         painter.setFont(font);
-        painter.setPen(cell.textColour);
         painter.drawText(room, HorizontalAlignment(cell.format) | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdWString(text));
         NoteUnfitText(painter, font, room.width(), text);
     }
+}
+
+// A text wider than its line drawn on the lines the cell holds, in the cell's font made smaller while
+// still read and then narrower (as FitFontToWidth does for one line); false where one line holds it or
+// no such font fits (it is then drawn on one line).
+bool CTable::PaintWrapped(QPainter& painter, const CTableCell& cell, const std::wstring& text,
+                          const QRect& room) const {
+    QFont font = cell.font.value_or(this->font());
+    if (MeasureText(font, text).width() <= room.width()) return false;
+    const QString shown = QString::fromStdWString(text);
+    const int flags = HorizontalAlignment(cell.format) | Qt::AlignVCenter | Qt::TextWordWrap;
+    for (;;) {
+        const QRect need = QFontMetrics(font).boundingRect(room, flags, shown);
+        if (need.width() <= room.width() && need.height() <= room.height()) break;
+        QFont next = font;
+        next.setPointSizeF((font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75) - 0.5);
+        if (!IsReadableFont(next)) {
+            next = font;
+            next.setStretch((font.stretch() > 0 ? font.stretch() : 100) - 5);
+        }
+        if (next.stretch() > 0 && next.stretch() < kTableNarrowestStretch) return false;
+        font = next;
+    }
+    painter.setFont(font);
+    painter.drawText(room, flags, shown);
+    return true;
 }
 
 std::wstring CTable::ShownText(const CTableCell& cell) {

@@ -21,6 +21,8 @@ namespace ui {
 class FilterEdit;
 }
 
+class QPainter;
+
 namespace nvr {
 
 class CComboBox2;
@@ -32,6 +34,9 @@ enum CellFlag : std::uint8_t {
     kCellDigits = 0x08,
     kCellList = 0x10,
     kCellClick = 0x40,
+    // A text wider than the cell goes on as many lines as the cell's height holds, broken between
+    // words (a list of actions shows whole).
+    kCellWrap = 0x80,
 };
 enum CellFormat : int { kCellLeft = 0, kCellCentre = 1, kCellRight = 2 };
 
@@ -142,6 +147,8 @@ protected:
 private:
     // The text as drawn (a password as stars), the room it is drawn in, and its font there.
     static std::wstring ShownText(const CTableCell& cell);
+    bool PaintWrapped(QPainter& painter, const CTableCell& cell, const std::wstring& text,
+                      const QRect& room) const;
     static QRect TextRoom(const QRect& box);
     QFont TextFont(const CTableCell& cell, const std::wstring& text, const QRect& room) const;
     CTableCell* At(int row, int column);

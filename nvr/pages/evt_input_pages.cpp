@@ -22,7 +22,9 @@ constexpr int kInputVLossReadCode = 1030300;
 constexpr int kInputNvrTableId = 2;
 constexpr int kInputChannelTableId = 1;
 constexpr int kInputNvrTableTop = 43;
-constexpr int kInputNvrRowHeight = 23;
+// Three lines of the table's font: an action or channel list wider than its cell goes on more lines
+// (every action four alarm outputs offer takes three in the action column).
+constexpr int kInputNvrRowHeight = 50;
 
 // The bottom of the recorder's alarm table: one row per input below the titles.
 int NvrInputTableBottom(int inputs) {
@@ -53,7 +55,7 @@ bool CEvtInputPage::OnInitDialog() {
     channels_ = PageChannels(*this);
     if (spec_.nvrAlarm) {
         table_ = MakeEventTable(*this, kInputNvrTableTop, NvrInputTableBottom(inputs_), TableRows() + 1,
-                                {60, 70, 70, 70, 120}, kInputNvrTableId);
+                                {60, 70, 70, 70, 200}, kInputNvrTableId);
         SetEventTitles(*table_, *this, {37, 181, 182, 187, 183, 184});
     } else {
         table_ = MakeEventTable(*this, 40, 56 + 16 * channels_, TableRows() + 1, {60, 70, 70, 160},
@@ -73,6 +75,8 @@ void CEvtInputPage::MakeRow(int row) {
         SetEventList(*table_, row, 3, kContactTypes, 0);
         SetEventButton(*table_, row, 4, kCellLeft);
         SetEventButton(*table_, row, 5);
+        table_->SetFlags(row, 4, kCellClick | kCellWrap, kCellLeft);
+        table_->SetFlags(row, 5, kCellClick | kCellWrap, kCellCentre);
     } else {
         SetEventButton(*table_, row, 3);
         SetEventButton(*table_, row, 4, kCellLeft);

@@ -30,6 +30,12 @@ constexpr std::array<int, 3> kLogWideImages = {1026, 1026, 1027};
 constexpr std::array<int, 3> kLogSmallImages = {1118, 1118, 1117};
 constexpr const char* kLogKindKeys[] = {"access=1", "event=1", "setup=1", "control=1"};
 constexpr int kLogNoMatchString = 2;
+// The period row's labels: at least the room they always had, at most what leaves the row on the page.
+constexpr int kLogLabelLeast = 50;
+constexpr int kLogLabelMost = 100;
+constexpr int kLogPeriodGap = 4;
+// The kinds' row, which also holds the search button at its end.
+constexpr int kLogKindStep = 95;
 constexpr int kLogSavedString = 22;
 
 std::wstring LogCutText() {
@@ -89,6 +95,7 @@ bool CSysLog::OnInitDialog() {
     MakePageEdit(*this, kFilterTextId, QRect(230, 151, 80, 18), 0);
     MakeToggles();
     MakeButtons();
+    PlacePeriodRow();
     SetOn(kFromFirstId, true);
     SetOn(kToLastId, true);
     SetOn(kAllKindsId, true);
@@ -96,6 +103,31 @@ bool CSysLog::OnInitDialog() {
     EnablePickers();
     ShowFilter();
     return false;
+}
+
+// The period row after its texts: each label as wide as it reads (a longer one drawn narrower), each
+// picker as wide as its date and time.
+void CSysLog::PlacePeriodRow() {
+    const auto labelRoom = [this](int stringId) {
+        const int need = MeasureText(RegularFont(), LangString(stringId)).width() + 4;
+        return std::clamp(need, kLogLabelLeast, kLogLabelMost);
+    };
+    auto* start = Item<QDateTimeEdit>(kStartPickerId);
+    auto* end = Item<QDateTimeEdit>(kEndPickerId);
+    const int picker = std::max(start->width(), start->sizeHint().width());
+    period_.fromLabel = QRect(120, 43, labelRoom(38), 20);
+    int x = period_.fromLabel.right() + 1 + kLogPeriodGap;
+    start->setGeometry(x, 42, picker, start->height());
+    period_.tildeX = start->geometry().right() + 1 + kLogPeriodGap;
+    x = period_.tildeX + 20;
+    if (QWidget* toggle = GetDlgItem(kToLastId)) {
+        toggle->move(x, toggle->y());
+        x = toggle->geometry().right() + 1;
+    }
+    period_.toLabel = QRect(x, 43, labelRoom(39), 20);
+    end->setGeometry(period_.toLabel.right() + 1 + kLogPeriodGap, 42, picker, end->height());
+    // The row now reaches where the search button was: it goes to the end of the kinds' row.
+    if (QWidget* search = GetDlgItem(kSearchId)) search->move(100 + kLogKindStep * kLogKindCount, 70);
 }
 
 void CSysLog::MakeList() {
@@ -119,7 +151,7 @@ void CSysLog::MakeToggles() {
     make(kFromFirstId, QPoint(100, 45));
     make(kToLastId, QPoint(350, 45));
     for (int i = 0; i < kLogKindCount; ++i)
-        make(kAllKindsId + i, QPoint(100 + 100 * i, 75));
+        make(kAllKindsId + i, QPoint(100 + kLogKindStep * i, 75));
     make(kFilterToggleId, QPoint(30, 152));
     Bind(kFromFirstId, ui::kClicked, [this] { EnablePickers(); });
     Bind(kToLastId, ui::kClicked, [this] { EnablePickers(); });
@@ -298,12 +330,12 @@ void CSysLog::paintEvent(QPaintEvent*) {
     PaintPageGroup(painter, rect(), LangString(193), 5, 103);
     PaintPageGroup(painter, rect(), LangString(332), 115, 570);
     DrawLogLabel(painter, L"- " + LangString(472), 25, 33, 75);
-    DrawLogLabel(painter, LangString(38), 120, 43, 50);
-    DrawLogLabel(painter, L" ~ ", 330, 42, 20);
-    DrawLogLabel(painter, LangString(39), 370, 43, 50);
+    DrawLogLabel(painter, LangString(38), period_.fromLabel.x(), 43, period_.fromLabel.width());
+    DrawLogLabel(painter, L" ~ ", period_.tildeX, 42, 20);
+    DrawLogLabel(painter, LangString(39), period_.toLabel.x(), 43, period_.toLabel.width());
     DrawLogLabel(painter, L"- " + LangString(187), 25, 63, 75);
     for (int i = 0; i < kLogKindCount; ++i)
-        DrawLogLabel(painter, LangString(473 + i), 120 + 100 * i, 73, 78);
+        DrawLogLabel(painter, LangString(473 + i), 120 + kLogKindStep * i, 73, kLogKindStep - 22);
     DrawLogLabel(painter, LangString(478), 50, 144, 170);
     DrawLogLabel(painter, L"/", 560, 150, 10);
     DrawLogLabel(painter, std::to_wstring(pageCount_), 575, 150, 40);

@@ -5,6 +5,7 @@
 // always passes and the page never counts as modified.
 
 #include <QDateTime>
+#include <QRect>
 
 #include <vector>
 
@@ -53,6 +54,7 @@ private:
     void MakeToggles();
     void MakeButtons();
     void MakeList();
+    void PlacePeriodRow();
     bool IsOn(int toggleId) const;
     void SetOn(int toggleId, bool on);
     void OnKindToggle(int toggleId);
@@ -73,6 +75,12 @@ private:
     int currentPage_ = 0;
     int pageCount_ = 0;
     CTextLV* list_ = nullptr;
+    // Where the period row's painted texts go, after PlacePeriodRow.
+    struct PeriodRow {
+        QRect fromLabel{120, 43, 50, 20};
+        int tildeX = 330;
+        QRect toLabel{370, 43, 50, 20};
+    } period_;
 };
 
 }  // namespace nvr

@@ -283,6 +283,9 @@ Pairs NvrAlarmTable(int inputs) {
                    {{"enable", "1"}, {"dwell", "10"}, {"type", "1"}, {"act", "11|"}, {"rec", ""}});
 }
 
+// Rows of three lines: a long action or channel list goes on the next ones.
+constexpr int kNvrAlarmRowHeight = 50;
+
 TEST_F(NvrEventInputPages, NvrAlarmRowsAndContactType) {
     const Pairs eightKeys = With(NvrAlarmTable(8), {{"nvr_alarm5_dwell", "200"}, {"nvr_alarm5_type", "0"}});
     const PageCase four[] = {
@@ -290,16 +293,16 @@ TEST_F(NvrEventInputPages, NvrAlarmRowsAndContactType) {
          eightKeys,
          [this](QWidget* page) {
              QWidget* table = EventTable(page);
-             EXPECT_EQ(table->geometry(), QRect(32, 43, 725 - 64, 5 * 23));
-             EXPECT_EQ(nvrtest::CellRect(table, 4, 0).bottom(), 5 * 23 - 1);
+             EXPECT_EQ(table->geometry(), QRect(32, 43, 725 - 64, 5 * kNvrAlarmRowHeight));
+             EXPECT_EQ(nvrtest::CellRect(table, 4, 0).bottom(), 5 * kNvrAlarmRowHeight - 1);
              EXPECT_EQ(CellText(table, 0, 3), Text(187));
              EXPECT_EQ(CellText(table, 4, 0), "04");
              EXPECT_EQ(CellText(table, 5, 0), "");
              EXPECT_EQ(CellText(table, 5, 3), "");
              // The group's panel ends below the fourth row.
              const QImage picture = page->grab().toImage();
-             EXPECT_EQ(picture.pixelColor(100, 43 + 5 * 23 + 13), QColor(100, 100, 100));
-             EXPECT_EQ(picture.pixelColor(100, 43 + 5 * 23 + 17), QColor(83, 83, 83));
+             EXPECT_EQ(picture.pixelColor(100, 43 + 5 * kNvrAlarmRowHeight + 13), QColor(100, 100, 100));
+             EXPECT_EQ(picture.pixelColor(100, 43 + 5 * kNvrAlarmRowHeight + 17), QColor(83, 83, 83));
              EXPECT_EQ(CellText(table, 1, 3), "NC");
              EXPECT_EQ(CellText(table, 1, 4), "Beep");
          },

@@ -125,6 +125,16 @@ inline std::vector<std::string> CutPaintedTexts(QWidget* window) {
 // controls, and what its own painting draws cut or too small.
 inline std::vector<std::string> UnreadableNvrParts(QWidget* window) {
     std::vector<std::string> faults = guitest::UnreadableParts(window);
+    // The pages' date-and-time pickers and their check boxes and radio buttons, placed in the small
+    // units of the recorder's layouts: whole in width and in height.
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            guitest::CheckButtonHeight(button, faults);
+        if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+            guitest::CheckSpinBoxFits(spin, faults);
+    }
     for (const std::vector<std::string>& more : {CutPaintedTexts(window), CutTitles(window)})
         faults.insert(faults.end(), more.begin(), more.end());
     return faults;

@@ -43,9 +43,24 @@ protected:
     static inline QStringList englishRows;
 };
 
+// The longest texts the event tables' cells hold: every action the recorder's
+// four alarm outputs offer (not "All", which stands for three of them) on
+// every input; every other read is answered, without values, so that each
+// page loads and the walk reaches every page.
+void FillLongestCells(nvrtest::NvrRecorder& recorder) {
+    const std::string actions = "1|2|3|4|5|6|11|";
+    nvrtest::Pairs nvrAlarms;
+    for (int input = 1; input <= 4; ++input)
+        nvrAlarms.emplace_back("nvr_alarm" + std::to_string(input) + "_act", actions);
+    recorder.SetTable(1030100, nvrAlarms);
+    recorder.state["any_read"] = true;
+}
+
 TEST_P(NvrSweep, EveryPageIsReadable) {
-    // Both LAN ports, wireless and four alarm inputs: the most rows the tree shows.
-    recorder.state["config"] = QStringLiteral("network_port=2\r\noptions=wireless\r\nalarm_in=4\r\n");
+    // Both LAN ports, wireless, four alarm inputs and outputs: the most rows the tree shows.
+    recorder.state["config"] =
+        QStringLiteral("network_port=2\r\noptions=wireless\r\nalarm_in=4\r\nalarm_out=4\r\n");
+    FillLongestCells(recorder);
     recorder.Start();
     const int language = GetParam();
     const std::string code = nvr::GetLanguageCode(language);
@@ -75,6 +90,10 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
                                      QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
             std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
             guitest::SaveWindowPicture(window, name);
+            // A page that does not let go (a refused check, a question) would keep every later row from
+            // being walked: each row shows its page (a section's its first).
+            QTreeWidgetItem* shown = rows[i]->childCount() > 0 ? rows[i]->child(0) : rows[i];
+            EXPECT_EQ(tree->currentItem(), shown) << name << ": the walk stayed on another page";
             // A section's row keeps the page shown before it: its cells are checked once.
             QWidget* page = ShownPage(window);
             if (page != nullptr && cellsChecked.insert(page).second)

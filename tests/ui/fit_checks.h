@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,10 +28,12 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +88,35 @@ inline void CheckButtonFits(const QAbstractButton* button, std::vector<std::stri
         room = button->style()->subElementRect(contents, &option, button).width();
     const int need = MnemonicTextWidth(button, text);
     if (need > room + kFitAllowance) cut.push_back(DescribeCut(button, text, need, room));
+}
+
+// A check box or radio button lower than its mark or a line of its text: the
+// bottom of the circle and the descenders are cut.
+inline void CheckButtonHeight(const QAbstractButton* button, std::vector<std::string>& cut) {
+    const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
+    if (button->text().isEmpty() || (!radio && !qobject_cast<const QCheckBox*>(button))) return;
+    const int mark = button->style()->pixelMetric(
+        radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr, button);
+    const int need = std::max(mark, button->fontMetrics().height());
+    if (button->height() + kFitAllowance < need)
+        cut.push_back(DescribeCut(button, button->text(), need, button->height()) + " in height");
+}
+
+// The text a spin box or date-and-time picker shows, wider than its field.
+inline void CheckSpinBoxFits(const QAbstractSpinBox* spin, std::vector<std::string>& cut) {
+    const QString text = spin->text();
+    if (text.isEmpty()) return;
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.frame = spin->hasFrame();
+    option.buttonSymbols = spin->buttonSymbols();
+    option.subControls =
+        QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QRect field =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+    // The edit inside keeps a small margin of its own on each side.
+    const int need = spin->fontMetrics().horizontalAdvance(text) + 4;
+    if (need > field.width() + kFitAllowance) cut.push_back(DescribeCut(spin, text, need, field.width()));
 }
 
 inline void CheckGroupFits(const QGroupBox* group, std::vector<std::string>& cut) {
