@@ -122,7 +122,7 @@ void CSysLog::PlacePeriodRow() {
     x = period_.tildeX + 20;
     if (QWidget* toggle = GetDlgItem(kToLastId)) {
         toggle->move(x, toggle->y());
-        x = toggle->geometry().right() + 1;
+        x = toggle->geometry().right() + 1 + kLogPeriodGap;
     }
     period_.toLabel = QRect(x, 43, labelRoom(39), 20);
     end->setGeometry(period_.toLabel.right() + 1 + kLogPeriodGap, 42, picker, end->height());
