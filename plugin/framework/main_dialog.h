@@ -111,6 +111,11 @@ public:
     // (Cancel, or a save that failed or was refused). Asks nothing of the device
     // but the save the user chose.
     bool MayLeaveShownPage();
+    // The shown page's values as the device last gave or took them, noted once
+    // the load or save in hand has filled the controls (loads through
+    // SendRequest, showing a page or tab, Save and Cancel note them; so does a
+    // pick of a page's selector that showed another entry).
+    void NoteShownValues();
     // Saves the shown page (the Save button); true when the device took it.
     bool SaveShownPage();
     void ShowPageById(PageItem* item);
@@ -194,11 +199,6 @@ protected:
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& label, int pageId);
     void ClearPageTree();
     PageCreator FindPageClass(int templateId) const;
-
-    // The shown page's values as the device last gave or took them, noted once
-    // the load or save in hand has filled the controls (loads through
-    // SendRequest, showing a page or tab, Save and Cancel note them).
-    void NoteShownValues();
 
 private:
     void EndLiveSession();

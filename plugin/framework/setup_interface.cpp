@@ -1,5 +1,6 @@
 #include "plugin/framework/setup_interface.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
@@ -192,6 +193,9 @@ int CSetupInterface::Load() {
     reading_ = nullptr;
     reading->EndLoad();
     loadFailed_ = !loaded || replyRefused_;
+    // Whatever the load left chosen is what the page shows.
+    for (ShownEntry& selector : selectors_)
+        if (selector.list) selector.TakeChosen();
     if (loadFailed_) {
         kept_->Forget();
         return loaded;
@@ -244,6 +248,58 @@ void CSetupInterface::ShowLaterRead(const SetupReply& reply,
     QString rendered;
     const bool made = RenderUntouched(rendered);
     kept_->TakeLaterRead(later, made ? std::optional<QString>(rendered) : std::nullopt);
+}
+
+void CSetupInterface::ShownEntry::TakeChosen() {
+    row = list->currentIndex();
+    count = list->count();
+    entry.reset();
+    if (row >= 0) entry = std::pair{list->itemText(row), list->itemData(row)};
+}
+
+void CSetupInterface::DeclareReadingSelector(QComboBox* list) {
+    selectors_.push_back({list, std::nullopt});
+    selectors_.back().TakeChosen();
+}
+
+std::vector<QComboBox*> CSetupInterface::ReadingSelectors() const {
+    std::vector<QComboBox*> lists;
+    for (const ShownEntry& selector : selectors_)
+        if (selector.list) lists.push_back(selector.list);
+    return lists;
+}
+
+void CSetupInterface::NoteShownEntry(QComboBox* list) {
+    for (ShownEntry& selector : selectors_)
+        if (selector.list == list) selector.TakeChosen();
+    // What a pick shows is the device's: only what the user changes after it is an edit.
+    if (!reading_) owner_->NoteShownValues();
+}
+
+int CSetupInterface::TakeBackPick(QComboBox* list, bool told) {
+    int row = -1;
+    for (const ShownEntry& selector : selectors_) {
+        if (selector.list != list || !selector.entry) continue;
+        for (int i = 0; i < list->count() && row < 0; ++i)
+            if (list->itemText(i) == selector.entry->first && list->itemData(i) == selector.entry->second)
+                row = i;
+        // An entry the page renamed since (the analytics rule's "<n>-motion") keeps its row.
+        if (row < 0 && list->count() == selector.count) row = selector.row;
+    }
+    ui::SetCurSel(list, row);
+    if (!told) owner_->ShowLoadFailure(*this);
+    return row;
+}
+
+bool CSetupInterface::ShowPickedRead(QComboBox* list, const std::optional<SetupReply>& reply,
+                                     const std::function<void(const SetupReply&)>& show) {
+    if (!reply) {
+        TakeBackPick(list);
+        return false;
+    }
+    ShowLaterRead(*reply, show);
+    NoteShownEntry(list);
+    return true;
 }
 
 const QStringList& CSetupInterface::ReadKeys() const {

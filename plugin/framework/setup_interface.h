@@ -7,13 +7,17 @@
 #include "plugin/framework/setup_types.h"
 #include "plugin/protocol/key_value_map.h"
 
+#include <QComboBox>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -109,6 +113,9 @@ public:
     virtual int ApplyAllSetup();
     virtual void OnSaveFailed(int res) {}
 
+    // The lists that pick which entry the page shows and read the device for it (DeclareReadingSelector).
+    std::vector<QComboBox*> ReadingSelectors() const;
+
     // When the page was last loaded from the device, in whole seconds (0: never).
     void SetLastLoadTime(std::int64_t seconds) { lastLoadTime_ = seconds; }
     std::int64_t LastLoadTime() const { return lastLoadTime_; }
@@ -157,6 +164,21 @@ protected:
     // texts; the keys it does not look up keep their load's. Within a load (a reply read through a
     // client of the page's own) the reply is part of that load.
     void ShowLaterRead(const SetupReply& reply, const std::function<void(const SetupReply&)>& show);
+    // A list that picks which entry the page shows and reads the device for it (another tour, auto
+    // scan, preset, media profile). The page shows one entry's values at a time: the one the list held
+    // when a load ended, or the last one a pick showed (NoteShownEntry). A pick whose read failed goes
+    // back to it (TakeBackPick), so a save never writes one entry's values under another's number.
+    void DeclareReadingSelector(QComboBox* list);
+    // The entry list now chooses shows its values (its read was shown, or it reads nothing): a new
+    // load, not an edit.
+    void NoteShownEntry(QComboBox* list);
+    // The read for list's pick failed: the list chooses again the entry whose values are shown (none
+    // when it is gone) and, unless the page has told it already, the user is told. Returns that row.
+    int TakeBackPick(QComboBox* list, bool told = false);
+    // A pick of list and its read: a reply (the read was accepted) is shown through ShowLaterRead and
+    // its entry noted; none takes the pick back. True when shown.
+    bool ShowPickedRead(QComboBox* list, const std::optional<SetupReply>& reply,
+                        const std::function<void(const SetupReply&)>& show);
     // A port the user changed (sent, its value in the query, is not key's
     // loaded one) must be a number from 1 to 65535 in edit id; else the user
     // is told which (label) and the edit takes the focus. A port as the device
@@ -195,6 +217,15 @@ private:
     std::unique_ptr<KeptValues> kept_;
     QStringList renderedKeys_;  // SendAsRendered
     QStringList laterReadKeys_;
+    // DeclareReadingSelector: each list and the entry (text and row data) whose values are shown.
+    struct ShownEntry {
+        QPointer<QComboBox> list;
+        std::optional<std::pair<QString, QVariant>> entry;
+        int row = -1;   // its row then
+        int count = 0;  // and the list's rows
+        void TakeChosen();
+    };
+    std::vector<ShownEntry> selectors_;
     KeptValues* reading_ = nullptr;  // what the running load reads
 
     bool renderingUntouched_ = false;  // RenderUntouched runs

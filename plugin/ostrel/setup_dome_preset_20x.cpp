@@ -65,34 +65,11 @@ int CSetupDomePreset20x::ChosenPreset() const {
     return row < 0 ? -1 : setup::TextToInt(list->itemText(row));
 }
 
-void CSetupDomePreset20x::ChoosePreset(int number) {
-    QComboBox* list = Info()->PresetList();
-    const int row = number < 0 ? -1 : setup::FindExactEntry(list, QString::number(number));
-    ui::SetCurSel(list, row);
-    if (row < 0) EnablePreset(false);
-}
-
-int CSetupDomePreset20x::LoadSetup() {
-    const bool fresh = !Loaded();
-    const int result = CSetupDomePreset::LoadSetup();
-    if (result && fresh) shownPreset_ = ChosenPreset();
-    return result;
-}
-
-int CSetupDomePreset20x::OnPresetSelected(int number) {
-    const int result = CSetupDomePreset::OnPresetSelected(number);
-    if (result == 0) shownPreset_ = ChosenPreset();
-    return result;
-}
-
 std::optional<setup::SetupReply> CSetupDomePreset20x::FetchPreset(int number) {
+    // Only a reply the device confirmed; otherwise the list goes back to the preset the panels hold.
     std::optional<setup::SetupReply> reply =
         setup::ConfirmedReply(*Owner(), setup::kPresetPath, PresetQuery(number));
-    if (!reply) {
-        // The panels still hold the preset shown before: the list names it again.
-        ChoosePreset(shownPreset_);
-        return std::nullopt;
-    }
+    if (!reply) return std::nullopt;
     Info()->EnableControls(true);
     ExposurePanel()->setEnabled(true);
     return reply;

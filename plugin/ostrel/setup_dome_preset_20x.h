@@ -17,10 +17,8 @@ public:
 
     CSetupDomePreset20x(int pageId, setup::CMainDialog* owner);
 
-    int LoadSetup() override;
     // Refused with a box while no preset is chosen: its values were never read.
     bool MakeSetupQuery(QString& query) override;
-    int OnPresetSelected(int number) override;
 
     CSetupDomePresetAE20x* Exposure20x() const { return exposure_; }
 
@@ -35,11 +33,8 @@ protected:
 private:
     // The number of the chosen preset; -1 when none is chosen.
     int ChosenPreset() const;
-    void ChoosePreset(int number);
 
     CSetupDomePresetAE20x* exposure_ = nullptr;
-    // The preset whose values the panels show; -1: none.
-    int shownPreset_ = -1;
 };
 
 }  // namespace ostrel

@@ -45,8 +45,7 @@ namespace {
 // The reply to query at path, whatever its "res"; none when nothing came back.
 std::optional<SetupReply> AnyReply(CMainDialog& owner, const QString& path, const QString& query) {
     // A connection closed without a reply leaves no text.
-    if (!owner.SendRequest(path, query, CMainDialog::kRequestTimeoutMs) || !*owner.ReplyText())
-        return std::nullopt;
+    if (!owner.SendRequest(path, query, owner.RequestTimeout()) || !*owner.ReplyText()) return std::nullopt;
     return SetupReply(owner.ReplyText());
 }
 

@@ -126,6 +126,7 @@ bool CSetupDomeAutoScan::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     preview_.Create();
     AppendNumberRange(Item<QComboBox>(kIdNumber), 1, kScans, 1);
+    DeclareReadingSelector(Item<QComboBox>(kIdNumber));
     AppendNumberRange(Item<QComboBox>(kIdSpeed), 1, ostrel_ ? kOstrelSpeeds : kSpeeds, 1);
     for (const char* direction : {ostrel_ ? "CCW" : "CW", ostrel_ ? "CW" : "CCW"})
         ui::AddString(Item<QComboBox>(kIdDirection), QString::fromLatin1(direction));
@@ -200,17 +201,22 @@ void CSetupDomeAutoScan::OnSelchangeScanNumber() {
     auto* modes = Item<QComboBox>(kIdMode);
     // Until the device tells the scan's mode, the list keeps the value it had.
     const QString mode = DevicePositionValue(modes);
-    const bool autoPan = ui::GetCurSel(Item<QComboBox>(kIdNumber)) == kAutoPanPosition;
+    auto* numbers = Item<QComboBox>(kIdNumber);
+    const bool autoPan = ui::GetCurSel(numbers) == kAutoPanPosition;
     FillModes(autoPan);
     ShowDevicePosition(modes, mode);
     if (autoPan) {
         SetDlgItemText(titleId_, QStringLiteral("AUTO PAN"));
+        NoteShownEntry(numbers);
         return;
     }
-    // A failed or refused request leaves the page as it was.
-    if (const std::optional<SetupReply> reply =
-            AcceptedReply(*Owner(), Path(), QStringLiteral("app=get&method=get_num") + scan))
-        ShowLaterRead(*reply, [this](const SetupReply& r) { ShowScan(r); });
+    // A failed or refused request leaves the page as it was, the scan shown chosen again.
+    if (!ShowPickedRead(numbers,
+                        AcceptedReply(*Owner(), Path(), QStringLiteral("app=get&method=get_num") + scan),
+                        [this](const SetupReply& r) { ShowScan(r); })) {
+        FillModes(ui::GetCurSel(numbers) == kAutoPanPosition);
+        ShowDevicePosition(modes, mode);
+    }
 }
 
 void CSetupDomeAutoScan::OnDeleteClicked() {

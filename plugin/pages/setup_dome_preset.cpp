@@ -79,6 +79,7 @@ bool CSetupDomePreset::OnInitDialog() {
     tabs->insertTab(kTabExposure, QStringLiteral("AE Setting"));
     info_ = new InfoPanel(this, tabs);
     info_->Create();
+    DeclareReadingSelector(info_->PresetList());
     exposurePanel_ = MakeExposurePanel(tabs);
     tabs->setTabData(kTabInfo, info_->Template().id);
     tabs->setTabData(kTabExposure, exposurePanel_->Template().id);
@@ -204,11 +205,11 @@ int CSetupDomePreset::OnPresetSelected(int number) {
     auto* list = info_->PresetList();
     if (number == (ostrel_ ? -1 : 0)) {
         EnablePreset(false);
+        NoteShownEntry(list);
         return 0;
     }
     const std::optional<SetupReply> reply = FetchPreset(number);
-    if (!reply) return -1;
-    ShowLaterRead(*reply, [&](const SetupReply& r) {
+    const bool shown = ShowPickedRead(list, reply, [&](const SetupReply& r) {
         const int shown = r.Int("preset_number");
         if (shown <= 0) {
             // The first preset; the Pardeen list's first row is "None".
@@ -218,15 +219,17 @@ int CSetupDomePreset::OnPresetSelected(int number) {
         }
         ShowPreset(r, exposure_ && exposure_->TwelveHour());
     });
-    return 0;
+    if (shown) return 0;
+    // The fields hold the preset chosen again, or, with none (the Pardeen list's "None"), are off.
+    EnablePreset(ui::GetCurSel(list) > (ostrel_ ? -1 : 0));
+    return -1;
 }
 
 std::optional<SetupReply> CSetupDomePreset::FetchPreset(int number) {
     info_->EnableControls(true);
     ExposurePanel()->setEnabled(true);
     CMainDialog& owner = *Owner();
-    if (!owner.SendRequest(kPresetPagePath, PresetQuery(number), CMainDialog::kRequestTimeoutMs))
-        return std::nullopt;
+    if (!owner.SendRequest(kPresetPagePath, PresetQuery(number), owner.RequestTimeout())) return std::nullopt;
     SetupReply reply(owner.ReplyText());
     if (!owner.ReplyAccepted(reply)) return std::nullopt;
     return reply;

@@ -157,6 +157,7 @@ bool CSetupDomeTour::OnInitDialog() {
     ResetGrid();
     grid->setFocus();
     InsertFixed(Item<QComboBox>(ids_.tourNumber), NumberTexts({{1, kTours, 1}}));
+    DeclareReadingSelector(Item<QComboBox>(ids_.tourNumber));
     InsertFixed(Item<QComboBox>(ids_.speed), NumberTexts({{1, ostrel_ ? kOstrelSpeeds : kPardeenSpeeds, 1}}));
     InsertFixed(Item<QComboBox>(ids_.scanType), {QStringLiteral("Nomal"), QStringLiteral("Vector")});
     if (!ostrel_)
@@ -247,11 +248,11 @@ void CSetupDomeTour::ShowTour(const SetupReply& reply) {
 }
 
 void CSetupDomeTour::OnSelchangeTourNumber() {
-    const int row = ui::GetCurSel(Item<QComboBox>(ids_.tourNumber));
+    auto* tours = Item<QComboBox>(ids_.tourNumber);
+    const int row = ui::GetCurSel(tours);
     if (row < 0) return;
-    if (const std::optional<SetupReply> reply =
-            Ask(QStringLiteral("app=get&method=get_num&tour_number=%1").arg(row + 1)))
-        ShowLaterRead(*reply, [this](const SetupReply& r) { ShowTour(r); });
+    ShowPickedRead(tours, Ask(QStringLiteral("app=get&method=get_num&tour_number=%1").arg(row + 1)),
+                   [this](const SetupReply& r) { ShowTour(r); });
     Grid()->setFocus();
 }
 

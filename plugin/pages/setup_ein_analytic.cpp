@@ -153,6 +153,7 @@ bool CSetupEINAnalytic::OnInitDialog() {
     CSetupInterface::OnInitDialog();
     // The preset list picks the rule shown (read from the device), no value to save.
     Item<QComboBox>(kIdPreset)->setProperty(CMainDialog::kNotAnEdit, true);
+    DeclareReadingSelector(Item<QComboBox>(kIdPreset));
     if (QWidget* placeholder = GetDlgItem(LivePreview::kIdPreviewArea)) FitPreviewArea(*placeholder);
     PlaceBelowPreview();
     firstPlace_ = GetDlgItem(kIdSensitivity)->geometry();
@@ -298,17 +299,19 @@ int CSetupEINAnalytic::LoadSetup() {
 }
 
 void CSetupEINAnalytic::OnPresetSelected() {
-    const int n = ui::GetCurSel(Item<QComboBox>(kIdPreset));
+    auto* presets = Item<QComboBox>(kIdPreset);
+    const int n = ui::GetCurSel(presets);
     if (n <= 0) {
         kind_ = kRuleNone;
         LayOut(kind_);
+        NoteShownEntry(presets);
         return;
     }
-    // A failed request leaves the previous reply in the client: it must not be read as this preset's.
+    // A failed request leaves the previous reply in the client: it must not be read as this preset's;
+    // the preset shown is chosen again.
     const std::optional<SetupReply> reply = AcceptedReply(
         *Owner(), kAnalyticPath, QStringLiteral("app=get&method=get_num&select_number=%1").arg(n));
-    if (!reply) return;
-    ShowLaterRead(*reply, [this, n](const SetupReply& r) {
+    ShowPickedRead(presets, reply, [this, n](const SetupReply& r) {
         kind_ = r.Int("analytics_function") + kRuleNone;
         LayOut(kind_);
         ShowSettings(r);

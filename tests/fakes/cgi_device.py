@@ -58,7 +58,8 @@ replace "s" (null leaves "res" out; a set answered with another text than "s" st
 --state FILE: a JSON file a test may rewrite while the device runs, {path: {"values": {...},
 "get_res": n, "get_res_text": text}}: before each request whose file text changed since the last,
 those pages' values replace their states and the answers' fields theirs (a test walks many
-device states on one running device).
+device states on one running device); a page's "replies" there replace its scripted replies
+(a "serial" field, ignored, makes a file that repeats an earlier one new).
 The private certificate (a device speaking TLS): an accepted upload to "/system/crtupload.php"
 (part "private_cert_file") installs it: a PEM text holding a certificate and its key is served
 from then on; a file the device cannot use makes it create a new self-signed certificate.
@@ -165,8 +166,10 @@ class Device:
             for path, page in json.loads(text.decode("utf-8")).items():
                 if "values" in page:
                     self.pages[path] = dict(page["values"])
+                if "replies" in page:
+                    self.replies[path] = list(page["replies"])
                 answer = self.answers.setdefault(path, {})
-                answer.update({k: v for k, v in page.items() if k != "values"})
+                answer.update({k: v for k, v in page.items() if k not in ("values", "replies", "serial")})
 
     @staticmethod
     def context(cert, key=None):

@@ -11,6 +11,9 @@
 // The failures are queued on the device's "*" page, every kind twice: each
 // "app=set" of any path takes the next one, so one device and one window serve
 // every kind of a page.
+//
+// A page's selectors that read (another tour, scan or preset picked) are swept
+// too: each pick's read fails each way in turn (ExpectEveryFailedReadTakesItsPickBack).
 
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/main_dialog.h"
@@ -127,6 +130,8 @@ protected:
     virtual bool IsSweptPage(setup::CSetupInterface& page, const QString& label, const QString& tab) = 0;
     // The build's success body.
     virtual std::string Yes() const { return "res=200"; }
+    // What the device holds while a page's selectors are swept, so that each has entries to pick.
+    virtual std::vector<PageState> PickFrom() const { return {}; }
 
     // Opens the windows of Windows() in turn, each device holding the failures,
     // until one shows the page; false when none does.
@@ -197,7 +202,65 @@ protected:
         }
     }
 
+    // Each list of the page that picks the entry it shows and reads the device for it (the page's
+    // ReadingSelectors()) is picked while the device fails that read, in turn each way of
+    // FailureKinds (answering the pick's first "app=get&..." request). The list then chooses again
+    // the entry whose values are shown, the user is told, and an untouched Save sends what it sent
+    // before the pick, or nothing. The device holds PickFrom() meanwhile (the page is shown anew).
+    void ExpectEveryFailedReadTakesItsPickBack() {
+        setup::CSetupInterface* page = this->Shown();
+        ASSERT_NE(page, nullptr);
+        const std::vector<QComboBox*> selectors = page->ReadingSelectors();
+        if (selectors.empty()) return;
+        setup::CMainDialog& window = this->Dialog();
+        SimulatedDevice& device = this->Device();
+        device.SetReplies("*", {});
+        if (const std::vector<PageState> pages = PickFrom(); !pages.empty()) {
+            device.SetPages(pages);
+            ASSERT_TRUE(WalkTo()) << "the page is not shown again";
+            ASSERT_EQ(this->Shown(), page);
+        }
+        for (QComboBox* list : selectors) {
+            SCOPED_TRACE("selector " + list->property("corvexaCtrlId").toString().toStdString());
+            ASSERT_GE(list->count(), 2) << "the sweep's device gives the selector one entry: nothing to pick";
+            const std::optional<std::string> before = UntouchedSaveBody();
+            for (FailureKind kind : FailureKinds(Yes(), holdFile_)) {
+                SCOPED_TRACE(kind.name);
+                kind.reply.match = "app=get&";
+                const int shown = list->currentIndex();
+                const std::string shownText = shown < 0 ? std::string() : list->itemText(shown).toStdString();
+                const int pick = shown == 0 ? 1 : 0;
+                device.SetReplies("*", {kind.reply});
+                window.SetRequestTimeout(kind.reply.hold.empty() ? setup::CMainDialog::kRequestTimeoutMs
+                                                                 : kSweepReplyWaitMs);
+                this->prompts.clear();
+                const size_t mark = this->Mark();
+                list->setCurrentIndex(pick);
+                Q_EMIT list->activated(pick);
+                window.SetRequestTimeout(setup::CMainDialog::kRequestTimeoutMs);
+                ASSERT_TRUE(BodySince(mark, "app=get&")) << "the pick read nothing";
+                EXPECT_EQ(list->currentIndex(), shown)
+                    << "the list names an entry whose values are not shown";
+                EXPECT_EQ(list->currentIndex() < 0 ? std::string()
+                                                   : list->itemText(list->currentIndex()).toStdString(),
+                          shownText);
+                EXPECT_FALSE(this->prompts.empty()) << "the failed read is not told";
+                device.SetReplies("*", {});
+                if (const std::optional<std::string> after = UntouchedSaveBody()) {
+                    EXPECT_EQ(*after, before.value_or("(nothing)")) << "the save after the failed pick";
+                }
+            }
+        }
+    }
+
 private:
+    // The body of an untouched Save's "app=set"; none when it sent nothing.
+    std::optional<std::string> UntouchedSaveBody() {
+        const size_t mark = this->Mark();
+        this->Save();
+        return BodySince(mark, "app=set");
+    }
+
     // Opens a window on spec whose device holds the failures, its saves counted.
     bool OpenFailing(DeviceSpec spec) {
         PageState& any = spec.Page("*");
@@ -241,12 +304,14 @@ private:
     }
 
     // The body (or query) of the first "app=set" of any path after mark.
-    std::optional<std::string> SetBodySince(size_t mark) {
+    std::optional<std::string> SetBodySince(size_t mark) { return BodySince(mark, "app=set"); }
+    // The body (or query) of the first request of any path after mark that starts with prefix.
+    std::optional<std::string> BodySince(size_t mark, const std::string& prefix) {
         const std::vector<Request> requests = this->Device().Requests();
         for (size_t i = mark; i < requests.size(); ++i) {
             const Request& r = requests[i];
             const std::string body = r.method == "POST" ? r.body : r.target.substr(r.target.find('?') + 1);
-            if (body.rfind("app=set", 0) == 0) return body;
+            if (body.rfind(prefix, 0) == 0) return body;
         }
         return std::nullopt;
     }

@@ -394,6 +394,17 @@ public:
         std::rename((file + ".new").c_str(), file.c_str());
     }
 
+    // Replaces the scripted replies of path ("*": any path) from the next request on, while the
+    // device runs; the pages' values stay.
+    void SetReplies(const std::string& path, const std::vector<DeviceReply>& replies) {
+        const std::string json = "{" + detail::JsonString(path) +
+                                 ": {\"replies\": " + detail::JsonReplies(replies) +
+                                 ", \"serial\": " + std::to_string(++serial_) + "}}";
+        const std::string file = record_ + "/state.json";
+        testsupport::WriteFile(file + ".new", json);
+        std::rename((file + ".new").c_str(), file.c_str());
+    }
+
     std::string Log() const { return child_.Log(); }
     void Stop() { child_.Stop(); }
 
@@ -457,6 +468,7 @@ public:
 
 private:
     std::string record_;
+    int serial_ = 0;  // SetReplies
     uint16_t port_ = 0;
     testsupport::ChildProcess child_;
     mutable size_t recordRead_ = 0;  // bytes of the request record parsed into requests_

@@ -1,6 +1,9 @@
 // Every page class of the Ostrel build, for every camera module: one edited
 // save answered in turn with each way a device can fail it is told, reported to
-// nobody as saved, and followed by what the device holds.
+// nobody as saved, and followed by what the device holds. Every selector of a
+// page that reads the device for the entry it picks is picked while that read
+// fails each way: the pick is taken back and told, and Save sends the entry
+// shown or nothing.
 
 #include "tests/plugin_framework/failure_sweep.h"
 #include "plugin/ostrel/ostrel_pages.h"
@@ -31,14 +34,22 @@ protected:
         }
         return windows;
     }
+    std::vector<setuptest::PageState> PickFrom() const override {
+        // Presets to pick from on the dome pages.
+        setuptest::PageState presets;
+        presets.path = "/ptz/preset.php";
+        presets.values = {{"preset_list", "1,2,3"}, {"preset_number", "2"}};
+        return {presets};
+    }
     bool IsSweptPage(setup::CSetupInterface& page, const QString&, const QString&) override {
         return page.Template().id == ostrel::OstrelPages()[static_cast<size_t>(GetParam())].templateId;
     }
 };
 
-TEST_P(OstrelFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
+TEST_P(OstrelFailureSweep, EveryFailedSaveOrReadIsToldAndShowsWhatTheDeviceHolds) {
     ASSERT_TRUE(ShowSweptPage()) << "no window of the sweep shows this page class";
     ExpectEveryFailureTold();
+    ExpectEveryFailedReadTakesItsPickBack();
 }
 
 std::vector<int> OstrelPageIndexes() {

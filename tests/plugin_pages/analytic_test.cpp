@@ -233,7 +233,11 @@ TEST_F(AnalyticPage, AFailedPresetRequestLeavesThePreviousPreset) {
     Pick(Page::kIdPreset, "2");
     for (const char* preset : {"3", "1"}) {
         SCOPED_TRACE(preset);
+        prompts.clear();
         Pick(Page::kIdPreset, preset);
+        // Told, and the list names again the preset whose rule the page shows.
+        EXPECT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Combo(Page::kIdPreset)->currentText(), "2");
         EXPECT_EQ(page_->CurrentKind(), 3004);
         EXPECT_EQ(Combo(Page::kIdBase)->currentIndex(), 2);
         EXPECT_EQ(page_->GetDlgItemText(Page::kIdKindLabel), "* Enter setting");

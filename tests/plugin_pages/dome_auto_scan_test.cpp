@@ -149,13 +149,15 @@ TEST_F(DomeAutoScanPage, ChoosingAScanFetchesItUnlessItIsTheAutoPan) {
     Scan sent = five;
     EXPECT_EQ(Text(Page::kIdEndX + 2), "");
     EXPECT_EQ(SavedNow(), SaveQuery(sent));
-    // A refused or failed fetch leaves the page showing scan 5's settings.
+    // A refused or failed fetch is told and leaves the page showing scan 5's settings, under scan 5.
     for (int row : {5, 6}) {
+        prompts.clear();
         Pick(Page::kIdNumber, row);
         EXPECT_EQ(Device().Bodies(kPath, "app=get&method").back(),
                   "app=get&method=get_num&auto_scan_sel_num=" + std::to_string(row + 1));
+        EXPECT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Selected(Page::kIdNumber), 4);
         EXPECT_EQ(Text(Page::kIdTitle), "Yard");
-        sent[0] = std::to_string(row + 1);
         EXPECT_EQ(SavedNow(), SaveQuery(sent));
     }
     // Scan 9 asks nothing: "AUTO PAN" with two modes and the last scan's ends.

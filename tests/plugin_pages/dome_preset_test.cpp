@@ -319,8 +319,10 @@ TEST_F(DomePresetPage, ThePresetReplyDecidesWhatTheFieldsShow) {
     ASSERT_NE(page, nullptr);
     Pick(Info::kIdPresetList, 1);
     const QString before = Control<QLineEdit>(Info::kIdTitle)->text();
-    // Refused: -1, the fields stay usable with what they held.
+    // Refused: -1, told, the fields stay usable with what they held, under the preset they hold.
+    prompts.clear();
     EXPECT_EQ(page->SendMessage(Info::kWmPresetSelected, 0, 3), -1);
+    EXPECT_EQ(prompts.size(), 1u);
     EXPECT_TRUE(Enabled(Info::kIdTitle));
     EXPECT_EQ(Control<QLineEdit>(Info::kIdTitle)->text(), before);
     EXPECT_EQ(Combo(Info::kIdPresetList)->currentText(), "1");

@@ -143,12 +143,18 @@ TEST_F(DomeTourPage, AnotherTourReplacesTheWholeGrid) {
     // Untouched, tour 2 goes back as the device wrote it: none of tour 1's steps.
     Save();
     EXPECT_EQ(LastSet(kPath), SaveQuery("2", "Short", "2|4,1|3,", "9"));
-    // A refused reply changes nothing that the next save would write.
+    // A refused reply changes nothing that the next save would write: it is told, and the list
+    // names tour 2 again.
+    prompts.clear();
     Pick(Page::kIdTourNumber, 2);
     EXPECT_EQ(Bodies().back(), "app=get&method=get_num&tour_number=3");
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(Combo(Page::kIdTourNumber)->currentText(), "2");
     EXPECT_EQ(Control<QLineEdit>(Page::kIdTitle)->text(), "Short");
     EXPECT_EQ(Combo(Page::kIdSpeed)->currentText(), "9");
     EXPECT_EQ(Cells().front(), "P04");
+    Save();
+    EXPECT_EQ(LastSet(kPath), SaveQuery("2", "Short", "2|4,1|3,", "9"));
 }
 
 TEST_F(DomeTourPage, TheStepEditorSetsAndClearsTheClickedCell) {

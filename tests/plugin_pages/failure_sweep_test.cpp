@@ -1,6 +1,8 @@
 // Every page class of the Pardeen build: one edited save answered in turn with
 // each way a device can fail it is told, reported to nobody as saved, and
-// followed by what the device holds.
+// followed by what the device holds. Every selector of a page that reads the
+// device for the entry it picks is picked while that read fails each way: the
+// pick is taken back and told, and Save sends the entry shown or nothing.
 
 #include "tests/plugin_framework/failure_sweep.h"
 #include "plugin/pages/pardeen_pages.h"
@@ -35,6 +37,13 @@ protected:
         }
         return windows;
     }
+    std::vector<setuptest::PageState> PickFrom() const override {
+        // Presets to pick from on the dome pages.
+        setuptest::PageState presets;
+        presets.path = "/ptz/preset.php";
+        presets.values = {{"preset_list", "1,2,3"}, {"preset_number", "2"}};
+        return {presets};
+    }
     bool IsSweptPage(setup::CSetupInterface& page, const QString&, const QString&) override {
         return page.Template().id == setup::PardeenPages()[static_cast<size_t>(GetParam())].templateId;
     }
@@ -46,7 +55,7 @@ const std::map<int, int> kImagePageIds = {{2026, 3},  {2056, 4},  {2035, 5},  {2
                                           {2058, 7},  {2061, 12}, {2065, 13}, {2066, 14},
                                           {2067, 15}, {2068, 16}, {2069, 17}};
 
-TEST_P(PardeenFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
+TEST_P(PardeenFailureSweep, EveryFailedSaveOrReadIsToldAndShowsWhatTheDeviceHolds) {
     const setup::PageClass& pageClass = setup::PardeenPages()[static_cast<size_t>(GetParam())];
     const int templateId = pageClass.templateId;
     if (const auto image = kImagePageIds.find(templateId); image != kImagePageIds.end()) {
@@ -58,6 +67,7 @@ TEST_P(PardeenFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
         ASSERT_TRUE(ShowSweptPage()) << "no window of the sweep shows this page class";
     }
     ExpectEveryFailureTold();
+    ExpectEveryFailedReadTakesItsPickBack();
 }
 
 std::vector<int> PardeenPageIndexes() {

@@ -1,7 +1,9 @@
 // Every page of the Wistra build's factory table, for the one-channel encoder,
 // the camera and the 4-channel server: one edited save answered in turn with
 // each way a device can fail it is told, reported to nobody as saved, and
-// followed by what the device holds.
+// followed by what the device holds. Every selector of a page that reads the
+// device for the entry it picks is picked while that read fails each way: the
+// pick is taken back and told, and Save sends the entry shown or nothing.
 
 #include "tests/plugin_framework/failure_sweep.h"
 #include "plugin/wistra/wistra_pages.h"
@@ -49,9 +51,10 @@ protected:
     std::string Yes() const override { return "res=s"; }
 };
 
-TEST_P(WistraFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
+TEST_P(WistraFailureSweep, EveryFailedSaveOrReadIsToldAndShowsWhatTheDeviceHolds) {
     ASSERT_TRUE(ShowSweptPage()) << "no window of the sweep shows this page";
     ExpectEveryFailureTold();
+    ExpectEveryFailedReadTakesItsPickBack();
 }
 
 std::vector<int> WistraTabIndexes() {
