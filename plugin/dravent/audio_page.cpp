@@ -68,16 +68,14 @@ void OnvifAudioSetup::ShowNoProfile() {
     EnableSampleRate(false);
 }
 
-void OnvifAudioSetup::ShowProfile(const tt__Profile& profile) {
-    configuration_ = profile.AudioEncoderConfiguration;
-    const tt__AudioEncoderConfiguration& configuration = *configuration_;
+bool OnvifAudioSetup::ShowProfile(const tt__Profile& profile) {
+    const tt__AudioEncoderConfiguration& configuration = *profile.AudioEncoderConfiguration;
     _trt__GetAudioEncoderConfigurationOptionsResponse* response = nullptr;
     if (Onvif().GetAudioEncoderConfigurationOptions(configuration.token.c_str(), profile.token.c_str(),
                                                     response) != 0 ||
-        !response) {
-        ShowNoProfile();
-        return;
-    }
+        !response)
+        return false;
+    configuration_ = configuration;
     options_ = response->Options;
     EnableCodec(true);
     auto* codecs = Item<QComboBox>(kIdCodec);
@@ -91,6 +89,7 @@ void OnvifAudioSetup::ShowProfile(const tt__Profile& profile) {
     }
     ui::SetCurSel(codecs, selected);
     OnCodecChanged();
+    return true;
 }
 
 int OnvifAudioSetup::Codec() const {

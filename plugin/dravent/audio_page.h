@@ -34,7 +34,7 @@ protected:
         return profile.AudioEncoderConfiguration.has_value();
     }
     void Forget() override;
-    void ShowProfile(const tt__Profile& profile) override;
+    bool ShowProfile(const tt__Profile& profile) override;
     void ShowNoProfile() override;
 
 private:

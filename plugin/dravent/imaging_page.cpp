@@ -5,6 +5,7 @@
 #include "plugin/dravent/float_edit.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <span>
 #include <vector>
@@ -207,8 +208,18 @@ void OnvifImageSetup::Forget() {
 }
 
 void OnvifImageSetup::ShowGroup(Group group, bool shown) {
-    for (int id : GroupIds(group))
+    for (int id : GroupIds(group)) {
         EnableDlgItem(id, shown);
+        if (shown) continue;
+        // A greyed group shows nothing: no value of another profile's source stays in it.
+        QWidget* control = GetDlgItem(id);
+        if (auto* list = qobject_cast<QComboBox*>(control))
+            list->clear();
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->clear();
+        else
+            SetDlgItemText(id, QString());
+    }
     shown_[group] = shown;
 }
 
@@ -216,19 +227,23 @@ void OnvifImageSetup::ShowFloat(Field field, const tt__FloatRange& range, const 
     SetDlgItemText(field.label, QString::asprintf("[%.3f...%.3f]", range.Min, range.Max));
     auto* edit = Item<CFloatEdit>(field.edit);
     edit->SetRange(range.Min, range.Max);
-    if (value) edit->SetValue(*value);
+    // A value the source lacks shows none (it is not written either), never another source's.
+    if (value)
+        edit->SetValue(*value);
+    else
+        edit->clear();
 }
 
 void OnvifImageSetup::TakeFloat(Field field, std::optional<float>& member) const {
     if (member) member = Item<CFloatEdit>(field.edit)->Value();
 }
 
-void OnvifImageSetup::ShowProfile(const tt__Profile& profile) {
+bool OnvifImageSetup::ShowProfile(const tt__Profile& profile) {
     const std::string& source = profile.VideoSourceConfiguration->SourceToken;
     _timg__GetImagingSettingsResponse* settings = nullptr;
-    if (Onvif().GetImagingSettings(source.c_str(), settings) != 0 || !settings) return;
+    if (Onvif().GetImagingSettings(source.c_str(), settings) != 0 || !settings) return false;
     _timg__GetOptionsResponse* options = nullptr;
-    if (Onvif().GetOptions(source.c_str(), options) != 0 || !options) return;
+    if (Onvif().GetOptions(source.c_str(), options) != 0 || !options) return false;
     source_ = source;
     settings_ = settings->ImagingSettings;
     options_ = options->ImagingOptions;
@@ -244,6 +259,7 @@ void OnvifImageSetup::ShowProfile(const tt__Profile& profile) {
     ShowGroup(kGroupIrCutFilter, ShowIrCutFilter());
     ShowGroup(kGroupWideDynamicRange, ShowWideDynamicRange());
     ShowGroup(kGroupExposure, ShowExposure());
+    return true;
 }
 
 bool OnvifImageSetup::ShowWhiteBalance() {
@@ -295,6 +311,8 @@ bool OnvifImageSetup::ShowExposure() {
     if (exposure.Priority)
         ShowImagingChoice(Item<QComboBox>(kIdExposurePriority), options->Priority, kPriorityTexts,
                           *exposure.Priority);
+    else
+        Item<QComboBox>(kIdExposurePriority)->clear();
     const tt__Rectangle& w = *exposure.Window;
     const std::optional<float> edges[] = {w.bottom, w.top, w.right, w.left};
     for (int i = 0; i < 4; ++i) {

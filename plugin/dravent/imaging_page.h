@@ -71,7 +71,7 @@ protected:
         return profile.VideoSourceConfiguration.has_value();
     }
     void Forget() override;
-    void ShowProfile(const tt__Profile& profile) override;
+    bool ShowProfile(const tt__Profile& profile) override;
 
 private:
     // Enables the group's controls and sets its flag, or disables and clears.

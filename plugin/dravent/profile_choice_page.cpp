@@ -31,8 +31,14 @@ int CProfileChoicePage::LoadSetup() {
     }
     const int row = chosen.empty() ? -1 : FindTokenRow(list, chosen);
     ui::SetCurSel(list, row < 0 ? 0 : row);
-    OnProfileChanged();
+    if (!ShowChosenProfile()) ShowNoProfile();
     return 1;
+}
+
+bool CProfileChoicePage::OnInitDialog() {
+    COnvifPage::OnInitDialog();
+    DeclareReadingSelector(Item<QComboBox>(kIdProfile));
+    return true;
 }
 
 std::optional<tt__Profile> CProfileChoicePage::ReadChosenProfile() {
@@ -47,13 +53,18 @@ std::optional<tt__Profile> CProfileChoicePage::ReadChosenProfile() {
     return std::nullopt;
 }
 
+bool CProfileChoicePage::ShowChosenProfile() {
+    const std::optional<tt__Profile> profile = ReadChosenProfile();
+    return profile && ShowProfile(*profile);
+}
+
 void CProfileChoicePage::OnProfileChanged() {
-    if (Item<QComboBox>(kIdProfile)->currentIndex() < 0) return;
-    Forget();
-    if (const std::optional<tt__Profile> profile = ReadChosenProfile())
-        ShowProfile(*profile);
+    auto* list = Item<QComboBox>(kIdProfile);
+    if (list->currentIndex() < 0) return;
+    if (ShowChosenProfile())
+        NoteShownEntry(list);
     else
-        ShowNoProfile();
+        TakeBackPick(list);
 }
 
 int CProfileChoicePage::FinishSave(bool success) {

@@ -21,7 +21,8 @@ public:
     // (keeping the chosen one by token, else the first) and shows the chosen
     // one. 0 when the profiles cannot be read or none has the part.
     int LoadSetup() override;
-    // Reads the profiles again and shows the one chosen in the list.
+    // Reads the profiles again and shows the one chosen in the list. A read that fails takes the
+    // list back to the profile shown, whose values stay, and says so.
     void OnProfileChanged();
     // The tab host hides the page with itself.
     int HideSetup() override { return 1; }
@@ -29,11 +30,14 @@ public:
 protected:
     CProfileChoicePage(int pageId, ui::DialogTemplate tpl, setup::CMainDialog* owner);
 
+    bool OnInitDialog() override;
+
     virtual bool HasPart(const tt__Profile& profile) const = 0;
     // Drops the profile, configuration and options the page holds.
     virtual void Forget() = 0;
-    // Fills the page for the chosen profile, which has the part.
-    virtual void ShowProfile(const tt__Profile& profile) = 0;
+    // Fills the page for the chosen profile, which has the part; false when a read failed, which
+    // leaves the page's values and controls as they were.
+    virtual bool ShowProfile(const tt__Profile& profile) = 0;
     // The list is empty, the profiles cannot be read or the chosen one is gone.
     virtual void ShowNoProfile() {}
 
@@ -44,6 +48,8 @@ protected:
 private:
     // The chosen profile as the device has it now.
     std::optional<tt__Profile> ReadChosenProfile();
+    // Reads and shows the chosen profile; whether it was shown.
+    bool ShowChosenProfile();
 };
 
 }  // namespace dravent

@@ -135,19 +135,32 @@ int OnvifPTZSetup::LoadSetup() {
     return 1;
 }
 
+bool OnvifPTZSetup::OnInitDialog() {
+    COnvifPage::OnInitDialog();
+    DeclareReadingSelector(Item<QComboBox>(kIdConfiguration));
+    return true;
+}
+
 void OnvifPTZSetup::OnConfigurationChanged() {
-    const std::string token = SelectedToken(Item<QComboBox>(kIdConfiguration));
-    if (Item<QComboBox>(kIdConfiguration)->currentIndex() < 0) return;
+    auto* list = Item<QComboBox>(kIdConfiguration);
+    const std::string token = SelectedToken(list);
+    if (list->currentIndex() < 0) return;
     _tptz__GetConfigurationOptionsResponse* options = nullptr;
     if (int result = Onvif().PTZ_GetConfigurationOptions(token.c_str(), options); result != 0) {
         soapMessageBox(*this, result);
+        TakeBackPick(list, true);
         return;
     }
-    if (!options || !options->PTZConfigurationOptions.Spaces) return;
+    // Nothing to show: the configuration shown stays, and the list names it.
+    if (!options || !options->PTZConfigurationOptions.Spaces) {
+        TakeBackPick(list);
+        return;
+    }
     _tptz__GetConfigurationResponse* configuration = nullptr;
     if (int result = Onvif().PTZ_GetConfiguration(token.c_str(), "", configuration);
         result != 0 || !configuration) {
         soapMessageBox(*this, result);
+        TakeBackPick(list, result != 0);
         return;
     }
     const tt__PTZConfiguration& c = configuration->PTZConfiguration;
@@ -155,6 +168,7 @@ void OnvifPTZSetup::OnConfigurationChanged() {
     if (node >= 0) ui::SetCurSel(Item<QComboBox>(kIdNode), node);
     SetDlgItemText(kIdName, FromAnsi(c.Name));
     ShowSpaces(*options->PTZConfigurationOptions.Spaces, c);
+    NoteShownEntry(list);
 }
 
 void OnvifPTZSetup::ShowSpaces(const tt__PTZSpaces& s, const tt__PTZConfiguration& c) {

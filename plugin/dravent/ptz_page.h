@@ -41,7 +41,11 @@ public:
     // space are chosen and the configuration can still be read.
     int SaveSetup() override;
     int HideSetup() override { return 1; }
+    // A read that fails, or gives no spaces, takes the list back to the configuration shown.
     void OnConfigurationChanged();
+
+protected:
+    bool OnInitDialog() override;
 
 private:
     // The eight space lists from the options, each with the configuration's default chosen.

@@ -95,13 +95,13 @@ void OnvifVideoSetup::Forget() {
     options_.reset();
 }
 
-void OnvifVideoSetup::ShowProfile(const tt__Profile& profile) {
+bool OnvifVideoSetup::ShowProfile(const tt__Profile& profile) {
     const tt__VideoEncoderConfiguration& configuration = *profile.VideoEncoderConfiguration;
     _trt__GetVideoEncoderConfigurationOptionsResponse* response = nullptr;
     if (Onvif().GetVideoEncoderConfigurationOptions(configuration.token.c_str(), profile.token.c_str(),
                                                     response) != 0 ||
         !response)
-        return;
+        return false;
     configuration_ = configuration;
     options_ = response->Options;
     auto* codecs = Item<QComboBox>(kIdCodec);
@@ -117,6 +117,7 @@ void OnvifVideoSetup::ShowProfile(const tt__Profile& profile) {
     offer(options_->JPEG.has_value(), "MJPEG", tt__VideoEncoding__JPEG);
     ui::SetCurSel(codecs, selected);
     OnCodecChanged();
+    return true;
 }
 
 int OnvifVideoSetup::Codec() const {
@@ -140,7 +141,15 @@ const tt__VideoCodecOptions* OnvifVideoSetup::CodecOptions(int codec) const {
 void OnvifVideoSetup::OnCodecChanged() {
     const int codec = Codec();
     const tt__VideoCodecOptions* options = CodecOptions(codec);
-    if (!configuration_ || !options) return;
+    if (!configuration_ || !options) {
+        // No codec the options offer: nothing of another profile stays shown.
+        for (int id : {kIdResolution, kIdEncoderProfile})
+            Item<QComboBox>(id)->clear();
+        for (int id : {kIdQuality, kIdQualityRange, kIdFrameRate, kIdFrameRateRange, kIdBitrate, kIdGov,
+                       kIdGovRange, kIdInterval, kIdIntervalRange})
+            SetDlgItemText(id, QString());
+        return;
+    }
     const tt__VideoEncoderConfiguration& c = *configuration_;
     const bool changed = codec != c.Encoding;
     const bool jpeg = codec == tt__VideoEncoding__JPEG;
@@ -178,7 +187,12 @@ void OnvifVideoSetup::ShowRange(int edit, int label, const char* format,
                                 const std::optional<tt__IntRange>& range, std::optional<int> value,
                                 bool clampShown) {
     EnableDlgItem(edit, range.has_value());
-    if (!range) return;
+    if (!range) {
+        // Greyed, it shows nothing rather than another profile's value.
+        SetDlgItemText(edit, QString());
+        SetDlgItemText(label, QString());
+        return;
+    }
     SetDlgItemText(label, QString::asprintf(format, range->Min, range->Max));
     const int shown = value.value_or(range->Min);
     auto* number = Item<setup::CNumEdit>(edit);

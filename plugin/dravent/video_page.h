@@ -39,7 +39,7 @@ protected:
         return profile.VideoEncoderConfiguration.has_value();
     }
     void Forget() override;
-    void ShowProfile(const tt__Profile& profile) override;
+    bool ShowProfile(const tt__Profile& profile) override;
 
 private:
     // The chosen codec's tt__VideoEncoding, -1 without one.

@@ -34,7 +34,9 @@ the state as --config does (a number in a path indexes a list) and prints
 (any action but a Get...) one of the ways of FAILURES, changing nothing, until
 "fail none", and prints "fail KIND". A "silent" failure holds only the first
 write unanswered; the later ones are closed unanswered, so that a save of many
-writes waits for one time-out. End of input ends the device.
+writes waits for one time-out. "failread KIND N" fails the N-th read (a Get...
+but GetSystemDateAndTime) from then on, once, a way of FAILURES or with the HTTP
+status KIND, and prints "failread KIND N". End of input ends the device.
 """
 
 import argparse
@@ -255,6 +257,7 @@ class Device:
         self.settings = Settings(self.state, state_lock)
         self.failing = None  # the way every write fails, or None
         self.held_one = False  # a "silent" failure has held its write
+        self.read_failure = None  # [kind, n]: the n-th read from now fails that way
         self.offered = [("device", TDS, "Device"), ("media", TRT, "Media")]
         if not options.no_imaging:
             self.offered.append(("imaging", TIMG, "Imaging"))
@@ -478,6 +481,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 check_token(header, users, device.options.nonce_reuse)
             if action in device.options.refuse:
                 raise SoapFault(400, "Receiver", ["ter:Action"], "The device refused %s" % action)
+            if action.startswith("Get") and action != "GetSystemDateAndTime":
+                with state_lock:
+                    kind = None
+                    if device.read_failure:
+                        device.read_failure[1] -= 1
+                        if device.read_failure[1] == 0:
+                            kind, device.read_failure = device.read_failure[0], None
+                if kind:
+                    entry["answer"] = "fail-" + kind
+                    record(device.options.record, entry)
+                    return self.fail(kind, envelope("<%s:%sResponse/>" % (prefix, action)))
             if not action.startswith("Get"):
                 with state_lock:
                     kind = device.failing
@@ -707,6 +721,11 @@ def main():
                 device.failing = None if words[1] == "none" else words[1]
                 device.held_one = False
             log("fail", words[1])
+        elif (len(words) == 3 and words[0] == "failread" and device is not None and
+              (words[1] in FAILURES or words[1].isdigit()) and words[2].isdigit() and int(words[2]) > 0):
+            with state_lock:
+                device.read_failure = [words[1], int(words[2])]
+            log("failread", words[1], words[2])
     stop.set()
 
 

@@ -146,6 +146,12 @@ public:
         return testsupport::WaitUntil([&] { return times() > before; });
     }
 
+    // The n-th read (a Get... but GetSystemDateAndTime) from now fails once, one way of the
+    // fake's FAILURES or with the HTTP status kind; false when the device did not take the order.
+    bool FailRead(const std::string& kind, int n) {
+        return Order("failread " + kind + " " + std::to_string(n));
+    }
+
 private:
     // Writes a control line and waits until the device told it back (told; the line itself by default).
     bool Order(const std::string& line, const std::string& told = "") {

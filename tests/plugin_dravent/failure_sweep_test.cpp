@@ -3,12 +3,14 @@
 // a SOAP fault, a cut answer, a closed connection, no answer until the session
 // gives up). Each is told in the page's own words, reported to nobody as saved,
 // and followed by what the device holds: the value from before the edit, which
-// a reload ("Reset") shows too.
+// a reload ("Reset") shows too. Every selector that reads the device for the
+// entry it picks is picked while each of its reads fails each of those ways.
 
 #include "tests/plugin_framework/failure_sweep.h"
 #include "plugin/dravent/dravent_main_dialog.h"
 #include "tests/plugin_dravent/dravent_fixture.h"
 
+#include <QComboBox>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,73 @@ TEST_P(DraventFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
         ASSERT_NE(edit->shows(), before) << "the control no longer takes the change";
         ASSERT_TRUE(SaveAgainst(kKinds[next])) << "the edited save sent nothing";
         ExpectShowsWhatTheDeviceHolds(*edit, before);
+    }
+}
+
+// A profile besides "Main" with an audio encoder, so that every profile list has another entry to pick.
+const char* const kTwoOfEachPart =
+    R"({"profiles.prof2": {"Name": "Newer codec", "VideoSource": "vsc0", "VideoEncoder": "vec2",
+        "AudioEncoder": "aec1"}})";
+
+// Every selector of the item's page that reads the device for the entry it picks (the page's
+// ReadingSelectors()): each read a pick makes fails, in turn, each way. The list names again the
+// entry whose values are shown, the user is told, and an untouched Save writes what it wrote
+// before the pick and changes nothing on the device, or writes nothing.
+TEST_P(DraventFailureSweep, EveryFailedReadTakesItsPickBack) {
+    ASSERT_NE(Open(kTwoOfEachPart), nullptr);
+    Click(QString::fromStdString(GetParam()));
+    setup::CSetupInterface* page = Shown();
+    ASSERT_NE(page, nullptr);
+    const std::vector<QComboBox*> selectors = page->ReadingSelectors();
+    if (selectors.empty()) GTEST_SKIP() << "no selector of the page reads the device";
+    const auto pickRow = [](QComboBox* list, int row) {
+        list->setCurrentIndex(row);
+        Q_EMIT list->activated(row);
+    };
+    const auto writes = [this](size_t mark) {
+        std::vector<std::string> actions;
+        for (const onvifla::Seen& seen : WritesSince(mark))
+            actions.push_back(seen.action);
+        return actions;
+    };
+    for (QComboBox* list : selectors) {
+        SCOPED_TRACE("selector " + list->property("corvexaCtrlId").toString().toStdString());
+        ASSERT_GE(list->count(), 2) << "the sweep's device gives the selector one entry: nothing to pick";
+        const int shown = list->currentIndex();
+        const int pick = shown == 0 ? 1 : 0;
+        // The reads of a pick, counted on one the device answers, and back.
+        size_t mark = Mark();
+        pickRow(list, pick);
+        size_t reads = 0;
+        for (const std::string& action : ActionsSince(mark))
+            reads += action.rfind("Get", 0) == 0 ? 1 : 0;
+        ASSERT_GT(reads, 0u) << "the pick read nothing";
+        pickRow(list, shown);
+        prompts.clear();
+        mark = Mark();
+        Save();
+        const std::vector<std::string> before = writes(mark);
+        const std::string held = Device().Dump();
+        for (size_t read = 1; read <= reads; ++read) {
+            for (const std::string& kind : kKinds) {
+                SCOPED_TRACE(kind + ", read " + std::to_string(read));
+                const std::string shownText = list->itemText(shown).toStdString();
+                ASSERT_TRUE(Device().FailRead(kind, static_cast<int>(read)));
+                prompts.clear();
+                pickRow(list, pick);
+                EXPECT_EQ(list->currentIndex(), shown)
+                    << "the list names an entry whose values are not shown";
+                EXPECT_EQ(list->currentText().toStdString(), shownText);
+                EXPECT_FALSE(prompts.empty()) << "the failed read is not told";
+                mark = Mark();
+                Save();
+                const std::vector<std::string> after = writes(mark);
+                if (!after.empty()) {
+                    EXPECT_EQ(after, before) << "the save after the failed pick";
+                }
+                EXPECT_EQ(Device().Dump(), held) << "an untouched save changed the device";
+            }
+        }
     }
 }
 

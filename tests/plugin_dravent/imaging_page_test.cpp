@@ -145,7 +145,7 @@ TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {
         EXPECT_FALSE(page->GroupShown(group)) << group;
     EXPECT_FALSE(Control<QWidget>(Page::kIdWdrMode)->isEnabled());
     EXPECT_FALSE(Control<QWidget>(Page::kWdrLevel.edit)->isEnabled());
-    EXPECT_EQ(Selected(Page::kIdWdrMode), "On");
+    EXPECT_EQ(Selected(Page::kIdWdrMode), "");  // not Main's "On"
     EXPECT_EQ(SaveResult(), "Update Success");
     EXPECT_EQ(Device().Dump("imaging.vs1.settings.WideDynamicRange"), R"({"Mode": "OFF"})");
 
@@ -158,6 +158,41 @@ TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {
     Control<CFloatEdit>(Page::kExposureValues[7].edit)->setText("99");
     EXPECT_EQ(SaveResult(), "Update Success");
     EXPECT_EQ(Kept(".Exposure.Gain"), R"("30")");
+}
+
+TEST_F(ImagingPage, AnotherProfileShowsItsSourceAloneAndAFailedReadOfItTakesThePickBack) {
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(kSubOnVs1));
+    Pick(Page::kIdProfile, "Sub");
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Field(Page::kBrightness), FieldShown("10", "[-20.000...20.000]"));
+    // The greyed groups show nothing of Main's source.
+    for (Page::Field field : {Page::kColorSaturation, Page::kCbGain, Page::kFocusSpeed, Page::kWdrLevel,
+                              Page::kExposureValues[7]})
+        EXPECT_EQ(Field(field), FieldShown("", "")) << field.edit;
+    for (int id : {Page::kIdWhiteBalanceMode, Page::kIdFocusMode, Page::kIdIrCutFilter, Page::kIdWdrMode,
+                   Page::kIdExposureMode, Page::kIdExposurePriority, Page::kIdWindow[0]})
+        EXPECT_EQ(Text(id), "") << id;
+    // A switch alone is no edit: leaving asks nothing.
+    Click("Video");
+    EXPECT_TRUE(prompts.empty());
+    Click("Image");
+    EXPECT_EQ(Selected(Page::kIdProfile), "Sub");
+
+    // Main's source cannot be read: told, and the list names Sub again, whose values stay and are saved.
+    for (const char* kind : {"400", "fault", "close"}) {
+        SCOPED_TRACE(kind);
+        prompts.clear();
+        ASSERT_TRUE(Device().FailRead(kind, 2));  // GetProfiles, then GetImagingSettings
+        Pick(Page::kIdProfile, "Main");
+        EXPECT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Selected(Page::kIdProfile), "Sub");
+        EXPECT_EQ(Field(Page::kBrightness), FieldShown("10", "[-20.000...20.000]"));
+        EXPECT_TRUE(Control<QWidget>(Page::kBrightness.edit)->isEnabled());
+    }
+    Type(Page::kBrightness.edit, "-5");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    EXPECT_EQ(Device().Dump("imaging.vs1.settings.Brightness"), R"("-5")");
+    EXPECT_EQ(Kept(".Brightness"), R"("50")");
 }
 
 TEST_F(ImagingPage, AModeTheOptionsDoNotOfferShowsNoRowAndGoesBackUnchanged) {

@@ -71,10 +71,13 @@ TEST_F(PtzPage, PickingAConfigurationShowsItsSpacesDefaultsAndSpeeds) {
     for (int id : OnvifPTZSetup::kIdTimeout)
         EXPECT_EQ(Text(id), "") << id;
 
-    // ptz1 offers no spaces: what is shown stays.
+    // ptz1 offers no spaces: what is shown stays, the list names ptz0 again, and the user is told.
     const size_t mark = Mark();
+    prompts.clear();
     Pick(OnvifPTZSetup::kIdConfiguration, "ptz1");
     EXPECT_EQ(ActionsSince(mark), std::vector<std::string>{"GetConfigurationOptions"});
+    EXPECT_EQ(Selected(OnvifPTZSetup::kIdConfiguration), "ptz0");
+    EXPECT_EQ(prompts.size(), 1u);
     EXPECT_EQ(Text(OnvifPTZSetup::kIdName), "PTZ0");
     EXPECT_EQ(Selected(OnvifPTZSetup::kIdNode), "node0");
 }

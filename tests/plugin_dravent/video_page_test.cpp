@@ -175,9 +175,8 @@ TEST_F(VideoPage, AnEncodingTheOptionsDoNotOfferShowsNoCodecAndSendsNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenVideo());
     Pick(Page::kIdProfile, "Newer codec");
     EXPECT_EQ(Selected(Page::kIdCodec), "");
-    // The other controls keep what they showed.
-    EXPECT_EQ(Shows(), (ShownValues{"", "1920 x 1080", "H264 High", "4", "[0...10]", "25", "[1...30 fps]",
-                                    "4096", "1", "[1...4]", "50", "[1...150]"}));
+    // The other controls show nothing: none of Main's values stays under this profile's name.
+    EXPECT_EQ(Shows(), (ShownValues{"", "", "", "", "", "", "", "", "", "", "", ""}));
     const std::string kept = Kept("vec2");
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Fail");
