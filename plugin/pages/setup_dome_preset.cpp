@@ -209,7 +209,7 @@ int CSetupDomePreset::OnPresetSelected(int number) {
         return 0;
     }
     const std::optional<SetupReply> reply = FetchPreset(number);
-    const bool shown = ShowPickedRead(list, reply, [&](const SetupReply& r) {
+    const bool taken = ShowPickedRead(list, reply, [&](const SetupReply& r) {
         const int shown = r.Int("preset_number");
         if (shown <= 0) {
             // The first preset; the Pardeen list's first row is "None".
@@ -219,7 +219,7 @@ int CSetupDomePreset::OnPresetSelected(int number) {
         }
         ShowPreset(r, exposure_ && exposure_->TwelveHour());
     });
-    if (shown) return 0;
+    if (taken) return 0;
     // The fields hold the preset chosen again, or, with none (the Pardeen list's "None"), are off.
     EnablePreset(ui::GetCurSel(list) > (ostrel_ ? -1 : 0));
     return -1;
