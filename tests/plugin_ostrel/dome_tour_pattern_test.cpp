@@ -1,6 +1,7 @@
 // The Ostrel tables of "Tour" and "Pattern" (camera modules "C_D"): the tour's
 // ids, speeds, title box, step editor opened behind "Loading...", the refusal
-// of a step that runs the tour itself and the query without event enable; the
+// of a step that runs the tour itself, the query without event enable and a
+// tour the device fails to give (the 20x dome keeps the one shown); the
 // pattern list's headers, the columns a click acts on and a failed load.
 
 #include "plugin/framework/cell_list.h"
@@ -158,6 +159,29 @@ TEST_F(OstrelDomeTour, TheTitleBoxStandsBesideItsLabelAndTakesTypingOnlyOnTheTwe
         EXPECT_NE(LastSet(kTourPath).find(std::string("&tour_title=") + dome.sent + "&"), std::string::npos)
             << LastSet(kTourPath);
         EXPECT_EQ(title->text() != "LOOP", dome.typed);
+    }
+}
+
+TEST_F(OstrelDomeTour, AnotherTourTheDeviceFailsToGiveIsToldAndNeverSavedUnderItsNumber) {
+    // The 20x dome shows tour 2; tour 1 is picked while the device fails its read.
+    setuptest::DeviceSpec spec = DomeSpec("D_D", kTourPath, TourValues());
+    setuptest::PageState& tours = spec.pages.back();
+    tours.Reply("app=get&method=get_num&tour_number=1", "", 500);
+    tours.Reply("app=get&method=get_num&tour_number=1", "res=e");
+    tours.replies.push_back({"app=get&method=get_num&tour_number=1", 200, "", {}, true});
+    ASSERT_NE(OpenDomeTab<CSetupDomeTour>(spec, "Tour"), nullptr);
+    for (const char* failure : {"500", "res=e", "closed"}) {
+        SCOPED_TRACE(failure);
+        prompts.clear();
+        Pick(Ids().tourNumber, "1");
+        EXPECT_EQ(Device().Bodies(kTourPath, "app=get&method").back(),
+                  "app=get&method=get_num&tour_number=1");
+        EXPECT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Selected(Ids().tourNumber), "2");
+        Save();
+        EXPECT_EQ(
+            LastSet(kTourPath),
+            "app=set&tour_number=2&tour_title=LOOP&tour_type=1&tour_speed=17&tour_tourlist=1|5,2|3,3|1,");
     }
 }
 
