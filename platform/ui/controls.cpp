@@ -243,6 +243,9 @@ bool IpAddressCtrl::SetText(const QString& dotted) {
 // ---- TabCtrl ----
 
 TabCtrl::TabCtrl(QWidget* parent) : QTabBar(parent) {
+    // A click on a tab puts the focus on the row, so that the arrow keys then move along it (through
+    // CurrentChanged, as every change does); by default only the Tab key would.
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTabBar::currentChanged, this, &TabCtrl::CurrentChanged);
     AddSwitchKeys();
 }

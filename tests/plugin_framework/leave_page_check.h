@@ -1,7 +1,8 @@
 #pragma once
 // Every way of leaving a setup page that holds edits asks the one question:
-// a click in the page tree, another tab, Escape and Enter on the tree, and
-// the title bar's close. Yes saves and goes on (and stays when the device
+// a click in the page tree, another tab (a click, or an arrow key on the tab
+// row the click gave the focus to), Escape and Enter on the tree, and the
+// title bar's close. Yes saves and goes on (and stays when the device
 // refuses the save), No drops the edits and goes on, Cancel stays with them;
 // a page as the device gave it is left unasked. One window serves the whole
 // table: a row that ends it shows it again. Shared by every build's windows.
@@ -36,7 +37,7 @@ struct LeaveWindow {
     std::function<void()> idle = [] {};      // what runs on the page while the user does nothing
 };
 
-enum class LeaveBy { Tree, Tab, Escape, Close, Return };
+enum class LeaveBy { Tree, Tab, TabArrow, Escape, Close, Return };
 enum class LeaveAnswer { Unedited, Yes, YesRefused, No, Cancel };
 
 inline const char* LeaveByName(LeaveBy by) {
@@ -45,6 +46,8 @@ inline const char* LeaveByName(LeaveBy by) {
             return "tree";
         case LeaveBy::Tab:
             return "tab";
+        case LeaveBy::TabArrow:
+            return "arrow on the tab row";
         case LeaveBy::Escape:
             return "Escape";
         case LeaveBy::Close:
@@ -71,11 +74,24 @@ inline const char* LeaveAnswerName(LeaveAnswer answer) {
     return "";
 }
 
+// As a user does: a click on the tab shown (the focus goes to the row), then
+// → through the window, or ← from the last tab.
+inline void PressArrowOnTabRow(setup::CMainDialog& dialog) {
+    auto* group = dynamic_cast<setup::CBaseTabDialog*>(dialog.CurrentPage());
+    ASSERT_NE(group, nullptr) << "no tab group shown";
+    ui::TabCtrl* tabs = group->Tabs();
+    const int shown = tabs->currentIndex();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(shown).center());
+    ASSERT_TRUE(tabs->hasFocus()) << "a click on a tab left the focus elsewhere";
+    QTest::keyClick(dialog.windowHandle(), shown + 1 < tabs->count() ? Qt::Key_Right : Qt::Key_Left);
+}
+
 inline void CheckLeavingThePage(const LeaveWindow& w, std::vector<Prompt>& prompts,
                                 std::deque<int>& answers) {
     setup::CMainDialog& dialog = w.dialog();
-    for (LeaveBy by : {LeaveBy::Tree, LeaveBy::Tab, LeaveBy::Escape, LeaveBy::Close, LeaveBy::Return}) {
-        if (by == LeaveBy::Tab && !w.switchTab) continue;
+    for (LeaveBy by :
+         {LeaveBy::Tree, LeaveBy::Tab, LeaveBy::TabArrow, LeaveBy::Escape, LeaveBy::Close, LeaveBy::Return}) {
+        if ((by == LeaveBy::Tab || by == LeaveBy::TabArrow) && !w.switchTab) continue;
         for (LeaveAnswer answer : {LeaveAnswer::Unedited, LeaveAnswer::Yes, LeaveAnswer::YesRefused,
                                    LeaveAnswer::No, LeaveAnswer::Cancel}) {
             if (answer == LeaveAnswer::YesRefused && !w.refuseSaves) continue;
@@ -106,6 +122,9 @@ inline void CheckLeavingThePage(const LeaveWindow& w, std::vector<Prompt>& promp
                     break;
                 case LeaveBy::Tab:
                     ASSERT_NO_FATAL_FAILURE(w.switchTab());
+                    break;
+                case LeaveBy::TabArrow:
+                    ASSERT_NO_FATAL_FAILURE(PressArrowOnTabRow(dialog));
                     break;
                 case LeaveBy::Escape:
                 case LeaveBy::Return:

@@ -3,6 +3,7 @@
 
 #include "plugin/ostrel/setup_video.h"
 #include "plugin/ostrel/setup_video_mjpeg.h"
+#include "tests/plugin_framework/leave_page_check.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 
 #include <QClipboard>
@@ -282,6 +283,41 @@ TEST_F(OstrelStreamPages, OverlayTextRefusesWhatWouldSplitTheQuery) {
         content->paste();
         EXPECT_EQ(content->text(), "abc");
     }
+}
+
+// The user's way along the row: a click on a tab, then the arrow keys, each of which loads its stream's page
+// as a click would; with an edit on the page the window asks first.
+TEST_F(OstrelStreamPages, TheArrowKeysMoveAlongTheTabRowAndLoadEachTab) {
+    Values keys = OstrelStreamKeys(1);
+    for (int stream : {2, 3}) {
+        const Values more = OstrelStreamKeys(stream);
+        keys.insert(keys.end(), more.begin(), more.end());
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenStream(1, keys));
+    ui::TabCtrl* tabs = Group()->Tabs();
+    const auto read = [this] { return Device().Bodies("/video/video.php", "app=get").back(); };
+    ASSERT_NO_FATAL_FAILURE(setuptest::PressArrowOnTabRow(Dialog()));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_NE(Shown<CSetupVideoMJPEG>(), nullptr);
+    EXPECT_EQ(read(), "app=get&strm=2");
+    QTest::keyClick(Dialog().windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(read(), "app=get&strm=3");
+
+    QTest::keyClick(Dialog().windowHandle(), Qt::Key_Left);
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    ASSERT_NE(Shown<CSetupVideoMJPEG>(), nullptr);
+    ClickControl(CSetupVideoMJPEG::kIdEnableOverlay);
+    prompts.clear();
+    answers = {ui::kIdCancel};
+    ASSERT_NO_FATAL_FAILURE(setuptest::PressArrowOnTabRow(Dialog()));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].content, setuptest::kLeaveQuestion);
+    EXPECT_EQ(tabs->currentIndex(), 1) << "Cancel left the tab";
+    answers = {ui::kIdNo};
+    QTest::keyClick(Dialog().windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(prompts.size(), 2u);
 }
 
 }  // namespace stream_pages_test

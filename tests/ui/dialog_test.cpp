@@ -546,6 +546,8 @@ TEST_F(DialogTest, TabStripReportsLeavingAndEnteringWhateverChangesTheTab) {
     int currentWhenLeaving = -1;
     dlg.Bind(2573, ui::kSelChanging, [&] { currentWhenLeaving = tabs->currentIndex(); });
     const std::vector<Note> both{{2573, ui::kSelChanging}, {2573, ui::kSelChange}};
+    // A click takes the focus to the strip: the edit it leaves says so before the first step, not in it.
+    tabs->setFocus();
     const auto wheel = [&](int delta) {
         const QPointF at = tabs->tabRect(tabs->currentIndex()).center();
         QWheelEvent event(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
