@@ -54,9 +54,12 @@ struct ActiveLiveWait {
 
 // What the user pressed while the window waited, handed back once it is done.
 struct HandBack {
+    enum class Kind { Cancel, Close, Escape };
     QPointer<QWidget> window;
-    bool cancel = false;    // else the close
-    bool afterAll = false;  // once no wait is left (the main window's close)
+    Kind kind = Kind::Close;
+    bool afterAll = false;              // once no wait is left (the main window's close)
+    QPointer<QWidget> keyTarget;        // Escape: the widget it was pressed in
+    Qt::KeyboardModifiers modifiers{};  // and with
 };
 
 std::vector<ActiveLiveWait*>& LiveWaits() {
@@ -126,11 +129,17 @@ void EndWait(ActiveLiveWait& wait) {
     wait.giveUp();
 }
 
-void GiveUp(QWidget* top, bool cancel) {
+void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* keyTarget = nullptr,
+            Qt::KeyboardModifiers modifiers = {}) {
     if (top == nullptr || WaitGivenUp(top)) return;
     top->setProperty(kGivenUpProperty, true);
     if (!top->isVisible()) top->setProperty(kOpeningGivenUpProperty, true);
-    HandBacks().push_back({top, cancel});
+    HandBack back;
+    back.window = top;
+    back.kind = kind;
+    back.keyTarget = keyTarget;
+    back.modifiers = modifiers;
+    HandBacks().push_back(back);
     for (ActiveLiveWait* wait : LiveWaits())
         if (wait->window == top) EndWait(*wait);
 }
@@ -138,7 +147,7 @@ void GiveUp(QWidget* top, bool cancel) {
 // The wait window's Cancel, Escape or close.
 void GiveUpShownWait(ActiveLiveWait& wait) {
     if (wait.window)
-        GiveUp(wait.window, true);
+        GiveUp(wait.window, HandBack::Kind::Cancel);
     else
         EndWait(wait);
 }
@@ -146,8 +155,13 @@ void GiveUpShownWait(ActiveLiveWait& wait) {
 // The main window's close: every wait ends, and the window closes after them.
 void GiveUpEveryWait(QWidget* closing) {
     auto& pending = HandBacks();
-    if (std::none_of(pending.begin(), pending.end(), [&](const HandBack& h) { return h.window == closing; }))
-        pending.push_back({closing, false, true});
+    if (std::none_of(pending.begin(), pending.end(),
+                     [&](const HandBack& h) { return h.window == closing; })) {
+        HandBack back;
+        back.window = closing;
+        back.afterAll = true;
+        pending.push_back(back);
+    }
     const std::vector<ActiveLiveWait*> waits = LiveWaits();
     for (ActiveLiveWait* wait : waits)
         if (std::find(LiveWaits().begin(), LiveWaits().end(), wait) != LiveWaits().end())
@@ -218,7 +232,7 @@ public:
                 return true;
             }
             event->ignore();
-            GiveUp(widget, false);
+            GiveUp(widget, HandBack::Kind::Close);
             return true;
         }
         if (!IsInput(type)) return false;
@@ -238,13 +252,15 @@ public:
         if (widget == nullptr) return true;
         QWidget* cancel = CancelControlOf(top);
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            GiveUp(top, cancel != nullptr);
+            // Handed back as the key itself: it then does what Escape does where it was pressed (ends
+            // a window, or nothing inside a setup page), never what the window's Cancel does.
+            GiveUp(top, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
             return true;
         }
         if (type == QEvent::MouseButtonRelease && cancel != nullptr &&
             (widget == cancel || cancel->isAncestorOf(widget))) {
             const QPoint at = widget->mapTo(cancel, static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (cancel->rect().contains(at)) GiveUp(top, true);
+            if (cancel->rect().contains(at)) GiveUp(top, HandBack::Kind::Cancel);
         } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             PressedMeanwhile().push_back(widget);
         } else if (type == QEvent::MouseButtonRelease) {
@@ -266,7 +282,17 @@ void GiveBack(const HandBack& back) {
         back.window->setProperty(kGivenUpProperty, QVariant());
         if (!back.window->isVisible()) return;
         const int cancelId = CancelIdOf(back.window);
-        if (!back.cancel) {
+        if (back.kind == HandBack::Kind::Escape) {
+            const bool stillThere = back.keyTarget && back.keyTarget->window() == back.window.data() &&
+                                    back.keyTarget->isVisible();
+            QPointer<QWidget> target = stillThere ? back.keyTarget.data() : back.window->focusWidget();
+            if (!target) target = back.window.data();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, back.modifiers);
+            QCoreApplication::sendEvent(target, &press);
+            if (!target) return;
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, back.modifiers);
+            QCoreApplication::sendEvent(target, &release);
+        } else if (back.kind == HandBack::Kind::Close) {
             back.window->close();
         } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(back.window, cancelId))) {
             button->click();

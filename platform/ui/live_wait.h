@@ -21,7 +21,9 @@
 // applied. The window is then marked given up until the wait has unwound: its
 // later requests fail at once without being sent, and its message boxes
 // answer as Escape would, unshown. After that the Cancel or close is handed to
-// the window again, as if pressed then.
+// the window again, as if pressed then; Escape is handed back as Escape, to
+// the widget it was pressed in, and does what it does there (a dialog's
+// Cancel, or nothing inside a setup page), never what the Cancel button does.
 
 #include <QPointer>
 #include <QWidget>

@@ -422,6 +422,16 @@ TEST_F(LiveWaitTest, AWindowsNamedCancelControlGivesItsWaitUpAndIsClickedAfterwa
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.cancels, 0);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return device.Open() == 0; }));
+
+    // Escape gives the wait up too, but comes back as Escape: the window's own Escape (its OnCancel), not
+    // the named control's click.
+    QTimer::singleShot(milliseconds(300),
+                       [&] { QTest::keyClick(window.GetDlgItem(kIdOther), Qt::Key_Escape); });
+    window.Item<QPushButton>(kIdQuery)->click();
+    EXPECT_EQ(window.result, -100) << "Escape did not give the wait up";
+    ASSERT_TRUE(guitest::PumpUntil([&] { return window.cancels == 1; })) << "the Escape was not handed back";
+    EXPECT_EQ(reloads, 1) << "Escape pressed the named Cancel";
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace live_wait_test
