@@ -9,6 +9,7 @@
 #include "nvr/controls/image_button.h"
 #include "nvr/controls/surfaces.h"
 #include "nvr/core/painting.h"
+#include "platform/ui/live_wait.h"
 
 namespace nvr {
 
@@ -63,6 +64,8 @@ CIButton* MakeCloseButton(QWidget* strip, int normal, int hover, int pressed, in
     button->SetStateImages({normal, hover, pressed, disabledImage, kNoImage, kNoImage});
     button->Create(strip, kCloseButtonId, QPoint(0, 0));
     button->FitToBitmap();
+    // The strip's window has no other close: it works while the window waits on the recorder too.
+    ui::SetWaitCloseControl(button);
     return button;
 }
 

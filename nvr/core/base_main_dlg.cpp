@@ -8,11 +8,16 @@
 #include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 
+#include <QTimer>
+
 namespace nvr {
 
 namespace {
 
 constexpr int kLoginRefusedString = 29;
+constexpr int kSaveUnconfirmedString = 487;
+// While the window still waits (the Cancel handed back reloads), the word waits for the wait's end.
+constexpr int kUnconfirmedRetryMs = 50;
 
 }  // namespace
 
@@ -100,6 +105,24 @@ int CBaseMainDlg::AskLogin(std::wstring&, std::wstring&) {
 
 void CBaseMainDlg::ShowMessage(int stringId, unsigned type) {
     ui::MessageBox(this, QString::fromStdWString(GetString(stringId)), QString(), type);
+}
+
+bool CBaseMainDlg::NoteSaveGivenUp() {
+    if (!ui::WaitGivenUp(this)) return false;
+    saveUnconfirmed_ = true;
+    // After what the user pressed has been handed back (queued before this).
+    QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
+    return true;
+}
+
+void CBaseMainDlg::TellUnconfirmedSave() {
+    if (!saveUnconfirmed_) return;
+    if (ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
+        QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
+        return;
+    }
+    saveUnconfirmed_ = false;
+    ShowMessage(kSaveUnconfirmedString, ui::kMbOk);
 }
 
 int CBaseMainDlg::HttpToBufferW(const std::wstring& path, const std::wstring& body, std::string* rawHeaders,

@@ -82,6 +82,12 @@ protected:
     // log-in popup; the base cannot.
     virtual int AskLogin(std::wstring& user, std::wstring& password);
     void ShowMessage(int stringId, unsigned type);
+    // After a save that failed: true when it failed because the user gave its wait up (Escape, Cancel or
+    // a close), so the recorder may still store it. The user then hears string 487 once the wait has
+    // unwound, or at the start of the close (TellUnconfirmedSave), never nothing.
+    bool NoteSaveGivenUp();
+    // Says string 487 when a given-up save is still untold.
+    void TellUnconfirmedSave();
 
     std::string host_;
     int port_ = 0;
@@ -93,6 +99,7 @@ protected:
     CMultiLang lang_;
 
 private:
+    bool saveUnconfirmed_ = false;
     int Request(const std::string& credential, const char* path, const char* body, std::string* rawHeaders,
                 std::string* reply, int read, int secure);
 };

@@ -15,6 +15,7 @@
 #include "nvr/pages/cam_status.h"
 #include "nvr/pages/rec_format.h"
 #include "nvr/popups/login_popup.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 
 namespace nvr {
@@ -198,7 +199,12 @@ void CPCNVR::Apply() {
         CallHost(1, user_, &password_, &credential_);
         result = page->SaveSetup();
     }
-    if (result != kReplyOk) return ShowMessage(kSaveFailedString, ui::kMbOk);
+    if (result != kReplyOk) {
+        // Given up, it may still reach the recorder: the user hears that it was not confirmed, and the
+        // page stays modified.
+        if (NoteSaveGivenUp()) return;
+        return ShowMessage(kSaveFailedString, ui::kMbOk);
+    }
     if (!HasHostCallback()) return;
     std::string query;
     page->BuildQuery(query);
@@ -207,16 +213,21 @@ void CPCNVR::Apply() {
 
 void CPCNVR::OnOK() {
     Apply();
+    // Its save was given up (Escape): the window stays with the page as modified; a close given meanwhile
+    // comes after this.
+    if (ui::WaitGivenUp(this)) return;
     StopPagePolling();
     EndDialog(ui::kIdOk);
 }
 
 void CPCNVR::OnCancel() {
+    TellUnconfirmedSave();
     StopPagePolling();
     EndDialog(ui::kIdCancel);
 }
 
 void CPCNVR::OnTitleClose() {
+    TellUnconfirmedSave();
     CSubSetup* page = CurrentPage();
     if (page != nullptr && page->ApplyControls() && page->IsModified() && !ConfirmLeave()) return;
     StopPagePolling();

@@ -14,6 +14,7 @@
 #include "nvr/dialog/page_tree.h"
 #include "nvr/dialog/setup_pages.h"
 #include "nvr/pages/rec_format.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 
 namespace nvr {
@@ -49,6 +50,8 @@ const QColor kWizardCurrentFrame(129, 139, 151);
 
 CWizard::CWizard() : CBaseMainDlg(FrameTemplate()) {
     SetUpFrameWindow(*this);
+    // Its Cancel, like any window's, gives a wait on the recorder up (and then ends the wizard).
+    ui::SetWaitCancelControl(this, kCancelId);
 }
 
 CWizard::~CWizard() = default;
@@ -103,32 +106,39 @@ void CWizard::MakeButtons() {
     Bind(kCancelId, ui::kClicked, [this] { Close(ui::kIdCancel); });
 }
 
-void CWizard::SaveStep(bool tellHost) {
+bool CWizard::SaveStep(bool tellHost) {
     CSubSetup* page = pages_[step_];
     // A step the recorder did not let the wizard read holds none of its
     // values, not even those of an earlier read: nothing is written.
-    if (page->ReadFailed()) return ShowMessage(kWizardLoadFailedString, ui::kMbOk);
+    if (page->ReadFailed()) {
+        ShowMessage(kWizardLoadFailedString, ui::kMbOk);
+        return true;
+    }
     // The page's own check may say something; the step moves on regardless.
     page->ApplyControls();
-    if (!page->IsModified()) return;
+    if (!page->IsModified()) return true;
     const int result = page->SaveSetup();
     if (result == kReplyOk) {
-        if (!tellHost || !HasHostCallback()) return;
+        if (!tellHost || !HasHostCallback()) return true;
         std::string query;
         page->BuildQuery(query);
         // The wizard goes on whatever the host answers.
         CallHost(2, std::string(kSetupPath) + "?" + query);
     } else {
+        // Given up by the user, it may still reach the recorder: the step stays, and the user hears that
+        // it was not confirmed.
+        if (NoteSaveGivenUp()) return false;
         // No log-in is asked here: the host hears the account it gave, and
         // the user that the step was not saved.
         if (result == kReplyRefused && HasHostCallback()) CallHost(1, user_, &password_, &credential_);
         ShowMessage(kWizardSaveFailedString, ui::kMbOk);
     }
+    return true;
 }
 
 void CWizard::OnNext() {
     if (step_ >= kWizardLastStep) return;
-    SaveStep(true);
+    if (!SaveStep(true)) return;
     ShowStep(step_ + 1, step_);
     ++step_;
     LoadStep();
@@ -148,7 +158,7 @@ void CWizard::LoadStep() {
 }
 
 void CWizard::OnFinish() {
-    SaveStep(false);
+    if (!SaveStep(false)) return;
     Close(ui::kIdOk);
 }
 
@@ -167,6 +177,7 @@ void CWizard::ShowStep(int newStep, int oldStep) {
 }
 
 void CWizard::Close(int result) {
+    TellUnconfirmedSave();
     ClearStoragePage();
     EndDialog(result);
 }

@@ -54,7 +54,8 @@ private:
     void OnFinish();
     // Applies the shown page and, when it changed, saves it; a save of 200
     // tells the host when tellHost is set.
-    void SaveStep(bool tellHost);
+    // False when the user gave its wait up: the step stays.
+    bool SaveStep(bool tellHost);
     // Reads the step shown; a failed read is told.
     void LoadStep();
     void ShowStep(int newStep, int oldStep);

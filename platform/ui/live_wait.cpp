@@ -38,6 +38,7 @@ const char kGivenUpProperty[] = "corvexa.liveWaitGivenUp";
 // Set with the above when the window was not shown: it stays until the opening has ended.
 const char kOpeningGivenUpProperty[] = "corvexa.liveWaitOpeningGivenUp";
 const char kCancelControlProperty[] = "corvexa.liveWaitCancelControl";
+const char kCloseControlProperty[] = "corvexa.liveWaitCloseControl";
 // On the application object: one for the whole process, whichever module shows the window.
 const char kWaitTitleProperty[] = "corvexa.waitWindowTitle";
 const char kWaitMessageProperty[] = "corvexa.waitWindowMessage";
@@ -54,11 +55,11 @@ struct ActiveLiveWait {
 
 // What the user pressed while the window waited, handed back once it is done.
 struct HandBack {
-    enum class Kind { Cancel, Close, Escape };
+    enum class Kind { Cancel, Close, Escape, CloseControl };
     QPointer<QWidget> window;
     Kind kind = Kind::Close;
     bool afterAll = false;              // once no wait is left (the main window's close)
-    QPointer<QWidget> keyTarget;        // Escape: the widget it was pressed in
+    QPointer<QWidget> target;           // Escape: the widget it was pressed in; the close control clicked
     Qt::KeyboardModifiers modifiers{};  // and with
 };
 
@@ -104,6 +105,13 @@ bool OwnedByWaiting(const QWidget* top) {
     return false;
 }
 
+// The close control (SetWaitCloseControl) that widget is or lies in, within top; or null.
+QWidget* CloseControlAt(QWidget* widget, const QWidget* top) {
+    for (QWidget* w = widget; w != nullptr && w != top; w = w->parentWidget())
+        if (w->property(kCloseControlProperty).toBool()) return w->isEnabled() ? w : nullptr;
+    return nullptr;
+}
+
 // The wait whose wait window top is, or null.
 ActiveLiveWait* WaitShownBy(const QWidget* top) {
     for (ActiveLiveWait* wait : LiveWaits())
@@ -129,7 +137,7 @@ void EndWait(ActiveLiveWait& wait) {
     wait.giveUp();
 }
 
-void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* keyTarget = nullptr,
+void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* target = nullptr,
             Qt::KeyboardModifiers modifiers = {}) {
     if (top == nullptr || WaitGivenUp(top)) return;
     top->setProperty(kGivenUpProperty, true);
@@ -137,7 +145,7 @@ void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* keyTarget = nullptr,
     HandBack back;
     back.window = top;
     back.kind = kind;
-    back.keyTarget = keyTarget;
+    back.target = target;
     back.modifiers = modifiers;
     HandBacks().push_back(back);
     for (ActiveLiveWait* wait : LiveWaits())
@@ -257,8 +265,12 @@ public:
             GiveUp(top, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
             return true;
         }
-        if (type == QEvent::MouseButtonRelease && cancel != nullptr &&
-            (widget == cancel || cancel->isAncestorOf(widget))) {
+        QWidget* closer = type == QEvent::MouseButtonRelease ? CloseControlAt(widget, top) : nullptr;
+        if (closer != nullptr) {
+            const QPoint at = widget->mapTo(closer, static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (closer->rect().contains(at)) GiveUp(top, HandBack::Kind::CloseControl, closer);
+        } else if (type == QEvent::MouseButtonRelease && cancel != nullptr &&
+                   (widget == cancel || cancel->isAncestorOf(widget))) {
             const QPoint at = widget->mapTo(cancel, static_cast<QMouseEvent*>(event)->position().toPoint());
             if (cancel->rect().contains(at)) GiveUp(top, HandBack::Kind::Cancel);
         } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
@@ -283,15 +295,28 @@ void GiveBack(const HandBack& back) {
         if (!back.window->isVisible()) return;
         const int cancelId = CancelIdOf(back.window);
         if (back.kind == HandBack::Kind::Escape) {
-            const bool stillThere = back.keyTarget && back.keyTarget->window() == back.window.data() &&
-                                    back.keyTarget->isVisible();
-            QPointer<QWidget> target = stillThere ? back.keyTarget.data() : back.window->focusWidget();
+            const bool stillThere =
+                back.target && back.target->window() == back.window.data() && back.target->isVisible();
+            QPointer<QWidget> target = stillThere ? back.target.data() : back.window->focusWidget();
             if (!target) target = back.window.data();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, back.modifiers);
             QCoreApplication::sendEvent(target, &press);
             if (!target) return;
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, back.modifiers);
             QCoreApplication::sendEvent(target, &release);
+        } else if (back.kind == HandBack::Kind::CloseControl) {
+            // Clicked again, whatever its class: a press and a release in its middle.
+            QPointer<QWidget> control = back.target;
+            if (!control || !control->isVisible()) return;
+            const QPointF at = QRectF(control->rect()).center();
+            const QPointF global = control->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(control, &press);
+            if (!control) return;
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(control, &release);
         } else if (back.kind == HandBack::Kind::Close) {
             back.window->close();
         } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(back.window, cancelId))) {
@@ -461,6 +486,10 @@ bool WaitInHand(const QWidget* window) {
 
 void SetWaitCancelControl(QWidget* window, int controlId) {
     if (window != nullptr) window->setProperty(kCancelControlProperty, controlId);
+}
+
+void SetWaitCloseControl(QWidget* control) {
+    if (control != nullptr) control->setProperty(kCloseControlProperty, true);
 }
 
 bool TakeOpeningGivenUp(QWidget* window) {

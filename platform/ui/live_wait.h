@@ -5,7 +5,8 @@
 // local loop: every window keeps painting and its timers keep running. No
 // input reaches the waiting window or the windows it owns (so nothing
 // re-enters the page that waits), except its Cancel button (control id
-// kIdCancel, or the one SetWaitCancelControl names), Escape and its close;
+// kIdCancel, or the one SetWaitCancelControl names), Escape and its close
+// (also a control SetWaitCloseControl names);
 // other windows, the main window among them, take their input as usual.
 // After kBusyCursorDelay the busy cursor shows.
 //
@@ -72,6 +73,11 @@ bool WaitInHand(const QWidget* window);
 // The control whose click gives window's waits up (and is handed back), when
 // it is not kIdCancel: the setup windows' reload button.
 void SetWaitCancelControl(QWidget* window, int controlId);
+
+// A control of a window's own drawing that closes it (a frameless window's
+// title-strip close): its click during a wait gives the wait up, as the
+// window's close would, and is handed back as a click.
+void SetWaitCloseControl(QWidget* control);
 
 // For a window that asked its device before it was shown: true, once, when the
 // user gave such a wait up; its opening then ends without showing it.

@@ -489,7 +489,8 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         483,
                         484,
                         485,
-                        486};
+                        486,
+                        487};
 
 TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     std::wstring folder;
@@ -509,7 +510,7 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         EXPECT_EQ(text.rfind(L"\r\n", 0), std::wstring::npos);
         nvr::CMultiLang lang;
         ASSERT_EQ(lang.LoadLanguage(folder, index), 1);
-        EXPECT_EQ(lang.Count(), 487);
+        EXPECT_EQ(lang.Count(), 488);
         std::vector<std::wstring> strings;
         for (int id = 0; id < lang.Count(); ++id)
             strings.push_back(lang.GetString(id));

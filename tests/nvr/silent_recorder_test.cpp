@@ -1,6 +1,7 @@
 // A recorder that takes the connection and never answers: the setup window
 // keeps painting while its page waits, and Cancel closes it at once instead
-// of after the request's own time-out.
+// of after the request's own time-out. A save given up that way may still
+// reach the recorder: the user always hears that it was not confirmed.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <memory>
 
+#include "nvr/controls/title_strip.h"
 #include "platform/ui/live_wait.h"
+#include "tests/nvr/event_page_helpers.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/paint_watch.h"
 
@@ -53,6 +56,83 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     EXPECT_TRUE(givenUp) << "Cancel during the wait did not give the request up";
     EXPECT_LT(closed - watch->gaveUp, seconds(15)) << "closing waited for the request's own time-out";
     EXPECT_TRUE(PromptTexts().isEmpty()) << PromptTexts().join(" | ").toStdString();
+}
+
+constexpr int kSystemEventRead = 1030400;
+constexpr int kSaveUnconfirmed = 487;
+constexpr int kLeaveChanged = 93;
+
+class NvrSilentSave : public nvrtest::NvrEventPageTest {};
+
+// Apply on the system event page with an edit, the recorder silent on the write; the user gives the wait up.
+// Escape gives up the wait alone: the window stays, says so, and the page is still modified (the strip's
+// close then asks, answered No). Cancel says so and ends the window; the strip's close says so, asks about
+// the modified page and ends it on Yes.
+TEST_F(NvrSilentSave, GivingUpASavesWaitTellsTheUserTheSaveWasNotConfirmed) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> giveUp;
+        bool closes;
+        QStringList told;
+    };
+    const auto closeStrip = [](QWidget* window) { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); };
+    const Case cases[] = {
+        {"Escape",
+         [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); },
+         false,
+         {Text(kSaveUnconfirmed), Text(kLeaveChanged)}},
+        {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, {Text(kSaveUnconfirmed)}},
+        {"strip close", closeStrip, true, {Text(kSaveUnconfirmed), Text(kLeaveChanged)}},
+    };
+    const int write = kSystemEventRead + 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        nvrtest::NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(kSystemEventRead, {{"disk_temperature_enable", "1"},
+                                           {"disk_temperature_dwell", "10"},
+                                           {"disk_temperature_type", "2"},
+                                           {"disk_temperature_limit", "3"},
+                                           {"disk_temperature_action", "11|"},
+                                           {"disk_smart_enable", "0"},
+                                           {"disk_smart_dwell", "5"},
+                                           {"disk_smart_action", "1|"}});
+        device.SetAnswer(write, QJsonObject{{"silent", true}});
+        device.Start();
+        bool gaveUp = false;
+        bool openAfterWord = false;
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "System");
+            nvrtest::PickInCell(nvrtest::EventTable(ShownPage(window), 0), 1, 2, Text(197));
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!device.LastWrite(write)) return;
+                watch.stop();
+                gaveUp = true;
+                c.giveUp(window);
+            });
+            watch.start(10);
+            PressDialogButton(window, 3);
+            watch.stop();
+            // The window's own way out speaks before the fixture's Cancel could.
+            if (c.closes) {
+                EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return PromptTexts().size() == c.told.size(); }));
+                return;
+            }
+            ASSERT_TRUE(nvrtest::RunEventsUntil([&] { return !prompts.empty(); }))
+                << "the user heard nothing";
+            openAfterWord = window->isVisible();
+            answers = {ui::kIdNo};
+            closeStrip(window);
+        });
+        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        EXPECT_EQ(PromptTexts(), c.told);
+        if (!c.closes) {
+            EXPECT_TRUE(openAfterWord) << "Escape closed the window";
+            EXPECT_TRUE(closedByFixture);
+        }
+    }
 }
 
 }  // namespace silent_recorder_test
