@@ -27,6 +27,9 @@ namespace setup {
 
 namespace {
 
+// While the window still waits, the word about a given-up save waits for the wait's end.
+constexpr int kUnconfirmedRetryMs = 50;
+
 std::wstring Wide(const QString& text) {
     return text.toStdWString();
 }
@@ -129,6 +132,7 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
     // a reload leave the page as the device holds it.
     Bind(kIdSave, ui::kClicked, [this] { SaveShownPage(); });
     Bind(kIdCancel, ui::kClicked, [this] {
+        TellUnconfirmedSave();
         // A reload that failed says so: the page then sends nothing until one succeeds.
         if (!current_) return;
         if (current_->Load())
@@ -257,6 +261,7 @@ void CMainDialog::OnClose() {
 }
 
 bool CMainDialog::MayLeaveShownPage() {
+    TellUnconfirmedSave();
     if (!ShownPageEdited()) return true;
     const int answer = ShowMessageBox(this, QStringLiteral("Message"), QString(),
                                       QStringLiteral("The settings have changed. Do you want to save them?"),
@@ -271,7 +276,26 @@ bool CMainDialog::SaveShownPage() {
     // A save the device took (or turned down, which loads the page again)
     // leaves the page as the device holds it.
     if (page->Save()) NoteShownValues();
-    return page->SaveTaken();
+    const bool taken = page->SaveTaken();
+    // Given up by the user (Escape, Cancel, a close), it may still reach the device: never left untold.
+    if (!taken && ui::WaitGivenUp(this)) {
+        saveUnconfirmed_ = true;
+        // After what the user pressed has been handed back (queued before this).
+        QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
+    }
+    return taken;
+}
+
+void CMainDialog::TellUnconfirmedSave() {
+    if (!saveUnconfirmed_) return;
+    // A wait in hand (the Cancel handed back reloads): said once it is over.
+    if (ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
+        QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
+        return;
+    }
+    saveUnconfirmed_ = false;
+    ShowMessageBox(this, QStringLiteral("Message"), QString(), UnconfirmedSaveText(),
+                   ui::kMbOk | ui::kMbIconWarning);
 }
 
 void CMainDialog::SelectShownItem() {
@@ -428,6 +452,10 @@ void CMainDialog::TakeHttpsSave(QString& query) {
                  .arg(connection_.httpPort)
                  .arg(connection_.httpsPort);
     ui::SleepLive(this, settleTime_);
+}
+
+QString CMainDialog::UnconfirmedSaveText() const {
+    return QStringLiteral("The device did not confirm the save. The settings may not have been stored.");
 }
 
 QString CMainDialog::SaveFailedText() const {

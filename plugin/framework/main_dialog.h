@@ -116,8 +116,11 @@ public:
     // SendRequest, showing a page or tab, Save and Cancel note them; so does a
     // pick of a page's selector that showed another entry).
     void NoteShownValues();
-    // Saves the shown page (the Save button); true when the device took it.
+    // Saves the shown page (the Save button); true when the device took it. A save whose wait the user
+    // gave up is told as not confirmed once the wait has unwound, or first thing when the page is left
+    // or reloaded (TellUnconfirmedSave).
     bool SaveShownPage();
+    void TellUnconfirmedSave();
     void ShowPageById(PageItem* item);
     CSetupInterface* CurrentPage() const { return current_; }
     QTreeWidget* Tree() const;
@@ -145,6 +148,8 @@ public:
     virtual void RunSaveFollowUp(CSetupInterface& page, QString& query, const SetupReply& reply);
     virtual SaveFollowUpIds FollowUpIds() const;
     virtual QString SaveFailedText() const;
+    // What the user hears after a save whose wait they gave up: it may still reach the device.
+    virtual QString UnconfirmedSaveText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
     // Whether the device took the last request, judged by DeviceTookRequest (reply_judgement.h):
     // a whole reply with a 2xx status whose body BodyAccepted takes.
@@ -221,6 +226,7 @@ private:
     std::vector<std::unique_ptr<PageItem>> items_;
     DeviceSetupCallback callback_ = nullptr;
     int userWord_ = 0;
+    bool saveUnconfirmed_ = false;  // a given-up save not yet told
     QPointer<QWidget> notedPage_;
     QStringList notedValues_;
 };

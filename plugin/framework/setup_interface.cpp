@@ -1,6 +1,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
@@ -432,6 +433,13 @@ int CSetupInterface::SaveSetup() {
     // whole reply, a refusing status or body) the page shows again what the device holds; a device
     // that could not be reached at all leaves the input for another try.
     if (!sent || !owner_->ReplyAccepted(reply)) {
+        // The user gave the wait up: the device may still take the save. The page keeps its edits (a
+        // reload now would fail at once and leave the page unsavable), and the window tells the user that
+        // the save was not confirmed (CMainDialog::SaveShownPage).
+        if (!sent && ui::WaitGivenUp(this)) {
+            owner_->HidePopupMessage();
+            return 0;
+        }
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
         if (!owner_->Client().RequestSent()) return 0;
         SetLastLoadTime(0);  // a page that skips a load within a second reads the device this time

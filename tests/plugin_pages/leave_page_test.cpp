@@ -6,6 +6,7 @@
 #include "plugin/pages/setup_system_net_network.h"
 #include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "tests/plugin_framework/leave_page_check.h"
+#include "tests/plugin_framework/silent_request.h"
 #include "tests/plugin_pages/pages_fixture.h"
 
 #include <QAbstractButton>
@@ -133,5 +134,94 @@ INSTANTIATE_TEST_SUITE_P(Pages, LeavePageTest,
                                                      "Network",
                                                      "DDNS"}),
                          PrintLeavePage);
+
+// A save the user gives up while the device is silent may still reach it: whichever way the wait is given up,
+// the user hears that it was not confirmed, and the page keeps its edit (no reload that would fail at once).
+// Escape on the tree and the close then ask about the edit (No ends the window); Escape inside the page ends
+// nothing; the reload button reloads after the word.
+class GivenUpSave : public setuptest::PardeenPageTest {};
+
+TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
+    using Page = setup::CSetupSystemSecIPFilter;
+    constexpr const char* kPath = "/system/filtering.php";
+    constexpr const char* kUnconfirmed =
+        "The device did not confirm the save. The settings may not have been stored.";
+    struct Case {
+        const char* name;
+        std::function<void(setup::CMainDialog&)> giveUp;
+        bool ends;
+        std::vector<std::string> told;
+        size_t reloads;
+    };
+    const Case cases[] = {
+        {"Escape on the tree",
+         [](setup::CMainDialog& d) {
+             d.Tree()->setFocus();
+             QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+         },
+         true,
+         {kUnconfirmed, setuptest::kLeaveQuestion},
+         0},
+        {"close",
+         [](setup::CMainDialog& d) { d.close(); },
+         true,
+         {kUnconfirmed, setuptest::kLeaveQuestion},
+         0},
+        {"Escape in the page",
+         [this](setup::CMainDialog& d) {
+             Control(Page::kIdRule[0])->setFocus();
+             QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+         },
+         false,
+         {kUnconfirmed},
+         0},
+        {"reload button",
+         [](setup::CMainDialog& d) {
+             QTest::mouseClick(d.Item<QPushButton>(setup::CMainDialog::kIdCancel), Qt::LeftButton);
+         },
+         false,
+         {kUnconfirmed},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSpec spec;
+        spec.Page(kPath, {{"ipfilter_enable", "1"}, {"ipfilter1_enable", "0"}})
+            .replies.push_back(setuptest::NeverAnswered(Dir(), "app=set"));
+        ASSERT_NE(Open(spec), nullptr);
+        Click("Security");
+        ASSERT_NO_FATAL_FAILURE(SelectTab("IP Filtering"));
+        QCoreApplication::processEvents();
+        ClickControl(Page::kIdRule[0]);
+        const bool edited = Control<QAbstractButton>(Page::kIdRule[0])->isChecked();
+        const size_t loads = Count(kPath, "app=get");
+        prompts.clear();
+        answers = {ui::kIdOk, ui::kIdNo};
+        const auto sent = ReceivedFromNow(kPath, "app=set");
+        bool gaveUp = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!sent()) return;
+            watch.stop();
+            gaveUp = true;
+            c.giveUp(Dialog());
+        });
+        watch.start(10);
+        Save();
+        watch.stop();
+        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == c.told.size(); }));
+        QCoreApplication::processEvents();
+        std::vector<std::string> told;
+        for (const setuptest::Prompt& p : prompts)
+            told.push_back(p.content.toStdString());
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(Dialog().isVisible(), !c.ends);
+        EXPECT_EQ(Count(kPath, "app=get"), loads + c.reloads);
+        if (!c.ends && c.reloads == 0) {
+            EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
+        }
+    }
+}
 
 }  // namespace leave_page_test
