@@ -34,4 +34,26 @@ TEST_F(DraventLeavePage, AsksBeforeDroppingAnEdit) {
     setuptest::CheckLeavingThePage(window, prompts, answers);
 }
 
+// Closing the window while a save waits on a silent device: the save may still reach it, so the user hears
+// that it was not confirmed, then the question about the edit the page still holds (No ends the window).
+TEST_F(DraventLeavePage, ClosingWhileASaveWaitsTellsThatItWasNotConfirmed) {
+    ASSERT_NE(Open("", {"--delay", "SetImagingSettings=600"}), nullptr);
+    Click("Image");
+    QCoreApplication::processEvents();
+    const int id = OnvifImageSetup::kBrightness.edit;
+    Type(id, Control<QLineEdit>(id)->text() == "62.5" ? "63.5" : "62.5");
+    prompts.clear();
+    answers = {ui::kIdOk, ui::kIdNo};
+    // The save's exchange may not have reached the device yet: either way nothing confirmed it.
+    QTimer::singleShot(std::chrono::milliseconds(1500), &Dialog(), [this] { Dialog().close(); });
+    Save();
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !Dialog().isVisible(); })) << "the window stayed open";
+    std::vector<std::string> told;
+    for (const setuptest::Prompt& p : prompts)
+        told.push_back(p.content.toStdString());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "The device did not confirm the save. The settings may not have been stored.",
+                        setuptest::kLeaveQuestion}));
+}
+
 }  // namespace leave_page_test
