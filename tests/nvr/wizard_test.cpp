@@ -209,6 +209,57 @@ TEST_F(NvrWizard, NextSavesAChangedStepAndMovesOnWhateverTheSaveGave) {
     }
 }
 
+// A step's save on a silent recorder, given up by the user: it may still reach the recorder. Escape keeps the
+// step (Next does not move on) and says it was not confirmed; the wizard's Cancel, which works during the
+// wait, says so too and ends the wizard.
+TEST_F(NvrWizard, AStepSaveGivenUpStaysOnTheStepOrEndsAndIsToldAsNotConfirmed) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> giveUp;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Escape", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, false},
+        {"Cancel", [](QWidget* w) { PressDialogButton(w, kCancel); }, true},
+    };
+    useProbePage(kDateTimeKind);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        nvrtest::NvrRecorder device;
+        device.state["any_read"] = true;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(nvrprobe::kReadCode, {{"name", "Lobby"}, {"mode", "1"}});
+        device.SetAnswer(nvrprobe::kWriteCode, QJsonObject{{"silent", true}});
+        device.Start();
+        bool gaveUp = false;
+        int boxedAfter = -1;
+        RunWizardOn(device, [&](QWidget* window) {
+            Type(ShownPage(window), nvrprobe::kEditId, "Hall");
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!device.LastWrite(nvrprobe::kWriteCode)) return;
+                watch.stop();
+                gaveUp = true;
+                c.giveUp(window);
+            });
+            watch.start(10);
+            PressDialogButton(window, kNext);
+            watch.stop();
+            EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return !prompts.empty(); }))
+                << "the user heard nothing";
+            if (!c.ends) boxedAfter = BoxedStep(window);
+        });
+        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        EXPECT_EQ(PromptTexts(), QStringList{Text(487)});
+        EXPECT_EQ(device.Reads(nvrprobe::kReadCode).size(), 1u);
+        if (!c.ends) {
+            EXPECT_EQ(boxedAfter, 0) << "the wizard moved on";
+            EXPECT_TRUE(closedByFixture);
+        }
+    }
+}
+
 TEST_F(NvrWizard, BackReloadsThePreviousStepAndDropsTheEditsOfTheStepLeft) {
     recorder.SetTable(kEasyInstallReadCode, {{"enable", "1"}, {"user", "admin"}, {"password", "cam"}});
     StartWithProbeAt(kCameraRegistrationKind);
