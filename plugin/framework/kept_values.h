@@ -15,18 +15,57 @@
 // A page's own later read (another tour or preset picked) is a new load for
 // the keys it looks up: their texts and baseline become that reply's and what
 // the controls render after it; the other keys keep their load's.
+//
+// Just before a save the page's reads are made again (ReadAgainNow): what the
+// device holds then, not at the load, is what an untouched pair goes back as.
+// A list the page writes whole (KeptList: rows matched by the device's id, or
+// by slot; a value of one row a line: matched by line) goes row by row: an
+// untouched row as the device now holds it, an edited one as rendered, a row
+// added meanwhile too, a row deleted meanwhile not at all.
 
 #include "plugin/framework/setup_interface.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace setup {
 
 // The pairs of a query or reply, split at "&" and the first "="; nothing decoded.
 QueryPairs SplitQuery(const QString& query);
+
+// Reads the device again as a read of a load did: the reply's text, or none when it failed.
+using ReadAgain = std::function<std::optional<QString>()>;
+
+// A list a page writes whole in one request: row n's keys are prefix, n (from 1) and a suffix
+// ("masking3_name"); countKey (if any) holds the number of rows.
+struct KeptList {
+    QString countKey;
+    QString prefix;
+    // The suffix of the device's own id of a row; empty: rows are matched by their place.
+    QString idSuffix;
+    // The suffixes a row is written with, in order (for a row added meanwhile).
+    QStringList suffixes;
+};
+
+// One row of a list: its id (empty: matched by place) and its pairs, suffix and value.
+struct KeptRow {
+    QString id;
+    QueryPairs values;
+    bool operator==(const KeptRow&) const = default;
+};
+// The rows to write: rendered (what the page shows) onto fresh (what the device holds now), base
+// being what the page showed untouched. An untouched row goes as fresh has it, a suffix the user
+// edited as rendered; rows added meanwhile go, rows deleted meanwhile or by the user do not.
+// Fresh's order, then the user's rows fresh does not hold.
+std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
+                               const std::vector<KeptRow>& fresh);
+// A text cut into its lines, each keeping its own end (CR LF, LF or CR; the last may have none).
+QStringList SplitLines(const QString& text);
 
 class KeptValues {
 public:
@@ -34,14 +73,23 @@ public:
     void BeginLoad();
     void EndLoad() { recording_ = false; }
     bool Recording() const { return recording_; }
-    // Keeps a reply's texts (an earlier reply of the same load keeps its own).
-    void TakeReply(const QString& text);
+    // Keeps a reply's texts (an earlier reply of the same load keeps its own); again reads it anew.
+    void TakeReply(const QString& text, ReadAgain again = {});
     // The page looked key up in a reply of its load.
     void NoteRead(const QString& key);
     // Nothing kept: a save sends what the page renders.
     void Forget();
     // Keys a save sends as rendered even when untouched (the page works them out anew).
     void SendAsRendered(const QStringList& keys) { rendered_ = keys; }
+    // Lists the page writes whole, and keys whose value is a list of one row a line.
+    void KeepLists(const std::vector<KeptList>& lists, const QStringList& lineLists) {
+        lists_ = lists;
+        lineLists_ = lineLists;
+    }
+    // Makes again the reads the keys of rendered came from (the load's, the last later read's);
+    // their texts become what the device holds. False when one failed: nothing is changed then.
+    // A read the page gave no way to make again keeps its texts.
+    bool ReadAgainNow(const QString& rendered);
 
     void SetBaseline(const QString& query) { baseline_ = SplitQuery(query); }
     // key's first value in the baseline; null without one.
@@ -63,13 +111,29 @@ public:
 
 private:
     const QString* Find(const QString& key) const;
+    const QString* Shown(const QString& key) const;
+    // The rows of list in pairs (a query, or the device's texts).
+    std::vector<KeptRow> Rows(const KeptList& list, const QueryPairs& pairs, bool device) const;
+    // The value of a line list: rendered's edited lines onto the device's, by place.
+    QString MergeLines(const QString& base, const QString& rendered, const QString& device) const;
+    bool InList(const QString& key) const;
 
     bool recording_ = false;
     bool replied_ = false;
-    QueryPairs device_;  // first occurrence of each key
+    QueryPairs device_;  // first occurrence of each key: what the device holds
+    QueryPairs shown_;   // the texts the baseline was rendered from
     QStringList read_;
     QStringList rendered_;
     std::optional<QueryPairs> baseline_;
+    std::vector<KeptList> lists_;
+    QStringList lineLists_;
+    // How to make each reply of the load again, and for each key the reply it came from (the one
+    // that held it first, else the one read last when the page looked it up).
+    std::vector<ReadAgain> sources_;
+    std::map<QString, size_t> origin_;
+    // The last later read: how to make it again and every key a later read covered.
+    ReadAgain laterAgain_;
+    QStringList laterKeys_;
 };
 
 }  // namespace setup

@@ -359,9 +359,18 @@ int CMainDialog::SendRequest(const QString& path, const std::optional<QString>& 
         },
         0);
     lastReplyWhole_ = done == 1 && client_.ReplyWhole();
+    lastPath_ = path;
+    lastQuery_ = query;
     // A page's load: its values are noted once it has filled its controls.
-    if (query && query->startsWith(QLatin1String("app=get"))) NoteShownValues();
+    if (query && query->startsWith(QLatin1String("app=get")) && !readingAgain_) NoteShownValues();
     return done == 1 ? 1 : 0;
+}
+
+int CMainDialog::ReadAgain(const QString& path, const QString& query) {
+    readingAgain_ = true;
+    const int done = SendRequest(path, query, RequestTimeout());
+    readingAgain_ = false;
+    return done;
 }
 
 bool CMainDialog::CheckModelType(const QString& prefix, const QString& suffix) const {

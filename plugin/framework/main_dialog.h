@@ -88,6 +88,12 @@ public:
     // A POST of the query as UTF-8 when one is given (also empty), else a GET.
     // 1 when a whole reply was read, whatever its status; it stays in Client().
     int SendRequest(const QString& path, const std::optional<QString>& query, int timeoutMs);
+    // A page's read made again just before its save: as SendRequest, but what the page shows stays
+    // what it showed after its load, edits and all.
+    int ReadAgain(const QString& path, const QString& query);
+    // The path and query of the last SendRequest.
+    const QString& LastPath() const { return lastPath_; }
+    const std::optional<QString>& LastQuery() const { return lastQuery_; }
     protocol::CHTTPRequest& Client() { return client_; }
     const wchar_t* ReplyText() { return client_.GetReplyText(); }
     bool HasOption(const QString& word) const { return config_.optionSet.count(word) != 0; }
@@ -218,6 +224,9 @@ private:
     std::chrono::milliseconds settleTime_{3000};
     int requestTimeoutMs_ = kRequestTimeoutMs;
     bool lastReplyWhole_ = false;  // the last SendRequest read a whole reply
+    QString lastPath_;
+    std::optional<QString> lastQuery_;
+    bool readingAgain_ = false;  // ReadAgain runs
     protocol::CHTTPRequest client_;
     void* liveSession_ = nullptr;
     protocol::KeyedThreadPool pool_{4096};

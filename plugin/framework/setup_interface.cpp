@@ -204,6 +204,7 @@ int CSetupInterface::Load() {
     if (!reading->Replied()) return loaded;
     kept_ = std::move(reading);
     kept_->SendAsRendered(renderedKeys_);
+    kept_->KeepLists(lists_, lineLists_);
     // What the controls render right after the load is what the user has not touched. A page that
     // refuses its query now (no preset chosen yet) keeps the texts: its later read makes the baseline.
     QString baseline;
@@ -224,12 +225,31 @@ bool CSetupInterface::RenderUntouched(QString& query) {
     return rendered;
 }
 
+void CSetupInterface::KeepList(const KeptList& list) {
+    lists_.push_back(list);
+}
+
+std::function<std::optional<QString>()> CSetupInterface::OwnerReadAgain(const QString& path,
+                                                                        const QString& query) {
+    return [this, path, query]() -> std::optional<QString> {
+        SetupReply reply;
+        if (!owner_->ReadAgain(path, query)) return std::nullopt;
+        reply.Parse(owner_->ReplyText());
+        if (!owner_->ReplyAccepted(reply)) return std::nullopt;
+        return QString::fromWCharArray(owner_->ReplyText());
+    };
+}
+
 void CSetupInterface::ShowLaterRead(const SetupReply& reply,
-                                    const std::function<void(const SetupReply&)>& show) {
+                                    const std::function<void(const SetupReply&)>& show,
+                                    std::function<std::optional<QString>()> again) {
+    // The owner's reply: its request is the read to make again.
+    if (!again && owner_->LastQuery() && reply.Raw() == QString::fromWCharArray(owner_->ReplyText()))
+        again = OwnerReadAgain(owner_->LastPath(), *owner_->LastQuery());
     SetupReply watched = reply;
     if (reading_) {
         // Read within a load: part of it.
-        reading_->TakeReply(reply.Raw());
+        reading_->TakeReply(reply.Raw(), again);
         watched.WatchReads(reading_);
         show(watched);
         return;
@@ -241,7 +261,7 @@ void CSetupInterface::ShowLaterRead(const SetupReply& reply,
     }
     KeptValues later;
     later.BeginLoad();
-    later.TakeReply(reply.Raw());
+    later.TakeReply(reply.Raw(), again);
     watched.WatchReads(&later);
     show(watched);
     later.EndLoad();
@@ -322,7 +342,8 @@ bool CSetupInterface::LoadReply(SetupReply& reply, const QString& query) {
     if (reading_) reply.WatchReads(reading_);
     const bool accepted = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout()) &&
                           (reply.Parse(owner_->ReplyText()), owner_->ReplyAccepted(reply));
-    if (reading_ && accepted) reading_->TakeReply(QString::fromWCharArray(owner_->ReplyText()));
+    if (reading_ && accepted)
+        reading_->TakeReply(QString::fromWCharArray(owner_->ReplyText()), OwnerReadAgain(cgiPath_, query));
     if (reading_ && !accepted) replyRefused_ = true;
     return accepted;
 }
@@ -427,6 +448,14 @@ int CSetupInterface::SaveSetup() {
     }
 
     owner_->ShowPopupMessage(QStringLiteral("Saving..."), 0);
+    // What the user left goes as the device holds it now: another client may have changed it since
+    // the load. Unread, nothing is written. (A change between this read and the write is still lost:
+    // the device has no lock.)
+    if (!kept_->ReadAgainNow(rendered)) {
+        owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
+        return 0;
+    }
+    query = kept_->Untouched(rendered);
     const int sent = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout());
     const SetupReply reply(sent ? owner_->ReplyText() : L"");
     // Every failure is told. Once the request reached the device (a close or time-out before the

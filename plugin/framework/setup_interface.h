@@ -25,6 +25,7 @@ namespace setup {
 
 class CMainDialog;
 class KeptValues;
+struct KeptList;
 
 // A device reply of key=value pairs, read as UI text.
 class SetupReply {
@@ -163,7 +164,14 @@ protected:
     // it. The keys show looks up are loaded anew: a save that leaves them untouched sends this reply's
     // texts; the keys it does not look up keep their load's. Within a load (a reply read through a
     // client of the page's own) the reply is part of that load.
-    void ShowLaterRead(const SetupReply& reply, const std::function<void(const SetupReply&)>& show);
+    // The save reads it again before it writes (kept_values.h): by default with the owner's last
+    // request when reply is its reply; a page that read through a client of its own says how (again).
+    void ShowLaterRead(const SetupReply& reply, const std::function<void(const SetupReply&)>& show,
+                       std::function<std::optional<QString>()> again = {});
+    // A list the page writes whole in one request, or a key whose value is a list of one row a
+    // line: a save writes the user's rows onto the device's rows as they are just before it.
+    void KeepList(const KeptList& list);
+    void KeepLines(const QString& key) { lineLists_.push_back(key); }
     // A list that picks which entry the page shows and reads the device for it (another tour, auto
     // scan, preset, media profile). The page shows one entry's values at a time: the one the list held
     // when a load ended, or the last one a pick showed (NoteShownEntry). A pick whose read failed goes
@@ -201,6 +209,8 @@ protected:
 private:
     // MakeSetupQuery with every box answered unseen: what the controls render now.
     bool RenderUntouched(QString& query);
+    // How a save makes a read of the owner's again.
+    std::function<std::optional<QString>()> OwnerReadAgain(const QString& path, const QString& query);
 
     CMainDialog* owner_;
     int pageId_;
@@ -215,7 +225,9 @@ private:
     std::vector<std::pair<QString, LoadedPair>> loadedPairs_;
     QueryPairs lastSent_;  // SentPairs' last result
     std::unique_ptr<KeptValues> kept_;
-    QStringList renderedKeys_;  // SendAsRendered
+    QStringList renderedKeys_;     // SendAsRendered
+    std::vector<KeptList> lists_;  // KeepList
+    QStringList lineLists_;        // KeepLines
     QStringList laterReadKeys_;
     // DeclareReadingSelector: each list and the entry (text and row data) whose values are shown.
     struct ShownEntry {

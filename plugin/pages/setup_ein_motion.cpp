@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
 #include "plugin/pages/report_grid.h"
@@ -95,6 +96,14 @@ CSetupEINMotion::CSetupEINMotion(int pageId, CMainDialog* owner)
       preview_(*this, MotionPreviewStyle(ostrel_)) {
     Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
     Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
+    // The save writes every region: those the user left as the device holds them then, by id.
+    KeepList({QStringLiteral("md_rgn_count"),
+              QStringLiteral("md_rgn"),
+              QStringLiteral("_id"),
+              {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_type"),
+               QStringLiteral("_thre"), QStringLiteral("_sen"), QStringLiteral("_time"),
+               QStringLiteral("_rgntype"), QStringLiteral("_left"), QStringLiteral("_top"),
+               QStringLiteral("_right"), QStringLiteral("_bottom")}});
 }
 
 CSetupEINMotion::~CSetupEINMotion() {
@@ -159,17 +168,26 @@ int CSetupEINMotion::LoadSetup() {
     if (manager != nullptr && ostrel_) manager->SetEditMode(1, 8, 1, 1, 1);
     if (manager != nullptr && !ostrel_) manager->SetEditMode(1, 8, 2, columns, rows);
     // The region client's reply is part of the load: what the user leaves untouched goes back as it came.
-    ShowLaterRead(setup::SetupReply(vmd_.LoadedText().c_str()), [&](const setup::SetupReply& reply) {
-        ShowCheck(kIdEnable, reply.Text("md_enable"));
-        if (ostrel_) ShowCheck(kIdDownFps, reply.Text("md_down_fps"));
-        for (const preview::RegionInfo& region : vmd_.Regions()) {
-            if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
-            AddRegion(region);
-        }
-        texts_.Load(reply, "md_rgn_count", static_cast<int>(regions_.size()),
-                    {"_id", "_name", "_type", "_thre", "_sen", "_time", "_rgntype", "_left", "_top", "_right",
-                     "_bottom"});
-    });
+    const auto again = [this]() -> std::optional<QString> {
+        if (!ui::WaitLiveFor(
+                this, [this] { return vmd_.LoadMotionRegions(); }, 0))
+            return std::nullopt;
+        return QString::fromStdWString(vmd_.LoadedText());
+    };
+    ShowLaterRead(
+        setup::SetupReply(vmd_.LoadedText().c_str()),
+        [&](const setup::SetupReply& reply) {
+            ShowCheck(kIdEnable, reply.Text("md_enable"));
+            if (ostrel_) ShowCheck(kIdDownFps, reply.Text("md_down_fps"));
+            for (const preview::RegionInfo& region : vmd_.Regions()) {
+                if (manager != nullptr) manager->AddRegion(channel_ - 1, region);
+                AddRegion(region);
+            }
+            texts_.Load(reply, "md_rgn_count", static_cast<int>(regions_.size()),
+                        {"_id", "_name", "_type", "_thre", "_sen", "_time", "_rgntype", "_left", "_top",
+                         "_right", "_bottom"});
+        },
+        again);
     return 1;
 }
 

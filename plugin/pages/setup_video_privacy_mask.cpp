@@ -5,6 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
 #include "plugin/pages/report_grid.h"
@@ -64,6 +65,12 @@ CSetupVideoPrivacyMask::CSetupVideoPrivacyMask(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, MaskTemplate(), owner), preview_(*this, MaskPreviewStyle()) {
     Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
     Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
+    // The save writes every mask: those the user left as the device holds them then, by id.
+    KeepList({QStringLiteral("masking_count"),
+              QStringLiteral("masking"),
+              QStringLiteral("_id"),
+              {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_left"),
+               QStringLiteral("_top"), QStringLiteral("_right"), QStringLiteral("_bottom")}});
 }
 
 CSetupVideoPrivacyMask::~CSetupVideoPrivacyMask() {
@@ -117,15 +124,24 @@ int CSetupVideoPrivacyMask::LoadSetup() {
         manager->SetEditMode(1, 8, 3, settings.maxWidth, settings.maxHeight);
     }
     // The region client's reply is part of the load: what the user leaves untouched goes back as it came.
-    ShowLaterRead(setup::SetupReply(vmd_.LoadedText().c_str()), [&](const setup::SetupReply& reply) {
-        ShowCheck(kIdEnable, reply.Text("masking_enable"));
-        for (const preview::RegionInfo& mask : vmd_.Regions()) {
-            if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
-            AddMask(mask);
-        }
-        texts_.Load(reply, "masking_count", static_cast<int>(masks_.size()),
-                    {"_id", "_name", "_left", "_top", "_right", "_bottom"});
-    });
+    const auto again = [this]() -> std::optional<QString> {
+        if (!ui::WaitLiveFor(
+                this, [this] { return vmd_.LoadMasks(); }, 0))
+            return std::nullopt;
+        return QString::fromStdWString(vmd_.LoadedText());
+    };
+    ShowLaterRead(
+        setup::SetupReply(vmd_.LoadedText().c_str()),
+        [&](const setup::SetupReply& reply) {
+            ShowCheck(kIdEnable, reply.Text("masking_enable"));
+            for (const preview::RegionInfo& mask : vmd_.Regions()) {
+                if (manager != nullptr) manager->AddRegion(channel_ - 1, mask);
+                AddMask(mask);
+            }
+            texts_.Load(reply, "masking_count", static_cast<int>(masks_.size()),
+                        {"_id", "_name", "_left", "_top", "_right", "_bottom"});
+        },
+        again);
     return 1;
 }
 

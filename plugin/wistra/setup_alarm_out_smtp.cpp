@@ -121,6 +121,8 @@ CSetupAlarmOutSmtp::CSetupAlarmOutSmtp(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, SmtpTemplate(), owner, "alarm_out") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
     Bind(kIdAuthentication, ui::kClicked, [this] { ApplyEnableRule(); });
+    // A save writes the rows the user changed onto the device's list as it is then, line by line.
+    KeepLines(QStringLiteral("smtp_list"));
 }
 
 bool CSetupAlarmOutSmtp::OnInitDialog() {

@@ -157,4 +157,199 @@ TEST(KeptValues, ALaterReadIsANewLoadForTheKeysItLookedUp) {
     }
 }
 
+// A load whose one reply is read again at the save as the device then holds it (none: the read fails).
+KeptValues LoadedReadAgain(const QString& reply, const QStringList& read, const QString& baseline,
+                           const std::optional<QString>* now) {
+    KeptValues kept;
+    kept.BeginLoad();
+    kept.TakeReply(reply, [now] { return *now; });
+    for (const QString& key : read)
+        kept.NoteRead(key);
+    kept.EndLoad();
+    kept.SetBaseline(baseline);
+    return kept;
+}
+
+TEST(KeptValues, WhatTheUserLeftGoesAsTheDeviceHoldsItJustBeforeTheSave) {
+    const QStringList read = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                              QStringLiteral("p")};
+    const QString baseline = QStringLiteral("app=set&a=1&b=2&c=0&p=x%20y");
+    std::optional<QString> now;
+    KeptValues kept = LoadedReadAgain(QStringLiteral("res=200&a=01&b=2&p=x y"), read, baseline, &now);
+    const struct {
+        const char* name;
+        std::optional<QString> device;
+        QString rendered;
+        std::optional<QString> sent;  // none: the read failed, nothing may go
+    } cases[] = {
+        {"unchanged", QStringLiteral("res=200&a=01&b=2&p=x y"), baseline,
+         QStringLiteral("app=set&a=01&b=2&p=x%20y")},
+        // Changed meanwhile: a, b and the encoded p as the device holds them now; c, which it now
+        // reports, too; an edit still goes as rendered.
+        {"changed meanwhile", QStringLiteral("res=200&a=5&b=6&c=7&p=z w"), baseline,
+         QStringLiteral("app=set&a=5&b=6&c=7&p=z%20w")},
+        {"one edit", QStringLiteral("res=200&a=5&b=6&c=7&p=z w"),
+         QStringLiteral("app=set&a=1&b=9&c=0&p=x%20y"), QStringLiteral("app=set&a=5&b=9&c=7&p=z%20w")},
+        // Deleted meanwhile: an untouched key the device no longer reports is not sent.
+        {"left out now", QStringLiteral("res=200&b=2"), baseline, QStringLiteral("app=set&b=2")},
+        {"the read fails", std::nullopt, baseline, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = c.device;
+        KeptValues copy = kept;
+        EXPECT_EQ(copy.ReadAgainNow(c.rendered), c.sent.has_value());
+        if (c.sent) {
+            EXPECT_EQ(copy.Untouched(c.rendered), *c.sent);
+        }
+    }
+}
+
+TEST(KeptValues, OnlyTheReadsTheSavedKeysCameFromAreMadeAgain) {
+    // The second reply (a list of networks, read again only by a scan) gives no key the save sends;
+    // a key the device left out is asked of the reply read when the page looked it up.
+    int first = 0, second = 0;
+    KeptValues kept;
+    kept.BeginLoad();
+    kept.TakeReply(QStringLiteral("res=200&a=1"), [&] {
+        ++first;
+        return std::optional<QString>(QStringLiteral("res=200&a=2&b=3"));
+    });
+    kept.NoteRead(QStringLiteral("a"));
+    kept.NoteRead(QStringLiteral("b"));
+    kept.TakeReply(QStringLiteral("res=200&list=x"), [&] {
+        ++second;
+        return std::optional<QString>(QStringLiteral("res=200&list=y"));
+    });
+    kept.NoteRead(QStringLiteral("list"));
+    kept.EndLoad();
+    kept.SetBaseline(QStringLiteral("app=set&a=1&b=0"));
+    ASSERT_TRUE(kept.ReadAgainNow(QStringLiteral("app=set&a=1&b=0")));
+    EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&a=1&b=0")), QStringLiteral("app=set&a=2&b=3"));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+}
+
+TEST(KeptValues, ALaterReadIsMadeAgainForTheKeysItCovered) {
+    // The load read tour 1; tour 2 was picked. Just before the save tour 2's title changed on the
+    // device, and so did tour 1's: the save writes tour 2's new title, never tour 1's.
+    std::optional<QString> loadNow = QStringLiteral("res=200&list=1,2,3&title=Hall 2");
+    std::optional<QString> laterNow = QStringLiteral("res=200&title=Door 2");
+    KeptValues kept = LoadedReadAgain(QStringLiteral("res=200&list=1,2&title=Hall"),
+                                      {QStringLiteral("list"), QStringLiteral("title")},
+                                      QStringLiteral("app=set&list=1,2&title=Hall"), &loadNow);
+    KeptValues later;
+    later.BeginLoad();
+    later.TakeReply(QStringLiteral("res=200&title=Door"), [&] { return laterNow; });
+    later.NoteRead(QStringLiteral("title"));
+    later.EndLoad();
+    kept.TakeLaterRead(later, QStringLiteral("app=set&list=1,2&title=Door"));
+    const QString rendered = QStringLiteral("app=set&list=1,2&title=Door");
+    KeptValues copy = kept;
+    ASSERT_TRUE(copy.ReadAgainNow(rendered));
+    EXPECT_EQ(copy.Untouched(rendered), QStringLiteral("app=set&list=1,2,3&title=Door 2"));
+    laterNow.reset();
+    EXPECT_FALSE(kept.ReadAgainNow(rendered));
+}
+
+setup::KeptList Masks() {
+    return {QStringLiteral("masking_count"),
+            QStringLiteral("masking"),
+            QStringLiteral("_id"),
+            {QStringLiteral("_id"), QStringLiteral("_name")}};
+}
+
+TEST(KeptValues, AListWrittenWholeTakesTheUserRowsOntoTheDevicesByID) {
+    // Loaded: masks 3 "Desk", 7 "Door", 9 "Yard". Meanwhile mask 7 went, 9 became "Garden" and 8 came.
+    const QString loaded = QStringLiteral(
+        "res=200&masking_enable=1&masking_count=3&masking1_id=3&masking1_name=Desk&masking2_id=7&masking2_"
+        "name=Door&"
+        "masking3_id=09&masking3_name=Yard");
+    const QString baseline = QStringLiteral(
+        "app=set&masking_enable=1&masking_count=3&masking1_id=3&masking1_name=Desk&masking2_id=7&"
+        "masking2_name=Door&masking3_id=09&masking3_name=Yard");
+    const QStringList read = {QStringLiteral("masking_enable"), QStringLiteral("masking_count"),
+                              QStringLiteral("masking1_id"),    QStringLiteral("masking1_name"),
+                              QStringLiteral("masking2_id"),    QStringLiteral("masking2_name"),
+                              QStringLiteral("masking3_id"),    QStringLiteral("masking3_name")};
+    std::optional<QString> now = QStringLiteral(
+        "res=200&masking_enable=1&masking_count=03&masking1_id=3&masking1_name=Desk&masking2_id=9&"
+        "masking2_name=Garden&masking3_id=8&masking3_name=Other");
+    const struct {
+        const char* name;
+        QString rendered;
+        QString sent;
+    } cases[] = {
+        {"only the enable box",
+         QString(baseline).replace(QStringLiteral("masking_enable=1"), QStringLiteral("masking_enable=0")),
+         QStringLiteral(
+             "app=set&masking_enable=0&masking_count=03&masking1_id=3&masking1_name=Desk&masking2_id=9&"
+             "masking2_name=Garden&masking3_id=8&masking3_name=Other")},
+        // Mask 3 renamed by the user: its new name, the others as the device holds them.
+        {"one mask renamed", QString(baseline).replace(QStringLiteral("Desk"), QStringLiteral("Lamp")),
+         QStringLiteral(
+             "app=set&masking_enable=1&masking_count=03&masking1_id=3&masking1_name=Lamp&masking2_id=9&"
+             "masking2_name=Garden&masking3_id=8&masking3_name=Other")},
+        // Mask 3 deleted by the user (the editor deleted it on the device before): it stays deleted.
+        {"one mask deleted",
+         QStringLiteral(
+             "app=set&masking_enable=1&masking_count=2&masking1_id=7&masking1_name=Door&masking2_id=09&"
+             "masking2_name=Yard"),
+         QStringLiteral(
+             "app=set&masking_enable=1&masking_count=2&masking1_id=9&masking1_name=Garden&masking2_id=8&"
+             "masking2_name=Other")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptValues kept = LoadedReadAgain(loaded, read, baseline, &now);
+        kept.KeepLists({Masks()}, {});
+        ASSERT_TRUE(kept.ReadAgainNow(c.rendered));
+        EXPECT_EQ(kept.Untouched(c.rendered), c.sent);
+    }
+    // The device unchanged: the list goes back byte for byte.
+    now = loaded;
+    KeptValues kept = LoadedReadAgain(loaded, read, baseline, &now);
+    kept.KeepLists({Masks()}, {});
+    ASSERT_TRUE(kept.ReadAgainNow(baseline));
+    EXPECT_EQ(kept.Untouched(baseline), baseline);
+}
+
+TEST(KeptValues, RowsMergeByIdOrPlace) {
+    using setup::KeptRow;
+    const auto row = [](const char* id, const char* name) {
+        return KeptRow{QString::fromLatin1(id), {{QStringLiteral("_name"), QString::fromLatin1(name)}}};
+    };
+    // By place (no id): row 2 edited by the user, row 1 changed and row 3 added meanwhile.
+    EXPECT_EQ(setup::MergeRows({row("", "a"), row("", "b")}, {row("", "a"), row("", "B")},
+                               {row("", "a2"), row("", "b2"), row("", "c")}),
+              (std::vector<KeptRow>{row("", "a2"), row("", "B"), row("", "c")}));
+    // An edited row the device deleted meanwhile is the user's: it goes.
+    EXPECT_EQ(setup::MergeRows({row("1", "a")}, {row("1", "A")}, {}), (std::vector<KeptRow>{row("1", "A")}));
+}
+
+TEST(KeptValues, AListOfOneRowALineMergesByLine) {
+    // Receiver 3 renamed and a 13th added meanwhile; the user changed receiver 5 only.
+    QString loaded, edited, held;
+    for (int i = 1; i <= 12; ++i) {
+        loaded += QStringLiteral("1:r%1@example.net\r\n").arg(i);
+        edited +=
+            i == 5 ? QStringLiteral("0:new@example.net\r\n") : QStringLiteral("1:r%1@example.net\r\n").arg(i);
+        held += i == 3 ? QStringLiteral("1:three@example.net\r\n")
+                       : QStringLiteral("1:r%1@example.net\r\n").arg(i);
+    }
+    held += QStringLiteral("1:r13@example.net\r\n");
+    std::optional<QString> now = QStringLiteral("res=s&smtp_list=") + held;
+    KeptValues kept =
+        LoadedReadAgain(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
+                        QStringLiteral("app=set&smtp_list=") + loaded, &now);
+    kept.KeepLists({}, {QStringLiteral("smtp_list")});
+    ASSERT_TRUE(kept.ReadAgainNow(QStringLiteral("app=set&smtp_list=") + edited));
+    QString expected = held;
+    expected.replace(QStringLiteral("1:r5@example.net"), QStringLiteral("0:new@example.net"));
+    EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&smtp_list=") + edited),
+              QStringLiteral("app=set&smtp_list=") + expected);
+    EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&smtp_list=") + loaded),
+              QStringLiteral("app=set&smtp_list=") + held);
+}
+
 }  // namespace kept_values_test
