@@ -111,19 +111,19 @@ const KeptRow* KeptMatchingRow(const std::vector<KeptRow>& rows, const QString& 
 std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
                                const std::vector<KeptRow>& fresh) {
     std::vector<KeptRow> merged;
-    std::vector<bool> placed(rendered.size(), false);
-    for (size_t f = 0; f < fresh.size(); ++f) {
-        const QString match = KeptRowMatch(fresh[f], f);
+    std::vector<bool> taken(fresh.size(), false);
+    for (size_t r = 0; r < rendered.size(); ++r) {
+        const QString match = KeptRowMatch(rendered[r], r);
         const KeptRow* shown = KeptMatchingRow(base, match);
-        size_t r = 0;
-        while (r < rendered.size() && (placed[r] || KeptRowMatch(rendered[r], r) != match))
-            ++r;
-        if (r == rendered.size()) {
-            // Added meanwhile: it goes; deleted by the user: it does not.
-            if (!shown) merged.push_back(fresh[f]);
+        size_t f = 0;
+        while (f < fresh.size() && (taken[f] || KeptRowMatch(fresh[f], f) != match))
+            ++f;
+        if (f == fresh.size()) {
+            // Not on the device now: the user's own row goes, an untouched one was deleted meanwhile.
+            if (!shown || shown->values != rendered[r].values) merged.push_back(rendered[r]);
             continue;
         }
-        placed[r] = true;
+        taken[f] = true;
         if (!shown) {
             merged.push_back(rendered[r]);
             continue;
@@ -139,12 +139,9 @@ std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vect
         }
         merged.push_back(std::move(row));
     }
-    // The rows the device does not hold now: the user's own go, an untouched one was deleted meanwhile.
-    for (size_t r = 0; r < rendered.size(); ++r) {
-        if (placed[r]) continue;
-        const KeptRow* shown = KeptMatchingRow(base, KeptRowMatch(rendered[r], r));
-        if (!shown || shown->values != rendered[r].values) merged.push_back(rendered[r]);
-    }
+    // Rows added meanwhile go after the page's; those the user deleted do not.
+    for (size_t f = 0; f < fresh.size(); ++f)
+        if (!taken[f] && !KeptMatchingRow(base, KeptRowMatch(fresh[f], f))) merged.push_back(fresh[f]);
     return merged;
 }
 

@@ -60,8 +60,8 @@ struct KeptRow {
 };
 // The rows to write: rendered (what the page shows) onto fresh (what the device holds now), base
 // being what the page showed untouched. An untouched row goes as fresh has it, a suffix the user
-// edited as rendered; rows added meanwhile go, rows deleted meanwhile or by the user do not.
-// Fresh's order, then the user's rows fresh does not hold.
+// edited as rendered; rows added meanwhile go (after the page's), rows deleted meanwhile or by
+// the user do not.
 std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
                                const std::vector<KeptRow>& fresh);
 // A text cut into its lines, each keeping its own end (CR LF, LF or CR; the last may have none).
@@ -90,6 +90,8 @@ public:
     // their texts become what the device holds. False when one failed: nothing is changed then.
     // A read the page gave no way to make again keeps its texts.
     bool ReadAgainNow(const QString& rendered);
+    // The page shows an entry it did not read (the auto pan): no later read is made again.
+    void DropLaterRead() { laterAgain_ = {}; }
 
     void SetBaseline(const QString& query) { baseline_ = SplitQuery(query); }
     // key's first value in the baseline; null without one.

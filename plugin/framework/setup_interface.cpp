@@ -225,6 +225,10 @@ bool CSetupInterface::RenderUntouched(QString& query) {
     return rendered;
 }
 
+void CSetupInterface::ShowUnreadEntry() {
+    kept_->DropLaterRead();
+}
+
 void CSetupInterface::KeepList(const KeptList& list) {
     lists_.push_back(list);
 }

@@ -172,6 +172,9 @@ protected:
     // line: a save writes the user's rows onto the device's rows as they are just before it.
     void KeepList(const KeptList& list);
     void KeepLines(const QString& key) { lineLists_.push_back(key); }
+    // The page now shows an entry it has no read of (the auto pan): a save makes no later read again,
+    // so its keys go as last read or sent.
+    void ShowUnreadEntry();
     // A list that picks which entry the page shows and reads the device for it (another tour, auto
     // scan, preset, media profile). The page shows one entry's values at a time: the one the list held
     // when a load ended, or the last one a pick showed (NoteShownEntry). A pick whose read failed goes

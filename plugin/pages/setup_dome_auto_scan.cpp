@@ -206,6 +206,7 @@ void CSetupDomeAutoScan::OnSelchangeScanNumber() {
     FillModes(autoPan);
     ShowDevicePosition(modes, mode);
     if (autoPan) {
+        ShowUnreadEntry();
         SetDlgItemText(titleId_, QStringLiteral("AUTO PAN"));
         NoteShownEntry(numbers);
         return;

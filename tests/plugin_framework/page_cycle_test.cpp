@@ -162,7 +162,8 @@ TEST_F(PageCycle, TheDateAndTimePageIsReadAgainAfterASave) {
     Click("Date / Time");
     Type(ProbePage::kIdValue, "13:30");
     Save();
-    EXPECT_EQ(Count("/probe/53.php", "app=get"), 2u);
+    // The load, the read just before the save, the read after it.
+    EXPECT_EQ(Count("/probe/53.php", "app=get"), 3u);
     EXPECT_EQ(Probe()->GetDlgItemText(ProbePage::kIdValue), "13:30");
     EXPECT_EQ(calls.size(), 1u);
 }

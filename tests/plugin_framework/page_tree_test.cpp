@@ -168,14 +168,15 @@ TEST_F(PageTree, ShowingAGroupLoadsItsSelectedPageAndSwitchingTabsLoadsOnlyTheNe
     EXPECT_EQ(Count("/probe/52.php", "app=set"), 1u);
     EXPECT_EQ(Count("/probe/50.php", "app=set"), 0u);
     Cancel();
-    EXPECT_EQ(Count("/probe/52.php", "app=get"), 2u);
+    // The save read it just before it wrote.
+    EXPECT_EQ(Count("/probe/52.php", "app=get"), 3u);
     EXPECT_EQ(Probe()->GetDlgItemText(ProbePage::kIdValue), "tls");
 
     // Coming back keeps the tab and reads it once more.
     Click("Information");
     Click("Security");
     EXPECT_EQ(Probe()->PageId(), 52);
-    EXPECT_EQ(Count("/probe/52.php", "app=get"), 3u);
+    EXPECT_EQ(Count("/probe/52.php", "app=get"), 4u);
 }
 
 TEST_F(PageTree, ClicksSwitchPagesButTheKeyboardDoesNot) {

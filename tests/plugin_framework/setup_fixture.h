@@ -123,6 +123,12 @@ struct PageState {
         replies.emplace_back(match, status, body);
         return *this;
     }
+    // The same reply for the next times requests that match: a save reads a page's later read again.
+    PageState& Replies(const std::string& match, const std::string& body, int times) {
+        for (int i = 0; i < times; ++i)
+            Reply(match, body);
+        return *this;
+    }
     PageState& Method(const std::string& method, const std::string& body) {
         methods.push_back({method, body});
         return *this;

@@ -322,14 +322,16 @@ TEST_F(AnalyticPage, EachKindOfTheMenuRenamesThePresetAndSavesItsQuery) {
 }
 
 TEST_F(AnalyticPage, SavingAfterChoosingAPresetSendsThatPresetsGeometry) {
+    // Preset 2 is read when picked and again by the save.
     State()
         .Reply("app=get&method=get_num&select_number=1",
                "res=200&analytics_function=4&base=1&size_min=1&size_max=6&analytic_sx=0&analytic_sy=0&"
                "analytic_ex=100&analytic_ey=100")
-        .Reply(
+        .Replies(
             "app=get&method=get_num&select_number=2",
             "res=200&analytics_function=5&event_time=3&size_min=2&size_max=7&analytic_sx=100&analytic_sy=50&"
-            "analytic_ex=300&analytic_ey=200");
+            "analytic_ex=300&analytic_ey=200",
+            2);
     ASSERT_NE(Show(), nullptr);
     Pick(Page::kIdPreset, "1");
     mouse_.Drag({60, 40}, {{150, 100}, {240, 152}});
@@ -345,13 +347,15 @@ TEST_F(AnalyticPage, SavingAfterChoosingAPresetSendsThatPresetsGeometry) {
 }
 
 TEST_F(AnalyticPage, ValuesNoRowCarriesGoBackUntouched) {
+    // Each preset is read when picked and again by each save.
     State()
-        .Reply("app=get&method=get_num&select_number=1",
-               "res=200&analytics_function=1&sensitivity=9&size_min=7&size_max=12&exclusion_area=1,0")
-        .Reply(
+        .Replies("app=get&method=get_num&select_number=1",
+                 "res=200&analytics_function=1&sensitivity=9&size_min=7&size_max=12&exclusion_area=1,0", 3)
+        .Replies(
             "app=get&method=get_num&select_number=2",
             "res=200&analytics_function=5&event_time=30&size_min=-2&size_max=3&analytic_sx=1&analytic_sy=1&"
-            "analytic_ex=9&analytic_ey=9");
+            "analytic_ex=9&analytic_ey=9",
+            2);
     ASSERT_NE(Show(), nullptr);
     Pick(Page::kIdPreset, "1");
     EXPECT_EQ(Combo(Page::kIdSensitivity)->currentIndex(), -1);

@@ -266,7 +266,8 @@ TEST_F(DateTimePage, BothClocksRunInTheChosenFormats) {
     Pick(Page::kIdDateFormat, "DD-MM-YYYY");
     Pick(Page::kIdTimeFormat, "24 Hour");
     Save();
-    EXPECT_EQ(Count(kPath, "app=get"), 2u);
+    // The load, the read just before the save, the read after it.
+    EXPECT_EQ(Count(kPath, "app=get"), 3u);
     FireTimer(Page::kClockTimer);
     EXPECT_EQ(Text(Page::kIdDeviceDate), "31-12-2026");
     EXPECT_EQ(Text(Page::kIdDeviceTime), "23:59:59");

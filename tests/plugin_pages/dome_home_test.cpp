@@ -117,9 +117,10 @@ TEST_F(DomeHomePage, ChoosingAKindRefillsItsNumberList) {
     Save();
     EXPECT_EQ(LastSet(kPath), Query("4", "2", "45", "3", "5"));
 
+    const size_t asked = Gets().size();
     Pick(Page::kIdHomeNumber, 1);
     Pick(Page::kIdHomeFunction, 0);
-    EXPECT_EQ(Gets().back(), "app=get&method=get_tour") << "\"None\" asks for nothing";
+    EXPECT_EQ(Gets().size(), asked) << "\"None\" asks for nothing";
     EXPECT_FALSE(Enabled(Page::kIdWaitingTime));
     // Greyed lists still go as they stand.
     Save();

@@ -270,7 +270,8 @@ TEST_F(DomePresetPage, TwelveHourTimesRoundTripUnchanged) {
 TEST_F(DomePresetPage, ChoosingAPresetMovesTheDomeAndShowsItsSettings) {
     setuptest::DeviceSpec spec = PresetSpec("2");
     const Values three = PresetValues("3", "Dock", "12", "2", kAutoAe);
-    spec.pages.back().Reply("app=get&method=get_num&preset_number=3", ReplyOf(three));
+    // Read when chosen and again by the save.
+    spec.pages.back().Replies("app=get&method=get_num&preset_number=3", ReplyOf(three), 2);
     Page* page = OpenPreset(spec);
     ASSERT_NE(page, nullptr);
     Pick(Info::kIdPresetList, 2);

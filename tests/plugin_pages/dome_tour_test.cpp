@@ -132,7 +132,9 @@ TEST_F(DomeTourPage, ANumberOutsideTheListGoesBackUnchanged) {
 
 TEST_F(DomeTourPage, AnotherTourReplacesTheWholeGrid) {
     setuptest::DeviceSpec spec = TourSpec(Tour("1", "Long", "1|1,1|2,1|3,1|4,1|5,1|6,1|7,1|8,1|9,1|10,"));
+    // Tour 2 is read when picked and again just before the save.
     spec.pages.back()
+        .Reply("app=get&method=get_num&tour_number=2", ReplyOf(Tour("2", "Short", "2|4,1|3,", "9")))
         .Reply("app=get&method=get_num&tour_number=2", ReplyOf(Tour("2", "Short", "2|4,1|3,", "9")))
         .Reply("app=get&method=get_num&tour_number=3", "res=500");
     ASSERT_NE(OpenTour(spec), nullptr);

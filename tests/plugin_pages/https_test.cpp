@@ -125,7 +125,8 @@ TEST_F(HttpsPage, SavingTheModeMovesTheWindowOnlyForHttpsAndNotBehindNat) {
         // The next load goes where the window now points.
         Cancel();
         EXPECT_EQ(tls.Bodies(kPath, "app=get").size(), tlsLoads + (c.movesToTls ? 1 : 0));
-        EXPECT_EQ(Loads(), c.movesToTls ? 1u : 2u);
+        // The load and the read just before the save, then the Cancel's where the window points.
+        EXPECT_EQ(Loads(), c.movesToTls ? 2u : 3u);
         EXPECT_TRUE(prompts.empty());
     }
 }

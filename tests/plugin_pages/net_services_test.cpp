@@ -93,7 +93,8 @@ TEST_F(NetServicePage, ZeroconfShowsTheAddressTheDeviceTookAfterASave) {
     ClickControl(setup::CSetupSystemNetZeroConf::kIdEnable);
     Save();
     EXPECT_EQ(LastSet("/system/zeroconf.php"), "app=set&zeroconf_enable=1");
-    EXPECT_EQ(Count("/system/zeroconf.php", "app=get"), 2u);
+    // The load, the read just before the save, the read after it.
+    EXPECT_EQ(Count("/system/zeroconf.php", "app=get"), 3u);
     EXPECT_EQ(page->GetDlgItemText(setup::CSetupSystemNetZeroConf::kIdAddress), "169.254.3.7");
     EXPECT_EQ(page->IsDlgButtonChecked(setup::CSetupSystemNetZeroConf::kIdEnable), 1);
 }

@@ -369,7 +369,8 @@ TEST_F(NetworkFollowUp, BehindNatOnlyTheHostChanges) {
     EXPECT_EQ(c.activePort, Device().Port());
     EXPECT_EQ(c.secondPort, Device().Port());
     Cancel();
-    EXPECT_EQ(Count(kPath, "app=get"), 2u);
+    // The load, the read just before the save, the Cancel's.
+    EXPECT_EQ(Count(kPath, "app=get"), 3u);
 }
 
 TEST_F(NetworkFollowUp, AnAddressTheDeviceDidNotGiveKeepsTheWindowOnItsHost) {
@@ -384,7 +385,7 @@ TEST_F(NetworkFollowUp, AnAddressTheDeviceDidNotGiveKeepsTheWindowOnItsHost) {
         EXPECT_NE(SentQuery().find(std::string("&net_ip=") + ip + "&"), std::string::npos);
         EXPECT_EQ(Dialog().Connection().host, "localhost");
         Cancel();
-        EXPECT_EQ(Count(kPath, "app=get"), 2u);
+        EXPECT_EQ(Count(kPath, "app=get"), 3u);
     }
 }
 
@@ -400,7 +401,7 @@ TEST_F(NetworkFollowUp, PortsTheDeviceDidNotReportLeaveTheWindowOnItsPorts) {
     EXPECT_EQ(Dialog().Connection().httpsPort, before.httpsPort);
     EXPECT_EQ(Dialog().Connection().activePort, before.activePort);
     Cancel();
-    EXPECT_EQ(Count(kPath, "app=get"), 2u) << "the device is still reached";
+    EXPECT_EQ(Count(kPath, "app=get"), 3u) << "the device is still reached";
 }
 
 }  // namespace network_test

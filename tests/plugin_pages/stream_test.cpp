@@ -191,18 +191,19 @@ TEST_F(StreamPage, EachShowingReadsTheDeviceOnceAndARefusedSaveShowsWhatTheDevic
         EXPECT_TRUE(Dialog().Popup()->IsShown());
         EXPECT_TRUE(Dialog().Popup()->isVisible());
     }
-    EXPECT_EQ(Loads(), 2u) << "the device is read again";
+    // Read just before the save, and again after its refusal.
+    EXPECT_EQ(Loads(), 3u) << "the device is read again";
     EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "50");
 
     Click("Information");
     Click("Stream");
     EXPECT_EQ(Shown<Page>(), page);
-    EXPECT_EQ(Loads(), 3u) << "a new showing reads again";
+    EXPECT_EQ(Loads(), 4u) << "a new showing reads again";
     EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "50");
     Click("Video & Image");  // its own group and page
     ASSERT_NE(Shown<Page>(), nullptr);
     EXPECT_NE(Shown<Page>(), page);
-    EXPECT_EQ(Loads(), 4u);
+    EXPECT_EQ(Loads(), 5u);
 }
 
 TEST_F(StreamPage, InitialListsFollowTheModelFamilyAndType) {

@@ -89,7 +89,8 @@ protected:
         loaded.emplace_back("time_format", c.timeFormat);
         loaded.emplace_back("preset_list", "1,,3,250");
         setuptest::DeviceSpec spec = DomeSpec(kPresetPath, loaded);
-        spec.pages.back().Reply("app=get&method=get_num&preset_number=3", ReplyOf(PresetValues(c.preset)));
+        // Every time: a save reads the chosen preset again.
+        spec.pages.back().Method("get_num", ReplyOf(PresetValues(c.preset)));
         return OpenTab<Preset>(spec, "Dome Configuration", "Preset");
     }
     void TypeIn(int id, const QString& text) {
@@ -150,11 +151,12 @@ TEST_F(UntouchedDome, APresetEditChangesOnlyItsKey) {
         {"preset_focus", "2", [&] { Pick(Info::kIdFocus, 2); }},
         {"ae_iris", "5", [&] { Pick(Ae::kIdIris, 5); }},
     };
+    // The device's preset reply stays as it was: each save sends an earlier edit the device does not
+    // show as the device holds it, so each edit changes its own key alone.
     for (const auto& e : edits) {
         SCOPED_TRACE(e.key);
         e.edit();
         ExpectSaveChangesOnly(kPresetPath, held, {{e.key, e.value}});
-        setuptest::SetValue(held, e.key, e.value);
     }
 }
 

@@ -184,6 +184,39 @@ TEST_F(WistraAlarmTabs, TheReceiverListReadsBackWhatThePageWrote) {
     EXPECT_NE(LastSet("/admin/alarm_out.html").find("&smtp_list=" + list + "&"), std::string::npos);
 }
 
+TEST_F(WistraAlarmTabs, ReceiversAnotherClientChangedMeanwhileSurviveTheSave) {
+    // Twelve receivers loaded; then another client renamed receiver 3, added a 13th and moved the
+    // server. An untouched save sends what the device holds then; an edit of receiver 5 changes it alone.
+    std::string loaded, held;
+    for (int i = 1; i <= 12; ++i) {
+        loaded += "1:r" + std::to_string(i) + "@example.net\r\n";
+        held +=
+            i == 3 ? std::string("1:three@example.net\r\n") : "1:r" + std::to_string(i) + "@example.net\r\n";
+    }
+    held += "1:r13@example.net\r\n";
+    const Values now = SmtpWith({{"smtp_list", held}, {"smtp_server", "mail2.example.org"}});
+    const std::string rest =
+        "&smtp_auth_enable=1&smtp_server=mail2.example.org&smtp_server_port=25&smtp_id=cam&smtp_pw=secret"
+        "&smtp_auth_type=1";
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "receiver 5 edited" : "untouched");
+        ASSERT_NO_FATAL_FAILURE(
+            OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", loaded}})));
+        setuptest::PageState state;
+        state.path = "/admin/alarm_out.html";
+        state.values = now;
+        Device().SetPages({state});
+        std::string list = held;
+        if (edit) {
+            Type(Smtp::ReceiverAddress(5), "five@example.org");
+            list.replace(list.find("r5@example.net"), std::string("r5@example.net").size(),
+                         "five@example.org");
+        }
+        Save();
+        EXPECT_EQ(LastSet("/admin/alarm_out.html"), SetBody("&smtp_enable=1&smtp_list=" + list + rest));
+    }
+}
+
 TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
     struct Case {
         const char* list;

@@ -1,0 +1,186 @@
+// Another client changes a page's settings and lists between its load and its
+// save: the save writes the user's edits onto what the device holds then, so
+// nothing the other client did is undone (masks and regions by their ids, the
+// IP filter rules by their place), and when the page cannot be read again
+// nothing is written.
+
+#include "plugin/pages/setup_ein_motion.h"
+#include "plugin/pages/setup_system_sec_ip_filter.h"
+#include "plugin/pages/setup_video_privacy_mask.h"
+#include "tests/doubles/live_calls_double.h"
+#include "tests/plugin_pages/pages_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace changed_meanwhile_test {
+
+using setuptest::DeviceSpec;
+using setuptest::PageState;
+using setuptest::Values;
+
+// "app=set", the request's own pairs, then values.
+std::string Body(const std::string& request, const Values& values) {
+    std::string body = "app=set" + request;
+    for (const auto& [key, value] : values)
+        body += "&" + key + "=" + value;
+    return body;
+}
+
+Values Masks(const std::vector<std::pair<std::string, std::string>>& masks) {
+    Values values = {{"masking_enable", "1"},
+                     {"masking_max_width", "704"},
+                     {"masking_max_height", "480"},
+                     {"masking_count", std::to_string(masks.size())}};
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const std::string n = "masking" + std::to_string(i + 1);
+        values.insert(values.end(), {{n + "_id", masks[i].first},
+                                     {n + "_name", masks[i].second},
+                                     {n + "_left", "10"},
+                                     {n + "_top", "20"},
+                                     {n + "_right", "30"},
+                                     {n + "_bottom", "40"}});
+    }
+    return values;
+}
+
+// The pairs a mask save sends of values (the page's own keys, in its order).
+Values MaskRows(const Values& values) {
+    Values rows;
+    for (const auto& pair : values)
+        if (pair.first != "masking_max_width" && pair.first != "masking_max_height") rows.push_back(pair);
+    return rows;
+}
+
+Values Regions(const std::vector<std::pair<std::string, std::string>>& regions) {
+    Values values = {{"md_enable", "1"},
+                     {"md_max_width", "20"},
+                     {"md_max_height", "10"},
+                     {"md_rgn_count", std::to_string(regions.size())}};
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const std::string n = "md_rgn" + std::to_string(i + 1);
+        values.insert(values.end(), {{n + "_id", regions[i].first},
+                                     {n + "_name", regions[i].second},
+                                     {n + "_type", "1"},
+                                     {n + "_thre", "20"},
+                                     {n + "_sen", "60"},
+                                     {n + "_time", "5"},
+                                     {n + "_rgntype", "grid"},
+                                     {n + "_left", "1"},
+                                     {n + "_top", "1"},
+                                     {n + "_right", "4"},
+                                     {n + "_bottom", "3"}});
+    }
+    return values;
+}
+
+Values RegionRows(const Values& values) {
+    Values rows;
+    for (const auto& pair : values)
+        if (pair.first != "md_max_width" && pair.first != "md_max_height") rows.push_back(pair);
+    return rows;
+}
+
+Values Rules(const std::string& third) {
+    Values values = {{"ipfilter_enable", "1"}};
+    for (int n = 1; n <= 5; ++n) {
+        const std::string row = "ipfilter" + std::to_string(n);
+        const bool changed = n == 3 && !third.empty();
+        values.emplace_back(row + "_enable", changed ? "1" : "0");
+        values.emplace_back(row + "_policy", "0");
+        values.emplace_back(row + "_startip", changed ? third : "10.0.0." + std::to_string(n));
+        values.emplace_back(row + "_endip", changed ? third : "10.0.0.2" + std::to_string(n));
+    }
+    return values;
+}
+
+Values With(Values values, const std::string& key, const std::string& value) {
+    for (auto& pair : values)
+        if (pair.first == key) pair.second = value;
+    return values;
+}
+
+struct MeanwhileCase {
+    const char* name;
+    const char* tree;
+    const char* tab;  // nullptr: none
+    std::string path;
+    Values loaded, meanwhile;
+    int edit;  // a check box the user clicks; 0: none
+    std::string sent;
+};
+
+std::vector<MeanwhileCase> Cases() {
+    const Values masksLoaded = Masks({{"3", "Desk"}, {"7", "Door"}});
+    // Mask 7 deleted and mask 8 "Other" added meanwhile.
+    const Values masksNow = Masks({{"3", "Desk"}, {"8", "Other"}});
+    const Values regionsLoaded = Regions({{"4", "Porch"}, {"9", "Yard"}});
+    // Region 9 renamed "Garden" and region 10 "Gate" added meanwhile.
+    const Values regionsNow = Regions({{"4", "Porch"}, {"9", "Garden"}, {"10", "Gate"}});
+    const std::string maskRequest = "&method=save&ch=1";
+    return {
+        {"masks untouched", "Privacy Masking", nullptr, "/video/masking.php", masksLoaded, masksNow, 0,
+         Body(maskRequest, MaskRows(masksNow))},
+        {"masks, the enable box", "Privacy Masking", nullptr, "/video/masking.php", masksLoaded, masksNow,
+         setup::CSetupVideoPrivacyMask::kIdEnable,
+         Body(maskRequest, With(MaskRows(masksNow), "masking_enable", "0"))},
+        {"regions untouched", "Event In", "Motion", "/event/motion.php", regionsLoaded, regionsNow, 0,
+         Body(maskRequest, RegionRows(regionsNow))},
+        {"regions, the enable box", "Event In", "Motion", "/event/motion.php", regionsLoaded, regionsNow,
+         setup::CSetupEINMotion::kIdEnable,
+         Body(maskRequest, With(RegionRows(regionsNow), "md_enable", "0"))},
+        {"IP filter untouched", "Security", "IP Filtering", "/system/filtering.php", Rules(""),
+         Rules("192.168.3.3"), 0, Body("", Rules("192.168.3.3"))},
+        {"IP filter, rule 2", "Security", "IP Filtering", "/system/filtering.php", Rules(""),
+         Rules("192.168.3.3"), setup::CSetupSystemSecIPFilter::kIdRule[1],
+         Body("", With(Rules("192.168.3.3"), "ipfilter2_enable", "1"))},
+    };
+}
+
+class ChangedMeanwhile : public setuptest::PardeenPageTest {
+protected:
+    // Opens c's page on the device holding c.loaded; the device then holds c.meanwhile.
+    bool OpenChanged(const MeanwhileCase& c, int getRes = 200) {
+        DeviceSpec spec;
+        spec.Set("options", "MASK");
+        spec.Page(c.path, c.loaded);
+        if (!Open(spec)) return false;
+        Click(c.tree);
+        if (c.tab) SelectTab(c.tab);
+        if (!Shown()) return false;
+        PageState now;
+        now.path = c.path;
+        now.values = c.meanwhile;
+        now.getRes = getRes;
+        Device().SetPages({now});
+        return true;
+    }
+    doubles::LiveCallsRecorder live_;
+};
+
+TEST_F(ChangedMeanwhile, TheSaveWritesTheEditsOntoWhatTheDeviceHoldsThen) {
+    for (const MeanwhileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenChanged(c));
+        if (c.edit) ClickControl(c.edit);
+        Save();
+        EXPECT_EQ(LastSet(c.path), c.sent);
+        EXPECT_NE(Dialog().Popup()->Text(), "Saving failed. Try again please.");
+    }
+}
+
+TEST_F(ChangedMeanwhile, APageThatCannotBeReadAgainWritesNothingAndSaysSo) {
+    const MeanwhileCase c = Cases()[1];
+    ASSERT_TRUE(OpenChanged(c, 500));
+    ClickControl(c.edit);
+    const size_t mark = Mark();
+    Save();
+    EXPECT_EQ(Count(c.path, "app=set"), 0u);
+    EXPECT_GT(Mark(), mark);  // it did ask the device
+    EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
+    // The edit stays, to be saved once the device answers.
+    EXPECT_EQ(Shown()->IsDlgButtonChecked(setup::CSetupVideoPrivacyMask::kIdEnable), 0);
+}
+
+}  // namespace changed_meanwhile_test
