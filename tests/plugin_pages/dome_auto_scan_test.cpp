@@ -136,9 +136,10 @@ TEST_F(DomeAutoScanPage, ChoosingAScanFetchesItUnlessItIsTheAutoPan) {
     setuptest::DeviceSpec spec = DomeSpec(kPath, ScanValues(kLoaded));
     const Scan five = {"5",     "Yard", "2",  "0",  "1",  "9",  "30", "001.0", "002.0", "3.5", "004.0",
                        "005.0", "0",    "11", "12", "13", "14", "21", "22",    "23",    "24"};
-    // Scan 5 is read when picked and again by each of the five saves that show it.
+    // Scan 5 is read when picked and again by each of the three saves that show its values for it or a
+    // scan whose read failed (the auto pan has no read).
     spec.pages.back()
-        .Replies("app=get&method=get_num&auto_scan_sel_num=5", ReplyOf(five, 0, kKeyCount), 6)
+        .Replies("app=get&method=get_num&auto_scan_sel_num=5", ReplyOf(five, 0, kKeyCount), 4)
         .Reply("app=get&method=get_num&auto_scan_sel_num=6", "res=500&auto_scan_title=Never");
     spec.pages.back().replies.push_back({"app=get&method=get_num&auto_scan_sel_num=7", 200, "", {}, true});
     ASSERT_NE(OpenScans(spec), nullptr);
