@@ -342,8 +342,14 @@ QString KeptValues::Untouched(const QString& rendered) const {
     // Each list the page writes whole: its rows merged, in place of the rendered ones.
     const QueryPairs renderedPairs = SplitQuery(rendered);
     for (const KeptList& list : lists_) {
-        const std::vector<KeptRow> merged = MergeRows(
-            Rows(list, *baseline_, false), Rows(list, renderedPairs, false), Rows(list, device_, true));
+        const std::vector<KeptRow> held = Rows(list, device_, true);
+        const std::vector<KeptRow> merged =
+            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held);
+        // The device's rows as they are, or as many: its count goes as it holds it (left out: not at all).
+        const QString* count = list.countKey.isEmpty() ? nullptr : Find(list.countKey);
+        const bool asHeld =
+            std::equal(merged.begin(), merged.end(), held.begin(), held.end(),
+                       [](const KeptRow& a, const KeptRow& b) { return a.values == b.values; });
         QStringList text;
         for (size_t row = 0; row < merged.size(); ++row)
             for (const auto& [suffix, value] : merged[row].values)
@@ -353,11 +359,13 @@ QString KeptValues::Untouched(const QString& rendered) const {
             const QString key = pieces[i].left(pieces[i].indexOf(u'='));
             if (pieces[i].isEmpty() || dropped[static_cast<size_t>(i)]) continue;
             if (!list.countKey.isEmpty() && key == list.countKey) {
-                const QString* count = Find(list.countKey);
-                pieces[i] = key + u'=' +
-                            (count && TextToInt(*count) == static_cast<int>(merged.size())
-                                 ? *count
-                                 : QString::number(merged.size()));
+                if (asHeld && !count)
+                    dropped[static_cast<size_t>(i)] = true;
+                else
+                    pieces[i] = key + u'=' +
+                                (asHeld || (count && TextToInt(*count) == static_cast<int>(merged.size()))
+                                     ? *count
+                                     : QString::number(merged.size()));
                 if (at < 0) at = i + 1;
             } else if (!Rows(list, {{key, QString()}}, false).empty()) {
                 if (at < 0 || at == i) at = i;

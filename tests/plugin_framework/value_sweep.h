@@ -1,9 +1,10 @@
 #pragma once
 // The load-then-save sweep of every page a setup build's factory can make:
 // each key the page reads is given in turn each device text of one shared
-// catalogue (Variants()), the page loads, Save is pressed without an edit, and
-// every key the page read comes back as the device held it or is not sent;
-// then one edit changes its key alone.
+// catalogue (Variants()), the page loads, another client changes every one of
+// them (the next round's texts), Save is pressed without an edit, and every
+// key the page read goes as the device holds it then or is not sent; then one
+// edit, with the device changed meanwhile too, changes its key alone.
 //
 // A build's test is one parameterized test per page class its factory table
 // makes (PageClassIndexes), so a page class added later is in the sweep without
@@ -152,18 +153,17 @@ protected:
         if (keys_.empty()) GTEST_SKIP() << "the page reads no key of a reply";
 
         for (size_t round = 0; round < Variants().size(); ++round) {
-            Values held;
             std::string names;
-            for (size_t i = 0; i < keys_.size(); ++i) {
-                const Variant& v = VariantFor(i, round);
-                if (v.text) held.emplace_back(keys_[i], *v.text);
-                names += keys_[i] + "=" + v.name + " ";
-            }
-            SCOPED_TRACE("round " + std::to_string(round) + ": " + names);
-            Reload(held);
+            for (size_t i = 0; i < keys_.size(); ++i)
+                names += keys_[i] + "=" + VariantFor(i, round).name + " ";
+            SCOPED_TRACE("round " + std::to_string(round) + ": " + names + "(then the next round's)");
+            Reload(HeldIn(round));
+            // Changed by another client between the load and the save.
+            const Values now = HeldIn(round + 1);
+            Hold(now);
             const size_t mark = this->Mark();
             this->Save();
-            EXPECT_EQ(Unkept(mark, held), std::vector<std::string>());
+            EXPECT_EQ(Unkept(mark, now), std::vector<std::string>());
         }
         // All missing: an empty reply.
         {
@@ -267,8 +267,7 @@ private:
 
     // A page that reads the device again after its load (another tour, scan or preset picked): the
     // list that does so is picked again while the device holds another round's texts. An untouched
-    // save then sends, byte for byte, that read's texts for the keys it looked up and the load's for
-    // the others.
+    // save then sends, byte for byte, what the device holds then (its reads made again).
     void ExpectEveryLaterReadKept(const Values& base) {
         Reload(base);
         int rereading = -1;
@@ -283,13 +282,7 @@ private:
             // Two rounds on: the next round's load must change what the device holds.
             Hold(HeldIn(round + 2));
             if (!PickAgain(rereading)) continue;
-            const QStringList& later = this->Shown()->LaterReadKeys();
-            Values expected;
-            for (size_t i = 0; i < keys_.size(); ++i) {
-                const Variant& v =
-                    VariantFor(i, later.contains(QString::fromStdString(keys_[i])) ? round + 2 : round);
-                if (v.text) expected.emplace_back(keys_[i], *v.text);
-            }
+            const Values expected = HeldIn(round + 2);
             const size_t mark = this->Mark();
             this->Save();
             EXPECT_EQ(Unkept(mark, expected), std::vector<std::string>());
@@ -379,9 +372,12 @@ private:
             const QString typed = edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7");
             // Typed into the edit itself: it may sit in a panel the page embeds, under ids of its own.
             this->TypeInto(edit, typed);
+            // Another client changes every key meanwhile.
+            const Values now = HeldIn(1);
+            Hold(now);
             const size_t mark = this->Mark();
             this->Save();
-            const std::vector<std::string> changed = Unkept(mark, base);
+            const std::vector<std::string> changed = Unkept(mark, now);
             if (changed.empty()) {
                 Reload(base);
                 continue;

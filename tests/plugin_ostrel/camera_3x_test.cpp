@@ -341,9 +341,10 @@ TEST_F(Camera3xBasic, AfEnableZeroOrAbsentGreysTheFocusModeActiveIntervalAndSens
 
 TEST_F(Camera3xBasic, EachShowingReadsTheDeviceOnceAndTheWindowsCancelKeepsTheUsersChoice) {
     setuptest::DeviceSpec spec = CameraSpec("M1E_D");
+    // The second showing's values are still the device's when the save reads it again.
     spec.Page("/video/image.php", kBasic3xValues)
         .Reply("app=get", setuptest::GetReply(kBasic3xValues))
-        .Reply("app=get", setuptest::GetReply(WithValue(kBasic3xValues, "pic_effect", "1")));
+        .Replies("app=get", setuptest::GetReply(WithValue(kBasic3xValues, "pic_effect", "1")), 2);
     ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
     ASSERT_NE(Shown<Basic3x>(), nullptr);
     Pick(Basic3x::kIdPicEffect, "Off");

@@ -314,10 +314,11 @@ TEST_F(OstrelDomePreset20x, TheAeTabNamesTheChosenPresetByItsNumber) {
 TEST_F(OstrelDomePreset20x, ARefreshShowsThePresetTheDeviceGaveBack) {
     auto spec =
         Spec(PresetValues("1,5,7", "5", {{"preset_ae_shutter_speed", "0"}, {"preset_ae_exposure", "0"}}));
+    // Preset 7 is read when chosen and again by the save.
     spec.pages.back()
-        .Reply("app=get&method=get_num&preset_number=7",
-               PresetReply("7",
-                           {{"preset_title", "DOOR"}, {"preset_ae_mode", "0"}, {"preset_ae_blc_mode", "1"}}))
+        .Replies("app=get&method=get_num&preset_number=7",
+                 PresetReply("7", {{"preset_title", "DOOR"}, {"preset_ae_mode", "0"}, {"preset_ae_blc_mode", "1"}}),
+                 2)
         .Reply("app=get&method=get_num&preset_number=1", PresetReply("0", {{"preset_title", "ONE"}}));
     ASSERT_NE(OpenPreset(spec), nullptr);
     EXPECT_EQ(AeSelected(Ae::kIdShutter), "1/1");

@@ -254,8 +254,9 @@ TEST_F(Gen2DayNight, TheGainControlKeyChoosesTheModeListEachLoad) {
 TEST_F(Gen2DayNight, EachLoadShowsOrHidesTheEventMapNoteAndSetsTheLists) {
     const Values base = {{"dnn_mode", "0"}, {"dnn_level", "1"}, {"dnn_dwell", "20"}, {"ae_agc_mode ", "0"}};
     setuptest::DeviceSpec spec = ImageSpec(kGen2);
+    // The first reply is read again by the save.
     spec.Page("/video/day_night.php", base)
-        .Reply("app=get", setuptest::GetReply(With(base, "event_out_day_night", "1")))
+        .Replies("app=get", setuptest::GetReply(With(base, "event_out_day_night", "1")), 2)
         .Reply("app=get",
                setuptest::GetReply(With(With(base, "event_out_day_night", "0"), "ae_agc_mode ", "1")));
     ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Day && Night"));

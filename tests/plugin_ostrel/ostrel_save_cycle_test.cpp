@@ -116,7 +116,8 @@ TEST_F(OstrelSaveCycle, TheDateAndTimePageIsReadAgainAfterASave) {
     ASSERT_TRUE(OpenWithCallback(spec));
     Click("Date / Time");
     Save();
-    EXPECT_EQ(Count("/probe/60.php", "app=get"), 2u);
+    // The load, the read just before the save, the read after it.
+    EXPECT_EQ(Count("/probe/60.php", "app=get"), 3u);
     ASSERT_EQ(ostrelCalls.size(), 1u);
     EXPECT_EQ(ostrelCalls[0].code, 0);
     EXPECT_EQ(ostrelCalls[0].path, L"/probe/60.php");

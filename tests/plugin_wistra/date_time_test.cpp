@@ -226,7 +226,8 @@ TEST_F(WistraDateTime, AnAcceptedSaveReadsThePageAgain) {
     ASSERT_NO_FATAL_FAILURE(OpenTime({{"tsync", "0"}}));
     TimePage().Item<QDateEdit>(Page::kIdDatePicker)->setDate(QDate(2021, 12, 24));
     Save();
-    EXPECT_EQ(Count("/admin/time.html", "app=get"), 2u);
+    // The load, the read just before the save, the read after it.
+    EXPECT_EQ(Count("/admin/time.html", "app=get"), 3u);
     EXPECT_EQ(hostCalls.size(), 1u);
     // The device took the new date: the clock shows it.
     EXPECT_EQ(QDateTime::fromSecsSinceEpoch(TimePage().Clock()).date(), QDate(2021, 12, 24));
