@@ -317,7 +317,8 @@ TEST_F(OstrelDomePreset20x, ARefreshShowsThePresetTheDeviceGaveBack) {
     // Preset 7 is read when chosen and again by the save.
     spec.pages.back()
         .Replies("app=get&method=get_num&preset_number=7",
-                 PresetReply("7", {{"preset_title", "DOOR"}, {"preset_ae_mode", "0"}, {"preset_ae_blc_mode", "1"}}),
+                 PresetReply(
+                     "7", {{"preset_title", "DOOR"}, {"preset_ae_mode", "0"}, {"preset_ae_blc_mode", "1"}}),
                  2)
         .Reply("app=get&method=get_num&preset_number=1", PresetReply("0", {{"preset_title", "ONE"}}));
     ASSERT_NE(OpenPreset(spec), nullptr);

@@ -148,7 +148,8 @@ TEST_F(NatPage, ARejectedSaveGivesTheDevicesReason) {
         Save();
         EXPECT_EQ(LastSet(kPath), "app=set&enable_nat=1&nat_auto=0&nat_port=9000");
         EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
-        // Read again just before the save, then reloaded before the reason is given: the device's port is back.
+        // Read again just before the save, then reloaded before the reason is given: the device's
+        // port is back.
         EXPECT_EQ(Count(kPath, "app=get"), 3u);
         EXPECT_EQ(page->GetDlgItemText(Page::kIdPort), "8080");
         if (!c.message) {
