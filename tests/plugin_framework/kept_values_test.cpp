@@ -10,11 +10,13 @@ namespace kept_values_test {
 
 using setup::KeptValues;
 
-// A load of reply whose page looked up read, and then rendered baseline.
-KeptValues Loaded(const QString& reply, const QStringList& read, const QString& baseline) {
+// A load of reply whose page looked up read, and then rendered baseline; a save reads reply again as
+// *now then holds it (none: the read fails), or, without now, does not read it again.
+KeptValues Loaded(const QString& reply, const QStringList& read, const QString& baseline,
+                  const std::optional<QString>* now = nullptr) {
     KeptValues kept;
     kept.BeginLoad();
-    kept.TakeReply(reply);
+    kept.TakeReply(reply, now ? setup::ReadAgain([now] { return *now; }) : setup::ReadAgain());
     for (const QString& key : read)
         kept.NoteRead(key);
     kept.EndLoad();
@@ -157,25 +159,12 @@ TEST(KeptValues, ALaterReadIsANewLoadForTheKeysItLookedUp) {
     }
 }
 
-// A load whose one reply is read again at the save as the device then holds it (none: the read fails).
-KeptValues LoadedReadAgain(const QString& reply, const QStringList& read, const QString& baseline,
-                           const std::optional<QString>* now) {
-    KeptValues kept;
-    kept.BeginLoad();
-    kept.TakeReply(reply, [now] { return *now; });
-    for (const QString& key : read)
-        kept.NoteRead(key);
-    kept.EndLoad();
-    kept.SetBaseline(baseline);
-    return kept;
-}
-
 TEST(KeptValues, WhatTheUserLeftGoesAsTheDeviceHoldsItJustBeforeTheSave) {
     const QStringList read = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                               QStringLiteral("p")};
     const QString baseline = QStringLiteral("app=set&a=1&b=2&c=0&p=x%20y");
     std::optional<QString> now;
-    KeptValues kept = LoadedReadAgain(QStringLiteral("res=200&a=01&b=2&p=x y"), read, baseline, &now);
+    KeptValues kept = Loaded(QStringLiteral("res=200&a=01&b=2&p=x y"), read, baseline, &now);
     const struct {
         const char* name;
         std::optional<QString> device;
@@ -235,9 +224,9 @@ TEST(KeptValues, ALaterReadIsMadeAgainForTheKeysItCovered) {
     // device, and so did tour 1's: the save writes tour 2's new title, never tour 1's.
     std::optional<QString> loadNow = QStringLiteral("res=200&list=1,2,3&title=Hall 2");
     std::optional<QString> laterNow = QStringLiteral("res=200&title=Door 2");
-    KeptValues kept = LoadedReadAgain(QStringLiteral("res=200&list=1,2&title=Hall"),
-                                      {QStringLiteral("list"), QStringLiteral("title")},
-                                      QStringLiteral("app=set&list=1,2&title=Hall"), &loadNow);
+    KeptValues kept = Loaded(QStringLiteral("res=200&list=1,2&title=Hall"),
+                             {QStringLiteral("list"), QStringLiteral("title")},
+                             QStringLiteral("app=set&list=1,2&title=Hall"), &loadNow);
     KeptValues later;
     later.BeginLoad();
     later.TakeReply(QStringLiteral("res=200&title=Door"), [&] { return laterNow; });
@@ -301,14 +290,14 @@ TEST(KeptValues, AListWrittenWholeTakesTheUserRowsOntoTheDevicesByID) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeptValues kept = LoadedReadAgain(loaded, read, baseline, &now);
+        KeptValues kept = Loaded(loaded, read, baseline, &now);
         kept.KeepLists({Masks()}, {});
         ASSERT_TRUE(kept.ReadAgainNow(c.rendered));
         EXPECT_EQ(kept.Untouched(c.rendered), c.sent);
     }
     // The device unchanged: the list goes back byte for byte.
     now = loaded;
-    KeptValues kept = LoadedReadAgain(loaded, read, baseline, &now);
+    KeptValues kept = Loaded(loaded, read, baseline, &now);
     kept.KeepLists({Masks()}, {});
     ASSERT_TRUE(kept.ReadAgainNow(baseline));
     EXPECT_EQ(kept.Untouched(baseline), baseline);
@@ -339,9 +328,8 @@ TEST(KeptValues, AListOfOneRowALineMergesByLine) {
     }
     held += QStringLiteral("1:r13@example.net\r\n");
     std::optional<QString> now = QStringLiteral("res=s&smtp_list=") + held;
-    KeptValues kept =
-        LoadedReadAgain(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
-                        QStringLiteral("app=set&smtp_list=") + loaded, &now);
+    KeptValues kept = Loaded(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
+                             QStringLiteral("app=set&smtp_list=") + loaded, &now);
     kept.KeepLists({}, {QStringLiteral("smtp_list")});
     ASSERT_TRUE(kept.ReadAgainNow(QStringLiteral("app=set&smtp_list=") + edited));
     QString expected = held;
