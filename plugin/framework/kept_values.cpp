@@ -91,39 +91,43 @@ QString KeptLineText(const QString& line) {
     return line.left(end);
 }
 
-// What matches a row with another list's: its id read as a number when it is one, else as written.
-QString KeptRowMatch(const KeptRow& row, size_t place) {
-    if (row.id.isEmpty()) return u'#' + QString::number(place);
-    const QString id = row.id.trimmed();
-    bool number = false;
-    const long long value = id.toLongLong(&number);
-    return number ? QString::number(value) : id;
-}
-
-const KeptRow* KeptMatchingRow(const std::vector<KeptRow>& rows, const QString& match) {
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (KeptRowMatch(rows[i], i) == match) return &rows[i];
-    return nullptr;
+// What matches a row with another list's: its id read as a number when it is one, else as written, and
+// how many rows before it have that id (a list may repeat one); its place when it has none.
+QStringList KeptRowMatches(const std::vector<KeptRow>& rows) {
+    QStringList matches;
+    std::map<QString, int> seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id.isEmpty()) {
+            matches.push_back(u'#' + QString::number(i));
+            continue;
+        }
+        const QString id = rows[i].id.trimmed();
+        bool number = false;
+        const long long value = id.toLongLong(&number);
+        const QString key = number ? QString::number(value) : id;
+        matches.push_back(key + u'#' + QString::number(seen[key]++));
+    }
+    return matches;
 }
 
 }  // namespace
 
 std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
                                const std::vector<KeptRow>& fresh) {
+    const QStringList baseMatch = KeptRowMatches(base), renderedMatch = KeptRowMatches(rendered),
+                      freshMatch = KeptRowMatches(fresh);
     std::vector<KeptRow> merged;
     std::vector<bool> taken(fresh.size(), false);
     for (size_t r = 0; r < rendered.size(); ++r) {
-        const QString match = KeptRowMatch(rendered[r], r);
-        const KeptRow* shown = KeptMatchingRow(base, match);
-        size_t f = 0;
-        while (f < fresh.size() && (taken[f] || KeptRowMatch(fresh[f], f) != match))
-            ++f;
-        if (f == fresh.size()) {
+        const qsizetype b = baseMatch.indexOf(renderedMatch[r]);
+        const KeptRow* shown = b >= 0 ? &base[static_cast<size_t>(b)] : nullptr;
+        const qsizetype f = freshMatch.indexOf(renderedMatch[r]);
+        if (f < 0) {
             // Not on the device now: the user's own row goes, an untouched one was deleted meanwhile.
             if (!shown || shown->values != rendered[r].values) merged.push_back(rendered[r]);
             continue;
         }
-        taken[f] = true;
+        taken[static_cast<size_t>(f)] = true;
         if (!shown) {
             merged.push_back(rendered[r]);
             continue;
@@ -134,14 +138,14 @@ std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vect
             const QString* was = KeptFindPair(shown->values, suffix);
             if (!was || *was != value)
                 row.values.emplace_back(suffix, value);
-            else if (const QString* now = KeptFindPair(fresh[f].values, suffix))
+            else if (const QString* now = KeptFindPair(fresh[static_cast<size_t>(f)].values, suffix))
                 row.values.emplace_back(suffix, *now);
         }
         merged.push_back(std::move(row));
     }
     // Rows added meanwhile go after the page's; those the user deleted do not.
     for (size_t f = 0; f < fresh.size(); ++f)
-        if (!taken[f] && !KeptMatchingRow(base, KeptRowMatch(fresh[f], f))) merged.push_back(fresh[f]);
+        if (!taken[f] && !baseMatch.contains(freshMatch[f])) merged.push_back(fresh[f]);
     return merged;
 }
 

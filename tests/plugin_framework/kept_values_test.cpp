@@ -340,4 +340,19 @@ TEST(KeptValues, AListOfOneRowALineMergesByLine) {
               QStringLiteral("app=set&smtp_list=") + held);
 }
 
+TEST(KeptValues, RowsWithOneIdMatchInTurn) {
+    // Rows the device gave no id (all 0): each matches its own, so untouched ones deleted meanwhile go.
+    std::optional<QString> now = QStringLiteral("res=200&masking1_id=01&masking1_name=00");
+    const QString baseline =
+        QStringLiteral("app=set&masking_count=2&masking1_id=0&masking1_name=a&masking2_id=0&masking2_name=");
+    KeptValues kept = Loaded(
+        QStringLiteral("res=200&masking_count=2&masking1_name=a"),
+        {QStringLiteral("masking_count"), QStringLiteral("masking1_id"), QStringLiteral("masking1_name"),
+         QStringLiteral("masking2_id"), QStringLiteral("masking2_name")},
+        baseline, &now);
+    kept.KeepLists({Masks()}, {});
+    ASSERT_TRUE(kept.ReadAgainNow(baseline));
+    EXPECT_EQ(kept.Untouched(baseline), QStringLiteral("app=set&masking1_id=01&masking1_name=00"));
+}
+
 }  // namespace kept_values_test
