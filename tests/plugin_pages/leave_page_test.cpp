@@ -217,7 +217,8 @@ TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
             told.push_back(p.content.toStdString());
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(Dialog().isVisible(), !c.ends);
-        EXPECT_EQ(Count(kPath, "app=get"), loads + c.reloads);
+        // The save reads the page again before it writes; a given-up save reloads nothing after that.
+        EXPECT_EQ(Count(kPath, "app=get"), loads + 1 + c.reloads);
         if (!c.ends && c.reloads == 0) {
             EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
         }
