@@ -110,7 +110,9 @@ void NumberEdit::Correct() {
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent* event) {
-    Correct();
+    // setText (the page's, or a correction) clears the flag: only what the user typed, pasted or dropped
+    // since is corrected.
+    if (isModified()) Correct();
     FilterEdit::focusOutEvent(event);
     emit Notified(kKillFocus);
 }

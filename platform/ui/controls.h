@@ -36,7 +36,10 @@ private:
     std::function<bool(char32_t)> refuse_;
 };
 
-// An edit whose text is brought into [minimum, maximum] when it loses the focus.
+// An edit whose text is brought into [minimum, maximum] when it loses the focus
+// after the user edited it (isModified), or when its range changes. A text the
+// program set and the user only passed through stays as it is: moving the focus
+// is not an edit.
 class NumberEdit : public FilterEdit {
     Q_OBJECT
 public:

@@ -47,7 +47,8 @@ QString CFloatEdit::Format(float value) {
 }
 
 void CFloatEdit::focusOutEvent(QFocusEvent* event) {
-    if (bounded_) {
+    // Only a text the user edited since the page set it: passing through is not an edit.
+    if (bounded_ && isModified()) {
         const float value = Value();
         if (value < minimum_) SetValue(minimum_);
         if (value > maximum_) SetValue(maximum_);

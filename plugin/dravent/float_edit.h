@@ -1,7 +1,8 @@
 #pragma once
 // The number edit of the imaging page: up to 9 digits before and 4 after the
 // decimal point, a minus sign only where the range reaches below 0, and a
-// value brought to the nearer bound when the edit loses the focus.
+// value the user edited brought to the nearer bound when the edit loses the
+// focus (a value the page set stays as shown).
 
 #include "platform/ui/dialog.h"
 

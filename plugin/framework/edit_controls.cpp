@@ -45,6 +45,8 @@ void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> l
         if (shape) kept = shape(kept);
         if (kept == inserted) return;
         edit->setText(edited.left(prefix) + kept + edited.right(suffix));
+        // Still the user's text (setText cleared the flag): a number edit corrects it when left.
+        edit->setModified(true);
         edit->setCursorPosition(static_cast<int>(prefix + kept.size()));
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The two edit controls of the setup pages: CNumEdit keeps a number in its
-// range when it loses the focus; CFilterEdit refuses the characters that would
+// The two edit controls of the setup pages: CNumEdit keeps a number the user
+// typed in its range when it loses the focus; CFilterEdit refuses the characters that would
 // break a device's key=value query, typed or pasted.
 
 #include "platform/ui/controls.h"
@@ -26,10 +26,10 @@ public:
     void SetDigitsOnly();
 
 protected:
-    // On focus loss: a value below the minimum becomes the minimum, above the
-    // maximum the maximum; anything else stays exactly as typed. In a window
-    // of the Pardeen build the blanks are trimmed first and a text starting
-    // with an ASCII letter becomes "0".
+    // On a focus loss after a user's edit (only then): a value below the
+    // minimum becomes the minimum, above the maximum the maximum; anything else
+    // stays exactly as typed. In a window of the Pardeen build the blanks are
+    // trimmed first and a text starting with an ASCII letter becomes "0".
     void Correct() override;
 
 private:

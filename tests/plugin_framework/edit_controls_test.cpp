@@ -26,6 +26,11 @@ protected:
             QApplication::sendEvent(edit, &press);
         }
     }
+    // The text as the user left it after typing (the edit holds it as modified).
+    static void Typed(QLineEdit& edit, const QString& text) {
+        edit.setText(text);
+        edit.setModified(true);
+    }
     static void LoseFocus(QWidget* edit) {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(edit, &out);
@@ -57,7 +62,7 @@ TEST_F(EditControls, NumEditCorrectsTheTextIntoItsRangeWhenItLosesTheFocus) {
     for (const auto& c : cases) {
         CNumEdit edit(c.minimum, c.maximum);
         EXPECT_EQ(edit.text(), QString()) << "the constructor leaves the text alone";
-        edit.setText(c.typed);
+        Typed(edit, c.typed);
         LoseFocus(&edit);
         EXPECT_EQ(edit.text(), c.shown) << c.typed.toStdString() << " in " << c.minimum << ".." << c.maximum;
     }
@@ -74,11 +79,65 @@ TEST_F(EditControls, NumEditSetRangeCorrectsWithoutTheLetterRule) {
     edit.SetRange(30, 102400);
     EXPECT_EQ(edit.text(), "500");
     // Letters are reset to "0" on a focus change only; here the value 0 is in range.
-    edit.setText("abc");
+    Typed(edit, "abc");
     edit.SetRange(0, 10);
     EXPECT_EQ(edit.text(), "abc");
     LoseFocus(&edit);
     EXPECT_EQ(edit.text(), "0");
+    // A range change corrects a text the page set too: the user changed what the range depends on.
+    edit.setText("075");
+    edit.SetRange(1, 24);
+    EXPECT_EQ(edit.text(), "24");
+}
+
+// Moving the focus is not an edit: a text the page set (a device's value) is left as it came, however
+// often the focus passes; once the user edits it, leaving corrects it. A correction is the program's
+// text again.
+TEST_F(EditControls, NumEditCorrectsOnlyWhatTheUserEdited) {
+    const struct {
+        int minimum, maximum;
+        QString shown, typed, corrected;
+    } cases[] = {
+        {1, 24, "075", "075", "24"}, {1, 100, "-3", "-3", "1"},        {1024, 65535, "05000", "0500", "1024"},
+        {0, 23, "25", "25", "23"},   {0, 59, "99999", "99999", "59"},  {0, 65535, "zebra", "x", "0"},
+        {1, 30, " 7 ", "", "1"},     {0, 65535, "", "65536", "65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString() + " in " + std::to_string(c.minimum) + ".." +
+                     std::to_string(c.maximum));
+        CNumEdit edit(c.minimum, c.maximum);
+        edit.setText(c.shown);
+        for (int pass = 0; pass < 2; ++pass) {
+            LoseFocus(&edit);
+            EXPECT_EQ(edit.text(), c.shown);
+        }
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        QTest::keyClicks(&edit, c.typed);
+        LoseFocus(&edit);
+        EXPECT_EQ(edit.text(), c.corrected);
+        EXPECT_FALSE(edit.isModified());
+        // The page shows a new value: that one is the device's again.
+        edit.setText(c.shown);
+        LoseFocus(&edit);
+        EXPECT_EQ(edit.text(), c.shown);
+    }
+    // An edit undone is the page's text again.
+    CNumEdit edit(1, 24);
+    edit.setText("075");
+    QTest::keyClicks(&edit, "9");
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(edit.text(), "075");
+    LoseFocus(&edit);
+    EXPECT_EQ(edit.text(), "075");
+    // What a digits-only edit kept of a paste is still the user's.
+    edit.SetDigitsOnly();
+    edit.setText("");
+    QGuiApplication::clipboard()->setText("9x9");
+    edit.paste();
+    ASSERT_EQ(edit.text(), "99");
+    LoseFocus(&edit);
+    EXPECT_EQ(edit.text(), "24");
 }
 
 TEST_F(EditControls, FilterEditDropsRefusedCharactersAsTheyAreTyped) {
@@ -150,10 +209,14 @@ TEST_F(EditControls, DigitsOnlyNumEditRefusesEverythingElseTypedOrPasted) {
     QGuiApplication::clipboard()->setText("4&x=5");
     edit.paste();
     EXPECT_EQ(edit.text(), "12345");
-    // A value the page shows stays as it came; the range applies when the user leaves.
+    // A value the page shows stays as it came; the range applies when the user leaves what they typed.
     edit.setText("12abc");
     EXPECT_EQ(edit.text(), "12abc");
     edit.setText("1500");
+    LoseFocus(&edit);
+    EXPECT_EQ(edit.text(), "1500");
+    edit.end(false);
+    QTest::keyClicks(&edit, "0");
     LoseFocus(&edit);
     EXPECT_EQ(edit.text(), "999");
 }

@@ -79,7 +79,10 @@ TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
               SetBody("&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=200"
                       "&alarm_in_2_enable=0&alarm_in_2_type=NC&alarm_in_2_time=5"));
 
-    // Leaving the box brings 200 into its 0-180.
+    // Passing through the box keeps the device's 200; leaving it after typing brings 200 into its 0-180.
+    LeaveBox(CSetupAlarmIN::kIdDwell1);
+    EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "200");
+    Type(CSetupAlarmIN::kIdDwell1, "200");
     LeaveBox(CSetupAlarmIN::kIdDwell1);
     EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "180");
     ClickControl(CSetupAlarmIN::kIdEnable2);
@@ -443,8 +446,16 @@ TEST_F(WistraAlarmTabs, TheJpegBoxesKeepTheOnePictureZeroAndClampOtherValues) {
                                              {"jpg_pre_fps", "0"},
                                              {"jpg_pst_timeout", "9"},
                                              {"jpg_pst_fps", "3"}})));
-    for (int id : {Ftp::kIdPreTime, Ftp::kIdPreFps, Ftp::kIdPostTime, Ftp::kIdPostFps})
+    // Passing through the boxes keeps the device's texts; what the user types is clamped as the box is left.
+    const int boxes[] = {Ftp::kIdPreTime, Ftp::kIdPreFps, Ftp::kIdPostTime, Ftp::kIdPostFps};
+    for (int id : boxes)
         LeaveBox(id);
+    EXPECT_EQ(Text(Ftp::kIdPostTime), "9");
+    EXPECT_EQ(Text(Ftp::kIdPostFps), "3");
+    for (int id : boxes) {
+        Type(id, Text(id));
+        LeaveBox(id);
+    }
     EXPECT_EQ(Text(Ftp::kIdPreTime), "0");
     EXPECT_EQ(Text(Ftp::kIdPreFps), "0");
     EXPECT_EQ(Text(Ftp::kIdPostTime), "5");

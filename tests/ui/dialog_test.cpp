@@ -467,9 +467,14 @@ TEST_F(DialogTest, NumberEditCorrectsItsTextIntoRangeWhenLeft) {
         number->setText(c.typed);
         number->setFocus();
         dlg.GetDlgItem(2030)->setFocus();
+        // Passing through is not an edit: the text the program set stays.
+        EXPECT_EQ(number->text(), c.typed) << c.min << ".." << c.max << " '" << c.typed << "'";
+        number->setModified(true);  // as the user left it after typing
+        number->setFocus();
+        dlg.GetDlgItem(2030)->setFocus();
         EXPECT_EQ(number->text(), c.shown) << c.min << ".." << c.max << " '" << c.typed << "'";
     }
-    EXPECT_EQ(dlg.Count(2031, ui::kKillFocus), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(dlg.Count(2031, ui::kKillFocus), 2 * static_cast<int>(std::size(cases)));
     number->setText("500");
     number->SetRange(30, 102400);
     EXPECT_EQ(number->text(), "500");
