@@ -707,6 +707,18 @@ protected:
         ASSERT_TRUE(button->isVisible()) << "button " << id << " is hidden";
         button->click();
     }
+    // What leaving the shown page asks, answered Cancel (the page stays): its instruction and text,
+    // or empty when leaving asks nothing.
+    std::string LeaveQuestion() {
+        const size_t asked = prompts.size();
+        answers.push_front(ui::kIdCancel);
+        dialog_->MayLeaveShownPage();
+        if (prompts.size() == asked) {
+            answers.pop_front();
+            return {};
+        }
+        return (prompts.back().mainInstruction + u' ' + prompts.back().content).toStdString();
+    }
 
     // Prompts asked so far; each is answered with the next of answers, and
     // with answer once they are used up.
