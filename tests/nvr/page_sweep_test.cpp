@@ -4,8 +4,9 @@
 // - the keys each page reads are learnt from the plug-in itself (every key
 //   looked up while the page loads and applies, over a few rounds of values);
 // - kept: every key is given in turn each text of the catalogue the plug-ins'
-//   sweep walks too (tests/support/kept_variants.h); the page loads, Apply is
-//   pressed without an edit and the page is left: nothing is asked or refused,
+//   sweep walks too (tests/support/kept_variants.h); the page loads, the focus
+//   passes through every control (a click into each box, Tab forward and back:
+//   not an edit), Apply is pressed and the page is left: nothing is asked or refused,
 //   and every key goes back byte for byte or is not sent. Then one edit, found
 //   on the page as a user finds it (an edit, a list, a list cell of the first
 //   table row, a check box), changes its key alone. The same again against a
@@ -32,6 +33,7 @@
 #include "nvr/dialog/setup_pages.h"
 #include "tests/nvr/event_page_helpers.h"
 #include "tests/support/kept_variants.h"
+#include "tests/ui/focus_pass.h"
 
 namespace page_sweep_test {
 
@@ -394,12 +396,20 @@ protected:
         prompts.clear();
     }
 
-    // Load, Apply untouched, leave: nothing asked, every key as held or not sent.
-    void CheckKept(QWidget* window, const Variant& variant) {
+    // Load, the focus passed through every control (moving it is not an edit; a click into each box,
+    // with tabs Tab forward and back too), Apply untouched, leave: nothing asked, every key as held or
+    // not sent.
+    void CheckKept(QWidget* window, const Variant& variant, bool tabs) {
         SCOPED_TRACE("kept: " + variant.name);
         Hold(variant.text);
         prompts.clear();
         Reload(window);
+        const guitest::FocusPass pass = guitest::PassFocusThrough(ShownPage(window), tabs);
+        ASSERT_TRUE(pass.active) << "the window never became active";
+        if (pass.clicked + pass.controls > 0) {
+            EXPECT_GT(pass.lost, 0) << "the focus never moved";
+        }
+        EXPECT_TRUE(WritesOf(recorder.Requests()).empty()) << "moving the focus wrote";
         PressDialogButton(window, 3);
         Choose(window, neutral_);
         EXPECT_EQ(PromptTexts(), QStringList()) << "untouched, nothing is asked or refused";
@@ -551,8 +561,9 @@ class ToldSweep : public PageSweep {};
 
 TEST_P(KeptSweep, UntouchedKeysGoBackAsHeldAndOneEditChangesItsKeyAlone) {
     const auto sweepKept = [&](QWidget* window) {
-        for (const Variant& variant : testsupport::KeptVariants())
-            CheckKept(window, variant);
+        // Tab, which costs most of the focus pass, every other variant; clicks every time.
+        for (size_t v = 0; v < testsupport::KeptVariants().size(); ++v)
+            CheckKept(window, testsupport::KeptVariants()[v], v % 2 == 0);
         return FindEdit(window);
     };
     std::optional<EditSpot> spot;

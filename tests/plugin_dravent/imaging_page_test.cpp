@@ -5,6 +5,7 @@
 #include "plugin/dravent/imaging_page.h"
 #include "plugin/dravent/float_edit.h"
 #include "tests/plugin_dravent/dravent_fixture.h"
+#include "tests/ui/focus_pass.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -133,6 +134,29 @@ TEST_F(ImagingPage, AMinusCanBeTypedOnlyWhereTheRangeGoesBelowZeroAndFocusLossCl
     EXPECT_EQ(Text(Page::kBrightness.edit), "-7.25");
     EXPECT_EQ(SaveResult(), "Update Success");
     EXPECT_EQ(Device().Dump("imaging.vs1.settings.Brightness"), R"("-7.25")");
+}
+
+// Moving the focus is not an edit: values outside the ranges stay as the device holds them.
+TEST_F(ImagingPage, PassingTheFocusThroughLeavesValuesOutOfRangeAsTheDeviceHoldsThem) {
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(R"({"imaging.vs0.settings.Brightness": "150", )"
+                                        R"("imaging.vs0.settings.ColorSaturation": "-3", )"
+                                        R"("imaging.vs0.settings.Sharpness": "1e3"})"));
+    const guitest::FocusPass pass = guitest::PassFocusThrough(Shown());
+    ASSERT_TRUE(pass.active);
+    EXPECT_GT(pass.lost, pass.controls);
+    EXPECT_EQ(Text(Page::kBrightness.edit), "150");
+    EXPECT_EQ(Text(Page::kColorSaturation.edit), "-3");
+    EXPECT_EQ(LeaveQuestion(), "");
+    // The simulated device refuses values outside its options, as a strict one does; the page sends
+    // them as it read them.
+    const size_t mark = Mark();
+    SaveResult();
+    ASSERT_EQ(ActionsSince(mark).front(), "SetImagingSettings");
+    const std::string body = Device().Last("SetImagingSettings").body;
+    for (const char* sent :
+         {"<tt:Brightness>150</tt:Brightness>", "<tt:ColorSaturation>-3</tt:ColorSaturation>",
+          "<tt:Sharpness>1e3</tt:Sharpness>"})
+        EXPECT_TRUE(onvifla::Contains(body, sent)) << sent << "\n" << body;
 }
 
 TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {

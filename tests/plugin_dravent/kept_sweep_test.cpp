@@ -5,13 +5,15 @@
 // pressed without an edit, and the state is as it was, or, when the page
 // refused the value, Save wrote nothing. Then one edit changes its value alone.
 // One device and one window serve every variant of a page: the running device
-// takes each variant and the window's "Reset" reads it.
+// takes each variant and the window's "Reset" reads it. Before each untouched
+// save the focus passes through every control: moving it is not an edit.
 
 #include "plugin/dravent/dravent_main_dialog.h"
 #include "tests/plugin_dravent/device_state.h"
 #include "tests/plugin_dravent/dravent_fixture.h"
 #include "tests/plugin_framework/failure_sweep.h"
 #include "tests/support/kept_variants.h"
+#include "tests/ui/focus_pass.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,6 +172,19 @@ class DraventKeptSweep : public draventtest::DraventDialogTest, public ::testing
 protected:
     draventtest::State StateNow() { return Flatten(Device().Dump()); }
 
+    // The focus passes through every control of the page (a click into each box; with tabs, Tab
+    // forward and back too): nothing is written since mark and leaving the page asks nothing.
+    void ExpectFocusIsNoEdit(size_t mark, bool tabs) {
+        const guitest::FocusPass pass = guitest::PassFocusThrough(Shown(), tabs);
+        ASSERT_TRUE(pass.active) << "the setup window never became active";
+        if (pass.clicked + pass.controls > 0) {
+            EXPECT_GT(pass.lost, 0) << "the focus never moved";
+        }
+        for (const onvifla::Seen& write : WritesSince(mark))
+            ADD_FAILURE() << "moving the focus wrote " << write.action;
+        EXPECT_EQ(LeaveQuestion(), "") << "after the focus passed " << pass.controls << " controls";
+    }
+
     // The writes (any action but a Get...) received after mark.
     std::vector<onvifla::Seen> WritesSince(size_t mark) {
         std::vector<onvifla::Seen> writes;
@@ -243,6 +258,7 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
     std::vector<Leaf> leaves;
     for (const std::string& part : parts)
         LeavesOf(At(first, part), part, leaves);
+    int tried = 0;
     for (const Leaf& leaf : leaves) {
         for (const testsupport::KeptVariant& variant : VariantsFor(leaf)) {
             SCOPED_TRACE(leaf.path + " = " + variant.name);
@@ -253,6 +269,8 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
             const draventtest::State loaded = StateNow();
             mark = Mark();
             prompts.clear();
+            // Tab, which costs most of the focus pass, every other value; clicks every time.
+            if (!refused) ExpectFocusIsNoEdit(mark, ++tried % 2 == 1);
             Save();
             if (refused) {
                 EXPECT_TRUE(WritesSince(mark).empty()) << "a page that refused its values saved";

@@ -14,11 +14,17 @@
 // (CSetupInterface::ReadKeys); its device states are set on the running
 // device (SimulatedDevice::SetPages) for every path it read, so one device and
 // one window serve every variant of a page.
+//
+// Before each untouched save the focus passes through every control of the
+// page (PassFocusThrough: a click into each text box, and every other round
+// Tab forward and back): moving the focus is not an edit, so the save still
+// sends every key as held and leaving the page asks nothing.
 
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/main_dialog.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/support/kept_variants.h"
+#include "tests/ui/focus_pass.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -47,6 +53,37 @@ inline const std::vector<Variant>& Variants() {
 // the device's clock.
 inline bool SweptKey(const std::string& key) {
     return !testsupport::IsVerdictKey(key) && !testsupport::IsClockKey(key);
+}
+
+// One text of a write a page makes as the focus moves: the loaded key it carries, the text sent, and
+// what the page reads when the device left that key out.
+struct FocusWritten {
+    std::string key, sent, missingReadsAs;
+};
+
+// A write a page makes as the focus moves, as the loaded keys whose texts it must carry: the dome's
+// privacy zones write a zone's row when its title box loses the focus (title, zone and method of
+// "privacy_<n>_...", a missing zone or method read as 0). None for any other write: a page that writes
+// when the focus moves is at fault.
+inline std::vector<FocusWritten> FocusWriteAsLoaded(
+    const std::vector<std::pair<std::string, std::string>>& write) {
+    const auto value = [&](const char* key) -> const std::string* {
+        for (const auto& [k, v] : write)
+            if (k == key) return &v;
+        return nullptr;
+    };
+    const std::string* method = value("method");
+    const std::string* zone = value("privacy_number");
+    if (!method || *method != "set_data" || !zone) return {};
+    struct Field {
+        const char *sent, *read, *missing;
+    };
+    std::vector<FocusWritten> loaded;
+    for (const Field& f :
+         {Field{"title", "title", ""}, Field{"zone", "zone", "0"}, Field{"method_value", "method", "0"}})
+        if (const std::string* text = value(f.sent))
+            loaded.push_back({"privacy_" + *zone + "_" + f.read, *text, f.missing});
+    return loaded;
 }
 
 // Keys one edit changes together by design: typing the RTP start port sets the end port.
@@ -162,6 +199,7 @@ protected:
             const Values now = HeldIn(round + 1);
             Hold(now);
             const size_t mark = this->Mark();
+            ExpectFocusIsNoEdit(held, round % 2 == 0);
             this->Save();
             EXPECT_EQ(Unkept(mark, now), std::vector<std::string>());
         }
@@ -170,6 +208,7 @@ protected:
             SCOPED_TRACE("every key missing");
             Reload({});
             const size_t mark = this->Mark();
+            ExpectFocusIsNoEdit({}, true);
             this->Save();
             EXPECT_EQ(Unkept(mark, {}), std::vector<std::string>());
         }
@@ -292,6 +331,44 @@ private:
         // number) leaves the later read to the page's own tests.
         if (checked == 0)
             this->RecordProperty("later_read", "the list that reads again never had a selection");
+    }
+
+    // The focus passes through every control of the page shown (a click into each text box; with tabs,
+    // Tab forward and back too): nothing is written but what the page writes on a focus change by
+    // design (FocusWriteAsLoaded), which carries the loaded texts, and leaving the page asks nothing.
+    // Clicks reach every box with every text of the catalogue; Tab, which costs most of the pass,
+    // runs every other round, so each control still meets half the catalogue's texts under it.
+    void ExpectFocusIsNoEdit(const Values& held, bool tabs) {
+        this->Dialog().HidePopupMessage();
+        const size_t mark = this->Mark();
+        const guitest::FocusPass pass = guitest::PassFocusThrough(this->Shown(), tabs);
+        ASSERT_TRUE(pass.active) << "the setup window never became active";
+        if (pass.clicked + pass.controls > 0) {
+            EXPECT_GT(pass.lost, 0) << "the focus never moved";
+        }
+        const std::vector<Request> requests = this->Device().Requests();
+        for (size_t i = mark; i < requests.size(); ++i) {
+            if (requests[i].method != "POST" || requests[i].body.rfind("app=set", 0) != 0) continue;
+            const Values write = this->Fixture::SetPairsSince(i, requests[i].path);
+            const Values own(write.begin(),
+                             write.begin() + std::min(write.size(), PairCount(requests[i].body)));
+            const std::vector<FocusWritten> loaded = FocusWriteAsLoaded(own);
+            EXPECT_FALSE(loaded.empty()) << "moving the focus wrote " << Escaped(requests[i].body);
+            for (const FocusWritten& w : loaded) {
+                const auto found =
+                    std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == w.key; });
+                const std::string expected = found == held.end() ? w.missingReadsAs : found->second;
+                EXPECT_EQ(Escaped(w.sent), Escaped(expected)) << w.key << " written as the focus moved";
+            }
+        }
+        EXPECT_EQ(this->LeaveQuestion(), "") << "after the focus passed " << pass.controls << " controls";
+    }
+    // The pairs of one "app=set" body after "app=set".
+    static size_t PairCount(const std::string& body) {
+        size_t count = 0;
+        for (const QByteArray& part : QByteArray::fromStdString(body).split('&').mid(1))
+            if (!part.isEmpty()) ++count;
+        return count;
     }
 
     // The device holds held on every path the page reads; the page reloads.
