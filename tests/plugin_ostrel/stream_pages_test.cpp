@@ -5,6 +5,7 @@
 #include "plugin/ostrel/setup_video_mjpeg.h"
 #include "tests/plugin_framework/leave_page_check.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
+#include "tests/ui/focus_pass.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -133,10 +134,14 @@ TEST_F(OstrelStreamPages, FiveFramesASecondCapTheBitrateWhereTheResolutionHasACa
 }
 
 TEST_F(OstrelStreamPages, TheFrameRateBoundsTheGopSize) {
-    // The device's own size past the range stays until the user picks a frame rate.
+    // The device's own size past the range stays until the user picks a frame rate, however the
+    // focus passes through the page.
     ASSERT_NO_FATAL_FAILURE(OpenStream(1, OstrelStreamKeys(1, {{"_fps", "25"}, {"_gov", "80"}})));
     EXPECT_EQ(GopRange(), "[1 ...50]");
     EXPECT_EQ(GopSize(), "80");
+    ASSERT_TRUE(guitest::PassFocusThrough(Shown()).active);
+    EXPECT_EQ(GopSize(), "80");
+    EXPECT_EQ(LeaveQuestion(), "");
     Save();
     EXPECT_NE(LastSet("/video/video.php").find("&ch1_strm1_gov=80&"), std::string::npos);
     Pick(CSetupVideo::kIdFrameRate, "20");

@@ -6,6 +6,7 @@
 #include "plugin/wistra/setup_video.h"
 #include "plugin/wistra/setup_video_ae_awb.h"
 #include "tests/plugin_wistra/wistra_fixture.h"
+#include "tests/ui/focus_pass.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -42,6 +43,20 @@ protected:
     QString Hint() { return Control<QLabel>(CVideoStreamPage::kIdGovHint)->text(); }
     QString Gov() { return Shown()->GetDlgItemText(CVideoStreamPage::kIdGov); }
 };
+
+// Moving the focus is not an edit: the device's values past the boxes' ranges go back as it holds them.
+TEST_F(WistraVideo, PassingTheFocusThroughKeepsValuesPastTheRanges) {
+    ASSERT_NO_FATAL_FAILURE(
+        OpenStream({{"v_in_saturation", "300"}, {"v_in_brightness", "-3"}, {"mpeg4_gov", "99999"}}));
+    const guitest::FocusPass pass = guitest::PassFocusThrough(Shown());
+    ASSERT_TRUE(pass.active);
+    EXPECT_GT(pass.lost, pass.controls);
+    EXPECT_EQ(LeaveQuestion(), "");
+    Save();
+    const std::string sent = LastSet("/admin/mpeg4.html");
+    for (const char* pair : {"&mpeg4_gov=99999&", "&v_in_brightness=-3&", "&v_in_saturation=300"})
+        EXPECT_NE(sent.find(pair), std::string::npos) << pair << " in " << sent;
+}
 
 TEST_F(WistraVideo, TheStreamListsAndTheFrameRatesByInput) {
     ASSERT_NO_FATAL_FAILURE(OpenStream({}, "VE-1100", "pal"));
