@@ -68,6 +68,18 @@ std::string CamManRegKey(int channel, const char* field) {
     return key;
 }
 
+// The slot (0..31) of a "ch<n>_..." key, any case; -1 for another key.
+int CamManRegSlotOfKey(const std::string& key) {
+    if (key.size() < 4 || !EqualsNoCase(key.substr(0, 2), "ch")) return -1;
+    size_t at = 2;
+    int channel = 0;
+    while (at < key.size() && key[at] >= '0' && key[at] <= '9' && channel <= CBasicCamManReg::kSlots)
+        channel = channel * 10 + (key[at++] - '0');
+    if (at == 2 || at >= key.size() || key[at] != '_' || channel < 1 || channel > CBasicCamManReg::kSlots)
+        return -1;
+    return channel - 1;
+}
+
 std::string CamManRegRowLabel(int slot) {
     std::string label;
     FormatStringA(label, "%02d CH", slot + 1);
@@ -313,6 +325,25 @@ void CBasicCamManReg::BuildQuery(std::string& query) {
     FormatStringA(query, "setup_code=%d", WriteCode());
     for (const auto& [key, value] : writeValues_)
         query += "&" + key + "=" + UrlEncode(value);
+}
+
+void CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
+    CSubSetup::TakeFreshValues(fresh);
+    std::vector<std::pair<std::string, std::string>> merged;
+    for (const auto& [key, value] : writeValues_) {
+        const int slot = CamManRegSlotOfKey(key);
+        if (slot < 0 || !edited_[slot].Equals(loaded_[slot])) {
+            merged.emplace_back(key, value);
+            continue;
+        }
+        // Gone from the recorder's reply: not written back.
+        const CTokenA* now = fresh.Find(key);
+        if (now == nullptr || now->value != value) NoteNewerValues();
+        if (now == nullptr) continue;
+        merged.emplace_back(key, now->value);
+        if (EqualsNoCase(key, CamManRegKey(slot + 1, "name"))) sentNames_[slot] = now->value;
+    }
+    writeValues_ = std::move(merged);
 }
 
 int CBasicCamManReg::SaveSetup() {

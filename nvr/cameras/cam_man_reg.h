@@ -79,6 +79,9 @@ public:
     int EasyInstallFlag() const { return easyInstall_; }
 
 protected:
+    // A channel the user left goes whole as the recorder holds it just before
+    // the save: a camera registered or removed meanwhile stays so.
+    void TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;

@@ -56,6 +56,11 @@ int CSubSetup::SaveSetup() {
     if (writeCode_ == 0) return kReplyOk;
     // Nothing of the recorder's is held: nothing goes back.
     if (main_ == nullptr || readFailed_ || !current_) return kTransportFailed;
+    // What the user did not edit goes as the recorder holds it now, not as it
+    // was at the load; without that read nothing is written.
+    std::unique_ptr<TokenTable> fresh;
+    if (const int read = ReadFresh(fresh); read != kReplyOk) return read;
+    TakeFreshValues(*fresh);
     std::string query;
     BuildQuery(query);
     std::string rawHeaders;
@@ -73,6 +78,54 @@ int CSubSetup::SaveSetup() {
     if (result != kReplyOk) return result;
     TakeCurrentAsLoaded();
     return kReplyOk;
+}
+
+int CSubSetup::ReadFresh(std::unique_ptr<TokenTable>& fresh) {
+    std::string rawHeaders;
+    std::string reply;
+    int read;
+    {
+        BusyScope busy(*this);
+        read = main_->HttpRequest(BuildReadPath(writeCode_ - kWriteCodeOffset).c_str(), nullptr, &rawHeaders,
+                                  &reply, 1, 0);
+    }
+    if (!read) return kTransportFailed;
+    if (IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
+    CStrListA pieces;
+    if (HttpStatus(rawHeaders) != 200 || SplitReply(reply, pieces, fresh) == 0) return kTransportFailed;
+    return kReplyOk;
+}
+
+bool CSubSetup::KeyEdited(size_t index) const {
+    return !loaded_ || index >= loaded_->size() || (*current_)[index].value != (*loaded_)[index].value;
+}
+
+void CSubSetup::TakeFreshValues(const TokenTable& fresh) {
+    auto current = std::make_unique<TokenTable>();
+    auto loaded = std::make_unique<TokenTable>();
+    for (size_t i = 0; i < current_->size(); ++i) {
+        const CTokenA& mine = (*current_)[i];
+        // The reply code, and what the user edited, stay the page's.
+        if (i == 0 || KeyEdited(i)) {
+            current->Add(mine);
+            loaded->Add(loaded_ && i < loaded_->size() ? (*loaded_)[i] : mine);
+            continue;
+        }
+        // Gone from the recorder meanwhile: not written back.
+        const CTokenA* now = fresh.Find(mine.key);
+        if (now == nullptr) {
+            tookNewer_ = true;
+            continue;
+        }
+        if (now->value != mine.value) tookNewer_ = true;
+        CTokenA taken;
+        taken.key = mine.key;
+        taken.value = now->value;
+        current->Add(taken);
+        loaded->Add(taken);
+    }
+    current_ = std::move(current);
+    loaded_ = std::move(loaded);
 }
 
 bool CSubSetup::MovesRecorder(std::string&, int&) const {
@@ -111,6 +164,7 @@ void CSubSetup::TakeCurrentAsLoaded() {
 
 int CSubSetup::Load() {
     readRefused_ = false;
+    tookNewer_ = false;
     const int loaded = LoadSetup();
     readFailed_ = loaded == 0;
     // The controls may still show an earlier load: none of it goes back.

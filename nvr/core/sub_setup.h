@@ -11,6 +11,11 @@
 // still gives that same text gets the loaded text back byte for byte (a
 // switch "01", a float, a padded name, a list with other line ends), and a
 // check passes a value the user did not edit.
+//
+// A save writes the user's edits over the recorder's values as they are just
+// before it: the page's read is made again, and every key the user did not
+// edit goes with that read's text (another client may have changed it since
+// the load). When that read fails nothing is written.
 
 #include <initializer_list>
 #include <map>
@@ -114,6 +119,9 @@ public:
     // save), ApplyControls runs with nothing told and must change nothing but
     // through SetValue and the checks.
     bool NotingShownValues() const { return noting_; }
+    // The last save took values the recorder changed since the load: the
+    // page no longer shows all it holds.
+    bool TookNewerValues() const { return tookNewer_; }
 
     int WriteCode() const { return writeCode_; }
     void SetWriteCode(int code) { writeCode_ = code; }
@@ -147,11 +155,25 @@ protected:
     // GET "/setup.php?setup_code=<code>" and ParseReply: 1, or 0 when the
     // recorder was not reached or refused the read.
     int ReadSetup(int readCode);
+    // Whether the value at index of the current table is the user's (it goes
+    // as the page has it) rather than the recorder's. By default a key is the
+    // user's once its text differs from the loaded one; a page whose keys
+    // belong together (an account, a camera) answers for the whole row.
+    virtual bool KeyEdited(size_t index) const;
+    // The recorder's values as the read just before a save has them (fresh)
+    // replace what the user did not edit, in both tables; a key the recorder
+    // no longer sends is not written back. A page that builds its write
+    // itself takes fresh into it for its untouched rows as well.
+    virtual void TakeFreshValues(const TokenTable& fresh);
+    void NoteNewerValues() { tookNewer_ = true; }
     // Enter and Esc are not the dialog's: neither presses a button nor closes.
     bool PreTranslateKey(QKeyEvent* event) override;
 
 private:
     int PutValue(const std::string& key, const std::string& value, bool keepUntouched = true);
+    // The page's read made again just before a write: kReplyOk with fresh,
+    // kReplyRefused for a refused credential, else kTransportFailed.
+    int ReadFresh(std::unique_ptr<TokenTable>& fresh);
     // The verdict on a save the recorder did not answer: one that moves it
     // counts only when the recorder answers at its new place.
     int JudgeUnanswered();
@@ -169,6 +191,7 @@ private:
     int busy_ = 0;
     bool readFailed_ = false;
     bool readRefused_ = false;
+    bool tookNewer_ = false;
 };
 
 }  // namespace nvr

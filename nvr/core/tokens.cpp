@@ -54,6 +54,11 @@ void TokenTable::Add(const std::string& piece) {
     first_.emplace(LowerKey(tokens_.back().key), tokens_.size() - 1);
 }
 
+void TokenTable::Add(const CTokenA& token) {
+    tokens_.push_back(token);
+    first_.emplace(LowerKey(tokens_.back().key), tokens_.size() - 1);
+}
+
 namespace {
 TokenKeyWatch tokenKeyWatch = nullptr;
 }  // namespace

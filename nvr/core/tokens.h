@@ -72,6 +72,8 @@ class TokenTable {
 public:
     // One token from a "key=value" piece.
     void Add(const std::string& piece);
+    // The token as it is (a value may hold "=").
+    void Add(const CTokenA& token);
     size_t size() const { return tokens_.size(); }
     bool empty() const { return tokens_.empty(); }
     const CTokenA& operator[](size_t i) const { return tokens_[i]; }

@@ -205,10 +205,17 @@ void CPCNVR::Apply() {
         if (NoteSaveGivenUp()) return;
         return ShowMessage(kSaveFailedString, ui::kMbOk);
     }
-    if (!HasHostCallback()) return;
-    std::string query;
-    page->BuildQuery(query);
-    if (CallHost(2, std::string(kSetupPath) + "?" + query) == 0) EndDialog(ui::kIdOk);
+    if (HasHostCallback()) {
+        std::string query;
+        page->BuildQuery(query);
+        if (CallHost(2, std::string(kSetupPath) + "?" + query) == 0) return EndDialog(ui::kIdOk);
+    }
+    // The save kept what the recorder changed since the load: the page shows
+    // what it holds now.
+    if (page->TookNewerValues()) {
+        LoadPage(page);
+        page->update();
+    }
 }
 
 void CPCNVR::OnOK() {

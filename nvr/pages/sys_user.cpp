@@ -31,6 +31,17 @@ std::string UserKey(int slot, const char* field) {
     return key;
 }
 
+// The slot (0..9) a "user<d>_..." key belongs to, any case; -1 for another key.
+int UserSlotOfKey(const std::string& key) {
+    if (key.size() < 6 || !EqualsNoCase(key.substr(0, 4), "user")) return -1;
+    size_t at = 4;
+    int d = 0;
+    while (at < key.size() && key[at] >= '0' && key[at] <= '9' && d <= kUserSlots)
+        d = d * 10 + (key[at++] - '0');
+    if (at == 4 || at >= key.size() || key[at] != '_' || d < 1 || d > kUserSlots) return -1;
+    return d - 1;
+}
+
 std::string UserNumberText(int value) {
     return std::to_string(value);
 }
@@ -115,6 +126,20 @@ int CSysUser::SaveSetup() {
     const int result = CSubSetup::SaveSetup();
     if (result == 200) loaded_ = current_;
     return result;
+}
+
+bool CSysUser::KeyEdited(size_t index) const {
+    const int slot = UserSlotOfKey((*CurrentTable())[index].key);
+    return slot < 0 ? CSubSetup::KeyEdited(index) : current_[slot] != loaded_[slot];
+}
+
+void CSysUser::TakeFreshValues(const TokenTable& fresh) {
+    TokenTable decoded(fresh);
+    for (int d = 0; d < kUserSlots; ++d) {
+        const std::string key = UserKey(d, "pw");
+        if (const CTokenA* pw = fresh.Find(key)) TokenTableSet(&decoded, key, UrlDecode(pw->value.c_str()));
+    }
+    CSubSetup::TakeFreshValues(decoded);
 }
 
 int CSysUser::IsModified() {

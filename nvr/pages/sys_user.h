@@ -29,6 +29,11 @@ public:
     int IsModified() override;
 
 protected:
+    // An account goes whole: the user's when its slot was edited, else as the
+    // recorder holds it just before the save.
+    bool KeyEdited(size_t index) const override;
+    // The recorder's passwords come encoded and the write encodes them again: they are taken decoded.
+    void TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;

@@ -81,7 +81,10 @@ std::string Encoded(const std::string& text) {
 
 // The write: channels in order, the keys in the page's order; written names
 // are the shown ones (each goes out encoded twice, an empty one as the model).
-std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown) {
+// A channel free on the recorder (held) and left free goes as the recorder
+// holds it (protocol "HTTP"), one the user freed in the page's free form.
+std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown,
+                    const std::array<std::optional<RegSlot>, 32>& held) {
     std::string body = "setup_code=" + std::to_string(kRegWrite);
     for (int i = 0; i < 32; ++i) {
         const std::string ch = "&ch" + std::to_string(i + 1) + "_";
@@ -95,7 +98,7 @@ std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown) {
                             {"password", s.password},
                             {"profile_token", s.token},
                             {"profile_name", s.profile},
-                            {"protocol", used ? "HTTP" : ""},
+                            {"protocol", used || !held[i] ? "HTTP" : ""},
                             {"vendor", s.vendor},
                             {"model", s.model},
                             {"eth_number", s.eth}};
@@ -151,7 +154,8 @@ protected:
     // runs script on it, presses Apply, and checks the messages and the write.
     void RunReg(const std::array<std::optional<RegSlot>, 32>& cams,
                 const std::function<void(QWidget*)>& script, const QStringList& told,
-                const std::optional<std::string>& body, const char* easy = "0", int channels = 16) {
+                const std::optional<std::string>& body, const char* easy = "0", int channels = 16,
+                const std::array<std::optional<RegSlot>, 32>* meanwhile = nullptr) {
         prompts.clear();
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
@@ -168,6 +172,11 @@ protected:
             Choose(window, "Camera Registration");
             QWidget* page = ShownPage(window);
             ASSERT_NE(RegList(page), nullptr);
+            // Another client changes the channels after the load.
+            if (meanwhile != nullptr) {
+                device.SetTable(kRegRead, RegTable(*meanwhile));
+                device.Update();
+            }
             script(page);
             PressDialogButton(window, 3);
         });
@@ -216,7 +225,7 @@ TEST_F(CamManRegPage, LoadShowsTheChannelsAndApplyWritesAll32) {
             EXPECT_EQ(RegRow(page, 4), (QStringList{"05 CH", "Unnamed", "127.0.0.25", "80", "Main"}));
             EXPECT_EQ(RegRow(page, 5), (QStringList{"06 CH", "a&b=c", "127.0.0.26", "80", "Main"}));
         },
-        {}, RegBody(held));
+        {}, RegBody(held, cams));
 }
 
 TEST_F(CamManRegPage, DetailsGoIntoTheShownCamera) {
@@ -282,7 +291,8 @@ TEST_F(CamManRegPage, DetailsGoIntoTheShownCamera) {
         for (const QString& id : c.told)
             told << Text(id.toInt());
         RunReg(
-            cams, [&c](QWidget* page) { c.script(nvrtest::TableOf(page), page); }, told, RegBody(shown));
+            cams, [&c](QWidget* page) { c.script(nvrtest::TableOf(page), page); }, told,
+            RegBody(shown, cams));
     }
 }
 
@@ -371,8 +381,35 @@ TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
         for (const QString& id : c.told)
             told << Text(id.toInt());
         RunReg(
-            cams, [this, &c](QWidget* page) { c.script(this, page); }, told, RegBody(shown));
+            cams, [this, &c](QWidget* page) { c.script(this, page); }, told, RegBody(shown, cams));
     }
+}
+
+// Another client unregisters channel 2 and registers a camera in channel 3
+// after the page loaded: each channel the user left goes as the recorder
+// holds it at the save, untouched or beside an edit of channel 1.
+TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
+    std::array<std::optional<RegSlot>, 32> cams;
+    cams[0] = Cam("Door%20cam", "127.0.0.21");
+    cams[1] = Cam("Yard", "127.0.0.22");
+    auto meanwhile = cams;
+    meanwhile[1].reset();
+    meanwhile[2] = Cam("Gate", "127.0.0.23");
+    auto held = meanwhile;
+    for (auto& slot : held)
+        if (slot) slot->nameAsHeld = true;
+    auto edited = held;
+    edited[0]->port = "8080";
+    RunReg(
+        cams, [](QWidget*) {}, {}, RegBody(held, meanwhile), "0", 16, &meanwhile);
+    RunReg(
+        cams,
+        [](QWidget* page) {
+            SelectRegRow(page, 0);
+            QWidget* table = nvrtest::TableOf(page);
+            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
+        },
+        {}, RegBody(edited, meanwhile), "0", 16, &meanwhile);
 }
 
 // Drags row from onto row to with the mouse, as a user does.
@@ -430,7 +467,7 @@ TEST_F(CamManRegPage, DraggingMovesCameras) {
                               moved[i] ? QString::fromStdString(moved[i]->name) : QString())
                         << i;
             },
-            told, RegBody(moved), c.easy);
+            told, RegBody(moved, cams), c.easy);
     }
 }
 
@@ -493,7 +530,7 @@ TEST_F(CamManRegPage, ANamelessCameraMovedOrEditedGoesBackNameless) {
                 DragRegRow(page, 0, 2);
                 EXPECT_EQ(RegRow(page, 2)[1], "AC-1");
             },
-            {}, RegBody(moved), "0", channels);
+            {}, RegBody(moved, cams), "0", channels);
 
         RunReg(
             cams,
@@ -501,7 +538,7 @@ TEST_F(CamManRegPage, ANamelessCameraMovedOrEditedGoesBackNameless) {
                 SelectRegRow(page, channels - 1);
                 RenameEncoderInCamEdit(page);
             },
-            {}, RegBody(held), "0", channels);
+            {}, RegBody(held, cams), "0", channels);
     }
 }
 

@@ -236,8 +236,8 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
         ASSERT_TRUE(write.has_value());
         EXPECT_EQ(write->body, DateTimeBody(written));
         EXPECT_TRUE(PromptTexts().isEmpty());
-        // Saved, so read again.
-        EXPECT_EQ(device.Reads(1050300).size(), 2u);
+        // Read just before the write and, saved, read again.
+        EXPECT_EQ(device.Reads(1050300).size(), 3u);
     }
 }
 

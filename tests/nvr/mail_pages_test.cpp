@@ -64,6 +64,29 @@ TEST_F(NvrMailPages, SmtpSendsEveryField) {
         RunCase(c, kSmtpRead, "SMTP");
 }
 
+// Another client changes the settings after the page loaded them: what the
+// user left goes as the recorder holds it at the save, a receiver added or
+// renamed meanwhile too.
+TEST_F(NvrMailPages, SmtpKeepsWhatAnotherClientChangedMeanwhile) {
+    const Pairs table = SmtpTable();
+    const Pairs meanwhile = With(table, {{"smtp_receiver_list1", "a2@example.com"},
+                                         {"smtp_receiver_list3", "r3@example.net"},
+                                         {"smtp_interval", "120"}});
+    const PageCase cases[] = {
+        {"untouched", table, [](QWidget*) {}, {}, meanwhile, nullptr, {}, meanwhile},
+        {"one edit: the sender alone is the user's",
+         table,
+         [](QWidget* page) { Type(page, 1092, "new@example.com"); },
+         {},
+         With(meanwhile, {{"smtp_sender", "new@example.com"}}),
+         nullptr,
+         {},
+         meanwhile},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kSmtpRead, "SMTP");
+}
+
 TEST_F(NvrMailPages, SmtpRefusesOutOfRangeRates) {
     const Pairs table = SmtpTable();
     const PageCase cases[] = {

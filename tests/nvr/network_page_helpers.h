@@ -115,6 +115,7 @@ struct PageCase {
     std::optional<Pairs> sent;                           // nullopt: nothing written
     std::function<void(QWidget* page)> after = nullptr;  // after Apply, the window still open
     QJsonObject writeAnswer = {};                        // the recorder's answer to the write; empty: its own
+    std::optional<Pairs> meanwhile = std::nullopt;       // the table another client leaves after the load
 };
 
 class NvrNetworkPageTest : public NvrPageTest {
@@ -133,6 +134,10 @@ protected:
         device.Start();
         RunSetupOn(device, [&](QWidget* window) {
             Choose(window, row);
+            if (c.meanwhile) {
+                device.SetTable(readCode, *c.meanwhile);
+                device.Update();
+            }
             c.script(ShownPage(window));
             PressDialogButton(window, 3);
             if (c.after) c.after(ShownPage(window));

@@ -330,8 +330,38 @@ TEST_F(NvrSetupDialog, ARefusedSaveSaysSoAndOkClosesWhateverTheSaveGave) {
     });
     EXPECT_FALSE(closedByFixture);
     EXPECT_EQ(PromptTexts(), (QStringList{Text(94), Text(94)}));
-    EXPECT_EQ(recorder.Requests().size(), 5u);  // config, the first page's read and the probe's, two writes
+    // config, the first page's read and the probe's, two writes each after a read of the probe's
+    EXPECT_EQ(recorder.Requests().size(), 7u);
     EXPECT_TRUE(hostCalls().empty());
+}
+
+// A save writes the edit onto the page as the recorder holds it just before:
+// when that read fails in any way, nothing is written and the user is told.
+TEST_F(NvrSetupDialog, ASaveWhoseReadBeforeTheWriteFailsWritesNothing) {
+    const std::pair<const char*, QJsonObject> failures[] = {
+        {"500", QJsonObject{{"status", 500}, {"body", "res=200&name=Lobby"}}},
+        {"res=500", QJsonObject{{"body", "res=500"}}},
+        {"closed", QJsonObject{{"drop", true}}},
+    };
+    StartWithProbe();
+    for (const auto& [name, answer] : failures) {
+        SCOPED_TRACE(name);
+        prompts.clear();
+        hostCalls().clear();
+        RunSetup([&, answer = answer](QWidget* window) {
+            Choose(window, kProbeRow);
+            recorder.SetAnswer(nvrprobe::kReadCode, answer);
+            recorder.Update();
+            Type(window, nvrprobe::kEditId, "Dock");
+            PressDialogButton(window, 3);
+            recorder.state["answers"] = QJsonObject();
+            recorder.Update();
+            PressDialogButton(window, 2);
+        });
+        EXPECT_EQ(PromptTexts(), QStringList{Text(94)});
+        EXPECT_FALSE(recorder.LastWrite(nvrprobe::kWriteCode).has_value());
+        EXPECT_TRUE(hostCalls().empty());
+    }
 }
 
 TEST_F(NvrSetupDialog, TheStripsCloseButtonAsksAboutChangesAndCancelDoesNot) {
@@ -414,8 +444,8 @@ TEST_F(NvrSetupDialog, ARefusedCredentialLeadsThroughTheLogInPopupToTheNewAccoun
     EXPECT_NE(checks[1].requestLine.find("id=operator&pw=pa%26ss&level=3"), std::string::npos);
     EXPECT_EQ(checks[0].password, std::optional<std::string>("wrong"));
     EXPECT_EQ(checks[1].password, std::optional<std::string>("pa&ss"));
-    // The refused write goes again under the new account.
-    EXPECT_EQ(recorder.Reads(nvrprobe::kReadCode).size(), 1u);
+    // The refused write goes again under the new account, each after a read of the page.
+    EXPECT_EQ(recorder.Reads(nvrprobe::kReadCode).size(), 3u);
     std::vector<nvrtest::RecordedRequest> writes;
     for (const auto& request : recorder.Requests())
         if (request.requestLine.rfind("POST ", 0) == 0) writes.push_back(request);

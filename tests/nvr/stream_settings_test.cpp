@@ -154,7 +154,9 @@ TEST_F(StreamSettings, SelectingACameraFillsTheTableFromItsData) {
     EXPECT_EQ(cells, (QStringList{"Main [Main|Second]", "h264 [jpeg|h264]", "g711 [Not Use|g711|g726]",
                                   "1280x720 [1920x1080|1280x720]", "64 [64]", "4096 []", "8 [8]",
                                   "25 [30 items]", "PTZ1 : Head [Not Use|PTZ1 : Head|PT:Z2 : Dome]"}));
-    EXPECT_EQ(reads, (std::vector<std::string>{"1010200", "1010210", "1010209", "1010205", "1010208"}));
+    // The last read is the page's, just before Apply writes it.
+    EXPECT_EQ(reads,
+              (std::vector<std::string>{"1010200", "1010210", "1010209", "1010205", "1010208", "1010200"}));
     EXPECT_TRUE(writes.empty());
     EXPECT_TRUE(PromptTexts().isEmpty());
 }
@@ -341,7 +343,7 @@ TEST_F(StreamSettings, AProfileListThatCannotBeReadIsSaidAfterTheSelection) {
         camera);
     EXPECT_EQ(cells, QStringList(9, " []"));
     EXPECT_EQ(PromptTexts(), (QStringList{Text(98)}));
-    EXPECT_EQ(reads, (std::vector<std::string>{"1010200", "1010210"}));
+    EXPECT_EQ(reads, (std::vector<std::string>{"1010200", "1010210", "1010200"}));
     EXPECT_TRUE(writes.empty());
 }
 

@@ -110,7 +110,8 @@ TEST_F(SubSetupTest, LoadEditAndSaveSendTheRepliedKeysInOrder) {
     ASSERT_EQ(page.LoadSetup(), 1);
     EXPECT_EQ(page.GetDlgItemText(kModelEdit), "Lobby 100%+");
     EXPECT_EQ(page.GetLoadedValue("firmware"), "2.2");
-    EXPECT_EQ(recorder.Reads(1050200).size(), 2u);
+    // The load, the read just before the write, and the next load.
+    EXPECT_EQ(recorder.Reads(1050200).size(), 3u);
     EXPECT_EQ(recorder.Reads(1050200)[0].requestLine, "GET /setup.php?setup_code=1050200 HTTP/1.0");
 }
 

@@ -223,6 +223,53 @@ TEST_F(NvrUserPage, SlotsKeepTheirPlacesAndAllTenAreWritten) {
     }
 }
 
+// Another client changes the accounts after the page loaded them: op1's slot
+// now holds op9 and free slot 4 guest2. Each slot the user left goes as the
+// recorder holds it at the save.
+TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
+    const UserSlot op2{"op2", "x", "2", "0", "0", "0"};
+    const UserSlot op9{"op9", "p 9", "2", "0", "1", "0"};
+    const UserSlot guest2{"guest2", "g", "1", "0", "0", "0"};
+    const Slots loaded = {kAdmin, kOperator, op2};
+    const Slots meanwhile = {kAdmin, {"op9", "p%209", "2", "0", "1", "0"}, op2, guest2};
+    const UserCase cases[] = {
+        {"untouched", loaded, nullptr, {kAdmin, op9, op2, guest2}, {}},
+        {"one slot deleted",
+         loaded,
+         [](QWidget*, QWidget* page) {
+             SelectUserRow(page, 2);
+             Press(page, 3);
+         },
+         {kAdmin, op9, {}, guest2},
+         {141}},
+    };
+    for (const UserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050200, UserTable(c.loaded));
+        device.Start();
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "User");
+            device.SetTable(1050200, UserTable(meanwhile));
+            device.Update();
+            if (c.script) c.script(window, ShownPage(window));
+            PressDialogButton(window, 3);
+            // The page shows what the recorder holds now.
+            EXPECT_EQ(UserRow(ShownPage(window), 1)[1], "op9");
+            EXPECT_EQ(UserRow(ShownPage(window), 3)[1], "guest2");
+        });
+        QStringList want;
+        for (int id : c.told)
+            want << Text(id);
+        EXPECT_EQ(PromptTexts(), want);
+        const std::optional<nvrtest::RecordedRequest> write = device.LastWrite(2050200);
+        ASSERT_TRUE(write.has_value());
+        EXPECT_EQ(write->body, UserBody(c.written));
+    }
+}
+
 TEST_F(NvrUserPage, TheListShowsNumberIdLevelAndRights) {
     recorder.SetTable(
         1050200,

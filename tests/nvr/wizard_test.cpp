@@ -193,7 +193,8 @@ TEST_F(NvrWizard, NextSavesAChangedStepAndMovesOnWhateverTheSaveGave) {
         });
         EXPECT_TRUE(closedByFixture);
         EXPECT_EQ(Posts(device), c.posts);
-        EXPECT_EQ(device.Reads(nvrprobe::kReadCode).size(), 1u);
+        // The step's load, and the read just before a write.
+        EXPECT_EQ(device.Reads(nvrprobe::kReadCode).size(), c.posts.empty() ? 1u : 2u);
         EXPECT_EQ(PromptTexts(), c.prompts);
         ASSERT_EQ(hostCalls().size(), c.told.size());
         for (size_t i = 0; i < c.told.size(); ++i) {
