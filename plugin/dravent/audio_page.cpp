@@ -2,6 +2,7 @@
 
 #include "onvif/onvif_manage.h"
 #include "platform/ui/controls.h"
+#include "plugin/dravent/fresh_merge.h"
 
 #include <QComboBox>
 
@@ -149,7 +150,13 @@ int OnvifAudioSetup::SaveSetup() {
     configuration.Encoding = static_cast<tt__AudioEncoding>(chosen(kIdCodec, configuration.Encoding));
     configuration.Bitrate = chosen(kIdBitrate, configuration.Bitrate);
     configuration.SampleRate = chosen(kIdSampleRate, configuration.SampleRate);
-    return FinishSave(Onvif().SetAudioEncoderConfiguration(configuration) == 0);
+    // What the user left goes as the device holds it now.
+    const std::optional<tt__Profile> now = ReadChosenProfile();
+    if (!now || !now->AudioEncoderConfiguration ||
+        now->AudioEncoderConfiguration->token != configuration.token)
+        return FinishSave(false);
+    return FinishSave(Onvif().SetAudioEncoderConfiguration(
+                          MergeEdited(configuration, *configuration_, *now->AudioEncoderConfiguration)) == 0);
 }
 
 }  // namespace dravent

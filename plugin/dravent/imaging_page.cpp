@@ -3,6 +3,7 @@
 #include "onvif/onvif_manage.h"
 #include "platform/ui/controls.h"
 #include "plugin/dravent/float_edit.h"
+#include "plugin/dravent/fresh_merge.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -365,7 +366,11 @@ int OnvifImageSetup::SaveSetup() {
         TakeFloat(kWdrLevel, s.WideDynamicRange->Level);
     }
     if (shown_[kGroupExposure]) TakeExposure(*s.Exposure);
-    return FinishSave(Onvif().SetImagingSettings(source_.c_str(), s) == 0);
+    // What the user left goes as the device holds it now.
+    _timg__GetImagingSettingsResponse* now = nullptr;
+    if (Onvif().GetImagingSettings(source_.c_str(), now) != 0 || !now) return FinishSave(false);
+    return FinishSave(
+        Onvif().SetImagingSettings(source_.c_str(), MergeEdited(s, *settings_, now->ImagingSettings)) == 0);
 }
 
 }  // namespace dravent

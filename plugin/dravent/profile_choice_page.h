@@ -44,9 +44,8 @@ protected:
     // "Update Success" or "Update Fail", then a new load; then, after
     // success only, the host's report. The report's result, 0 after a failure.
     int FinishSave(bool success);
-
-private:
-    // The chosen profile as the device has it now.
+    // The chosen profile as the device has it now; none when it cannot be
+    // read, is gone or lacks the page's part.
     std::optional<tt__Profile> ReadChosenProfile();
     // Reads and shows the chosen profile; whether it was shown.
     bool ShowChosenProfile();

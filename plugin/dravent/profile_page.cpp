@@ -68,7 +68,8 @@ ProfileEntry ProfileEntryOf(const tt__Profile& p) {
                    p.token,
                    {},
                    ConfigurationToken(p.VideoAnalyticsConfiguration),
-                   ConfigurationToken(p.MetadataConfiguration)};
+                   ConfigurationToken(p.MetadataConfiguration),
+                   false};
     e.bound = {ConfigurationToken(p.VideoSourceConfiguration),
                ConfigurationToken(p.VideoEncoderConfiguration),
                ConfigurationToken(p.AudioSourceConfiguration),
@@ -136,6 +137,7 @@ int OnvifProfileSetup::LoadSetup() {
     entries_.clear();
     for (const tt__Profile& profile : response->Profiles)
         AddRow(ProfileEntryOf(profile));
+    loaded_ = entries_;
     FillConfigurationLists();
     if (!entries_.empty()) SelectRow(0);
     return 1;
@@ -211,7 +213,7 @@ void OnvifProfileSetup::OnAddProfile() {
     auto* list = Item<ui::ReportList>(kIdList);
     for (int row = 0; row < list->GetItemCount(); ++row)
         if (list->GetItemText(row, 0) == dialog.Name()) return;
-    AddRow(ProfileEntry{name, ToAnsi(dialog.Token()), {}, {}, {}});
+    AddRow(ProfileEntry{name, ToAnsi(dialog.Token()), {}, {}, {}, true});
     SelectRow(static_cast<int>(entries_.size()) - 1);
 }
 
@@ -227,14 +229,27 @@ void OnvifProfileSetup::OnDeleteProfile() {
     if (!entries_.empty()) SelectRow(0);
 }
 
-void OnvifProfileSetup::BindConfigurations(const ProfileEntry& entry, const std::string& profile, bool known,
+void OnvifProfileSetup::BindConfigurations(const ProfileEntry& entry, const std::string& profile,
                                            QStringList& failures) {
     for (int kind = 0; kind < kKindCount; ++kind) {
-        const KindCalls& calls = kKindCalls[kind];
         const std::string& token = entry.bound[kind];
-        if (token.empty() && !known) continue;
-        const int result = token.empty() ? (Onvif().*calls.removeCall)(profile.c_str())
-                                         : (Onvif().*calls.addCall)(profile.c_str(), token.c_str());
+        if (token.empty()) continue;
+        const KindCalls& calls = kKindCalls[kind];
+        if (int result = (Onvif().*calls.addCall)(profile.c_str(), token.c_str()); result != 0)
+            failures << ProfileFailureText(entry.name, calls.add, result, Onvif().GetLastErrorText());
+    }
+}
+
+void OnvifProfileSetup::RebindChanged(const ProfileEntry& entry, const ProfileEntry& loaded,
+                                      const ProfileEntry& now, QStringList& failures) {
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        const std::string& token = entry.bound[kind];
+        if (token == loaded.bound[kind]) continue;
+        // Unbound meanwhile: nothing to remove.
+        if (token.empty() && now.bound[kind].empty()) continue;
+        const KindCalls& calls = kKindCalls[kind];
+        const int result = token.empty() ? (Onvif().*calls.removeCall)(entry.token.c_str())
+                                         : (Onvif().*calls.addCall)(entry.token.c_str(), token.c_str());
         if (result != 0)
             failures << ProfileFailureText(entry.name, token.empty() ? calls.remove : calls.add, result,
                                            Onvif().GetLastErrorText());
@@ -242,37 +257,55 @@ void OnvifProfileSetup::BindConfigurations(const ProfileEntry& entry, const std:
 }
 
 int OnvifProfileSetup::SaveSetup() {
+    // The profiles as the device has them just before the writes: what the
+    // user did not change goes as another client may have left it.
     _trt__GetProfilesResponse* response = nullptr;
     if (int result = Onvif().GetProfiles(response); result != 0 || !response) {
         soapMessageBox(*this, result);
         return 0;
     }
-    // The device's profiles that no row has kept yet.
-    std::vector<const tt__Profile*> unlisted;
+    std::vector<ProfileEntry> onDevice;
     for (const tt__Profile& profile : response->Profiles)
-        unlisted.push_back(&profile);
+        onDevice.push_back(ProfileEntryOf(profile));
+    const auto find = [](const std::vector<ProfileEntry>& entries, const std::string& token,
+                         bool added) -> const ProfileEntry* {
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const ProfileEntry& e) {
+            return e.token == token && e.added == added;
+        });
+        return found != entries.end() ? &*found : nullptr;
+    };
     QStringList failures;
     for (const ProfileEntry& entry : entries_) {
-        const auto known = std::find_if(unlisted.begin(), unlisted.end(),
-                                        [&](const tt__Profile* p) { return p->token == entry.token; });
-        if (known != unlisted.end()) {
-            unlisted.erase(known);
-            BindConfigurations(entry, entry.token, true, failures);
+        if (entry.added) {
+            _trt__CreateProfileResponse* created = nullptr;
+            if (int result = Onvif().CreateProfile(entry.name.c_str(), entry.token.c_str(), created);
+                result != 0 || !created) {
+                failures << ProfileFailureText(entry.name, "CreateProfile", result,
+                                               Onvif().GetLastErrorText());
+                continue;
+            }
+            // The device may give the profile a token of its own.
+            BindConfigurations(entry, created->Profile.token, failures);
             continue;
         }
-        _trt__CreateProfileResponse* created = nullptr;
-        if (int result = Onvif().CreateProfile(entry.name.c_str(), entry.token.c_str(), created);
-            result != 0 || !created) {
-            failures << ProfileFailureText(entry.name, "CreateProfile", result, Onvif().GetLastErrorText());
+        const ProfileEntry* loaded = find(loaded_, entry.token, false);
+        if (loaded == nullptr || entry.bound == loaded->bound) continue;
+        // Deleted meanwhile by another client: not made again for a rebinding.
+        const ProfileEntry* now = find(onDevice, entry.token, false);
+        if (now == nullptr) {
+            failures << QStringLiteral("%1: %2").arg(
+                FromAnsi(entry.name), QStringLiteral("The device no longer has this profile."));
             continue;
         }
-        // The device may give the profile a token of its own.
-        BindConfigurations(entry, created->Profile.token, false, failures);
+        RebindChanged(entry, *loaded, *now, failures);
     }
-    for (const tt__Profile* profile : unlisted)
-        if (int result = Onvif().DeleteProfile(profile->token.c_str()); result != 0)
-            failures << ProfileFailureText(profile->Name, "DeleteProfile", result,
-                                           Onvif().GetLastErrorText());
+    // Only the rows the user deleted, and only while the device still has them.
+    for (const ProfileEntry& loaded : loaded_) {
+        if (find(entries_, loaded.token, false) != nullptr || find(onDevice, loaded.token, false) == nullptr)
+            continue;
+        if (int result = Onvif().DeleteProfile(loaded.token.c_str()); result != 0)
+            failures << ProfileFailureText(loaded.name, "DeleteProfile", result, Onvif().GetLastErrorText());
+    }
     ShowUpdateResult(failures.isEmpty(), failures.join(QLatin1Char('\n')));
     Load();
     return 1;

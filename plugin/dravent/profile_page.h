@@ -2,8 +2,11 @@
 // The "Basic" tab of "Profile": the device's media profiles as a local list
 // in which the user adds and deletes profiles and binds, per profile, a video
 // source, video encoder, audio source and audio encoder configuration ("None"
-// unbinds). Nothing reaches the device until Save, which creates, rebinds and
-// deletes profiles to match the list and names every call that failed.
+// unbinds). Nothing reaches the device until Save, which sends only what the
+// user changed onto the profiles as the device holds them then: it creates
+// the rows the user added, deletes those the user deleted and rebinds the
+// kinds the user changed; a profile another client added or deleted meanwhile
+// stays so. Every call that failed is named.
 
 #include "plugin/dravent/onvif_page.h"
 
@@ -31,6 +34,7 @@ struct ProfileEntry {
     std::array<std::string, kKindCount> bound;
     std::string videoAnalytics;
     std::string metadata;
+    bool added = false;  // by the user, since the load
 };
 
 class OnvifProfileSetup : public COnvifPage {
@@ -67,12 +71,17 @@ private:
     // The user chose a configuration of kind for the selected profile.
     void OnConfigurationChosen(ProfileKind kind);
     void FillConfigurationLists();
-    // The calls that bind the entry's configurations to profile (a known
-    // profile also loses the kinds the entry lacks); failures are added.
-    void BindConfigurations(const ProfileEntry& entry, const std::string& profile, bool known,
-                            QStringList& failures);
+    // The calls that bind a new profile's configurations; failures are added.
+    void BindConfigurations(const ProfileEntry& entry, const std::string& profile, QStringList& failures);
+    // The calls for the kinds the user rebound since the load (loaded) on
+    // the profile as the device has it now (a kind it no longer binds is not
+    // removed); failures are added.
+    void RebindChanged(const ProfileEntry& entry, const ProfileEntry& loaded, const ProfileEntry& now,
+                       QStringList& failures);
 
     std::vector<ProfileEntry> entries_;
+    // The rows as the last load made them.
+    std::vector<ProfileEntry> loaded_;
 };
 
 }  // namespace dravent

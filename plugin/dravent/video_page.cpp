@@ -2,6 +2,7 @@
 
 #include "onvif/onvif_manage.h"
 #include "platform/ui/controls.h"
+#include "plugin/dravent/fresh_merge.h"
 #include "plugin/framework/edit_controls.h"
 
 #include <QComboBox>
@@ -283,7 +284,12 @@ int OnvifVideoSetup::SaveSetup() {
     tt__VideoEncoderConfiguration c = *configuration_;
     if (codec != c.Encoding && !SwitchCodec(c, codec)) return FinishSave(false);
     TakeControls(c, codec);
-    return FinishSave(Onvif().SetVideoEncoderConfiguration(c) == 0);
+    // What the user left goes as the device holds it now.
+    const std::optional<tt__Profile> now = ReadChosenProfile();
+    if (!now || !now->VideoEncoderConfiguration || now->VideoEncoderConfiguration->token != c.token)
+        return FinishSave(false);
+    return FinishSave(Onvif().SetVideoEncoderConfiguration(
+                          MergeEdited(c, *configuration_, *now->VideoEncoderConfiguration)) == 0);
 }
 
 }  // namespace dravent

@@ -61,8 +61,8 @@ TEST_F(AudioPage, ListsTheProfilesWithAnAudioEncoderAndSavesTheShownValues) {
     EXPECT_EQ(prompts[0].mainInstruction, "Update Success");
     EXPECT_EQ(prompts[0].type, 0u);
     EXPECT_EQ(ActionsSince(mark),
-              (std::vector<std::string>{"SetAudioEncoderConfiguration", "GetProfiles", "GetProfiles",
-                                        "GetAudioEncoderConfigurationOptions"}));
+              (std::vector<std::string>{"GetProfiles", "SetAudioEncoderConfiguration", "GetProfiles",
+                                        "GetProfiles", "GetAudioEncoderConfigurationOptions"}));
     EXPECT_EQ(Kept("aec1", "Bitrate"), R"("64")");
     EXPECT_EQ(Kept("aec1", "SampleRate"), R"("48")");
     EXPECT_EQ(Kept("aec1", "SessionTimeout"), R"("PT30S")");

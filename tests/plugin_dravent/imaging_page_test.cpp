@@ -68,8 +68,8 @@ TEST_F(ImagingPage, ShowsEveryGroupTheSourceCarriesAndWritesTheWindowUnchanged) 
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Success");
     EXPECT_EQ(ActionsSince(mark),
-              (std::vector<std::string>{"SetImagingSettings", "GetProfiles", "GetProfiles",
-                                        "GetImagingSettings", "GetOptions"}));
+              (std::vector<std::string>{"GetImagingSettings", "SetImagingSettings", "GetProfiles",
+                                        "GetProfiles", "GetImagingSettings", "GetOptions"}));
     EXPECT_EQ(Kept(".Brightness"), R"("62.5")");
     EXPECT_EQ(Kept(".IrCutFilter"), R"("OFF")");
     EXPECT_EQ(Kept(".Exposure.Gain"), R"("45")");

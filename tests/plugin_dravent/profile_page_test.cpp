@@ -1,6 +1,7 @@
 // The media profile page against the simulated device: the list and the
 // configuration lists, local adds, deletes and rebinds, and the calls a save
-// makes to match the device to the list.
+// makes: only what the user changed, onto the profiles as the device holds
+// them at the save.
 
 #include "plugin/dravent/profile_page.h"
 #include "plugin/dravent/add_profile_dialog.h"
@@ -66,17 +67,6 @@ protected:
     }
 };
 
-// The calls an unchanged save of the default device makes, after its GetProfiles.
-const Strings kUnchangedSave = {
-    // Main binds all five kinds.
-    "AddVideoSourceConfiguration", "AddVideoEncoderConfiguration", "AddAudioSourceConfiguration",
-    "AddAudioEncoderConfiguration", "AddPTZConfiguration",
-    // Sub: a video encoder only.
-    "RemoveVideoSourceConfiguration", "AddVideoEncoderConfiguration", "RemoveAudioSourceConfiguration",
-    "RemoveAudioEncoderConfiguration", "RemovePTZConfiguration",
-    // Newer codec: a video source and its H.265 encoder.
-    "AddVideoSourceConfiguration", "AddVideoEncoderConfiguration", "RemoveAudioSourceConfiguration",
-    "RemoveAudioEncoderConfiguration", "RemovePTZConfiguration"};
 const Strings kReload = {"GetProfiles",
                          "GetVideoSourceConfigurations",
                          "GetVideoEncoderConfigurations",
@@ -108,13 +98,20 @@ TEST_F(ProfilePage, ListsTheProfilesAndTheConfigurationsEachBinds) {
     EXPECT_EQ(Selected(kPtzList), "");
 }
 
-TEST_F(ProfilePage, AnUnchangedSaveRebindsEveryProfileAsItIsAndSucceeds) {
+// The writes among the actions: every call but the reads.
+Strings WritesOf(const Strings& actions) {
+    Strings writes;
+    for (const std::string& action : actions)
+        if (action.rfind("Get", 0) != 0) writes.push_back(action);
+    return writes;
+}
+
+TEST_F(ProfilePage, AnUnchangedSaveWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenProfiles());
     const std::string before = Device().Dump("profiles");
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Success");
     Strings expected = {"GetProfiles"};
-    expected.insert(expected.end(), kUnchangedSave.begin(), kUnchangedSave.end());
     expected.insert(expected.end(), kReload.begin(), kReload.end());
     EXPECT_EQ(ActionsSince(mark), expected);
     // The H.265 encoder of "Newer codec" stays bound.
@@ -127,12 +124,75 @@ TEST_F(ProfilePage, ABindingTheConfigurationListLacksShowsNoRowAndStaysBound) {
     EXPECT_EQ(Rows(kVideoEncoderList), QStringList({"None"}));
     EXPECT_EQ(Bound(),
               QStringList({"vsc0, VS0, UseCount:2", "", "asc0, AS0, UseCount:1", "aec0, AE0, UseCount:1"}));
-    const std::string before = Device().Dump("profiles");
+    // Another kind rebound: the video encoders stay as bound.
+    Pick(kAudioSourceList, "None");
+    const std::string before = Device().Dump("profiles.prof0");
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Success");
-    EXPECT_EQ(CountSince(mark, "AddVideoEncoderConfiguration"), 3u);
-    EXPECT_EQ(CountSince(mark, "RemoveVideoEncoderConfiguration"), 0u);
-    EXPECT_EQ(Device().Dump("profiles"), before);
+    EXPECT_EQ(WritesOf(ActionsSince(mark)), Strings{"RemoveAudioSourceConfiguration"});
+    const std::string main = Device().Dump("profiles.prof0");
+    EXPECT_TRUE(onvifla::Contains(main, R"("VideoEncoder": "vec0")")) << main;
+    EXPECT_FALSE(onvifla::Contains(main, "AudioSource")) << main;
+}
+
+// With 256 profiles an untouched save wrote every binding again and removed every kind not bound.
+TEST_F(ProfilePage, AnUntouchedSaveOfManyProfilesWritesNothing) {
+    std::string profiles;
+    for (int i = 0; i < 256; ++i)
+        profiles += (i ? ", " : "") + std::string("\"p") + std::to_string(i) + "\": {\"Name\": \"P" +
+                    std::to_string(i) + "\", \"VideoEncoder\": \"vec1\"}";
+    ASSERT_NE(Open("{\"profiles\": {" + profiles + "}}"), nullptr);
+    Click("Profile");
+    ASSERT_EQ(List()->GetItemCount(), 256);
+    const size_t mark = Mark();
+    EXPECT_EQ(SaveResult(), "Update Success");
+    EXPECT_EQ(WritesOf(ActionsSince(mark)), Strings());
+}
+
+// Another client changes the profiles after the page loaded them: a profile
+// added, one deleted and a binding changed meanwhile stay so, whether the
+// save is untouched or carries one edit of the user's.
+TEST_F(ProfilePage, WhatAnotherClientChangedMeanwhileStays) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        Strings writes;
+        QString result;
+    };
+    const Case cases[] = {
+        {"untouched", [] {}, {}, "Update Success"},
+        {"one unrelated edit",
+         [this] {
+             SelectProfile("Main");
+             Pick(kAudioSourceList, "None");
+         },
+         {"RemoveAudioSourceConfiguration"},
+         "Update Success"},
+        {"a rebinding of the profile deleted meanwhile makes nothing",
+         [this] {
+             SelectProfile("Sub");
+             Pick(kVideoSourceList, "vsc1, VS1, UseCount:0");
+         },
+         {},
+         "Update Fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenProfiles());
+        c.edit();
+        ASSERT_TRUE(Device().Replace(
+            R"({"profiles.prof3": {"Name": "Other", "VideoEncoder": "vec1"}, "profiles.prof2.VideoSource": "vsc1"})"));
+        ASSERT_TRUE(Device().Drop("profiles.prof1"));
+        const size_t mark = Mark();
+        EXPECT_EQ(SaveResult(), c.result);
+        EXPECT_EQ(WritesOf(ActionsSince(mark)), c.writes);
+        const std::string profiles = Device().Dump("profiles");
+        EXPECT_TRUE(onvifla::Contains(profiles, R"("prof3": {"Name": "Other", "VideoEncoder": "vec1"})"))
+            << profiles;
+        EXPECT_FALSE(onvifla::Contains(profiles, "prof1")) << profiles;
+        EXPECT_TRUE(onvifla::Contains(Device().Dump("profiles.prof2"), R"("VideoSource": "vsc1")"));
+        EXPECT_EQ(ProfileRows(), QStringList({"Main prof0", "Newer codec prof2", "Other prof3"}));
+    }
 }
 
 TEST_F(ProfilePage, AddsDeletesAndRebindsProfilesAndANewOneKeepsTheDevicesToken) {
@@ -158,18 +218,10 @@ TEST_F(ProfilePage, AddsDeletesAndRebindsProfilesAndANewOneKeepsTheDevicesToken)
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Success");
     const Strings actions = ActionsSince(mark);
+    // Only what changed: Main's two rebound kinds, Night made, Sub deleted.
     const Strings expected = {
-        "GetProfiles",
-        // Main
-        "AddVideoSourceConfiguration", "AddVideoEncoderConfiguration", "RemoveAudioSourceConfiguration",
-        "AddAudioEncoderConfiguration", "AddPTZConfiguration",
-        // Newer codec
-        "AddVideoSourceConfiguration", "AddVideoEncoderConfiguration", "RemoveAudioSourceConfiguration",
-        "RemoveAudioEncoderConfiguration", "RemovePTZConfiguration",
-        // Night
-        "CreateProfile", "AddVideoEncoderConfiguration",
-        // Sub
-        "DeleteProfile"};
+        "GetProfiles",   "AddVideoSourceConfiguration",  "RemoveAudioSourceConfiguration",
+        "CreateProfile", "AddVideoEncoderConfiguration", "DeleteProfile"};
     EXPECT_EQ(Strings(actions.begin(), actions.begin() + std::min(actions.size(), expected.size())),
               expected);
     EXPECT_EQ(Device().Dump("profiles.profile_3"),
@@ -183,17 +235,19 @@ TEST_F(ProfilePage, AddsDeletesAndRebindsProfilesAndANewOneKeepsTheDevicesToken)
 
 TEST_F(ProfilePage, AFailedCallGivesUpdateFailNamingEachRowAndCall) {
     ASSERT_NO_FATAL_FAILURE(
-        OpenProfiles({"--refuse", "RemovePTZConfiguration", "--refuse", "CreateProfile"}));
+        OpenProfiles({"--refuse", "RemoveAudioSourceConfiguration", "--refuse", "CreateProfile"}));
+    Pick(kAudioSourceList, "None");
+    SelectProfile("Newer codec");
+    Pick(kVideoSourceList, "None");
     AddProfile("Night");
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Fail");
     // Every other call is still made.
-    EXPECT_EQ(CountSince(mark, "AddVideoEncoderConfiguration"), 3u);
+    EXPECT_EQ(CountSince(mark, "RemoveVideoSourceConfiguration"), 1u);
     const QStringList lines = prompts[0].content.split('\n');
-    ASSERT_EQ(lines.size(), 3) << prompts[0].content.toStdString();
-    const char* const starts[] = {
-        "Sub: RemovePTZConfiguration: ", "Newer codec: RemovePTZConfiguration: ", "Night: CreateProfile: "};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(lines.size(), 2) << prompts[0].content.toStdString();
+    const char* const starts[] = {"Main: RemoveAudioSourceConfiguration: ", "Night: CreateProfile: "};
+    for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(lines[i].startsWith(starts[i])) << lines[i].toStdString();
         EXPECT_TRUE(lines[i].contains("The device refused the request. The device answered with a fault ("))
             << lines[i].toStdString();

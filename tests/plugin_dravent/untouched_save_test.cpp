@@ -87,7 +87,7 @@ TEST_F(UntouchedSave, EveryPageSavesWhatItLoadedAndAnEditChangesOnlyItsValue) {
         Changes edited;
     } rows[] = {
         {"Profile",
-         true,
+         false,
          [&] { Pick(dravent::OnvifProfileSetup::kIdKind[dravent::kKindAudioSource], "None"); },
          {{"profiles.prof0.AudioSource", "asc0 -> -"}}},
         {"Video",

@@ -78,8 +78,8 @@ TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) 
     const size_t mark = Mark();
     EXPECT_EQ(SaveResult(), "Update Success");
     EXPECT_EQ(ActionsSince(mark),
-              (std::vector<std::string>{"SetVideoEncoderConfiguration", "GetProfiles", "GetProfiles",
-                                        "GetVideoEncoderConfigurationOptions"}));
+              (std::vector<std::string>{"GetProfiles", "SetVideoEncoderConfiguration", "GetProfiles",
+                                        "GetProfiles", "GetVideoEncoderConfigurationOptions"}));
     const std::string body = Device().Last("SetVideoEncoderConfiguration").body;
     EXPECT_TRUE(
         onvifla::Contains(body,
