@@ -5,6 +5,7 @@
 #include "platform/ui/prompts.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -128,6 +129,17 @@ std::vector<std::string> DnsServersToSend(const std::vector<std::string>& loaded
     return servers;
 }
 
+// The manual DNS servers' addresses, in order.
+std::vector<std::string> ManualDnsTexts(const tt__DNSInformation& dns) {
+    std::vector<std::string> texts;
+    for (const tt__IPAddress& server : dns.DNSManual) {
+        const std::optional<std::string>& address =
+            server.Type == tt__IPType__IPv4 ? server.IPv4Address : server.IPv6Address;
+        if (address) texts.push_back(*address);
+    }
+    return texts;
+}
+
 std::vector<std::string> SearchDomainsToSend(const std::vector<std::string>& loaded, const QString& text,
                                              bool changed) {
     std::vector<std::string> domains = loaded;
@@ -143,7 +155,6 @@ int CSetupDeviceNetworkBasic::LoadSetup() {
     moreAddresses_.clear();
     token_.clear();
     gateway_ = {};
-    ports_ = {};
     LoadInterface();
     LoadGateway();
     LoadDns();
@@ -212,12 +223,7 @@ void CSetupDeviceNetworkBasic::LoadDns() {
         dnsShowsEntry_[i] = ipv4 && !dns.FromDHCP;
     }
     dnsFromDhcp_ = dns.FromDHCP;
-    loadedDns_.clear();
-    for (const tt__IPAddress& server : dns.DNSManual) {
-        const std::optional<std::string>& address =
-            server.Type == tt__IPType__IPv4 ? server.IPv4Address : server.IPv6Address;
-        if (address) loadedDns_.push_back(*address);
-    }
+    loadedDns_ = ManualDnsTexts(dns);
 }
 
 void CSetupDeviceNetworkBasic::LoadProtocols() {
@@ -234,10 +240,10 @@ void CSetupDeviceNetworkBasic::LoadProtocols() {
         reported_[i] = true;
         EnableDlgItem(kIdEnable[i], true);
         CheckDlgButton(kIdEnable[i], protocol.Enabled ? 1 : 0);
+        enabledShown_[i] = protocol.Enabled;
         EnableDlgItem(kIdProtocolLabel[i], true);
         EnableDlgItem(kIdPort[i], protocol.Enabled && !protocol.Port.empty());
         if (!protocol.Port.empty()) SetDlgItemText(kIdPort[i], QString::number(protocol.Port.front()));
-        ports_[i] = protocol.Port;
         portShown_[i] = GetDlgItemText(kIdPort[i]);
     }
 }
@@ -282,12 +288,24 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
 
     COnvifManage& onvif = Onvif();
     std::vector<WriteFailure> failures;
+    bool wrote = false;
     const auto write = [&](const QString& setting, const std::function<int()>& call) {
+        wrote = true;
         if (const int result = call())
             failures.push_back({setting, result, FromAnsi(onvif.GetLastErrorText())});
     };
+    // Each part goes only when the user changed it, onto the part as the device holds it just before
+    // (another client may have changed it since the load); a read that fails writes that part nothing.
+    const auto failed = [](int result) { return result != 0 ? result : static_cast<int>(kOnvifBadReply); };
     // The interface goes last: a new address may leave the device out of reach for what follows.
-    write(QStringLiteral("Default router"), [&] { return onvif.SetNetworkDefaultGateway(Gateway()); });
+    if (AddressText(kIdRouter) != routerShown_)
+        write(QStringLiteral("Default router"), [&] {
+            _tds__GetNetworkDefaultGatewayResponse* now = nullptr;
+            if (const int result = onvif.GetNetworkDefaultGateway(now); result != 0 || !now)
+                return failed(result);
+            gateway_ = now->NetworkGateway;
+            return onvif.SetNetworkDefaultGateway(Gateway());
+        });
     const bool dnsFromDhcp = IsDlgButtonChecked(kIdDnsDhcp) != 0;
     // Servers shown from DHCP become the manual list once the user picks manual servers.
     const bool modeSwitched = dnsFromDhcp_ && !dnsFromDhcp;
@@ -305,25 +323,38 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         dnsFromDhcp != dnsFromDhcp_ || domain != domainShown_ || dnsSlots[0].changed || dnsSlots[1].changed;
     if (dnsChanged)
         write(QStringLiteral("DNS"), [&] {
-            return onvif.SetDNS(dnsFromDhcp ? 1 : 0,
-                                SearchDomainsToSend(loadedDomains_, domain, domain != domainShown_),
-                                DnsServersToSend(loadedDns_, dnsSlots));
+            _tds__GetDNSResponse* now = nullptr;
+            if (const int result = onvif.GetDNS(now); result != 0 || !now) return failed(result);
+            const tt__DNSInformation& dns = now->DNSInformation;
+            const bool fromDhcp = dnsFromDhcp != dnsFromDhcp_ ? dnsFromDhcp : dns.FromDHCP;
+            return onvif.SetDNS(fromDhcp ? 1 : 0,
+                                SearchDomainsToSend(dns.SearchDomain, domain, domain != domainShown_),
+                                DnsServersToSend(ManualDnsTexts(dns), dnsSlots));
         });
-    std::vector<tt__NetworkProtocol> protocols;
-    for (int i = 0; i < 3; ++i) {
-        if (!reported_[i]) continue;
-        tt__NetworkProtocol protocol;
-        protocol.Name = static_cast<tt__NetworkProtocolType>(i);
-        protocol.Enabled = IsDlgButtonChecked(kIdEnable[i]) != 0;
-        protocol.Port = ports_[i];
-        if (const QString port = GetDlgItemText(kIdPort[i]); port != portShown_[i]) {
-            if (protocol.Port.empty()) protocol.Port.push_back(0);
-            protocol.Port.front() = setup::TextToInt(port);
-        }
-        protocols.push_back(protocol);
-    }
-    if (!protocols.empty())
-        write(QStringLiteral("Ports"), [&] { return onvif.SetNetworkProtocols(protocols); });
+    std::array<bool, 3> protocolChanged{};
+    for (int i = 0; i < 3; ++i)
+        protocolChanged[i] = reported_[i] && ((IsDlgButtonChecked(kIdEnable[i]) != 0) != enabledShown_[i] ||
+                                              GetDlgItemText(kIdPort[i]) != portShown_[i]);
+    if (std::find(protocolChanged.begin(), protocolChanged.end(), true) != protocolChanged.end())
+        write(QStringLiteral("Ports"), [&] {
+            _tds__GetNetworkProtocolsResponse* now = nullptr;
+            if (const int result = onvif.GetNetworkProtocols(now); result != 0 || !now) return failed(result);
+            // Only the protocols the user changed, each over its entry as the device holds it now.
+            std::vector<tt__NetworkProtocol> protocols;
+            for (const tt__NetworkProtocol& held : now->NetworkProtocols) {
+                const int i = held.Name;
+                if (i < 0 || i > 2 || !protocolChanged[i]) continue;
+                tt__NetworkProtocol protocol = held;
+                if (const bool enabled = IsDlgButtonChecked(kIdEnable[i]) != 0; enabled != enabledShown_[i])
+                    protocol.Enabled = enabled;
+                if (const QString port = GetDlgItemText(kIdPort[i]); port != portShown_[i]) {
+                    if (protocol.Port.empty()) protocol.Port.push_back(0);
+                    protocol.Port.front() = setup::TextToInt(port);
+                }
+                protocols.push_back(protocol);
+            }
+            return protocols.empty() ? 0 : onvif.SetNetworkProtocols(protocols);
+        });
     const QWidget* ipv6Box = GetDlgItem(kIdIpv6);
     const int ipv6 = !ipv6Box || !ipv6Box->isEnabled()  ? kIPv6Unchanged
                      : IsDlgButtonChecked(kIdIpv6) != 0 ? kIPv6Enable
@@ -334,7 +365,8 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
                                               ToAnsi(AddressText(kIdAddress)).c_str(),
                                               ToAnsi(AddressText(kIdMask)).c_str(), ipv6, moreAddresses_);
         });
-    if (failures.empty()) return true;
+    // Nothing changed, nothing sent: nothing to report as saved.
+    if (failures.empty()) return wrote;
 
     QStringList lines;
     for (const WriteFailure& f : failures)

@@ -96,8 +96,8 @@ private:
     // The interface's controls as the load left them: while they stand, the device's interface
     // (an address no box can show included) is not written.
     QString interfaceShown_;
-    std::array<std::vector<int>, 3> ports_;
     std::array<QString, 3> portShown_;
+    std::array<bool, 3> enabledShown_{};
 };
 
 }  // namespace dravent

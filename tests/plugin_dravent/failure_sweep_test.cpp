@@ -41,8 +41,9 @@ protected:
         return writes;
     }
 
-    // Presses Save while the device fails every write with kind; whether a write went out.
-    bool SaveAgainst(const std::string& kind) {
+    // Presses Save while the device fails every write with kind; whether a write went out. An
+    // untouched save may write nothing: it then has nothing to fail, and is judged by the caller.
+    bool SaveAgainst(const std::string& kind, bool untouched = false) {
         SCOPED_TRACE(kind);
         EXPECT_TRUE(Device().FailWrites(kind)) << "the device did not take the failure";
         setup::CSetupInterface* page = Shown();
@@ -52,6 +53,7 @@ protected:
         Save();
         EXPECT_TRUE(Device().FailWrites("none"));
         const std::vector<onvifla::Seen> writes = WritesSince(mark);
+        if (untouched && writes.empty()) return false;
         for (const auto& report : draventtest::reports)
             EXPECT_NE(report.code, 0) << "reported to the host as saved";
         for (const auto& p : prompts)
@@ -86,15 +88,13 @@ TEST_P(DraventFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
     ASSERT_NE(Shown(), nullptr);
     ASSERT_TRUE(prompts.empty()) << "the page did not load";
 
-    // An unedited save: what every save sends, or nothing at all.
-    if (!SaveAgainst(kKinds.front())) {
-        // A page that writes through its own buttons: Save sends, reports and claims nothing.
-        EXPECT_TRUE(prompts.empty() || prompts.front().mainInstruction != u"Update Success");
-        return;
-    }
+    // An unedited save: what every save sends, or nothing at all (nothing changed, or a page that
+    // writes through its own buttons).
+    const bool untouchedWrites = SaveAgainst(kKinds.front(), true);
+    const bool claimedDone = !prompts.empty() && prompts.front().mainInstruction == u"Update Success";
     Cancel();
     // The first control whose edit the device holds (a reload takes it back) and a save carries.
-    size_t next = 1;
+    size_t next = untouchedWrites ? 1 : 0;
     std::optional<setuptest::failures::Edit> edit;
     for (setuptest::failures::Edit& candidate : setuptest::failures::PageEdits(*Shown(), &TypeInto)) {
         const QString before = candidate.shows();
@@ -112,6 +112,12 @@ TEST_P(DraventFailureSweep, EveryFailedSaveIsToldAndShowsWhatTheDeviceHolds) {
         edit = candidate;
         ++next;
         break;
+    }
+    if (!edit && !untouchedWrites) {
+        // A page that writes through its own buttons: Save sends, reports and claims nothing.
+        EXPECT_FALSE(claimedDone);
+        EXPECT_TRUE(draventtest::reports.empty());
+        return;
     }
     ASSERT_TRUE(edit) << "no edit of the page is saved";
     for (; next < kKinds.size(); ++next) {

@@ -29,7 +29,10 @@ protected:
     }
 };
 
-const char* kSaves[] = {"SetNetworkDefaultGateway", "SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces"};
+// A save of every part: each but the interface read just before its write.
+const char* kSaves[] = {
+    "GetNetworkDefaultGateway", "SetNetworkDefaultGateway", "GetDNS", "SetDNS", "GetNetworkProtocols",
+    "SetNetworkProtocols",      "SetNetworkInterfaces"};
 
 TEST_F(NetworkPage, ShowsWhatTheDeviceReports) {
     const struct {
@@ -206,6 +209,7 @@ TEST_F(NetworkPage, PlaceholderAddressesAndUnreportedProtocolsAreNotWritten) {
     // RTSP was not reported: its controls stay off and it is not sent, whatever its edit holds.
     EXPECT_FALSE(Enabled(Page::kIdEnable[2]));
     Control<QLineEdit>(Page::kIdPort[2])->setText("");
+    Type(Page::kIdPort[0], "8081");
     SetAddress(Page::kIdRouter, "0.0.0.0");
     SetAddress(Page::kIdDns1, "10.0.0.53");
     SetAddress(Page::kIdDns2, "0.0.0.0");
@@ -337,8 +341,10 @@ TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxNoSaveIsReportedAndThePageReadsTh
         prompts.clear();
         draventtest::reports.clear();
         ASSERT_NE(Open("", {"--refuse", c.action}), nullptr);
-        // DNS and the interface are written only once edited.
+        // Each part is written only once edited.
+        SetAddress(Page::kIdRouter, "192.168.0.254");
         Type(Page::kIdDomain, "cams.lan");
+        Type(Page::kIdPort[0], "8081");
         SetAddress(Page::kIdMask, "255.255.0.0");
         const size_t mark = Mark();
         PressButton(setup::CMainDialog::kIdSave);
