@@ -9,8 +9,11 @@
 //   not an edit), Apply is pressed and the page is left: nothing is asked or refused,
 //   and every key goes back byte for byte or is not sent. Then one edit, found
 //   on the page as a user finds it (an edit, a list, a list cell of the first
-//   table row, a check box), changes its key alone. The same again against a
-//   32-channel recorder where the page differs there;
+//   table row, a check box), changes its key alone. Then another client
+//   changes every key between the load and the save: an untouched save sends
+//   each as the recorder holds it then (or nothing), and that edit changes
+//   its key alone over them. The same again against a 32-channel recorder
+//   where the page differs there;
 // - told: that edit's save is answered with each failure a recorder or a
 //   network gives; the page says it was not saved and leaving it asks.
 
@@ -49,6 +52,8 @@ constexpr int kLeaveChangedString = 93;
 constexpr int kLoginCancel = 3001;
 // The value every key holds while an edit is looked for and made.
 constexpr char kEditHeld[] = "5";
+// What another client leaves in every key after the page loaded.
+constexpr char kMeanwhile[] = "meanwhile";
 
 // The catalogue every sweep walks (tests/support/kept_variants.h).
 using Variant = testsupport::KeptVariant;
@@ -454,7 +459,10 @@ protected:
             // Back on the page as loaded, so that leaving it asks nothing.
             Hold(std::string(kEditHeld));
             Reload(window);
-            if (writes.size() == 1 && changed.size() == 1 && prompts.empty()) return spot;
+            if (writes.size() == 1 && changed.size() == 1 && prompts.empty()) {
+                editKey_ = changed.front().substr(0, changed.front().find('='));
+                return spot;
+            }
             anyChanged = anyChanged || !changed.empty();
             std::string what;
             for (const std::string& c : changed)
@@ -469,6 +477,34 @@ protected:
         // found here; its own test edits it. An edit that changes keys beside its own is a fault.
         if (anyChanged) ADD_FAILURE() << "no edit on the page changes one key alone:" << all;
         return std::nullopt;
+    }
+
+    // Another client gives every key another text after the load: an untouched
+    // save sends each as the recorder holds it then, and the edit its own key
+    // alone over them; nothing is asked, and leaving asks nothing.
+    void CheckMeanwhile(QWidget* window, const std::optional<EditSpot>& spot) {
+        // The storage save sends the page's own share list (not the read's keys): its own test.
+        if (page_.kind == nvr::kPageStorage) return;
+        for (const bool edit : {false, true}) {
+            if (edit && !spot) continue;
+            SCOPED_TRACE(edit ? "changed meanwhile, one edit" : "changed meanwhile, untouched");
+            Hold(std::string(kEditHeld));
+            prompts.clear();
+            Reload(window);
+            Hold(std::string(kMeanwhile));
+            if (edit) {
+                ASSERT_TRUE(MakeEdit(ShownPage(window), *spot));
+            }
+            PressDialogButton(window, 3);
+            std::vector<std::string> changed;
+            for (const Write& write : WritesOf(recorder.Requests()))
+                for (const auto& [key, value] : write.pairs)
+                    if (value != kMeanwhile && !IsClockKey(page_.kind, key)) changed.push_back(key);
+            EXPECT_EQ(changed, edit ? std::vector<std::string>{editKey_} : std::vector<std::string>())
+                << "keys sent other than the recorder holds them at the save";
+            Choose(window, neutral_);
+            EXPECT_EQ(PromptTexts(), QStringList()) << "nothing is asked or refused";
+        }
     }
 
     // The edit's save answered with failure: not saved, told, and leaving asks.
@@ -508,6 +544,7 @@ protected:
     std::set<std::string> keys_;
     std::set<std::string> readCodes_;
     std::set<std::string> writeCodes_;
+    std::string editKey_;             // the key FindEdit's edit changes
     std::vector<std::string> shape_;  // ShapeOf the page at each value Discover tried
 
     // Opens the window on the recorder of config and learns the page's reads,
@@ -564,7 +601,9 @@ TEST_P(KeptSweep, UntouchedKeysGoBackAsHeldAndOneEditChangesItsKeyAlone) {
         // Tab, which costs most of the focus pass, every other variant; clicks every time.
         for (size_t v = 0; v < testsupport::KeptVariants().size(); ++v)
             CheckKept(window, testsupport::KeptVariants()[v], v % 2 == 0);
-        return FindEdit(window);
+        const std::optional<EditSpot> found = FindEdit(window);
+        CheckMeanwhile(window, found);
+        return found;
     };
     std::optional<EditSpot> spot;
     Sweep([&](QWidget* window) { spot = sweepKept(window); });
