@@ -89,6 +89,12 @@ std::uint32_t PrefixToMask(int prefixLength) {
     return 0xFFFFFFFFu << (32 - prefixLength);
 }
 
+// A mask as its dotted text.
+std::string DottedMask(std::uint32_t mask) {
+    return std::to_string(mask >> 24) + "." + std::to_string((mask >> 16) & 0xFF) + "." +
+           std::to_string((mask >> 8) & 0xFF) + "." + std::to_string(mask & 0xFF);
+}
+
 bool IsContiguousMask(std::uint32_t mask) {
     // The bits left clear must all be the lowest ones.
     const std::uint32_t clear = ~mask;
@@ -195,6 +201,10 @@ void CSetupDeviceNetworkBasic::LoadInterface() {
     EnableDlgItem(kIdIpv6, nic.IPv6.has_value());
     if (nic.IPv6) CheckDlgButton(kIdIpv6, nic.IPv6->Enabled ? 1 : 0);
     interfaceShown_ = InterfaceShown();
+    dhcpShown_ = IsDlgButtonChecked(kIdDhcp) != 0 ? 1 : 0;
+    addressShown_ = AddressText(kIdAddress);
+    maskShown_ = AddressText(kIdMask);
+    ipv6Shown_ = IsDlgButtonChecked(kIdIpv6);
 }
 
 void CSetupDeviceNetworkBasic::LoadGateway() {
@@ -361,9 +371,29 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
                                                         : kIPv6Disable;
     if (InterfaceShown() != interfaceShown_)
         write(QStringLiteral("IP address"), [&] {
-            return onvif.SetNetworkInterfaces(token_.c_str(), IsDlgButtonChecked(kIdDhcp) ? 1 : 0,
-                                              ToAnsi(AddressText(kIdAddress)).c_str(),
-                                              ToAnsi(AddressText(kIdMask)).c_str(), ipv6, moreAddresses_);
+            _tds__GetNetworkInterfacesResponse* now = nullptr;
+            if (const int result = onvif.GetNetworkInterfaces(now); result != 0 || !now)
+                return failed(result);
+            const auto nic =
+                std::find_if(now->NetworkInterfaces.begin(), now->NetworkInterfaces.end(),
+                             [this](const tt__NetworkInterface& n) { return n.token == token_; });
+            if (nic == now->NetworkInterfaces.end()) return failed(0);
+            const tt__IPv4Configuration* config =
+                nic->IPv4 && nic->IPv4->Config ? &*nic->IPv4->Config : nullptr;
+            const int dhcpBox = IsDlgButtonChecked(kIdDhcp) != 0 ? 1 : 0;
+            const int dhcp = dhcpBox != dhcpShown_ || !config ? dhcpBox : (config->DHCP ? 1 : 0);
+            std::string address = ToAnsi(AddressText(kIdAddress));
+            std::string mask = ToAnsi(AddressText(kIdMask));
+            std::vector<tt__PrefixedIPv4Address> more = moreAddresses_;
+            if (config && !config->Manual.empty()) {
+                if (AddressText(kIdAddress) == addressShown_) address = config->Manual.front().Address;
+                if (AddressText(kIdMask) == maskShown_)
+                    mask = DottedMask(PrefixToMask(config->Manual.front().PrefixLength));
+                more.assign(config->Manual.begin() + 1, config->Manual.end());
+            }
+            return onvif.SetNetworkInterfaces(
+                token_.c_str(), dhcp, address.c_str(), mask.c_str(),
+                IsDlgButtonChecked(kIdIpv6) == ipv6Shown_ ? kIPv6Unchanged : ipv6, more);
         });
     // Nothing changed, nothing sent: nothing to report as saved.
     if (failures.empty()) return wrote;

@@ -96,6 +96,11 @@ private:
     // The interface's controls as the load left them: while they stand, the device's interface
     // (an address no box can show included) is not written.
     QString interfaceShown_;
+    // Each of them as the load left it: a field the user left goes as the device holds it at the save.
+    int dhcpShown_ = 0;
+    QString addressShown_;
+    QString maskShown_;
+    int ipv6Shown_ = 0;
     std::array<QString, 3> portShown_;
     std::array<bool, 3> enabledShown_{};
 };

@@ -4,6 +4,9 @@
 // (and a list each length variant), the page reads the device again, Save is
 // pressed without an edit, and the state is as it was, or, when the page
 // refused the value, Save wrote nothing. Then one edit changes its value alone.
+// Last, another client changes every number and switch of those parts after
+// the load: an untouched save keeps them, and the edit changes its own value
+// alone over them.
 // One device and one window serve every variant of a page: the running device
 // takes each variant and the window's "Reset" reads it. Before each untouched
 // save the focus passes through every control: moving it is not an edit.
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <regex>
 #include <set>
@@ -164,6 +168,22 @@ bool EditedTogether(const Changes& changed) {
     return true;
 }
 
+// Values another client could leave in a number or a switch: a switch turned; a number one step
+// down, or else up (one of them lies in the device's range).
+std::vector<QJsonValue> OtherValues(const Leaf& leaf) {
+    const QJsonValue& held = leaf.held;
+    if (leaf.kind == Kind::Boolean)
+        return {held.isBool() ? QJsonValue(!held.toBool())
+                              : QJsonValue(held.toString() == u"true" ? "false" : "true")};
+    if (leaf.kind != Kind::Integer && leaf.kind != Kind::Decimal) return {};
+    const double value = held.isDouble() ? held.toDouble() : held.toString().toDouble();
+    const double step = leaf.kind == Kind::Integer ? 1 : 0.25;
+    std::vector<QJsonValue> others;
+    for (const double other : {value - step, value + step})
+        others.push_back(held.isDouble() ? QJsonValue(other) : QJsonValue(QString::number(other)));
+    return others;
+}
+
 std::vector<int> Pages() {
     return dravent::DraventMainDialog::PageIds();
 }
@@ -286,8 +306,10 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
     ASSERT_TRUE(Device().Replace(QJsonDocument(restore).toJson().toStdString()));
     prompts.clear();
     Cancel();
-    bool edited = false;
+    std::optional<size_t> editIndex;
+    size_t index = 0;
     for (setuptest::failures::Edit& candidate : setuptest::failures::PageEdits(*Shown(), &TypeInto)) {
+        const size_t at = index++;
         const QString before = candidate.shows();
         candidate.change();
         if (candidate.shows() == before) continue;  // the control refused the change
@@ -300,10 +322,46 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
         }
         EXPECT_TRUE(changed.size() == 1 || EditedTogether(changed))
             << candidate.name << " changed more than its value: " << ::testing::PrintToString(changed);
-        edited = true;
+        editIndex = at;
         break;
     }
-    EXPECT_TRUE(edited) << "no edit of the page is saved";
+    EXPECT_TRUE(editIndex) << "no edit of the page is saved";
+
+    // Another client changes one number or switch at a time after the load: an untouched save keeps
+    // it. A value the device refuses to take back (outside its ranges) is no client's change.
+    const auto loadThenChange = [&](const QJsonObject& changes) {
+        ASSERT_TRUE(Device().Replace(QJsonDocument(restore).toJson().toStdString()));
+        prompts.clear();
+        Cancel();
+        ASSERT_TRUE(Device().Replace(QJsonDocument(changes).toJson().toStdString()));
+    };
+    QJsonObject meanwhile;
+    for (const Leaf& leaf : leaves)
+        for (const QJsonValue& other : OtherValues(leaf)) {
+            SCOPED_TRACE(leaf.path + " changed meanwhile");
+            const QJsonObject change{{QString::fromStdString(leaf.path), other}};
+            ASSERT_NO_FATAL_FAILURE(loadThenChange(change));
+            const draventtest::State changed = StateNow();
+            prompts.clear();
+            Save();
+            if (!prompts.empty() && prompts.front().mainInstruction != u"Update Success") continue;
+            EXPECT_EQ(Diff(changed, StateNow()), Changes());
+            meanwhile[QString::fromStdString(leaf.path)] = other;
+            break;
+        }
+    std::printf("page %d: %lld values changed meanwhile of %zu\n", GetParam(),
+                static_cast<long long>(meanwhile.size()), leaves.size());
+    // All of them changed meanwhile, and the edit found above: it changes its own value alone.
+    if (!editIndex || meanwhile.isEmpty()) return;
+    SCOPED_TRACE("changed meanwhile, one edit");
+    ASSERT_NO_FATAL_FAILURE(loadThenChange(meanwhile));
+    const draventtest::State changedMeanwhile = StateNow();
+    setuptest::failures::PageEdits(*Shown(), &TypeInto)[*editIndex].change();
+    prompts.clear();
+    Save();
+    const Changes changed = Diff(changedMeanwhile, StateNow());
+    EXPECT_TRUE(changed.size() == 1 || (!changed.empty() && EditedTogether(changed)))
+        << ::testing::PrintToString(changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DraventKeptSweep, ::testing::ValuesIn(Pages()),

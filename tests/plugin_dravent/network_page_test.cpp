@@ -29,10 +29,15 @@ protected:
     }
 };
 
-// A save of every part: each but the interface read just before its write.
-const char* kSaves[] = {
-    "GetNetworkDefaultGateway", "SetNetworkDefaultGateway", "GetDNS", "SetDNS", "GetNetworkProtocols",
-    "SetNetworkProtocols",      "SetNetworkInterfaces"};
+// A save of every part: each read just before its write.
+const char* kSaves[] = {"GetNetworkDefaultGateway",
+                        "SetNetworkDefaultGateway",
+                        "GetDNS",
+                        "SetDNS",
+                        "GetNetworkProtocols",
+                        "SetNetworkProtocols",
+                        "GetNetworkInterfaces",
+                        "SetNetworkInterfaces"};
 
 TEST_F(NetworkPage, ShowsWhatTheDeviceReports) {
     const struct {
