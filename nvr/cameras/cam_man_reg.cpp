@@ -327,7 +327,17 @@ void CBasicCamManReg::BuildQuery(std::string& query) {
         query += "&" + key + "=" + UrlEncode(value);
 }
 
-void CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
+bool CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
+    // A channel the user changed that another client changed too since the load: either write would
+    // undo the other, so nothing is written (whether a camera answers is no change).
+    for (const CTokenA& now : fresh) {
+        const int slot = CamManRegSlotOfKey(now.key);
+        if (slot < 0 || edited_[slot].Equals(loaded_[slot]) ||
+            EqualsNoCase(now.key, CamManRegKey(slot + 1, "accessible")))
+            continue;
+        const CTokenA* was = LoadedTable() != nullptr ? LoadedTable()->Find(now.key) : nullptr;
+        if (was == nullptr || was->value != now.value) return false;
+    }
     CSubSetup::TakeFreshValues(fresh);
     std::vector<std::pair<std::string, std::string>> merged;
     for (const auto& [key, value] : writeValues_) {
@@ -344,6 +354,7 @@ void CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
         if (EqualsNoCase(key, CamManRegKey(slot + 1, "name"))) sentNames_[slot] = now->value;
     }
     writeValues_ = std::move(merged);
+    return true;
 }
 
 int CBasicCamManReg::SaveSetup() {

@@ -80,8 +80,9 @@ public:
 
 protected:
     // A channel the user left goes whole as the recorder holds it just before
-    // the save: a camera registered or removed meanwhile stays so.
-    void TakeFreshValues(const TokenTable& fresh) override;
+    // the save: a camera registered or removed meanwhile stays so. A channel
+    // both the user and another client changed: false, nothing is written.
+    bool TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;

@@ -60,7 +60,7 @@ int CSubSetup::SaveSetup() {
     // was at the load; without that read nothing is written.
     std::unique_ptr<TokenTable> fresh;
     if (const int read = ReadFresh(fresh); read != kReplyOk) return read;
-    TakeFreshValues(*fresh);
+    if (!TakeFreshValues(*fresh)) return kTransportFailed;
     std::string query;
     BuildQuery(query);
     std::string rawHeaders;
@@ -100,7 +100,7 @@ bool CSubSetup::KeyEdited(size_t index) const {
     return !loaded_ || index >= loaded_->size() || (*current_)[index].value != (*loaded_)[index].value;
 }
 
-void CSubSetup::TakeFreshValues(const TokenTable& fresh) {
+bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
     auto current = std::make_unique<TokenTable>();
     auto loaded = std::make_unique<TokenTable>();
     for (size_t i = 0; i < current_->size(); ++i) {
@@ -126,6 +126,7 @@ void CSubSetup::TakeFreshValues(const TokenTable& fresh) {
     }
     current_ = std::move(current);
     loaded_ = std::move(loaded);
+    return true;
 }
 
 bool CSubSetup::MovesRecorder(std::string&, int&) const {

@@ -163,8 +163,9 @@ protected:
     // The recorder's values as the read just before a save has them (fresh)
     // replace what the user did not edit, in both tables; a key the recorder
     // no longer sends is not written back. A page that builds its write
-    // itself takes fresh into it for its untouched rows as well.
-    virtual void TakeFreshValues(const TokenTable& fresh);
+    // itself takes fresh into it for its untouched rows as well. False when
+    // the user's edits no longer fit what the recorder holds: nothing is written.
+    virtual bool TakeFreshValues(const TokenTable& fresh);
     void NoteNewerValues() { tookNewer_ = true; }
     // Enter and Esc are not the dialog's: neither presses a button nor closes.
     bool PreTranslateKey(QKeyEvent* event) override;

@@ -133,13 +133,36 @@ bool CSysUser::KeyEdited(size_t index) const {
     return slot < 0 ? CSubSetup::KeyEdited(index) : current_[slot] != loaded_[slot];
 }
 
-void CSysUser::TakeFreshValues(const TokenTable& fresh) {
+bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
+    const auto idNow = [&fresh](int d) -> const std::string& {
+        return TokenTableGet(&fresh, UserKey(d, "id"));
+    };
+    bool moved = false;
+    for (int d = 0; d < kUserSlots; ++d) {
+        if (current_[d] == loaded_[d] || idNow(d) == loaded_[d].id) continue;
+        const bool added = loaded_[d].id.empty() && !current_[d].id.empty();
+        // Deleted here and meanwhile: nothing to keep. Any other change would hit another account now.
+        if (!added && current_[d].id.empty() && idNow(d).empty()) continue;
+        if (!added) return false;
+        int target = -1;
+        for (int t = 0; t < kUserSlots && target < 0; ++t)
+            if (current_[t] == loaded_[t] && loaded_[t].id.empty() && idNow(t).empty()) target = t;
+        if (target < 0) return false;
+        current_[target] = current_[d];
+        current_[d] = loaded_[d];
+        moved = true;
+    }
+    if (moved) {
+        ApplyControls();
+        for (int row = 0; row < kUserSlots; ++row)
+            ShowRow(row);
+    }
     TokenTable decoded(fresh);
     for (int d = 0; d < kUserSlots; ++d) {
         const std::string key = UserKey(d, "pw");
         if (const CTokenA* pw = fresh.Find(key)) TokenTableSet(&decoded, key, UrlDecode(pw->value.c_str()));
     }
-    CSubSetup::TakeFreshValues(decoded);
+    return CSubSetup::TakeFreshValues(decoded);
 }
 
 int CSysUser::IsModified() {

@@ -33,7 +33,9 @@ protected:
     // recorder holds it just before the save.
     bool KeyEdited(size_t index) const override;
     // The recorder's passwords come encoded and the write encodes them again: they are taken decoded.
-    void TakeFreshValues(const TokenTable& fresh) override;
+    // A slot that changed hands since the load: an account the user added there moves to a slot free
+    // now; an edit or deletion of the account that was there is refused (false).
+    bool TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;

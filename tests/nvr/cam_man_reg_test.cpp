@@ -387,7 +387,8 @@ TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
 
 // Another client unregisters channel 2 and registers a camera in channel 3
 // after the page loaded: each channel the user left goes as the recorder
-// holds it at the save, untouched or beside an edit of channel 1.
+// holds it at the save, untouched or beside an edit of channel 1; an edit of
+// channel 2 writes nothing.
 TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
     std::array<std::optional<RegSlot>, 32> cams;
     cams[0] = Cam("Door%20cam", "127.0.0.21");
@@ -410,6 +411,15 @@ TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
             nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
         },
         {}, RegBody(edited, meanwhile), "0", 16, &meanwhile);
+    // Channel 2 edited here and unregistered there: nothing is written, and the user is told.
+    RunReg(
+        cams,
+        [](QWidget* page) {
+            SelectRegRow(page, 1);
+            QWidget* table = nvrtest::TableOf(page);
+            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
+        },
+        {Text(94)}, std::nullopt, "0", 16, &meanwhile);
 }
 
 // Drags row from onto row to with the mouse, as a user does.

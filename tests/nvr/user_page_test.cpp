@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QUrl>
 
+#include <optional>
+
 #include "tests/nvr/nvr_page_fixture.h"
 
 namespace user_page_test {
@@ -225,30 +227,49 @@ TEST_F(NvrUserPage, SlotsKeepTheirPlacesAndAllTenAreWritten) {
 
 // Another client changes the accounts after the page loaded them: op1's slot
 // now holds op9 and free slot 4 guest2. Each slot the user left goes as the
-// recorder holds it at the save.
+// recorder holds it at the save; an account the user added into slot 4 moves
+// to a slot free now; a deletion of the account op9 replaced writes nothing.
 TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
     const UserSlot op2{"op2", "x", "2", "0", "0", "0"};
     const UserSlot op9{"op9", "p 9", "2", "0", "1", "0"};
     const UserSlot guest2{"guest2", "g", "1", "0", "0", "0"};
     const Slots loaded = {kAdmin, kOperator, op2};
     const Slots meanwhile = {kAdmin, {"op9", "p%209", "2", "0", "1", "0"}, op2, guest2};
-    const UserCase cases[] = {
-        {"untouched", loaded, nullptr, {kAdmin, op9, op2, guest2}, {}},
+    const struct {
+        const char* name;
+        UserScript script;
+        std::optional<Slots> written;  // nullopt: nothing written
+        std::vector<int> told;
+    } cases[] = {
+        {"untouched", nullptr, Slots{kAdmin, op9, op2, guest2}, {}},
         {"one slot deleted",
-         loaded,
          [](QWidget*, QWidget* page) {
              SelectUserRow(page, 2);
              Press(page, 3);
          },
-         {kAdmin, op9, {}, guest2},
+         Slots{kAdmin, op9, {}, guest2},
          {141}},
+        {"an account added into the slot filled meanwhile moves to a free one",
+         [](QWidget* window, QWidget* page) {
+             WithDialog(window, page, 1, [](QWidget* d) { TypeUser(d, "op3", "pw", "pw"); });
+             EXPECT_EQ(UserRow(page, 3)[1], "op3");
+         },
+         Slots{kAdmin, op9, op2, guest2, {"op3", "pw", "1", "0", "0", "0"}},
+         {}},
+        {"deleting the account another client replaced writes nothing",
+         [](QWidget*, QWidget* page) {
+             SelectUserRow(page, 1);
+             Press(page, 3);
+         },
+         std::nullopt,
+         {141, 94}},
     };
-    for (const UserCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
-        device.SetTable(1050200, UserTable(c.loaded));
+        device.SetTable(1050200, UserTable(loaded));
         device.Start();
         RunSetupOn(device, [&](QWidget* window) {
             Choose(window, "User");
@@ -256,6 +277,7 @@ TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
             device.Update();
             if (c.script) c.script(window, ShownPage(window));
             PressDialogButton(window, 3);
+            if (!c.written) return PressDialogButton(window, 2);
             // The page shows what the recorder holds now.
             EXPECT_EQ(UserRow(ShownPage(window), 1)[1], "op9");
             EXPECT_EQ(UserRow(ShownPage(window), 3)[1], "guest2");
@@ -265,8 +287,10 @@ TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
             want << Text(id);
         EXPECT_EQ(PromptTexts(), want);
         const std::optional<nvrtest::RecordedRequest> write = device.LastWrite(2050200);
-        ASSERT_TRUE(write.has_value());
-        EXPECT_EQ(write->body, UserBody(c.written));
+        ASSERT_EQ(write.has_value(), c.written.has_value());
+        if (c.written) {
+            EXPECT_EQ(write->body, UserBody(*c.written));
+        }
     }
 }
 
