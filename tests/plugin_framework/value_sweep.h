@@ -194,12 +194,13 @@ protected:
             for (size_t i = 0; i < keys_.size(); ++i)
                 names += keys_[i] + "=" + VariantFor(i, round).name + " ";
             SCOPED_TRACE("round " + std::to_string(round) + ": " + names + "(then the next round's)");
-            Reload(HeldIn(round));
+            const Values held = HeldIn(round);
+            Reload(held);
+            ExpectFocusIsNoEdit(held, round % 2 == 0);
             // Changed by another client between the load and the save.
             const Values now = HeldIn(round + 1);
             Hold(now);
             const size_t mark = this->Mark();
-            ExpectFocusIsNoEdit(held, round % 2 == 0);
             this->Save();
             EXPECT_EQ(Unkept(mark, now), std::vector<std::string>());
         }
