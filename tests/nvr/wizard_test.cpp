@@ -253,7 +253,8 @@ TEST_F(NvrWizard, AStepSaveGivenUpStaysOnTheStepOrEndsAndIsToldAsNotConfirmed) {
         });
         ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
         EXPECT_EQ(PromptTexts(), QStringList{Text(487)});
-        EXPECT_EQ(device.Reads(nvrprobe::kReadCode).size(), 1u);
+        // The step's load, and the read its save makes before it writes: nothing read it after.
+        EXPECT_EQ(device.Reads(nvrprobe::kReadCode).size(), 2u);
         if (!c.ends) {
             EXPECT_EQ(boxedAfter, 0) << "the wizard moved on";
             EXPECT_TRUE(closedByFixture);

@@ -151,7 +151,11 @@ TEST_F(ImagingPage, PassingTheFocusThroughLeavesValuesOutOfRangeAsTheDeviceHolds
     // them as it read them.
     const size_t mark = Mark();
     SaveResult();
-    ASSERT_EQ(ActionsSince(mark).front(), "SetImagingSettings");
+    // The save reads the settings again, then writes them.
+    const std::vector<std::string> actions = ActionsSince(mark);
+    ASSERT_GE(actions.size(), 2u);
+    ASSERT_EQ(actions[0], "GetImagingSettings");
+    ASSERT_EQ(actions[1], "SetImagingSettings");
     const std::string body = Device().Last("SetImagingSettings").body;
     for (const char* sent :
          {"<tt:Brightness>150</tt:Brightness>", "<tt:ColorSaturation>-3</tt:ColorSaturation>",
