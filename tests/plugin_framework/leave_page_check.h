@@ -82,7 +82,9 @@ inline void PressArrowOnTabRow(setup::CMainDialog& dialog) {
     ui::TabCtrl* tabs = group->Tabs();
     const int shown = tabs->currentIndex();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(shown).center());
-    ASSERT_TRUE(tabs->hasFocus()) << "a click on a tab left the focus elsewhere";
+    // The window's focus widget, whether or not the platform has activated the window yet (a busy
+    // machine may not have): the keys go to it either way.
+    ASSERT_EQ(tabs->window()->focusWidget(), tabs) << "a click on a tab left the focus elsewhere";
     QTest::keyClick(dialog.windowHandle(), shown + 1 < tabs->count() ? Qt::Key_Right : Qt::Key_Left);
 }
 
