@@ -2,6 +2,7 @@
 
 #include "plugin/framework/image_button.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
+#include "ptz/ptz_types.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -86,13 +87,13 @@ bool CPtzRemoteTab::PreTranslateMouse(QWidget* target, QMouseEvent* event) {
         if (action >= 0) {
             heldAction_ = action;
             held_ = true;
-            remote_->DoPtzControl(action, 0, PanSpeed(), TiltSpeed());
+            remote_->DoHeldPtzControl(action, PanSpeed(), TiltSpeed());
         } else if (held_) {
-            remote_->DoPtzControl(heldAction_, 0, PanSpeed(), TiltSpeed());
+            remote_->DoHeldPtzControl(heldAction_, PanSpeed(), TiltSpeed());
         }
     } else if (held_) {
         held_ = false;
-        remote_->DoPtzControl(0, 0, PanSpeed(), TiltSpeed());
+        remote_->DoHeldPtzControl(PTZ_STOP, PanSpeed(), TiltSpeed());
     }
     return false;  // the button still shows itself pressed and released
 }

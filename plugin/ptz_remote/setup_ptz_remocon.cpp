@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "plugin/protocol/text.h"
+#include "plugin/ptz_remote/owed_stop.h"
 #include "plugin/ptz_remote/setup_ptz_control.h"
 #include "plugin/ptz_remote/setup_ptz_menu.h"
 #include "ptz/http/http_queries.h"
@@ -106,7 +107,8 @@ RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& c, int fixedWindow)
 
 CSetupPTZRemocon::CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent, PluginBuild build)
     : ui::Dialog(RemoteTemplate(build == PluginBuild::Ostrel), parent),
-      tabId_(build == PluginBuild::Ostrel ? kOstrelIdTab : kIdTab) {
+      tabId_(build == PluginBuild::Ostrel ? kOstrelIdTab : kIdTab),
+      owedStop_(std::make_unique<OwedStop>(kCgiPath, 0)) {
     if (owner) owner_ = owner->Handle();
     Bind(tabId_, ui::kSelChange, [this] { ShowSelectedPage(); });
 }
@@ -174,6 +176,18 @@ int CSetupPTZRemocon::Connect(RemoconConnectInfo info) {
 }
 
 int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tiltSpeed) {
+    return Send(action, value, panSpeed, tiltSpeed, false);
+}
+
+int CSetupPTZRemocon::DoHeldPtzControl(int action, int panSpeed, int tiltSpeed) {
+    return Send(action, 0, panSpeed, tiltSpeed, true);
+}
+
+bool CSetupPTZRemocon::StopOwed() const {
+    return owedStop_->Owed();
+}
+
+int CSetupPTZRemocon::Send(int action, int value, int panSpeed, int tiltSpeed, bool held) {
     panSpeed_ = panSpeed;
     tiltSpeed_ = tiltSpeed;
     if ((action == PTZ_UP || action == PTZ_DOWN) && value > 0) panSpeed_ = value;
@@ -181,9 +195,18 @@ int CSetupPTZRemocon::DoPtzControl(int action, int value, int panSpeed, int tilt
     const std::string query =
         RemoteQuery(action, {static_cast<unsigned>(channel_), panSpeed_, tiltSpeed_, value});
     if (query.empty()) return 0;
+    // A stop still owed would cut this command short; a stop cuts nothing, so the owed one goes on until
+    // sent.
+    if (action != PTZ_STOP) owedStop_->Drop();
     const RemoconConnectInfo* info = connectInfo_ ? &*connectInfo_ : nullptr;
-    const auto send = [&] { return SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false); };
-    const int result = client_ ? ui::WaitLiveFor(this, send, -1) : -1;
+    int result = -1;
+    const bool ran = client_ && ui::WaitLive(this, [&] {
+                         result = SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false);
+                     });
+    // A given-up move's bytes may reach the dome all the same; a given-up one-shot command (a preset, home)
+    // must not be cut short by a stop.
+    if (!ran && held && client_ && info)
+        owedStop_->Owe(*info, RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}));
     setWindowTitle(Template().caption + (result == 0 ? QString() : QString::fromLatin1(kNotSentTitle)));
     // Only a preset the device took joins the owner's list.
     if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);

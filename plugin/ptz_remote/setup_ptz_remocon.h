@@ -21,6 +21,7 @@ namespace setup {
 
 class CSetupPTZControl;
 class CSetupPTZMenu;
+class OwedStop;
 
 // What a page hands to the remote to connect it.
 struct RemoconConnectInfo {
@@ -84,6 +85,11 @@ public:
     // up and down a value above 0 replaces the pan speed, for left and right the tilt speed. While
     // the last command could not be sent, the window's title says so.
     int DoPtzControl(int action, int value, int panSpeed, int tiltSpeed);
+    // The same for a held move's start, repeat or stop (value 0): one the window gives up while it
+    // waits leaves a stop owed, as the dome may turn until it hears one. Any later command drops it.
+    int DoHeldPtzControl(int action, int panSpeed, int tiltSpeed);
+    // True while a stop is owed to the device and tried.
+    bool StopOwed() const;
     // The title's addition while a command could not be sent.
     static constexpr char kNotSentTitle[] = " - command not sent";
 
@@ -99,6 +105,7 @@ private:
     void GrowToPages();
     static constexpr int kPageMargin = 4;
     void ShowSelectedPage();
+    int Send(int action, int value, int panSpeed, int tiltSpeed, bool held);
 
     ui::WndHandle owner_;
     int tabId_;
@@ -109,6 +116,8 @@ private:
     const int channel_ = 1;
     std::unique_ptr<CSwivantIV> client_;
     std::optional<RemoconConnectInfo> connectInfo_;
+    // Last, so its worker ends first.
+    std::unique_ptr<OwedStop> owedStop_;
 };
 
 }  // namespace setup

@@ -6,11 +6,17 @@
 #include "plugin/pages/setup_dome_preset.h"
 #include "plugin/pages/setup_dome_preset_ae.h"
 #include "plugin/pages/setup_dome_preset_info.h"
+#include "plugin/ptz_remote/setup_ptz_control.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "ptz/ptz_types.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_pages/dome_remote_check.h"
 #include "tests/plugin_pages/list_page_fixture.h"
+#include "tests/ptz/http_peers.h"
+#include "tests/support/case_name.h"
+#include "tests/ui/gui_test.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -421,5 +427,70 @@ TEST_F(DomePresetPage, AFailedSaveKeepsWhatTheUserTyped) {
     EXPECT_EQ(Control<QLineEdit>(Info::kIdTitle)->text(), "Yard");
     EXPECT_EQ(Count(kPath, "app=get") - Count(kPath, "app=get&"), 1u);
 }
+
+// The remote's command given up while the dome is away (the remote closed once the press's bytes are with the
+// dome): a held move is followed by a stop once the dome is back, a one-shot command by nothing that would
+// cut it short. The user's release never reaches the waiting remote, so none follows the press.
+struct GivenUpCase {
+    const char* name;
+    int button;  // of the remote's Control tab
+    bool held;   // pressed and kept down, else clicked
+    std::vector<std::string> commands;
+};
+const GivenUpCase kGivenUpCases[] = {
+    {"a held move", setup::CSetupPTZControl::kIdUp, true, {"ch=1&pspd=4&tspd=4&move=up", "ch=1&move=stop"}},
+    {"a preset go", setup::CSetupPTZControl::kIdPresetGo, false, {"ch=1&preset=1"}},
+};
+
+class DomeRemoteGivenUp : public DomePresetPage, public ::testing::WithParamInterface<size_t> {
+protected:
+    testsupport::TempDir ptzDir_;
+};
+
+TEST_P(DomeRemoteGivenUp, OnlyAGivenUpMoveIsFollowedByAStopOnceTheDomeIsBack) {
+    const GivenUpCase& c = kGivenUpCases[GetParam()];
+    ptz_test::PtzDevice dome(ptzDir_, ptz_test::PtzDevice::Options{"ok", nullptr, 0, true});
+    Page* page = OpenPreset(PresetSpec());
+    ASSERT_NE(page, nullptr);
+    // The remote connects to the dome's own control port.
+    Dialog().Connection().httpPort = dome.Port();
+    ClickControl(Info::kIdPresetSetup);
+    setup::CSetupPTZRemocon* remote = page->Info()->Remote();
+    ASSERT_TRUE(setuptest::RemoteShownBeside(remote, *page));
+    ASSERT_TRUE(dome.GoAway());
+    QTimer atTheDome;
+    QObject::connect(&atTheDome, &QTimer::timeout, [&] {
+        if (!dome.HoldsARequest()) return;
+        atTheDome.stop();
+        remote->close();
+    });
+    atTheDome.start(20);
+    QWidget* button = remote->ControlPage()->GetDlgItem(c.button);
+    if (c.held)
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    else
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_FALSE(atTheDome.isActive()) << "the command ended before the remote was closed";
+    EXPECT_EQ(remote->StopOwed(), c.held);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !remote->isVisible(); }))
+        << "the close never reached the remote";
+    const auto commands = [&] {
+        std::vector<std::string> queries;
+        for (const std::string& line : dome.Requests())
+            queries.push_back(line.substr(line.find('?') + 1, line.rfind(" HTTP/1.1") - line.find('?') - 1));
+        return queries;
+    };
+    EXPECT_TRUE(commands().empty()) << "the dome read nothing while away";
+    dome.ComeBack();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return commands().size() >= c.commands.size(); })) << dome.Log();
+    // Nothing more comes once no stop is owed: no worker is left to send one.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !remote->StopOwed(); }));
+    EXPECT_EQ(commands(), c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, DomeRemoteGivenUp, ::testing::Range<size_t>(0, std::size(kGivenUpCases)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return testsupport::CaseName(info.param, kGivenUpCases[info.param].name);
+                         });
 
 }  // namespace dome_preset_test
