@@ -43,6 +43,9 @@ const char kCloseControlProperty[] = "corvexa.liveWaitCloseControl";
 const char kWaitTitleProperty[] = "corvexa.waitWindowTitle";
 const char kWaitMessageProperty[] = "corvexa.waitWindowMessage";
 const char kWaitCancelProperty[] = "corvexa.waitWindowCancel";
+const char kWaitHintProperty[] = "corvexa.waitWindowHint";
+// On a window with texts of its own (SetWindowWaitTexts).
+const char kWindowWaitTextsProperty[] = "corvexa.windowWaitTexts";
 
 // One wait in progress on the GUI thread; waits nest (a timer may start one).
 struct ActiveLiveWait {
@@ -358,10 +361,10 @@ QWidget* MakeWaitWindow(QWidget* owner, ActiveLiveWait* wait) {
     auto* window = new QWidget(
         owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window->setObjectName(QLatin1String(kWaitWindowName));
-    const WaitWindowTexts texts = CurrentWaitWindowTexts();
+    const WaitWindowTexts texts = WaitTextsFor(wait->window ? wait->window.data() : owner);
     window->setWindowTitle(texts.title);
     auto* rows = new QVBoxLayout(window);
-    rows->addWidget(new QLabel(texts.message, window));
+    rows->addWidget(new QLabel(texts.message + QLatin1Char('\n') + texts.hint, window));
     auto* cancel = new QPushButton(texts.cancel, window);
     SetControlId(cancel, kIdCancel);
     rows->addWidget(cancel, 0, Qt::AlignRight);
@@ -380,6 +383,35 @@ QWidget* MakeWaitWindow(QWidget* owner, ActiveLiveWait* wait) {
         area = screen->availableGeometry();
     if (!area.isEmpty()) window->move(area.center() - window->rect().center());
     return window;
+}
+
+// The sign a shown window carries while it waits: what it waits on and how to give the
+// wait up. It takes no input and keeps off the window's Cancel, which must stay reachable.
+QLabel* MakeWaitSign(QWidget* top) {
+    const WaitWindowTexts texts = WaitTextsFor(top);
+    auto* sign = new QLabel(texts.message + QLatin1Char('\n') + texts.hint, top);
+    sign->setObjectName(QLatin1String(kWaitSignName));
+    sign->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sign->setAlignment(Qt::AlignCenter);
+    sign->setFrameShape(QFrame::Box);
+    sign->setAutoFillBackground(true);
+    QPalette colours = sign->palette();
+    colours.setColor(QPalette::Window, QColor(255, 255, 225));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    sign->setPalette(colours);
+    sign->setContentsMargins(8, 4, 8, 4);
+    const QRect area = top->rect();
+    QSize size = sign->sizeHint();
+    size.setWidth(std::min(size.width(), std::max(area.width() - 8, 1)));
+    const int left = area.center().x() - size.width() / 2;
+    QRect place(QPoint(left, area.top() + 4), size);
+    if (const QWidget* cancel = CancelControlOf(top))
+        if (place.intersects(QRect(cancel->mapTo(top, QPoint(0, 0)), cancel->size())))
+            place.moveBottom(area.bottom() - 4 - cancel->height() - 8);
+    sign->setGeometry(place);
+    sign->raise();
+    sign->show();
+    return sign;
 }
 
 QWidget* WaitingWindow(QWidget* window);
@@ -407,6 +439,15 @@ public:
             wait_.waitWindow->show();
         });
         waitShows_.start(kWaitWindowDelay);
+        // A window on the screen says that it waits, and how to stop waiting, for as long as it waits.
+        signShows_.setSingleShot(true);
+        QObject::connect(&signShows_, &QTimer::timeout, [this] {
+            QWidget* top = wait_.window;
+            if (wait_.givenUp || top == nullptr || !top->isVisible()) return;
+            if (top->findChild<QLabel*>(QLatin1String(kWaitSignName), Qt::FindDirectChildrenOnly)) return;
+            sign_ = MakeWaitSign(top);
+        });
+        signShows_.start(kWaitSignDelay);
         // Inside a posted event's delivery (a queued call) the loop is woken only by
         // what is posted from now on: what was posted before, such as the window's
         // first update, would wait for that, and no repaint follows until it is done.
@@ -415,6 +456,8 @@ public:
     ~LiveWaitScope() {
         busy_.stop();
         waitShows_.stop();
+        signShows_.stop();
+        delete sign_.data();
         delete wait_.waitWindow.data();
         if (busyShown_) QApplication::restoreOverrideCursor();
         auto& waits = LiveWaits();
@@ -443,6 +486,8 @@ private:
     ActiveLiveWait wait_;
     QTimer busy_;
     QTimer waitShows_;
+    QTimer signShows_;
+    QPointer<QLabel> sign_;
     bool busyShown_ = false;
 };
 
@@ -504,6 +549,28 @@ void SetWaitWindowTexts(const WaitWindowTexts& texts) {
     qApp->setProperty(kWaitTitleProperty, texts.title);
     qApp->setProperty(kWaitMessageProperty, texts.message);
     qApp->setProperty(kWaitCancelProperty, texts.cancel);
+    qApp->setProperty(kWaitHintProperty, texts.hint);
+}
+
+void SetWindowWaitTexts(QWidget* window, const WaitWindowTexts& texts) {
+    if (window == nullptr) return;
+    window->setProperty(kWindowWaitTextsProperty,
+                        QStringList{texts.title, texts.message, texts.cancel, texts.hint});
+}
+
+WaitWindowTexts WaitTextsFor(const QWidget* window) {
+    WaitWindowTexts texts = CurrentWaitWindowTexts();
+    const QWidget* top = window != nullptr ? window->window() : nullptr;
+    const QStringList own = top != nullptr ? top->property(kWindowWaitTextsProperty).toStringList() : QStringList();
+    if (own.size() != 4) return texts;
+    const auto take = [](const QString& set, QString& text) {
+        if (!set.isEmpty()) text = set;
+    };
+    take(own[0], texts.title);
+    take(own[1], texts.message);
+    take(own[2], texts.cancel);
+    take(own[3], texts.hint);
+    return texts;
 }
 
 WaitWindowTexts CurrentWaitWindowTexts() {
@@ -516,6 +583,7 @@ WaitWindowTexts CurrentWaitWindowTexts() {
     take(kWaitTitleProperty, texts.title);
     take(kWaitMessageProperty, texts.message);
     take(kWaitCancelProperty, texts.cancel);
+    take(kWaitHintProperty, texts.hint);
     return texts;
 }
 

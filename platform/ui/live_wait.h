@@ -8,7 +8,9 @@
 // kIdCancel, or the one SetWaitCancelControl names), Escape and its close
 // (also a control SetWaitCloseControl names);
 // other windows, the main window among them, take their input as usual.
-// After kBusyCursorDelay the busy cursor shows.
+// After kBusyCursorDelay the busy cursor shows; after kWaitSignDelay a shown
+// window carries a sign, for as long as it waits, that says it waits and how to
+// give the wait up (wait_texts.h).
 //
 // A window that asks its device before it shows, and a wait without a window
 // (a device command of the main window), wait behind a small window of their
@@ -37,6 +39,7 @@ namespace ui {
 
 constexpr std::chrono::milliseconds kBusyCursorDelay{300};
 constexpr std::chrono::milliseconds kWaitWindowDelay{150};
+constexpr std::chrono::milliseconds kWaitSignDelay{500};
 
 // Runs request on a worker thread as above. The modal window in front, when
 // there is one, is the one that waits (and may be given up), else window's. True when it ran to its end;

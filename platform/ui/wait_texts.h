@@ -6,17 +6,28 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace ui {
 
 struct WaitWindowTexts {
     QString title = QStringLiteral("Please wait");
     QString message = QStringLiteral("Waiting for the device to answer...");
     QString cancel = QStringLiteral("Cancel");
+    // How to give the wait up, under the message of the sign a waiting window shows.
+    QString hint = QStringLiteral("Press Escape or Cancel to stop waiting.");
 };
 void SetWaitWindowTexts(const WaitWindowTexts& texts);
 WaitWindowTexts CurrentWaitWindowTexts();
+// Texts of one window's own (a library with a language table of its own): its
+// waits show them instead of the program's.
+void SetWindowWaitTexts(QWidget* window, const WaitWindowTexts& texts);
+// window's own texts where it has them, else the program's.
+WaitWindowTexts WaitTextsFor(const QWidget* window);
 
 // The object name of the wait window, whatever its language.
 inline constexpr char kWaitWindowName[] = "corvexaWaitWindow";
+// The object name of the sign a shown window carries while it waits.
+inline constexpr char kWaitSignName[] = "corvexaWaitSign";
 
 }  // namespace ui

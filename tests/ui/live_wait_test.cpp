@@ -5,6 +5,7 @@
 #include "platform/ui/live_wait.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "platform/net/socket.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/wait_texts.h"
 #include "tests/support/silent_host.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/gui_test.h"
@@ -211,6 +213,47 @@ TEST_F(LiveWaitTest, ACompletedRequestReturnsItsResultWithTheBusyCursorShownMean
     EXPECT_EQ(window.otherClicks, 0);
     EXPECT_EQ(prompts_.boxes, 0);
     EXPECT_EQ(window.cancels, 0);
+}
+
+// A wait the user would notice carries, for its whole length, a sign that says how to give it up; it
+// keeps off the Cancel that gives it up and is gone with the wait. A quick request shows none.
+TEST_F(LiveWaitTest, ALongWaitCarriesASignWithHowToGiveItUpForItsWholeLength) {
+    const auto sign = [](QWidget* window) {
+        return window->findChild<QLabel*>(QLatin1String(ui::kWaitSignName));
+    };
+    for (const int requestMs : {0, 2500}) {
+        SCOPED_TRACE(requestMs);
+        DeviceWindow window;
+        window.request = [requestMs] {
+            std::this_thread::sleep_for(milliseconds(requestMs));
+            return 5;
+        };
+        QString early, late;
+        bool coversCancel = true;
+        guitest::WhenModal([&](QWidget*) {
+            QTimer::singleShot(ui::kWaitSignDelay + milliseconds(300), [&] {
+                if (QLabel* shown = sign(&window); shown && shown->isVisible()) early = shown->text();
+            });
+            QTimer::singleShot(milliseconds(2000), [&] {
+                QLabel* shown = sign(&window);
+                if (!shown || !shown->isVisible()) return;
+                late = shown->text();
+                coversCancel = shown->geometry().intersects(window.Item<QPushButton>(ui::kIdCancel)->geometry());
+            });
+            window.Item<QPushButton>(kIdQuery)->click();
+            EXPECT_EQ(sign(&window), nullptr);
+            window.EndDialog(ui::kIdOk);
+        });
+        EXPECT_EQ(window.DoModal(), ui::kIdOk);
+        EXPECT_EQ(window.result, 5);
+        if (requestMs == 0) {
+            EXPECT_TRUE(early.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(early.contains(ui::CurrentWaitWindowTexts().hint)) << early.toStdString();
+        EXPECT_EQ(late, early);
+        EXPECT_FALSE(coversCancel);
+    }
 }
 
 // Runs a function when the event loop delivers its posted event.
