@@ -561,7 +561,8 @@ void SetWindowWaitTexts(QWidget* window, const WaitWindowTexts& texts) {
 WaitWindowTexts WaitTextsFor(const QWidget* window) {
     WaitWindowTexts texts = CurrentWaitWindowTexts();
     const QWidget* top = window != nullptr ? window->window() : nullptr;
-    const QStringList own = top != nullptr ? top->property(kWindowWaitTextsProperty).toStringList() : QStringList();
+    const QStringList own =
+        top != nullptr ? top->property(kWindowWaitTextsProperty).toStringList() : QStringList();
     if (own.size() != 4) return texts;
     const auto take = [](const QString& set, QString& text) {
         if (!set.isEmpty()) text = set;

@@ -238,7 +238,8 @@ TEST_F(LiveWaitTest, ALongWaitCarriesASignWithHowToGiveItUpForItsWholeLength) {
                 QLabel* shown = sign(&window);
                 if (!shown || !shown->isVisible()) return;
                 late = shown->text();
-                coversCancel = shown->geometry().intersects(window.Item<QPushButton>(ui::kIdCancel)->geometry());
+                coversCancel =
+                    shown->geometry().intersects(window.Item<QPushButton>(ui::kIdCancel)->geometry());
             });
             window.Item<QPushButton>(kIdQuery)->click();
             EXPECT_EQ(sign(&window), nullptr);
