@@ -96,6 +96,7 @@ int CBaseTabDialog::SaveSetup() {
     if (!page) return 0;
     const int result = page->Save();
     if (page->SaveTaken()) TakeSave();
+    if (!page->SaveWriteSent()) NoteStoppedBeforeWrite();
     return result;
 }
 

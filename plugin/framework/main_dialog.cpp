@@ -22,6 +22,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <string>
+#include <utility>
 
 namespace setup {
 
@@ -132,6 +133,8 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
     // a reload leave the page as the device holds it.
     Bind(kIdSave, ui::kClicked, [this] { SaveShownPage(); });
     Bind(kIdCancel, ui::kClicked, [this] {
+        // Handed back after it gave a save's wait up: it stopped the save, and the user's edits stay.
+        if (std::exchange(keepEditsOnReload_, false)) return TellUnconfirmedSave();
         TellUnconfirmedSave();
         // A reload that failed says so: the page then sends nothing until one succeeds.
         if (!current_) return;
@@ -279,7 +282,8 @@ bool CMainDialog::SaveShownPage() {
     const bool taken = page->SaveTaken();
     // Given up by the user (Escape, Cancel, a close), it may still reach the device: never left untold.
     if (!taken && ui::WaitGivenUp(this)) {
-        saveUnconfirmed_ = true;
+        givenUpSave_ = page->SaveWriteSent() ? GivenUpSave::Unconfirmed : GivenUpSave::NotMade;
+        keepEditsOnReload_ = true;
         // After what the user pressed has been handed back (queued before this).
         QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
     }
@@ -287,15 +291,16 @@ bool CMainDialog::SaveShownPage() {
 }
 
 void CMainDialog::TellUnconfirmedSave() {
-    if (!saveUnconfirmed_) return;
-    // A wait in hand (the Cancel handed back reloads): said once it is over.
+    if (givenUpSave_ == GivenUpSave::None) return;
+    // A wait in hand: said once it is over.
     if (ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
         QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
         return;
     }
-    saveUnconfirmed_ = false;
-    ShowMessageBox(this, QStringLiteral("Message"), QString(), UnconfirmedSaveText(),
-                   ui::kMbOk | ui::kMbIconWarning);
+    const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
+    keepEditsOnReload_ = false;
+    ShowMessageBox(this, QStringLiteral("Message"), QString(),
+                   sent ? UnconfirmedSaveText() : SaveNotMadeText(), ui::kMbOk | ui::kMbIconWarning);
 }
 
 void CMainDialog::SelectShownItem() {
@@ -465,6 +470,12 @@ void CMainDialog::TakeHttpsSave(QString& query) {
 
 QString CMainDialog::UnconfirmedSaveText() const {
     return QStringLiteral("The device did not confirm the save. The settings may not have been stored.");
+}
+
+QString CMainDialog::SaveNotMadeText() const {
+    return QStringLiteral(
+        "The save was stopped before anything was sent: the device's settings are unchanged, and your "
+        "changes are still on the page.");
 }
 
 QString CMainDialog::SaveFailedText() const {

@@ -123,8 +123,9 @@ public:
     // pick of a page's selector that showed another entry).
     void NoteShownValues();
     // Saves the shown page (the Save button); true when the device took it. A save whose wait the user
-    // gave up is told as not confirmed once the wait has unwound, or first thing when the page is left
-    // or reloaded (TellUnconfirmedSave).
+    // gave up keeps the page's edits (the Cancel that gave it up reloads nothing) and is told once the
+    // wait has unwound, or first thing when the page is left or reloaded (TellUnconfirmedSave): as not
+    // confirmed when its write was sent, else as not made.
     bool SaveShownPage();
     void TellUnconfirmedSave();
     void ShowPageById(PageItem* item);
@@ -156,6 +157,8 @@ public:
     virtual QString SaveFailedText() const;
     // What the user hears after a save whose wait they gave up: it may still reach the device.
     virtual QString UnconfirmedSaveText() const;
+    // What the user hears after a save given up before its write was sent.
+    virtual QString SaveNotMadeText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
     // Whether the device took the last request, judged by DeviceTookRequest (reply_judgement.h):
     // a whole reply with a 2xx status whose body BodyAccepted takes.
@@ -235,7 +238,9 @@ private:
     std::vector<std::unique_ptr<PageItem>> items_;
     DeviceSetupCallback callback_ = nullptr;
     int userWord_ = 0;
-    bool saveUnconfirmed_ = false;  // a given-up save not yet told
+    enum class GivenUpSave { None, NotMade, Unconfirmed };
+    GivenUpSave givenUpSave_ = GivenUpSave::None;  // a given-up save not yet told
+    bool keepEditsOnReload_ = false;               // the Cancel that gave a save up reloads nothing
     QPointer<QWidget> notedPage_;
     QStringList notedValues_;
 };

@@ -1,5 +1,6 @@
 #include "plugin/framework/popup_message.h"
 
+#include "platform/ui/live_wait.h"
 #include "platform/ui/resources.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,8 @@ void CPopupMessage::SetPicture(const QString& module, int id) {
 
 void CPopupMessage::OnTimer(int id) {
     if (id != kTimerId) return;
+    // "Saving..." and "Loading..." stay up for as long as their window waits on the device.
+    if (ui::WaitInHand(parentWidget())) return;
     if (shown_ && static_cast<std::int64_t>(std::time(nullptr)) > hideTime_) HideNow();
 }
 

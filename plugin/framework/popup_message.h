@@ -2,7 +2,8 @@
 // The small bordered window over the setup dialog that says what the blocked
 // UI thread is doing ("Loading...", "Saving..."). It is painted before the
 // thread blocks and hides itself on its one-second timer once the hide time
-// has passed, so a popup shown for 0 seconds stays up for the whole request.
+// has passed and its window no longer waits on the device, so a popup shown
+// for 0 seconds stays up for the whole request.
 
 #include "platform/ui/window.h"
 

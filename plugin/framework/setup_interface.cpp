@@ -456,11 +456,18 @@ int CSetupInterface::SaveSetup() {
     // the load. Unread, nothing is written. (A change between this read and the write is still lost:
     // the device has no lock.)
     if (!kept_->ReadAgainNow(rendered)) {
+        // Given up by the user: nothing was sent and the page keeps its edits (CMainDialog::SaveShownPage).
+        if (ui::WaitGivenUp(this)) {
+            NoteStoppedBeforeWrite();
+            owner_->HidePopupMessage();
+            return 0;
+        }
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
         return 0;
     }
     query = kept_->Untouched(rendered);
     const int sent = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout());
+    if (!sent && !owner_->Client().RequestSent()) NoteStoppedBeforeWrite();
     const SetupReply reply(sent ? owner_->ReplyText() : L"");
     // Every failure is told. Once the request reached the device (a close or time-out before the
     // whole reply, a refusing status or body) the page shows again what the device holds; a device
@@ -493,6 +500,7 @@ int CSetupInterface::SaveSetup() {
 
 int CSetupInterface::Save() {
     saveTaken_ = false;
+    stoppedBeforeWrite_ = false;
     return SaveSetup();
 }
 

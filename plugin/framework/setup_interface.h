@@ -109,6 +109,9 @@ public:
     // send), whatever SaveSetup returned.
     int Save();
     bool SaveTaken() const { return saveTaken_; }
+    // Whether the save in hand may have sent its write: false only once it is known that nothing
+    // went (a save given up before its write stored nothing).
+    bool SaveWriteSent() const { return !stoppedBeforeWrite_; }
     virtual int CheckSetup(int n) { return 1; }
     // Builds the query and hands it to the host callback (code 1); sends nothing.
     virtual int ApplyAllSetup();
@@ -147,6 +150,8 @@ protected:
     bool RefusedBeforeLoad();
     // A page with a save of its own marks the save the device took.
     void TakeSave() { saveTaken_ = true; }
+    // A page with a save of its own notes a save that ended before its write went.
+    void NoteStoppedBeforeWrite() { stoppedBeforeWrite_ = true; }
     // For a page whose device may leave keys out of its reply: its load ends
     // with KeepLoadedPairs (the reply, and the pairs its controls then give),
     // and its query sends SentPairs: a key the reply lacked goes out only once
@@ -247,6 +252,7 @@ private:
     bool replyRefused_ = false;        // a reply of the running load failed
     bool loadFailed_ = false;          // the last load failed
     bool saveTaken_ = false;           // the save in hand (Save) was taken
+    bool stoppedBeforeWrite_ = false;  // the save in hand ended before it sent its write
 };
 
 // Makes a page of class Page with its window, as the page factory wants it.

@@ -2,6 +2,8 @@
 // page of its own whose clock runs, and tabs of two groups (IP Filtering under
 // Security, Network).
 
+#include "platform/ui/wait_texts.h"
+#include "plugin/framework/popup_message.h"
 #include "plugin/pages/setup_system_date_time.h"
 #include "plugin/pages/setup_system_net_network.h"
 #include "plugin/pages/setup_system_sec_ip_filter.h"
@@ -10,9 +12,13 @@
 #include "tests/plugin_pages/pages_fixture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
 
 namespace leave_page_test {
 
@@ -137,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, LeavePageTest,
 
 // A save the user gives up while the device is silent may still reach it: whichever way the wait is given up,
 // the user hears that it was not confirmed, and the page keeps its edit (no reload that would fail at once).
-// Escape on the tree and the close then ask about the edit (No ends the window); Escape inside the page ends
-// nothing; the reload button reloads after the word.
+// Escape on the tree and the close then ask about the edit (No ends the window); Escape inside the page and
+// the reload button end nothing: the button that stopped the save reloads nothing.
 class GivenUpSave : public setuptest::PardeenPageTest {};
 
 TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
@@ -181,7 +187,7 @@ TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
          },
          false,
          {kUnconfirmed},
-         1},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +228,96 @@ TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
         if (!c.ends && c.reloads == 0) {
             EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
         }
+    }
+}
+
+// The read a save makes before it writes, given up while the device is silent: nothing was sent, so the user
+// hears that the save was not made (never "not confirmed"), the page keeps the edit, no reload runs, and the
+// next Save writes the edit. A close says so before it asks about the edit.
+TEST_F(GivenUpSave, AGivenUpReadBeforeTheSaveWritesNothingAndKeepsTheEdit) {
+    using Page = setup::CSetupSystemSecIPFilter;
+    constexpr const char* kPath = "/system/filtering.php";
+    constexpr const char* kNotMade =
+        "The save was stopped before anything was sent: the device's settings are unchanged, and your "
+        "changes "
+        "are still on the page.";
+    struct Case {
+        const char* name;
+        std::function<void(setup::CMainDialog&)> giveUp;
+        bool ends;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"Escape in the page",
+         [this](setup::CMainDialog& d) {
+             Control(Page::kIdRule[0])->setFocus();
+             QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+         },
+         false,
+         {kNotMade}},
+        {"reload button",
+         [](setup::CMainDialog& d) {
+             QTest::mouseClick(d.Item<QPushButton>(setup::CMainDialog::kIdCancel), Qt::LeftButton);
+         },
+         false,
+         {kNotMade}},
+        {"close", [](setup::CMainDialog& d) { d.close(); }, true, {kNotMade, setuptest::kLeaveQuestion}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSpec spec;
+        spec.Page(kPath, {{"ipfilter_enable", "1"}, {"ipfilter1_enable", "0"}});
+        ASSERT_NE(Open(spec), nullptr);
+        Click("Security");
+        ASSERT_NO_FATAL_FAILURE(SelectTab("IP Filtering"));
+        QCoreApplication::processEvents();
+        ClickControl(Page::kIdRule[0]);
+        const bool edited = Control<QAbstractButton>(Page::kIdRule[0])->isChecked();
+        const size_t loads = Count(kPath, "app=get");
+        Device().SetReplies(kPath, {setuptest::NeverAnswered(Dir(), "app=get")});
+        prompts.clear();
+        answers = {ui::kIdOk, ui::kIdNo};
+        const auto read = ReceivedFromNow(kPath, "app=get");
+        bool gaveUp = false;
+        bool popupUp = false, signUp = false;
+        std::optional<std::chrono::steady_clock::time_point> readAt;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!read()) return;
+            // "Saving..." and the wait's sign stay up past the pop-up's own second.
+            if (!readAt) readAt = std::chrono::steady_clock::now();
+            if (std::chrono::steady_clock::now() - *readAt < std::chrono::milliseconds(1500)) return;
+            watch.stop();
+            const auto* popup = Dialog().findChild<setup::CPopupMessage*>();
+            popupUp = popup && popup->isVisible() && popup->Text() == QLatin1String("Saving...");
+            const auto* sign = Dialog().findChild<QLabel*>(QLatin1String(ui::kWaitSignName));
+            signUp = sign && sign->isVisible();
+            gaveUp = true;
+            c.giveUp(Dialog());
+        });
+        watch.start(10);
+        Save();
+        watch.stop();
+        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == c.told.size(); }));
+        QCoreApplication::processEvents();
+        std::vector<std::string> told;
+        for (const setuptest::Prompt& p : prompts)
+            told.push_back(p.content.toStdString());
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(popupUp);
+        EXPECT_TRUE(signUp);
+        EXPECT_EQ(Count(kPath, "app=set"), 0u);
+        EXPECT_EQ(Count(kPath, "app=get"), loads + 1) << "a reload ran after the given-up read";
+        EXPECT_EQ(Dialog().isVisible(), !c.ends);
+        if (c.ends) continue;
+        EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
+        // The page is still savable: once the device answers, Save writes the edit.
+        Device().SetReplies(kPath, {});
+        prompts.clear();
+        Save();
+        EXPECT_TRUE(guitest::PumpUntil([&] { return Count(kPath, "app=set") == 1; }));
+        EXPECT_TRUE(prompts.empty());
     }
 }
 
