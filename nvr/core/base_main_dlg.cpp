@@ -7,8 +7,11 @@
 #include "nvr/core/url_codec.h"
 #include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/wait_texts.h"
 
 #include <QTimer>
+
+#include <utility>
 
 namespace nvr {
 
@@ -16,6 +19,10 @@ namespace {
 
 constexpr int kLoginRefusedString = 29;
 constexpr int kSaveUnconfirmedString = 487;
+constexpr int kSaveNotMadeString = 520;
+constexpr int kWaitMessageString = 521;
+constexpr int kWaitHintString = 522;
+constexpr int kWaitCancelString = 32;
 // While the window still waits (the Cancel handed back reloads), the word waits for the wait's end.
 constexpr int kUnconfirmedRetryMs = 50;
 
@@ -43,6 +50,14 @@ int CBaseMainDlg::Open(const std::string& host, int port, const std::string& use
     SetRecorder(host, port, user, password);
     SetHostCallback(callback, context);
     lang_.Load(std::wstring());
+    // The window's waits say so in its own language.
+    const auto text = [this](int id) { return QString::fromStdWString(GetString(id)); };
+    ui::WaitWindowTexts waitTexts;
+    waitTexts.title.clear();  // none in the table: the program's
+    waitTexts.message = text(kWaitMessageString);
+    waitTexts.cancel = text(kWaitCancelString);
+    waitTexts.hint = text(kWaitHintString);
+    ui::SetWindowWaitTexts(this, waitTexts);
     DoModal();
     return 1;
 }
@@ -109,20 +124,20 @@ void CBaseMainDlg::ShowMessage(int stringId, unsigned type) {
 
 bool CBaseMainDlg::NoteSaveGivenUp() {
     if (!ui::WaitGivenUp(this)) return false;
-    saveUnconfirmed_ = true;
+    givenUpSave_ = saveWrote_ ? GivenUpSave::Unconfirmed : GivenUpSave::NotMade;
     // After what the user pressed has been handed back (queued before this).
     QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
     return true;
 }
 
 void CBaseMainDlg::TellUnconfirmedSave() {
-    if (!saveUnconfirmed_) return;
+    if (givenUpSave_ == GivenUpSave::None) return;
     if (ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
         QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
         return;
     }
-    saveUnconfirmed_ = false;
-    ShowMessage(kSaveUnconfirmedString, ui::kMbOk);
+    const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
+    ShowMessage(sent ? kSaveUnconfirmedString : kSaveNotMadeString, ui::kMbOk);
 }
 
 int CBaseMainDlg::HttpToBufferW(const std::wstring& path, const std::wstring& body, std::string* rawHeaders,
@@ -155,6 +170,8 @@ int CBaseMainDlg::HttpRequest(const char* path, const char* body, std::string* r
 
 int CBaseMainDlg::Request(const std::string& credential, const char* path, const char* body,
                           std::string* rawHeaders, std::string* reply, int read, int secure) {
+    // A request with a body writes; a given-up one may still reach the recorder.
+    if (body != nullptr && *body != '\0' && !ui::WaitGivenUp(this)) saveWrote_ = true;
     return ui::WaitLiveFor(
         this,
         [&] {

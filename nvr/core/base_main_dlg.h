@@ -82,11 +82,14 @@ protected:
     // log-in popup; the base cannot.
     virtual int AskLogin(std::wstring& user, std::wstring& password);
     void ShowMessage(int stringId, unsigned type);
+    // Starts a save: NoteSaveGivenUp then knows whether it sent a write.
+    void BeginSave() { saveWrote_ = false; }
     // After a save that failed: true when it failed because the user gave its wait up (Escape, Cancel or
-    // a close), so the recorder may still store it. The user then hears string 487 once the wait has
-    // unwound, or at the start of the close (TellUnconfirmedSave), never nothing.
+    // a close). The user then hears, once the wait has unwound or at the start of the close
+    // (TellUnconfirmedSave), never nothing: string 487 when a write had gone, so the recorder may still
+    // store it; string 520 when the save stopped before any write (its read just before, given up).
     bool NoteSaveGivenUp();
-    // Says string 487 when a given-up save is still untold.
+    // Says what became of a given-up save that is still untold.
     void TellUnconfirmedSave();
 
     std::string host_;
@@ -99,7 +102,9 @@ protected:
     CMultiLang lang_;
 
 private:
-    bool saveUnconfirmed_ = false;
+    enum class GivenUpSave { None, NotMade, Unconfirmed };
+    GivenUpSave givenUpSave_ = GivenUpSave::None;
+    bool saveWrote_ = false;  // a write went since BeginSave
     int Request(const std::string& credential, const char* path, const char* body, std::string* rawHeaders,
                 std::string* reply, int read, int secure);
 };

@@ -43,6 +43,7 @@ namespace {
 std::atomic<long> g_connectSeconds{kRecorderConnectTimeout.count()};
 std::atomic<long> g_idleSeconds{30};
 std::atomic<long> g_exchangeSeconds{300};
+std::atomic<long> g_setupSeconds{kSetupExchangeLimit.count()};
 
 void GlobalInit() {
     static std::once_flag once;
@@ -99,12 +100,13 @@ void SetTransferLimits(const TransferLimits& limits) {
     g_connectSeconds = static_cast<long>(limits.connect.count());
     g_idleSeconds = static_cast<long>(limits.idle.count());
     g_exchangeSeconds = static_cast<long>(limits.exchange.count());
+    g_setupSeconds = static_cast<long>(limits.setup.count());
 }
 
 TransferLimits GetTransferLimits() {
-    return TransferLimits{std::chrono::seconds(g_connectSeconds.load()),
-                          std::chrono::seconds(g_idleSeconds.load()),
-                          std::chrono::seconds(g_exchangeSeconds.load())};
+    return TransferLimits{
+        std::chrono::seconds(g_connectSeconds.load()), std::chrono::seconds(g_idleSeconds.load()),
+        std::chrono::seconds(g_exchangeSeconds.load()), std::chrono::seconds(g_setupSeconds.load())};
 }
 
 // What one exchange sends and where its reply goes.
@@ -126,6 +128,7 @@ struct CHttp::Transfer {
     size_t bodyReceived = 0;
     bool bodyTooLong = false;
     bool stopAfterHead = false;
+    bool setupExchange = false;  // a page's read or write: ends within the setup limit
 
     std::string rawHeaders;
     bool headComplete = false;
@@ -265,7 +268,9 @@ bool CHttp::Perform(Transfer& t) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, g_idleSeconds.load());
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, g_exchangeSeconds.load());
+    const long exchange = g_exchangeSeconds.load();
+    curl_easy_setopt(c, CURLOPT_TIMEOUT,
+                     t.setupExchange ? std::min(exchange, g_setupSeconds.load()) : exchange);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &EndWhenGivenUp);
     curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OpenWatchedSocket);
@@ -292,6 +297,7 @@ int CHttp::Request(int secure, const char* path, const char* headers, const char
                    std::string* rawHeaders, std::string* reply, int read) {
     if (curl_ == nullptr || path == nullptr) return 0;
     Transfer t(secure, path, HeaderList(headers, false), read);
+    t.setupExchange = true;
     if (body != nullptr) t.body.emplace_back(body);
     std::string bytes;
     t.text = &bytes;

@@ -27,12 +27,16 @@ extern const char kUploadBoundary[];
 
 // A request gives up when the connection is not made within connect, when
 // no byte moves for idle, or when the whole exchange has not ended within
-// exchange (a recorder that trickles). Process-wide; tests shorten them.
+// exchange (a recorder that trickles); a setup page's read or write, which a
+// window waits on, within setup too (the upgrade upload and the backup
+// download keep exchange). Process-wide; tests shorten them.
 constexpr std::chrono::seconds kRecorderConnectTimeout{5};
+constexpr std::chrono::seconds kSetupExchangeLimit{30};
 struct TransferLimits {
     std::chrono::seconds connect{kRecorderConnectTimeout};
     std::chrono::seconds idle{30};
     std::chrono::seconds exchange{300};
+    std::chrono::seconds setup{kSetupExchangeLimit};
 };
 void SetTransferLimits(const TransferLimits& limits);
 TransferLimits GetTransferLimits();

@@ -191,6 +191,7 @@ void CPCNVR::Apply() {
     // A page without a write code has nothing the recorder stores: nothing
     // is sent, so there is nothing to tell the host.
     if (page->WriteCode() == 0) return;
+    BeginSave();
     int result = page->SaveSetup();
     if (result == kReplyRefused) {
         // Nothing was stored: the change goes again under the account the

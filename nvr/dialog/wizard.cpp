@@ -117,6 +117,7 @@ bool CWizard::SaveStep(bool tellHost) {
     // The page's own check may say something; the step moves on regardless.
     page->ApplyControls();
     if (!page->IsModified()) return true;
+    BeginSave();
     const int result = page->SaveSetup();
     if (result == kReplyOk) {
         if (!tellHost || !HasHostCallback()) return true;

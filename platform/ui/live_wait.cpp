@@ -560,9 +560,11 @@ void SetWindowWaitTexts(QWidget* window, const WaitWindowTexts& texts) {
 
 WaitWindowTexts WaitTextsFor(const QWidget* window) {
     WaitWindowTexts texts = CurrentWaitWindowTexts();
-    const QWidget* top = window != nullptr ? window->window() : nullptr;
-    const QStringList own =
-        top != nullptr ? top->property(kWindowWaitTextsProperty).toStringList() : QStringList();
+    // A window's own, or those of the window that owns it (a page's dialog of the recorder's window).
+    QStringList own;
+    for (const QWidget* top = window != nullptr ? window->window() : nullptr; top != nullptr && own.isEmpty();
+         top = top->parentWidget() != nullptr ? top->parentWidget()->window() : nullptr)
+        own = top->property(kWindowWaitTextsProperty).toStringList();
     if (own.size() != 4) return texts;
     const auto take = [](const QString& set, QString& text) {
         if (!set.isEmpty()) text = set;

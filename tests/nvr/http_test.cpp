@@ -191,6 +191,15 @@ TEST_F(HttpTest, EndlessAndTricklingRepliesFailAtTheirLimits) {
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, std::chrono::seconds(3));
     EXPECT_LT(took, std::chrono::seconds(60));
+
+    // A page's read, which a window waits on, ends at the setup limit long before the exchange's.
+    nvr::SetTransferLimits({std::chrono::seconds(10), std::chrono::seconds(300), std::chrono::seconds(300),
+                            std::chrono::seconds(3)});
+    started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Request(nvr::BuildReadPath(1050102).c_str(), nullptr, &raw, &reply, 1), 0);
+    const auto setupTook = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(setupTook, std::chrono::seconds(2));
+    EXPECT_LT(setupTook, std::chrono::seconds(150));
 }
 
 // The header text may hold 8191 characters in the text form and 32767 in the

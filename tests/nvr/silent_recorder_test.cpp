@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "nvr/controls/title_strip.h"
 #include "platform/ui/live_wait.h"
+#include "platform/ui/wait_texts.h"
 #include "tests/nvr/event_page_helpers.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/paint_watch.h"
@@ -132,6 +135,82 @@ TEST_F(NvrSilentSave, GivingUpASavesWaitTellsTheUserTheSaveWasNotConfirmed) {
             EXPECT_TRUE(openAfterWord) << "Escape closed the window";
             EXPECT_TRUE(closedByFixture);
         }
+    }
+}
+
+constexpr int kSaveNotMade = 520;
+constexpr int kWaitMessage = 521;
+constexpr int kWaitHint = 522;
+
+// The read an Apply makes just before it writes, given up while the recorder is silent: no write went, so
+// the user hears that the save was not made (never "not confirmed"), first thing, before any question about
+// the modified page. Meanwhile the window carries the wait's sign in the recorder's language table.
+TEST_F(NvrSilentSave, GivingUpTheReadBeforeASaveTellsTheUserTheSaveWasNotMade) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> giveUp;
+        bool closes;
+        QStringList told;
+    };
+    const auto closeStrip = [](QWidget* window) { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); };
+    const Case cases[] = {
+        {"Escape",
+         [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); },
+         false,
+         {Text(kSaveNotMade), Text(kLeaveChanged)}},
+        {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, {Text(kSaveNotMade)}},
+        {"strip close", closeStrip, true, {Text(kSaveNotMade), Text(kLeaveChanged)}},
+    };
+    const int write = kSystemEventRead + 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        nvrtest::NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(kSystemEventRead, {{"disk_temperature_enable", "1"},
+                                           {"disk_temperature_dwell", "10"},
+                                           {"disk_temperature_type", "2"},
+                                           {"disk_temperature_limit", "3"},
+                                           {"disk_temperature_action", "11|"},
+                                           {"disk_smart_enable", "0"},
+                                           {"disk_smart_dwell", "5"},
+                                           {"disk_smart_action", "1|"}});
+        // The page's load is answered; the read before the save is not.
+        device.SetAnswer(kSystemEventRead, QJsonObject{{"silent", true}, {"from_request", 2}});
+        device.Start();
+        bool gaveUp = false;
+        QString sign;
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "System");
+            nvrtest::PickInCell(nvrtest::EventTable(ShownPage(window), 0), 1, 2, Text(197));
+            QTimer watch;
+            std::optional<Clock::time_point> readAt;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (device.Reads(kSystemEventRead).size() < 2) return;
+                if (!readAt) readAt = Clock::now();
+                if (Clock::now() - *readAt < ui::kWaitSignDelay + milliseconds(400)) return;
+                watch.stop();
+                if (const auto* shown = window->findChild<QLabel*>(QLatin1String(ui::kWaitSignName)))
+                    sign = shown->isVisible() ? shown->text() : QString();
+                gaveUp = true;
+                c.giveUp(window);
+            });
+            watch.start(10);
+            PressDialogButton(window, 3);
+            watch.stop();
+            if (c.closes) {
+                EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return PromptTexts().size() == c.told.size(); }));
+                return;
+            }
+            ASSERT_TRUE(nvrtest::RunEventsUntil([&] { return !prompts.empty(); }))
+                << "the user heard nothing";
+            answers = {ui::kIdNo};
+            closeStrip(window);
+        });
+        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        EXPECT_EQ(PromptTexts(), c.told);
+        EXPECT_FALSE(device.LastWrite(write)) << "a write went after the given-up read";
+        EXPECT_EQ(sign, Text(kWaitMessage) + QLatin1Char('\n') + Text(kWaitHint));
     }
 }
 
