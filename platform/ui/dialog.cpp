@@ -523,7 +523,8 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && event->key() == Qt::Key_Escape) {
         event->accept();
-        OnCancel();
+        // A panel inside another window (a page's tab) is no window to end: Escape leaves it as it is.
+        if (isWindow()) OnCancel();
         return;
     }
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

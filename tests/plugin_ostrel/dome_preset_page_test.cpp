@@ -9,6 +9,7 @@
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_ostrel/ostrel_dome_fixture.h"
+#include "tests/ui/focus_pass.h"
 
 #include <QTest>
 
@@ -110,6 +111,21 @@ TEST_F(OstrelDomePreset, LoadListsThePresetsAndChoosesTheDevicesCurrentOne) {
     std::string sent = kPresetSave;
     sent.replace(sent.find("preset_dwell=5"), 14, "preset_dwell=12");
     EXPECT_EQ(LastSet(kPresetPath), sent);
+}
+
+// Escape on the preset list closes at most the list: the panel stays with the preset's values, and leaving
+// asks nothing.
+TEST_F(OstrelDomePreset, EscapeOnThePresetListLeavesThePanelAndIsNoEdit) {
+    ASSERT_NE(OpenPreset(PresetValues("1,,3,7", "3")), nullptr);
+    ASSERT_TRUE(guitest::ActivateWindowOf(PresetList()));
+    PresetList()->setFocus();
+    QTest::keyClick(PresetList(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Panel()->isVisible());
+    EXPECT_EQ(SelectedOf(PresetList()), "3");
+    EXPECT_EQ(LeaveQuestion(), "");
+    Save();
+    EXPECT_EQ(LastSet(kPresetPath), kPresetSave);
 }
 
 TEST_F(OstrelDomePreset, TheExposurePanelShowsThePresetsValuesAndSendsThemBack) {

@@ -1,11 +1,14 @@
 #pragma once
 // The focus passed through every control of an area as a user passes it
 // without editing anything: a click into each text box, then Tab from the
-// first control to the last and Shift+Tab back, and out of the area. The
-// sweeps run it before an untouched save: moving the focus is not an edit.
+// first control to the last (Escape on each list on the way, as a user closes
+// one) and Shift+Tab back, and out of the area. The sweeps run it before an
+// untouched save: moving the focus, and Escape on a list, are not edits.
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,9 +85,19 @@ inline QWidget* TextBoxOf(QWidget* focus) {
 }
 
 // One step of the Tab chain from the focused control, as the keyboard makes it.
+// A list the user may close with Escape.
+inline bool IsList(const QWidget* w) {
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
 inline void Step(bool forward, const std::vector<QWidget*>& chain) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return;
+    if (forward && IsList(focus)) {
+        QTest::keyClick(focus, Qt::Key_Escape);
+        focus = QApplication::focusWidget();
+        if (!focus) return;
+    }
     QWidget* box = TextBoxOf(focus);
     if (!TakesTab(box)) {
         QTest::keyClick(focus, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
