@@ -100,11 +100,22 @@ bool IsWaiting(const QWidget* top) {
     return false;
 }
 
-// A window that a waiting window owns (a pop-up of its page) waits with it.
-bool OwnedByWaiting(const QWidget* top) {
+// The waiting window that owns top (top a pop-up of its page), or null: top waits with it.
+QWidget* WaitingOwnerOf(const QWidget* top) {
     for (const QWidget* owner = top != nullptr ? top->parentWidget() : nullptr; owner != nullptr;
          owner = owner->window()->parentWidget())
-        if (IsWaiting(owner->window())) return true;
+        if (IsWaiting(owner->window())) return owner->window();
+    return nullptr;
+}
+
+bool OwnedByWaiting(const QWidget* top) {
+    return WaitingOwnerOf(top) != nullptr;
+}
+
+// Whether top is window or a window it owns.
+bool IsOrOwnedBy(const QWidget* top, const QWidget* window) {
+    for (const QWidget* w = top; w != nullptr; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == window) return true;
     return false;
 }
 
@@ -259,7 +270,15 @@ public:
             return false;  // its Cancel button clicks as any
         }
         // Other windows take their input; the waiting one and those it owns only the give-up.
-        if (!IsWaiting(top)) return OwnedByWaiting(top);
+        if (!IsWaiting(top)) {
+            QWidget* owner = WaitingOwnerOf(top);
+            if (owner == nullptr) return false;
+            // Escape in a window the waiting one owns (a remote of its page) gives that wait up too.
+            if (widget != nullptr && type == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                GiveUp(owner, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
+            return true;
+        }
         if (widget == nullptr) return true;
         QWidget* cancel = CancelControlOf(top);
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -298,8 +317,8 @@ void GiveBack(const HandBack& back) {
         if (!back.window->isVisible()) return;
         const int cancelId = CancelIdOf(back.window);
         if (back.kind == HandBack::Kind::Escape) {
-            const bool stillThere =
-                back.target && back.target->window() == back.window.data() && back.target->isVisible();
+            const bool stillThere = back.target && IsOrOwnedBy(back.target->window(), back.window.data()) &&
+                                    back.target->isVisible();
             QPointer<QWidget> target = stillThere ? back.target.data() : back.window->focusWidget();
             if (!target) target = back.window.data();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, back.modifiers);

@@ -189,6 +189,37 @@ TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAp
     }
 }
 
+// Escape in a window the waiting one owns (a page's remote, which has the focus) gives the wait up as in
+// the waiting window itself; it is handed back to where it was pressed, so the waiting window stays.
+TEST_F(LiveWaitTest, EscapeInAWindowTheWaitingOneOwnsGivesTheWaitUp) {
+    testsupport::SilentListener device;
+    ASSERT_NE(device.Port(), 0);
+    DeviceWindow window;
+    const uint16_t port = device.Port();
+    window.request = [port] { return AskSilentDevice(port); };
+    bool givenUp = false;
+    Clock::time_point pressed{}, ended{};
+    guitest::WhenModal([&](QWidget*) {
+        auto* remote = new QWidget(&window, Qt::Tool);
+        auto* button = new QPushButton(QStringLiteral("Up"), remote);
+        remote->show();
+        DuringTheWait(milliseconds(800), [&] {
+            pressed = Clock::now();
+            QTest::keyClick(button, Qt::Key_Escape);
+        });
+        window.Item<QPushButton>(kIdQuery)->click();
+        ended = Clock::now();
+        givenUp = ui::WaitGivenUp(&window);
+        window.EndDialog(ui::kIdOk);
+    });
+    EXPECT_EQ(window.DoModal(), ui::kIdOk);
+    ASSERT_NE(pressed, Clock::time_point{}) << "the wait ended before Escape";
+    EXPECT_TRUE(givenUp);
+    EXPECT_EQ(window.result, -100);
+    EXPECT_LT(ended - pressed, seconds(20)) << "the wait ran to the request's own time-out";
+    EXPECT_EQ(window.cancels, 0) << "Escape in the remote ended the waiting window";
+}
+
 TEST_F(LiveWaitTest, ACompletedRequestReturnsItsResultWithTheBusyCursorShownMeanwhile) {
     DeviceWindow window;
     window.request = [] {
