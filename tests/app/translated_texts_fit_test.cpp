@@ -148,7 +148,9 @@ TEST_P(TranslatedTexts, TheWaitWindowSpeaksTheLanguageAndItsTextsFit) {
     const std::u16string title = app_->Lang().GetValue(u"Wait", u"Title");
     const std::u16string message = app_->Lang().GetValue(u"Wait", u"Message");
     const std::u16string cancel = app_->Lang().GetValue(u"Wait", u"Cancel");
-    ASSERT_FALSE(title.empty() || message.empty() || cancel.empty()) << "the language file lacks [Wait]";
+    const std::u16string hint = app_->Lang().GetValue(u"Wait", u"Hint");
+    ASSERT_FALSE(title.empty() || message.empty() || cancel.empty() || hint.empty())
+        << "the language file lacks [Wait]";
     QString shownTitle, shownMessage, shownCancel;
     std::vector<std::string> cut{"the wait window never showed"};
     QTimer poll;
@@ -173,7 +175,8 @@ TEST_P(TranslatedTexts, TheWaitWindowSpeaksTheLanguageAndItsTextsFit) {
     poll.stop();
     EXPECT_FALSE(ran) << "the wait was not given up";
     EXPECT_EQ(shownTitle.toStdU16String(), title);
-    EXPECT_EQ(shownMessage.toStdU16String(), message);
+    // What it waits on, and how to give the wait up.
+    EXPECT_EQ(shownMessage.toStdU16String(), message + u"\n" + hint);
     EXPECT_EQ(shownCancel.toStdU16String(), cancel);
     EXPECT_TRUE(cut.empty()) << GetParam().name << guitest::FaultLines(cut);
 }
