@@ -98,6 +98,30 @@ TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) 
     ASSERT_EQ(draventtest::reports.size(), 1u);
 }
 
+// The codec with what its options bound and its rates is one unit; the quality a key of its own.
+TEST_F(VideoPage, TheCodecWithItsRatesMergesAsOneUnitAndTheQualityByItself) {
+    ASSERT_NO_FATAL_FAILURE(OpenVideo());
+    Type(Page::kIdGov, "30");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.Quality": "6"})"));
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "30")", R"("Quality": "6")", R"("BitrateLimit": "4096")"});
+
+    // Another client's bit rate beside the user's GOV: told, nothing written, the page as the user left it.
+    Type(Page::kIdGov, "20");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.BitrateLimit": "2048"})"));
+    const size_t mark = Mark();
+    draventtest::reports.clear();
+    EXPECT_EQ(SaveResult(), "Not saved: another client changed these meanwhile.");
+    EXPECT_TRUE(prompts[0].content.startsWith("Bit Rate: now 2048")) << prompts[0].content.toStdString();
+    EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
+    EXPECT_TRUE(draventtest::reports.empty());
+    ExpectKept("vec0", {R"("GovLength": "30")", R"("BitrateLimit": "2048")"});
+    EXPECT_EQ(Text(Page::kIdGov), "20");
+    // A second save writes the user's GOV over the device's unit.
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "20")", R"("BitrateLimit": "2048")", R"("Quality": "6")"});
+}
+
 TEST_F(VideoPage, AFractionalQualityGoesBackExactlyUntilItsEditChanges) {
     const struct {
         const char* name;
