@@ -353,19 +353,24 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     _tds__GetNetworkProtocolsResponse* protocolsNow = nullptr;
     _tds__GetNetworkInterfacesResponse* interfacesNow = nullptr;
     if (routerChanged)
-        read(QStringLiteral("Default router"), [&](auto*& r) { return onvif.GetNetworkDefaultGateway(r); },
-             gatewayNow);
-    if (dnsChanged) read(QStringLiteral("DNS"), [&](auto*& r) { return onvif.GetDNS(r); }, dnsNow);
+        read(
+            QStringLiteral("Default router"), [&](auto*& r) { return onvif.GetNetworkDefaultGateway(r); },
+            gatewayNow);
+    if (dnsChanged)
+        read(
+            QStringLiteral("DNS"), [&](auto*& r) { return onvif.GetDNS(r); }, dnsNow);
     if (protocolsChanged)
-        read(QStringLiteral("Ports"), [&](auto*& r) { return onvif.GetNetworkProtocols(r); }, protocolsNow);
+        read(
+            QStringLiteral("Ports"), [&](auto*& r) { return onvif.GetNetworkProtocols(r); }, protocolsNow);
     const tt__NetworkInterface* nicNow = nullptr;
     if (interfaceChanged) {
-        read(QStringLiteral("IP address"), [&](auto*& r) { return onvif.GetNetworkInterfaces(r); },
-             interfacesNow);
+        read(
+            QStringLiteral("IP address"), [&](auto*& r) { return onvif.GetNetworkInterfaces(r); },
+            interfacesNow);
         if (interfacesNow) {
-            const auto nic = std::find_if(interfacesNow->NetworkInterfaces.begin(),
-                                          interfacesNow->NetworkInterfaces.end(),
-                                          [this](const tt__NetworkInterface& n) { return n.token == token_; });
+            const auto nic =
+                std::find_if(interfacesNow->NetworkInterfaces.begin(), interfacesNow->NetworkInterfaces.end(),
+                             [this](const tt__NetworkInterface& n) { return n.token == token_; });
             if (nic != interfacesNow->NetworkInterfaces.end())
                 nicNow = &*nic;
             else
@@ -378,8 +383,9 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         QStringList lines;
         for (const WriteFailure& f : failures)
             lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
-        MessageBox(QStringLiteral("Error"), QStringLiteral("Nothing was saved: the device could not be read."),
-                   lines.join(u'\n'), ui::kMbOk | ui::kMbIconError);
+        MessageBox(QStringLiteral("Error"),
+                   QStringLiteral("Nothing was saved: the device could not be read."), lines.join(u'\n'),
+                   ui::kMbOk | ui::kMbIconError);
         return false;
     }
 
@@ -404,7 +410,8 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
             if (t.address != l.address && !addressMine)
                 conflicts << QStringLiteral("IP address: now %1").arg(FromAnsi(t.address));
             if (t.prefix != l.prefix && !maskMine)
-                conflicts << QStringLiteral("Subnet mask: now %1").arg(FromAnsi(DottedMask(PrefixToMask(t.prefix))));
+                conflicts << QStringLiteral("Subnet mask: now %1")
+                                 .arg(FromAnsi(DottedMask(PrefixToMask(t.prefix))));
         }
         if (!conflicts.isEmpty()) {
             ShowConflict(conflicts);
@@ -424,9 +431,10 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     if (dnsChanged) {
         const tt__DNSInformation& dns = dnsNow->DNSInformation;
         const bool fromDhcp = dnsFromDhcp != dnsFromDhcp_ ? dnsFromDhcp : dns.FromDHCP;
-        note(QStringLiteral("DNS"), onvif.SetDNS(fromDhcp ? 1 : 0,
-                                                 SearchDomainsToSend(dns.SearchDomain, domain, domain != domainShown_),
-                                                 DnsServersToSend(ManualDnsTexts(dns), dnsSlots)));
+        note(QStringLiteral("DNS"),
+             onvif.SetDNS(fromDhcp ? 1 : 0,
+                          SearchDomainsToSend(dns.SearchDomain, domain, domain != domainShown_),
+                          DnsServersToSend(ManualDnsTexts(dns), dnsSlots)));
     }
     if (protocolsChanged) {
         // Only the protocols the user changed, each over its entry as the device holds it now.
@@ -466,14 +474,15 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         moved = unitMine;
         note(QStringLiteral("IP address"),
              onvif.SetNetworkInterfaces(token_.c_str(), dhcp, address.c_str(), mask.c_str(),
-                                        IsDlgButtonChecked(kIdIpv6) == ipv6Shown_ ? kIPv6Unchanged : ipv6, more));
+                                        IsDlgButtonChecked(kIdIpv6) == ipv6Shown_ ? kIPv6Unchanged : ipv6,
+                                        more));
     }
     if (!failures.empty()) {
         QStringList lines;
         for (const WriteFailure& f : failures)
             lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
-        MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."), lines.join(u'\n'),
-                   ui::kMbOk | ui::kMbIconError);
+        MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."),
+                   lines.join(u'\n'), ui::kMbOk | ui::kMbIconError);
         // What the device holds now, so no unsaved value stays shown as if it were saved.
         LoadSetup();
         return false;

@@ -68,7 +68,8 @@ void COnvifPage::ShowConflict(const QStringList& lines, const QString& next) {
     const QString then =
         next.isEmpty() ? QStringLiteral("Your changes stay on the page: Save again to write them over these.")
                        : next;
-    MessageBox(QStringLiteral("Message"), QStringLiteral("Not saved: another client changed these meanwhile."),
+    MessageBox(QStringLiteral("Message"),
+               QStringLiteral("Not saved: another client changed these meanwhile."),
                lines.join(u'\n') + QStringLiteral("\n\n") + then, ui::kMbOk | ui::kMbIconWarning);
 }
 

@@ -138,9 +138,10 @@ void OnvifUserSetup::OnAddUser() {
         const _tds__GetUsersResponse* now = ReadUsers();
         if (!now) continue;
         if (const tt__User* held = FindUser(*now, ToAnsi(name))) {
-            ShowConflict({UserLine(held->Username, QStringLiteral("now on the device as %1")
-                                                       .arg(UserLevelShown(held->UserLevel, held->UserLevelText)))},
-                         kUserEntriesKept);
+            ShowConflict(
+                {UserLine(held->Username, QStringLiteral("now on the device as %1")
+                                              .arg(UserLevelShown(held->UserLevel, held->UserLevelText)))},
+                kUserEntriesKept);
             if (!Load()) Owner()->ShowLoadFailure(*this);
             continue;
         }
@@ -183,8 +184,9 @@ void OnvifUserSetup::OnEditUser() {
             const bool passwordTheirs = base.passwordDigest && theirs->passwordDigest &&
                                         *base.passwordDigest != *theirs->passwordDigest;
             if (levelTheirs && !levelMine)
-                conflicts << UserLine(name, QStringLiteral("level now %1")
-                                                .arg(UserLevelShown(theirs->level, theirs->levelText)));
+                conflicts << UserLine(
+                    name,
+                    QStringLiteral("level now %1").arg(UserLevelShown(theirs->level, theirs->levelText)));
             if (passwordTheirs && password.isEmpty())
                 conflicts << UserLine(name, QStringLiteral("password changed on the device"));
         }

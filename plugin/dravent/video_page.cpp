@@ -134,8 +134,9 @@ const std::vector<UnitMember<VideoConfig>>& VideoCodecUnit() {
                     SamePart(a.Resolution, b.Resolution, &tt__VideoResolution::Height);
          },
          [](const V& c) {
-             return c.Resolution ? QStringLiteral("%1 x %2").arg(c.Resolution->Width).arg(c.Resolution->Height)
-                                 : QString();
+             return c.Resolution
+                        ? QStringLiteral("%1 x %2").arg(c.Resolution->Width).arg(c.Resolution->Height)
+                        : QString();
          }},
         {QStringLiteral("Frame Rate"),
          [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::FrameRateLimit); },
@@ -160,8 +161,9 @@ const std::vector<UnitMember<VideoConfig>>& VideoCodecUnit() {
                     SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::GovLength);
          },
          [](const V& c) {
-             return c.H264 ? QString::number(c.H264->GovLength)
-                           : c.MPEG4 ? QString::number(c.MPEG4->GovLength) : QString();
+             return c.H264    ? QString::number(c.H264->GovLength)
+                    : c.MPEG4 ? QString::number(c.MPEG4->GovLength)
+                              : QString();
          }},
     };
     return members;

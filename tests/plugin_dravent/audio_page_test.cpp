@@ -164,7 +164,10 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
     const CodecUnitCase cases[] = {
         {"user only", {{Page::kIdCodec, "G711"}}, "{}", {R"("G711")", R"("64")", R"("8")"}, false},
         {"device only", {}, R"({"Bitrate": "128"})", {R"("AAC")", R"("128")", R"("16")"}, false},
-        {"both the same", {{Page::kIdBitrate, "128"}}, R"({"Bitrate": "128"})", {R"("AAC")", R"("128")", R"("16")"},
+        {"both the same",
+         {{Page::kIdBitrate, "128"}},
+         R"({"Bitrate": "128"})",
+         {R"("AAC")", R"("128")", R"("16")"},
          false},
         {"both, in what the user changed",
          {{Page::kIdBitrate, "32"}},
@@ -204,7 +207,8 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
             EXPECT_EQ(prompts[0].mainInstruction, "Update Success");
             continue;
         }
-        // Told which setting and what it holds, nothing written, nothing reported, the page as the user left it.
+        // Told which setting and what it holds, nothing written, nothing reported, the page as the user left
+        // it.
         EXPECT_EQ(prompts[0].mainInstruction, "Not saved: another client changed these meanwhile.");
         EXPECT_TRUE(prompts[0].content.startsWith(meanwhile.contains(QString::fromStdString(aec0) + "Bitrate")
                                                       ? "Bit Rate: now 128"
@@ -216,7 +220,8 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
         // A second save writes the page's unit over the device's.
         EXPECT_EQ(SaveResult(), "Update Success");
         EXPECT_EQ(AudioValues(KeptRates("aec0")),
-                  (std::vector<std::string>{shown[0].toStdString(), shown[1].toStdString(), shown[2].toStdString()}));
+                  (std::vector<std::string>{shown[0].toStdString(), shown[1].toStdString(),
+                                            shown[2].toStdString()}));
     }
 }
 

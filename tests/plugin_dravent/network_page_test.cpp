@@ -30,14 +30,8 @@ protected:
 };
 
 // A save of every part: every read before the first write.
-const char* kSaves[] = {"GetNetworkDefaultGateway",
-                        "GetDNS",
-                        "GetNetworkProtocols",
-                        "GetNetworkInterfaces",
-                        "SetNetworkDefaultGateway",
-                        "SetDNS",
-                        "SetNetworkProtocols",
-                        "SetNetworkInterfaces"};
+const char* kSaves[] = {"GetNetworkDefaultGateway", "GetDNS", "GetNetworkProtocols", "GetNetworkInterfaces",
+                        "SetNetworkDefaultGateway", "SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces"};
 
 TEST_F(NetworkPage, ShowsWhatTheDeviceReports) {
     const struct {
@@ -432,7 +426,8 @@ TEST_F(NetworkPage, AnAddressAndItsMaskAreOneUnit) {
     PressButton(setup::CMainDialog::kIdSave);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].mainInstruction, "Not saved: another client changed these meanwhile.");
-    EXPECT_TRUE(prompts[0].content.startsWith("Subnet mask: now 255.255.0.0")) << prompts[0].content.toStdString();
+    EXPECT_TRUE(prompts[0].content.startsWith("Subnet mask: now 255.255.0.0"))
+        << prompts[0].content.toStdString();
     EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 0u);
     EXPECT_EQ(Address(Page::kIdAddress), "192.168.0.30");
     // A second save writes the unit as the page shows it.

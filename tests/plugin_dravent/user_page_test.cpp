@@ -61,7 +61,9 @@ protected:
     }
     static void Ok(QWidget* modal) { ui::FindControlAs<QAbstractButton>(modal, ui::kIdOk)->click(); }
     static QLineEdit* Edit(QWidget* modal, int id) { return ui::FindControlAs<QLineEdit>(modal, id); }
-    static QComboBox* Level(QWidget* modal) { return ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel); }
+    static QComboBox* Level(QWidget* modal) {
+        return ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel);
+    }
 
 private:
     void AnswerNext() {
@@ -179,7 +181,8 @@ TEST_F(UserPage, ARefusedChangeShowsTheDevicesReasonAndKeepsTheList) {
 
 // An account is one unit: an edit never writes the level it listed over another client's change.
 TEST_F(UserPage, AnEditOverAnotherClientsChangeToTheAccountIsAConflictThatASecondOkWritesOver) {
-    ASSERT_NE(Open(R"({"users": {"admin": "secret", "cam1": "oldpw"}, "user_levels.cam1": "User"})"), nullptr);
+    ASSERT_NE(Open(R"({"users": {"admin": "secret", "cam1": "oldpw"}, "user_levels.cam1": "User"})"),
+              nullptr);
     Click("User");
     ASSERT_TRUE(Device().Replace(R"({"user_levels.cam1": "Operator"})"));
     Select("cam1");
@@ -245,7 +248,8 @@ TEST_F(UserPage, NamesWithSpacesAreTheirOwnAccounts) {
     Select(" sp ");
     RunDialog(OnvifUserSetup::kIdEdit, "", "", 3);
     EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(Device().Dump("user_levels"), R"({" sp ": "Anonymous", "admin": "Administrator", "sp": "Operator", "visitor": "Guest"})");
+    EXPECT_EQ(Device().Dump("user_levels"),
+              R"({" sp ": "Anonymous", "admin": "Administrator", "sp": "Operator", "visitor": "Guest"})");
     Select(" sp ");
     ClickControl(OnvifUserSetup::kIdDelete);
     EXPECT_TRUE(prompts.empty());
