@@ -178,7 +178,9 @@ int OnvifAudioSetup::SaveSetup() {
     configuration.Bitrate = chosen(kIdBitrate, configuration.Bitrate);
     configuration.SampleRate = chosen(kIdSampleRate, configuration.SampleRate);
     // What the user left goes as the device holds it now.
-    const std::optional<tt__Profile> now = ReadChosenProfile();
+    int unread = 0;
+    const std::optional<tt__Profile> now = ReadChosenProfile(&unread);
+    if (unread) return RefuseUnread(unread);
     if (!now || !now->AudioEncoderConfiguration ||
         now->AudioEncoderConfiguration->token != configuration.token)
         return FinishSave(false);

@@ -168,7 +168,8 @@ int CSetupDeviceNetworkBasic::LoadSetup() {
     LoadDns();
     LoadProtocols();
     LoadWsdl();
-    return 1;
+    // Without the interface the page holds no settings of the device: the load failed.
+    return token_.empty() ? 0 : 1;
 }
 
 // The interface's controls as one text, to tell whether the user changed any of them.
@@ -181,13 +182,13 @@ QString CSetupDeviceNetworkBasic::InterfaceShown() const {
 }
 
 void CSetupDeviceNetworkBasic::LoadInterface() {
+    _tds__GetNetworkInterfacesResponse* response = nullptr;
+    // A read that fails leaves the controls as they were: never values it did not read.
+    if (Onvif().GetNetworkInterfaces(response) != 0 || !response || response->NetworkInterfaces.empty())
+        return;
     // A device that reports no manual address shows none, not the last load's.
     ShowAddress(kIdAddress, "0.0.0.0");
     ShowAddress(kIdMask, "0.0.0.0");
-    interfaceShown_ = InterfaceShown();
-    _tds__GetNetworkInterfacesResponse* response = nullptr;
-    if (Onvif().GetNetworkInterfaces(response) != 0 || !response || response->NetworkInterfaces.empty())
-        return;
     const tt__NetworkInterface& nic = response->NetworkInterfaces.front();
     token_ = nic.token;
     if (nic.IPv4 && nic.IPv4->Config) {
@@ -483,8 +484,12 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
             lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
         MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."),
                    lines.join(u'\n'), ui::kMbOk | ui::kMbIconError);
-        // What the device holds now, so no unsaved value stays shown as if it were saved.
-        LoadSetup();
+        // What the device holds now, so no unsaved value stays shown as if it were saved; a reload that
+        // fails says so rather than show what it did not read.
+        if (LoadSetup())
+            NoteReloaded();
+        else
+            Owner()->ShowLoadFailure(*this);
         return false;
     }
     // The device took it: what it holds now is the page's base and what it shows (another client's kept
@@ -492,8 +497,8 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     // out of reach: what was sent is the base then.
     if (moved)
         TakeShownAsLoaded();
-    else
-        LoadSetup();
+    else if (!LoadSetup())
+        Owner()->ShowLoadFailure(*this);
     return true;
 }
 

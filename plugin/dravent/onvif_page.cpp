@@ -64,6 +64,10 @@ void COnvifPage::ShowUpdateResult(bool success, const QString& detail) {
                success ? QStringLiteral("Update Success") : QStringLiteral("Update Fail"), detail, ui::kMbOk);
 }
 
+void COnvifPage::NoteReloaded() {
+    Owner()->NoteShownValues();
+}
+
 void COnvifPage::ShowConflict(const QStringList& lines, const QString& next) {
     const QString then =
         next.isEmpty() ? QStringLiteral("Your changes stay on the page: Save again to write them over these.")

@@ -92,7 +92,14 @@ const _tds__GetUsersResponse* OnvifUserSetup::ReadUsers() {
 void OnvifUserSetup::Finish(int result) {
     if (result != 0)
         soapMessageBox(*this, result);
-    else if (!Load())
+    else
+        Reload();
+}
+
+void OnvifUserSetup::Reload() {
+    if (Load())
+        NoteReloaded();
+    else
         Owner()->ShowLoadFailure(*this);
 }
 
@@ -142,7 +149,7 @@ void OnvifUserSetup::OnAddUser() {
                 {UserLine(held->Username, QStringLiteral("now on the device as %1")
                                               .arg(UserLevelShown(held->UserLevel, held->UserLevelText)))},
                 kUserEntriesKept);
-            if (!Load()) Owner()->ShowLoadFailure(*this);
+            Reload();
             continue;
         }
         Finish(Onvif().CreateUser(ToAnsi(name).c_str(), ToAnsi(password).c_str(), level));
@@ -195,7 +202,7 @@ void OnvifUserSetup::OnEditUser() {
             return;
         }
         ShowConflict(conflicts, kUserEntriesKept);
-        if (!Load()) Owner()->ShowLoadFailure(*this);
+        Reload();
         // Gone: nothing to write over.
         if (!theirs) return;
         // The account as the device holds it now is the base; a level the user left shows the device's.

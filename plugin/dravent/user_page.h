@@ -63,6 +63,8 @@ private:
     const _tds__GetUsersResponse* ReadUsers();
     // A failure's box, or a reload after success.
     void Finish(int result);
+    // The list read again (a failed read told): a load, not an edit.
+    void Reload();
 
     std::vector<Account> accounts_;  // by row
 };

@@ -390,7 +390,9 @@ int OnvifVideoSetup::SaveSetup() {
     if (codec != c.Encoding && !SwitchCodec(c, codec)) return FinishSave(false);
     TakeControls(c, codec);
     // What the user left goes as the device holds it now.
-    const std::optional<tt__Profile> now = ReadChosenProfile();
+    int unread = 0;
+    const std::optional<tt__Profile> now = ReadChosenProfile(&unread);
+    if (unread) return RefuseUnread(unread);
     if (!now || !now->VideoEncoderConfiguration || now->VideoEncoderConfiguration->token != c.token)
         return FinishSave(false);
     const VideoConfig& theirs = *now->VideoEncoderConfiguration;
@@ -405,6 +407,10 @@ int OnvifVideoSetup::SaveSetup() {
             frameRateShown_.reset();
             return 0;
         case UnitTake::kMine:
+            // The unit goes as the page shows it: a frame rate the device holds outside the options
+            // (which the device may refuse back) goes as shown, brought into them.
+            if (c.RateControl && GetDlgItem(kIdFrameRate)->isEnabled())
+                c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
             TakeVideoCodec(merged, c);
             break;
         case UnitTake::kTheirs:

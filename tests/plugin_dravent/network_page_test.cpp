@@ -417,6 +417,29 @@ TEST_F(NetworkPage, AFailedReadBeforeTheSaveWritesNothing) {
     }
 }
 
+// A failed save whose reload fails too says the page could not be loaded, and shows no value it did not read.
+TEST_F(NetworkPage, AFailedSaveWhoseReloadFailsSaysSo) {
+    ASSERT_NE(Open(), nullptr);
+    SetAddress(Page::kIdRouter, "192.168.0.254");
+    ASSERT_TRUE(Device().FailWrites("401"));
+    ASSERT_TRUE(Device().FailRead("401", 2));  // after the gateway's read: the reload's interface read
+    PressButton(setup::CMainDialog::kIdSave);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Some settings were not saved.");
+    EXPECT_EQ(prompts[1].content, "Can not load setup information.\nTry again please.");
+    EXPECT_EQ(Address(Page::kIdAddress), "192.168.0.20");
+    EXPECT_EQ(Address(Page::kIdMask), "255.255.255.0");
+    ASSERT_TRUE(Device().FailWrites("none"));
+    // Until a load succeeds the page writes nothing.
+    prompts.clear();
+    const size_t mark = Mark();
+    PressButton(setup::CMainDialog::kIdSave);
+    for (const std::string& action : ActionsSince(mark))
+        EXPECT_TRUE(action.starts_with("Get")) << "sent " << action;
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+}
+
 // An address with its prefix and how it is got is one unit.
 TEST_F(NetworkPage, AnAddressAndItsMaskAreOneUnit) {
     ASSERT_NE(Open(), nullptr);

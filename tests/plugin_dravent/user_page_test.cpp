@@ -206,6 +206,9 @@ TEST_F(UserPage, AnEditOverAnotherClientsChangeToTheAccountIsAConflictThatASecon
     EXPECT_EQ(Device().Dump("users.cam1"), R"("newpw1")");
     EXPECT_EQ(Device().Dump("user_levels.cam1"), R"("Operator")");
     EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"cam1", "Operator"}}));
+    // The page's own reload after the edit is a load: leaving asks nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LeaveQuestion(), "");
 
     // The user's own level over another client's: the user's, at once.
     prompts.clear();

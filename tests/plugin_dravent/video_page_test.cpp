@@ -231,6 +231,40 @@ TEST_F(VideoPage, TypedValuesAreReadAsIntegersAndARefusedSaveShowsTheDevicesValu
     EXPECT_TRUE(draventtest::reports.empty());
     EXPECT_EQ(Text(Page::kIdFrameRate), "25");
     ExpectKept("vec0", {"\"FrameRateLimit\": 25"});
+    // The page's own reload after the failed save is a load: leaving asks nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LeaveQuestion(), "");
+}
+
+// Leaving asks only after the user's own edits; a read before the save that fails keeps them.
+TEST_F(VideoPage, AValueOutsideTheOptionsIsNoEditAndAFailedReadKeepsTheEdits) {
+    // Another client's frame rate outside the options: shown brought into the range, but not an edit.
+    ASSERT_NO_FATAL_FAILURE(
+        OpenVideo(R"({"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit": 99})"));
+    EXPECT_EQ(Text(Page::kIdFrameRate), "30");
+    EXPECT_EQ(LeaveQuestion(), "");
+    // An edit of its unit sends the unit as the page shows it: the device refuses its own 99 back.
+    Type(Page::kIdGov, "40");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "40")", R"("FrameRateLimit": "30")"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LeaveQuestion(), "");
+
+    for (const char* kind : {"401", "cut"}) {
+        SCOPED_TRACE(kind);
+        QCoreApplication::processEvents();
+        Type(Page::kIdGov, "45");
+        ASSERT_TRUE(Device().FailRead(kind, 1));
+        const size_t mark = Mark();
+        EXPECT_EQ(SaveResult(), "Update Fail");
+        EXPECT_TRUE(prompts[0].content.contains("your changes stay on the page"))
+            << prompts[0].content.toStdString();
+        EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
+        EXPECT_EQ(Text(Page::kIdGov), "45");
+        EXPECT_NE(LeaveQuestion(), "");
+    }
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "45")"});
 }
 
 }  // namespace video_page_test
