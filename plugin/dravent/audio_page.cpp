@@ -187,17 +187,11 @@ int OnvifAudioSetup::SaveSetup() {
     const tt__AudioEncoderConfiguration& theirs = *now->AudioEncoderConfiguration;
     tt__AudioEncoderConfiguration merged = theirs;
     QStringList conflicts;
-    switch (MergeUnit(configuration, *configuration_, theirs, AudioCodecUnit(), conflicts)) {
-        case UnitTake::kConflict:
-            // Nothing written; the page keeps the user's choice, and a second save writes it over theirs.
-            ShowConflict(conflicts);
-            TakeAudioCodec(*configuration_, theirs);
-            return 0;
-        case UnitTake::kMine:
-            TakeAudioCodec(merged, configuration);
-            break;
-        case UnitTake::kTheirs:
-            break;
+    if (MergeUnitInto(merged, configuration, *configuration_, theirs, AudioCodecUnit(), TakeAudioCodec,
+                      conflicts) == UnitTake::kConflict) {
+        // Nothing written; the page keeps the user's choice, and a second save writes it over theirs.
+        ShowConflict(conflicts);
+        return 0;
     }
     return FinishSave(Onvif().SetAudioEncoderConfiguration(merged) == 0);
 }

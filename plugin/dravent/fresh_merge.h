@@ -76,6 +76,17 @@ UnitTake MergeUnit(const T& mine, const T& loaded, const T& theirs, const std::v
     conflicts << lines;
     return UnitTake::kConflict;
 }
+
+// MergeUnit with its outcome applied by take(to, from), which copies the unit's members: mine's into out
+// (out starts as theirs); on a conflict theirs' into loaded, so the device's unit is the next save's base.
+template <class T, class Take>
+UnitTake MergeUnitInto(T& out, const T& mine, T& loaded, const T& theirs,
+                       const std::vector<UnitMember<T>>& members, Take take, QStringList& conflicts) {
+    const UnitTake outcome = MergeUnit(mine, loaded, theirs, members, conflicts);
+    if (outcome == UnitTake::kMine) take(out, mine);
+    if (outcome == UnitTake::kConflict) take(loaded, theirs);
+    return outcome;
+}
 tt__ImagingSettings20 MergeEdited(const tt__ImagingSettings20& mine, const tt__ImagingSettings20& loaded,
                                   tt__ImagingSettings20 fresh);
 

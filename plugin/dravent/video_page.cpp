@@ -399,23 +399,18 @@ int OnvifVideoSetup::SaveSetup() {
     VideoConfig merged = theirs;
     TakeEdited(merged, c, *configuration_, &VideoConfig::Quality);
     QStringList conflicts;
-    switch (MergeUnit(c, *configuration_, theirs, VideoCodecUnit(), conflicts)) {
-        case UnitTake::kConflict:
-            // Nothing written; the page keeps what it shows, and a second save writes that over theirs.
-            ShowConflict(conflicts);
-            TakeVideoCodec(*configuration_, theirs);
-            frameRateShown_.reset();
-            return 0;
-        case UnitTake::kMine:
-            // The unit goes as the page shows it: a frame rate the device holds outside the options
-            // (which the device may refuse back) goes as shown, brought into them.
-            if (c.RateControl && GetDlgItem(kIdFrameRate)->isEnabled())
-                c.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
-            TakeVideoCodec(merged, c);
-            break;
-        case UnitTake::kTheirs:
-            break;
+    const UnitTake take =
+        MergeUnitInto(merged, c, *configuration_, theirs, VideoCodecUnit(), TakeVideoCodec, conflicts);
+    if (take == UnitTake::kConflict) {
+        // Nothing written; the page keeps what it shows, and a second save writes that over theirs.
+        ShowConflict(conflicts);
+        frameRateShown_.reset();
+        return 0;
     }
+    // The unit goes as the page shows it: a frame rate the device holds outside the options (which the
+    // device may refuse back) goes as shown, brought into them.
+    if (take == UnitTake::kMine && merged.RateControl && GetDlgItem(kIdFrameRate)->isEnabled())
+        merged.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
     return FinishSave(Onvif().SetVideoEncoderConfiguration(merged) == 0);
 }
 
