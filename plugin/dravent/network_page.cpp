@@ -381,6 +381,11 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     }
     if (!failures.empty()) {
         // Nothing written: the page keeps the user's changes for another save.
+        NoteStoppedBeforeWrite();
+        // Given up by the user: the window says the save was not made.
+        if (std::any_of(failures.begin(), failures.end(),
+                        [](const WriteFailure& f) { return f.result == kOnvifAborted; }))
+            return false;
         QStringList lines;
         for (const WriteFailure& f : failures)
             lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));

@@ -79,6 +79,9 @@ int CProfileChoicePage::FinishSave(bool success) {
 }
 
 int CProfileChoicePage::RefuseUnread(int result) {
+    NoteStoppedBeforeWrite();
+    // Given up by the user: the window says the save was not made.
+    if (result == kOnvifAborted) return 0;
     ShowUpdateResult(false, QStringLiteral("The settings could not be read just before the save, so nothing "
                                            "was written; your changes stay on the page. ") +
                                 FailureSentences(result, FromAnsi(Onvif().GetLastErrorText())));
