@@ -91,7 +91,7 @@ tt__AudioEncoderConfiguration ReadAudioEncoder(pugi::xml_node node) {
 tt__VideoSourceConfiguration ReadVideoSource(pugi::xml_node node) {
     tt__VideoSourceConfiguration c;
     ReadConfigurationBase(node, c);
-    c.SourceToken = Narrow(Child(node, kTt, "SourceToken"));
+    c.SourceToken = NarrowAsSent(Child(node, kTt, "SourceToken"));
     pugi::xml_node bounds = Child(node, kTt, "Bounds");
     c.Bounds.x = ToInt(bounds.attribute("x").value());
     c.Bounds.y = ToInt(bounds.attribute("y").value());
@@ -103,7 +103,7 @@ tt__VideoSourceConfiguration ReadVideoSource(pugi::xml_node node) {
 tt__AudioSourceConfiguration ReadAudioSource(pugi::xml_node node) {
     tt__AudioSourceConfiguration c;
     ReadConfigurationBase(node, c);
-    c.SourceToken = Narrow(Child(node, kTt, "SourceToken"));
+    c.SourceToken = NarrowAsSent(Child(node, kTt, "SourceToken"));
     return c;
 }
 
@@ -117,7 +117,7 @@ tt__Profile ReadProfile(pugi::xml_node node) {
     tt__Profile p;
     p.token = AttributeText(node, "token");
     if (pugi::xml_attribute fixed = node.attribute("fixed")) p.fixed = Bool(fixed.value());
-    p.Name = Narrow(Child(node, kTt, "Name"));
+    p.Name = NarrowAsSent(Child(node, kTt, "Name"));
     ReadOptional(node, "VideoSourceConfiguration", ReadVideoSource, p.VideoSourceConfiguration);
     ReadOptional(node, "AudioSourceConfiguration", ReadAudioSource, p.AudioSourceConfiguration);
     ReadOptional(node, "VideoEncoderConfiguration", ReadVideoEncoder, p.VideoEncoderConfiguration);

@@ -45,9 +45,9 @@ std::vector<Description> ReadSpaces(pugi::xml_node spaces, const char* name) {
 tt__PTZConfiguration ReadPtzConfigurationElement(pugi::xml_node node) {
     tt__PTZConfiguration c;
     c.token = AttributeText(node, "token");
-    c.Name = Narrow(Child(node, kTt, "Name"));
+    c.Name = NarrowAsSent(Child(node, kTt, "Name"));
     c.UseCount = Int(Child(node, kTt, "UseCount"));
-    c.NodeToken = Narrow(Child(node, kTt, "NodeToken"));
+    c.NodeToken = NarrowAsSent(Child(node, kTt, "NodeToken"));
     c.DefaultAbsolutePantTiltPositionSpace = OptionalText(node, "DefaultAbsolutePantTiltPositionSpace");
     c.DefaultAbsoluteZoomPositionSpace = OptionalText(node, "DefaultAbsoluteZoomPositionSpace");
     c.DefaultRelativePanTiltTranslationSpace = OptionalText(node, "DefaultRelativePanTiltTranslationSpace");

@@ -205,8 +205,9 @@ bool ReadUsers(pugi::xml_node content, _tds__GetUsersResponse& out) {
     if (!Is(content, kTds, "GetUsersResponse")) return false;
     for (pugi::xml_node node : Children(content, kTds, "User")) {
         tt__User user;
-        user.Username = Narrow(Child(node, kTt, "Username"));
-        if (pugi::xml_node password = Child(node, kTt, "Password")) user.Password = Narrow(password);
+        // xs:string: " sp " and "sp" are two accounts.
+        user.Username = NarrowAsSent(Child(node, kTt, "Username"));
+        if (pugi::xml_node password = Child(node, kTt, "Password")) user.Password = NarrowAsSent(password);
         user.UserLevel =
             ReadEnum<tt__UserLevel>(Child(node, kTt, "UserLevel"), kUserLevelNames, &user.UserLevelText);
         out.User.push_back(std::move(user));

@@ -198,8 +198,15 @@ bool ParseReply(std::string_view bytes, Reply& reply, std::string& error) {
     pugi::xml_parse_result parsed = reply.document.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
         std::ostringstream text;
-        text << "The reply is not well-formed XML (" << parsed.description() << " at offset " << parsed.offset
-             << ")";
+        // A document that stops inside its markup (a whole one ends with its root's end tag): the
+        // connection's close ended a reply before its end.
+        const size_t last = bytes.find_last_not_of(" \t\r\n");
+        if (parsed.offset >= static_cast<std::ptrdiff_t>(bytes.size()) || last == std::string_view::npos ||
+            bytes[last] != '>')
+            text << "The reply was cut before its end (" << bytes.size() << " bytes)";
+        else
+            text << "The reply is not well-formed XML (" << parsed.description() << " at offset "
+                 << parsed.offset << ")";
         error = text.str();
         return false;
     }

@@ -417,6 +417,10 @@ int Transport::Perform(const std::string& url, const std::string& action, const 
         case CURLE_SSL_CACERT_BADFILE:
             error = "TLS with " + platform::tls::PeerName(tlsHost_, tlsPort_) + " failed: " + detail;
             return kOnvifTlsRefused;
+        case CURLE_PARTIAL_FILE:
+            // Shorter than announced, or chunked without its last chunk: a read that is not whole.
+            error = "The reply from " + url + " was cut before its end: " + detail;
+            return kOnvifBadReply;
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
             error = "Cannot use the address " + url + ": " + detail;

@@ -14,6 +14,33 @@ using AudioPage = OnvifAudioSetup;
 
 constexpr const char* kAudioCodecTexts[] = {"G711", "G726", "AAC"};
 
+QString AudioCodecText(const tt__AudioEncoderConfiguration& c) {
+    return c.Encoding >= 0 && c.Encoding < 3 ? QString::fromLatin1(kAudioCodecTexts[c.Encoding])
+                                             : FromAnsi(c.EncodingText);
+}
+
+// The codec with its bit rate and sample rate: one unit.
+const std::vector<UnitMember<tt__AudioEncoderConfiguration>>& AudioCodecUnit() {
+    using A = tt__AudioEncoderConfiguration;
+    static const std::vector<UnitMember<A>> members = {
+        {QStringLiteral("Codec"),
+         [](const A& a, const A& b) { return a.Encoding == b.Encoding && a.EncodingText == b.EncodingText; },
+         AudioCodecText},
+        {QStringLiteral("Bit Rate"), [](const A& a, const A& b) { return a.Bitrate == b.Bitrate; },
+         [](const A& c) { return QString::number(c.Bitrate); }},
+        {QStringLiteral("Sample Rate"), [](const A& a, const A& b) { return a.SampleRate == b.SampleRate; },
+         [](const A& c) { return QString::number(c.SampleRate); }},
+    };
+    return members;
+}
+
+void TakeAudioCodec(tt__AudioEncoderConfiguration& out, const tt__AudioEncoderConfiguration& from) {
+    out.Encoding = from.Encoding;
+    out.EncodingText = from.EncodingText;
+    out.Bitrate = from.Bitrate;
+    out.SampleRate = from.SampleRate;
+}
+
 ui::DialogTemplate AudioTemplate() {
     using ui::Ctl;
     return ui::DialogTemplate{
@@ -151,12 +178,22 @@ int OnvifAudioSetup::SaveSetup() {
     configuration.Bitrate = chosen(kIdBitrate, configuration.Bitrate);
     configuration.SampleRate = chosen(kIdSampleRate, configuration.SampleRate);
     // What the user left goes as the device holds it now.
-    const std::optional<tt__Profile> now = ReadChosenProfile();
+    int unread = 0;
+    const std::optional<tt__Profile> now = ReadChosenProfile(&unread);
+    if (unread) return RefuseUnread(unread);
     if (!now || !now->AudioEncoderConfiguration ||
         now->AudioEncoderConfiguration->token != configuration.token)
         return FinishSave(false);
-    return FinishSave(Onvif().SetAudioEncoderConfiguration(
-                          MergeEdited(configuration, *configuration_, *now->AudioEncoderConfiguration)) == 0);
+    const tt__AudioEncoderConfiguration& theirs = *now->AudioEncoderConfiguration;
+    tt__AudioEncoderConfiguration merged = theirs;
+    QStringList conflicts;
+    if (MergeUnitInto(merged, configuration, *configuration_, theirs, AudioCodecUnit(), TakeAudioCodec,
+                      conflicts) == UnitTake::kConflict) {
+        // Nothing written; the page keeps the user's choice, and a second save writes it over theirs.
+        ShowConflict(conflicts);
+        return 0;
+    }
+    return FinishSave(Onvif().SetAudioEncoderConfiguration(merged) == 0);
 }
 
 }  // namespace dravent

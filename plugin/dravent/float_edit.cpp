@@ -47,8 +47,9 @@ QString CFloatEdit::Format(float value) {
 }
 
 void CFloatEdit::focusOutEvent(QFocusEvent* event) {
-    // Only a text the user edited since the page set it: passing through is not an edit.
-    if (bounded_ && isModified()) {
+    // Only a text the user changed from the one the page set: passing through, or a digit typed
+    // and deleted again, is not an edit, and the device's value stays as it holds it.
+    if (bounded_ && isModified() && text() != setText_) {
         const float value = Value();
         if (value < minimum_) SetValue(minimum_);
         if (value > maximum_) SetValue(maximum_);

@@ -2,7 +2,7 @@
 // The number edit of the imaging page: up to 9 digits before and 4 after the
 // decimal point, a minus sign only where the range reaches below 0, and a
 // value the user edited brought to the nearer bound when the edit loses the
-// focus (a value the page set stays as shown).
+// focus (a text the page set stays as shown, even after keys that left it so).
 
 #include "platform/ui/dialog.h"
 

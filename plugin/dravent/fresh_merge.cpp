@@ -2,53 +2,6 @@
 
 namespace dravent {
 
-tt__VideoEncoderConfiguration MergeEdited(const tt__VideoEncoderConfiguration& mine,
-                                          const tt__VideoEncoderConfiguration& loaded,
-                                          tt__VideoEncoderConfiguration fresh) {
-    using V = tt__VideoEncoderConfiguration;
-    if (TakeEdited(fresh, mine, loaded, &V::Encoding, &V::EncodingText)) {
-        // Another codec brings its own part, all of it the user's.
-        fresh.MPEG4 = mine.MPEG4;
-        fresh.H264 = mine.H264;
-    } else {
-        TakeEditedPart(fresh.MPEG4, mine.MPEG4, loaded.MPEG4, [](auto& out, const auto& m, const auto& l) {
-            using P = tt__Mpeg4Configuration;
-            bool any = TakeEdited(out, m, l, &P::GovLength);
-            any |= TakeEdited(out, m, l, &P::Mpeg4Profile, &P::Mpeg4ProfileText);
-            return any;
-        });
-        TakeEditedPart(fresh.H264, mine.H264, loaded.H264, [](auto& out, const auto& m, const auto& l) {
-            using P = tt__H264Configuration;
-            bool any = TakeEdited(out, m, l, &P::GovLength);
-            any |= TakeEdited(out, m, l, &P::H264Profile, &P::H264ProfileText);
-            return any;
-        });
-    }
-    TakeEditedPart(
-        fresh.Resolution, mine.Resolution, loaded.Resolution, [](auto& out, const auto& m, const auto& l) {
-            return TakeEdited(out, m, l, &tt__VideoResolution::Width, &tt__VideoResolution::Height);
-        });
-    TakeEdited(fresh, mine, loaded, &V::Quality);
-    TakeEditedPart(fresh.RateControl, mine.RateControl, loaded.RateControl,
-                   [](auto& out, const auto& m, const auto& l) {
-                       using R = tt__VideoRateControl;
-                       bool any = TakeEdited(out, m, l, &R::FrameRateLimit);
-                       any |= TakeEdited(out, m, l, &R::EncodingInterval);
-                       return any;
-                   });
-    return fresh;
-}
-
-tt__AudioEncoderConfiguration MergeEdited(const tt__AudioEncoderConfiguration& mine,
-                                          const tt__AudioEncoderConfiguration& loaded,
-                                          tt__AudioEncoderConfiguration fresh) {
-    using A = tt__AudioEncoderConfiguration;
-    TakeEdited(fresh, mine, loaded, &A::Encoding, &A::EncodingText);
-    TakeEdited(fresh, mine, loaded, &A::Bitrate);
-    TakeEdited(fresh, mine, loaded, &A::SampleRate);
-    return fresh;
-}
-
 tt__ImagingSettings20 MergeEdited(const tt__ImagingSettings20& mine, const tt__ImagingSettings20& loaded,
                                   tt__ImagingSettings20 fresh) {
     using S = tt__ImagingSettings20;

@@ -368,7 +368,8 @@ int OnvifImageSetup::SaveSetup() {
     if (shown_[kGroupExposure]) TakeExposure(*s.Exposure);
     // What the user left goes as the device holds it now.
     _timg__GetImagingSettingsResponse* now = nullptr;
-    if (Onvif().GetImagingSettings(source_.c_str(), now) != 0 || !now) return FinishSave(false);
+    if (const int read = Onvif().GetImagingSettings(source_.c_str(), now); read != 0 || !now)
+        return RefuseUnread(read != 0 ? read : static_cast<int>(kOnvifBadReply));
     return FinishSave(
         Onvif().SetImagingSettings(source_.c_str(), MergeEdited(s, *settings_, now->ImagingSettings)) == 0);
 }

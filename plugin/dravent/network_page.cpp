@@ -6,6 +6,7 @@
 #include "plugin/framework/main_dialog.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <vector>
 
@@ -160,13 +161,15 @@ int CSetupDeviceNetworkBasic::LoadSetup() {
     if (!IsCreated()) return 0;
     moreAddresses_.clear();
     token_.clear();
+    loadedIpv4_.reset();
     gateway_ = {};
     LoadInterface();
     LoadGateway();
     LoadDns();
     LoadProtocols();
     LoadWsdl();
-    return 1;
+    // Without the interface the page holds no settings of the device: the load failed.
+    return token_.empty() ? 0 : 1;
 }
 
 // The interface's controls as one text, to tell whether the user changed any of them.
@@ -179,13 +182,13 @@ QString CSetupDeviceNetworkBasic::InterfaceShown() const {
 }
 
 void CSetupDeviceNetworkBasic::LoadInterface() {
+    _tds__GetNetworkInterfacesResponse* response = nullptr;
+    // A read that fails leaves the controls as they were: never values it did not read.
+    if (Onvif().GetNetworkInterfaces(response) != 0 || !response || response->NetworkInterfaces.empty())
+        return;
     // A device that reports no manual address shows none, not the last load's.
     ShowAddress(kIdAddress, "0.0.0.0");
     ShowAddress(kIdMask, "0.0.0.0");
-    interfaceShown_ = InterfaceShown();
-    _tds__GetNetworkInterfacesResponse* response = nullptr;
-    if (Onvif().GetNetworkInterfaces(response) != 0 || !response || response->NetworkInterfaces.empty())
-        return;
     const tt__NetworkInterface& nic = response->NetworkInterfaces.front();
     token_ = nic.token;
     if (nic.IPv4 && nic.IPv4->Config) {
@@ -205,6 +208,7 @@ void CSetupDeviceNetworkBasic::LoadInterface() {
     addressShown_ = AddressText(kIdAddress);
     maskShown_ = AddressText(kIdMask);
     ipv6Shown_ = IsDlgButtonChecked(kIdIpv6);
+    loadedIpv4_ = Ipv4UnitOf(nic);
 }
 
 void CSetupDeviceNetworkBasic::LoadGateway() {
@@ -280,6 +284,15 @@ tt__NetworkGateway CSetupDeviceNetworkBasic::Gateway() const {
     return gateway;
 }
 
+std::optional<CSetupDeviceNetworkBasic::Ipv4Unit> CSetupDeviceNetworkBasic::Ipv4UnitOf(
+    const tt__NetworkInterface& nic) {
+    if (!nic.IPv4 || !nic.IPv4->Config) return std::nullopt;
+    const tt__IPv4Configuration& c = *nic.IPv4->Config;
+    Ipv4Unit unit{c.DHCP, {}, 0};
+    if (!c.Manual.empty()) unit = {c.DHCP, c.Manual.front().Address, c.Manual.front().PrefixLength};
+    return unit;
+}
+
 bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     query.clear();
     // Without the interface the load could not read, the page holds no settings of the device to write.
@@ -294,28 +307,9 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
                    ui::kMbOk | ui::kMbIconWarning);
         return false;
     }
-    Owner()->ShowPopupMessage(QStringLiteral("Saving..."), 0);
 
-    COnvifManage& onvif = Onvif();
-    std::vector<WriteFailure> failures;
-    bool wrote = false;
-    const auto write = [&](const QString& setting, const std::function<int()>& call) {
-        wrote = true;
-        if (const int result = call())
-            failures.push_back({setting, result, FromAnsi(onvif.GetLastErrorText())});
-    };
-    // Each part goes only when the user changed it, onto the part as the device holds it just before
-    // (another client may have changed it since the load); a read that fails writes that part nothing.
-    const auto failed = [](int result) { return result != 0 ? result : static_cast<int>(kOnvifBadReply); };
-    // The interface goes last: a new address may leave the device out of reach for what follows.
-    if (AddressText(kIdRouter) != routerShown_)
-        write(QStringLiteral("Default router"), [&] {
-            _tds__GetNetworkDefaultGatewayResponse* now = nullptr;
-            if (const int result = onvif.GetNetworkDefaultGateway(now); result != 0 || !now)
-                return failed(result);
-            gateway_ = now->NetworkGateway;
-            return onvif.SetNetworkDefaultGateway(Gateway());
-        });
+    // What the user changed, part by part: only those parts are read and written.
+    const bool routerChanged = AddressText(kIdRouter) != routerShown_;
     const bool dnsFromDhcp = IsDlgButtonChecked(kIdDnsDhcp) != 0;
     // Servers shown from DHCP become the manual list once the user picks manual servers.
     const bool modeSwitched = dnsFromDhcp_ && !dnsFromDhcp;
@@ -331,81 +325,207 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     const QString domain = GetDlgItemText(kIdDomain);
     const bool dnsChanged =
         dnsFromDhcp != dnsFromDhcp_ || domain != domainShown_ || dnsSlots[0].changed || dnsSlots[1].changed;
-    if (dnsChanged)
-        write(QStringLiteral("DNS"), [&] {
-            _tds__GetDNSResponse* now = nullptr;
-            if (const int result = onvif.GetDNS(now); result != 0 || !now) return failed(result);
-            const tt__DNSInformation& dns = now->DNSInformation;
-            const bool fromDhcp = dnsFromDhcp != dnsFromDhcp_ ? dnsFromDhcp : dns.FromDHCP;
-            return onvif.SetDNS(fromDhcp ? 1 : 0,
-                                SearchDomainsToSend(dns.SearchDomain, domain, domain != domainShown_),
-                                DnsServersToSend(ManualDnsTexts(dns), dnsSlots));
-        });
     std::array<bool, 3> protocolChanged{};
     for (int i = 0; i < 3; ++i)
         protocolChanged[i] = reported_[i] && ((IsDlgButtonChecked(kIdEnable[i]) != 0) != enabledShown_[i] ||
                                               GetDlgItemText(kIdPort[i]) != portShown_[i]);
-    if (std::find(protocolChanged.begin(), protocolChanged.end(), true) != protocolChanged.end())
-        write(QStringLiteral("Ports"), [&] {
-            _tds__GetNetworkProtocolsResponse* now = nullptr;
-            if (const int result = onvif.GetNetworkProtocols(now); result != 0 || !now) return failed(result);
-            // Only the protocols the user changed, each over its entry as the device holds it now.
-            std::vector<tt__NetworkProtocol> protocols;
-            for (const tt__NetworkProtocol& held : now->NetworkProtocols) {
-                const int i = held.Name;
-                if (i < 0 || i > 2 || !protocolChanged[i]) continue;
-                tt__NetworkProtocol protocol = held;
-                if (const bool enabled = IsDlgButtonChecked(kIdEnable[i]) != 0; enabled != enabledShown_[i])
-                    protocol.Enabled = enabled;
-                if (const QString port = GetDlgItemText(kIdPort[i]); port != portShown_[i]) {
-                    if (protocol.Port.empty()) protocol.Port.push_back(0);
-                    protocol.Port.front() = setup::TextToInt(port);
-                }
-                protocols.push_back(protocol);
+    const bool protocolsChanged =
+        std::find(protocolChanged.begin(), protocolChanged.end(), true) != protocolChanged.end();
+    const bool interfaceChanged = InterfaceShown() != interfaceShown_;
+    // Nothing changed, nothing sent: nothing to report as saved.
+    if (!routerChanged && !dnsChanged && !protocolsChanged && !interfaceChanged) return false;
+    Owner()->ShowPopupMessage(QStringLiteral("Saving..."), 0);
+
+    COnvifManage& onvif = Onvif();
+    std::vector<WriteFailure> failures;
+    const auto note = [&](const QString& setting, int result) {
+        if (result != 0) failures.push_back({setting, result, FromAnsi(onvif.GetLastErrorText())});
+    };
+    // A read's result: a reply without the response is a failed read too.
+    const auto read = [&](const QString& setting, auto call, auto*& response) {
+        const int result = call(response);
+        note(setting, result != 0 ? result : response ? 0 : static_cast<int>(kOnvifBadReply));
+    };
+    // Every read before the first write: a part written before a later read failed would leave the save
+    // half made. Each part goes onto the part as the device holds it now (another client may have
+    // changed it since the load).
+    _tds__GetNetworkDefaultGatewayResponse* gatewayNow = nullptr;
+    _tds__GetDNSResponse* dnsNow = nullptr;
+    _tds__GetNetworkProtocolsResponse* protocolsNow = nullptr;
+    _tds__GetNetworkInterfacesResponse* interfacesNow = nullptr;
+    if (routerChanged)
+        read(
+            QStringLiteral("Default router"), [&](auto*& r) { return onvif.GetNetworkDefaultGateway(r); },
+            gatewayNow);
+    if (dnsChanged)
+        read(
+            QStringLiteral("DNS"), [&](auto*& r) { return onvif.GetDNS(r); }, dnsNow);
+    if (protocolsChanged)
+        read(
+            QStringLiteral("Ports"), [&](auto*& r) { return onvif.GetNetworkProtocols(r); }, protocolsNow);
+    const tt__NetworkInterface* nicNow = nullptr;
+    if (interfaceChanged) {
+        read(
+            QStringLiteral("IP address"), [&](auto*& r) { return onvif.GetNetworkInterfaces(r); },
+            interfacesNow);
+        if (interfacesNow) {
+            const auto nic =
+                std::find_if(interfacesNow->NetworkInterfaces.begin(), interfacesNow->NetworkInterfaces.end(),
+                             [this](const tt__NetworkInterface& n) { return n.token == token_; });
+            if (nic != interfacesNow->NetworkInterfaces.end())
+                nicNow = &*nic;
+            else
+                failures.push_back({QStringLiteral("IP address"), kOnvifBadReply,
+                                    QStringLiteral("The device no longer has this interface.")});
+        }
+    }
+    if (!failures.empty()) {
+        // Nothing written: the page keeps the user's changes for another save.
+        NoteStoppedBeforeWrite();
+        // Given up by the user: the window says the save was not made.
+        if (std::any_of(failures.begin(), failures.end(),
+                        [](const WriteFailure& f) { return f.result == kOnvifAborted; }))
+            return false;
+        QStringList lines;
+        for (const WriteFailure& f : failures)
+            lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
+        MessageBox(QStringLiteral("Error"),
+                   QStringLiteral("Nothing was saved: the device could not be read."), lines.join(u'\n'),
+                   ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+
+    // The interface's address with its prefix and how it is got is one unit: another client's change
+    // to a part of it the user left, beside the user's change, writes nothing.
+    const tt__IPv4Configuration* config =
+        nicNow && nicNow->IPv4 && nicNow->IPv4->Config ? &*nicNow->IPv4->Config : nullptr;
+    const int dhcpBox = IsDlgButtonChecked(kIdDhcp) != 0 ? 1 : 0;
+    const bool dhcpMine = dhcpBox != dhcpShown_;
+    const bool addressMine = AddressText(kIdAddress) != addressShown_;
+    const bool maskMine = AddressText(kIdMask) != maskShown_;
+    if (nicNow && (dhcpMine || addressMine || maskMine)) {
+        const std::optional<Ipv4Unit> theirs = Ipv4UnitOf(*nicNow);
+        QStringList conflicts;
+        if (theirs != loadedIpv4_) {
+            const Ipv4Unit t = theirs.value_or(Ipv4Unit{});
+            const Ipv4Unit l = loadedIpv4_.value_or(Ipv4Unit{});
+            if (t.dhcp != l.dhcp && !dhcpMine)
+                conflicts << QStringLiteral("IP address: now %1")
+                                 .arg(t.dhcp ? QStringLiteral("obtained via DHCP")
+                                             : QStringLiteral("the following IP address"));
+            if (t.address != l.address && !addressMine)
+                conflicts << QStringLiteral("IP address: now %1").arg(FromAnsi(t.address));
+            if (t.prefix != l.prefix && !maskMine)
+                conflicts << QStringLiteral("Subnet mask: now %1")
+                                 .arg(FromAnsi(DottedMask(PrefixToMask(t.prefix))));
+        }
+        if (!conflicts.isEmpty()) {
+            ShowConflict(conflicts);
+            // The device's unit is the base now: a second save writes the unit as the page shows it over it.
+            loadedIpv4_ = theirs;
+            dhcpShown_ = -1;
+            addressShown_ = maskShown_ = interfaceShown_ = QStringLiteral("-");
+            return false;
+        }
+    }
+
+    // The writes; the interface goes last: a new address may leave the device out of reach for what follows.
+    if (routerChanged) {
+        gateway_ = gatewayNow->NetworkGateway;
+        note(QStringLiteral("Default router"), onvif.SetNetworkDefaultGateway(Gateway()));
+    }
+    if (dnsChanged) {
+        const tt__DNSInformation& dns = dnsNow->DNSInformation;
+        const bool fromDhcp = dnsFromDhcp != dnsFromDhcp_ ? dnsFromDhcp : dns.FromDHCP;
+        note(QStringLiteral("DNS"),
+             onvif.SetDNS(fromDhcp ? 1 : 0,
+                          SearchDomainsToSend(dns.SearchDomain, domain, domain != domainShown_),
+                          DnsServersToSend(ManualDnsTexts(dns), dnsSlots)));
+    }
+    if (protocolsChanged) {
+        // Only the protocols the user changed, each over its entry as the device holds it now.
+        std::vector<tt__NetworkProtocol> protocols;
+        for (const tt__NetworkProtocol& held : protocolsNow->NetworkProtocols) {
+            const int i = held.Name;
+            if (i < 0 || i > 2 || !protocolChanged[i]) continue;
+            tt__NetworkProtocol protocol = held;
+            if (const bool enabled = IsDlgButtonChecked(kIdEnable[i]) != 0; enabled != enabledShown_[i])
+                protocol.Enabled = enabled;
+            if (const QString port = GetDlgItemText(kIdPort[i]); port != portShown_[i]) {
+                if (protocol.Port.empty()) protocol.Port.push_back(0);
+                protocol.Port.front() = setup::TextToInt(port);
             }
-            return protocols.empty() ? 0 : onvif.SetNetworkProtocols(protocols);
-        });
+            protocols.push_back(protocol);
+        }
+        if (!protocols.empty()) note(QStringLiteral("Ports"), onvif.SetNetworkProtocols(protocols));
+    }
     const QWidget* ipv6Box = GetDlgItem(kIdIpv6);
     const int ipv6 = !ipv6Box || !ipv6Box->isEnabled()  ? kIPv6Unchanged
                      : IsDlgButtonChecked(kIdIpv6) != 0 ? kIPv6Enable
                                                         : kIPv6Disable;
-    if (InterfaceShown() != interfaceShown_)
-        write(QStringLiteral("IP address"), [&] {
-            _tds__GetNetworkInterfacesResponse* now = nullptr;
-            if (const int result = onvif.GetNetworkInterfaces(now); result != 0 || !now)
-                return failed(result);
-            const auto nic =
-                std::find_if(now->NetworkInterfaces.begin(), now->NetworkInterfaces.end(),
-                             [this](const tt__NetworkInterface& n) { return n.token == token_; });
-            if (nic == now->NetworkInterfaces.end()) return failed(0);
-            const tt__IPv4Configuration* config =
-                nic->IPv4 && nic->IPv4->Config ? &*nic->IPv4->Config : nullptr;
-            const int dhcpBox = IsDlgButtonChecked(kIdDhcp) != 0 ? 1 : 0;
-            const int dhcp = dhcpBox != dhcpShown_ || !config ? dhcpBox : (config->DHCP ? 1 : 0);
-            std::string address = ToAnsi(AddressText(kIdAddress));
-            std::string mask = ToAnsi(AddressText(kIdMask));
-            std::vector<tt__PrefixedIPv4Address> more = moreAddresses_;
-            if (config && !config->Manual.empty()) {
-                if (AddressText(kIdAddress) == addressShown_) address = config->Manual.front().Address;
-                if (AddressText(kIdMask) == maskShown_)
-                    mask = DottedMask(PrefixToMask(config->Manual.front().PrefixLength));
-                more.assign(config->Manual.begin() + 1, config->Manual.end());
-            }
-            return onvif.SetNetworkInterfaces(
-                token_.c_str(), dhcp, address.c_str(), mask.c_str(),
-                IsDlgButtonChecked(kIdIpv6) == ipv6Shown_ ? kIPv6Unchanged : ipv6, more);
-        });
-    // Nothing changed, nothing sent: nothing to report as saved.
-    if (failures.empty()) return wrote;
+    bool moved = false;
+    if (interfaceChanged) {
+        // The unit goes whole as the user left it or as the device holds it; a member the user left is
+        // the device's (the same as loaded, or the save would have stopped above), in its own text.
+        const bool unitMine = dhcpMine || addressMine || maskMine;
+        const int dhcp = unitMine || !config ? dhcpBox : (config->DHCP ? 1 : 0);
+        std::string address = ToAnsi(AddressText(kIdAddress));
+        std::string mask = ToAnsi(AddressText(kIdMask));
+        std::vector<tt__PrefixedIPv4Address> more = moreAddresses_;
+        if (config && !config->Manual.empty()) {
+            if (!addressMine) address = config->Manual.front().Address;
+            if (!maskMine) mask = DottedMask(PrefixToMask(config->Manual.front().PrefixLength));
+            more.assign(config->Manual.begin() + 1, config->Manual.end());
+        }
+        moved = unitMine;
+        note(QStringLiteral("IP address"),
+             onvif.SetNetworkInterfaces(token_.c_str(), dhcp, address.c_str(), mask.c_str(),
+                                        IsDlgButtonChecked(kIdIpv6) == ipv6Shown_ ? kIPv6Unchanged : ipv6,
+                                        more));
+    }
+    if (!failures.empty()) {
+        QStringList lines;
+        for (const WriteFailure& f : failures)
+            lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
+        MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."),
+                   lines.join(u'\n'), ui::kMbOk | ui::kMbIconError);
+        // What the device holds now, so no unsaved value stays shown as if it were saved; a reload that
+        // fails says so rather than show what it did not read.
+        if (LoadSetup())
+            NoteReloaded();
+        else
+            Owner()->ShowLoadFailure(*this);
+        return false;
+    }
+    // The device took it: what it holds now is the page's base and what it shows (another client's kept
+    // changes included), so a second untouched save writes nothing. After a new address the device may be
+    // out of reach: what was sent is the base then.
+    if (moved)
+        TakeShownAsLoaded();
+    else if (!LoadSetup())
+        Owner()->ShowLoadFailure(*this);
+    return true;
+}
 
-    QStringList lines;
-    for (const WriteFailure& f : failures)
-        lines << QStringLiteral("%1: %2").arg(f.setting, FailureSentences(f.result, f.detail));
-    MessageBox(QStringLiteral("Error"), QStringLiteral("Some settings were not saved."), lines.join(u'\n'),
-               ui::kMbOk | ui::kMbIconError);
-    // What the device holds now, so no unsaved value stays shown as if it were saved.
-    LoadSetup();
-    return false;
+void CSetupDeviceNetworkBasic::TakeShownAsLoaded() {
+    routerShown_ = AddressText(kIdRouter);
+    dnsFromDhcp_ = IsDlgButtonChecked(kIdDnsDhcp) != 0;
+    domainShown_ = GetDlgItemText(kIdDomain);
+    const int dnsIds[] = {kIdDns1, kIdDns2};
+    for (size_t i = 0; i < 2; ++i)
+        dnsShownText_[i] = AddressText(dnsIds[i]);
+    for (int i = 0; i < 3; ++i) {
+        enabledShown_[i] = IsDlgButtonChecked(kIdEnable[i]) != 0;
+        portShown_[i] = GetDlgItemText(kIdPort[i]);
+    }
+    interfaceShown_ = InterfaceShown();
+    dhcpShown_ = IsDlgButtonChecked(kIdDhcp) != 0 ? 1 : 0;
+    addressShown_ = AddressText(kIdAddress);
+    maskShown_ = AddressText(kIdMask);
+    ipv6Shown_ = IsDlgButtonChecked(kIdIpv6);
+    std::uint32_t mask = 0;
+    if (auto* control = Item<ui::IpAddressCtrl>(kIdMask)) control->GetAddress(&mask);
+    loadedIpv4_ = Ipv4Unit{dhcpShown_ != 0, ToAnsi(addressShown_), std::popcount(mask)};
 }
 
 }  // namespace dravent

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,18 @@ private:
     QString InterfaceShown() const;
     // The loaded gateway with the router shown in the first IPv4 place.
     tt__NetworkGateway Gateway() const;
+    // After a save the device took without a reload: what the page shows is the base.
+    void TakeShownAsLoaded();
+
+    // The interface's IPv4 settings that go together: how the address is got, and the first manual
+    // address with its prefix (empty and 0 where the device gave none).
+    struct Ipv4Unit {
+        bool dhcp = false;
+        std::string address;
+        int prefix = 0;
+        bool operator==(const Ipv4Unit&) const = default;
+    };
+    static std::optional<Ipv4Unit> Ipv4UnitOf(const tt__NetworkInterface& nic);
 
     std::string token_;
     // The manual DNS list as loaded, and what the two server boxes showed of it.
@@ -103,6 +116,9 @@ private:
     int ipv6Shown_ = 0;
     std::array<QString, 3> portShown_;
     std::array<bool, 3> enabledShown_{};
+    // The interface's unit as the base of the next save: as loaded, or as the device held it when a
+    // save stopped on another client's change to it.
+    std::optional<Ipv4Unit> loadedIpv4_;
 };
 
 }  // namespace dravent

@@ -64,6 +64,19 @@ void COnvifPage::ShowUpdateResult(bool success, const QString& detail) {
                success ? QStringLiteral("Update Success") : QStringLiteral("Update Fail"), detail, ui::kMbOk);
 }
 
+void COnvifPage::NoteReloaded() {
+    Owner()->NoteShownValues();
+}
+
+void COnvifPage::ShowConflict(const QStringList& lines, const QString& next) {
+    const QString then =
+        next.isEmpty() ? QStringLiteral("Your changes stay on the page: Save again to write them over these.")
+                       : next;
+    MessageBox(QStringLiteral("Message"),
+               QStringLiteral("Not saved: another client changed these meanwhile."),
+               lines.join(u'\n') + QStringLiteral("\n\n") + then, ui::kMbOk | ui::kMbIconWarning);
+}
+
 COnvifTabDialog::COnvifTabDialog(setup::CMainDialog* owner) : setup::CBaseTabDialog(0, kTemplateId, owner) {}
 
 int COnvifTabDialog::ShowSetup(const QRect& rect) {

@@ -46,6 +46,12 @@ protected:
     // The end of a page's write: "Update Success" or "Update Fail" (with
     // detail, when given) in a box with one OK button.
     void ShowUpdateResult(bool success, const QString& detail = QString());
+    // The page read the device again on its own (after a write or a failed save): what it shows now
+    // holds nothing of the user's, so leaving asks nothing.
+    void NoteReloaded();
+    // A save another client's change stopped, nothing of it written: each line names a setting
+    // and what the device holds now; next says how the user's changes can still go.
+    void ShowConflict(const QStringList& lines, const QString& next = QString());
 };
 
 // Template 1004. Its own load reads nothing; a size change shows, so reloads,

@@ -41,10 +41,14 @@ bool CProfileChoicePage::OnInitDialog() {
     return true;
 }
 
-std::optional<tt__Profile> CProfileChoicePage::ReadChosenProfile() {
+std::optional<tt__Profile> CProfileChoicePage::ReadChosenProfile(int* result) {
     const std::string token = SelectedToken(Item<QComboBox>(kIdProfile));
     _trt__GetProfilesResponse* response = nullptr;
-    if (Onvif().GetProfiles(response) != 0 || !response) return std::nullopt;
+    const int read = Onvif().GetProfiles(response);
+    if (read != 0 || !response) {
+        if (result) *result = read != 0 ? read : static_cast<int>(kOnvifBadReply);
+        return std::nullopt;
+    }
     for (const tt__Profile& profile : response->Profiles)
         if (profile.token == token) {
             if (!HasPart(profile)) return std::nullopt;
@@ -69,8 +73,19 @@ void CProfileChoicePage::OnProfileChanged() {
 
 int CProfileChoicePage::FinishSave(bool success) {
     ShowUpdateResult(success);
-    Load();
+    // A reload that fails leaves the controls, the user's changes among them, as they were.
+    if (Load()) NoteReloaded();
     return success ? COnvifPage::SaveSetup() : 0;
+}
+
+int CProfileChoicePage::RefuseUnread(int result) {
+    NoteStoppedBeforeWrite();
+    // Given up by the user: the window says the save was not made.
+    if (result == kOnvifAborted) return 0;
+    ShowUpdateResult(false, QStringLiteral("The settings could not be read just before the save, so nothing "
+                                           "was written; your changes stay on the page. ") +
+                                FailureSentences(result, FromAnsi(Onvif().GetLastErrorText())));
+    return 0;
 }
 
 }  // namespace dravent

@@ -44,9 +44,12 @@ protected:
     // "Update Success" or "Update Fail", then a new load; then, after
     // success only, the host's report. The report's result, 0 after a failure.
     int FinishSave(bool success);
+    // The read just before a save failed (result): nothing was written, the page keeps the user's
+    // changes (no reload) and says so in the "Update Fail" box. Returns 0.
+    int RefuseUnread(int result);
     // The chosen profile as the device has it now; none when it cannot be
-    // read, is gone or lacks the page's part.
-    std::optional<tt__Profile> ReadChosenProfile();
+    // read (result, when given, tells why), is gone or lacks the page's part.
+    std::optional<tt__Profile> ReadChosenProfile(int* result = nullptr);
     // Reads and shows the chosen profile; whether it was shown.
     bool ShowChosenProfile();
 };

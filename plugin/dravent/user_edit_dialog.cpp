@@ -39,17 +39,21 @@ ui::DialogTemplate EditTemplate() {
 }  // namespace
 
 UserEditDlg::UserEditDlg(QWidget* owner, const QString& name, int level)
-    : ui::Dialog(EditTemplate(), owner), name_(name), level_(level) {}
+    : UserEditDlg(owner, name.isEmpty(), name, QString(), level) {}
+
+UserEditDlg::UserEditDlg(QWidget* owner, bool adding, const QString& name, const QString& password, int level)
+    : ui::Dialog(EditTemplate(), owner), name_(name), password_(password), level_(level), adding_(adding) {}
 
 bool UserEditDlg::OnInitDialog() {
     auto* levels = Item<QComboBox>(kIdLevel);
     for (const char* text : kUserLevelTexts)
         levels->addItem(QString::fromLatin1(text));
-    if (name_.isEmpty()) {
+    SetDlgItemText(kIdName, name_);
+    SetDlgItemText(kIdPassword, password_);
+    if (adding_ && name_.isEmpty()) {
         levels->setCurrentIndex(0);
     } else {
-        SetDlgItemText(kIdName, name_);
-        Item<QLineEdit>(kIdName)->setReadOnly(true);
+        Item<QLineEdit>(kIdName)->setReadOnly(!adding_);
         setup::ShowDeviceChoice(levels, level_ >= 0 && level_ < 5 ? level_ : -1, QString::number(level_));
     }
     return true;

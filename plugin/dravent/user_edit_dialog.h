@@ -2,7 +2,8 @@
 // Asks for one user's name, password and level. Adding: an empty name and
 // "Admin". Editing: the name is read-only, the password starts empty (empty
 // keeps the device's), and a level that no row shows is kept until the user
-// picks one.
+// picks one. Opened again after a save that was not made, it holds the
+// user's entries.
 
 #include "platform/ui/dialog.h"
 
@@ -23,6 +24,8 @@ public:
 
     // An empty name: adding.
     UserEditDlg(QWidget* owner, const QString& name, int level);
+    // With entries made before: adding keeps the name editable.
+    UserEditDlg(QWidget* owner, bool adding, const QString& name, const QString& password, int level);
 
     // After kIdOk.
     const QString& Name() const { return name_; }
@@ -36,6 +39,7 @@ protected:
 private:
     QString name_, password_;
     int level_;
+    bool adding_;
 };
 
 }  // namespace dravent

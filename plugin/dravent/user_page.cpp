@@ -6,6 +6,8 @@
 #include "plugin/dravent/user_edit_dialog.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <QCryptographicHash>
+
 namespace dravent {
 
 namespace {
@@ -49,64 +51,164 @@ bool OnvifUserSetup::OnInitDialog() {
     return true;
 }
 
+OnvifUserSetup::Account OnvifUserSetup::AccountOf(const tt__User& user) {
+    Account account{user.Username, user.UserLevel, user.UserLevelText, std::nullopt};
+    if (user.Password)
+        account.passwordDigest =
+            QCryptographicHash::hash(QByteArray::fromStdString(*user.Password), QCryptographicHash::Sha256);
+    return account;
+}
+
 int OnvifUserSetup::LoadSetup() {
     _tds__GetUsersResponse* response = nullptr;
     Onvif().GetUsers(response);
     if (!response) return 0;
     auto* list = Item<ui::ReportList>(kIdList);
     list->DeleteAllItems();
+    accounts_.clear();
     for (const tt__User& user : response->User) {
         const int row = list->InsertItem(list->GetItemCount(), FromAnsi(user.Username));
         list->SetItemText(row, 1, UserLevelText(user.UserLevel));
-        // A level outside the list is -1: a save of it keeps the device's own text.
-        list->SetItemData(row, user.UserLevel);
+        accounts_.push_back(AccountOf(user));
     }
     return 1;
 }
 
 int OnvifUserSetup::SelectedRow() const {
     const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
-    return rows.empty() ? -1 : rows.front();
+    return rows.empty() || rows.front() >= static_cast<int>(accounts_.size()) ? -1 : rows.front();
+}
+
+const _tds__GetUsersResponse* OnvifUserSetup::ReadUsers() {
+    _tds__GetUsersResponse* now = nullptr;
+    const int result = Onvif().GetUsers(now);
+    if (result != 0 || !now) {
+        soapMessageBox(*this, result != 0 ? result : static_cast<int>(kOnvifBadReply));
+        return nullptr;
+    }
+    return now;
 }
 
 void OnvifUserSetup::Finish(int result) {
     if (result != 0)
         soapMessageBox(*this, result);
-    else if (!Load())
+    else
+        Reload();
+}
+
+void OnvifUserSetup::Reload() {
+    if (Load())
+        NoteReloaded();
+    else
         Owner()->ShowLoadFailure(*this);
 }
 
+namespace {
+
+// A level as the list shows it, or the device's own text for one outside the list.
+QString UserLevelShown(int level, const std::string& text) {
+    return level >= 0 ? UserLevelText(level) : FromAnsi(text);
+}
+
+const tt__User* FindUser(const _tds__GetUsersResponse& users, const std::string& name) {
+    for (const tt__User& user : users.User)
+        if (user.Username == name) return &user;
+    return nullptr;
+}
+
+QString UserLine(const std::string& name, const QString& what) {
+    return QStringLiteral("User \"%1\": %2").arg(FromAnsi(name), what);
+}
+
+const QString kUserEntriesKept =
+    QStringLiteral("Your entries are kept: OK in the window that opens again writes them over these.");
+
+}  // namespace
+
 void OnvifUserSetup::OnAddUser() {
-    UserEditDlg dialog(this, QString(), 0);
-    if (dialog.DoModal() != ui::kIdOk || dialog.Name().isEmpty()) return;
-    // An account without a password is for anonymous access only.
-    if (dialog.Password().isEmpty() && dialog.Level() != kAnonymous) {
-        MessageBox(QStringLiteral("Error"), QStringLiteral("A password is needed"),
-                   QStringLiteral("Only an \"Anonymous\" user may have an empty password."),
-                   ui::kMbOk | ui::kMbIconWarning);
+    QString name, password;
+    int level = 0;
+    while (true) {
+        UserEditDlg dialog(this, true, name, password, level);
+        if (dialog.DoModal() != ui::kIdOk || dialog.Name().isEmpty()) return;
+        name = dialog.Name();
+        password = dialog.Password();
+        level = dialog.Level();
+        // An account without a password is for anonymous access only.
+        if (password.isEmpty() && level != kAnonymous) {
+            MessageBox(QStringLiteral("Error"), QStringLiteral("A password is needed"),
+                       QStringLiteral("Only an \"Anonymous\" user may have an empty password."),
+                       ui::kMbOk | ui::kMbIconWarning);
+            return;
+        }
+        // A name another client took meanwhile is that client's account: never written over.
+        const _tds__GetUsersResponse* now = ReadUsers();
+        if (!now) continue;
+        if (const tt__User* held = FindUser(*now, ToAnsi(name))) {
+            ShowConflict(
+                {UserLine(held->Username, QStringLiteral("now on the device as %1")
+                                              .arg(UserLevelShown(held->UserLevel, held->UserLevelText)))},
+                kUserEntriesKept);
+            Reload();
+            continue;
+        }
+        Finish(Onvif().CreateUser(ToAnsi(name).c_str(), ToAnsi(password).c_str(), level));
         return;
     }
-    Finish(
-        Onvif().CreateUser(ToAnsi(dialog.Name()).c_str(), ToAnsi(dialog.Password()).c_str(), dialog.Level()));
 }
 
 void OnvifUserSetup::OnDeleteUser() {
     const int row = SelectedRow();
     if (row < 0) return;
-    const QString name = Item<ui::ReportList>(kIdList)->GetItemText(row, 0);
-    Finish(Onvif().DeleteUser(ToAnsi(name).c_str()));
+    // The device's name exactly: " sp " is not "sp". The user's delete wins over another client's change.
+    Finish(Onvif().DeleteUser(accounts_[row].name.c_str()));
 }
 
 void OnvifUserSetup::OnEditUser() {
     const int row = SelectedRow();
-    if (row < 0) return;
-    auto* list = Item<ui::ReportList>(kIdList);
-    const QString name = list->GetItemText(row, 0);
-    if (name.isEmpty()) return;
-    UserEditDlg dialog(this, name, static_cast<int>(list->GetItemData(row)));
-    if (dialog.DoModal() != ui::kIdOk) return;
-    // An empty password leaves the account's password as it is.
-    Finish(Onvif().SetUser(ToAnsi(name).c_str(), ToAnsi(dialog.Password()).c_str(), dialog.Level()));
+    if (row < 0 || accounts_[row].name.empty()) return;
+    const std::string name = accounts_[row].name;
+    Account base = accounts_[row];
+    QString password;
+    int level = base.level;
+    while (true) {
+        UserEditDlg dialog(this, false, FromAnsi(name), password, level);
+        if (dialog.DoModal() != ui::kIdOk) return;
+        password = dialog.Password();
+        level = dialog.Level();
+        const _tds__GetUsersResponse* now = ReadUsers();
+        if (!now) continue;
+        const tt__User* held = FindUser(*now, name);
+        QStringList conflicts;
+        std::optional<Account> theirs;
+        if (!held) {
+            conflicts << UserLine(name, QStringLiteral("deleted on the device"));
+        } else {
+            theirs = AccountOf(*held);
+            // An empty password keeps the account's: only a typed one is the user's.
+            const bool levelMine = level != base.level;
+            const bool levelTheirs = theirs->level != base.level || theirs->levelText != base.levelText;
+            const bool passwordTheirs = base.passwordDigest && theirs->passwordDigest &&
+                                        *base.passwordDigest != *theirs->passwordDigest;
+            if (levelTheirs && !levelMine)
+                conflicts << UserLine(
+                    name,
+                    QStringLiteral("level now %1").arg(UserLevelShown(theirs->level, theirs->levelText)));
+            if (passwordTheirs && password.isEmpty())
+                conflicts << UserLine(name, QStringLiteral("password changed on the device"));
+        }
+        if (conflicts.isEmpty()) {
+            Finish(Onvif().SetUser(name.c_str(), ToAnsi(password).c_str(), level));
+            return;
+        }
+        ShowConflict(conflicts, kUserEntriesKept);
+        Reload();
+        // Gone: nothing to write over.
+        if (!theirs) return;
+        // The account as the device holds it now is the base; a level the user left shows the device's.
+        if (level == base.level) level = theirs->level;
+        base = *theirs;
+    }
 }
 
 }  // namespace dravent

@@ -2,8 +2,19 @@
 // The "Basic" tab of "User": the device's users with their levels; "ADD",
 // "DEL" and "EDIT" change the device at once and reload the list. The page
 // keeps no password the device reported, and its Save does nothing.
+// An account (name, password, level) is one unit: an add or edit reads the
+// users just before it and writes nothing over another client's change to it.
 
 #include "plugin/dravent/onvif_page.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _tds__GetUsersResponse;
+struct tt__User;
 
 namespace dravent {
 
@@ -37,10 +48,25 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // An account as the last load read it. The password the device reported is kept only as a
+    // digest, to tell whether another client changed it.
+    struct Account {
+        std::string name;  // the device's text exactly, spaces included
+        int level = 0;
+        std::string levelText;
+        std::optional<QByteArray> passwordDigest;
+    };
+    static Account AccountOf(const tt__User& user);
     // The row selected, or -1.
     int SelectedRow() const;
+    // The users as the device holds them now; none (told) when the read failed.
+    const _tds__GetUsersResponse* ReadUsers();
     // A failure's box, or a reload after success.
     void Finish(int result);
+    // The list read again (a failed read told): a load, not an edit.
+    void Reload();
+
+    std::vector<Account> accounts_;  // by row
 };
 
 }  // namespace dravent

@@ -80,6 +80,111 @@ std::vector<std::pair<int, const char*>> OfferedProfiles(int codec, const tt__Vi
     return offered;
 }
 
+// The codec with what its options bound (resolutions, rates, encoder profiles, GOV) and the bit rate:
+// one unit, never half one writer's.
+using VideoConfig = tt__VideoEncoderConfiguration;
+
+QString VideoCodecText(const VideoConfig& c) {
+    switch (c.Encoding) {
+        case tt__VideoEncoding__JPEG:
+            return QStringLiteral("MJPEG");
+        case tt__VideoEncoding__MPEG4:
+            return QStringLiteral("MPEG4");
+        case tt__VideoEncoding__H264:
+            return QStringLiteral("H264");
+        default:
+            return FromAnsi(c.EncodingText);
+    }
+}
+
+template <class Part, class Value>
+bool SamePart(const std::optional<Part>& a, const std::optional<Part>& b, Value Part::*member) {
+    return a.has_value() == b.has_value() && (!a || (*a).*member == (*b).*member);
+}
+
+bool SameRate(const VideoConfig& a, const VideoConfig& b, int tt__VideoRateControl::*rate) {
+    return SamePart(a.RateControl, b.RateControl, rate);
+}
+
+QString RateText(const VideoConfig& c, int tt__VideoRateControl::*rate) {
+    return c.RateControl ? QString::number((*c.RateControl).*rate) : QString();
+}
+
+QString EncoderProfileText(const VideoConfig& c) {
+    if (c.H264)
+        return c.H264->H264Profile >= 0 && c.H264->H264Profile < 4
+                   ? QString::fromLatin1(kH264ProfileTexts[c.H264->H264Profile])
+                   : FromAnsi(c.H264->H264ProfileText);
+    if (c.MPEG4)
+        return c.MPEG4->Mpeg4Profile >= 0 && c.MPEG4->Mpeg4Profile < 2
+                   ? QString::fromLatin1(kMpeg4ProfileTexts[c.MPEG4->Mpeg4Profile])
+                   : FromAnsi(c.MPEG4->Mpeg4ProfileText);
+    return QString();
+}
+
+const std::vector<UnitMember<VideoConfig>>& VideoCodecUnit() {
+    using V = VideoConfig;
+    static const std::vector<UnitMember<V>> members = {
+        {QStringLiteral("Codec"),
+         [](const V& a, const V& b) { return a.Encoding == b.Encoding && a.EncodingText == b.EncodingText; },
+         VideoCodecText},
+        {QStringLiteral("Resolution"),
+         [](const V& a, const V& b) {
+             return SamePart(a.Resolution, b.Resolution, &tt__VideoResolution::Width) &&
+                    SamePart(a.Resolution, b.Resolution, &tt__VideoResolution::Height);
+         },
+         [](const V& c) {
+             return c.Resolution
+                        ? QStringLiteral("%1 x %2").arg(c.Resolution->Width).arg(c.Resolution->Height)
+                        : QString();
+         }},
+        {QStringLiteral("Frame Rate"),
+         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::FrameRateLimit); },
+         [](const V& c) { return RateText(c, &tt__VideoRateControl::FrameRateLimit); }},
+        {QStringLiteral("Bit Rate"),
+         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::BitrateLimit); },
+         [](const V& c) { return RateText(c, &tt__VideoRateControl::BitrateLimit); }},
+        {QStringLiteral("Encoding Interval"),
+         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::EncodingInterval); },
+         [](const V& c) { return RateText(c, &tt__VideoRateControl::EncodingInterval); }},
+        {QStringLiteral("Encoder Profile"),
+         [](const V& a, const V& b) {
+             return SamePart(a.H264, b.H264, &tt__H264Configuration::H264Profile) &&
+                    SamePart(a.H264, b.H264, &tt__H264Configuration::H264ProfileText) &&
+                    SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::Mpeg4Profile) &&
+                    SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::Mpeg4ProfileText);
+         },
+         EncoderProfileText},
+        {QStringLiteral("GOV Size"),
+         [](const V& a, const V& b) {
+             return SamePart(a.H264, b.H264, &tt__H264Configuration::GovLength) &&
+                    SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::GovLength);
+         },
+         [](const V& c) {
+             return c.H264    ? QString::number(c.H264->GovLength)
+                    : c.MPEG4 ? QString::number(c.MPEG4->GovLength)
+                              : QString();
+         }},
+    };
+    return members;
+}
+
+void TakeVideoCodec(VideoConfig& out, const VideoConfig& from) {
+    out.Encoding = from.Encoding;
+    out.EncodingText = from.EncodingText;
+    out.Resolution = from.Resolution;
+    out.MPEG4 = from.MPEG4;
+    out.H264 = from.H264;
+    if (!out.RateControl || !from.RateControl) {
+        out.RateControl = from.RateControl;
+        return;
+    }
+    // The rate control's own unmodelled parts stay the device's.
+    out.RateControl->FrameRateLimit = from.RateControl->FrameRateLimit;
+    out.RateControl->EncodingInterval = from.RateControl->EncodingInterval;
+    out.RateControl->BitrateLimit = from.RateControl->BitrateLimit;
+}
+
 int VideoListValue(const QComboBox* combo, int none) {
     return combo->currentIndex() < 0 ? none : static_cast<int>(ui::GetItemData(combo, combo->currentIndex()));
 }
@@ -285,11 +390,28 @@ int OnvifVideoSetup::SaveSetup() {
     if (codec != c.Encoding && !SwitchCodec(c, codec)) return FinishSave(false);
     TakeControls(c, codec);
     // What the user left goes as the device holds it now.
-    const std::optional<tt__Profile> now = ReadChosenProfile();
+    int unread = 0;
+    const std::optional<tt__Profile> now = ReadChosenProfile(&unread);
+    if (unread) return RefuseUnread(unread);
     if (!now || !now->VideoEncoderConfiguration || now->VideoEncoderConfiguration->token != c.token)
         return FinishSave(false);
-    return FinishSave(Onvif().SetVideoEncoderConfiguration(
-                          MergeEdited(c, *configuration_, *now->VideoEncoderConfiguration)) == 0);
+    const VideoConfig& theirs = *now->VideoEncoderConfiguration;
+    VideoConfig merged = theirs;
+    TakeEdited(merged, c, *configuration_, &VideoConfig::Quality);
+    QStringList conflicts;
+    const UnitTake take =
+        MergeUnitInto(merged, c, *configuration_, theirs, VideoCodecUnit(), TakeVideoCodec, conflicts);
+    if (take == UnitTake::kConflict) {
+        // Nothing written; the page keeps what it shows, and a second save writes that over theirs.
+        ShowConflict(conflicts);
+        frameRateShown_.reset();
+        return 0;
+    }
+    // The unit goes as the page shows it: a frame rate the device holds outside the options (which the
+    // device may refuse back) goes as shown, brought into them.
+    if (take == UnitTake::kMine && merged.RateControl && GetDlgItem(kIdFrameRate)->isEnabled())
+        merged.RateControl->FrameRateLimit = GetDlgItemInt(kIdFrameRate);
+    return FinishSave(Onvif().SetVideoEncoderConfiguration(merged) == 0);
 }
 
 }  // namespace dravent

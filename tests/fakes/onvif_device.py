@@ -99,9 +99,12 @@ DEFAULT_STATE = {
 
 # The ways a write can fail: an HTTP status with an empty body, a 500 carrying
 # the action's success answer, a SOAP fault (with the status a fault has, and
-# with 200), the success answer cut mid-way, the connection closed before any
-# answer, and no answer at all until the client gives up.
-FAILURES = ("401", "403", "404", "500", "500-success", "fault", "fault-200", "cut", "close", "silent")
+# with 200), the success answer cut mid-way (after its whole length was
+# announced; chunked, without the last chunk; or with no length, the close
+# ending it), the connection closed before any answer, and no answer at all
+# until the client gives up.
+FAILURES = ("401", "403", "404", "500", "500-success", "fault", "fault-200", "cut", "chunked-cut", "close-cut",
+            "close", "silent")
 # The longest a silent write holds its connection (the client closes it first).
 SILENT_HOLD_SECONDS = 300
 
@@ -543,6 +546,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             try:
                 self.wfile.write(data[:len(data) // 2])
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        elif kind in ("chunked-cut", "close-cut"):
+            data = success.encode()[:len(success.encode()) // 2]
+            self.send_response(200)
+            self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+            if kind == "chunked-cut":
+                self.send_header("Transfer-Encoding", "chunked")
+                data = b"%x\r\n%s\r\n" % (len(data), data)
+            else:
+                self.send_header("Connection", "close")
+            self.end_headers()
+            try:
+                self.wfile.write(data)
                 self.wfile.flush()
             except (BrokenPipeError, ConnectionResetError):
                 pass

@@ -86,6 +86,12 @@ def child_text(op, namespace, name):
     return None if found is None or found.text is None else found.text.strip()
 
 
+def exact_text(op, namespace, name):
+    """An xs:string as sent, its spaces kept (a user name " sp " is not "sp")."""
+    found = op.find("{%s}%s" % (namespace, name))
+    return None if found is None else (found.text or "")
+
+
 def required(op, namespace, name):
     text = child_text(op, namespace, name)
     if text is None:
@@ -571,7 +577,7 @@ class Settings:
         if action in ("CreateUsers", "SetUser"):
             return self.write_users(action, op)
         if action == "DeleteUsers":
-            names = [e.text.strip() for e in op.findall("{%s}Username" % TDS)]
+            names = [e.text or "" for e in op.findall("{%s}Username" % TDS)]
             with self.lock:
                 for name in names:
                     if name not in s["users"]:
@@ -597,7 +603,9 @@ class Settings:
             raise DeviceFault(400, "Sender", ["er:InvalidArgVal"], "No User")
         with self.lock:
             for user in users:
-                name = required(user, TT, "Username")
+                name = exact_text(user, TT, "Username")
+                if not name:
+                    raise DeviceFault(400, "Sender", ["er:InvalidArgVal"], "Username is missing")
                 level = required(user, TT, "UserLevel")
                 one_of(level, USER_LEVELS, "UserLevel")
                 if action == "CreateUsers" and name in s["users"]:
@@ -605,8 +613,8 @@ class Settings:
                 if action == "SetUser" and name not in s["users"]:
                     raise invalid("UsernameMissing", "No user %r" % name)
             for user in users:
-                name = child_text(user, TT, "Username")
-                password = child_text(user, TT, "Password")
+                name = exact_text(user, TT, "Username")
+                password = exact_text(user, TT, "Password")
                 if password is not None or name not in s["users"]:
                     s["users"][name] = password or ""
                 s["user_levels"][name] = child_text(user, TT, "UserLevel")

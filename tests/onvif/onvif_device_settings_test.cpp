@@ -225,6 +225,24 @@ TEST(OnvifDeviceSettings, UsersAreListedCreatedChangedAndDeleted) {
     EXPECT_EQ(lab.device.Requests().size(), sent);
 }
 
+// A user name is an xs:string: " sp " and "sp" are two accounts, and each call names its own.
+TEST(OnvifDeviceSettings, UserNamesKeepTheirSpaces) {
+    onvifla::FakeDevice probe;  // only for a place to write the configuration
+    const std::string config = probe.Dir().File("config.json");
+    testsupport::WriteFile(config, R"({"users": {"admin": "secret", " sp ": "a b ", "sp": "c"},
+        "user_levels": {"admin": "Administrator", " sp ": "User", "sp": "Operator"}, "report_passwords": true})");
+    Lab lab({"--config", config});
+    _tds__GetUsersResponse* users = nullptr;
+    ASSERT_EQ(lab.onvif.GetUsers(users), 0) << lab.onvif.GetLastErrorText();
+    ASSERT_EQ(users->User.size(), 3u);
+    EXPECT_EQ(users->User[1].Username, " sp ");
+    ASSERT_TRUE(users->User[1].Password);
+    EXPECT_EQ(*users->User[1].Password, "a b ");
+    EXPECT_EQ(users->User[2].Username, "sp");
+    ASSERT_EQ(lab.onvif.DeleteUser(users->User[1].Username.c_str()), 0) << lab.onvif.GetLastErrorText();
+    EXPECT_EQ(lab.device.Dump("user_levels"), R"({"admin": "Administrator", "sp": "Operator"})");
+}
+
 TEST(OnvifDeviceSettings, PasswordsAreReadWhereTheDeviceTellsThem) {
     onvifla::FakeDevice probe;  // only for a place to write the configuration
     std::string config = probe.Dir().File("config.json");

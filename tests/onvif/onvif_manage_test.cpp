@@ -576,6 +576,25 @@ TEST_F(OnvifManage, LimitsEndOperationsWithTheirOwnResults) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
 
+// A read is whole or failed: a body shorter than announced, a chunked one without its last chunk, or one
+// the close cut short is told and gives no response; the next read goes on.
+TEST_F(OnvifManage, ACutReplyIsAFailedRead) {
+    auto device = Start();
+    COnvifManage onvif(10);
+    ASSERT_EQ(Open(onvif, *device), 0);
+    for (const char* kind : {"cut", "chunked-cut", "close-cut"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(device->FailRead(kind, 1));
+        _tds__GetUsersResponse* users = nullptr;
+        EXPECT_EQ(onvif.GetUsers(users), kOnvifBadReply);
+        EXPECT_EQ(users, nullptr);
+        EXPECT_TRUE(std::string(onvif.GetLastErrorText()).find("cut") != std::string::npos)
+            << onvif.GetLastErrorText();
+        ASSERT_EQ(onvif.GetUsers(users), 0) << onvif.GetLastErrorText();
+        EXPECT_EQ(users->User.size(), 2u);
+    }
+}
+
 // The caller's wait runs every exchange (here on a worker, as a window does),
 // and its give-up ends the operation, even one given up before its worker began.
 TEST_F(OnvifManage, TheCallersWaitRunsEachExchangeAndItsGiveUpEndsTheOperation) {

@@ -6,6 +6,10 @@
 #include "tests/plugin_dravent/dravent_fixture.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 namespace audio_page_test {
 
@@ -135,6 +139,90 @@ TEST_F(AudioPage, ADeviceWithoutAudioEncodersCannotBeLoadedAndGreysTheGroups) {
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
     EXPECT_TRUE(draventtest::reports.empty());
+}
+
+// The codec with its rates is one unit: the user's choice and another client's change meanwhile
+// (aec0 loaded as AAC, 64, 16) merge by it, checked on what the device holds after the save.
+struct CodecUnitCase {
+    const char* name;
+    std::vector<std::pair<int, const char*>> picks;  // the user's, in order
+    const char* meanwhile;                           // another client's, between load and save
+    std::vector<std::string> kept;                   // encoding, bit rate, sample rate after the save
+    bool conflict;
+};
+
+// A number the device holds as written ("128" or 128) as its text.
+std::vector<std::string> AudioValues(std::vector<std::string> kept) {
+    for (std::string& value : kept)
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+    return kept;
+}
+
+TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
+    using Page = OnvifAudioSetup;
+    const std::string aec0 = "configurations.AudioEncoder.aec0.";
+    const CodecUnitCase cases[] = {
+        {"user only", {{Page::kIdCodec, "G711"}}, "{}", {R"("G711")", R"("64")", R"("8")"}, false},
+        {"device only", {}, R"({"Bitrate": "128"})", {R"("AAC")", R"("128")", R"("16")"}, false},
+        {"both the same",
+         {{Page::kIdBitrate, "128"}},
+         R"({"Bitrate": "128"})",
+         {R"("AAC")", R"("128")", R"("16")"},
+         false},
+        {"both, in what the user changed",
+         {{Page::kIdBitrate, "32"}},
+         R"({"Bitrate": "128"})",
+         {R"("AAC")", R"("32")", R"("16")"},
+         false},
+        {"both, the device in what the user left",
+         {{Page::kIdCodec, "G711"}},
+         R"({"Bitrate": "128"})",
+         {R"("AAC")", R"("128")", R"("16")"},
+         true},
+        {"both, the user in one rate and the device in the other",
+         {{Page::kIdBitrate, "32"}},
+         R"({"SampleRate": "48"})",
+         {R"("AAC")", R"("64")", R"("48")"},
+         true},
+    };
+    for (const CodecUnitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenAudio(
+            R"({"configurations.AudioEncoder.aec0.Encoding": "AAC", "configurations.AudioEncoder.aec0.SampleRate": 16})"));
+        for (const auto& [id, row] : c.picks)
+            Pick(id, row);
+        const std::vector<QString> shown = Shows();
+        QJsonObject meanwhile;
+        const QJsonObject changes = QJsonDocument::fromJson(c.meanwhile).object();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            meanwhile[QString::fromStdString(aec0) + it.key()] = it.value();
+        ASSERT_TRUE(Device().Replace(QJsonDocument(meanwhile).toJson().toStdString()));
+        const size_t mark = Mark();
+        prompts.clear();
+        draventtest::reports.clear();
+        Save();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(AudioValues(KeptRates("aec0")), AudioValues(c.kept));
+        if (!c.conflict) {
+            EXPECT_EQ(prompts[0].mainInstruction, "Update Success");
+            continue;
+        }
+        // Told which setting and what it holds, nothing written, nothing reported, the page as the user left
+        // it.
+        EXPECT_EQ(prompts[0].mainInstruction, "Not saved: another client changed these meanwhile.");
+        EXPECT_TRUE(prompts[0].content.startsWith(meanwhile.contains(QString::fromStdString(aec0) + "Bitrate")
+                                                      ? "Bit Rate: now 128"
+                                                      : "Sample Rate: now 48"))
+            << prompts[0].content.toStdString();
+        EXPECT_EQ(CountSince(mark, "SetAudioEncoderConfiguration"), 0u);
+        EXPECT_TRUE(draventtest::reports.empty());
+        EXPECT_EQ(Shows(), shown);
+        // A second save writes the page's unit over the device's.
+        EXPECT_EQ(SaveResult(), "Update Success");
+        EXPECT_EQ(AudioValues(KeptRates("aec0")),
+                  (std::vector<std::string>{shown[0].toStdString(), shown[1].toStdString(),
+                                            shown[2].toStdString()}));
+    }
 }
 
 }  // namespace audio_page_test

@@ -163,6 +163,32 @@ TEST_F(ImagingPage, PassingTheFocusThroughLeavesValuesOutOfRangeAsTheDeviceHolds
         EXPECT_TRUE(onvifla::Contains(body, sent)) << sent << "\n" << body;
 }
 
+// An edit is judged by the text left: a digit typed and deleted again corrects nothing.
+TEST_F(ImagingPage, KeysThatLeaveTheDevicesTextAsItWasAreNoEdit) {
+    ASSERT_NO_FATAL_FAILURE(OpenImaging(R"({"imaging.vs0.settings.Brightness": "150", )"
+                                        R"("imaging.vs0.settings.Sharpness": "1e3"})"));
+    for (const Page::Field field : {Page::kBrightness, Page::kSharpness}) {
+        auto* edit = Control<CFloatEdit>(field.edit);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_7);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &focusOut);
+    }
+    EXPECT_EQ(Text(Page::kBrightness.edit), "150");
+    EXPECT_EQ(Text(Page::kSharpness.edit), "1000");
+    SaveResult();
+    const std::string body = Device().Last("SetImagingSettings").body;
+    for (const char* sent : {"<tt:Brightness>150</tt:Brightness>", "<tt:Sharpness>1e3</tt:Sharpness>"})
+        EXPECT_TRUE(onvifla::Contains(body, sent)) << sent << "\n" << body;
+    // A text the user changed is brought into the range.
+    Type(Page::kContrast.edit, "120");
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Control<CFloatEdit>(Page::kContrast.edit), &focusOut);
+    EXPECT_EQ(Text(Page::kContrast.edit), "100");
+}
+
 TEST_F(ImagingPage, AGroupTheOptionsDoNotFullyCarryIsGreyedAndNotWritten) {
     ASSERT_NO_FATAL_FAILURE(OpenImaging(kSubOnVs1));
     // Main's wide dynamic range showed "On"; Sub's source has no level range.

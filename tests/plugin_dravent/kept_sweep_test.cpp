@@ -6,7 +6,9 @@
 // refused the value, Save wrote nothing. Then one edit changes its value alone.
 // Last, another client changes every number and switch of those parts after
 // the load: an untouched save keeps them, and the edit changes its own value
-// alone over them.
+// alone over them, or, in a unit another client changed too, is told and
+// written by a second save. A second test takes each outcome of a save by
+// unit in turn on the device's state.
 // One device and one window serve every variant of a page: the running device
 // takes each variant and the window's "Reset" reads it. Before each untouched
 // save the focus passes through every control: moving it is not an edit.
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <regex>
@@ -168,6 +171,17 @@ bool EditedTogether(const Changes& changed) {
     return true;
 }
 
+// The unit a value of the state belongs to, "" for a key of its own: an encoder's codec with its rates
+// (and, for video, what the codec's options bound).
+std::string UnitOf(const std::string& path) {
+    static const std::regex audio(R"((configurations\.AudioEncoder\.[^.]+)\.(Encoding|Bitrate|SampleRate)$)");
+    static const std::regex video(
+        R"((configurations\.VideoEncoder\.[^.]+)\.(Encoding|Resolution|RateControl|H264|MPEG4)(\..*)?$)");
+    std::smatch found;
+    if (std::regex_search(path, found, audio) || std::regex_search(path, found, video)) return found[1].str();
+    return "";
+}
+
 // Values another client could leave in a number or a switch: a switch turned; a number one step
 // down, or else up (one of them lies in the device's range).
 std::vector<QJsonValue> OtherValues(const Leaf& leaf) {
@@ -191,6 +205,23 @@ std::vector<int> Pages() {
 class DraventKeptSweep : public draventtest::DraventDialogTest, public ::testing::WithParamInterface<int> {
 protected:
     draventtest::State StateNow() { return Flatten(Device().Dump()); }
+
+    // Opens the window and shows the page of the test's parameter, loaded without a box.
+    void ShowPage() {
+        ASSERT_NE(Open(), nullptr);
+        QString label;
+        for (QTreeWidgetItemIterator it(Dialog().Tree()); *it && label.isEmpty(); ++it)
+            if (Dialog().EffectivePageId(setup::CMainDialog::ItemData(*it)->pageId) == GetParam())
+                label = (*it)->text(0);
+        ASSERT_FALSE(label.isEmpty()) << "no item of the tree shows page " << GetParam();
+        Click(label);
+        ASSERT_NE(Shown(), nullptr);
+        ASSERT_TRUE(prompts.empty()) << prompts[0].mainInstruction.toStdString();
+    }
+    // The last save stopped on another client's change to a unit the user changed too.
+    bool Conflicted() const {
+        return !prompts.empty() && prompts.back().mainInstruction.startsWith(u"Not saved: another client");
+    }
 
     // The focus passes through every control of the page (a click into each box; with tabs, Tab
     // forward and back too): nothing is written since mark and leaving the page asks nothing.
@@ -251,15 +282,7 @@ protected:
 };
 
 TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
-    ASSERT_NE(Open(), nullptr);
-    QString label;
-    for (QTreeWidgetItemIterator it(Dialog().Tree()); *it && label.isEmpty(); ++it)
-        if (Dialog().EffectivePageId(setup::CMainDialog::ItemData(*it)->pageId) == GetParam())
-            label = (*it)->text(0);
-    ASSERT_FALSE(label.isEmpty()) << "no item of the tree shows page " << GetParam();
-    Click(label);
-    ASSERT_NE(Shown(), nullptr);
-    ASSERT_TRUE(prompts.empty()) << prompts[0].mainInstruction.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
 
     // The parts of the state an untouched save writes.
     const QJsonObject first = QJsonDocument::fromJson(QByteArray::fromStdString(Device().Dump())).object();
@@ -351,7 +374,8 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
         }
     std::printf("page %d: %lld values changed meanwhile of %zu\n", GetParam(),
                 static_cast<long long>(meanwhile.size()), leaves.size());
-    // All of them changed meanwhile, and the edit found above: it changes its own value alone.
+    // All of them changed meanwhile, and the edit found above: it changes its own value alone, or, where
+    // another client changed its unit too, it is told and nothing is written until a second save.
     if (!editIndex || meanwhile.isEmpty()) return;
     SCOPED_TRACE("changed meanwhile, one edit");
     ASSERT_NO_FATAL_FAILURE(loadThenChange(meanwhile));
@@ -359,9 +383,195 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
     setuptest::failures::PageEdits(*Shown(), &TypeInto)[*editIndex].change();
     prompts.clear();
     Save();
+    if (Conflicted()) {
+        EXPECT_EQ(Diff(changedMeanwhile, StateNow()), Changes());
+        prompts.clear();
+        Save();
+        EXPECT_FALSE(Conflicted());
+        return;
+    }
     const Changes changed = Diff(changedMeanwhile, StateNow());
     EXPECT_TRUE(changed.size() == 1 || (!changed.empty() && EditedTogether(changed)))
         << ::testing::PrintToString(changed);
+}
+
+// The outcomes of a save by unit, on the edit found first and the values another client can change:
+// the user's change alone, another client's alone, both the same, both different in the edited value,
+// another client's beside it in every other value (a key: both kept; a unit: told, nothing written,
+// and a second save writes the page's), a value missing from the device, the read before the save cut,
+// and an untouched save after a save. Each checked on the device's state afterwards.
+TEST_P(DraventKeptSweep, EachUnitOutcomeEndsOnTheDevice) {
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    const QJsonObject first = QJsonDocument::fromJson(QByteArray::fromStdString(Device().Dump())).object();
+    const draventtest::State held = StateNow();
+    size_t mark = Mark();
+    Save();
+    std::set<std::string> parts;
+    for (const onvifla::Seen& write : WritesSince(mark))
+        if (const std::string part = CarriedPart(write); !part.empty()) parts.insert(part);
+    if (parts.empty()) GTEST_SKIP() << "the page's own tests cover it: its untouched save writes nothing";
+    QJsonObject restore;
+    for (const std::string& part : parts)
+        restore[QString::fromStdString(part)] = At(first, part);
+    // The device back as it was at first, and the page reading it again.
+    const auto reload = [&] {
+        ASSERT_TRUE(Device().Replace(QJsonDocument(restore).toJson().toStdString()));
+        prompts.clear();
+        Cancel();
+    };
+
+    // The edit: the first change a save carries, and what it leaves on the device.
+    std::optional<size_t> editIndex;
+    draventtest::State edited;
+    Changes editChanges;
+    ASSERT_NO_FATAL_FAILURE(reload());
+    size_t index = 0;
+    for (setuptest::failures::Edit& candidate : setuptest::failures::PageEdits(*Shown(), &TypeInto)) {
+        const size_t at = index++;
+        const QString before = candidate.shows();
+        candidate.change();
+        if (candidate.shows() == before) continue;
+        prompts.clear();
+        Save();
+        editChanges = Diff(held, StateNow());
+        if (editChanges.empty()) {
+            Cancel();
+            continue;
+        }
+        editIndex = at;
+        edited = StateNow();
+        break;
+    }
+    ASSERT_TRUE(editIndex) << "no edit of the page is saved";
+    const auto edit = [&] { setuptest::failures::PageEdits(*Shown(), &TypeInto)[*editIndex].change(); };
+    // The edited values hold what the edit wrote.
+    const auto expectEdited = [&] {
+        const draventtest::State now = StateNow();
+        for (const auto& [path, change] : editChanges) {
+            const auto value = now.find(path);
+            EXPECT_TRUE(value != now.end() && draventtest::SameElement(path, value->second, edited.at(path)))
+                << path << " is " << (value == now.end() ? "-" : value->second) << ", the edit wrote "
+                << edited.at(path);
+        }
+    };
+    std::vector<Leaf> leaves;
+    for (const std::string& part : parts)
+        LeavesOf(At(first, part), part, leaves);
+
+    {
+        SCOPED_TRACE("both the same");
+        QJsonObject same;
+        for (const auto& [path, change] : editChanges)
+            if (edited.count(path))
+                same[QString::fromStdString(path)] = QString::fromStdString(edited.at(path));
+        ASSERT_NO_FATAL_FAILURE(reload());
+        edit();
+        ASSERT_TRUE(Device().Replace(QJsonDocument(same).toJson().toStdString()));
+        prompts.clear();
+        Save();
+        EXPECT_FALSE(Conflicted());
+        EXPECT_EQ(Diff(edited, StateNow()), Changes());
+    }
+
+    // Another client's change to each other value (and to the edited one) after the load, with the edit.
+    int conflicts = 0;
+    for (const Leaf& leaf : leaves) {
+        const std::vector<QJsonValue> others = OtherValues(leaf);
+        if (others.empty()) continue;
+        SCOPED_TRACE(leaf.path + " changed meanwhile, with the edit");
+        const bool sameValue = editChanges.count(leaf.path) > 0;
+        // Another client's value in a unit the edit changed, beside the edit: a conflict.
+        bool sameUnit = false;
+        for (const auto& [path, change] : editChanges)
+            sameUnit |= !sameValue && !UnitOf(leaf.path).empty() && UnitOf(path) == UnitOf(leaf.path);
+        ASSERT_NO_FATAL_FAILURE(reload());
+        edit();
+        ASSERT_TRUE(
+            Device().Replace(QJsonDocument(QJsonObject{{QString::fromStdString(leaf.path), others.front()}})
+                                 .toJson()
+                                 .toStdString()));
+        const draventtest::State changed = StateNow();
+        prompts.clear();
+        Save();
+        if (!prompts.empty() && prompts.front().mainInstruction == u"Update Fail") continue;  // out of range
+        EXPECT_EQ(Conflicted(), sameUnit)
+            << (prompts.empty() ? "no box" : prompts.front().content.toStdString());
+        if (Conflicted()) {
+            // Never on the value both changed: the user's wins there.
+            EXPECT_FALSE(sameValue) << prompts.front().content.toStdString();
+            ++conflicts;
+            EXPECT_EQ(Diff(changed, StateNow()), Changes()) << "a conflict wrote";
+            prompts.clear();
+            Save();
+            EXPECT_FALSE(Conflicted()) << "the second save";
+            expectEdited();
+            continue;
+        }
+        expectEdited();
+        // A key of its own: another client's value stays beside the user's.
+        if (!sameValue) {
+            const draventtest::State now = StateNow();
+            const auto value = now.find(leaf.path);
+            EXPECT_TRUE(value != now.end() &&
+                        draventtest::SameElement(leaf.path, value->second, changed.at(leaf.path)))
+                << "another client's " << leaf.path << " was written over";
+        }
+    }
+    std::printf("page %d: %d of %zu values another client changed beside the edit were conflicts\n",
+                GetParam(), conflicts, leaves.size());
+
+    {
+        SCOPED_TRACE("a value missing from the device");
+        const auto missing = std::find_if(leaves.begin(), leaves.end(), [&](const Leaf& leaf) {
+            return leaf.kind != Kind::List && !Required(leaf.path) && !editChanges.count(leaf.path) &&
+                   leaf.path.find('@') == std::string::npos;
+        });
+        if (missing != leaves.end()) {
+            ASSERT_NO_FATAL_FAILURE(reload());
+            ASSERT_TRUE(Device().Drop(missing->path));
+            prompts.clear();
+            Cancel();
+            edit();
+            prompts.clear();
+            Save();
+            EXPECT_EQ(StateNow().count(missing->path), 0u) << missing->path << " was written";
+            expectEdited();
+        }
+    }
+    {
+        SCOPED_TRACE("the read before the save cut");
+        ASSERT_NO_FATAL_FAILURE(reload());
+        edit();
+        const draventtest::State loaded = StateNow();
+        ASSERT_TRUE(Device().FailRead("cut", 1));
+        mark = Mark();
+        prompts.clear();
+        Save();
+        EXPECT_TRUE(WritesSince(mark).empty()) << "a save wrote after its read was cut";
+        EXPECT_FALSE(prompts.empty()) << "the cut read was not told";
+        EXPECT_EQ(Diff(loaded, StateNow()), Changes());
+    }
+    {
+        SCOPED_TRACE("an untouched save after a save");
+        ASSERT_NO_FATAL_FAILURE(reload());
+        edit();
+        prompts.clear();
+        Save();
+        expectEdited();
+        for (const Leaf& leaf : leaves) {
+            const std::vector<QJsonValue> others = OtherValues(leaf);
+            if (others.empty() || editChanges.count(leaf.path)) continue;
+            ASSERT_TRUE(Device().Replace(
+                QJsonDocument(QJsonObject{{QString::fromStdString(leaf.path), others.back()}})
+                    .toJson()
+                    .toStdString()));
+            break;
+        }
+        const draventtest::State changed = StateNow();
+        prompts.clear();
+        Save();
+        EXPECT_EQ(Diff(changed, StateNow()), Changes());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DraventKeptSweep, ::testing::ValuesIn(Pages()),

@@ -29,15 +29,9 @@ protected:
     }
 };
 
-// A save of every part: each read just before its write.
-const char* kSaves[] = {"GetNetworkDefaultGateway",
-                        "SetNetworkDefaultGateway",
-                        "GetDNS",
-                        "SetDNS",
-                        "GetNetworkProtocols",
-                        "SetNetworkProtocols",
-                        "GetNetworkInterfaces",
-                        "SetNetworkInterfaces"};
+// A save of every part: every read before the first write.
+const char* kSaves[] = {"GetNetworkDefaultGateway", "GetDNS", "GetNetworkProtocols", "GetNetworkInterfaces",
+                        "SetNetworkDefaultGateway", "SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces"};
 
 TEST_F(NetworkPage, ShowsWhatTheDeviceReports) {
     const struct {
@@ -368,6 +362,101 @@ TEST_F(NetworkPage, AFailedWriteIsNamedInOneBoxNoSaveIsReportedAndThePageReadsTh
         EXPECT_EQ(prompts[0].content.count(u'\n'), 0);
         EXPECT_TRUE(draventtest::reports.empty());
     }
+}
+
+// After a save the base is what the device took and the page shows the device's values: a second
+// untouched save writes nothing over another client's later change.
+TEST_F(NetworkPage, AfterASaveTheDevicesValuesAreTheBase) {
+    ASSERT_NE(Open(), nullptr);
+    Type(Page::kIdPort[0], "8081");
+    SetAddress(Page::kIdRouter, "192.168.0.2");
+    ClickControl(Page::kIdIpv6);  // off
+    SaveAndExpectNoPrompt();
+    EXPECT_EQ(Device().Dump("protocols.0.Port"), "[8081]");
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv6"), R"({"Enabled": false})");
+    // Another client's changes after this save, and one it made to a part this save wrote.
+    ASSERT_TRUE(Device().Replace(R"({"protocols.0.Port": [9090], "gateway.IPv4Address": ["192.168.0.99"],
+        "interfaces.0.IPv6": {"Enabled": true}, "dns.SearchDomain": ["other.lan"]})"));
+    const size_t mark = Mark();
+    PressButton(setup::CMainDialog::kIdSave);
+    for (const std::string& action : ActionsSince(mark))
+        EXPECT_TRUE(action.starts_with("Get")) << "an untouched save sent " << action;
+    EXPECT_EQ(Device().Dump("protocols.0.Port"), "[9090]");
+    EXPECT_EQ(Device().Dump("gateway.IPv4Address"), R"(["192.168.0.99"])");
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv6"), R"({"Enabled": true})");
+    // The page showed what the device held after the save: the domain another client had set before it.
+    ASSERT_TRUE(Device().Replace(R"({"dns.SearchDomain": ["mine.lan"]})"));
+    Type(Page::kIdPort[2], "8555");
+    prompts.clear();
+    SaveAndExpectNoPrompt();
+    EXPECT_EQ(Control<QLineEdit>(Page::kIdDomain)->text(), "mine.lan");
+    EXPECT_EQ(Address(Page::kIdRouter), "192.168.0.99");
+}
+
+// Every read comes before the first write: a read that fails writes nothing and keeps the user's changes.
+TEST_F(NetworkPage, AFailedReadBeforeTheSaveWritesNothing) {
+    for (const char* kind : {"cut", "close", "500"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_NE(Open(), nullptr);
+        SetAddress(Page::kIdRouter, "192.168.0.254");
+        Type(Page::kIdPort[0], "8081");
+        ASSERT_TRUE(Device().FailRead(kind, 2));  // the ports' read, after the gateway's
+        const size_t mark = Mark();
+        prompts.clear();
+        draventtest::reports.clear();
+        PressButton(setup::CMainDialog::kIdSave);
+        for (const std::string& action : ActionsSince(mark))
+            EXPECT_TRUE(action.starts_with("Get")) << "sent " << action;
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].mainInstruction, "Nothing was saved: the device could not be read.");
+        EXPECT_TRUE(prompts[0].content.startsWith("Ports: ")) << prompts[0].content.toStdString();
+        EXPECT_TRUE(draventtest::reports.empty());
+        EXPECT_EQ(Address(Page::kIdRouter), "192.168.0.254");
+        EXPECT_EQ(Control<QLineEdit>(Page::kIdPort[0])->text(), "8081");
+        EXPECT_EQ(Device().Dump("gateway.IPv4Address"), R"(["192.168.0.1"])");
+    }
+}
+
+// A failed save whose reload fails too says the page could not be loaded, and shows no value it did not read.
+TEST_F(NetworkPage, AFailedSaveWhoseReloadFailsSaysSo) {
+    ASSERT_NE(Open(), nullptr);
+    SetAddress(Page::kIdRouter, "192.168.0.254");
+    ASSERT_TRUE(Device().FailWrites("401"));
+    ASSERT_TRUE(Device().FailRead("401", 2));  // after the gateway's read: the reload's interface read
+    PressButton(setup::CMainDialog::kIdSave);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Some settings were not saved.");
+    EXPECT_EQ(prompts[1].content, "Can not load setup information.\nTry again please.");
+    EXPECT_EQ(Address(Page::kIdAddress), "192.168.0.20");
+    EXPECT_EQ(Address(Page::kIdMask), "255.255.255.0");
+    ASSERT_TRUE(Device().FailWrites("none"));
+    // Until a load succeeds the page writes nothing.
+    prompts.clear();
+    const size_t mark = Mark();
+    PressButton(setup::CMainDialog::kIdSave);
+    for (const std::string& action : ActionsSince(mark))
+        EXPECT_TRUE(action.starts_with("Get")) << "sent " << action;
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+}
+
+// An address with its prefix and how it is got is one unit.
+TEST_F(NetworkPage, AnAddressAndItsMaskAreOneUnit) {
+    ASSERT_NE(Open(), nullptr);
+    SetAddress(Page::kIdAddress, "192.168.0.30");
+    ASSERT_TRUE(Device().Replace(R"({"interfaces.0.IPv4.Manual": [["192.168.0.20", 16]]})"));
+    const size_t mark = Mark();
+    PressButton(setup::CMainDialog::kIdSave);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Not saved: another client changed these meanwhile.");
+    EXPECT_TRUE(prompts[0].content.startsWith("Subnet mask: now 255.255.0.0"))
+        << prompts[0].content.toStdString();
+    EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 0u);
+    EXPECT_EQ(Address(Page::kIdAddress), "192.168.0.30");
+    // A second save writes the unit as the page shows it.
+    prompts.clear();
+    SaveAndExpectNoPrompt();
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv4.Manual"), R"([["192.168.0.30", 24]])");
 }
 
 }  // namespace network_page_test

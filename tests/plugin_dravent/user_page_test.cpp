@@ -50,6 +50,34 @@ protected:
             },
             [&] { ClickControl(button); });
     }
+    // Answers the user dialogs that open one after another while click runs, one step each (a step
+    // presses OK or Cancel); fails when fewer open.
+    void AnswerDialogs(std::vector<std::function<void(QWidget*)>> steps, const std::function<void()>& click) {
+        steps_ = std::move(steps);
+        answered_ = 0;
+        AnswerNext();
+        click();
+        EXPECT_EQ(answered_, steps_.size());
+    }
+    static void Ok(QWidget* modal) { ui::FindControlAs<QAbstractButton>(modal, ui::kIdOk)->click(); }
+    static QLineEdit* Edit(QWidget* modal, int id) { return ui::FindControlAs<QLineEdit>(modal, id); }
+    static QComboBox* Level(QWidget* modal) {
+        return ui::FindControlAs<QComboBox>(modal, UserEditDlg::kIdLevel);
+    }
+
+private:
+    void AnswerNext() {
+        guitest::WhenModal(
+            [this](QWidget* modal) {
+                modal->setProperty("answered", true);
+                const size_t step = answered_++;
+                if (answered_ < steps_.size()) AnswerNext();
+                steps_[step](modal);
+            },
+            nullptr, [](QWidget* modal) { return !modal->property("answered").toBool(); });
+    }
+    std::vector<std::function<void(QWidget*)>> steps_;
+    size_t answered_ = 0;
 };
 
 using RowList = std::vector<std::pair<QString, QString>>;
@@ -149,6 +177,87 @@ TEST_F(UserPage, ARefusedChangeShowsTheDevicesReasonAndKeepsTheList) {
     EXPECT_EQ(prompts[0].mainInstruction, QString::fromLatin1(COnvifManage::ErrorText(kOnvifFault)));
     EXPECT_TRUE(prompts[0].content.contains("refused CreateUsers")) << prompts[0].content.toStdString();
     EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"visitor", ""}}));
+}
+
+// An account is one unit: an edit never writes the level it listed over another client's change.
+TEST_F(UserPage, AnEditOverAnotherClientsChangeToTheAccountIsAConflictThatASecondOkWritesOver) {
+    ASSERT_NE(Open(R"({"users": {"admin": "secret", "cam1": "oldpw"}, "user_levels.cam1": "User"})"),
+              nullptr);
+    Click("User");
+    ASSERT_TRUE(Device().Replace(R"({"user_levels.cam1": "Operator"})"));
+    Select("cam1");
+    AnswerDialogs({[](QWidget* modal) {
+                       SetupWindowTest::TypeInto(Edit(modal, UserEditDlg::kIdPassword), "newpw1");
+                       Ok(modal);
+                   },
+                   [this](QWidget* modal) {
+                       // Told, nothing written, the user's entry kept and the level the device holds now.
+                       EXPECT_EQ(CountSince(0, "SetUser"), 0u);
+                       EXPECT_EQ(Device().Dump("users.cam1"), R"("oldpw")");
+                       EXPECT_EQ(Edit(modal, UserEditDlg::kIdPassword)->text(), "newpw1");
+                       EXPECT_EQ(Level(modal)->currentText(), "Operator");
+                       Ok(modal);
+                   }},
+                  [&] { ClickControl(OnvifUserSetup::kIdEdit); });
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction, "Not saved: another client changed these meanwhile.");
+    EXPECT_TRUE(prompts[0].content.contains("User \"cam1\": level now Operator"))
+        << prompts[0].content.toStdString();
+    EXPECT_EQ(Device().Dump("users.cam1"), R"("newpw1")");
+    EXPECT_EQ(Device().Dump("user_levels.cam1"), R"("Operator")");
+    EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"cam1", "Operator"}}));
+    // The page's own reload after the edit is a load: leaving asks nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LeaveQuestion(), "");
+
+    // The user's own level over another client's: the user's, at once.
+    prompts.clear();
+    ASSERT_TRUE(Device().Replace(R"({"user_levels.cam1": "User"})"));
+    Select("cam1");
+    RunDialog(OnvifUserSetup::kIdEdit, "", "", 4);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Device().Dump("user_levels.cam1"), R"("Extended")");
+    EXPECT_EQ(Device().Dump("users.cam1"), R"("newpw1")");
+}
+
+// A name another client took meanwhile is not written over; the add's entries come back.
+TEST_F(UserPage, AnAddOfANameTakenMeanwhileWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
+    ASSERT_TRUE(Device().Replace(R"({"users.op1": "theirs", "user_levels.op1": "Operator"})"));
+    AnswerDialogs({[](QWidget* modal) {
+                       SetupWindowTest::TypeInto(Edit(modal, UserEditDlg::kIdName), "op1");
+                       SetupWindowTest::TypeInto(Edit(modal, UserEditDlg::kIdPassword), "mine");
+                       Ok(modal);
+                   },
+                   [](QWidget* modal) {
+                       EXPECT_EQ(Edit(modal, UserEditDlg::kIdName)->text(), "op1");
+                       EXPECT_FALSE(Edit(modal, UserEditDlg::kIdName)->isReadOnly());
+                       ui::FindControlAs<QAbstractButton>(modal, ui::kIdCancel)->click();
+                   }},
+                  [&] { ClickControl(OnvifUserSetup::kIdAdd); });
+    EXPECT_EQ(CountSince(0, "CreateUsers"), 0u);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].content.contains("User \"op1\": now on the device as Operator"))
+        << prompts[0].content.toStdString();
+    EXPECT_EQ(Device().Dump("users.op1"), R"("theirs")");
+}
+
+// A name is the device's text exactly: " sp " is another account than "sp".
+TEST_F(UserPage, NamesWithSpacesAreTheirOwnAccounts) {
+    ASSERT_NE(Open(R"({"users": {"admin": "secret", " sp ": "a", "sp": "b"},
+                       "user_levels. sp ": "User", "user_levels.sp": "Operator"})"),
+              nullptr);
+    Click("User");
+    Select(" sp ");
+    RunDialog(OnvifUserSetup::kIdEdit, "", "", 3);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Device().Dump("user_levels"),
+              R"({" sp ": "Anonymous", "admin": "Administrator", "sp": "Operator", "visitor": "Guest"})");
+    Select(" sp ");
+    ClickControl(OnvifUserSetup::kIdDelete);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Device().Dump("users"), R"({"admin": "secret", "sp": "b"})");
+    EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"sp", "Operator"}}));
 }
 
 }  // namespace user_page_test

@@ -98,6 +98,30 @@ TEST_F(VideoPage, ACodecSwitchShowsTheMinimumsAndSwitchingBackTheDevicesValues) 
     ASSERT_EQ(draventtest::reports.size(), 1u);
 }
 
+// The codec with what its options bound and its rates is one unit; the quality a key of its own.
+TEST_F(VideoPage, TheCodecWithItsRatesMergesAsOneUnitAndTheQualityByItself) {
+    ASSERT_NO_FATAL_FAILURE(OpenVideo());
+    Type(Page::kIdGov, "30");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.Quality": "6"})"));
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "30")", R"("Quality": "6")", R"("BitrateLimit": "4096")"});
+
+    // Another client's bit rate beside the user's GOV: told, nothing written, the page as the user left it.
+    Type(Page::kIdGov, "20");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.BitrateLimit": "2048"})"));
+    const size_t mark = Mark();
+    draventtest::reports.clear();
+    EXPECT_EQ(SaveResult(), "Not saved: another client changed these meanwhile.");
+    EXPECT_TRUE(prompts[0].content.startsWith("Bit Rate: now 2048")) << prompts[0].content.toStdString();
+    EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
+    EXPECT_TRUE(draventtest::reports.empty());
+    ExpectKept("vec0", {R"("GovLength": "30")", R"("BitrateLimit": "2048")"});
+    EXPECT_EQ(Text(Page::kIdGov), "20");
+    // A second save writes the user's GOV over the device's unit.
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "20")", R"("BitrateLimit": "2048")", R"("Quality": "6")"});
+}
+
 TEST_F(VideoPage, AFractionalQualityGoesBackExactlyUntilItsEditChanges) {
     const struct {
         const char* name;
@@ -207,6 +231,40 @@ TEST_F(VideoPage, TypedValuesAreReadAsIntegersAndARefusedSaveShowsTheDevicesValu
     EXPECT_TRUE(draventtest::reports.empty());
     EXPECT_EQ(Text(Page::kIdFrameRate), "25");
     ExpectKept("vec0", {"\"FrameRateLimit\": 25"});
+    // The page's own reload after the failed save is a load: leaving asks nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LeaveQuestion(), "");
+}
+
+// Leaving asks only after the user's own edits; a read before the save that fails keeps them.
+TEST_F(VideoPage, AValueOutsideTheOptionsIsNoEditAndAFailedReadKeepsTheEdits) {
+    // Another client's frame rate outside the options: shown brought into the range, but not an edit.
+    ASSERT_NO_FATAL_FAILURE(
+        OpenVideo(R"({"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit": 99})"));
+    EXPECT_EQ(Text(Page::kIdFrameRate), "30");
+    EXPECT_EQ(LeaveQuestion(), "");
+    // An edit of its unit sends the unit as the page shows it: the device refuses its own 99 back.
+    Type(Page::kIdGov, "40");
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "40")", R"("FrameRateLimit": "30")"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LeaveQuestion(), "");
+
+    for (const char* kind : {"401", "cut"}) {
+        SCOPED_TRACE(kind);
+        QCoreApplication::processEvents();
+        Type(Page::kIdGov, "45");
+        ASSERT_TRUE(Device().FailRead(kind, 1));
+        const size_t mark = Mark();
+        EXPECT_EQ(SaveResult(), "Update Fail");
+        EXPECT_TRUE(prompts[0].content.contains("your changes stay on the page"))
+            << prompts[0].content.toStdString();
+        EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
+        EXPECT_EQ(Text(Page::kIdGov), "45");
+        EXPECT_NE(LeaveQuestion(), "");
+    }
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "45")"});
 }
 
 }  // namespace video_page_test
