@@ -51,6 +51,7 @@ bool IsNumericHost(const char* host) {
 
 // A look-up the caller may stop waiting for: the thread finishes it alone.
 struct PendingLookUp {
+    std::string asked;  // name, service and hints
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -58,20 +59,54 @@ struct PendingLookUp {
     std::vector<Address> found;
 };
 
+// The look-ups whose threads still run: a caller asking the same again (a try
+// after one given up) waits for that one, so a name server that never answers
+// holds one thread per question, not one per try. Never freed: a thread may
+// outlive the program's statics.
+struct RunningLookUps {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<PendingLookUp>> running;
+};
+
+RunningLookUps& Running() {
+    static auto* running = new RunningLookUps;
+    return *running;
+}
+
+std::shared_ptr<PendingLookUp> StartLookUp(const char* host, const char* service, const addrinfo& hints) {
+    const std::string asked = std::string(host) + '\n' + service + '\n' + std::to_string(hints.ai_family) +
+                              ' ' + std::to_string(hints.ai_socktype) + ' ' +
+                              std::to_string(hints.ai_protocol);
+    RunningLookUps& all = Running();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (const auto& pending : all.running)
+        if (pending->asked == asked) return pending;
+    auto pending = std::make_shared<PendingLookUp>();
+    pending->asked = asked;
+    std::thread([pending, name = std::string(host), port = std::string(service), hints] {
+        std::vector<Address> found;
+        const int rc = LookUp(name.c_str(), port.c_str(), hints, found);
+        {
+            RunningLookUps& registry = Running();
+            std::lock_guard<std::mutex> listed(registry.mutex);
+            registry.running.erase(std::find(registry.running.begin(), registry.running.end(), pending));
+        }
+        std::lock_guard<std::mutex> answered(pending->mutex);
+        pending->rc = rc;
+        pending->found = std::move(found);
+        pending->done = true;
+        pending->ended.notify_all();
+    }).detach();
+    all.running.push_back(pending);
+    return pending;
+}
+
 int LookUpWithin(const char* host, const char* service, const addrinfo& hints, std::vector<Address>& out) {
     if (IsNumericHost(host)) return LookUp(host, service, hints, out);
     if (CancelRequested()) return EAI_CANCELED;
-    auto pending = std::make_shared<PendingLookUp>();
+    std::shared_ptr<PendingLookUp> pending;
     try {
-        std::thread([pending, name = std::string(host), port = std::string(service), hints] {
-            std::vector<Address> found;
-            const int rc = LookUp(name.c_str(), port.c_str(), hints, found);
-            std::lock_guard<std::mutex> lock(pending->mutex);
-            pending->rc = rc;
-            pending->found = std::move(found);
-            pending->done = true;
-            pending->ended.notify_all();
-        }).detach();
+        pending = StartLookUp(host, service, hints);
     } catch (const std::system_error&) {
         return EAI_AGAIN;  // no thread to spare: as busy as a resolver that does not answer
     }
@@ -86,7 +121,7 @@ int LookUpWithin(const char* host, const char* service, const addrinfo& hints, s
         if (now >= deadline) return EAI_AGAIN;
         pending->ended.wait_until(lock, std::min(deadline, now + kCancelLook));
     }
-    if (pending->rc == 0) out = std::move(pending->found);
+    if (pending->rc == 0) out = pending->found;  // others may wait for the same
     return pending->rc;
 }
 

@@ -34,7 +34,9 @@ struct Address {
 // for after kResolveTimeoutMs (EAI_AGAIN, as a name server that never answers
 // ends anyway, only later) or as soon as its request is given up (cancel.h,
 // EAI_CANCELED): a silent name server holds no caller for the resolver's own
-// tries. Numeric addresses are read at once.
+// tries. A caller asking what a look-up still running asks (a try after one
+// given up) waits for that one: one thread per name at a time. Numeric
+// addresses are read at once.
 constexpr size_t kMaxAddresses = 16;
 constexpr uint32_t kResolveTimeoutMs = 5000;
 int ResolveAll(const char* host, uint16_t port, std::vector<Address>& out, int type = SOCK_STREAM,

@@ -228,6 +228,21 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
+// A release of a button pressed before the wait is held until the wait is over
+// (a held PTZ button still stops); a press during the wait goes with its release.
+void KeepReleaseOfEarlierPress(QWidget* widget, QEvent* event) {
+    auto& pressed = PressedMeanwhile();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        pressed.push_back(widget);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto found = std::find(pressed.begin(), pressed.end(), widget);
+        if (found != pressed.end())
+            pressed.erase(found);
+        else
+            HeldReleases().push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+    }
+}
+
 // Lets painting, timers and window messages through; of the input, only the
 // waiting window's Cancel, Escape and close, which give its request up.
 class LiveWaitFilter : public QObject {
@@ -274,9 +289,11 @@ public:
             QWidget* owner = WaitingOwnerOf(top);
             if (owner == nullptr) return false;
             // Escape in a window the waiting one owns (a remote of its page) gives that wait up too.
-            if (widget != nullptr && type == QEvent::KeyPress &&
-                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            if (widget == nullptr) return true;
+            if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 GiveUp(owner, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
+            else  // it keeps its releases as the waiting one does (a PTZ remote's button still stops)
+                KeepReleaseOfEarlierPress(widget, event);
             return true;
         }
         if (widget == nullptr) return true;
@@ -295,15 +312,8 @@ public:
                    (widget == cancel || cancel->isAncestorOf(widget))) {
             const QPoint at = widget->mapTo(cancel, static_cast<QMouseEvent*>(event)->position().toPoint());
             if (cancel->rect().contains(at)) GiveUp(top, HandBack::Kind::Cancel);
-        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            PressedMeanwhile().push_back(widget);
-        } else if (type == QEvent::MouseButtonRelease) {
-            auto& pressed = PressedMeanwhile();
-            const auto found = std::find(pressed.begin(), pressed.end(), widget);
-            if (found != pressed.end())
-                pressed.erase(found);
-            else
-                HeldReleases().push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+        } else {
+            KeepReleaseOfEarlierPress(widget, event);
         }
         return true;
     }

@@ -4,7 +4,8 @@
 // A request runs on a worker thread while the GUI thread waits for it in a
 // local loop: every window keeps painting and its timers keep running. No
 // input reaches the waiting window or the windows it owns (so nothing
-// re-enters the page that waits), except its Cancel button (control id
+// re-enters the page that waits; a release of a button pressed before the
+// wait reaches its window once the wait is over), except its Cancel button (control id
 // kIdCancel, or the one SetWaitCancelControl names), Escape and its close
 // (also a control SetWaitCloseControl names);
 // other windows, the main window among them, take their input as usual.

@@ -96,7 +96,7 @@ bool CPTZControlDlg::PreTranslateMouse(QWidget* target, QMouseEvent* event) {
         pressed_ = CommandOf(ui::ControlId(target));
         if (pressed_ == kNoCommand) return false;
         // A stop still owed would end this press's move; the press's own release stops the dome.
-        owedStop_.Drop();
+        if (hasConnectInfo_) setup::OwedStops::Plugin().Drop(connectInfo_);
         DoPtzControl(pressed_, 0, 0, 0);
     } else if (event->type() == QEvent::MouseButtonRelease && pressed_ != kNoCommand) {
         pressed_ = kNoCommand;
@@ -121,7 +121,9 @@ int CPTZControlDlg::SendLive(const std::string& query, bool mayConnect) {
     if (ui::WaitLive(Waiter(), [&] { result = Send(query, mayConnect); })) return result;
     // Given up: the command may have reached the dome all the same, which then turns until it hears a stop.
     if (hasConnectInfo_)
-        owedStop_.Owe(connectInfo_, setup::RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}));
+        setup::OwedStops::Plugin().Owe(
+            connectInfo_, kCgiPath, kTextLimit,
+            setup::RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}));
     return -1;
 }
 

@@ -3,7 +3,8 @@
 // wide action button over a round pad picture. A left press on a button sends
 // its camera command to the device's "/menu/control.php" on the pop-up's own
 // kept-alive connection; the release sends "stop". A command given up while it
-// waited leaves a stop owed, sent once the device can be reached again.
+// waited leaves a stop owed (setup::OwedStops), sent once the device can be
+// reached again, even after the pop-up has gone.
 
 #include "platform/ui/dialog.h"
 #include "plugin/ptz/swivant_iv.h"
@@ -48,7 +49,7 @@ public:
 
     CSwivantIV* Client() const { return client_.get(); }
     // True while a stop is owed to the device and tried.
-    bool StopOwed() const { return owedStop_.Owed(); }
+    bool StopOwed() const { return hasConnectInfo_ && setup::OwedStops::Plugin().Owed(connectInfo_); }
 
 protected:
     bool OnInitDialog() override;
@@ -72,7 +73,6 @@ private:
     setup::RemoconConnectInfo connectInfo_;
     bool hasConnectInfo_ = false;
     QPixmap pad_;
-    setup::OwedStop owedStop_{kCgiPath, kTextLimit};
     int pressed_ = kNoCommand;
     int actionCommand_ = kDefaultAction;
     int panSpeed_ = 0;

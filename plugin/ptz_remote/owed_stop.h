@@ -1,19 +1,23 @@
 #pragma once
-// The stop a dome is owed after a command the user gave up while it waited:
-// its bytes may already be with the dome, which then turns until it hears a
-// stop. The stop goes out from a worker, on a connection of its own, once the
-// dome can be reached again: tried every kRetryEvery until a try is answered
-// with 2xx, for at most kOwedFor (each try bounded by the client's own
-// connect and receive limits).
+// The stops domes are owed after commands the user gave up while they waited:
+// a command's bytes may already be with the dome, which then turns until it
+// hears a stop. One keeper for the whole plug-in holds them by dome, so a stop
+// outlives the window that owed it (its close, a change of page). Each goes
+// out from a worker, on a connection of its own, once the dome can be reached
+// again: its name looked up once, then tried every kRetryEvery until a try is
+// answered with 2xx, for at most kOwedFor (each try bounded by the client's
+// own connect and receive limits). A newer command for the dome drops it.
 
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform::net {
 class Cancellation;
@@ -21,37 +25,49 @@ class Cancellation;
 
 namespace setup {
 
-class OwedStop {
+class OwedStops {
 public:
     static constexpr std::chrono::seconds kRetryEvery{1};
     static constexpr std::chrono::seconds kOwedFor{120};
 
-    // The device's CGI and the byte limit of host, user and password (ConnectPtzClient).
-    OwedStop(const char* cgiPath, size_t textLimit);
-    // Gives a try in progress up at once and waits for the worker.
-    ~OwedStop();
-    OwedStop(const OwedStop&) = delete;
-    OwedStop& operator=(const OwedStop&) = delete;
+    // The plug-in's keeper. Once a stop was owed the plug-in stays loaded (its
+    // workers run its code); the process's end gives up what is still owed.
+    static OwedStops& Plugin();
 
-    // Starts trying to send stopQuery to the device of info; nothing while tries run already.
-    void Owe(const RemoconConnectInfo& info, const std::string& stopQuery);
-    // The user's next command makes the stop due after it instead: ends the tries, once none runs.
-    void Drop();
-    // True while the stop is owed and tried.
-    bool Owed() const;
+    OwedStops() = default;
+    // Every try in progress is given up at once and its worker joined.
+    ~OwedStops();
+    OwedStops(const OwedStops&) = delete;
+    OwedStops& operator=(const OwedStops&) = delete;
+
+    // Starts sending stopQuery to the device of info at cgiPath (host, user and
+    // password cut to textLimit bytes, 0: whole); nothing while one is owed there.
+    void Owe(const RemoconConnectInfo& info, const char* cgiPath, size_t textLimit,
+             const std::string& stopQuery);
+    // A newer command for info's dome: the stops owed to it would come after
+    // it, so they end (a try in progress at once).
+    void Drop(const RemoconConnectInfo& info);
+    // True while a stop is owed to info's dome and tried.
+    bool Owed(const RemoconConnectInfo& info) const;
 
 private:
-    void Tries(RemoconConnectInfo info, std::string query,
-               std::shared_ptr<platform::net::Cancellation> cancel);
+    struct Stop {
+        std::string dome;
+        std::shared_ptr<platform::net::Cancellation> cancel;
+        bool dropped = false;
+        bool ended = false;
+        std::thread worker;
+    };
 
-    const char* cgiPath_;
-    size_t textLimit_;
+    void Tries(Stop* stop, RemoconConnectInfo info, const char* cgiPath, size_t textLimit, std::string query);
+    // Takes out the stops whose tries have ended (the lock held), for their workers to be joined.
+    std::vector<std::unique_ptr<Stop>> TakeEnded();
+    static void JoinAll(std::vector<std::unique_ptr<Stop>>& stops);
+
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    bool owed_ = false;
-    bool dropped_ = false;
-    std::shared_ptr<platform::net::Cancellation> cancel_;
-    std::thread worker_;
+    // By dome and CGI path.
+    std::map<std::string, std::unique_ptr<Stop>> stops_;
 };
 
 }  // namespace setup

@@ -1,5 +1,6 @@
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
+#include "platform/net/socket.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "plugin/protocol/text.h"
@@ -77,6 +78,14 @@ int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const c
     return 0;
 }
 
+int ResolvePtzTarget(const RemoconConnectInfo& info, size_t textLimit, platform::net::Address& out) {
+    const std::string proxyHost = Legacy(info.proxyHost);
+    const bool viaProxy = !proxyHost.empty();
+    const std::string host = viaProxy ? proxyHost : LegacyCut(info.host, textLimit);
+    return platform::net::Resolve(host.c_str(), static_cast<uint16_t>(viaProxy ? info.proxyPort : info.port),
+                                  out);
+}
+
 int SendOnKeptConnection(CSwivantIV& client, const RemoconConnectInfo* info, const char* cgiPath,
                          size_t textLimit, const std::string& query, bool mayConnect, bool resend) {
     const auto reconnect = [&] {
@@ -107,8 +116,7 @@ RemoconConnectInfo RemoteConnectInfo(const DeviceConnection& c, int fixedWindow)
 
 CSetupPTZRemocon::CSetupPTZRemocon(ui::WndBase* owner, QWidget* parent, PluginBuild build)
     : ui::Dialog(RemoteTemplate(build == PluginBuild::Ostrel), parent),
-      tabId_(build == PluginBuild::Ostrel ? kOstrelIdTab : kIdTab),
-      owedStop_(std::make_unique<OwedStop>(kCgiPath, 0)) {
+      tabId_(build == PluginBuild::Ostrel ? kOstrelIdTab : kIdTab) {
     if (owner) owner_ = owner->Handle();
     Bind(tabId_, ui::kSelChange, [this] { ShowSelectedPage(); });
 }
@@ -184,7 +192,7 @@ int CSetupPTZRemocon::DoHeldPtzControl(int action, int panSpeed, int tiltSpeed) 
 }
 
 bool CSetupPTZRemocon::StopOwed() const {
-    return owedStop_->Owed();
+    return connectInfo_ && OwedStops::Plugin().Owed(*connectInfo_);
 }
 
 int CSetupPTZRemocon::Send(int action, int value, int panSpeed, int tiltSpeed, bool held) {
@@ -197,8 +205,8 @@ int CSetupPTZRemocon::Send(int action, int value, int panSpeed, int tiltSpeed, b
     if (query.empty()) return 0;
     // A stop still owed would cut this command short; a stop cuts nothing, so the owed one goes on until
     // sent.
-    if (action != PTZ_STOP) owedStop_->Drop();
     const RemoconConnectInfo* info = connectInfo_ ? &*connectInfo_ : nullptr;
+    if (action != PTZ_STOP && info) OwedStops::Plugin().Drop(*info);
     int result = -1;
     const bool ran = client_ && ui::WaitLive(this, [&] {
                          result = SendOnKeptConnection(*client_, info, kCgiPath, 0, query, true, false);
@@ -206,7 +214,8 @@ int CSetupPTZRemocon::Send(int action, int value, int panSpeed, int tiltSpeed, b
     // A given-up move's bytes may reach the dome all the same; a given-up one-shot command (a preset, home)
     // must not be cut short by a stop.
     if (!ran && held && client_ && info)
-        owedStop_->Owe(*info, RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}));
+        OwedStops::Plugin().Owe(*info, kCgiPath, 0,
+                                RemoteQuery(PTZ_STOP, {static_cast<unsigned>(channel_), 0, 0, 0}));
     setWindowTitle(Template().caption + (result == 0 ? QString() : QString::fromLatin1(kNotSentTitle)));
     // Only a preset the device took joins the owner's list.
     if (action == PTZ_PRESET_SAVE && result == 0) owner_.Send(kWmPresetSaved, 0, value);

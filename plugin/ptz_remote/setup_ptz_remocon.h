@@ -17,11 +17,14 @@ namespace ui {
 class TabCtrl;
 }
 
+namespace platform::net {
+struct Address;
+}
+
 namespace setup {
 
 class CSetupPTZControl;
 class CSetupPTZMenu;
-class OwedStop;
 
 // What a page hands to the remote to connect it.
 struct RemoconConnectInfo {
@@ -49,6 +52,9 @@ std::string RemoteQuery(int action, const ptz::http::QueryValues& values);
 
 int ConnectPtzClient(CSwivantIV& client, const RemoconConnectInfo& info, const char* cgiPath,
                      size_t textLimit = 0);
+// Looks up what a connection of info goes to (the proxy when there is one, else
+// the device, its name cut as ConnectPtzClient cuts it): 0 or the look-up's code.
+int ResolvePtzTarget(const RemoconConnectInfo& info, size_t textLimit, platform::net::Address& out);
 
 // Sends query as a GET on client's kept connection: the client's result. A
 // device may close an idle kept connection, and a failed keep-alive then
@@ -86,7 +92,8 @@ public:
     // the last command could not be sent, the window's title says so.
     int DoPtzControl(int action, int value, int panSpeed, int tiltSpeed);
     // The same for a held move's start, repeat or stop (value 0): one the window gives up while it
-    // waits leaves a stop owed, as the dome may turn until it hears one. Any later command drops it.
+    // waits leaves a stop owed (OwedStops), as the dome may turn until it hears one; it outlives the
+    // window. Any later command for the dome but a stop drops it.
     int DoHeldPtzControl(int action, int panSpeed, int tiltSpeed);
     // True while a stop is owed to the device and tried.
     bool StopOwed() const;
@@ -116,8 +123,6 @@ private:
     const int channel_ = 1;
     std::unique_ptr<CSwivantIV> client_;
     std::optional<RemoconConnectInfo> connectInfo_;
-    // Last, so its worker ends first.
-    std::unique_ptr<OwedStop> owedStop_;
 };
 
 }  // namespace setup

@@ -62,8 +62,10 @@ int HttpPtzClient::OpenSocket(const char* host, uint16_t port, const char* proxy
         proxy_.reset();
     }
     platform::net::Address address;
-    if (platform::net::Resolve(proxyHost != nullptr ? proxyHost : host,
-                               proxyHost != nullptr ? proxyPort : port, address) != 0)
+    if (target_)
+        address = *target_;
+    else if (platform::net::Resolve(proxyHost != nullptr ? proxyHost : host,
+                                    proxyHost != nullptr ? proxyPort : port, address) != 0)
         return -1;
     platform::net::Socket s;
     if (!s.Open(address)) return -1;

@@ -9,8 +9,10 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "platform/net/socket.h"
 #include "plugin/protocol/byte_buffer.h"
 #include "plugin/protocol/http_proxy_client.h"
 #include "plugin/protocol/security.h"
@@ -41,6 +43,9 @@ public:
     // TLS close notification), so that IsConnected tells before a command whether
     // the kept connection can carry it.
     void DropClosedConnection();
+    // Where the next connections go (the device, or the proxy with one), looked
+    // up by the caller once for many connections; unset, each looks its name up.
+    void SetTargetAddress(const platform::net::Address& address) { target_ = address; }
     // The CGI path, and the Basic authorization line when user and password are both given.
     void SetBaseUrl(const char* path, const char* user, const char* password);
     // GET (query after the path) or POST (query as body): 0 on a complete reply
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<CPtzKeepAlive> keepAlive_;
     mutable std::mutex mutex_;  // one request and its reply at a time
     int socket_ = -1;
+    std::optional<platform::net::Address> target_;
     std::string host_;
     std::string path_;
     std::string authorization_;
