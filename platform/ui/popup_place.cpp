@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -43,7 +45,7 @@ QRect TitleBarBand(const QRect& frame, const QRect& client) {
 }
 
 QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen,
-                 const std::vector<QRect>& controls) {
+                 const std::vector<QRect>& controls, const std::vector<QRect>& mayCover) {
     const int w = popupFrame.width();
     const int h = popupFrame.height();
     const QRect title = TitleBarBand(frame, client);
@@ -57,6 +59,15 @@ QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, cons
         xs.insert(xs.end(), {c.right() + 1, c.left() - w});
         ys.insert(ys.end(), {c.bottom() + 1, c.top() - h});
     }
+    for (const QRect& m : mayCover) {
+        xs.insert(xs.end(), {m.left(), m.right() - w + 1});
+        ys.insert(ys.end(), {m.top(), m.bottom() - h + 1});
+    }
+    const auto covers = [&](const QRect& place, const QRect& control) {
+        const QRect both = place.intersected(control);
+        return !both.isEmpty() && std::none_of(mayCover.begin(), mayCover.end(),
+                                               [&](const QRect& m) { return m.contains(both); });
+    };
     const auto clampedOnce = [](std::vector<int>& at, int length, int low, int high) {
         for (int& a : at)
             a = Clamped(a, length, low, high);
@@ -72,7 +83,7 @@ QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, cons
         for (int y : ys) {
             const QRect place(x, y, w, h);
             const size_t covered = static_cast<size_t>(std::count_if(
-                controls.begin(), controls.end(), [&](const QRect& c) { return place.intersects(c); }));
+                controls.begin(), controls.end(), [&](const QRect& c) { return covers(place, c); }));
             const QPoint off = place.topLeft() - wanted;
             const std::tuple<bool, size_t, long long, int> score{place.intersects(title), covered,
                                                                  CoveredArea(place, frame),
@@ -122,7 +133,23 @@ std::vector<QRect> ControlPlaces(const QWidget& window) {
     return places;
 }
 
-void PlacePopupBeside(QWidget& popup, const QWidget& window) {
+QRect BlankBelowRows(const QTreeView& tree) {
+    const QWidget* port = tree.viewport();
+    int rowsEnd = 0;
+    if (const QAbstractItemModel* model = tree.model())
+        for (QModelIndex row = model->index(0, 0, tree.rootIndex()); row.isValid();
+             row = tree.indexBelow(row))
+            rowsEnd = std::max(rowsEnd, tree.visualRect(row).bottom() + 1);
+    const int top = port->mapTo(&tree, QPoint(0, rowsEnd)).y();
+    // A scroll bar below the rows is a control.
+    const QScrollBar* bar = tree.horizontalScrollBar();
+    const int bottom =
+        bar && bar->isVisible() ? port->mapTo(&tree, QPoint(0, port->height())).y() - 1 : tree.height() - 1;
+    const QRect blank(QPoint(0, top), QPoint(tree.width() - 1, bottom));
+    return blank.isValid() ? blank.translated(tree.mapToGlobal(QPoint(0, 0))) : QRect();
+}
+
+void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pageTree) {
     const QWidget& top = *window.window();
     const QScreen* screen = top.screen() ? top.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -130,8 +157,10 @@ void PlacePopupBeside(QWidget& popup, const QWidget& window) {
     const QWindow* own = popup.windowHandle();
     const QMargins margins = own && !own->frameMargins().isNull() ? own->frameMargins() : FrameMarginsOf(top);
     const QSize size = popup.size().grownBy(margins);
+    std::vector<QRect> mayCover;
+    if (pageTree && pageTree->isVisible()) mayCover.push_back(BlankBelowRows(*pageTree));
     const QRect place = PopupPlace(top.frameGeometry(), top.geometry(), size, screen->availableGeometry(),
-                                   ControlPlaces(top));
+                                   ControlPlaces(top), mayCover);
     // A top-level window's position is that of its frame.
     popup.move(place.topLeft());
 }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QTreeView;
 class QWidget;
 
 namespace ui {
@@ -24,21 +25,29 @@ QRect TitleBarBand(const QRect& frame, const QRect& client);
 
 // The frame rectangle for a pop-up whose whole window is popupFrame large,
 // opened for a window whose frame and client area are given, on a screen whose
-// free area is screen; controls are the places of the window's controls. The
-// nearest place right of the window's top-right corner that covers nothing of
-// the window; else the place that covers none of its title bar, the fewest of
-// its controls and, among those, the least of the rest.
+// free area is screen; controls are the places of the window's controls, and
+// mayCover the parts of them a pop-up may lie over (a page tree's blank part).
+// The nearest place right of the window's top-right corner that covers nothing
+// of the window; else the place that covers none of its title bar, the fewest
+// of its controls (one covered only within mayCover counts for none) and,
+// among those, the least of the rest.
 QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen,
-                 const std::vector<QRect>& controls = {});
+                 const std::vector<QRect>& controls = {}, const std::vector<QRect>& mayCover = {});
 
 // The places on the screen of window's controls, as far as they show: its shown
 // widgets that hold no shown widgets, and lists, combo boxes and spin boxes
 // whole; a group box is a frame around controls, not one.
 std::vector<QRect> ControlPlaces(const QWidget& window);
 
+// The part of tree below its last row on the screen, frame included (empty
+// when the rows fill it): a tree whose rows stay as they are (a setup window's
+// page tree) shows nothing there.
+QRect BlankBelowRows(const QTreeView& tree);
+
 // Moves popup (a top-level window) to PopupPlace beside window's top-level
-// window, on the screen that shows that window. Before the pop-up was ever
-// framed, its frame is taken to be as thick as the window's.
-void PlacePopupBeside(QWidget& popup, const QWidget& window);
+// window, on the screen that shows that window; with pageTree, where no place
+// beside the window is free, it may lie over that tree's blank part. Before the
+// pop-up was ever framed, its frame is taken to be as thick as the window's.
+void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pageTree = nullptr);
 
 }  // namespace ui

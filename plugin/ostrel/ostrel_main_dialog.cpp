@@ -7,6 +7,8 @@
 #include "plugin/ostrel/restricted_edits.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
+#include <QTreeWidget>
+
 namespace ostrel {
 
 namespace {
@@ -57,7 +59,7 @@ void COstrelMainDialog::ShowPTZControl(int show, int actionCommand) {
         return;
     }
     // Beside the window where the screen has room: over it, the pop-up would hide its tabs and buttons.
-    ui::PlacePopupBeside(*ptzControl_, *this);
+    ui::PlacePopupBeside(*ptzControl_, *this, Tree());
     ptzControl_->raise();
     ptzControl_->show();
     ptzControl_->activateWindow();

@@ -4,6 +4,8 @@
 #include "plugin/framework/main_dialog.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
+#include <QTreeWidget>
+
 namespace setup {
 
 CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow) {
@@ -19,7 +21,8 @@ CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int 
 void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page) {
     // The remote laid out in our fonts may need more room than that: it never shrinks below its own size.
     remote.setFixedSize(remote.size().expandedTo(QSize(kDomeRemoteWidth, kDomeRemoteHeight)));
-    ui::PlacePopupBeside(remote, page);
+    const auto* setup = dynamic_cast<const CSetupInterface*>(&page);
+    ui::PlacePopupBeside(remote, page, setup && setup->Owner() ? setup->Owner()->Tree() : nullptr);
     remote.show();
     remote.raise();
 }

@@ -19,8 +19,9 @@ inline constexpr int kDomeRemoteHeight = 480;
 // hidden and connected with the window's device and proxy; a remote that could
 // not connect stays usable and its commands fail.
 CSetupPTZRemocon* OpenDomeRemote(ui::WndBase* owner, CSetupInterface& page, int fixedWindow);
-// Shows remote beside page's window (ui::PlacePopupBeside), at least 260 x 480 (its own size when
-// larger), and raises it.
+// Shows remote beside page's window (ui::PlacePopupBeside; where no place beside it is free, over the
+// window's page tree's blank part only, if it can), at least 260 x 480 (its own size when larger), and
+// raises it.
 void ShowRemoteBeside(CSetupPTZRemocon& remote, const QWidget& page);
 // The setup buttons: opens the remote when there is none, hides a shown one,
 // and shows a hidden one beside page's window.

@@ -3,6 +3,7 @@
 #include "platform/net/socket.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
+#include "platform/ui/text_fit.h"
 #include "plugin/protocol/text.h"
 #include "plugin/ptz_remote/owed_stop.h"
 #include "plugin/ptz_remote/setup_ptz_control.h"
@@ -150,10 +151,12 @@ bool CSetupPTZRemocon::OnInitDialog() {
 }
 
 // Buttons widened for their texts may reach past a page's right or bottom edge: the window grows so that
-// both pages hold all of theirs.
+// both pages hold all of theirs. It is wide enough for its title saying a command was not sent from the
+// start, so it never grows later over what is beside it.
 void CSetupPTZRemocon::GrowToPages() {
     ui::TabCtrl* tabs = Tabs();
-    QSize missing;
+    QSize missing(
+        ui::CaptionFitWidth(this, Template().caption + QString::fromLatin1(kNotSentTitle)) - width(), 0);
     for (QWidget* page : {static_cast<QWidget*>(control_), static_cast<QWidget*>(menu_)}) {
         const QRect used = page->childrenRect();
         missing = missing.expandedTo(QSize(used.right() + kPageMargin - page->width() + 1,

@@ -1,7 +1,8 @@
 // The PTZ remote against every way the device fails a command (refused with 404
 // or 500, a cut answer, the connection closed at the command, no answer): the
-// command returns failure, the title says it was not sent, and a preset the
-// device did not take never joins the owner's list.
+// command returns failure, the title says it was not sent (the window keeping
+// its size, so it covers nothing more beside it), and a preset the device did
+// not take never joins the owner's list.
 
 #include "tests/plugin_ptz_remote/remote_fixture.h"
 
@@ -17,10 +18,12 @@ TEST_P(RemoteFailureSweep, AFailedCommandIsToldAndNoPresetJoinsTheList) {
     Restart(GetParam());
     auto remote = Open(DeviceInfo(), &owner);
     const QString title = remote->windowTitle();
+    const QRect placed = remote->frameGeometry();
     EXPECT_NE(remote->DoPtzControl(PTZ_PRESET_SAVE, 7, 4, 4), 0);
     EXPECT_EQ(NewQueries(), std::vector<std::string>{"ch=1&presetsave=7"})
         << "the command never reached the device";
     EXPECT_EQ(remote->windowTitle(), title + QString::fromLatin1(setup::CSetupPTZRemocon::kNotSentTitle));
+    EXPECT_EQ(remote->frameGeometry(), placed) << "the longer title moved or widened the window";
     EXPECT_TRUE(owner.messages.empty()) << "a preset the device did not take joined the list";
 }
 

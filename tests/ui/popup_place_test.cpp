@@ -130,6 +130,89 @@ TEST(PopupPlace, WithoutRoomBesideItCoversTheFewestControls) {
     }
 }
 
+// Where no place beside the window is free: over no control but the page tree's blank part below its rows
+// where the screen allows; else, as before, over the fewest.
+TEST(PopupPlace, WithoutRoomBesideItLiesOverTheTreesBlankPartOnly) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect frame(320, 60, 958, 860);
+    const QRect client = frame.adjusted(1, 30, -1, -1);
+    const std::vector<QRect> controls = {{322, 92, 200, 820},
+                                         {540, 92, 732, 510},
+                                         {1180, 620, 92, 26},
+                                         {1100, 880, 80, 26},
+                                         {1190, 880, 82, 26}};
+    const struct {
+        const char* what;
+        std::vector<QRect> blank;
+        bool onlyBlank;  // a place over the blank part alone exists
+    } cases[] = {
+        {"rows in the tree's top third", {{322, 330, 200, 582}}, true},
+        {"rows down to where the pop-up no longer fits below them", {{322, 500, 200, 412}}, false},
+        {"no blank part", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect place = ui::PopupPlace(frame, client, kRemote, screen, controls, c.blank);
+        EXPECT_EQ(place.size(), kRemote);
+        EXPECT_TRUE(screen.contains(place));
+        EXPECT_FALSE(place.intersects(ui::TitleBarBand(frame, client)));
+        if (c.onlyBlank) {
+            for (const QRect& control : controls) {
+                const QRect both = place.intersected(control);
+                EXPECT_TRUE(both.isEmpty() || c.blank.front().contains(both))
+                    << "over the control at " << control.x() << "," << control.y();
+            }
+        } else {
+            EXPECT_EQ(CoveredControls(place, controls), 1u);
+            EXPECT_FALSE(place.intersects(controls[4])) << "over Cancel";
+        }
+    }
+}
+
+// The same with a window's real widgets: the pop-up leaves its controls and the tree's rows free.
+TEST(PopupPlace, APopupWithoutRoomBesideItsWindowLeavesItsControlsAndTreeRowsFree) {
+    guitest::App();
+    QWidget window;
+    const QRect free = window.screen()->availableGeometry();
+    // Strips too narrow for the pop-up on every side of the window.
+    constexpr int kStrip = 120;
+    window.resize(free.width() - 2 * kStrip, free.height() - 40);
+    window.move(free.left() + kStrip, free.top());
+    auto* tree = new QTreeWidget(&window);
+    tree->setHeaderHidden(true);
+    tree->setGeometry(4, 4, 180, window.height() - 8);
+    for (const char* label : {"System", "Network", "Event", "Dome Configuration"})
+        new QTreeWidgetItem(tree, {QString::fromLatin1(label)});
+    auto* list = new QTreeWidget(&window);
+    list->setGeometry(190, 4, window.width() - 194, window.height() / 2);
+    auto* save = new QPushButton(QStringLiteral("Save"), &window);
+    save->setGeometry(window.width() - 170, window.height() - 30, 80, 26);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    cancel->setGeometry(window.width() - 86, window.height() - 30, 82, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDialog popup(&window);
+    popup.resize(kStrip + 80, free.height() / 2);
+    ui::PlacePopupBeside(popup, window, tree);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    const QRect place = popup.frameGeometry();
+    ASSERT_TRUE(place.intersects(window.frameGeometry())) << "the screen had room beside the window";
+    for (const QWidget* control :
+         {static_cast<QWidget*>(list), static_cast<QWidget*>(save), static_cast<QWidget*>(cancel)}) {
+        EXPECT_FALSE(place.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+            << control->metaObject()->className() << " " << control->x() << "," << control->y();
+    }
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QRect row = tree->visualItemRect(tree->topLevelItem(i));
+        EXPECT_FALSE(place.intersects(QRect(tree->viewport()->mapToGlobal(row.topLeft()), row.size())))
+            << tree->topLevelItem(i)->text(0).toStdString();
+    }
+    std::vector<std::string> faults;
+    guitest::CheckPopupPlace(&popup, &window, faults);
+    EXPECT_TRUE(faults.empty()) << guitest::FaultLines(faults);
+}
+
 // The controls a pop-up counts: what shows of each, a list with its parts as one, no group frame.
 TEST(PopupPlace, TheControlsOfAWindowAreItsShownWidgetsAsFarAsTheyShow) {
     guitest::App();
