@@ -133,21 +133,23 @@ TEST(PopupPlace, WithoutRoomBesideItCoversTheFewestControls) {
 // Where no place beside the window is free: over no control but the page tree's blank part below its rows
 // where the screen allows; else, as before, over the fewest.
 TEST(PopupPlace, WithoutRoomBesideItLiesOverTheTreesBlankPartOnly) {
+    // A window low on the screen, too wide for the pop-up on either side: the nearest place covers the top
+    // of its tree, where the rows are.
     const QRect screen(0, 0, 1600, 1000);
-    const QRect frame(320, 60, 958, 860);
+    const QRect frame(320, 140, 958, 860);
     const QRect client = frame.adjusted(1, 30, -1, -1);
-    const std::vector<QRect> controls = {{322, 92, 200, 820},
-                                         {540, 92, 732, 510},
-                                         {1180, 620, 92, 26},
-                                         {1100, 880, 80, 26},
-                                         {1190, 880, 82, 26}};
+    const std::vector<QRect> controls = {{322, 172, 200, 820},
+                                         {540, 172, 732, 510},
+                                         {1180, 700, 92, 26},
+                                         {1100, 960, 80, 26},
+                                         {1190, 960, 82, 26}};
     const struct {
         const char* what;
         std::vector<QRect> blank;
         bool onlyBlank;  // a place over the blank part alone exists
     } cases[] = {
-        {"rows in the tree's top third", {{322, 330, 200, 582}}, true},
-        {"rows down to where the pop-up no longer fits below them", {{322, 500, 200, 412}}, false},
+        {"rows in the tree's top quarter", {{322, 380, 200, 612}}, true},
+        {"rows down to where the pop-up no longer fits below them", {{322, 420, 200, 572}}, false},
         {"no blank part", {}, false},
     };
     for (const auto& c : cases) {
@@ -174,10 +176,9 @@ TEST(PopupPlace, APopupWithoutRoomBesideItsWindowLeavesItsControlsAndTreeRowsFre
     guitest::App();
     QWidget window;
     const QRect free = window.screen()->availableGeometry();
-    // Strips too narrow for the pop-up on every side of the window.
+    // Strips too narrow for the pop-up on every side of the window, which stands low on the screen.
     constexpr int kStrip = 120;
-    window.resize(free.width() - 2 * kStrip, free.height() - 40);
-    window.move(free.left() + kStrip, free.top());
+    window.resize(free.width() - 2 * kStrip, free.height() - 80);
     auto* tree = new QTreeWidget(&window);
     tree->setHeaderHidden(true);
     tree->setGeometry(4, 4, 180, window.height() - 8);
@@ -191,6 +192,8 @@ TEST(PopupPlace, APopupWithoutRoomBesideItsWindowLeavesItsControlsAndTreeRowsFre
     cancel->setGeometry(window.width() - 86, window.height() - 30, 82, 26);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(free.left() + kStrip, free.bottom() + 1 - window.frameGeometry().height());
+    QCoreApplication::processEvents();
     QDialog popup(&window);
     popup.resize(kStrip + 80, free.height() / 2);
     ui::PlacePopupBeside(popup, window, tree);
