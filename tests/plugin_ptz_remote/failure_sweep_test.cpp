@@ -11,7 +11,18 @@
 namespace failure_sweep_test {
 
 class RemoteFailureSweep : public remote_test::RemoteFixture,
-                           public ::testing::WithParamInterface<std::string> {};
+                           public ::testing::WithParamInterface<std::string> {
+protected:
+    // As in the program, whose name the title bar shows after the window's title.
+    void SetUp() override {
+        shownName_ = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvexa"));
+    }
+    void TearDown() override { QGuiApplication::setApplicationDisplayName(shownName_); }
+
+private:
+    QString shownName_;
+};
 
 TEST_P(RemoteFailureSweep, AFailedCommandIsToldAndNoPresetJoinsTheList) {
     remote_test::Owner owner;
