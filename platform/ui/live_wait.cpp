@@ -288,8 +288,8 @@ public:
         if (!IsWaiting(top)) {
             QWidget* owner = WaitingOwnerOf(top);
             if (owner == nullptr) return false;
-            // Escape in a window the waiting one owns (a remote of its page) gives that wait up too.
             if (widget == nullptr) return true;
+            // Escape in a window the waiting one owns (a remote of its page) gives that wait up too.
             if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 GiveUp(owner, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
             else  // it keeps its releases as the waiting one does (a PTZ remote's button still stops)
