@@ -83,7 +83,9 @@ std::shared_ptr<PendingLookUp> StartLookUp(const char* host, const char* service
         if (pending->asked == asked) return pending;
     auto pending = std::make_shared<PendingLookUp>();
     pending->asked = asked;
-    std::thread([pending, name = std::string(host), port = std::string(service), hints] {
+    // Listed before its thread starts, which takes it off the list when done (once this lock is free).
+    all.running.push_back(pending);
+    const auto lookUp = [pending, name = std::string(host), port = std::string(service), hints] {
         std::vector<Address> found;
         const int rc = LookUp(name.c_str(), port.c_str(), hints, found);
         {
@@ -96,8 +98,13 @@ std::shared_ptr<PendingLookUp> StartLookUp(const char* host, const char* service
         pending->found = std::move(found);
         pending->done = true;
         pending->ended.notify_all();
-    }).detach();
-    all.running.push_back(pending);
+    };
+    try {
+        std::thread(lookUp).detach();
+    } catch (const std::system_error&) {
+        all.running.pop_back();
+        throw;
+    }
     return pending;
 }
 
