@@ -25,6 +25,11 @@ protected:
         OstrelPageTest::SetUp();
         pages = setuptest::kOstrelProbes;
     }
+    // The stop a given-up press owes the silent dome would be tried for two minutes after the test, at
+    // a port a later test's device may take: dropped as the next press would.
+    void DropStopOwed() {
+        setup::OwedStops::Plugin().Drop(setup::RemoteConnectInfo(Dialog().Connection(), 0));
+    }
 };
 
 TEST_F(OstrelSilentDevice, APageLoadPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
@@ -52,6 +57,7 @@ TEST_F(OstrelSilentDevice, APopUpCommandPaintsOnAndClosingTheWindowGivesItUpAtOn
     setuptest::ExpectLiveWhileSilent(
         Dialog(), [&] { QTest::mousePress(up, Qt::LeftButton, {}, up->rect().center()); },
         std::chrono::seconds(5));
+    DropStopOwed();
 }
 
 // The window's Cancel reloads its page; pressed while the pop-up's command
@@ -84,6 +90,7 @@ TEST_F(OstrelSilentDevice, TheWindowsCancelGivesThePopUpsCommandUpAndThenReloads
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
     EXPECT_TRUE(guitest::PumpUntil([&] { return !ui::WaitGivenUp(&Dialog()); }));
     EXPECT_TRUE(Dialog().isVisible()) << "Cancel reloads the page; it does not close the window";
+    DropStopOwed();
 }
 
 }  // namespace silent_device_test
