@@ -65,6 +65,13 @@ namespace setuptest {
 using Values = std::vector<std::pair<std::string, std::string>>;
 using protocol_test::Certificate;
 
+// key's value in an ordered list of pairs; "(none)" when absent.
+inline std::string ValueOf(const Values& values, const std::string& key) {
+    for (const auto& [k, v] : values)
+        if (k == key) return v;
+    return "(none)";
+}
+
 // Sets key to value in an ordered list of pairs (appended when absent).
 inline void SetValue(Values& values, const std::string& key, const std::string& value) {
     for (auto& [k, v] : values)

@@ -527,13 +527,8 @@ private:
         Values held = this->Device().Held(path);
         for (size_t p = 0; held.empty() && p < paths_.size(); ++p)
             held = this->Device().Held(paths_[p]);
-        const auto text = [](const Values& values, const std::string& key) -> std::string {
-            for (const auto& [k, v] : values)
-                if (k == key) return v;
-            return "(not held)";
-        };
         for (const std::string& key : keys_)
-            EXPECT_EQ(text(held, key), text(want, key)) << key;
+            EXPECT_EQ(ValueOf(held, key), ValueOf(want, key)) << key;
     }
     static Values WithPairs(Values values, const Values& changes) {
         for (const auto& [key, value] : changes) {

@@ -197,12 +197,6 @@ Values OpenRules() {
     return values;
 }
 
-std::string HeldValue(const Values& held, const std::string& key) {
-    for (const auto& [k, v] : held)
-        if (k == key) return v;
-    return "(none)";
-}
-
 class RangeMeanwhile : public setuptest::NetPageTest {};
 
 // A range goes with its policy: the user's end address and another client's start are never
@@ -253,13 +247,13 @@ TEST_F(RangeMeanwhile, ARuleBothChangedIsToldAndNeverMixed) {
     Save();
     EXPECT_TRUE(prompts.empty());
     const Values held = Device().Held(path);
-    EXPECT_EQ(HeldValue(held, "ipfilter4_policy"), "1");
-    EXPECT_EQ(HeldValue(held, "ipfilter4_startip"), "10.0.0.4");
-    EXPECT_EQ(HeldValue(held, "ipfilter4_endip"), "10.0.0.44");
-    EXPECT_EQ(HeldValue(held, "ipfilter3_startip"), "10.0.0.200");
-    EXPECT_EQ(HeldValue(held, "ipfilter3_endip"), "10.0.0.30");
-    EXPECT_EQ(HeldValue(held, "ipfilter5_endip"), "10.0.0.55");
-    EXPECT_EQ(HeldValue(held, "ipfilter1_policy"), "0");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_policy"), "1");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_startip"), "10.0.0.4");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_endip"), "10.0.0.44");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_startip"), "10.0.0.200");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_endip"), "10.0.0.30");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter5_endip"), "10.0.0.55");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter1_policy"), "0");
     EXPECT_TRUE(Shown()->MarkedControls().empty());
 }
 
@@ -271,7 +265,7 @@ TEST_F(ChangedMeanwhile, AfterASaveThePageShowsWhatTheDeviceTook) {
     ClickControl(c.edit);
     Save();
     const Values held = Device().Held(c.path);
-    EXPECT_EQ(HeldValue(held, "masking2_name"), "Other");
+    EXPECT_EQ(setuptest::ValueOf(held, "masking2_name"), "Other");
     std::vector<QString> names;
     for (const auto& row : ReportRows(setup::CSetupVideoPrivacyMask::kIdList, 2))
         names.push_back(row[0] + u'/' + row[1]);

@@ -168,12 +168,6 @@ TEST_F(ManualClock, ChoosingSetManualKeepsTheDevicesClock) {
     EXPECT_EQ(Sync(LastSet(kPath)), "&tsyncmode=0&dt=2025-01-02&tm=03:04:07");
 }
 
-std::string HeldOf(const Values& held, const std::string& key) {
-    for (const auto& [k, v] : held)
-        if (k == key) return v;
-    return "(none)";
-}
-
 // Another client sets the clock, or switches the device to NTP, between the load and the save.
 TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
     const struct {
@@ -235,7 +229,7 @@ TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
         EXPECT_EQ(Count(kPath, "app=set"), 1u);
         const Values held = Device().Held(kPath);
         for (const auto& [key, value] : c.held)
-            EXPECT_EQ(HeldOf(held, key), value) << key;
+            EXPECT_EQ(setuptest::ValueOf(held, key), value) << key;
     }
 }
 

@@ -105,12 +105,6 @@ TEST_F(WistraManualClock, AClockGivenOnlyInPartGoesBackAsItCame) {
     }
 }
 
-std::string HeldOf(const Values& held, const std::string& key) {
-    for (const auto& [k, v] : held)
-        if (k == key) return v;
-    return "(none)";
-}
-
 // Another client sets the clock or switches to NTP between the load and the save: an untouched
 // clock never winds the device back nor sends a manual clock in NTP mode; a clock the user set
 // over a switch to NTP is told and goes with the next Save.
@@ -159,8 +153,8 @@ TEST_F(WistraManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(Device().Held(kPath), theirs);
         Save();
-        EXPECT_EQ(HeldOf(Device().Held(kPath), "tsync"), "0");
-        EXPECT_EQ(HeldOf(Device().Held(kPath), "tm"), "18:30:00");
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tsync"), "0");
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tm"), "18:30:00");
     }
 }
 
