@@ -356,17 +356,30 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
             if (const QString* text = KeptFindPair(*later, key)) now.emplace_back(key, *text);
     device_ = std::move(now);
     deviceMs_ = std::move(readMs);
-    // Whether the page no longer shows what the device holds: a clock's date and time run on.
+    // Whether another client changed a key the page read (a clock's running on aside).
     QStringList running;
     for (const KeptClock& clock : clocks_)
         running << clock.dateKey << clock.timeKey;
     changedMeanwhile_ = std::any_of(clocks_.begin(), clocks_.end(),
                                     [this](const KeptClock& clock) { return ClockSetMeanwhile(clock); });
-    for (const auto& [key, text] : shown_)
-        if (!running.contains(key)) changedMeanwhile_ = changedMeanwhile_ || !Find(key) || *Find(key) != text;
-    for (const auto& [key, text] : device_)
-        changedMeanwhile_ = changedMeanwhile_ || (!running.contains(key) && !Shown(key));
+    for (const QString& key : read_) {
+        if (running.contains(key) || !readAgain(key)) continue;
+        const QString *was = Shown(key), *held = Find(key);
+        changedMeanwhile_ =
+            changedMeanwhile_ || (was == nullptr) != (held == nullptr) || (was && *was != *held);
+    }
     return true;
+}
+
+bool KeptValues::KeptTheirs(const QString& rendered, const QString& sent) const {
+    if (!changedMeanwhile_) return false;
+    const auto ofRead = [this](const QString& query) {
+        QueryPairs pairs;
+        for (const auto& pair : SplitQuery(query))
+            if (read_.contains(pair.first)) pairs.push_back(pair);
+        return pairs;
+    };
+    return ofRead(rendered) != ofRead(sent);
 }
 
 std::int64_t KeptValues::ReadMs(const QString& key, bool theirs) const {
@@ -597,7 +610,8 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         const std::vector<KeptRow> held = Rows(list, device_, true);
         QStringList taken;
         const std::vector<KeptRow> merged =
-            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held, &taken);
+            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held,
+                      list.idsFromPage ? &taken : nullptr);
         for (const QString& id : taken)
             for (const KeptRow& row : held)
                 if (row.id == id) {

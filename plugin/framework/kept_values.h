@@ -61,6 +61,9 @@ struct KeptList {
     QString idSuffix;
     // The suffixes a row is written with, in order (for a row added meanwhile).
     QStringList suffixes;
+    // The page gives a row it adds its id; else the device does (the region editor's create), and a row
+    // the page added under an id the device holds is that row.
+    bool idsFromPage = false;
 };
 
 // Keys that go together: all as the user left them or all as the device holds them.
@@ -107,8 +110,8 @@ struct KeptRow {
 // The rows to write: rendered (what the page shows) onto fresh (what the device holds now), base
 // being what the page showed untouched; rows match by their id exactly. An untouched row goes as
 // fresh has it, a suffix the user edited as rendered; rows added meanwhile go (after the page's),
-// rows deleted meanwhile or by the user do not. A row the user added whose id the device now holds
-// otherwise is a conflict: its id goes into conflicts.
+// rows deleted meanwhile or by the user do not. With conflicts given, a row the user added whose id
+// the device now holds otherwise is a conflict: its id goes there.
 std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
                                const std::vector<KeptRow>& fresh, QStringList* conflicts = nullptr);
 // A value of named lines: mine's lines onto theirs', matched by name and occurrence. A line the user
@@ -165,8 +168,10 @@ public:
     // The conflicting units take what the device holds now as their base: a save then writes the
     // user's edits of them over it.
     void TakeTheirs(const std::vector<KeptConflict>& conflicts);
-    // The last ReadAgainNow found a text the device changed since the base (a clock's running on aside).
-    bool ChangedMeanwhile() const { return changedMeanwhile_; }
+    // The last ReadAgainNow found a key the page read that the device changed since the base (a clock's
+    // running on aside), and sent (made of rendered) kept some of it: the page no longer shows what the
+    // device holds.
+    bool KeptTheirs(const QString& rendered, const QString& sent) const;
     // The device took sent (made of rendered): it now holds those texts.
     void TakeSent(const QString& rendered, const QString& sent);
 

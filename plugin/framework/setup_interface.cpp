@@ -546,7 +546,7 @@ int CSetupInterface::SaveSetup() {
     }
     // A page that no longer shows what the device holds shows it again once the save is taken; so
     // does a page with a clock, whose base is then the device's clock, not the one it sent.
-    const bool stale = kept_->ChangedMeanwhile() || !clocks_.empty();
+    const bool stale = kept_->KeptTheirs(rendered, query) || !clocks_.empty();
     const int sent = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout());
     if (!sent && !owner_->Client().RequestSent()) NoteStoppedBeforeWrite();
     const SetupReply reply(sent ? owner_->ReplyText() : L"");
