@@ -65,6 +65,7 @@ void ClockPickers::Show(const QDateTime& time) {
 }
 
 void ClockPickers::Set(const QDateTime& time) {
+    set_ = {time.date(), time.time()};
     setting_ = true;
     date_->setDate(time.date());
     time_->setTime(time.time());
@@ -72,10 +73,11 @@ void ClockPickers::Set(const QDateTime& time) {
 }
 
 void ClockPickers::OnChanged() {
-    if (setting_ || edited_) return;
-    edited_ = true;
-    date_->setProperty(kFollowsClock, false);
-    time_->setProperty(kFollowsClock, false);
+    if (setting_) return;
+    // A picker moved and set back to what it followed is untouched: it follows again.
+    edited_ = date_->date() != set_.first || time_->time() != set_.second;
+    date_->setProperty(kFollowsClock, !edited_);
+    time_->setProperty(kFollowsClock, !edited_);
 }
 
 }  // namespace setup

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <utility>
 
 class QDateEdit;
 class QTimeEdit;
@@ -43,6 +44,7 @@ private:
 
 // The date and time pickers of "set by hand": Follow sets them and makes them
 // follow again; Show moves them on while the user has not edited either since.
+// An edit is a value: pickers set back to what they showed last follow again.
 // A picker that follows carries the property kFollowsClock (true), so that a
 // look for the user's pending edits passes over it.
 class ClockPickers : public QObject {
@@ -61,6 +63,7 @@ private:
 
     QDateEdit* date_;
     QTimeEdit* time_;
+    std::pair<QDate, QTime> set_;  // what Set showed last
     bool setting_ = false;
     bool edited_ = false;
 };

@@ -1,6 +1,10 @@
 #include "plugin/framework/kept_values.h"
 
+#include "plugin/framework/device_clock.h"
 #include "plugin/protocol/codecs.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
 
 #include <QUrl>
 
@@ -36,6 +40,9 @@ void KeptValues::Forget() {
     baseline_.reset();
     sources_.clear();
     origin_.clear();
+    shownMs_.clear();
+    deviceMs_.clear();
+    changedMeanwhile_ = false;
     laterAgain_ = {};
     laterKeys_.clear();
 }
@@ -43,6 +50,8 @@ void KeptValues::Forget() {
 void KeptValues::TakeReply(const QString& text, ReadAgain again) {
     replied_ = true;
     sources_.push_back(std::move(again));
+    shownMs_.push_back(SteadyMs());
+    deviceMs_.push_back(shownMs_.back());
     for (auto& pair : SplitQuery(text))
         if (!Find(pair.first)) {
             origin_.emplace(pair.first, sources_.size() - 1);
@@ -91,8 +100,9 @@ QString KeptLineText(const QString& line) {
     return line.left(end);
 }
 
-// What matches a row with another list's: its id read as a number when it is one, else as written, and
-// how many rows before it have that id (a list may repeat one); its place when it has none.
+// What matches a row with another list's: its id exactly as the device wrote it (blanks, case and
+// leading zeros included) and how many rows before it have that id (a list may repeat one); its
+// place when it has none.
 QStringList KeptRowMatches(const std::vector<KeptRow>& rows) {
     QStringList matches;
     std::map<QString, int> seen;
@@ -101,11 +111,7 @@ QStringList KeptRowMatches(const std::vector<KeptRow>& rows) {
             matches.push_back(u'#' + QString::number(i));
             continue;
         }
-        const QString id = rows[i].id.trimmed();
-        bool number = false;
-        const long long value = id.toLongLong(&number);
-        const QString key = number ? QString::number(value) : id;
-        matches.push_back(key + u'#' + QString::number(seen[key]++));
+        matches.push_back(rows[i].id + u'#' + QString::number(seen[rows[i].id]++));
     }
     return matches;
 }
@@ -113,7 +119,7 @@ QStringList KeptRowMatches(const std::vector<KeptRow>& rows) {
 }  // namespace
 
 std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
-                               const std::vector<KeptRow>& fresh) {
+                               const std::vector<KeptRow>& fresh, QStringList* conflicts) {
     const QStringList baseMatch = KeptRowMatches(base), renderedMatch = KeptRowMatches(rendered),
                       freshMatch = KeptRowMatches(fresh);
     std::vector<KeptRow> merged;
@@ -129,6 +135,10 @@ std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vect
         }
         taken[static_cast<size_t>(f)] = true;
         if (!shown) {
+            // Added by the user under an id the device now holds: the same row, or a conflict.
+            if (conflicts && !rendered[r].id.isEmpty() &&
+                rendered[r].values != fresh[static_cast<size_t>(f)].values)
+                conflicts->push_back(rendered[r].id);
             merged.push_back(rendered[r]);
             continue;
         }
@@ -206,27 +216,84 @@ bool KeptValues::InList(const QString& key) const {
     return false;
 }
 
-QString KeptValues::MergeLines(const QString& base, const QString& rendered, const QString& device) const {
-    const QStringList was = SplitLines(base), now = SplitLines(rendered), held = SplitLines(device);
+namespace {
+
+// A list's lines, each with what matches it with another list's: its name and how many lines before
+// it have that name.
+struct KeptNamedLine {
+    QString line;   // with its end
+    QString match;  // name and occurrence
+};
+
+std::vector<KeptNamedLine> KeptNameLines(const QString& value,
+                                         const std::function<QString(const QString&)>& name) {
+    std::vector<KeptNamedLine> lines;
+    std::map<QString, int> seen;
+    for (const QString& line : SplitLines(value)) {
+        const QString named = name(KeptLineText(line));
+        lines.push_back({line, named + u'\n' + QString::number(seen[named]++)});
+    }
+    return lines;
+}
+
+const KeptNamedLine* KeptFindLine(const std::vector<KeptNamedLine>& lines, const QString& match) {
+    for (const KeptNamedLine& line : lines)
+        if (line.match == match) return &line;
+    return nullptr;
+}
+
+}  // namespace
+
+QString MergeNamedLines(const QString& base, const QString& mine, const QString& theirs,
+                        const std::function<QString(const QString&)>& name, QStringList* conflicts) {
+    const std::vector<KeptNamedLine> was = KeptNameLines(base, name), now = KeptNameLines(mine, name),
+                                     held = KeptNameLines(theirs, name);
+    std::vector<KeptNamedLine> merged;
+    for (const KeptNamedLine& line : held) {
+        const KeptNamedLine* b = KeptFindLine(was, line.match);
+        const KeptNamedLine* m = KeptFindLine(now, line.match);
+        if (b) {
+            // The user's delete wins; a line the user changed goes as theirs only when it is the same.
+            if (!m) continue;
+            const bool edited = KeptLineText(m->line) != KeptLineText(b->line);
+            merged.push_back(edited ? KeptNamedLine{m->line, line.match} : line);
+        } else {
+            // Added meanwhile; when the user added that name too, it must be the same line.
+            if (m && KeptLineText(m->line) != KeptLineText(line.line) && conflicts)
+                conflicts->push_back(name(KeptLineText(line.line)));
+            merged.push_back(line);
+        }
+    }
+    // The user's lines the device does not hold: added, or edited and deleted meanwhile (made
+    // again); an untouched one deleted meanwhile stays deleted. Each goes after the line before it.
+    size_t at = 0;
+    for (const KeptNamedLine& line : now) {
+        const auto found = std::find_if(merged.begin(), merged.end(),
+                                        [&](const KeptNamedLine& l) { return l.match == line.match; });
+        if (found != merged.end()) {
+            at = static_cast<size_t>(found - merged.begin()) + 1;
+            continue;
+        }
+        const KeptNamedLine* b = KeptFindLine(was, line.match);
+        if (b && KeptLineText(b->line) == KeptLineText(line.line)) continue;
+        merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at++), line);
+    }
     // A line given a line end takes the one the list uses.
-    const auto usedEnd = [&]() -> QString {
-        for (const QStringList* lines : {&held, &now})
-            for (const QString& line : *lines)
-                if (line != KeptLineText(line)) return line.mid(KeptLineText(line).size());
-        return QStringLiteral("\r\n");
-    };
-    const QString end = usedEnd();
-    QStringList merged;
-    for (qsizetype i = 0; i < std::max(now.size(), held.size()); ++i) {
-        // A line the user changed or added goes as rendered, the others as the device holds them.
-        if (i < now.size() && (i >= was.size() || KeptLineText(now[i]) != KeptLineText(was[i])))
-            merged.push_back(now[i]);
-        else if (i < held.size())
-            merged.push_back(held[i]);
+    QString end = QStringLiteral("\r\n");
+    for (const std::vector<KeptNamedLine>* lines : {&held, &now, &was}) {
+        const auto ended = std::find_if(lines->begin(), lines->end(), [](const KeptNamedLine& l) {
+            return l.line != KeptLineText(l.line);
+        });
+        if (ended != lines->end()) {
+            end = ended->line.mid(KeptLineText(ended->line).size());
+            break;
+        }
     }
     QString text;
-    for (qsizetype i = 0; i < merged.size(); ++i)
-        text += merged[i] + (i + 1 < merged.size() && merged[i] == KeptLineText(merged[i]) ? end : QString());
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const QString& line = merged[i].line;
+        text += line + (i + 1 < merged.size() && line == KeptLineText(line) ? end : QString());
+    }
     return text;
 }
 
@@ -252,11 +319,13 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
         }
     }
     std::vector<std::optional<QueryPairs>> fresh(sources_.size());
+    std::vector<std::int64_t> readMs = deviceMs_;
     for (size_t s = 0; s < sources_.size(); ++s) {
         if (!needed[s]) continue;
         const std::optional<QString> text = sources_[s]();
         if (!text) return false;
         fresh[s] = SplitQuery(*text);
+        readMs[s] = SteadyMs();
     }
     std::optional<QueryPairs> later;
     if (laterNeeded) {
@@ -286,11 +355,187 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
         for (const QString& key : laterKeys_)
             if (const QString* text = KeptFindPair(*later, key)) now.emplace_back(key, *text);
     device_ = std::move(now);
+    deviceMs_ = std::move(readMs);
+    // Whether another client changed a key the page read (a clock's running on aside).
+    QStringList running;
+    for (const KeptClock& clock : clocks_)
+        running << clock.dateKey << clock.timeKey;
+    changedMeanwhile_ = std::any_of(clocks_.begin(), clocks_.end(),
+                                    [this](const KeptClock& clock) { return ClockSetMeanwhile(clock); });
+    for (const QString& key : read_) {
+        if (running.contains(key) || !readAgain(key)) continue;
+        const QString *was = Shown(key), *held = Find(key);
+        changedMeanwhile_ =
+            changedMeanwhile_ || (was == nullptr) != (held == nullptr) || (was && *was != *held);
+    }
     return true;
 }
 
-QString KeptValues::Untouched(const QString& rendered) const {
+bool KeptValues::KeptTheirs(const QString& rendered, const QString& sent) const {
+    if (!changedMeanwhile_) return false;
+    const auto ofRead = [this](const QString& query) {
+        QueryPairs pairs;
+        for (const auto& pair : SplitQuery(query))
+            if (read_.contains(pair.first)) pairs.push_back(pair);
+        return pairs;
+    };
+    return ofRead(rendered) != ofRead(sent);
+}
+
+std::int64_t KeptValues::ReadMs(const QString& key, bool theirs) const {
+    const auto at = origin_.find(key);
+    if (at == origin_.end() || at->second >= shownMs_.size()) return 0;
+    return theirs ? deviceMs_[at->second] : shownMs_[at->second];
+}
+
+const KeptNamedLines* KeptValues::LineList(const QString& key) const {
+    for (const KeptNamedLines& list : lineLists_)
+        if (list.key == key) return &list;
+    return nullptr;
+}
+
+namespace {
+
+// A device's clock text as a time; invalid when it does not read as one.
+QDateTime KeptClockTime(const QString* date, const QString* time) {
+    static const QRegularExpression three(QStringLiteral("^\\s*(\\d+)\\s*[-:]\\s*(\\d+)\\s*[-:]\\s*(\\d+)"));
+    if (!date || !time) return {};
+    const QRegularExpressionMatch d = three.match(*date), t = three.match(*time);
+    if (!d.hasMatch() || !t.hasMatch()) return {};
+    const QDate day(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
+    const QTime moment(t.captured(1).toInt(), t.captured(2).toInt(), t.captured(3).toInt());
+    if (!day.isValid() || !moment.isValid()) return {};
+    return QDateTime(day, moment, Qt::UTC);
+}
+
+QString KeptPairsText(const QueryPairs& pairs) {
+    QStringList texts;
+    for (const auto& [key, value] : pairs)
+        texts.push_back(key + u'=' + value);
+    return texts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::optional<KeptConflict> KeptValues::GroupConflict(const KeptGroup& group,
+                                                      const QueryPairs& rendered) const {
+    bool mine = false, theirsAlone = false;
+    QueryPairs now;
+    for (const QString& key : group.keys) {
+        const QString* base = BaselineValue(key);
+        const QString* value = KeptFindPair(rendered, key);
+        const bool edited = value && (!base || *base != *value);
+        // Only what the save writes of the unit is judged; a key the read leaves out goes unsent.
+        const QString *was = Shown(key), *held = Find(key);
+        const bool changed = value && held && (!was || *was != *held);
+        mine = mine || edited;
+        theirsAlone = theirsAlone || (changed && !edited);
+        if (held) now.emplace_back(key, *held);
+    }
+    if (!mine || !theirsAlone) return std::nullopt;
+    return KeptConflict{group.label, group.keys, {}, KeptPairsText(now)};
+}
+
+bool KeptValues::ClockSetMeanwhile(const KeptClock& clock) const {
+    // Off from the base's clock run on, while the device keeps it by hand.
+    const QString* heldMode = Find(clock.modeKey);
+    if (!heldMode || *heldMode != clock.manualMode) return false;
+    const QDateTime was = KeptClockTime(Shown(clock.dateKey), Shown(clock.timeKey));
+    const QDateTime held = KeptClockTime(Find(clock.dateKey), Find(clock.timeKey));
+    if (was.isValid() && held.isValid()) {
+        const qint64 ran = (ReadMs(clock.dateKey, true) - ReadMs(clock.dateKey, false)) / 1000;
+        return std::abs(was.addSecs(ran).secsTo(held)) > kClockSlackSeconds;
+    }
+    const auto text = [](const QString* t) { return t ? *t : QString(); };
+    return text(Shown(clock.dateKey)) != text(Find(clock.dateKey)) ||
+           text(Shown(clock.timeKey)) != text(Find(clock.timeKey));
+}
+
+std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const QueryPairs& rendered,
+                                                 std::vector<KeptConflict>* conflicts) const {
+    const QString* mode = KeptFindPair(rendered, clock.modeKey);
+    const QString* baseMode = BaselineValue(clock.modeKey);
+    // This computer's time is what that mode sends at every save: no edit while the mode stays.
+    const bool computer = mode && baseMode && *mode == *baseMode && *mode == clock.computerMode;
+    QStringList edited, changed;
+    for (const QString& key : clock.keys) {
+        const bool running = key == clock.dateKey || key == clock.timeKey;
+        const QString* base = BaselineValue(key);
+        const QString* value = KeptFindPair(rendered, key);
+        if ((value != nullptr) != (base != nullptr) || (value && *value != *base))
+            if (!(running && computer)) edited.push_back(key);
+        if (running || !value) continue;
+        const QString *was = Shown(key), *held = Find(key);
+        if (held && (!was || *was != *held)) changed.push_back(key);
+    }
+    const QString* heldMode = Find(clock.modeKey);
+    const QDateTime held = KeptClockTime(Find(clock.dateKey), Find(clock.timeKey));
+    if (ClockSetMeanwhile(clock) &&
+        (KeptFindPair(rendered, clock.dateKey) || KeptFindPair(rendered, clock.timeKey)))
+        changed << clock.dateKey << clock.timeKey;
+    QueryPairs out;
+    if (!edited.isEmpty()) {
+        // The user's clock goes whole, unless the device changed a part the user left.
+        for (const QString& key : changed)
+            if (!edited.contains(key)) {
+                QueryPairs now;
+                for (const QString& k : clock.keys)
+                    if (const QString* text = Find(k)) now.emplace_back(k, *text);
+                if (conflicts) conflicts->push_back({clock.label, clock.keys, {}, KeptPairsText(now)});
+                return std::nullopt;
+            }
+        for (const auto& pair : rendered)
+            if (clock.keys.contains(pair.first)) out.push_back(pair);
+        return out;
+    }
+    // Untouched. This computer's time goes while both keep that mode.
+    if (computer && heldMode && *heldMode == clock.computerMode) {
+        for (const auto& pair : rendered)
+            if (clock.keys.contains(pair.first)) out.push_back(pair);
+        return out;
+    }
+    if (clock.untouchedUnsent) return out;
+    // The device's own clock, run on since the read; a mode that keeps no date and time sends none.
+    for (const auto& [key, value] : rendered) {
+        if (!clock.keys.contains(key)) continue;
+        const bool running = key == clock.dateKey || key == clock.timeKey;
+        if (!running) {
+            // A key the device never reports (a mode's parameter) goes with its mode as rendered.
+            if (const QString* text = Find(key))
+                out.emplace_back(key, *text);
+            else if (!Shown(key) && mode && heldMode && *mode == *heldMode)
+                out.emplace_back(key, value);
+            continue;
+        }
+        if (!heldMode || *heldMode != clock.manualMode) continue;
+        if (held.isValid()) {
+            const QDateTime on = held.addSecs((SteadyMs() - ReadMs(clock.dateKey, true)) / 1000);
+            out.emplace_back(key, key == clock.dateKey ? on.toString(QStringLiteral("yyyy-MM-dd"))
+                                                       : on.toString(QStringLiteral("HH:mm:ss")));
+        } else if (const QString* text = Find(key)) {
+            out.emplace_back(key, *text);
+        }
+    }
+    return out;
+}
+
+QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>* conflicts) const {
     if (!Active()) return rendered;
+    const QueryPairs renderedPairs = SplitQuery(rendered);
+    std::vector<KeptConflict> found;
+    for (const KeptGroup& group : groups_)
+        if (std::optional<KeptConflict> conflict = GroupConflict(group, renderedPairs))
+            found.push_back(*conflict);
+    // Each clock's keys: the pairs to send in place of the rendered ones.
+    std::map<QString, std::optional<QString>> clockPairs;
+    for (const KeptClock& clock : clocks_) {
+        const std::optional<QueryPairs> merged = MergeClock(clock, renderedPairs, &found);
+        for (const QString& key : clock.keys)
+            clockPairs[key] = std::nullopt;
+        if (merged)
+            for (const auto& [key, value] : *merged)
+                clockPairs[key] = value;
+    }
     // Only the pairs that change are rewritten: the rest of the query (empty
     // pieces, a closing "&") stays as the page wrote it.
     std::map<QString, int> seen;
@@ -313,13 +558,30 @@ QString KeptValues::Untouched(const QString& rendered) const {
             }
         // A list's rows and count are written below.
         if (InList(key)) continue;
+        if (const auto clock = clockPairs.find(key); clock != clockPairs.end()) {
+            if (!clock->second || n > 0) {
+                dropped[static_cast<size_t>(i)] = true;
+            } else if (*clock->second != value) {
+                pieces[i] = key + u'=' + *clock->second;
+            }
+            changed = true;
+            continue;
+        }
         // Not the device's, or worked out anew at every save.
         if (!base || !read_.contains(key) || rendered_.contains(key)) continue;
         const QString* device = Find(key);
         if (*base != value) {
-            // Edited: a list of one row a line keeps the device's rows the user left.
-            if (n == 0 && device && lineLists_.contains(key)) {
-                pieces[i] = key + u'=' + MergeLines(*base, value, *device);
+            // Edited: named lines keep the device's lines the user left.
+            const KeptNamedLines* lines = n == 0 && device ? LineList(key) : nullptr;
+            if (lines) {
+                QStringList held;
+                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &held);
+                for (const QString& name : held) {
+                    QString now;
+                    for (const QString& line : SplitLines(*device))
+                        if (lines->name(KeptLineText(line)) == name) now = KeptLineText(line);
+                    found.push_back({lines->label + u' ' + name, {key}, name, now});
+                }
                 changed = true;
             }
             continue;
@@ -344,11 +606,20 @@ QString KeptValues::Untouched(const QString& rendered) const {
         }
     }
     // Each list the page writes whole: its rows merged, in place of the rendered ones.
-    const QueryPairs renderedPairs = SplitQuery(rendered);
     for (const KeptList& list : lists_) {
         const std::vector<KeptRow> held = Rows(list, device_, true);
+        QStringList taken;
         const std::vector<KeptRow> merged =
-            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held);
+            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held,
+                      list.idsFromPage ? &taken : nullptr);
+        for (const QString& id : taken)
+            for (const KeptRow& row : held)
+                if (row.id == id) {
+                    QueryPairs now;
+                    for (const auto& [suffix, value] : row.values)
+                        now.emplace_back(list.prefix + suffix, value);
+                    found.push_back({list.prefix + u' ' + id, {list.countKey}, id, KeptPairsText(now)});
+                }
         // The device's rows as they are, or as many: its count goes as it holds it (left out: not at all).
         const QString* count = list.countKey.isEmpty() ? nullptr : Find(list.countKey);
         const bool asHeld =
@@ -382,6 +653,11 @@ QString KeptValues::Untouched(const QString& rendered) const {
             dropped.insert(dropped.begin() + at, false);
         }
         changed = true;
+    }
+    if (!found.empty()) {
+        // Nothing of a page with a conflict goes.
+        if (conflicts) *conflicts = std::move(found);
+        return rendered;
     }
     if (!changed) return rendered;
     // Rows and counts are rewritten above: the query's own pieces (an empty one, a closing "&") stay.
@@ -441,8 +717,50 @@ void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QStr
     if (rendered || baseline_) baseline_ = std::move(merged);
 }
 
+void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
+    if (!baseline_) return;
+    const auto put = [](QueryPairs& pairs, const QString& key, const QString* value) {
+        const auto at =
+            std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+        if (!value) {
+            if (at != pairs.end()) pairs.erase(at);
+        } else if (at != pairs.end()) {
+            at->second = *value;
+        } else {
+            pairs.emplace_back(key, *value);
+        }
+    };
+    for (const KeptConflict& conflict : conflicts) {
+        const KeptNamedLines* lines = conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0));
+        if (lines) {
+            // The device's line joins the base: the user's line then is an edit of it.
+            const QString key = lines->key;
+            const QString* base = BaselineValue(key);
+            QString value = base ? *base : QString();
+            if (!value.isEmpty() &&
+                SplitLines(value).constLast() == KeptLineText(SplitLines(value).constLast()))
+                value += QStringLiteral("\r\n");
+            if (const QString* held = Find(key))
+                for (const QString& line : SplitLines(*held))
+                    if (lines->name(KeptLineText(line)) == conflict.line) value += line;
+            put(*baseline_, key, &value);
+            put(shown_, key, &value);
+            continue;
+        }
+        for (const QString& key : conflict.keys) {
+            const QString* held = Find(key);
+            put(*baseline_, key, held);
+            put(shown_, key, held);
+            if (const auto at = origin_.find(key); at != origin_.end() && at->second < shownMs_.size())
+                shownMs_[at->second] = deviceMs_[at->second];
+        }
+    }
+}
+
 void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
     if (!Active()) return;
+    std::fill(shownMs_.begin(), shownMs_.end(), SteadyMs());
+    deviceMs_ = shownMs_;
     baseline_ = SplitQuery(rendered);
     for (auto& [key, value] : SplitQuery(sent)) {
         bool found = false;

@@ -18,15 +18,26 @@
 //
 // Just before a save the page's reads are made again (ReadAgainNow): what the
 // device holds then, not at the load, is what an untouched pair goes back as.
-// A list the page writes whole (KeptList: rows matched by the device's id, or
-// by slot; a value of one row a line: matched by line) goes row by row: an
-// untouched row as the device now holds it, an edited one as rendered, a row
-// added meanwhile too, a row deleted meanwhile not at all.
+// The merge goes by unit, three ways (base: the texts the baseline was
+// rendered from; mine: the rendering; theirs: the read again). A unit is a
+// single key unless the page declares otherwise:
+// - a group (KeptGroup): keys that only make sense together (an address range
+//   with its policy). A key both changed goes as mine; a key the device changed
+//   that the user did not is a conflict: nothing of the page is written.
+// - a clock (KeptClock): a group whose date and time run on. Untouched, it is
+//   not sent or goes as the device's clock run on since the read; the device
+//   setting it meanwhile is a change, its running on is not.
+// - a list the page writes whole (KeptList): rows matched by the device's id
+//   exactly (granular: a row's keys merge one by one), or by place.
+// - named lines (KeptNamedLines): a value of one row a line, matched by the
+//   text that names a line and its occurrence, never by place.
 
 #include "plugin/framework/setup_interface.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 #include <functional>
 #include <map>
@@ -50,7 +61,45 @@ struct KeptList {
     QString idSuffix;
     // The suffixes a row is written with, in order (for a row added meanwhile).
     QStringList suffixes;
+    // The page gives a row it adds its id; else the device does (the region editor's create), and a row
+    // the page added under an id the device holds is that row.
+    bool idsFromPage = false;
 };
+
+// Keys that go together: all as the user left them or all as the device holds them.
+struct KeptGroup {
+    QStringList keys;
+    QString label;  // names it to the user
+};
+
+// A clock: its mode, date and time (and the keys of its modes) as one group.
+struct KeptClock {
+    QString modeKey, dateKey, timeKey;  // date "%d-%d-%d", time "%d:%d:%d"
+    QStringList keys;                   // every key of the unit, the three above too
+    QString manualMode;                 // the mode whose date and time the device keeps
+    QString computerMode;               // the mode whose date and time are this computer's now
+    bool untouchedUnsent = false;       // the request may leave the clock out
+    QString label;
+};
+
+// A value of one row a line (the line ends kept), its lines named by name(line).
+struct KeptNamedLines {
+    QString key;
+    std::function<QString(const QString& line)> name;
+    QString label;  // "<label> <name>" names a line to the user
+};
+
+// A unit both the user and the device changed: what it is and what the device holds now.
+struct KeptConflict {
+    QString label;
+    QStringList keys;  // its keys (a named line: the list's key)
+    QString line;      // a named line: its name
+    QString now;
+};
+
+// How far a device's clock may stray from its run on between two reads (a read's second, a
+// time server's step) before it counts as set meanwhile.
+inline constexpr int kClockSlackSeconds = 30;
 
 // One row of a list: its id (empty: matched by place) and its pairs, suffix and value.
 struct KeptRow {
@@ -59,11 +108,19 @@ struct KeptRow {
     bool operator==(const KeptRow&) const = default;
 };
 // The rows to write: rendered (what the page shows) onto fresh (what the device holds now), base
-// being what the page showed untouched. An untouched row goes as fresh has it, a suffix the user
-// edited as rendered; rows added meanwhile go (after the page's), rows deleted meanwhile or by
-// the user do not.
+// being what the page showed untouched; rows match by their id exactly. An untouched row goes as
+// fresh has it, a suffix the user edited as rendered; rows added meanwhile go (after the page's),
+// rows deleted meanwhile or by the user do not. With conflicts given, a row the user added whose id
+// the device now holds otherwise is a conflict: its id goes there.
 std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
-                               const std::vector<KeptRow>& fresh);
+                               const std::vector<KeptRow>& fresh, QStringList* conflicts = nullptr);
+// A value of named lines: mine's lines onto theirs', matched by name and occurrence. A line the user
+// changed goes as mine, one the user deleted does not, one the user left as theirs; lines added by
+// either go (the user's after the line before them in mine); one the user edited that the device
+// deleted is made again. A line the user added under a name the device now holds otherwise is a
+// conflict: its name goes into conflicts.
+QString MergeNamedLines(const QString& base, const QString& mine, const QString& theirs,
+                        const std::function<QString(const QString&)>& name, QStringList* conflicts);
 // A text cut into its lines, each keeping its own end (CR LF, LF or CR; the last may have none).
 QStringList SplitLines(const QString& text);
 
@@ -81,10 +138,14 @@ public:
     void Forget();
     // Keys a save sends as rendered even when untouched (the page works them out anew).
     void SendAsRendered(const QStringList& keys) { rendered_ = keys; }
-    // Lists the page writes whole, and keys whose value is a list of one row a line.
-    void KeepLists(const std::vector<KeptList>& lists, const QStringList& lineLists) {
+    // The page's units: lists it writes whole, keys whose value is a list of named lines, groups, clocks.
+    void KeepLists(const std::vector<KeptList>& lists, const std::vector<KeptNamedLines>& lineLists) {
         lists_ = lists;
         lineLists_ = lineLists;
+    }
+    void KeepGroups(const std::vector<KeptGroup>& groups, const std::vector<KeptClock>& clocks) {
+        groups_ = groups;
+        clocks_ = clocks;
     }
     // Makes again the reads the keys of rendered came from (the load's, the last later read's);
     // their texts become what the device holds. False when one failed: nothing is changed then.
@@ -102,8 +163,15 @@ public:
     bool Active() const { return baseline_.has_value() && replied_; }
     // A reply of the load was kept.
     bool Replied() const { return replied_; }
-    // The query to send for the rendered one.
-    QString Untouched(const QString& rendered) const;
+    // The query to send for the rendered one; a unit both changed goes into conflicts (when given).
+    QString Untouched(const QString& rendered, std::vector<KeptConflict>* conflicts = nullptr) const;
+    // The conflicting units take what the device holds now as their base: a save then writes the
+    // user's edits of them over it.
+    void TakeTheirs(const std::vector<KeptConflict>& conflicts);
+    // The last ReadAgainNow found a key the page read that the device changed since the base (a clock's
+    // running on aside), and sent (made of rendered) kept some of it: the page no longer shows what the
+    // device holds.
+    bool KeptTheirs(const QString& rendered, const QString& sent) const;
     // The device took sent (made of rendered): it now holds those texts.
     void TakeSent(const QString& rendered, const QString& sent);
 
@@ -116,9 +184,17 @@ private:
     const QString* Shown(const QString& key) const;
     // The rows of list in pairs (a query, or the device's texts).
     std::vector<KeptRow> Rows(const KeptList& list, const QueryPairs& pairs, bool device) const;
-    // The value of a line list: rendered's edited lines onto the device's, by place.
-    QString MergeLines(const QString& base, const QString& rendered, const QString& device) const;
     bool InList(const QString& key) const;
+    const KeptNamedLines* LineList(const QString& key) const;
+    // A clock unit's outcome: the pairs to send for its keys (a key left out: not sent), or a conflict.
+    std::optional<QueryPairs> MergeClock(const KeptClock& clock, const QueryPairs& rendered,
+                                         std::vector<KeptConflict>* conflicts) const;
+    // The device's clock was set since the base (its running on aside).
+    bool ClockSetMeanwhile(const KeptClock& clock) const;
+    // A group both changed, else none.
+    std::optional<KeptConflict> GroupConflict(const KeptGroup& group, const QueryPairs& rendered) const;
+    // The time the base (shown_) or theirs (device_) text of key was read.
+    std::int64_t ReadMs(const QString& key, bool theirs) const;
 
     bool recording_ = false;
     bool replied_ = false;
@@ -128,11 +204,16 @@ private:
     QStringList rendered_;
     std::optional<QueryPairs> baseline_;
     std::vector<KeptList> lists_;
-    QStringList lineLists_;
+    std::vector<KeptNamedLines> lineLists_;
+    std::vector<KeptGroup> groups_;
+    std::vector<KeptClock> clocks_;
+    bool changedMeanwhile_ = false;
     // How to make each reply of the load again, and for each key the reply it came from (the one
     // that held it first, else the one read last when the page looked it up).
     std::vector<ReadAgain> sources_;
     std::map<QString, size_t> origin_;
+    // When each source's texts were read: the base's and the device's now (SteadyMs).
+    std::vector<std::int64_t> shownMs_, deviceMs_;
     // The last later read: how to make it again and every key a later read covered.
     ReadAgain laterAgain_;
     QStringList laterKeys_;

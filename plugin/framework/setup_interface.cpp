@@ -203,8 +203,11 @@ int CSetupInterface::Load() {
     }
     if (!reading->Replied()) return loaded;
     kept_ = std::move(reading);
+    ++loads_;
+    ClearMarks();
     kept_->SendAsRendered(renderedKeys_);
     kept_->KeepLists(lists_, lineLists_);
+    kept_->KeepGroups(groups_, clocks_);
     // What the controls render right after the load is what the user has not touched. A page that
     // refuses its query now (no preset chosen yet) keeps the texts: its later read makes the baseline.
     QString baseline;
@@ -231,6 +234,76 @@ void CSetupInterface::ShowUnreadEntry() {
 
 void CSetupInterface::KeepList(const KeptList& list) {
     lists_.push_back(list);
+}
+
+void CSetupInterface::KeepNamedLines(const KeptNamedLines& lines,
+                                     std::function<std::vector<int>(const QString& name)> controls) {
+    lineLists_.push_back(lines);
+    if (controls) lineControls_.emplace_back(lines.key, std::move(controls));
+}
+
+void CSetupInterface::KeepGroup(const KeptGroup& group, const std::vector<int>& controls) {
+    groups_.push_back(group);
+    unitControls_.emplace_back(group.keys, controls);
+}
+
+void CSetupInterface::KeepClock(const KeptClock& clock, const std::vector<int>& controls) {
+    clocks_.push_back(clock);
+    unitControls_.emplace_back(clock.keys, controls);
+}
+
+namespace {
+
+constexpr const char* kConflictMark = "corvexaConflict";
+
+}  // namespace
+
+std::vector<QWidget*> CSetupInterface::MarkedControls() const {
+    std::vector<QWidget*> controls;
+    for (const QPointer<QWidget>& control : marked_)
+        if (control) controls.push_back(control);
+    return controls;
+}
+
+void CSetupInterface::ClearMarks() {
+    for (const QPointer<QWidget>& control : marked_)
+        if (control) {
+            control->setProperty(kConflictMark, QVariant());
+            control->setStyleSheet(QString());
+        }
+    marked_.clear();
+}
+
+void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
+    owner_->HidePopupMessage();
+    kept_->TakeTheirs(conflicts);
+    ClearMarks();
+    QStringList told;
+    for (const KeptConflict& conflict : conflicts) {
+        told.push_back(conflict.now.isEmpty() ? conflict.label
+                                              : conflict.label + QStringLiteral(": ") + conflict.now);
+        std::vector<int> ids;
+        if (!conflict.line.isEmpty()) {
+            for (const auto& [key, of] : lineControls_)
+                if (conflict.keys.contains(key)) ids = of(conflict.line);
+        } else {
+            for (const auto& [keys, controls] : unitControls_)
+                if (keys == conflict.keys) ids = controls;
+        }
+        for (int id : ids)
+            if (QWidget* control = GetDlgItem(id); control && !control->property(kConflictMark).isValid()) {
+                control->setProperty(kConflictMark, true);
+                control->setStyleSheet(QStringLiteral("background-color: #ffd8a8;"));
+                marked_.emplace_back(control);
+            }
+    }
+    MessageBox(
+        QStringLiteral("Message"),
+        QStringLiteral("Another client changed these settings on the device meanwhile. Nothing was saved."),
+        told.join(u'\n') +
+            QStringLiteral("\n\nYour changes stay on the page, marked. Save again to write them over the "
+                           "device's settings."),
+        ui::kMbOk | ui::kMbIconWarning);
 }
 
 std::function<std::optional<QString>()> CSetupInterface::OwnerReadAgain(const QString& path,
@@ -465,7 +538,15 @@ int CSetupInterface::SaveSetup() {
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
         return 0;
     }
-    query = kept_->Untouched(rendered);
+    std::vector<KeptConflict> conflicts;
+    query = kept_->Untouched(rendered, &conflicts);
+    if (!conflicts.empty()) {
+        TakeConflicts(conflicts);
+        return 0;
+    }
+    // A page that no longer shows what the device holds shows it again once the save is taken; so
+    // does a page with a clock, whose base is then the device's clock, not the one it sent.
+    const bool stale = kept_->KeptTheirs(rendered, query) || !clocks_.empty();
     const int sent = owner_->SendRequest(cgiPath_, query, owner_->RequestTimeout());
     if (!sent && !owner_->Client().RequestSent()) NoteStoppedBeforeWrite();
     const SetupReply reply(sent ? owner_->ReplyText() : L"");
@@ -493,8 +574,16 @@ int CSetupInterface::SaveSetup() {
     for (const auto& [key, value] : lastSent_)
         for (auto& [loadedKey, loaded] : loadedPairs_)
             if (loadedKey == key) loaded = {value, true};
+    ClearMarks();
+    const int loads = loads_;
+    const QPointer<CSetupInterface> alive(this);
     owner_->RunSaveFollowUp(*this, query, reply);
     owner_->InvokeHostCallback(0, sent, cgiPath_, query);
+    if (alive && stale && loads == loads_ && isVisible()) {
+        SetLastLoadTime(0);
+        if (!Load()) owner_->ShowLoadFailure(*this);
+        owner_->NoteShownValues();
+    }
     return sent;
 }
 

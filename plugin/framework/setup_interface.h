@@ -26,6 +26,10 @@ namespace setup {
 class CMainDialog;
 class KeptValues;
 struct KeptList;
+struct KeptGroup;
+struct KeptClock;
+struct KeptNamedLines;
+struct KeptConflict;
 
 // A device reply of key=value pairs, read as UI text.
 class SetupReply {
@@ -119,6 +123,10 @@ public:
 
     // The lists that pick which entry the page shows and read the device for it (DeclareReadingSelector).
     std::vector<QComboBox*> ReadingSelectors() const;
+    // The controls a conflict marked (until the next load or save the device takes).
+    std::vector<QWidget*> MarkedControls() const;
+    // The groups and clocks the page declared: each one's keys and the controls that show it.
+    const std::vector<std::pair<QStringList, std::vector<int>>>& Units() const { return unitControls_; }
 
     // When the page was last loaded from the device, in whole seconds (0: never).
     void SetLastLoadTime(std::int64_t seconds) { lastLoadTime_ = seconds; }
@@ -173,10 +181,16 @@ protected:
     // request when reply is its reply; a page that read through a client of its own says how (again).
     void ShowLaterRead(const SetupReply& reply, const std::function<void(const SetupReply&)>& show,
                        std::function<std::optional<QString>()> again = {});
-    // A list the page writes whole in one request, or a key whose value is a list of one row a
-    // line: a save writes the user's rows onto the device's rows as they are just before it.
+    // The page's units (kept_values.h), each with the controls that show it (marked when the device
+    // changed it meanwhile too): a list the page writes whole in one request, a key whose value is a
+    // list of named lines, keys that go together, a clock. A save writes the user's units onto the
+    // device's as they are just before it; one both changed stops the save and is told.
     void KeepList(const KeptList& list);
-    void KeepLines(const QString& key) { lineLists_.push_back(key); }
+    void KeepNamedLines(const KeptNamedLines& lines,
+                        std::function<std::vector<int>(const QString& name)> controls = {});
+    void KeepGroup(const KeptGroup& group, const std::vector<int>& controls = {});
+    void KeepClock(const KeptClock& clock, const std::vector<int>& controls = {});
+
     // The page now shows an entry it has no read of (the auto pan): a save makes no later read again,
     // so its keys go as last read or sent.
     void ShowUnreadEntry();
@@ -235,7 +249,17 @@ private:
     std::unique_ptr<KeptValues> kept_;
     QStringList renderedKeys_;     // SendAsRendered
     std::vector<KeptList> lists_;  // KeepList
-    QStringList lineLists_;        // KeepLines
+    std::vector<KeptNamedLines> lineLists_;
+    std::vector<KeptGroup> groups_;
+    std::vector<KeptClock> clocks_;
+    // The controls of each unit's keys, and of a named line by its name.
+    std::vector<std::pair<QStringList, std::vector<int>>> unitControls_;
+    std::vector<std::pair<QString, std::function<std::vector<int>(const QString&)>>> lineControls_;
+    std::vector<QPointer<QWidget>> marked_;
+    // A conflict stops the save: the user is told, the units marked and rebased on the device's.
+    void TakeConflicts(const std::vector<KeptConflict>& conflicts);
+    void ClearMarks();
+    int loads_ = 0;  // Load() calls that kept a reply
     QStringList laterReadKeys_;
     // DeclareReadingSelector: each list and the entry (text and row data) whose values are shown.
     struct ShownEntry {

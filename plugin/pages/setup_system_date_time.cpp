@@ -3,6 +3,7 @@
 #include "common/device_time_zones.h"
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/number_lists.h"
 
 #include <QDateEdit>
@@ -170,8 +171,18 @@ QString FormatDeviceTime(const QDateTime& time, int timeFormat) {
 CSetupSystemDateTime::CSetupSystemDateTime(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, DateTimeTemplate(), owner) {
     deviceClock_.Start(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
-    // The clock goes as ManualClockQuery works it out: the device's, run on, or the computer's.
-    SendAsRendered({QStringLiteral("dt"), QStringLiteral("tm")});
+    // The mode, clock and time server go together. A clock the user left is not sent (the request
+    // allows no mode): the device's own clock runs on, whatever another client set meanwhile.
+    KeepClock({QStringLiteral("tsyncmode"),
+               QStringLiteral("dt"),
+               QStringLiteral("tm"),
+               {QStringLiteral("tsyncmode"), QStringLiteral("dt"), QStringLiteral("tm"),
+                QStringLiteral("ntp_server"), QStringLiteral("ntp_interval")},
+               QStringLiteral("0"),
+               QStringLiteral("1"),
+               true,
+               QStringLiteral("Time mode")},
+              {kIdManual, kIdComputer, kIdNtp, kIdDatePicker, kIdTimePicker, kIdNtpServer, kIdNtpInterval});
     Bind(kIdDstAuto, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDstUser, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDateFormat, ui::kSelChange,
@@ -310,6 +321,9 @@ QDateTime CSetupSystemDateTime::PickersClock() const {
 QString CSetupSystemDateTime::ManualClockQuery() const {
     if (pickers_->Edited())
         return ClockPairs(Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+    // Left as loaded: the device's texts, which a save judges untouched and does not send.
+    if (loadedMode_ == 0 && loadedDate_ && loadedTime_)
+        return QueryPair("dt", *loadedDate_) + QueryPair("tm", *loadedTime_);
     // Untouched, the device gets its own clock as it has run on, so it does not move.
     if (clockReported_) {
         const QDateTime now = deviceClock_.Now();

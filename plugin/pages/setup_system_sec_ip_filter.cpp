@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/pages/keyed_lists.h"
 
 namespace setup {
@@ -41,8 +42,14 @@ QString IpFilterKey(int index, const char* suffix) {
 CSetupSystemSecIPFilter::CSetupSystemSecIPFilter(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, FilterTemplate(), owner) {
     Bind(kIdEnable, ui::kClicked, [this] { EnableRules(); });
-    for (int i = 0; i < kRules; ++i)
+    for (int i = 0; i < kRules; ++i) {
         Bind(kIdRule[i], ui::kClicked, [this, i] { EnableRow(i); });
+        // A rule is its switch, policy and range together: never one writer's start with another's end.
+        KeepGroup({{IpFilterKey(i, "_enable"), IpFilterKey(i, "_policy"), IpFilterKey(i, "_startip"),
+                    IpFilterKey(i, "_endip")},
+                   QStringLiteral("IP filter rule %1").arg(i + 1)},
+                  {kIdRule[i], kIdPolicy[i], kIdStart[i], kIdEnd[i]});
+    }
 }
 
 bool CSetupSystemSecIPFilter::OnInitDialog() {

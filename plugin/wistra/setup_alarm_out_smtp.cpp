@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/number_lists.h"
 
 #include <QComboBox>
@@ -121,8 +122,17 @@ CSetupAlarmOutSmtp::CSetupAlarmOutSmtp(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, SmtpTemplate(), owner, "alarm_out") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
     Bind(kIdAuthentication, ui::kClicked, [this] { ApplyEnableRule(); });
-    // A save writes the rows the user changed onto the device's list as it is then, line by line.
-    KeepLines(QStringLiteral("smtp_list"));
+    // A save writes the rows the user changed onto the device's list as it is then, each matched by
+    // its address (and how many rows before it have that address), never by its place.
+    KeepNamedLines({QStringLiteral("smtp_list"), [](const QString& line) { return line.mid(2); },
+                    QStringLiteral("Receiver")},
+                   [this](const QString& address) {
+                       std::vector<int> ids;
+                       for (int row = 1; row <= kReceivers; ++row)
+                           if (GetDlgItemText(ReceiverAddress(row)) == address)
+                               ids.insert(ids.end(), {ReceiverCheck(row), ReceiverAddress(row)});
+                       return ids;
+                   });
 }
 
 bool CSetupAlarmOutSmtp::OnInitDialog() {

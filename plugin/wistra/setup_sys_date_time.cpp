@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 
 #include <QComboBox>
@@ -147,6 +148,18 @@ std::time_t DeviceClock(const QString& date, const QString& time, std::time_t st
 CSetupSysDateTime::CSetupSysDateTime(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, DateTimeTemplate(), owner, "time") {
     Bind(kIdAdjust, ui::kClicked, [this] { Adjust(); });
+    // The mode and clock go together. A clock the user left goes as the device's, run on since the
+    // read just before the save, in the mode the device holds then (a mode without a clock: none).
+    KeepClock(
+        {QStringLiteral("tsync"),
+         QStringLiteral("dt"),
+         QStringLiteral("tm"),
+         {QStringLiteral("tsync"), QStringLiteral("dt"), QStringLiteral("tm"), QStringLiteral("tsync_RDATE")},
+         QStringLiteral("0"),
+         QStringLiteral("1"),
+         false,
+         QStringLiteral("Time mode")},
+        {kIdManual, kIdComputer, kIdNtp, kIdRdate, kIdDatePicker, kIdTimePicker});
 }
 
 bool CSetupSysDateTime::OnInitDialog() {
@@ -188,8 +201,7 @@ void CSetupSysDateTime::ApplyServerRule() {
 int CSetupSysDateTime::LoadSetup() {
     setup::SetupReply reply;
     if (!LoadPage(reply)) return 0;
-    // The clock runs on after the load: a save sends it as it then reads (ManualClockQuery),
-    // so its texts are not among those the framework sends back as loaded.
+    // The clock is a unit of the save's own (KeepClock), not a key sent back as loaded.
     setup::SetupReply clock = reply;
     clock.WatchReads(nullptr);
     clock_.Start(QDateTime::fromSecsSinceEpoch(
@@ -232,6 +244,10 @@ QString CSetupSysDateTime::ManualClockQuery() const {
     };
     if (!pickers_ || pickers_->Edited())
         return pairs(Item<QDateEdit>(kIdDatePicker)->date(), Item<QTimeEdit>(kIdTimePicker)->time());
+    // Left as loaded: the device's texts, which a save judges untouched (and sends run on).
+    if (loadedMode_ == 0 && loadedDate_ && loadedTime_ &&
+        GetCheckedRadioButton(kIdManual, kIdRdate) == kIdManual)
+        return setup::QueryPair("dt", *loadedDate_) + setup::QueryPair("tm", *loadedTime_);
     // Untouched, the device gets its own clock as it has run on, so it does not move.
     const QDateTime now = clock_.Now();
     if (clockReported_ || loadedMode_ != 0) return pairs(now.date(), now.time());

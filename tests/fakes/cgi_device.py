@@ -69,6 +69,7 @@ Every request needs Basic credentials when --user is given (401 and "res=401" ot
 The query of a POST is its body; of a GET the URL's query.
 
 Records, written before the reply goes out:
+  <record>/held.json       at the start, after each set and state change, every page's state: {path: [[key, value], ...]}
   <record>/requests.jsonl  method, path, head (latin-1), body length, sha256 and (small) body
   <record>/uploads.jsonl   per upload: ok or the error found, Content-Length, and per part
                            name, filename, content type, size, sha256 and (value parts) value
@@ -149,6 +150,7 @@ class Device:
                 self.config = f.read().decode("utf-8")
         os.makedirs(args.record, exist_ok=True)
         self.state_text = None
+        self.save_held()
 
     def refresh_state(self):
         """Takes the --state file's pages when its text changed."""
@@ -170,6 +172,7 @@ class Device:
                     self.replies[path] = list(page["replies"])
                 answer = self.answers.setdefault(path, {})
                 answer.update({k: v for k, v in page.items() if k not in ("values", "replies", "serial")})
+            self.save_held()
 
     @staticmethod
     def context(cert, key=None):
@@ -219,6 +222,14 @@ class Device:
                     if text.startswith(scripted.get("match", "")):
                         return replies.pop(i)
         return None
+
+    def save_held(self):
+        """Writes every page's state to <record>/held.json ({path: [[key, value], ...]}), under the lock."""
+        text = json.dumps({path: [[k, v] for k, v in page.items()] for path, page in self.pages.items()})
+        held = os.path.join(self.args.record, "held.json")
+        with open(held + ".new", "w") as f:
+            f.write(text)
+        os.replace(held + ".new", held)
 
     def record(self, name, entry):
         line = json.dumps(entry) + "\n"
@@ -571,6 +582,7 @@ def handle(device, conn):
                     text = "res=200"
                     if answer.get("set_extra"):
                         text += "&" + answer["set_extra"]
+                device.save_held()
             else:
                 text = "res=400"
         reply(conn, 200, text)
@@ -606,6 +618,7 @@ def wistra_page(device, path, query):
                 for k, v in pairs:
                     if k not in ("app", "user", "pwd", "ch"):
                         page[k] = v
+                device.save_held()
             items = []
         else:
             res, items = "e", []

@@ -2,6 +2,8 @@
 
 #include "plugin/framework/kept_values.h"
 
+#include "plugin/framework/device_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -316,13 +318,77 @@ TEST(KeptValues, RowsMergeByIdOrPlace) {
     EXPECT_EQ(setup::MergeRows({row("1", "a")}, {row("1", "A")}, {}), (std::vector<KeptRow>{row("1", "A")}));
 }
 
-TEST(KeptValues, AListOfOneRowALineMergesByLine) {
+// An SMTP receiver list: "<flag>:<address>" a line, named by the address.
+QString ReceiverName(const QString& line) {
+    return line.mid(2);
+}
+
+QString ReceiverLines(const std::vector<const char*>& lines) {
+    QString text;
+    for (const char* line : lines)
+        text += QString::fromLatin1(line) + QStringLiteral("\r\n");
+    return text;
+}
+
+TEST(KeptValues, NamedLinesMatchByNameNeverByPlace) {
+    // Twelve receivers, r1..r12, all on but r6.
+    std::vector<const char*> loaded = {"1:r1", "1:r2", "1:r3", "1:r4",  "1:r5",  "0:r6",
+                                       "1:r7", "1:r8", "1:r9", "1:r10", "1:r11", "1:r12"};
+    const auto with = [](std::vector<const char*> lines, size_t at, const char* line) {
+        lines[at] = line;
+        return lines;
+    };
+    const auto without = [](std::vector<const char*> lines, size_t at) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        return lines;
+    };
+    const auto inserted = [](std::vector<const char*> lines, size_t at, const char* line) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+        return lines;
+    };
+    const struct {
+        const char* name;
+        std::vector<const char*> mine, theirs, sent;
+    } cases[] = {
+        // Receiver 3 deleted meanwhile, the user ticked receiver 6: r7 stays, r6 goes once.
+        {"deleted before the user's", with(loaded, 5, "1:r6"), without(loaded, 2),
+         with(without(loaded, 2), 4, "1:r6")},
+        // A line inserted first meanwhile: r1 stays, r6 goes once.
+        {"inserted before the user's", with(loaded, 5, "1:r6"), inserted(loaded, 0, "1:new"),
+         with(inserted(loaded, 0, "1:new"), 6, "1:r6")},
+        // The 11th and 12th, which the page cannot show, changed meanwhile: as the device holds them.
+        {"past the page's rows", with(loaded, 0, "0:r1"), with(with(loaded, 10, "0:r11"), 11, "0:r12"),
+         with(with(with(loaded, 10, "0:r11"), 11, "0:r12"), 0, "0:r1")},
+        // Both switched r2 off: once.
+        {"both the same", with(loaded, 1, "0:r2"), with(loaded, 1, "0:r2"), with(loaded, 1, "0:r2")},
+        // The user's delete wins over the device's change; an address the user changed is a new line.
+        {"deleted by the user", with(without(loaded, 3), 3, "1:r5x"), with(loaded, 3, "0:r4"),
+         with(without(loaded, 3), 3, "1:r5x")},
+        // The user switched r4 off while the device deleted it: made again, after the line before it.
+        {"edited, deleted meanwhile", with(loaded, 3, "0:r4"), without(loaded, 3), with(loaded, 3, "0:r4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList conflicts;
+        EXPECT_EQ(setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(c.mine),
+                                         ReceiverLines(c.theirs), ReceiverName, &conflicts),
+                  ReceiverLines(c.sent));
+        EXPECT_TRUE(conflicts.isEmpty());
+    }
+    // A receiver the user added that the device holds now otherwise: a conflict, named by its address.
+    QStringList conflicts;
+    setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(inserted(loaded, 12, "1:x@y")),
+                           ReceiverLines(inserted(loaded, 0, "0:x@y")), ReceiverName, &conflicts);
+    EXPECT_EQ(conflicts, QStringList{QStringLiteral("x@y")});
+}
+
+TEST(KeptValues, AListOfNamedLinesMergesThroughTheSave) {
     // Receiver 3 renamed and a 13th added meanwhile; the user changed receiver 5 only.
     QString loaded, edited, held;
     for (int i = 1; i <= 12; ++i) {
         loaded += QStringLiteral("1:r%1@example.net\r\n").arg(i);
         edited +=
-            i == 5 ? QStringLiteral("0:new@example.net\r\n") : QStringLiteral("1:r%1@example.net\r\n").arg(i);
+            i == 5 ? QStringLiteral("0:r5@example.net\r\n") : QStringLiteral("1:r%1@example.net\r\n").arg(i);
         held += i == 3 ? QStringLiteral("1:three@example.net\r\n")
                        : QStringLiteral("1:r%1@example.net\r\n").arg(i);
     }
@@ -330,14 +396,134 @@ TEST(KeptValues, AListOfOneRowALineMergesByLine) {
     std::optional<QString> now = QStringLiteral("res=s&smtp_list=") + held;
     KeptValues kept = Loaded(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
                              QStringLiteral("app=set&smtp_list=") + loaded, &now);
-    kept.KeepLists({}, {QStringLiteral("smtp_list")});
+    kept.KeepLists({}, {{QStringLiteral("smtp_list"), ReceiverName, QStringLiteral("Receiver")}});
     ASSERT_TRUE(kept.ReadAgainNow(QStringLiteral("app=set&smtp_list=") + edited));
     QString expected = held;
-    expected.replace(QStringLiteral("1:r5@example.net"), QStringLiteral("0:new@example.net"));
+    expected.replace(QStringLiteral("1:r5@example.net"), QStringLiteral("0:r5@example.net"));
     EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&smtp_list=") + edited),
               QStringLiteral("app=set&smtp_list=") + expected);
     EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&smtp_list=") + loaded),
               QStringLiteral("app=set&smtp_list=") + held);
+}
+
+// An address range with its policy: a key the device changed that the user left stops the save.
+TEST(KeptValues, AGroupBothChangedIsAConflictAndThenTheUsersOnSave) {
+    const QString loaded = QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a");
+    const QStringList read = {QStringLiteral("on"), QStringLiteral("policy"), QStringLiteral("start"),
+                              QStringLiteral("end"), QStringLiteral("name")};
+    const QString baseline = QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a");
+    const QString mine = QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=a");
+    const setup::KeptGroup rule{
+        {QStringLiteral("on"), QStringLiteral("policy"), QStringLiteral("start"), QStringLiteral("end")},
+        QStringLiteral("Rule 4")};
+    const struct {
+        const char* name;
+        QString theirs;
+        QString sent;  // empty: a conflict
+    } cases[] = {
+        {"device only", QStringLiteral("res=200&on=1&policy=0&start=10.9.9.1&end=10.9.9.9&name=b"), {}},
+        {"both the same key", QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.45&name=b"),
+         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=b")},
+        {"outside the group", QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=b"),
+         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=b")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> now = c.theirs;
+        KeptValues kept = Loaded(loaded, read, baseline, &now);
+        kept.KeepGroups({rule}, {});
+        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        std::vector<setup::KeptConflict> conflicts;
+        const QString sent = kept.Untouched(mine, &conflicts);
+        if (!c.sent.isEmpty()) {
+            EXPECT_EQ(sent, c.sent);
+            EXPECT_TRUE(conflicts.empty());
+            continue;
+        }
+        ASSERT_EQ(conflicts.size(), 1u);
+        EXPECT_EQ(conflicts[0].label, QStringLiteral("Rule 4"));
+        EXPECT_EQ(conflicts[0].now, QStringLiteral("on=1, policy=0, start=10.9.9.1, end=10.9.9.9"));
+        // Told, the device's rule is the base: the next save writes the user's rule over it.
+        kept.TakeTheirs(conflicts);
+        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        conflicts.clear();
+        EXPECT_EQ(kept.Untouched(mine, &conflicts), mine.left(mine.size() - 1) + u'b');
+        EXPECT_TRUE(conflicts.empty());
+    }
+}
+
+// The steady clock of these tests.
+std::int64_t keptTestMs = 0;
+std::int64_t KeptTestMs() {
+    return keptTestMs;
+}
+
+TEST(KeptValues, AClockIsAUnitWithTimeInIt) {
+    setup::SetSteadyMsSource(KeptTestMs);
+    const setup::KeptClock clock{
+        QStringLiteral("mode"),
+        QStringLiteral("dt"),
+        QStringLiteral("tm"),
+        {QStringLiteral("mode"), QStringLiteral("dt"), QStringLiteral("tm"), QStringLiteral("ntp")},
+        QStringLiteral("0"),
+        QStringLiteral("1"),
+        false,
+        QStringLiteral("Time mode")};
+    const QString loaded = QStringLiteral("res=200&mode=0&dt=2025-01-02&tm=03:00:00&ntp=pool&zone=3");
+    const QStringList read = {QStringLiteral("mode"), QStringLiteral("ntp"), QStringLiteral("zone")};
+    const QString untouched = QStringLiteral("app=set&zone=3&mode=0&dt=2025-01-02&tm=03:00:00");
+    const QString zone = QStringLiteral("app=set&zone=4&mode=0&dt=2025-01-02&tm=03:00:00");
+    const QString set = QStringLiteral("app=set&zone=3&mode=0&dt=2024-05-05&tm=05:05:05");
+    const struct {
+        const char* name;
+        QString theirs, mine;
+        QString sent;  // empty: a conflict
+    } cases[] = {
+        // 100 s pass between the reads and 5 s more before the write.
+        {"untouched: the device's clock run on",
+         QStringLiteral("res=200&mode=0&dt=2025-01-02&tm=03:01:40&ntp=pool&zone=3"), zone,
+         QStringLiteral("app=set&zone=4&mode=0&dt=2025-01-02&tm=03:01:45")},
+        {"set meanwhile, untouched",
+         QStringLiteral("res=200&mode=0&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"), zone,
+         QStringLiteral("app=set&zone=4&mode=0&dt=2030-06-06&tm=12:00:05")},
+        {"NTP meanwhile, untouched",
+         QStringLiteral("res=200&mode=2&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"), zone,
+         QStringLiteral("app=set&zone=4&mode=2")},
+        {"set by the user, by the device too",
+         QStringLiteral("res=200&mode=0&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"), set, set},
+        {"set by the user, NTP meanwhile",
+         QStringLiteral("res=200&mode=2&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"),
+         set,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keptTestMs = 1000000;
+        std::optional<QString> now = c.theirs;
+        KeptValues kept = Loaded(loaded, read, untouched, &now);
+        kept.KeepGroups({}, {clock});
+        keptTestMs += 100000;
+        ASSERT_TRUE(kept.ReadAgainNow(c.mine));
+        keptTestMs += 5000;
+        std::vector<setup::KeptConflict> conflicts;
+        const QString sent = kept.Untouched(c.mine, &conflicts);
+        if (c.sent.isEmpty()) {
+            ASSERT_EQ(conflicts.size(), 1u);
+            EXPECT_EQ(conflicts[0].now, QStringLiteral("mode=2, dt=2030-06-06, tm=12:00:00, ntp=pool"));
+        } else {
+            EXPECT_EQ(sent, c.sent);
+            EXPECT_TRUE(conflicts.empty());
+        }
+    }
+    // A request that may leave the clock out: an untouched one is not sent at all.
+    setup::KeptClock unsent = clock;
+    unsent.untouchedUnsent = true;
+    std::optional<QString> now = QStringLiteral("res=200&mode=2&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3");
+    KeptValues kept = Loaded(loaded, read, untouched, &now);
+    kept.KeepGroups({}, {unsent});
+    ASSERT_TRUE(kept.ReadAgainNow(zone));
+    EXPECT_EQ(kept.Untouched(zone), QStringLiteral("app=set&zone=4"));
+    setup::SetSteadyMsSource(nullptr);
 }
 
 TEST(KeptValues, RowsWithOneIdMatchInTurn) {

@@ -32,6 +32,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +64,13 @@ namespace setuptest {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 using protocol_test::Certificate;
+
+// key's value in an ordered list of pairs; "(none)" when absent.
+inline std::string ValueOf(const Values& values, const std::string& key) {
+    for (const auto& [k, v] : values)
+        if (k == key) return v;
+    return "(none)";
+}
 
 // Sets key to value in an ordered list of pairs (appended when absent).
 inline void SetValue(Values& values, const std::string& key, const std::string& value) {
@@ -463,6 +473,18 @@ public:
         return events;
     }
 
+    // What the device holds for path (its page state, in order) after the last set it took; empty
+    // before any. A set stores before it answers, so a save that ended is held.
+    Values Held(const std::string& path) const {
+        Values values;
+        const QJsonObject pages =
+            QJsonDocument::fromJson(QByteArray::fromStdString(testsupport::ReadFile(record_ + "/held.json")))
+                .object();
+        for (const QJsonValue& pair : pages.value(QString::fromStdString(path)).toArray())
+            values.emplace_back(pair.toArray().at(0).toString().toStdString(),
+                                pair.toArray().at(1).toString().toStdString());
+        return values;
+    }
     // The bodies of the POSTs to path that start with prefix, in order.
     std::vector<std::string> Bodies(const std::string& path, const std::string& prefix) const {
         std::vector<std::string> bodies;

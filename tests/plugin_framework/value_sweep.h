@@ -19,16 +19,28 @@
 // page (PassFocusThrough: a click into each text box, and every other round
 // Tab forward and back): moving the focus is not an edit, so the save still
 // sends every key as held and leaving the page asks nothing.
+//
+// Then each unit the page declared (a group, a clock: CSetupInterface::Units)
+// is an axis: an edit of one of its controls, and another client changing the
+// unit between the load and the save (nothing; the same key alike and
+// otherwise; a key the user left, which stops the save until a second Save
+// writes the user's unit whole; a key left out of the read; a second untouched
+// save), each judged on what the device holds afterwards.
 
+#include "platform/ui/controls.h"
 #include "plugin/framework/base_tab_dialog.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/support/kept_variants.h"
 #include "tests/ui/focus_pass.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QTimeEdit>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -215,6 +227,7 @@ protected:
         }
         ExpectEveryLaterReadKept(base);
         ExpectOneEditChangesItsKeyAlone(base);
+        ExpectEveryUnitMerged(base);
     }
 
 private:
@@ -465,6 +478,147 @@ private:
                                                       changed[1].substr(0, changed[1].find('=')));
             EXPECT_TRUE(changed.size() == 1 || together) << "edit " << id << " changed more than its key";
             return;
+        }
+    }
+
+    // ---- the unit axes ----
+
+    // The swept pairs the page's query renders now.
+    Values Rendered() {
+        QString query;
+        Values pairs;
+        if (!this->Shown()->MakeSetupQuery(query)) return pairs;
+        for (const auto& [key, value] : setup::SplitQuery(query))
+            if (std::find(keys_.begin(), keys_.end(), key.toStdString()) != keys_.end())
+                pairs.emplace_back(key.toStdString(),
+                                   QByteArray::fromPercentEncoding(value.toUtf8()).toStdString());
+        return pairs;
+    }
+    // Changes control id as a user would; false when it cannot be changed.
+    bool EditUnitControl(int id) {
+        QWidget* control = this->Shown()->GetDlgItem(id);
+        if (!control || !control->isEnabled() || !control->isVisible()) return false;
+        if (auto* field = qobject_cast<ui::IpAddressCtrl*>(control)) {
+            const QStringList parts = {"10", "1", "2", "3"};
+            for (int i = 0; i < 4; ++i)
+                this->TypeInto(field->Field(i), parts[i]);
+        } else if (auto* date = qobject_cast<QDateEdit*>(control);
+                   date && !qobject_cast<QTimeEdit*>(control)) {
+            date->setDate(date->date().addDays(1));
+        } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+            time->setTime(time->time().addSecs(3600));
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            if (list->count() < 2) return false;
+            const int row = (list->currentIndex() + 1) % list->count();
+            list->setCurrentIndex(row);
+            Q_EMIT list->activated(row);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            this->TypeInto(edit, edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7"));
+        } else if (qobject_cast<QAbstractButton*>(control)) {
+            this->ClickControl(id);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // The device's swept keys on the page's path as want has them (a key want lacks: not held).
+    void ExpectHeld(const Values& want) {
+        const std::string path = this->Shown()->CgiPath().toStdString();
+        Values held = this->Device().Held(path);
+        for (size_t p = 0; held.empty() && p < paths_.size(); ++p)
+            held = this->Device().Held(paths_[p]);
+        for (const std::string& key : keys_)
+            EXPECT_EQ(ValueOf(held, key), ValueOf(want, key)) << key;
+    }
+    static Values WithPairs(Values values, const Values& changes) {
+        for (const auto& [key, value] : changes) {
+            const auto at =
+                std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == key; });
+            if (at != values.end())
+                at->second = value;
+            else
+                values.emplace_back(key, value);
+        }
+        return values;
+    }
+
+    void ExpectEveryUnitMerged(const Values& base) {
+        const auto units = this->Shown()->Units();
+        for (const auto& [unitKeys, controls] : units) {
+            SCOPED_TRACE("unit " + unitKeys.join(u' ').toStdString());
+            // The first of its controls whose edit changes a key of the unit the page read.
+            int control = 0;
+            Values edited, rendered;
+            for (int id : controls) {
+                Reload(base);
+                const Values before = Rendered();
+                if (!EditUnitControl(id)) continue;
+                rendered = Rendered();
+                edited.clear();
+                for (const auto& pair : rendered)
+                    if (unitKeys.contains(QString::fromStdString(pair.first)) &&
+                        std::find(before.begin(), before.end(), pair) == before.end())
+                        edited.push_back(pair);
+                if (!edited.empty()) {
+                    control = id;
+                    break;
+                }
+            }
+            if (!control) continue;
+            // A key of the unit the save writes that the edit left.
+            std::optional<std::pair<std::string, std::string>> left;
+            for (const auto& pair : rendered)
+                if (unitKeys.contains(QString::fromStdString(pair.first)) &&
+                    std::none_of(edited.begin(), edited.end(),
+                                 [&](const auto& e) { return e.first == pair.first; }))
+                    left = pair;
+            const auto run = [&](const char* axis, bool edit, const Values& theirs) {
+                SCOPED_TRACE(axis);
+                Reload(base);
+                if (edit) {
+                    ASSERT_TRUE(EditUnitControl(control));
+                }
+                Hold(theirs);
+                this->Save();
+            };
+            Values other;
+            for (const auto& [key, value] : edited)
+                other.emplace_back(key, value == "2" ? "3" : "2");
+            {
+                run("the user only", true, base);
+                ExpectHeld(WithPairs(base, edited));
+                SCOPED_TRACE("a second untouched save");
+                this->prompts.clear();
+                this->Save();
+                EXPECT_TRUE(this->prompts.empty());
+                ExpectHeld(WithPairs(base, edited));
+            }
+            run("the device only", false, WithPairs(base, other));
+            ExpectHeld(WithPairs(base, other));
+            run("both alike", true, WithPairs(base, edited));
+            ExpectHeld(WithPairs(base, edited));
+            run("both otherwise", true, WithPairs(base, other));
+            ExpectHeld(WithPairs(base, edited));
+            if (!left) continue;
+            {
+                // Another client changed a key the user left: told, nothing written, then the user's unit.
+                const Values theirs = WithPairs(base, {{left->first, left->second == "2" ? "3" : "2"}});
+                this->prompts.clear();
+                const size_t mark = this->Mark();
+                run("a key the user left", true, theirs);
+                EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
+                ExpectHeld(theirs);
+                EXPECT_EQ(this->prompts.size(), 1u);
+                EXPECT_FALSE(this->Shown()->MarkedControls().empty());
+                this->Save();
+                ExpectHeld(WithPairs(WithPairs(theirs, edited), {*left}));
+            }
+            {
+                Values theirs = base;
+                std::erase_if(theirs, [&](const auto& p) { return p.first == left->first; });
+                run("a key missing from the read", true, theirs);
+                ExpectHeld(WithPairs(theirs, edited));
+            }
         }
     }
 

@@ -300,4 +300,36 @@ TEST_F(OstrelSystemPages, AnUpgradeCountsOnlyWithRes200) {
     }
 }
 
+// A clock the user left is never sent: not the load's clock over one another client set, and never
+// NTP mode without its server and interval when another client switched to NTP meanwhile.
+TEST_F(OstrelSystemPages, AnUntouchedClockIsNotSentOverAnotherClients) {
+    const char* path = "/system/time.php";
+    const setuptest::Values handSet = {{"tzone", "27"},      {"dst_enable", "0"},   {"dst_user_enable", "0"},
+                                       {"tsyncmode", "0"},   {"ntp_server", "ntp"}, {"ntp_interval", "60"},
+                                       {"date_format", "1"}, {"time_format", "1"},  {"dt", "2025-01-02"},
+                                       {"tm", "03:04:05"}};
+    for (const setuptest::Values& meanwhile : {setuptest::Values{{"dt", "2030-06-07"}, {"tm", "10:00:00"}},
+                                               setuptest::Values{{"tsyncmode", "2"}}}) {
+        SCOPED_TRACE(meanwhile.front().first);
+        spec.Page(path, handSet);
+        ASSERT_TRUE(Open(spec));
+        Click("Date / Time");
+        ASSERT_NE(Shown<setup::CSetupSystemDateTime>(), nullptr);
+        setuptest::Values theirs = handSet;
+        for (const auto& [key, value] : meanwhile)
+            setuptest::SetValue(theirs, key, value);
+        setuptest::PageState now;
+        now.path = path;
+        now.values = theirs;
+        Device().SetPages({now});
+        setuptest::MoveSteadyClock(5000);
+        Save();
+        const std::string sent = LastSet(path);
+        EXPECT_NE(sent, "");
+        for (const char* key : {"tsyncmode=", "dt=", "tm=", "ntp_server=", "ntp_interval="})
+            EXPECT_EQ(sent.find(std::string("&") + key), std::string::npos) << sent;
+        EXPECT_EQ(Device().Held(path), theirs);
+    }
+}
+
 }  // namespace system_pages_test

@@ -8,6 +8,7 @@
 #include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "plugin/pages/setup_video_privacy_mask.h"
 #include "tests/doubles/live_calls_double.h"
+#include "tests/plugin_pages/net_pages_fixture.h"
 #include "tests/plugin_pages/pages_fixture.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,101 @@ TEST_F(ChangedMeanwhile, APageThatCannotBeReadAgainWritesNothingAndSaysSo) {
     EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
     // The edit stays, to be saved once the device answers.
     EXPECT_EQ(Shown()->IsDlgButtonChecked(setup::CSetupVideoPrivacyMask::kIdEnable), 0);
+}
+
+// Every rule enabled: row n allows 10.0.0.n to 10.0.0.n0.
+Values OpenRules() {
+    Values values = {{"ipfilter_enable", "1"}};
+    for (int n = 1; n <= 5; ++n) {
+        const std::string row = "ipfilter" + std::to_string(n);
+        values.insert(values.end(), {{row + "_enable", "1"},
+                                     {row + "_policy", "1"},
+                                     {row + "_startip", "10.0.0." + std::to_string(n)},
+                                     {row + "_endip", "10.0.0." + std::to_string(n) + "0"}});
+    }
+    return values;
+}
+
+class RangeMeanwhile : public setuptest::NetPageTest {};
+
+// A range goes with its policy: the user's end address and another client's start are never
+// written together. The conflict is told, the rule marked, the user's edit kept; a second Save writes
+// the user's rule over the device's.
+TEST_F(RangeMeanwhile, ARuleBothChangedIsToldAndNeverMixed) {
+    using Page = setup::CSetupSystemSecIPFilter;
+    const std::string path = "/system/filtering.php";
+    DeviceSpec spec;
+    spec.Page(path, OpenRules());
+    ASSERT_NE(Open(spec), nullptr);
+    Click("Security");
+    SelectTab("IP Filtering");
+    ASSERT_NE(Shown<Page>(), nullptr);
+    Values theirs = OpenRules();
+    // Rule 4 made Allow 10.9.9.1-10.9.9.9; rule 3's end and rule 1's policy changed.
+    setuptest::SetValue(theirs, "ipfilter4_policy", "0");
+    setuptest::SetValue(theirs, "ipfilter4_startip", "10.9.9.1");
+    setuptest::SetValue(theirs, "ipfilter4_endip", "10.9.9.9");
+    setuptest::SetValue(theirs, "ipfilter3_endip", "10.0.0.31");
+    setuptest::SetValue(theirs, "ipfilter1_policy", "0");
+    PageState now;
+    now.path = path;
+    now.values = theirs;
+    Device().SetPages({now});
+    TypeAddress(Page::kIdEnd[3], "10.0.0.44");
+    TypeAddress(Page::kIdStart[2], "10.0.0.200");
+    TypeAddress(Page::kIdEnd[4], "10.0.0.55");  // rule 5: the device left it
+    prompts.clear();
+    Save();
+    EXPECT_EQ(Count(path, "app=set"), 0u);
+    EXPECT_EQ(Device().Held(path), theirs);
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::string told = prompts[0].content.toStdString();
+    EXPECT_NE(told.find("IP filter rule 4"), std::string::npos) << told;
+    EXPECT_NE(told.find("10.9.9.1"), std::string::npos) << told;
+    EXPECT_NE(told.find("IP filter rule 3"), std::string::npos) << told;
+    EXPECT_EQ(told.find("IP filter rule 5"), std::string::npos) << told;
+    // The edits stay, their rules marked.
+    EXPECT_EQ(AddressText(Page::kIdEnd[3]), "10.0.0.44");
+    const std::vector<QWidget*> marked = Shown()->MarkedControls();
+    EXPECT_NE(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdEnd[3])), marked.end());
+    EXPECT_NE(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdStart[2])), marked.end());
+    EXPECT_EQ(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdEnd[4])), marked.end());
+
+    // Saved again: the user's rules 3, 4 and 5 as the page shows them, rule 1 as the device holds it.
+    prompts.clear();
+    Save();
+    EXPECT_TRUE(prompts.empty());
+    const Values held = Device().Held(path);
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_policy"), "1");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_startip"), "10.0.0.4");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_endip"), "10.0.0.44");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_startip"), "10.0.0.200");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_endip"), "10.0.0.30");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter5_endip"), "10.0.0.55");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter1_policy"), "0");
+    EXPECT_TRUE(Shown()->MarkedControls().empty());
+}
+
+// After a save that kept another client's change the page shows what the device holds, and an
+// untouched save then changes nothing.
+TEST_F(ChangedMeanwhile, AfterASaveThePageShowsWhatTheDeviceTook) {
+    const MeanwhileCase c = Cases()[1];
+    ASSERT_TRUE(OpenChanged(c));
+    ClickControl(c.edit);
+    Save();
+    const Values held = Device().Held(c.path);
+    EXPECT_EQ(setuptest::ValueOf(held, "masking2_name"), "Other");
+    std::vector<QString> names;
+    for (const auto& row : ReportRows(setup::CSetupVideoPrivacyMask::kIdList, 2))
+        names.push_back(row[0] + u'/' + row[1]);
+    const std::string shown = QStringList(names.begin(), names.end()).join(u' ').toStdString();
+    EXPECT_NE(shown.find("Other"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Door"), std::string::npos) << shown;
+    const size_t sets = Count(c.path, "app=set");
+    Save();
+    EXPECT_EQ(Count(c.path, "app=set"), sets + 1);
+    EXPECT_EQ(Device().Held(c.path), held);
+    EXPECT_EQ(LeaveQuestion(), "");
 }
 
 }  // namespace changed_meanwhile_test

@@ -99,7 +99,8 @@ TEST_F(DateTimePage, SendsTheRuleOnlyWhileItIsTickedAndTheClockByItsMode) {
     } cases[] = {
         {"0", "1", "&tsyncmode=0&dt=2025-02-03&tm=04:05:06"},
         {"1", "0", "now"},
-        {"2", "1", "&tsyncmode=2&ntp_server=pool.example.org&ntp_interval=1440"},
+        // NTP as loaded: the pickers mean nothing there, the clock is untouched and not sent.
+        {"2", "1", ""},
         {"3", "0", ""},
     };
     for (const auto& c : cases) {
@@ -149,25 +150,23 @@ TEST_F(DateTimePage, SendsTheRuleOnlyWhileItIsTickedAndTheClockByItsMode) {
     EXPECT_NE(LastSet(kPath).find("&tsyncmode=0&dt=2025-02-03&tm=04:05:06&"), std::string::npos);
 }
 
-TEST_F(DateTimePage, UntouchedManualPickersSendTheTimeOfTheSaveNotOfTheLoad) {
+// Untouched manual pickers send no clock: the device's own runs on, neither the load's nor this
+// computer's time goes back to it.
+TEST_F(DateTimePage, UntouchedManualPickersSendNoClock) {
     Values values = Clock();
     setuptest::SetValue(values, "tsyncmode", "0");
     ASSERT_NE(OpenClock(values), nullptr);
-    // The load lies in an earlier second than the save.
     QTest::qWait(1100);
-    const QDateTime before = QDateTime::currentDateTime();
     Save();
     const std::string sent = LastSet(kPath);
-    const size_t at = sent.find("&tsyncmode=0&dt=");
-    ASSERT_NE(at, std::string::npos) << sent;
-    const QDateTime sentTime = QDateTime::fromString(QString::fromStdString(sent.substr(at + 16, 22)),
-                                                     QStringLiteral("yyyy-MM-dd'&tm='HH:mm:ss"));
-    ASSERT_TRUE(sentTime.isValid()) << sent;
-    EXPECT_GE(sentTime, before.addMSecs(-before.time().msec()));
+    ASSERT_NE(sent, "");
+    EXPECT_EQ(sent.find("&tsyncmode="), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("&dt="), std::string::npos) << sent;
     // A time the user set goes as set, whatever the clock does.
     Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(4, 5, 6));
     FireTimer(Page::kClockTimer);
     Save();
+    EXPECT_NE(LastSet(kPath).find("&tsyncmode=0&dt="), std::string::npos) << LastSet(kPath);
     EXPECT_NE(LastSet(kPath).find("&tm=04:05:06&"), std::string::npos) << LastSet(kPath);
 }
 
@@ -192,8 +191,7 @@ TEST_F(DateTimePage, ValuesTheListsDoNotCarryGoBackAsTheDeviceSentThem) {
     EXPECT_EQ(LastSet(kPath),
               "app=set&tzone=80&dst_enable=1&dst_user_enable=1&dst_smonth=13&dst_sweek=2"
               "&dst_sdayofweek=7&dst_stm=2:00&dst_emonth=11&dst_eweek=6&dst_edayofweek=6"
-              "&dst_etm=3:05&dst_tm=45&tsyncmode=2&ntp_server=pool.example.org&ntp_interval=90"
-              "&date_format=4&time_format=0");
+              "&dst_etm=3:05&dst_tm=45&date_format=4&time_format=0");
 
     Pick(Page::kIdTimeZone, "(GMT+09:00) Seoul");
     Pick(Page::kIdNtpInterval, "6");

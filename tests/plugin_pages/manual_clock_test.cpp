@@ -1,8 +1,9 @@
 // "Set manual" on the "Date / Time" page: the pickers show the device's clock
 // as it reported it and run on with it (ticks, and the steady clock for ticks
-// a busy thread lost); a save the user did not touch gives the device its own
-// clock back, so it does not move; an edited picker is sent as set. The steady
-// clock stands still in these tests unless a test moves it.
+// a busy thread lost); a save the user did not touch sends no clock, so the
+// device's own runs on, whatever another client set meanwhile; an edited
+// picker is sent as set. The steady clock stands still in these tests unless a
+// test moves it.
 
 #include "plugin/pages/setup_system_date_time.h"
 #include "tests/plugin_pages/pages_fixture.h"
@@ -29,10 +30,12 @@ Values HandSet() {
             {"tm", "03:04:05"}};
 }
 
+// The clock's part of a save: from the mode to the formats; empty when it sent no mode.
 std::string Sync(const std::string& sent) {
     const size_t from = sent.find("&tsyncmode=");
     const size_t to = sent.find("&date_format=");
-    return from == std::string::npos || to == std::string::npos ? sent : sent.substr(from, to - from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : sent.substr(from, to - from);
 }
 
 class ManualClock : public setuptest::PardeenPageTest {
@@ -57,12 +60,13 @@ protected:
     }
 };
 
-TEST_F(ManualClock, ThePickersRunWithTheDevicesClockAndAnUntouchedSaveSendsItAsItRan) {
+TEST_F(ManualClock, ThePickersRunWithTheDevicesClockAndAnUntouchedSaveSendsNoClock) {
     ASSERT_NE(OpenClock(HandSet()), nullptr);
     EXPECT_EQ(Pickers(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
-    // A save straight away: the device's own time, not this computer's.
+    // A save straight away: no clock, not this computer's either.
     Save();
-    EXPECT_EQ(Sync(LastSet(kPath)), "&tsyncmode=0&dt=2025-01-02&tm=03:04:05");
+    EXPECT_NE(LastSet(kPath), "");
+    EXPECT_EQ(Sync(LastSet(kPath)), "");
 
     // Each tick moves the clock and the pickers on together.
     FireTimer(Page::kClockTimer);
@@ -74,10 +78,14 @@ TEST_F(ManualClock, ThePickersRunWithTheDevicesClockAndAnUntouchedSaveSendsItAsI
     FireTimer(Page::kClockTimer);
     EXPECT_EQ(Pickers(), QDateTime(QDate(2025, 1, 2), QTime(3, 5, 6)));
     EXPECT_EQ(DeviceShows(), "2025-01-02 03:05:06 AM");
-    // A save between ticks sends the clock as it stands then.
+    // A picker moved and set back is untouched.
+    Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(4, 5, 6));
+    Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(3, 5, 6));
     setuptest::MoveSteadyClock(3000);
+    FireTimer(Page::kClockTimer);
+    EXPECT_EQ(Pickers(), QDateTime(QDate(2025, 1, 2), QTime(3, 5, 9)));
     Save();
-    EXPECT_EQ(Sync(LastSet(kPath)), "&tsyncmode=0&dt=2025-01-02&tm=03:05:09");
+    EXPECT_EQ(Sync(LastSet(kPath)), "");
 }
 
 TEST_F(ManualClock, AnEditedPickerStopsFollowingAndGoesAsSetUntilTheNextLoad) {
@@ -102,19 +110,18 @@ TEST_F(ManualClock, AnEditedPickerStopsFollowingAndGoesAsSetUntilTheNextLoad) {
 }
 
 // A dt or tm that does not read as a time: the pickers show this computer's
-// clock; untouched, a device set by hand gets its two texts back as they came
-// (a missing one stays missing); a mode the user changed to "Set manual"
-// sends the time the pickers show.
-TEST_F(ManualClock, AClockTheDeviceDidNotReportAsATimeGoesBackAsItCame) {
+// clock; untouched, the clock is not sent (the device keeps its texts); a mode
+// the user changed to "Set manual" sends the time the pickers show.
+TEST_F(ManualClock, AClockTheDeviceDidNotReportAsATimeStaysAsItIs) {
     const struct {
         const char* dt;  // nullptr: not in the reply
         const char* tm;
         std::string sync;
     } cases[] = {
-        {"2025-13-02", "03:04:05", "&tsyncmode=0&dt=2025-13-02&tm=03:04:05"},
-        {"2025-01-02", "soon", "&tsyncmode=0&dt=2025-01-02&tm=soon"},
-        {nullptr, "03:04:05", "&tsyncmode=0&tm=03:04:05"},
-        {nullptr, nullptr, "&tsyncmode=0"},
+        {"2025-13-02", "03:04:05", ""},
+        {"2025-01-02", "soon", ""},
+        {nullptr, "03:04:05", ""},
+        {nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dt ? c.dt : "-") + " " + (c.tm ? c.tm : "-"));
@@ -159,6 +166,71 @@ TEST_F(ManualClock, ChoosingSetManualKeepsTheDevicesClock) {
     setuptest::MoveSteadyClock(2000);
     Save();
     EXPECT_EQ(Sync(LastSet(kPath)), "&tsyncmode=0&dt=2025-01-02&tm=03:04:07");
+}
+
+// Another client sets the clock, or switches the device to NTP, between the load and the save.
+TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
+    const struct {
+        const char* name;
+        Values theirs;
+        bool setByUser;
+        bool conflict;
+        std::vector<std::pair<std::string, std::string>> held;  // the device's afterwards
+    } cases[] = {
+        {"set meanwhile, untouched",
+         {{"dt", "2030-06-06"}, {"tm", "12:00:00"}},
+         false,
+         false,
+         {{"tsyncmode", "0"}, {"dt", "2030-06-06"}, {"tm", "12:00:00"}, {"date_format", "3"}}},
+        {"NTP meanwhile, untouched",
+         {{"tsyncmode", "2"}},
+         false,
+         false,
+         {{"tsyncmode", "2"}, {"dt", "2025-01-02"}, {"date_format", "3"}}},
+        {"set meanwhile, set by the user",
+         {{"dt", "2030-06-06"}, {"tm", "12:00:00"}},
+         true,
+         false,
+         {{"tsyncmode", "0"}, {"dt", "2024-06-07"}, {"tm", "10:00:00"}}},
+        {"NTP meanwhile, set by the user",
+         {{"tsyncmode", "2"}},
+         true,
+         true,
+         {{"tsyncmode", "0"}, {"dt", "2024-06-07"}, {"tm", "10:00:00"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenClock(HandSet()), nullptr);
+        Values theirs = HandSet();
+        for (const auto& [key, value] : c.theirs)
+            setuptest::SetValue(theirs, key, value);
+        setuptest::PageState now;
+        now.path = kPath;
+        now.values = theirs;
+        Device().SetPages({now});
+        if (c.setByUser) {
+            Control<QDateEdit>(Page::kIdDatePicker)->setDate(QDate(2024, 6, 7));
+            Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(10, 0, 0));
+        } else {
+            Pick(Page::kIdDateFormat, "DD-MM-YYYY");
+        }
+        setuptest::MoveSteadyClock(7000);
+        prompts.clear();
+        Save();
+        if (c.conflict) {
+            // Told, nothing written; the user's clock stays set and goes with the next Save.
+            EXPECT_EQ(Count(kPath, "app=set"), 0u);
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_NE(prompts[0].content.toStdString().find("tsyncmode=2"), std::string::npos);
+            EXPECT_EQ(Device().Held(kPath), theirs);
+            EXPECT_FALSE(Shown()->MarkedControls().empty());
+            Save();
+        }
+        EXPECT_EQ(Count(kPath, "app=set"), 1u);
+        const Values held = Device().Held(kPath);
+        for (const auto& [key, value] : c.held)
+            EXPECT_EQ(setuptest::ValueOf(held, key), value) << key;
+    }
 }
 
 }  // namespace manual_clock_test

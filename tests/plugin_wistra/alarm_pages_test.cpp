@@ -220,6 +220,73 @@ TEST_F(WistraAlarmTabs, ReceiversAnotherClientChangedMeanwhileSurviveTheSave) {
     }
 }
 
+// Receivers are matched by their address and its occurrence, never by their place: a row another
+// client deleted or inserted before the user's moves no one's flag, and the 11th and 12th, which
+// the page cannot show, stay as the device holds them.
+TEST_F(WistraAlarmTabs, ReceiversMatchByAddressNotByPlace) {
+    const auto lines = [](const std::vector<std::string>& rows) {
+        std::string text;
+        for (const std::string& row : rows)
+            text += row + "\r\n";
+        return text;
+    };
+    std::vector<std::string> loaded;
+    for (int i = 1; i <= 12; ++i)
+        loaded.push_back((i == 6 ? "0:r" : "1:r") + std::to_string(i));
+    std::vector<std::string> deleted = loaded, inserted = loaded, edited = loaded;
+    deleted.erase(deleted.begin() + 2);
+    inserted.insert(inserted.begin(), "1:new");
+    edited[10] = "0:r11";
+    const struct {
+        const char* name;
+        std::vector<std::string> theirs, held;
+    } cases[] = {
+        {"receiver 3 deleted meanwhile",
+         deleted,
+         {"1:r1", "1:r2", "1:r4", "1:r5", "1:r6", "1:r7", "1:r8", "1:r9", "1:r10", "1:r11", "1:r12"}},
+        {"a receiver inserted first meanwhile",
+         inserted,
+         {"1:new", "1:r1", "1:r2", "1:r3", "1:r4", "1:r5", "1:r6", "1:r7", "1:r8", "1:r9", "1:r10", "1:r11",
+          "1:r12"}},
+        {"the 11th changed meanwhile",
+         edited,
+         {"1:r1", "1:r2", "1:r3", "1:r4", "1:r5", "1:r6", "1:r7", "1:r8", "1:r9", "1:r10", "0:r11", "1:r12"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", lines(loaded)}})));
+        setuptest::PageState state;
+        state.path = "/admin/alarm_out.html";
+        state.values = SmtpWith({{"smtp_list", lines(c.theirs)}});
+        Device().SetPages({state});
+        // The user ticks receiver 6.
+        ClickControl(Smtp::ReceiverCheck(6));
+        Save();
+        EXPECT_EQ(Device().Held("/admin/alarm_out.html"), SmtpWith({{"smtp_list", lines(c.held)}}));
+    }
+    // A receiver the user added under an address another client added meanwhile, switched otherwise:
+    // told, nothing written; the next Save writes the user's row over it.
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", "1:a@x\r\n"}})));
+    setuptest::PageState state;
+    state.path = "/admin/alarm_out.html";
+    state.values = SmtpWith({{"smtp_list", "1:a@x\r\n0:b@x\r\n"}});
+    Device().SetPages({state});
+    ClickControl(Smtp::ReceiverCheck(2));
+    Type(Smtp::ReceiverAddress(2), "b@x");
+    prompts.clear();
+    Save();
+    EXPECT_EQ(Count("/admin/alarm_out.html", "app=set"), 0u);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].content.toStdString().find("Receiver b@x: 0:b@x"), std::string::npos)
+        << prompts[0].content.toStdString();
+    const std::vector<QWidget*> marked = Shown()->MarkedControls();
+    EXPECT_NE(std::find(marked.begin(), marked.end(), Control(Smtp::ReceiverAddress(2))), marked.end());
+    Save();
+    EXPECT_EQ(Device().Held("/admin/alarm_out.html"), SmtpWith({{"smtp_list", "1:a@x\r\n1:b@x\r\n"}}));
+}
+
 TEST_F(WistraAlarmTabs, TheReceiverPiecesFillRowsInOrder) {
     struct Case {
         const char* list;

@@ -1,7 +1,9 @@
 // "Set manually" on Wistra's "Date & Time": the pickers run on with the page
-// clock from the device's time, and a save the user did not touch sends that
-// clock as it ran, so the device's clock does not move; an edited picker goes
-// as set. The steady clock stands still in these tests unless a test moves it.
+// clock from the device's time, and a save the user did not touch sends the
+// device's clock as the read just before the save gave it, run on since, so
+// the device's clock does not move; an edited picker goes as set. The steady
+// clock stands still in these tests unless a test moves it; the simulated
+// device's clock stands still always.
 
 #include "plugin/wistra/setup_sys_date_time.h"
 #include "tests/plugin_wistra/wistra_fixture.h"
@@ -46,7 +48,7 @@ protected:
 const Values kHandSet = {{"tzone", "GMT9"},  {"dst", "0"},    {"tsync", "0"},
                          {"dt", "2014-7-3"}, {"tm", "9:5:0"}, {"tsrv", "ntp.example"}};
 
-TEST_F(WistraManualClock, ThePickersRunWithThePageClockAndAnUntouchedSaveSendsItAsItRan) {
+TEST_F(WistraManualClock, ThePickersRunWithThePageClockAndAnUntouchedSaveSendsTheDevicesClock) {
     ASSERT_NO_FATAL_FAILURE(OpenTime(kHandSet));
     EXPECT_EQ(Pickers(), QDateTime(QDate(2014, 7, 3), QTime(9, 5, 0)));
     FireTimer(Page::kClockTimer);
@@ -59,7 +61,7 @@ TEST_F(WistraManualClock, ThePickersRunWithThePageClockAndAnUntouchedSaveSendsIt
     EXPECT_EQ(Pickers(), QDateTime(QDate(2014, 7, 3), QTime(10, 5, 1)));
     setuptest::MoveSteadyClock(1000);
     Save();
-    EXPECT_EQ(LastSet(kPath), Sent("&dt=2014-07-03&tm=10:05:02"));
+    EXPECT_EQ(LastSet(kPath), Sent("&dt=2014-07-03&tm=09:05:00"));
 }
 
 TEST_F(WistraManualClock, AnEditedPickerStopsFollowingAndGoesAsSet) {
@@ -100,6 +102,59 @@ TEST_F(WistraManualClock, AClockGivenOnlyInPartGoesBackAsItCame) {
         ASSERT_NO_FATAL_FAILURE(OpenTime(values));
         Save();
         EXPECT_EQ(LastSet(kPath), Sent(c.clock));
+    }
+}
+
+// Another client sets the clock or switches to NTP between the load and the save: an untouched
+// clock never winds the device back nor sends a manual clock in NTP mode; a clock the user set
+// over a switch to NTP is told and goes with the next Save.
+TEST_F(WistraManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
+    const struct {
+        const char* name;
+        Values theirs;
+        bool setByUser;
+        std::string sent;  // empty: a conflict, then the user's clock
+    } cases[] = {
+        {"set meanwhile, untouched",
+         {{"dt", "2030-06-07"}, {"tm", "10:00:00"}},
+         false,
+         SetBody("&tzone=GMT9&dst=1&tsync=0&dt=2030-06-07&tm=10:00:00&tsrv=ntp.example")},
+        {"NTP meanwhile, untouched",
+         {{"tsync", "2"}},
+         false,
+         SetBody("&tzone=GMT9&dst=1&tsync=2&tsrv=ntp.example")},
+        {"set meanwhile, set by the user",
+         {{"dt", "2030-06-07"}, {"tm", "10:00:00"}},
+         true,
+         SetBody("&tzone=GMT9&dst=0&tsync=0&dt=2014-07-03&tm=18:30:00&tsrv=ntp.example")},
+        {"NTP meanwhile, set by the user", {{"tsync", "2"}}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenTime(kHandSet));
+        Values theirs = kHandSet;
+        for (const auto& [key, value] : c.theirs)
+            setuptest::SetValue(theirs, key, value);
+        setuptest::PageState now;
+        now.path = kPath;
+        now.values = theirs;
+        Device().SetPages({now});
+        if (c.setByUser)
+            Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(18, 30, 0));
+        else
+            ClickControl(Page::kIdDaylight);
+        prompts.clear();
+        Save();
+        if (!c.sent.empty()) {
+            EXPECT_EQ(LastSet(kPath), c.sent);
+            continue;
+        }
+        EXPECT_EQ(Count(kPath, "app=set"), 0u);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Device().Held(kPath), theirs);
+        Save();
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tsync"), "0");
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tm"), "18:30:00");
     }
 }
 
