@@ -49,13 +49,15 @@ inline std::optional<std::string> HeldValue(const SimulatedDevice& device, const
     return std::nullopt;
 }
 
-// Types one digit at the end of edit and deletes it again, then leaves the edit, as a user who
-// changed their mind: the text is the one shown before.
+// Types one digit at the end of edit and deletes it again (when the box took it), then leaves the
+// edit, as a user who changed their mind: the text is the one shown before.
 inline void TypeAndTakeBack(QLineEdit* edit) {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_End);
+    const QString before = edit->text();
     QTest::keyClick(edit, Qt::Key_7);
-    QTest::keyClick(edit, Qt::Key_Backspace);
+    // A full box takes no more digits: nothing to take back.
+    if (edit->text() != before) QTest::keyClick(edit, Qt::Key_Backspace);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(edit, &out);
 }
