@@ -1,7 +1,7 @@
 // Feeds a device reply to the region client's readers: the motion-region, mask
 // and ROI readers must hold at most the capped number of regions, refuse a
-// reply whose "res" is not 200 without touching what they hold, and read every
-// region the count names. The first byte picks the reader; the rest is the
+// reply whose "res" is not 200, or whose list is not whole, without touching
+// what they hold, and read every region the count names. The first byte picks the reader; the rest is the
 // reply, each byte one character (bytes from 0x80 as Korean syllables).
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "plugin/protocol/key_value_map.h"
+#include "plugin/protocol/reply_judgement.h"
 #include "plugin/protocol/vardex_vmd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Something held before, which a refused reply must leave.
     vmd.ReadMasks(L"masking_count=1&masking1_id=77&masking_max_width=9");
     const protocol::KeyValueMap map(text.c_str(), L'=', L'&');
-    const bool accepted = protocol::CVardexVMD::Accepted(map);
     const int reader = data[0] % 3;
     const std::wstring countKey = reader == 0 ? L"md_rgn_count" : L"masking_count";
+    const bool accepted =
+        protocol::CVardexVMD::Accepted(map) &&
+        (reader == 2 || protocol::ListWhole(map, countKey, reader == 0 ? L"md_rgn" : L"masking"));
     int result = 0;
     if (reader == 0) result = vmd.ReadMotionRegions(text.c_str());
     if (reader == 1) result = vmd.ReadMasks(text.c_str());

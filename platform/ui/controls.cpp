@@ -95,7 +95,39 @@ void FilterEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 // ---- NumberEdit ----
 
-NumberEdit::NumberEdit(QWidget* parent) : FilterEdit(parent) {}
+namespace {
+
+constexpr const char* kProgramText = "corvexaProgramText";
+constexpr const char* kUserRewrite = "corvexaUserRewrite";
+
+}  // namespace
+
+void WatchProgramText(QLineEdit* edit) {
+    if (edit->property(kProgramText).isValid()) return;
+    edit->setProperty(kProgramText, edit->text());
+    // A text set by code leaves the edit unmodified; what the user typed, pasted or dropped does not.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
+        if (!edit->isModified() && !edit->property(kUserRewrite).toBool())
+            edit->setProperty(kProgramText, edit->text());
+    });
+}
+
+bool ShowsProgramText(const QLineEdit* edit) {
+    if (!edit->isModified()) return true;
+    const QVariant set = edit->property(kProgramText);
+    return set.isValid() && edit->text() == set.toString();
+}
+
+void SetUserText(QLineEdit* edit, const QString& text) {
+    edit->setProperty(kUserRewrite, true);
+    edit->setText(text);
+    edit->setProperty(kUserRewrite, false);
+    edit->setModified(true);
+}
+
+NumberEdit::NumberEdit(QWidget* parent) : FilterEdit(parent) {
+    WatchProgramText(this);
+}
 
 void NumberEdit::SetRange(int minimum, int maximum) {
     minimum_ = minimum;
@@ -110,9 +142,9 @@ void NumberEdit::Correct() {
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent* event) {
-    // setText (the page's, or a correction) clears the flag: only what the user typed, pasted or dropped
-    // since is corrected.
-    if (isModified()) Correct();
+    // Only a text the user left other than the program's is corrected: a device's "05000" or "99999"
+    // with a digit typed and deleted stays as the device wrote it.
+    if (isModified() && !ShowsProgramText(this)) Correct();
     FilterEdit::focusOutEvent(event);
     emit Notified(kKillFocus);
 }

@@ -36,10 +36,23 @@ private:
     std::function<bool(char32_t)> refuse_;
 };
 
+// The text the program last set in an edit (its page's load, a correction of
+// its own), apart from what the user types: an edit is judged by the text it
+// is left with, not by the keys pressed. WatchProgramText starts keeping it
+// (the present text counts as set); SetUserText replaces the text as the
+// user's own (a filter rewriting what was typed), which the program text
+// ignores.
+void WatchProgramText(QLineEdit* edit);
+// Whether the edit shows the text the program set, whatever was typed in
+// between; an edit not watched: whether the user has not edited it.
+bool ShowsProgramText(const QLineEdit* edit);
+void SetUserText(QLineEdit* edit, const QString& text);
+
 // An edit whose text is brought into [minimum, maximum] when it loses the focus
-// after the user edited it (isModified), or when its range changes. A text the
-// program set and the user only passed through stays as it is: moving the focus
-// is not an edit.
+// after the user left it with a text other than the program's, or when its
+// range changes. A text the program set stays as it is, whatever was typed and
+// taken back in between: moving the focus, or a digit typed and deleted, is not
+// an edit.
 class NumberEdit : public FilterEdit {
     Q_OBJECT
 public:

@@ -26,14 +26,15 @@ bool HasKept(const QWidget* control) {
     return control->property(kKeptValue).isValid();
 }
 
-// Set by the user's edits of an address field, cleared when the device's text is shown.
-constexpr const char* kUserEdited = "corvexaUserEdited";
+// The four texts an address field showed the device's text in: while it shows them again, whatever
+// was typed and taken back in between, the field is untouched.
+constexpr const char* kShownFields = "corvexaShownFields";
 
-void WatchUserEdits(ui::IpAddressCtrl* field) {
-    if (field->property(kUserEdited).isValid()) return;
+QStringList FieldTexts(const ui::IpAddressCtrl* field) {
+    QStringList texts;
     for (int i = 0; i < 4; ++i)
-        QObject::connect(field->Field(i), &QLineEdit::textEdited, field,
-                         [field] { field->setProperty(kUserEdited, true); });
+        texts << field->Field(i)->text();
+    return texts;
 }
 
 QString ValueOf(const QWidget* control, int selected, const ChoiceValueOf& valueOf) {
@@ -104,19 +105,29 @@ QString DeviceRadioValue(const ui::WndBase& page, int first, int last, const Cho
 
 void ShowDeviceAddress(ui::IpAddressCtrl* field, const QString& deviceText) {
     if (!field) return;
-    WatchUserEdits(field);
     if (!field->SetText(deviceText)) field->ClearAddress();
     Keep(field, deviceText);
-    field->setProperty(kUserEdited, false);
+    field->setProperty(kShownFields, FieldTexts(field));
 }
 
 std::optional<QString> DeviceAddressValue(const ui::IpAddressCtrl* field) {
     if (!field) return QString();
-    if (HasKept(field) && !field->property(kUserEdited).toBool()) return Kept(field);
+    if (HasKept(field) && field->property(kShownFields).toStringList() == FieldTexts(field))
+        return Kept(field);
     const int filled = field->GetAddress(nullptr);
     if (filled == 0) return QString();
     if (filled < 4) return std::nullopt;
     return field->Text();
+}
+
+void TakeSavedAddresses(QWidget& page) {
+    for (ui::IpAddressCtrl* field : page.findChildren<ui::IpAddressCtrl*>()) {
+        if (!HasKept(field)) continue;
+        if (const std::optional<QString> sent = DeviceAddressValue(field)) {
+            Keep(field, *sent);
+            field->setProperty(kShownFields, FieldTexts(field));
+        }
+    }
 }
 
 std::optional<QStringList> DeviceAddressValues(CSetupInterface& page, std::span<const int> ids) {

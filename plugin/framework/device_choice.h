@@ -11,9 +11,11 @@
 //
 // IPv4 address fields follow the same rule: a device text that is not a whole
 // dotted address (or no text) shows an empty field, and the field sends the
-// device's text back unchanged until the user edits it. An edited field sends
-// its dotted text, or an empty text when the user emptied it; a field left
-// partly filled is refused, so no made-up address ever reaches the device.
+// device's text back unchanged ("010.0.0.1" shown as 10.0.0.1, "300.1.1.1"
+// shown empty) until the user leaves it showing another address: a digit
+// typed and deleted is no edit. An edited field sends its dotted text, or an
+// empty text when the user emptied a shown address; a field left partly
+// filled is refused, so no made-up address ever reaches the device.
 
 #include "platform/ui/controls.h"
 
@@ -56,11 +58,15 @@ void ShowDeviceRadio(ui::WndBase& page, int first, int last, int checkedId, cons
 QString DeviceRadioValue(const ui::WndBase& page, int first, int last, const ChoiceValueOf& valueOf);
 
 // Shows deviceText in field (empty when it is not "a.b.c.d" with fields 0..255)
-// and keeps it; the field counts as untouched until the user edits it again.
+// and keeps it; the field counts as untouched while it shows what it showed then.
 void ShowDeviceAddress(ui::IpAddressCtrl* field, const QString& deviceText);
-// The kept device text while untouched; else the dotted text, or an empty
-// text for an emptied field. Nothing for a field the user left partly filled.
+// The kept device text while the field shows what ShowDeviceAddress showed;
+// else the dotted text, or an empty text for an emptied field. Nothing for a field the user left partly
+// filled.
 std::optional<QString> DeviceAddressValue(const ui::IpAddressCtrl* field);
+// After a save the device took: each address field of page that keeps a device text keeps what
+// the save sent from it instead, and counts as untouched while it shows what it shows now.
+void TakeSavedAddresses(QWidget& page);
 // The values of the address fields ids of page, in order. When the user left
 // one partly filled, says so (a box owned by page), puts the focus there and
 // gives nothing: the page then sends nothing.

@@ -40,7 +40,9 @@ QString ResolvedHost(const QString& host) {
 }
 
 std::optional<ConfigText> CMainDialog::ReadConfigText() {
-    if (!SendRequest(QStringLiteral("/config.txt"), std::nullopt, kRequestTimeoutMs)) return std::nullopt;
+    // A cut configuration would show another device's pages.
+    if (!SendRequest(QStringLiteral("/config.txt"), std::nullopt, kRequestTimeoutMs) || !LastReplyWhole())
+        return std::nullopt;
     return ConfigText(ReplyText());
 }
 

@@ -44,9 +44,8 @@ void GuardUserEdits(QLineEdit* edit, RefusedTest refused, std::function<int()> l
         if (kept.size() > room) kept.truncate(room);
         if (shape) kept = shape(kept);
         if (kept == inserted) return;
-        edit->setText(edited.left(prefix) + kept + edited.right(suffix));
-        // Still the user's text (setText cleared the flag): a number edit corrects it when left.
-        edit->setModified(true);
+        // Still the user's text: a number edit corrects it when left.
+        ui::SetUserText(edit, edited.left(prefix) + kept + edited.right(suffix));
         edit->setCursorPosition(static_cast<int>(prefix + kept.size()));
     });
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
+#include "plugin/framework/device_choice.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 
@@ -454,7 +455,7 @@ QString CSetupInterface::CheckText(int id) const {
 QString CSetupInterface::NumberEditText(int id) const {
     const QString text = GetDlgItemText(id);
     const auto* edit = Item<QLineEdit>(id);
-    if (edit && !edit->isModified() && !text.isEmpty()) return text;
+    if (edit && ui::ShowsProgramText(edit) && !text.isEmpty()) return text;
     return QString::number(TextToInt(text));
 }
 
@@ -570,6 +571,8 @@ int CSetupInterface::SaveSetup() {
     }
     // The device now holds what was sent.
     TakeSave();
+    TakeSavedAddresses(*this);
+    OnSaveTaken();
     kept_->TakeSent(rendered, query);
     for (const auto& [key, value] : lastSent_)
         for (auto& [loadedKey, loaded] : loadedPairs_)

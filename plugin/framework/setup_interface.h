@@ -120,6 +120,9 @@ public:
     // Builds the query and hands it to the host callback (code 1); sends nothing.
     virtual int ApplyAllSetup();
     virtual void OnSaveFailed(int res) {}
+    // The device took the page's save: what the page shows is what it holds now (a value the page
+    // derives from another control is judged against these from now on).
+    virtual void OnSaveTaken() {}
 
     // The lists that pick which entry the page shows and read the device for it (DeclareReadingSelector).
     std::vector<QComboBox*> ReadingSelectors() const;

@@ -151,7 +151,7 @@ QString COstrelImagePage::KeyValue(const ImageKey& key) const {
         case ImageKey::Kind::kNumber: {
             // Untouched, the device's text goes back as it came ("12.5", "300").
             const auto* edit = Item<QLineEdit>(key.id);
-            if (edit && !edit->isModified()) return edit->text();
+            if (edit && ui::ShowsProgramText(edit)) return edit->text();
             return QString::number(setup::TextToInt(GetDlgItemText(key.id)));
         }
         case ImageKey::Kind::kOwnValue:

@@ -197,6 +197,7 @@ int CSetupVideo::LoadSetup() {
     // The range rule brought the GOP size into range: the device's own size stays shown and goes
     // back until the user changes it or the frame rate.
     SetDlgItemText(kIdGopSize, loadedGop_);
+    shownFrameRate_ = rangedFrameRate_;
     SetLastLoadTime(now);
     return 1;
 }
@@ -274,7 +275,8 @@ void CSetupVideo::UpdateGopRange() {
     const int row = ui::GetCurSel(frameRates);
     // Without a frame rate the range would be empty: the GOP size stays as it is.
     if (row < 0) return;
-    const int top = 2 * static_cast<int>(ui::GetItemData(frameRates, row));
+    rangedFrameRate_ = static_cast<int>(ui::GetItemData(frameRates, row));
+    const int top = 2 * rangedFrameRate_;
     SetDlgItemText(kIdGopRange, QStringLiteral("[1 ...%1]").arg(top));
     Item<setup::CNumEdit>(kIdGopSize)->SetRange(1, top);
 }
@@ -298,8 +300,22 @@ void CSetupVideo::OnSelchangeRateControl() {
     EnableDlgItem(kIdQuality, !cbr);
 }
 
+void CSetupVideo::OnSaveTaken() {
+    // The GOP size as the save sent it.
+    if (GetDlgItemText(kIdGopSize) != loadedGop_)
+        loadedGop_ = QString::number(setup::TextToInt(GetDlgItemText(kIdGopSize)));
+    shownFrameRate_ = rangedFrameRate_;
+}
+
 void CSetupVideo::OnSelchangeFramerate() {
+    auto* frameRates = Item<QComboBox>(kIdFrameRate);
+    const int row = ui::GetCurSel(frameRates);
+    // The rate the range was made for, picked again: nothing changes.
+    if (row < 0 || static_cast<int>(ui::GetItemData(frameRates, row)) == rangedFrameRate_) return;
+    const bool typed = !ui::ShowsProgramText(Item<QLineEdit>(kIdGopSize));
     UpdateGopRange();
+    // Back at the rate the device holds, a GOP size the user did not type is the device's again.
+    if (!typed && rangedFrameRate_ == shownFrameRate_) SetDlgItemText(kIdGopSize, loadedGop_);
     ApplyResolutionCap();
 }
 

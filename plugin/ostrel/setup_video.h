@@ -51,14 +51,17 @@ private:
     void OnSelchangeResolution();
     void OnSelchangeRateControl();
     void OnSelchangeFramerate();
+    void OnSaveTaken() override;
     void OnEnableStream();
     void OnEnableTextOverlay();
 
     int channel_ = 1;
     int stream_ = 1;
     int loadedFrameRate_ = 0;
-    QString loadedGop_;     // the device's GOP size, sent back as it came while the field still shows it
-    bool loading_ = false;  // the rules run on the device's values: none is rewritten
+    QString loadedGop_;         // the device's GOP size, sent back as it came while the field still shows it
+    int rangedFrameRate_ = -1;  // the frame rate the GOP size's range was last made for
+    int shownFrameRate_ = -1;   // the frame rate the load showed
+    bool loading_ = false;      // the rules run on the device's values: none is rewritten
 };
 
 }  // namespace ostrel

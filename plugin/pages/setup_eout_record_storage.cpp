@@ -85,7 +85,9 @@ void CSetupEOutRecord::OnTimer(int id) {
 }
 
 void CSetupEOutRecord::PollFormatting() {
-    if (!Owner()->SendRequest(QStringLiteral("/event/formatting.php"), QStringLiteral("app=get"), kTimeoutMs))
+    if (!Owner()->SendRequest(QStringLiteral("/event/formatting.php"), QStringLiteral("app=get"),
+                              kTimeoutMs) ||
+        !Owner()->LastReplyWhole())
         return;
     const SetupReply reply(Owner()->ReplyText());
     if (!reply.Has("format")) return;

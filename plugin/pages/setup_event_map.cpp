@@ -57,8 +57,10 @@ bool CSetupEventMap::OnInitDialog() {
 
 int CSetupEventMap::LoadSetup() {
     SetCgiPath(QStringLiteral("/event/map.php"));
-    if (!Owner()->SendRequest(CgiPath(), QStringLiteral("app=get"), CMainDialog::kRequestTimeoutMs)) return 0;
-    // The list is what the device sent, whatever its res.
+    if (!Owner()->SendRequest(CgiPath(), QStringLiteral("app=get"), CMainDialog::kRequestTimeoutMs) ||
+        !Owner()->LastReplyWhole())
+        return 0;
+    // The list is what the device sent whole, whatever its res.
     const SetupReply reply(Owner()->ReplyText());
     auto* list = Item<ui::ReportList>(kIdList);
     list->DeleteAllItems();

@@ -114,6 +114,8 @@ int CSetupSystemNetRTP::LoadSetup() {
     SetDlgItemText(kIdStartPort, reply.Text("rtp_start_port"));
     // Shown after the start port moved it, so the device's own end port stays.
     SetDlgItemText(kIdEndPort, reply.Text("rtp_end_port"));
+    shownStart_ = reply.Text("rtp_start_port");
+    shownEnd_ = reply.Text("rtp_end_port");
     const bool thirdStream = ostrel_ || Owner()->Config().totalStreams > 2;
     coveredThird_.clear();
     if (!thirdStream)
@@ -152,7 +154,16 @@ int CSetupSystemNetRTP::LoadSetup() {
 }
 
 void CSetupSystemNetRTP::OnStartPortChanged() {
-    SetDlgItemInt(kIdEndPort, GetDlgItemInt(kIdStartPort) + 40);
+    // The end port follows the start port's value; back at the value shown, it is the device's again.
+    if (TextToInt(GetDlgItemText(kIdStartPort)) == TextToInt(shownStart_))
+        SetDlgItemText(kIdEndPort, shownEnd_);
+    else
+        SetDlgItemInt(kIdEndPort, GetDlgItemInt(kIdStartPort) + 40);
+}
+
+void CSetupSystemNetRTP::OnSaveTaken() {
+    shownStart_ = GetDlgItemText(kIdStartPort);
+    shownEnd_ = GetDlgItemText(kIdEndPort);
 }
 
 void CSetupSystemNetRTP::EnableStream(int index) {

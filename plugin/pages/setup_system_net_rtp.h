@@ -41,6 +41,7 @@ public:
 
     // The end port follows the start port: start + 40 (not in an Ostrel window).
     void OnStartPortChanged();
+    void OnSaveTaken() override;
     // Stream index (0..2, Ostrel 0..3): its fields follow its enable check.
     void EnableStream(int index);
     CSetupHideCover* Cover() const { return cover_; }
@@ -58,6 +59,7 @@ private:
     CSetupHideCover* cover_ = nullptr;  // a child of the page; none in an Ostrel window
     // A covered third stream's pairs as the device held them: a save sends them back.
     QueryPairs coveredThird_;
+    QString shownStart_, shownEnd_;  // the ports as the load (or the last save taken) showed them
 };
 
 }  // namespace setup

@@ -43,4 +43,9 @@ int KeyValueMap::TryGet(const std::wstring& key, std::wstring& value) const {
     return 1;
 }
 
+bool KeyValueMap::HasKeyStartingWith(const std::wstring& prefix) const {
+    const auto it = pairs_.lower_bound(prefix);
+    return it != pairs_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace protocol

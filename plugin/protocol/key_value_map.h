@@ -20,6 +20,8 @@ public:
     std::wstring Get(const std::wstring& key) const;
     // 1 and the value copied when present; 0 and value untouched otherwise.
     int TryGet(const std::wstring& key, std::wstring& value) const;
+    // Whether some key begins with prefix.
+    bool HasKeyStartingWith(const std::wstring& prefix) const;
     size_t GetCount() const { return pairs_.size(); }
 
 private:

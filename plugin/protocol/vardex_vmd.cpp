@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "plugin/protocol/reply_judgement.h"
 #include "plugin/protocol/text.h"
 
 namespace protocol {
@@ -124,7 +125,10 @@ int CVardexVMD::Post(const std::wstring& body) {
                               static_cast<int>(utf8.size()), CHTTPRequest::kPost, user_.c_str(),
                               password_.c_str(), https_, kTimeoutMs) != 1)
         return 0;
-    return http_.GetStatusCode() == 200 ? 1 : 0;
+    // A reply cut, closed early or chunked without its end is no answer, whatever it holds; of the
+    // statuses only 200 counts here.
+    const int status = http_.GetStatusCode();
+    return DeviceTookRequest(http_.ReplyWhole(), status, status == 200) ? 1 : 0;
 }
 
 int CVardexVMD::Load(int kind, int (CVardexVMD::*read)(const wchar_t*)) {
@@ -176,7 +180,7 @@ struct ReplyPairs {
 
 int CVardexVMD::ReadMotionRegions(const wchar_t* reply) {
     const ReplyPairs pairs{KeyValueMap(reply, L'=', L'&')};
-    if (!Accepted(pairs.map)) return 0;
+    if (!Accepted(pairs.map) || !ListWhole(pairs.map, L"md_rgn_count", L"md_rgn")) return 0;
     regions_.clear();
     motion_.maxWidth = pairs.Number(L"md_max_width");
     motion_.maxHeight = pairs.Number(L"md_max_height");
@@ -199,7 +203,7 @@ int CVardexVMD::ReadMotionRegions(const wchar_t* reply) {
 
 int CVardexVMD::ReadMasks(const wchar_t* reply) {
     const ReplyPairs pairs{KeyValueMap(reply, L'=', L'&')};
-    if (!Accepted(pairs.map)) return 0;
+    if (!Accepted(pairs.map) || !ListWhole(pairs.map, L"masking_count", L"masking")) return 0;
     regions_.clear();
     const int count = RegionCount(pairs.map.Get(L"masking_count"));
     masks_.enable = pairs.Number(L"masking_enable");

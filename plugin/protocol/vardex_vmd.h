@@ -5,8 +5,10 @@
 // the preview editor sends its "app=set" changes through it at once. It has
 // its own HTTP client, credentials and proxy.
 //
-// A reply counts only with HTTP status 200 and, when it carries "res", with
-// "res" 200. Region counts from the device are capped at kMaxRegions.
+// A reply counts only when it came whole (reply_judgement.h), with HTTP status
+// 200 and, when it carries "res", with "res" 200; a region or mask reply only
+// with its count and every row it counts. Region counts from the device are
+// capped at kMaxRegions.
 
 #include <cstdint>
 #include <string>
@@ -63,7 +65,8 @@ public:
     // 0 for a null tail or a zero flag; otherwise SendSet.
     int SendSetChecked(const wchar_t* tail, int flag, const char** reply);
 
-    // The reply readers behind the loads; 0 when the reply is refused ("res" other than 200).
+    // The reply readers behind the loads; 0 when the reply is refused ("res" other than 200) or, for
+    // regions and masks, its list is not whole (no count, or fewer rows than it counts).
     int ReadMotionRegions(const wchar_t* reply);
     int ReadMasks(const wchar_t* reply);
     int ReadRoi(const wchar_t* reply);
@@ -101,7 +104,7 @@ public:
     static bool Accepted(const KeyValueMap& reply);
 
 private:
-    // Posts body; 1 with HTTP status 200.
+    // Posts body; 1 with a whole reply of HTTP status 200.
     int Post(const std::wstring& body);
     int Load(int kind, int (CVardexVMD::*read)(const wchar_t*));
 

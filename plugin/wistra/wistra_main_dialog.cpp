@@ -77,7 +77,7 @@ bool CMainDialog::LoadDeviceConfig() {
 
     // Only the device's own answer is its MAC address, not an error page.
     if (SendRequest(QStringLiteral("/admin/loadmac.cgi"), std::nullopt, kRequestTimeoutMs) &&
-        Client().GetStatusCode() == 200)
+        LastReplyWhole() && Client().GetStatusCode() == 200)
         config.mac = QString::fromWCharArray(ReplyText()).mid(5).remove(u':');
     StoreConfig(std::move(config));
     return true;

@@ -27,7 +27,8 @@ keep their regions in that state and take "app=set&method=...":
   modify  masking_id=N with the fields to change; the same answer
   delete  masking_id=N; "res=200"
   save    the regions are replaced by those sent
-  an id that no region has answers "res=404".
+  an id that no region has answers "res=404". Their "app=get" always counts the regions
+  (masking_count=0, md_rgn_count=0 when the state has no count).
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
 methods answers them (on any page) by the method's name, every time: {"body": text}
 replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
@@ -37,7 +38,8 @@ replies script answers: {"match": prefix of the body (of the URL query for a GET
 upload), "status": n (200), "body": text, "body_hex": bytes in hex (in place of body),
 "headers": [extra header lines], "close": true to close without replying, "hold": a file
 path: the answer waits until that file exists, 120 s at most, "cut": n to announce the whole body
-but send only its first n bytes and close}. For each request to the path the first
+but send only its first n bytes and close, "chunked": n to send the body in chunks of n bytes,
+with "no_end": true never sending the end chunk before the close}. For each request to the path the first
 unused reply whose match fits answers it, and is used up; the state is left alone. The
 replies of the page "*" answer requests of any path that their own page's replies leave. An
 upload is parsed and recorded before its scripted answer. Requests that no reply fits
@@ -363,6 +365,20 @@ def reply(conn, status, body, content_type="text/plain", extra=(), keep=False, c
     conn.sendall(head.encode("latin-1") + bytes(body if cut is None else body[:cut]))
 
 
+def reply_chunked(conn, status, body, size, no_end=False):
+    """Answers in chunks of size bytes; no_end: the end chunk never comes, the connection closes."""
+    if isinstance(body, str):
+        body = body.encode("utf-8")
+    out = bytearray(b"HTTP/1.1 %d OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
+                    b"Connection: close\r\n\r\n" % status)
+    for i in range(0, len(body), max(size, 1)):
+        piece = body[i:i + max(size, 1)]
+        out += b"%x\r\n" % len(piece) + piece + b"\r\n"
+    if not no_end:
+        out += b"0\r\n\r\n"
+    conn.sendall(bytes(out))
+
+
 def pattern(size):
     table = bytes((7 * i + 3) & 0xFF for i in range(256))
     whole, part = divmod(size, 256)
@@ -383,8 +399,12 @@ def answer_scripted(device, conn, path, query, keep=False):
         if "body_hex" in scripted:
             body = bytes.fromhex(scripted["body_hex"])
         cut = scripted.get("cut")
-        reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []),
-              keep=keep and cut is None, cut=cut)
+        if "chunked" in scripted:
+            reply_chunked(conn, int(scripted.get("status", 200)), body, int(scripted["chunked"]),
+                          scripted.get("no_end", False))
+        else:
+            reply(conn, int(scripted.get("status", 200)), body, extra=scripted.get("headers", []),
+                  keep=keep and cut is None, cut=cut)
     return True
 
 
@@ -568,6 +588,10 @@ def handle(device, conn):
                     return False
             elif app == "get":
                 text = state_answer(page, answer)
+                # A device that keeps regions always counts them (0 when it holds none).
+                count_key = REGION_PAGES[path][0] + "_count" if path in REGION_PAGES else None
+                if count_key and count_key not in page and text.startswith("res=200"):
+                    text += "&%s=0" % count_key
             elif app == "set":
                 res = int(answer.get("set_res", 200))
                 text = None

@@ -27,10 +27,7 @@ protected:
         }
     }
     // The text as the user left it after typing (the edit holds it as modified).
-    static void Typed(QLineEdit& edit, const QString& text) {
-        edit.setText(text);
-        edit.setModified(true);
-    }
+    static void Typed(QLineEdit& edit, const QString& text) { ui::SetUserText(&edit, text); }
     static void LoseFocus(QWidget* edit) {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(edit, &out);
@@ -44,8 +41,8 @@ TEST_F(EditControls, NumEditCorrectsTheTextIntoItsRangeWhenItLosesTheFocus) {
     } cases[] = {
         {1, 180, "0", "1"},
         {1, 180, "999", "180"},
-        {1, 180, "abc", "1"},  // "0" first, then the minimum
-        {1, 180, "", "1"},
+        {1, 180, "abc", "1"},      // "0" first, then the minimum
+        {1, 180, "", ""},          // the text it was left with: no edit
         {1, 180, " 42 ", " 42 "},  // in range: left exactly as typed
         {1, 180, "-5", "1"},
         {0, 65535, "", ""},  // 0 is in range
@@ -91,16 +88,18 @@ TEST_F(EditControls, NumEditSetRangeCorrectsWithoutTheLetterRule) {
 }
 
 // Moving the focus is not an edit: a text the page set (a device's value) is left as it came, however
-// often the focus passes; once the user edits it, leaving corrects it. A correction is the program's
-// text again.
+// often the focus passes, and so is the same text typed anew; once the user leaves another text,
+// leaving corrects it. A correction is the program's text again.
 TEST_F(EditControls, NumEditCorrectsOnlyWhatTheUserEdited) {
     const struct {
         int minimum, maximum;
         QString shown, typed, corrected;
     } cases[] = {
-        {1, 24, "075", "075", "24"}, {1, 100, "-3", "-3", "1"},        {1024, 65535, "05000", "0500", "1024"},
-        {0, 23, "25", "25", "23"},   {0, 59, "99999", "99999", "59"},  {0, 65535, "zebra", "x", "0"},
-        {1, 30, " 7 ", "", "1"},     {0, 65535, "", "65536", "65535"},
+        {1, 24, "075", "075", "075"},     {1, 24, "075", "75", "24"},
+        {1, 100, "-3", "-3", "-3"},       {1024, 65535, "05000", "0500", "1024"},
+        {0, 23, "25", "25", "25"},        {0, 59, "99999", "99999", "99999"},
+        {0, 65535, "zebra", "x", "0"},    {1, 30, " 7 ", "", "1"},
+        {0, 65535, "", "65536", "65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString() + " in " + std::to_string(c.minimum) + ".." +
@@ -116,7 +115,9 @@ TEST_F(EditControls, NumEditCorrectsOnlyWhatTheUserEdited) {
         QTest::keyClicks(&edit, c.typed);
         LoseFocus(&edit);
         EXPECT_EQ(edit.text(), c.corrected);
-        EXPECT_FALSE(edit.isModified());
+        if (c.corrected != c.typed) {
+            EXPECT_FALSE(edit.isModified());
+        }
         // The page shows a new value: that one is the device's again.
         edit.setText(c.shown);
         LoseFocus(&edit);

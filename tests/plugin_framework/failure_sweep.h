@@ -316,6 +316,7 @@ private:
         return std::nullopt;
     }
 
+protected:
     // Walks the tree (and each group's tabs) as a user would to the page of this test.
     bool WalkTo() {
         QTreeWidget* tree = this->Dialog().Tree();
@@ -340,6 +341,7 @@ private:
         return false;
     }
 
+private:
     std::string holdFile_ = this->Dir().File("never-answered");
     setup::PageItem made_;
 };

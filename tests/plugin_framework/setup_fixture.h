@@ -102,6 +102,8 @@ struct DeviceReply {
     bool close = false;                // close the connection without a reply
     std::string hold;                  // a file path: the answer waits until that file exists
     int cut = -1;                      // 0 or more: the whole body is announced, this much is sent
+    int chunked = 0;                   // more than 0: the body goes in chunks of that many bytes
+    bool noEnd = false;                // chunked: the end chunk never comes before the close
 };
 
 // How the device answers an action (a request naming a "method") every time.
@@ -254,7 +256,9 @@ inline std::string JsonReplies(const std::vector<DeviceReply>& replies) {
         out += "{\"match\": " + JsonString(r.match) + ", \"status\": " + std::to_string(r.status) +
                ", \"body_hex\": " + JsonString(Hex(r.body)) + ", \"headers\": " + headers +
                "], \"close\": " + (r.close ? "true" : "false") + ", \"hold\": " + JsonString(r.hold) +
-               (r.cut >= 0 ? ", \"cut\": " + std::to_string(r.cut) : std::string()) + "}";
+               (r.cut >= 0 ? ", \"cut\": " + std::to_string(r.cut) : std::string()) +
+               (r.chunked > 0 ? ", \"chunked\": " + std::to_string(r.chunked) : std::string()) +
+               (r.noEnd ? ", \"no_end\": true" : "") + "}";
     }
     return out + "]";
 }

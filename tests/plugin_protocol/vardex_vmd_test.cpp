@@ -100,33 +100,52 @@ TEST(VardexVmd, MotionRegionReader) {
     EXPECT_TRUE(vmd.Regions().empty());
 }
 
-TEST(VardexVmd, MaskReaderAndCountsPastTheCap) {
+// A mask list is taken only whole: its count there, digits alone, and every row it counts (a row
+// with one of its keys); past the cap the first kMaxRegions rows are read.
+TEST(VardexVmd, MaskReaderTakesWholeListsAndCapsTheCount) {
     struct Case {
-        const wchar_t* count;
-        size_t regions;
+        const wchar_t* count;  // nullptr: no count key
+        int rows;              // rows 1..rows in the reply
+        int read;              // -1: refused
     };
-    const Case cases[] = {{L"2", 2},  {L"256", 256}, {L"257", 256}, {L"99999999999", 256},
-                          {L"-3", 0}, {L"", 0}};
+    const Case cases[] = {{L"2", 2, 2},  {L"0", 0, 0},   {L"256", 256, 256},      {L"257", 257, 256},
+                          {L"3", 2, -1}, {L"2", 0, -1},  {L"99999999999", 1, -1}, {L"-3", 0, -1},
+                          {L"", 0, -1},  {L"2x", 2, -1}, {nullptr, 1, -1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.count ? std::string(c.count, c.count + wcslen(c.count)) : "none") << " with "
+                     << c.rows << " rows");
         CVardexVMD vmd;
-        const std::wstring reply = std::wstring(L"res=200&masking_count=") + c.count +
-                                   L"&masking_enable=1&masking_max_width=704&masking_max_height=480&"
-                                   L"masking1_id=7&masking1_name=Door&masking1_left=10&masking1_top=20&"
-                                   L"masking1_right=30&masking1_bottom=40";
-        ASSERT_EQ(vmd.ReadMasks(reply.c_str()), 1);
-        ASSERT_EQ(vmd.Regions().size(), c.regions);
+        ASSERT_EQ(vmd.ReadMasks(L"res=200&masking_count=1&masking1_id=99"), 1);
+        std::wstring reply = L"res=200&masking_enable=1&masking_max_width=704&masking_max_height=480";
+        if (c.count) reply += std::wstring(L"&masking_count=") + c.count;
+        for (int n = 1; n <= c.rows; ++n) {
+            const std::wstring row = L"&masking" + std::to_wstring(n);
+            // Row 1 lacks its name: a key missing from a row is still a whole read.
+            reply += row + L"_id=" + std::to_wstring(n + 6) + (n == 1 ? L"" : row + L"_name=Door") + row +
+                     L"_left=10" + row + L"_right=30" + row + L"_bottom=40";
+        }
+        ASSERT_EQ(vmd.ReadMasks(reply.c_str()), c.read >= 0 ? 1 : 0);
+        if (c.read < 0) {
+            // Refused: the regions and settings of the last whole read stay.
+            ASSERT_EQ(vmd.Regions().size(), 1u);
+            EXPECT_EQ(vmd.Regions()[0].id, 99);
+            EXPECT_EQ(vmd.Masks().maxWidth, 0);
+            continue;
+        }
+        ASSERT_EQ(vmd.Regions().size(), static_cast<size_t>(c.read));
         EXPECT_EQ(vmd.Masks().enable, 1);
         EXPECT_EQ(vmd.Masks().maxWidth, 704);
         EXPECT_EQ(vmd.Masks().maxHeight, 480);
-        if (c.regions == 0) continue;
-        const protocol::RegionInfo& door = vmd.Regions()[0];
-        EXPECT_EQ(door.id, 7);
-        EXPECT_EQ(door.name, L"Door");
-        EXPECT_EQ(door.kind, 3);
-        EXPECT_EQ(door.type, 0);
-        EXPECT_EQ(door.right, 30);
-        EXPECT_EQ(door.bottom, 40);
-        EXPECT_EQ(vmd.Regions().back().id, c.regions == 1 ? 7 : 0);
+        if (c.read == 0) continue;
+        const protocol::RegionInfo& first = vmd.Regions()[0];
+        EXPECT_EQ(first.id, 7);
+        EXPECT_EQ(first.name, L"");
+        EXPECT_EQ(first.kind, 3);
+        EXPECT_EQ(first.type, 0);
+        EXPECT_EQ(first.right, 30);
+        EXPECT_EQ(first.bottom, 40);
+        EXPECT_EQ(vmd.Regions().back().id, c.read + 6);
     }
     EXPECT_EQ(CVardexVMD::ToInt(L" -12x"), -12);
     EXPECT_EQ(CVardexVMD::ToInt(L"99999999999"), INT_MAX);
@@ -213,10 +232,14 @@ TEST_F(VardexVmdDevice, AFailedLoadKeepsTheRegionsAndAnRoiLoadAddressesTheStream
     ASSERT_NO_FATAL_FAILURE(
         Start(R"({"/video/masking.php": {"replies": [{"match": "app=get", "status": 404, "body": "res=200"},
                          {"match": "app=get", "body": "res=401&masking_count=0"},
+                         {"match": "app=get", "body": "res=200&masking_count=0", "cut": 12},
+                         {"match": "app=get", "body": "res=200&masking_count=0", "chunked": 5, "no_end": true},
                          {"match": "app=get", "body": "res=200&strm=2&roi_x=4"}]}})"));
     ASSERT_EQ(vmd_.ReadMasks(L"masking_count=1&masking1_id=5"), 1);
     EXPECT_EQ(vmd_.LoadMasks(), 0);  // HTTP 404
     EXPECT_EQ(vmd_.LoadMasks(), 0);  // res 401
+    EXPECT_EQ(vmd_.LoadMasks(), 0);  // "res=200&mask", then the close
+    EXPECT_EQ(vmd_.LoadMasks(), 0);  // chunks without the end chunk
     ASSERT_EQ(vmd_.Regions().size(), 1u);
     EXPECT_EQ(vmd_.Regions()[0].id, 5);
     ASSERT_EQ(vmd_.LoadRoi(), 1);
@@ -229,7 +252,7 @@ TEST_F(VardexVmdDevice, AFailedLoadKeepsTheRegionsAndAnRoiLoadAddressesTheStream
     CVardexVMD empty;
     EXPECT_EQ(empty.LoadMasks(), 0);
     EXPECT_EQ(empty.SendSet(L"method=delete&masking_id=1", &reply), 0);
-    EXPECT_EQ(Bodies().size(), 4u);
+    EXPECT_EQ(Bodies().size(), 6u);
 }
 
 TEST_F(VardexVmdDevice, WrongCredentialsFailAndAProxyCarriesTheRequests) {
