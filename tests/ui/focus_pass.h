@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/deadlines.h"
@@ -93,7 +94,8 @@ inline bool IsList(const QWidget* w) {
 inline void Step(bool forward, const std::vector<QWidget*>& chain) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return;
-    if (forward && IsList(focus)) {
+    // Only the area's own lists: Escape on the window's tree ends the window.
+    if (forward && IsList(focus) && std::find(chain.begin(), chain.end(), focus) != chain.end()) {
         QTest::keyClick(focus, Qt::Key_Escape);
         focus = QApplication::focusWidget();
         if (!focus) return;
