@@ -4,6 +4,7 @@
 // to it: the request operations, each one CHttp with the current credential.
 
 #include <string>
+#include <vector>
 
 #include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/buffer.h"
@@ -84,6 +85,9 @@ protected:
     void ShowMessage(int stringId, unsigned type);
     // Starts a save: NoteSaveGivenUp then knows whether it sent a write.
     void BeginSave() { saveWrote_ = false; }
+    // Says that another client changed what the user edited (string 495) and
+    // what the recorder holds now, one line per unit.
+    void TellConflict(const std::vector<std::wstring>& lines);
     // After a save that failed: true when it failed because the user gave its wait up (Escape, Cancel or
     // a close). The user then hears, once the wait has unwound or at the start of the close
     // (TellUnconfirmedSave), never nothing: string 487 when a write had gone, so the recorder may still

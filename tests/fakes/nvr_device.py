@@ -54,6 +54,8 @@ line and every header line exactly as received, the Basic user and password, the
 form body's pieces ("form"), and for multipart bodies the boundary, the part header
 lines, the file's length and SHA-256 and whether the form was the recorder's.
 --connections FILE: the number of connections accepted so far, rewritten on each.
+--tables FILE: the tables as JSON ({"<read code>": [[key, value], ...]}), rewritten whole after
+each write the recorder took, so a test reads what it holds.
 --tls-cert and --tls-key: HTTPS with that certificate.
 Prints "listening <port>" once bound.
 """
@@ -179,6 +181,15 @@ class Recorder:
                 os.write(fd, line)
             finally:
                 os.close(fd)
+
+    def dump_tables(self):
+        """Writes the tables to the --tables file (the caller holds the lock)."""
+        if not self.args.tables:
+            return
+        temporary = self.args.tables + ".tmp"
+        with open(temporary, "w", encoding="utf-8") as f:
+            json.dump(self.tables, f)
+        os.replace(temporary, self.args.tables)
 
     def count_connection(self):
         with self.lock:
@@ -325,6 +336,7 @@ def setup_reply(rec, method, pairs):
                 for row in rows:
                     if row[0] == key:
                         row[1] = value
+            rec.dump_tables()
             return code, Reply("res=200")
         if code in rec.commands:
             return code, Reply(rec.commands[code])
@@ -439,6 +451,7 @@ def main():
     p.add_argument("--state", help="JSON file with the recorder's state")
     p.add_argument("--record", required=True, help="file for the request records (JSON lines)")
     p.add_argument("--connections", help="file that holds the number of connections accepted")
+    p.add_argument("--tables", help="file the tables are written to after each write")
     p.add_argument("--tls-cert", help="PEM certificate: speak HTTPS")
     p.add_argument("--tls-key")
     args = p.parse_args()
