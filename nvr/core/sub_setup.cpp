@@ -173,6 +173,10 @@ std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable& fres
     return text;
 }
 
+void CSubSetup::ForgetShown(const std::string& key) {
+    shownAtLoad_.erase(SubSetupLowerKey(key));
+}
+
 void CSubSetup::TakeTheirValue(const std::string& key, const std::string& value) {
     TokenTableSet(current_.get(), key, value);
     TokenTableSet(loaded_.get(), key, value);

@@ -188,6 +188,8 @@ protected:
     void NoteConflict(std::wstring line) { conflicts_.push_back(std::move(line)); }
     // The recorder's text of key in both tables: the page takes it as its base.
     void TakeTheirValue(const std::string& key, const std::string& value);
+    // What key's control shows no longer stands for the recorder's value: it goes as shown.
+    void ForgetShown(const std::string& key);
     // Enter and Esc are not the dialog's: neither presses a button nor closes.
     bool PreTranslateKey(QKeyEvent* event) override;
 
