@@ -82,13 +82,17 @@ int CSubSetup::SaveSetup() {
 }
 
 int CSubSetup::ReadFresh(std::unique_ptr<TokenTable>& fresh) {
+    return ReadTable(writeCode_ - kWriteCodeOffset, fresh);
+}
+
+int CSubSetup::ReadTable(int readCode, std::unique_ptr<TokenTable>& fresh) {
+    if (main_ == nullptr) return kTransportFailed;
     std::string rawHeaders;
     std::string reply;
     int read;
     {
         BusyScope busy(*this);
-        read = main_->HttpRequest(BuildReadPath(writeCode_ - kWriteCodeOffset).c_str(), nullptr, &rawHeaders,
-                                  &reply, 1, 0);
+        read = main_->HttpRequest(BuildReadPath(readCode).c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     }
     if (!read) return kTransportFailed;
     if (IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;

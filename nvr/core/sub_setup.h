@@ -188,6 +188,10 @@ protected:
     void NoteConflict(std::wstring line) { conflicts_.push_back(std::move(line)); }
     // The recorder's text of key in both tables: the page takes it as its base.
     void TakeTheirValue(const std::string& key, const std::string& value);
+    // A read of readCode just before a write, not replacing the page's tables: kReplyOk with table,
+    // kReplyRefused for a refused credential, else kTransportFailed.
+    int ReadTable(int readCode, std::unique_ptr<TokenTable>& table);
+    void ClearConflicts() { conflicts_.clear(); }
     // What key's control shows no longer stands for the recorder's value: it goes as shown.
     void ForgetShown(const std::string& key);
     // Enter and Esc are not the dialog's: neither presses a button nor closes.

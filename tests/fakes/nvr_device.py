@@ -325,6 +325,7 @@ def setup_reply(rec, method, pairs):
             return code, Reply(nvr_cameras.reply(rec.cameras, code, pairs, answer))
         storage_body = rec.storages.reply(method, code, pairs[1:]) if not answer or answer.get("apply") else None
         if storage_body is not None:
+            rec.dump_tables()
             return code, Reply(storage_body)
         if code in rec.tables and method == "GET":
             rows = rec.tables[code]
