@@ -123,11 +123,11 @@ void CBaseMainDlg::ShowMessage(int stringId, unsigned type) {
     ui::MessageBox(this, QString::fromStdWString(GetString(stringId)), QString(), type);
 }
 
-void CBaseMainDlg::TellConflict(const std::vector<std::wstring>& lines) {
+void CBaseMainDlg::TellConflict(const std::vector<std::wstring>& lines, QWidget* over) {
     std::wstring text = GetString(kSaveConflictString);
     for (const std::wstring& line : lines)
         text += L"\n" + line;
-    ui::MessageBox(this, QString::fromStdWString(text), QString(), ui::kMbOk);
+    ui::MessageBox(over != nullptr ? over : this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
 
 bool CBaseMainDlg::NoteSaveGivenUp() {

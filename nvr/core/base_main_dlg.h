@@ -77,6 +77,10 @@ public:
     int unmountButtonFlag = 0;
     int channelCount = 16;
 
+    // Says that another client changed what the user edited (string 495) and
+    // what the recorder holds now, one line per unit.
+    void TellConflict(const std::vector<std::wstring>& lines, QWidget* over = nullptr);
+
 protected:
     // Asks for a user name and password, showing the values given: 1 (OK)
     // with both filled, or 2 (cancel). Windows that can re-login show the
@@ -85,9 +89,6 @@ protected:
     void ShowMessage(int stringId, unsigned type);
     // Starts a save: NoteSaveGivenUp then knows whether it sent a write.
     void BeginSave() { saveWrote_ = false; }
-    // Says that another client changed what the user edited (string 495) and
-    // what the recorder holds now, one line per unit.
-    void TellConflict(const std::vector<std::wstring>& lines);
     // After a save that failed: true when it failed because the user gave its wait up (Escape, Cancel or
     // a close). The user then hears, once the wait has unwound or at the start of the close
     // (TellUnconfirmedSave), never nothing: string 487 when a write had gone, so the recorder may still

@@ -54,8 +54,8 @@ line and every header line exactly as received, the Basic user and password, the
 form body's pieces ("form"), and for multipart bodies the boundary, the part header
 lines, the file's length and SHA-256 and whether the form was the recorder's.
 --connections FILE: the number of connections accepted so far, rewritten on each.
---tables FILE: the tables as JSON ({"<read code>": [[key, value], ...]}), rewritten whole after
-each write the recorder took, so a test reads what it holds.
+--tables FILE: the tables as JSON ({"<read code>": [[key, value], ...], "cameras": [...]}),
+rewritten whole after each write the recorder took, so a test reads what it holds.
 --tls-cert and --tls-key: HTTPS with that certificate.
 Prints "listening <port>" once bound.
 """
@@ -154,6 +154,7 @@ class Recorder:
             with open(self.args.state, "rb") as f:
                 state = json.loads(f.read().decode("utf-8"))
             self.config = state.get("config", self.config)
+            self.cameras = state.get("cameras", self.cameras)
             self.take_tables(state)
             self.storages = nvr_storage.Storages(state, self.tables)
             self.seen = {}
@@ -188,7 +189,7 @@ class Recorder:
             return
         temporary = self.args.tables + ".tmp"
         with open(temporary, "w", encoding="utf-8") as f:
-            json.dump(self.tables, f)
+            json.dump(dict(self.tables, cameras=self.cameras), f)
         os.replace(temporary, self.args.tables)
 
     def count_connection(self):
@@ -322,7 +323,10 @@ def setup_reply(rec, method, pairs):
         if code == nvr_cameras.SEARCH:
             return code, Reply(nvr_cameras.search_reply(rec.searches, pairs))
         if code in nvr_cameras.CODES:
-            return code, Reply(nvr_cameras.reply(rec.cameras, code, pairs, answer))
+            body = nvr_cameras.reply(rec.cameras, code, pairs, answer)
+            if method == "POST" and body == "res=200":
+                rec.dump_tables()
+            return code, Reply(body)
         storage_body = rec.storages.reply(method, code, pairs[1:]) if not answer or answer.get("apply") else None
         if storage_body is not None:
             rec.dump_tables()

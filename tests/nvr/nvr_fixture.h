@@ -134,6 +134,13 @@ public:
         return pairs;
     }
 
+    // The cameras as the recorder holds them after the writes it took (see nvr_cameras.py).
+    QJsonArray HeldCameras() const {
+        const std::string written = testsupport::ReadFile(dir_.File("tables.json"));
+        if (written.empty()) return state["cameras"].toArray();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(written)).object()["cameras"].toArray();
+    }
+
     int Port() const { return port_; }
     std::string Host() const { return "127.0.0.1"; }
 
