@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <map>
+
 #include "nvr/core/setup_protocol.h"
 #include "tests/nvr/cam_edit_fixture.h"
 
@@ -268,6 +270,34 @@ TEST_F(CamEditTest, NetworkTab) {
         EXPECT_EQ(profileAfter, "VS1 : Lens");  // the camera was found there
         EXPECT_TRUE(prompts.empty());
     }
+}
+
+// The Network tab writes the user's field onto the camera's network as read
+// just before the write: another client's gateway stays. Checked on what the
+// camera holds.
+TEST_F(CamEditTest, TheNetworkTabWritesOntoTheNetworkAsTheCameraHoldsItThen) {
+    NvrRecorder device;
+    StartOn(device);
+    nvr::CCamEdit dialog(main, StandardCamera().Account());
+    WhenModalOtherThan(nullptr, [&](QWidget* window) {
+        ClickTab(window, kNetworkTab);
+        FakeCamera meanwhile = StandardCamera();
+        meanwhile.network[4].second = "127.0.0.2";
+        device.state["cameras"] = QJsonArray();
+        AddCamera(device, meanwhile);
+        device.Update();
+        TypeAddress(Shown(window), 1068, "255.255.0.0");
+        ClickApply(window);
+        ClickClose(window);
+    });
+    dialog.DoModal();
+    std::map<std::string, std::string> held;
+    for (const QJsonValue pair : device.HeldCameras()[0].toObject()["network"].toArray())
+        held[pair[0].toString().toStdString()] = pair[1].toString().toStdString();
+    EXPECT_EQ(held["network_mask"], "255.255.0.0");
+    EXPECT_EQ(held["network_gateway"], "127.0.0.2");
+    EXPECT_EQ(held["network_ip"], "127.0.0.21");
+    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(CamEditTest, AnUnchangedApplyAfterAChangedOneStillTellsTheOpenerOfTheChange) {
