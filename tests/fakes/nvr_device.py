@@ -30,7 +30,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]],
                 "from_request": n, "until_request": n, "endless": true, "trickle": true,
-                "cut": true, "repeat": [text, n]}},
+                "cut": true, "chunked_cut": true, "repeat": [text, n]}},
    "any_read": true,                             a read of a code without a table: "res=200" alone
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
@@ -43,7 +43,8 @@ those keys of the table after it took a write (as a recorder that chose a value 
 "until_request" those after the n-th, "repeat" appends text n times to the body,
 "endless" sends a chunked body of "res=200&" and then "x" without end, "trickle" a head
 and then one byte of body every half second, both until the client closes; "cut" sends the
-head with the whole body's length and half the body, then closes.
+head with the whole body's length and half the body, then closes; "chunked_cut" sends a chunked head
+and the body's first half as one chunk, then closes without the last chunk.
 The state file is read again when it changes, before the next request is handled: its
 config, tables, answers and commands replace the recorder's (a test walks one recorder through
 many states), and the requests counted per code start again.
@@ -413,6 +414,12 @@ def handle(rec, conn, number):
             return
         if answer.get("endless") or answer.get("trickle"):
             send_unending(conn, bool(answer.get("endless")))
+            return
+        if answer.get("chunked_cut"):
+            body = answer.get("body", "res=200").encode("utf-8")
+            half = body[:len(body) // 2]
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                         b"%x\r\n" % len(half) + half + b"\r\n")
             return
         if answer.get("cut"):
             body = answer.get("body", "res=200").encode("utf-8")

@@ -565,6 +565,26 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
     }
 }
 
+// A list read just before the save with fewer storages than its count is cut:
+// nothing is written, and the user is told.
+TEST_F(StorageSaveTest, AListReadWithFewerStoragesThanItsCountWritesNothing) {
+    const Pairs nas1 = ShareFields("nas1", "1", "10.0.0.5", "rec");
+    prompts.clear();
+    NvrRecorder device;
+    RunStorage(device, {kDiskA, nas1}, [&](QWidget* page) {
+        Pairs cut = StorageTable({kDiskA, nas1});
+        cut[0].second = "3";
+        device.SetTable(kListRead, cut);
+        device.Update();
+        SelectRow(page, 1);
+        Type(page, kPasswordEdit, "secret");
+        Press(page, kChangeButton);
+        PressDialogButton(page->window(), 3);
+    });
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(94)}));
+    EXPECT_EQ(LastSaveLine(device), "");
+}
+
 TEST_F(StoragePageTest, FormatSendsTheStorageOrRefusesFirst) {
     struct FormatCase {
         const char* name;

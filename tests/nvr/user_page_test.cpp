@@ -399,6 +399,37 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
     }
 }
 
+// The read just before the save must be whole: a body shorter than announced
+// or a chunked body without its end writes nothing and is told.
+TEST_F(NvrUserPage, AReadBeforeTheSaveThatIsNotWholeWritesNothing) {
+    const std::string table = [] {
+        std::string body = "res=200";
+        for (const auto& [key, value] : UserTable({kAdmin, kOperator}))
+            body += "&" + key + "=" + value;
+        return body;
+    }();
+    for (const char* how : {"cut", "chunked_cut"}) {
+        SCOPED_TRACE(how);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050200, UserTable({kAdmin, kOperator}));
+        device.SetAnswer(
+            1050200, QJsonObject{{how, true}, {"body", QString::fromStdString(table)}, {"from_request", 2}});
+        device.Start();
+        RunSetupOn(device, [](QWidget* window) {
+            Choose(window, "User");
+            SelectUserRow(ShownPage(window), 1);
+            Press(ShownPage(window), 3);
+            PressDialogButton(window, 3);
+            PressDialogButton(window, 2);
+        });
+        EXPECT_EQ(PromptTexts(), (QStringList{Text(141), Text(94)}));
+        EXPECT_FALSE(device.LastWrite(2050200).has_value());
+        EXPECT_EQ(device.Held(1050200), UserTable({kAdmin, kOperator}));
+    }
+}
+
 TEST_F(NvrUserPage, TheListShowsNumberIdLevelAndRights) {
     recorder.SetTable(
         1050200,
