@@ -132,6 +132,8 @@ void CCamEdit::Apply() {
     if (page->IsModified()) changed_ = 1;
     const int result = page->SaveSetup();
     if (result == kReplyOk) return;
+    // Nothing was written; the tab holds the user's edits over what the camera holds now.
+    if (result == kSaveConflict) return main_.TellConflict(page->Conflicts(), this);
     if (result == kReplyRefused) {
         if (main_.HasHostCallback() && main_.Relogin()) {
             const std::string user = main_.User();

@@ -22,6 +22,60 @@ constexpr int kEncoderTabNameColumn = 87;
 constexpr int kEncoderTabTokenColumn = 396;
 constexpr int kEncoderTabNameLimit = 63;
 
+// The encoder fields mine changed from base, over theirs, into out. A video encoder's codec, resolution
+// and frame rate go together, as do an audio encoder's codec, bit rate and sample rate: false when the
+// user changed such a group and another client changed one of its fields the user left.
+bool EncoderEditsOver(const CVEncoder& mine, const CVEncoder& base, const CVEncoder& theirs, CVEncoder& out) {
+    out.CopyFrom(theirs);
+    if (mine.tok.name != base.tok.name) out.tok.name = mine.tok.name;
+    if (mine.quality.value != base.quality.value) {
+        out.quality.value = mine.quality.value;
+        out.qualityText = mine.qualityText;
+    }
+    if (mine.bitrate != base.bitrate) {
+        out.bitrate = mine.bitrate;
+        out.bitrateText = mine.bitrateText;
+    }
+    const bool codec = !EqualsNoCase(mine.codecs.value, base.codecs.value);
+    const bool resolution = !EqualsNoCase(mine.resolution, base.resolution);
+    const bool rate = mine.framerate != base.framerate;
+    if (!codec && !resolution && !rate) return true;
+    if (codec) out.codecs.SetValue(mine.codecs.value);
+    if (resolution) out.resolution = mine.resolution;
+    if (rate) {
+        out.framerate = mine.framerate;
+        out.framerateText = mine.framerateText;
+    }
+    return (codec || EqualsNoCase(theirs.codecs.value, base.codecs.value)) &&
+           (resolution || EqualsNoCase(theirs.resolution, base.resolution)) &&
+           (rate || theirs.framerate == base.framerate);
+}
+
+bool EncoderEditsOver(const CAEncoder& mine, const CAEncoder& base, const CAEncoder& theirs, CAEncoder& out) {
+    out.CopyFrom(theirs);
+    if (mine.tok.name != base.tok.name) out.tok.name = mine.tok.name;
+    const bool codec = !EqualsNoCase(mine.codecs.value, base.codecs.value);
+    const bool bitrate = !EqualsNoCase(mine.bitrate, base.bitrate);
+    const bool samplerate = !EqualsNoCase(mine.samplerate, base.samplerate);
+    if (!codec && !bitrate && !samplerate) return true;
+    if (codec) out.codecs.SetValue(mine.codecs.value);
+    if (bitrate) out.bitrate = mine.bitrate;
+    if (samplerate) out.samplerate = mine.samplerate;
+    return (codec || EqualsNoCase(theirs.codecs.value, base.codecs.value)) &&
+           (bitrate || EqualsNoCase(theirs.bitrate, base.bitrate)) &&
+           (samplerate || EqualsNoCase(theirs.samplerate, base.samplerate));
+}
+
+std::wstring EncoderText(const CVEncoder& encoder) {
+    return ToWide(encoder.tok.name + ": " + encoder.codecs.value + " " + encoder.resolution + " " +
+                  std::to_string(encoder.framerate));
+}
+
+std::wstring EncoderText(const CAEncoder& encoder) {
+    return ToWide(encoder.tok.name + ": " + encoder.codecs.value + " " + encoder.bitrate + " " +
+                  encoder.samplerate);
+}
+
 }  // namespace
 
 template <class Detail, class Sources>
@@ -151,13 +205,46 @@ int CCamEditEncoderTab<Detail, Sources>::IsModified() {
 template <class Detail, class Sources>
 int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
     if (working_ == nullptr) return kTransportFailed;
+    ClearConflicts();
+    if (*working_ == *loaded_) return kReplyOk;
+    // The user's edits go onto the encoders as the camera holds them just before the write, matched by
+    // token: what another client changed meanwhile stays.
+    const CameraAccount& camera = Camera();
+    Detail theirs(*MainDialog());
+    if (!theirs.Read(camera.address, camera.port, camera.user, camera.password)) return kTransportFailed;
+    std::vector<Encoder> writes;
+    bool clash = false;
     for (int i = 0; i < working_->Count(); ++i) {
-        const Encoder& encoder = working_->encoders[i];
-        if (i < loaded_->Count() && encoder == loaded_->encoders[i]) continue;
-        const int result = WriteEncoder(*MainDialog(), Camera(), encoder);
-        if (result != kReplyOk) return result;
+        Encoder& mine = working_->encoders[i];
+        if (i < loaded_->Count() && mine == loaded_->encoders[i]) continue;
+        const Encoder* now = nullptr;
+        for (const Encoder& encoder : theirs.encoders)
+            if (encoder.tok.token == mine.tok.token) now = &encoder;
+        Encoder merged;
+        merged.CopyFrom(mine);
+        if (now != nullptr && i < loaded_->Count()) {
+            if (!EncoderEditsOver(mine, loaded_->encoders[i], *now, merged)) {
+                // Told; the camera's encoder becomes the base, with the user's edits over it.
+                clash = true;
+                NoteConflict(EncoderText(*now));
+                loaded_->encoders[i].CopyFrom(*now);
+                mine.CopyFrom(merged);
+                continue;
+            }
+            if (merged == *now) continue;
+        }
+        writes.push_back(std::move(merged));
     }
-    loaded_->CopyFrom(*working_);
+    if (clash) {
+        ShowEncoder(shown_);
+        return kSaveConflict;
+    }
+    for (const Encoder& encoder : writes)
+        if (const int result = WriteEncoder(*MainDialog(), camera, encoder); result != kReplyOk)
+            return result;
+    // The base is what the camera took: read again, and shown.
+    Load();
+    update();
     return kReplyOk;
 }
 

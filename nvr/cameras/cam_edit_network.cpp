@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <tuple>
+
 #include "nvr/cameras/cam_edit.h"
 #include "nvr/cameras/camera_writes.h"
 #include "nvr/controls/edit2.h"
@@ -52,10 +54,12 @@ int CCamEditNetwork::LoadSetup() {
     working_ = std::move(network);
     loaded_ = std::make_unique<CNetwork>(*MainDialog());
     loaded_->CopyFrom(*working_);
-    if (working_->dhcp == 1) {
-        ShowDhcp(true);
-        return 1;
-    }
+    ShowNetwork();
+    return 1;
+}
+
+void CCamEditNetwork::ShowNetwork() {
+    if (working_->dhcp == 1) return ShowDhcp(true);
     for (auto [id, text] : {std::pair{kAddressId, &working_->ip}, std::pair{kMaskId, &working_->mask},
                             std::pair{kGatewayId, &working_->gateway}})
         if (auto* address = Item<CIPAddressCtrl2>(id)) address->ShowRecorderText(*text);
@@ -65,7 +69,6 @@ int CCamEditNetwork::LoadSetup() {
         CheckDlgButton(kFixedId, 0);
         EnableItems(*this, {kAddressId, kMaskId, kGatewayId}, false);
     }
-    return 1;
 }
 
 int CCamEditNetwork::ApplyControls() {
@@ -88,10 +91,27 @@ int CCamEditNetwork::IsModified() {
 int CCamEditNetwork::SaveSetup() {
     if (working_ == nullptr) return kTransportFailed;
     if (*working_ == *loaded_) return kReplyOk;
-    const int result = WriteNetwork(*MainDialog(), Camera(), *working_);
-    if (result != kReplyOk) return result;
-    loaded_->CopyFrom(*working_);
-    if (working_->dhcp == 0) Owner().SetCameraAddress(working_->ip);
+    // The user's fields go onto the camera's network as it is just before the write: a field the user
+    // left goes as the camera holds it then.
+    const CameraAccount& camera = Camera();
+    CNetwork merged(*MainDialog());
+    if (!merged.Read(camera.address, camera.port, camera.user, camera.password)) return kTransportFailed;
+    CNetwork theirs(*MainDialog());
+    theirs.CopyFrom(merged);
+    if (working_->dhcp != loaded_->dhcp) merged.dhcp = working_->dhcp;
+    for (auto [mine, base, out] : {std::tuple{&working_->ip, &loaded_->ip, &merged.ip},
+                                   std::tuple{&working_->mask, &loaded_->mask, &merged.mask},
+                                   std::tuple{&working_->gateway, &loaded_->gateway, &merged.gateway}})
+        if (*mine != *base) *out = *mine;
+    if (!(merged == theirs)) {
+        const int result = WriteNetwork(*MainDialog(), camera, merged);
+        if (result != kReplyOk) return result;
+        if (merged.dhcp == 0) Owner().SetCameraAddress(merged.ip);
+    }
+    // The base is what the camera took, and the tab shows it.
+    loaded_->CopyFrom(merged);
+    working_->CopyFrom(merged);
+    ShowNetwork();
     return kReplyOk;
 }
 

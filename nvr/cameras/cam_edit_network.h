@@ -37,6 +37,8 @@ protected:
 
 private:
     void ShowDhcp(bool dhcp);
+    // The radios and addresses from working_.
+    void ShowNetwork();
 
     std::unique_ptr<CNetwork> working_;
     std::unique_ptr<CNetwork> loaded_;

@@ -145,16 +145,41 @@ int CCamEditProfile::IsModified() {
 
 int CCamEditProfile::SaveSetup() {
     if (working_ == nullptr) return kTransportFailed;
+    if (*working_ == *loaded_) return kReplyOk;
+    // The user's fields go onto the profiles as the camera holds them just before the write, matched by
+    // token: a name or member another client changed that the user left stays theirs.
+    const CameraAccount& camera = Camera();
+    CProfileDetail theirs(*MainDialog());
+    if (!theirs.Read(camera.address, camera.port, camera.user, camera.password)) return kTransportFailed;
+    std::vector<CProfile> writes;
     for (int i = 0; i < working_->Count(); ++i) {
-        if (i < loaded_->Count() && working_->profiles[i] == loaded_->profiles[i]) continue;
-        const int result = WriteProfile(*MainDialog(), Camera(), working_->profiles[i]);
+        const CProfile& mine = working_->profiles[i];
+        if (i < loaded_->Count() && mine == loaded_->profiles[i]) continue;
+        const CProfile* now = nullptr;
+        for (const CProfile& profile : theirs.profiles)
+            if (profile.self.token == mine.self.token) now = &profile;
+        if (now == nullptr || i >= loaded_->Count()) {
+            writes.push_back(mine);
+            continue;
+        }
+        const CProfile& base = loaded_->profiles[i];
+        CProfile merged = *now;
+        if (!(mine.self == base.self)) merged.self.name = mine.self.name;
+        for (int m = 0; m < kProfileMembers; ++m)
+            if (!(mine.members[m] == base.members[m])) merged.members[m] = mine.members[m];
+        if (!(merged == *now)) writes.push_back(merged);
+    }
+    for (const CProfile& profile : writes) {
+        const int result = WriteProfile(*MainDialog(), camera, profile);
         if (result == kTransportFailed) return result;
         if (result != kReplyOk) {
             working_->CopyFrom(*loaded_);
             return result;
         }
     }
-    loaded_->CopyFrom(*working_);
+    // The base is what the camera took: read again, and shown.
+    Load();
+    update();
     return kReplyOk;
 }
 

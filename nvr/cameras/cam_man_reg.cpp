@@ -80,6 +80,8 @@ int CamManRegSlotOfKey(const std::string& key) {
     return channel - 1;
 }
 
+constexpr int kCamManRegFreeString = 496;
+
 std::string CamManRegRowLabel(int slot) {
     std::string label;
     FormatStringA(label, "%02d CH", slot + 1);
@@ -328,15 +330,48 @@ void CBasicCamManReg::BuildQuery(std::string& query) {
 }
 
 bool CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
-    // A channel the user changed that another client changed too since the load: either write would
-    // undo the other, so nothing is written (whether a camera answers is no change).
+    // A registration is one unit: a channel the user changed in which another client changed a field the
+    // user left (whether a camera answers is no change) is a conflict.
+    const auto mineOf = [this](const std::string& key) -> const std::string* {
+        for (const auto& [written, value] : writeValues_)
+            if (EqualsNoCase(written, key)) return &value;
+        return nullptr;
+    };
+    std::vector<int> clashes;
     for (const CTokenA& now : fresh) {
         const int slot = CamManRegSlotOfKey(now.key);
         if (slot < 0 || edited_[slot].Equals(loaded_[slot]) ||
-            EqualsNoCase(now.key, CamManRegKey(slot + 1, "accessible")))
+            EqualsNoCase(now.key, CamManRegKey(slot + 1, "accessible")) ||
+            std::find(clashes.begin(), clashes.end(), slot) != clashes.end())
             continue;
         const CTokenA* was = LoadedTable() != nullptr ? LoadedTable()->Find(now.key) : nullptr;
-        if (was == nullptr || was->value != now.value) return false;
+        if (was != nullptr && was->value == now.value) continue;
+        // Removed meanwhile: the user's edit makes the registration again.
+        if (TokenTableGet(&fresh, CamManRegKey(slot + 1, "name")).empty() &&
+            TokenTableGet(&fresh, CamManRegKey(slot + 1, "address")).empty())
+            continue;
+        const std::string* mine = mineOf(now.key);
+        if (was == nullptr || mine == nullptr || *mine == was->value) clashes.push_back(slot);
+    }
+    if (!clashes.empty()) {
+        // Nothing is written: the recorder's registration becomes the channel's base, the user's stays
+        // shown (marked) and goes at the next Apply.
+        std::sort(clashes.begin(), clashes.end());
+        for (int slot : clashes) {
+            for (const CTokenA& now : fresh)
+                if (CamManRegSlotOfKey(now.key) == slot) TakeTheirValue(now.key, now.value);
+            CRegisteredCam mine;
+            mine.CopyFrom(edited_[slot]);
+            FillSlot(slot);
+            const CRegisteredCam& theirs = loaded_[slot];
+            NoteConflict(ToWide(CamManRegRowLabel(slot) + ": ") +
+                         (theirs.registered
+                              ? ToWide(theirs.name + " " + theirs.address + ":" + std::to_string(theirs.port))
+                              : LangString(kCamManRegFreeString)));
+            edited_[slot].CopyFrom(mine);
+            ListSetTextA((CamManRegRowLabel(slot) + " *").c_str(), list_, slot, 0);
+        }
+        return false;
     }
     CSubSetup::TakeFreshValues(fresh);
     std::vector<std::pair<std::string, std::string>> merged;

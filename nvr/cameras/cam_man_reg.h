@@ -81,7 +81,9 @@ public:
 protected:
     // A channel the user left goes whole as the recorder holds it just before
     // the save: a camera registered or removed meanwhile stays so. A channel
-    // both the user and another client changed: false, nothing is written.
+    // the user changed whose fields the user left another client changed is
+    // a conflict: nothing is written, the recorder's registration becomes its
+    // base and the user's stays (marked) for the next Apply.
     bool TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;

@@ -23,6 +23,7 @@ constexpr int kSaveNotMadeString = 520;
 constexpr int kWaitMessageString = 521;
 constexpr int kWaitHintString = 522;
 constexpr int kWaitCancelString = 32;
+constexpr int kSaveConflictString = 495;
 // While the window still waits (the Cancel handed back reloads), the word waits for the wait's end.
 constexpr int kUnconfirmedRetryMs = 50;
 
@@ -120,6 +121,13 @@ int CBaseMainDlg::AskLogin(std::wstring&, std::wstring&) {
 
 void CBaseMainDlg::ShowMessage(int stringId, unsigned type) {
     ui::MessageBox(this, QString::fromStdWString(GetString(stringId)), QString(), type);
+}
+
+void CBaseMainDlg::TellConflict(const std::vector<std::wstring>& lines, QWidget* over) {
+    std::wstring text = GetString(kSaveConflictString);
+    for (const std::wstring& line : lines)
+        text += L"\n" + line;
+    ui::MessageBox(over != nullptr ? over : this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
 
 bool CBaseMainDlg::NoteSaveGivenUp() {

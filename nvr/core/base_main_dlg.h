@@ -4,6 +4,7 @@
 // to it: the request operations, each one CHttp with the current credential.
 
 #include <string>
+#include <vector>
 
 #include "app/shell/pluginhost/plugin_entry_points.h"
 #include "nvr/core/buffer.h"
@@ -75,6 +76,10 @@ public:
     int archiveFlag = 1;
     int unmountButtonFlag = 0;
     int channelCount = 16;
+
+    // Says that another client changed what the user edited (string 495) and
+    // what the recorder holds now, one line per unit.
+    void TellConflict(const std::vector<std::wstring>& lines, QWidget* over = nullptr);
 
 protected:
     // Asks for a user name and password, showing the values given: 1 (OK)

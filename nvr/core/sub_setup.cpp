@@ -60,7 +60,8 @@ int CSubSetup::SaveSetup() {
     // was at the load; without that read nothing is written.
     std::unique_ptr<TokenTable> fresh;
     if (const int read = ReadFresh(fresh); read != kReplyOk) return read;
-    if (!TakeFreshValues(*fresh)) return kTransportFailed;
+    conflicts_.clear();
+    if (!TakeFreshValues(*fresh)) return conflicts_.empty() ? kTransportFailed : kSaveConflict;
     std::string query;
     BuildQuery(query);
     std::string rawHeaders;
@@ -81,13 +82,17 @@ int CSubSetup::SaveSetup() {
 }
 
 int CSubSetup::ReadFresh(std::unique_ptr<TokenTable>& fresh) {
+    return ReadTable(writeCode_ - kWriteCodeOffset, fresh);
+}
+
+int CSubSetup::ReadTable(int readCode, std::unique_ptr<TokenTable>& fresh) {
+    if (main_ == nullptr) return kTransportFailed;
     std::string rawHeaders;
     std::string reply;
     int read;
     {
         BusyScope busy(*this);
-        read = main_->HttpRequest(BuildReadPath(writeCode_ - kWriteCodeOffset).c_str(), nullptr, &rawHeaders,
-                                  &reply, 1, 0);
+        read = main_->HttpRequest(BuildReadPath(readCode).c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     }
     if (!read) return kTransportFailed;
     if (IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
@@ -101,18 +106,45 @@ bool CSubSetup::KeyEdited(size_t index) const {
 }
 
 bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
+    const auto loadedText = [this](size_t i) -> const std::string* {
+        return loaded_ && i < loaded_->size() ? &(*loaded_)[i].value : nullptr;
+    };
+    // Units the user changed in which the recorder changed a key the user left.
+    std::map<std::string, bool> mineIn;
+    std::map<std::string, bool> theirsBeside;
+    for (size_t i = 1; i < current_->size(); ++i) {
+        const std::string unit = UnitOf((*current_)[i].key);
+        if (unit.empty()) continue;
+        if (KeyEdited(i)) {
+            mineIn[unit] = true;
+            continue;
+        }
+        const CTokenA* now = fresh.Find((*current_)[i].key);
+        const std::string* was = loadedText(i);
+        if (now != nullptr && was != nullptr && now->value != *was) theirsBeside[unit] = true;
+    }
+    std::vector<std::string> clashes;
+    for (const auto& [unit, changed] : mineIn)
+        if (theirsBeside.count(unit) != 0) clashes.push_back(unit);
+    const auto clashing = [&clashes](const std::string& unit) {
+        return !unit.empty() && std::find(clashes.begin(), clashes.end(), unit) != clashes.end();
+    };
     auto current = std::make_unique<TokenTable>();
     auto loaded = std::make_unique<TokenTable>();
     for (size_t i = 0; i < current_->size(); ++i) {
         const CTokenA& mine = (*current_)[i];
-        // The reply code, and what the user edited, stay the page's.
+        const CTokenA* now = i == 0 ? nullptr : fresh.Find(mine.key);
+        // The reply code, and what the user edited, stay the page's; in a
+        // unit in conflict the recorder's value becomes the edit's base.
         if (i == 0 || KeyEdited(i)) {
             current->Add(mine);
-            loaded->Add(loaded_ && i < loaded_->size() ? (*loaded_)[i] : mine);
+            if (now != nullptr && clashing(UnitOf(mine.key)))
+                loaded->Add(*now);
+            else
+                loaded->Add(loaded_ && i < loaded_->size() ? (*loaded_)[i] : mine);
             continue;
         }
         // Gone from the recorder meanwhile: not written back.
-        const CTokenA* now = fresh.Find(mine.key);
         if (now == nullptr) {
             tookNewer_ = true;
             continue;
@@ -126,7 +158,32 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
     }
     current_ = std::move(current);
     loaded_ = std::move(loaded);
-    return true;
+    for (const std::string& unit : clashes)
+        NoteConflict(UnitText(unit, fresh));
+    return clashes.empty();
+}
+
+std::string CSubSetup::UnitOf(const std::string&) const {
+    return {};
+}
+
+std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable& fresh) const {
+    std::wstring text;
+    for (const CTokenA& now : fresh) {
+        if (UnitOf(now.key) != unit) continue;
+        if (!text.empty()) text += L", ";
+        text += ToWide(now.key) + L" = " + ToWide(now.value);
+    }
+    return text;
+}
+
+void CSubSetup::ForgetShown(const std::string& key) {
+    shownAtLoad_.erase(SubSetupLowerKey(key));
+}
+
+void CSubSetup::TakeTheirValue(const std::string& key, const std::string& value) {
+    TokenTableSet(current_.get(), key, value);
+    TokenTableSet(loaded_.get(), key, value);
 }
 
 bool CSubSetup::MovesRecorder(std::string&, int&) const {

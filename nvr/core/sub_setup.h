@@ -16,11 +16,18 @@
 // before it: the page's read is made again, and every key the user did not
 // edit goes with that read's text (another client may have changed it since
 // the load). When that read fails nothing is written.
+//
+// The merge works by unit: a key alone by default; a page names the keys that
+// belong together (UnitOf). A unit the user changed in which the recorder
+// changed a key the user left is a conflict: nothing is written, the page
+// keeps the user's edits over the recorder's values as its new base, and the
+// save says what the recorder holds now (Conflicts).
 
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nvr/core/tokens.h"
 #include "platform/ui/dialog.h"
@@ -32,6 +39,9 @@ class CBaseMainDlg;
 // Enter or Esc: keys that neither the pages nor the main windows hand to the
 // dialog's own key handling, so neither presses a button nor closes anything.
 bool IsEnterOrEscape(const QKeyEvent* event);
+
+// A save that found the user's edits colliding with another client's: nothing was written.
+constexpr int kSaveConflict = -2;
 
 // Language string shown for a dwell time outside 3..180.
 constexpr int kDwellValueString = 102;
@@ -60,8 +70,8 @@ public:
     bool ReadRefused() const { return readRefused_; }
     // 200 when saved (or when the page has no write code: nothing is sent),
     // the recorder's refusal code (401 for a refused credential, also where
-    // the reply check is off), or -1 when no answer came (with the reply
-    // check off an unanswered write counts as saved).
+    // the reply check is off), -1 when no answer came (with the reply
+    // check off an unanswered write counts as saved), or kSaveConflict.
     virtual int SaveSetup();
     // Checks the controls (a message and 0 on the first bad value), else
     // copies them into the current table with SetValue and returns 1.
@@ -122,6 +132,9 @@ public:
     // The last save took values the recorder changed since the load: the
     // page no longer shows all it holds.
     bool TookNewerValues() const { return tookNewer_; }
+    // What the recorder holds now of each unit the last save found in
+    // conflict, one line each.
+    const std::vector<std::wstring>& Conflicts() const { return conflicts_; }
 
     int WriteCode() const { return writeCode_; }
     void SetWriteCode(int code) { writeCode_ = code; }
@@ -165,8 +178,22 @@ protected:
     // no longer sends is not written back. A page that builds its write
     // itself takes fresh into it for its untouched rows as well. False when
     // the user's edits no longer fit what the recorder holds: nothing is written.
+    // A false with Conflicts() filled is a conflict.
     virtual bool TakeFreshValues(const TokenTable& fresh);
     void NoteNewerValues() { tookNewer_ = true; }
+    // The unit a key belongs to ("" for the key alone).
+    virtual std::string UnitOf(const std::string& key) const;
+    // What the recorder holds of a unit, for the conflict message.
+    virtual std::wstring UnitText(const std::string& unit, const TokenTable& fresh) const;
+    void NoteConflict(std::wstring line) { conflicts_.push_back(std::move(line)); }
+    // The recorder's text of key in both tables: the page takes it as its base.
+    void TakeTheirValue(const std::string& key, const std::string& value);
+    // A read of readCode just before a write, not replacing the page's tables: kReplyOk with table,
+    // kReplyRefused for a refused credential, else kTransportFailed.
+    int ReadTable(int readCode, std::unique_ptr<TokenTable>& table);
+    void ClearConflicts() { conflicts_.clear(); }
+    // What key's control shows no longer stands for the recorder's value: it goes as shown.
+    void ForgetShown(const std::string& key);
     // Enter and Esc are not the dialog's: neither presses a button nor closes.
     bool PreTranslateKey(QKeyEvent* event) override;
 
@@ -193,6 +220,7 @@ private:
     bool readFailed_ = false;
     bool readRefused_ = false;
     bool tookNewer_ = false;
+    std::vector<std::wstring> conflicts_;
 };
 
 }  // namespace nvr

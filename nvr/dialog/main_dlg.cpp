@@ -200,6 +200,11 @@ void CPCNVR::Apply() {
         CallHost(1, user_, &password_, &credential_);
         result = page->SaveSetup();
     }
+    // Nothing was written; the page holds the user's edits over what the recorder holds now.
+    if (result == kSaveConflict) {
+        TellConflict(page->Conflicts());
+        return page->update();
+    }
     if (result != kReplyOk) {
         // Given up, it may still reach the recorder: the user hears that it was not confirmed, and the
         // page stays modified.

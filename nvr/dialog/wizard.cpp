@@ -119,6 +119,12 @@ bool CWizard::SaveStep(bool tellHost) {
     if (!page->IsModified()) return true;
     BeginSave();
     const int result = page->SaveSetup();
+    // The step stays, with the user's edits over what the recorder holds now.
+    if (result == kSaveConflict) {
+        TellConflict(page->Conflicts());
+        page->update();
+        return false;
+    }
     if (result == kReplyOk) {
         if (!tellHost || !HasHostCallback()) return true;
         std::string query;

@@ -165,7 +165,10 @@ void CEvtTextInDetail::Store(const char* suffix, const std::string& value) {
 }
 
 void CEvtTextInDetail::StoreListPosition(QComboBox* list, const char* suffix, int offset) {
-    if (list->currentIndex() >= 0) Store(suffix, std::to_string(list->currentIndex() + offset));
+    // A list still on the row the stored value names keeps the recorder's text ("08", not "8").
+    const int row = list->currentIndex();
+    if (row >= 0 && row != RowOfStoredNumber(Value(suffix), offset, list->count()))
+        Store(suffix, std::to_string(row + offset));
 }
 
 void CEvtTextInDetail::OnOK() {

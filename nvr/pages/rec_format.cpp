@@ -121,20 +121,34 @@ void CRecFormat::ResetList() {
 int CRecFormat::LoadSetup() {
     ResetList();
     if (!ReadSetup(kReadCode)) return 0;
-    const int count = std::clamp(IntOfValue(GetValue(std::string("storage_count"))), 0, kMaxStorages);
+    std::vector<StorageEntry> read;
+    // A list with fewer storages than its count is cut: no list.
+    if (!ReadStorageList(CurrentTable(), read)) return 0;
     listed_ = true;
-    const StorageValueOf valueOf = [this](const std::string& key) -> const std::string& {
-        return GetValue(key);
-    };
-    for (int n = 1; n <= count; ++n) {
-        entries_.push_back(ReadStorageEntry(n, valueOf));
-        InsertRow(n - 1);
+    for (size_t n = 0; n < read.size(); ++n) {
+        entries_.push_back(read[n]);
+        InsertRow(static_cast<int>(n));
         loadedEntries_.push_back(entries_.back());
-        if (entries_.back().status == kStorageFormatting) Follow(n - 1);
+        if (entries_.back().status == kStorageFormatting) Follow(static_cast<int>(n));
     }
     ShowNasFields(blank_);
     update();
     return 1;
+}
+
+bool ReadStorageList(const TokenTable* table, std::vector<StorageEntry>& entries) {
+    entries.clear();
+    const int count =
+        std::clamp(IntOfValue(TokenTableGet(table, std::string("storage_count"))), 0, kMaxStorages);
+    const StorageValueOf valueOf = [table](const std::string& key) -> const std::string& {
+        return TokenTableGet(table, key);
+    };
+    for (int n = 1; n <= count; ++n) {
+        if (table == nullptr || table->Find("storage" + std::to_string(n) + "_type") == nullptr) return false;
+        entries.push_back(ReadStorageEntry(n, valueOf));
+        entries.back().origin = n - 1;
+    }
+    return true;
 }
 
 void CRecFormat::InsertRow(int row) {

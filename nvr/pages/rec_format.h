@@ -16,6 +16,9 @@ namespace nvr {
 class CTextButton;
 class CTextLV;
 
+// The storages of a list read (its count, each with its type): false when the list has fewer.
+bool ReadStorageList(const TokenTable* table, std::vector<StorageEntry>& entries);
+
 class CRecFormat : public CSubSetup {
     Q_OBJECT
 public:
@@ -51,8 +54,10 @@ public:
     int LoadSetup() override;
     // Builds the save request from the shares; never refuses.
     int ApplyControls() override;
-    // GETs the save request, waits and loads the list again: 200, the
-    // recorder's code, or -1 (not reached, or no list was ever loaded).
+    // Reads the list again, merges the user's shares onto it (a share is one
+    // unit, matched by name), GETs the save request, waits and loads the list
+    // again: 200, the recorder's code, kSaveConflict, or -1 (not reached, a
+    // failed read, or no list was ever loaded).
     int SaveSetup() override;
     int IsModified() override;
     // The query of the last save request.
@@ -90,6 +95,9 @@ private:
     void TakeNasFields(StorageEntry& entry) const;
     int ShownNasType() const;
     void OnProtocolChanged();
+    // The shares to send: the user's onto theirs, the list read just before the save. False with the
+    // conflicts noted and the page's list set to theirs with the user's edits over it.
+    bool MergeShares(const std::vector<StorageEntry>& theirs, std::vector<StorageEntry>& merged);
     void AddShare();
     void ChangeShare();
     void RemoveShare();

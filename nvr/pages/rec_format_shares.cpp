@@ -103,13 +103,13 @@ void CRecFormat::RemoveShare() {
     RebuildRows();
 }
 
-int CRecFormat::ApplyControls() {
-    // The page keeps the recorder's shares itself (loadedEntries_), and the
-    // query of the last save stays the one the host is told.
-    if (NotingShownValues()) return 1;
+namespace {
+
+// The save request of those shares (the other storages are not the page's to send).
+std::string ShareSaveQuery(const std::vector<StorageEntry>& entries) {
     int shares = 0;
     std::string parts;
-    for (const StorageEntry& entry : entries_) {
+    for (const StorageEntry& entry : entries) {
         if (!entry.IsShare()) continue;
         const int m = ++shares;
         // The recorder needs a name for a new share; one it holds unnamed stays so.
@@ -123,8 +123,27 @@ int CRecFormat::ApplyControls() {
                       UrlEncode(entry.user).c_str(), m, UrlEncode(entry.password).c_str());
         parts += part;
     }
-    FormatStringA(saveQuery_, "setup_code=%d&storage_count=%d", kSaveCode, shares);
-    saveQuery_ += parts;
+    std::string query;
+    FormatStringA(query, "setup_code=%d&storage_count=%d", CRecFormat::kSaveCode, shares);
+    return query + parts;
+}
+
+bool ShareFieldsDiffer(const StorageEntry& a, const StorageEntry& b) {
+    return a.name != b.name || a.model != b.model || a.nasType != b.nasType || a.address != b.address ||
+           a.path != b.path || a.user != b.user || a.password != b.password;
+}
+
+std::wstring ShareLine(const StorageEntry& entry) {
+    return ToWide(entry.name + ": " + entry.address + " " + entry.path + " " + entry.user);
+}
+
+}  // namespace
+
+int CRecFormat::ApplyControls() {
+    // The page keeps the recorder's shares itself (loadedEntries_), and the
+    // query of the last save stays the one the host is told.
+    if (NotingShownValues()) return 1;
+    saveQuery_ = ShareSaveQuery(entries_);
     return 1;
 }
 
@@ -132,9 +151,91 @@ void CRecFormat::BuildQuery(std::string& query) {
     query = saveQuery_;
 }
 
+bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vector<StorageEntry>& merged) {
+    // What the user holds of the share read at place origin: null when deleted.
+    const auto mineOf = [this](int origin) -> const StorageEntry* {
+        for (const StorageEntry& entry : entries_)
+            if (!entry.added && entry.origin == origin) return &entry;
+        return nullptr;
+    };
+    std::vector<StorageEntry> kept;  // the page's list after a conflict
+    std::vector<bool> baseSeen(loadedEntries_.size(), false);
+    bool clash = false;
+    for (const StorageEntry& now : theirs) {
+        int base = -1;
+        for (size_t b = 0; b < loadedEntries_.size() && base < 0; ++b)
+            if (!baseSeen[b] && SameShare(loadedEntries_[b], now)) base = static_cast<int>(b);
+        // Another client's new share, or a storage that is not a share: theirs.
+        if (base < 0) {
+            merged.push_back(now);
+            kept.push_back(now);
+            continue;
+        }
+        baseSeen[static_cast<size_t>(base)] = true;
+        const StorageEntry& was = loadedEntries_[static_cast<size_t>(base)];
+        const StorageEntry* mine = mineOf(base);
+        // Deleted by the user: the delete wins.
+        if (mine == nullptr) continue;
+        if (!ShareFieldsDiffer(*mine, was)) {
+            merged.push_back(now);
+            kept.push_back(now);
+            continue;
+        }
+        StorageEntry over = ShareEditsOver(*mine, was, now);
+        over.origin = now.origin;
+        // Another client changed a field the user left: neither write may undo the other.
+        if (ShareFieldsDiffer(over, ShareEditsOver(*mine, was, *mine))) {
+            clash = true;
+            NoteConflict(ShareLine(now));
+        }
+        merged.push_back(over);
+        kept.push_back(over);
+    }
+    // Deleted by another client meanwhile: made again when the user edited it.
+    for (size_t b = 0; b < loadedEntries_.size(); ++b) {
+        const StorageEntry* mine = mineOf(static_cast<int>(b));
+        if (baseSeen[b] || !loadedEntries_[b].IsShare() || mine == nullptr ||
+            !ShareFieldsDiffer(*mine, loadedEntries_[b]))
+            continue;
+        StorageEntry again = *mine;
+        again.added = true;
+        merged.push_back(again);
+        kept.push_back(again);
+    }
+    // Added by the user: a share the recorder holds now under that address and path is a conflict.
+    for (const StorageEntry& entry : entries_) {
+        if (!entry.added) continue;
+        if (IsDuplicateNas(theirs, entry, -1)) {
+            clash = true;
+            for (const StorageEntry& now : theirs)
+                if (now.IsShare() && EqualsNoCase(now.address, entry.address) &&
+                    EqualsNoCase(now.path, entry.path))
+                    NoteConflict(ShareLine(now));
+        }
+        merged.push_back(entry);
+        kept.push_back(entry);
+    }
+    if (!clash) return true;
+    // The list read is the base; the user's edits stay over it, and a second save writes them.
+    loadedEntries_ = theirs;
+    entries_ = kept;
+    followed_ = -1;
+    RebuildRows();
+    return false;
+}
+
 int CRecFormat::SaveSetup() {
     // Without the recorder's list the request would replace its shares by none.
     if (!listed_ || MainDialog() == nullptr) return kTransportFailed;
+    ClearConflicts();
+    // The shares go onto the recorder's list as it is now: another client's shares and changes stay.
+    std::unique_ptr<TokenTable> fresh;
+    if (const int read = ReadTable(kReadCode, fresh); read != kReplyOk) return read;
+    std::vector<StorageEntry> theirs;
+    if (!ReadStorageList(fresh.get(), theirs)) return kTransportFailed;
+    std::vector<StorageEntry> merged;
+    if (!MergeShares(theirs, merged)) return kSaveConflict;
+    saveQuery_ = ShareSaveQuery(merged);
     const std::string path = std::string(kSetupPath) + "?" + saveQuery_;
     std::string rawHeaders;
     std::string reply;

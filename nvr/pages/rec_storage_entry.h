@@ -58,6 +58,7 @@ struct StorageEntry {
     std::string password;
     int unmounted = 0;   // USB disks only: 1 unmounted
     bool added = false;  // a share made on the page, not yet the recorder's
+    int origin = -1;     // its place in the list as read, while the page holds it
 
     bool IsShare() const { return type == kStorageNas; }
     bool IsUnmountedUsbDisk() const { return type == kStorageUsbHdd && unmounted == 1; }
@@ -111,5 +112,11 @@ bool IsDuplicateNas(const std::vector<StorageEntry>& entries, const StorageEntry
 // The values a save can change or the recorder reports differ: name,
 // address and path without regard to case, the others exactly.
 bool StorageValuesDiffer(const StorageEntry& a, const StorageEntry& b);
+
+// The share fields a save sends (name, model, NAS type, address, path, user, password) that mine
+// changed from base, over theirs: a share is one unit.
+StorageEntry ShareEditsOver(const StorageEntry& mine, const StorageEntry& base, const StorageEntry& theirs);
+// The same share in two lists: by its name (exact) when it has one, else by address and path.
+bool SameShare(const StorageEntry& a, const StorageEntry& b);
 
 }  // namespace nvr

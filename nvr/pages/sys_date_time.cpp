@@ -162,17 +162,19 @@ void CSysDateTime::MakeSyncControls() {
     PlaceBesideCaption(*picker, *manual);
     AttachControl(picker, kPickerId);
     FollowRecorderClock();
-    connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!movingPicker_) pickerEdited_ = true;
-    });
 }
 
-void CSysDateTime::FollowRecorderClock() {
+bool CSysDateTime::PickerEdited() const {
+    const auto* picker = Item<QDateTimeEdit>(kPickerId);
+    return picker != nullptr && picker->dateTime() != pickerShown_;
+}
+
+void CSysDateTime::FollowRecorderClock(bool always) {
     auto* picker = Item<QDateTimeEdit>(kPickerId);
-    if (!picker || pickerEdited_) return;
-    movingPicker_ = true;
-    picker->setDateTime(WallToDateTime(recorderClock_));
-    movingPicker_ = false;
+    // A picker the user moved stays where it is; one moved and set back follows again.
+    if (!picker || (!always && PickerEdited())) return;
+    pickerShown_ = WallToDateTime(recorderClock_);
+    picker->setDateTime(pickerShown_);
 }
 
 void CSysDateTime::MakeFormatLists() {
@@ -212,12 +214,10 @@ void CSysDateTime::OnFormatChanged() {
     // No row (a recorder value the list lacks) displays as the first format.
     dateFormat_ = std::max(0, SelectedRow(*this, kDateFormatId));
     timeFormat_ = std::max(0, SelectedRow(*this, kTimeFormatId));
-    movingPicker_ = true;
     if (auto* picker = Item<QDateTimeEdit>(kPickerId))
         picker->setDisplayFormat(
             QStringLiteral("%1   %2").arg(QLatin1String(kDateTimePickerDates[dateFormat_]),
                                           QLatin1String(kDateTimePickerTimes[timeFormat_])));
-    movingPicker_ = false;
     ShowClocks();
 }
 
@@ -280,8 +280,7 @@ int CSysDateTime::LoadSetup() {
     LoadListRow(kTimeFormatId, "time_format", DateTimeRowOfNumber(GetValue(std::string("time_format")), 2));
     OnFormatChanged();
     LoadText(*this, kNtpServerId, "ntp_server");
-    pickerEdited_ = false;
-    FollowRecorderClock();
+    FollowRecorderClock(true);
     return 1;
 }
 
@@ -369,27 +368,19 @@ int CSysDateTime::ApplyControls() {
     switch (mode) {
         case kSyncManualId:
             SetValue(std::string("tsyncmode"), std::string("0"));
-            if (auto* picker = Item<QDateTimeEdit>(kPickerId); picker && pickerEdited_) {
+            if (auto* picker = Item<QDateTimeEdit>(kPickerId); picker && PickerEdited()) {
                 sent = DateTimeToWall(picker->dateTime());
                 break;
             }
-            // Untouched, the recorder keeps its own clock: the one it reported, as it advanced
-            // since; a clock it reported that the calendar lacks goes back as it came.
-            if (!clockLoaded_) return 1;
-            sent = recorderClock_;
-            break;
+            // Untouched, the recorder's clock is its own: it runs on where it is, whoever set it.
+            return KeepRecorderClock();
         case kSyncNtpId:
             SetValue(std::string("tsyncmode"), std::string("2"));
             ApplyText(*this, kNtpServerId, "ntp_server");
             ApplyListRow(*this, kIntervalId, "ntp_interval",
                          [](int row) { return kNtpIntervalMinutes[row]; });
-            if (!clockLoaded_) return 1;
-            sent = recorderClock_ + 1;
-            if (!NotingShownValues()) {
-                recorderClock_ = sent;
-                ShowClocks();
-            }
-            break;
+            // The server sets the clock: the page's copy of it is not sent.
+            return KeepRecorderClock();
         default:
             SetValue(std::string("tsyncmode"), std::string("1"));
             break;
@@ -405,8 +396,62 @@ int CSysDateTime::ApplyControls() {
     return 1;
 }
 
+int CSysDateTime::KeepRecorderClock() {
+    SetOwnValue("dt", GetLoadedValue("dt"));
+    SetOwnValue("tm", GetLoadedValue("tm"));
+    return 1;
+}
+
 int CSysDateTime::SaveSetup() {
     return SaveAndReload();
+}
+
+bool CSysDateTime::KeyEdited(size_t index) const {
+    // A date and a time the user set are one moment, both the user's.
+    const std::string& key = (*CurrentTable())[index].key;
+    if (EqualsNoCase(key, "dt") || EqualsNoCase(key, "tm")) return clockSet_;
+    return CSubSetup::KeyEdited(index);
+}
+
+std::string CSysDateTime::UnitOf(const std::string& key) const {
+    // The mode, the date and the time are one clock.
+    for (const char* clockKey : {"tsyncmode", "dt", "tm"})
+        if (EqualsNoCase(key, clockKey)) return "clock";
+    return {};
+}
+
+std::wstring CSysDateTime::UnitText(const std::string& unit, const TokenTable& fresh) const {
+    if (unit != "clock") return CSubSetup::UnitText(unit, fresh);
+    const std::string& mode = TokenTableGet(&fresh, std::string("tsyncmode"));
+    const int modeString = mode == "0" ? 375 : mode == "1" ? 373 : mode == "2" ? 374 : 0;
+    return LangString(324) + L": " + (modeString != 0 ? LangString(modeString) : ToWide(mode)) + L", " +
+           ToWide(TokenTableGet(&fresh, std::string("dt"))) + L" " +
+           ToWide(TokenTableGet(&fresh, std::string("tm")));
+}
+
+bool CSysDateTime::TakeFreshValues(const TokenTable& fresh) {
+    const auto changed = [this](const char* key) {
+        return GetValue(std::string(key)) != GetLoadedValue(std::string(key));
+    };
+    // Synchronised with this computer as loaded, while another client chose another mode: the mode
+    // goes as theirs, and this computer's time with it no more.
+    const bool otherModeNow = GetLoadedValue(std::string("tsyncmode")) == "1" && !changed("tsyncmode") &&
+                              TokenTableGet(&fresh, std::string("tsyncmode")) != "1";
+    if (otherModeNow) KeepRecorderClock();
+    const bool computerTime = GetValue(std::string("tsyncmode")) == "1" && !otherModeNow;
+    clockSet_ = computerTime || changed("dt") || changed("tm");
+    if (clockSet_) {
+        if (CSubSetup::TakeFreshValues(fresh)) return true;
+        // The clock the user set goes whole at the next Apply, in the mode the page shows.
+        ForgetShown("tsyncmode");
+        return false;
+    }
+    // A clock the user did not set is not sent, so the recorder's runs on as it is (never a clock made
+    // of one read's date and another's time, never a manual clock over a server's).
+    TokenTable withoutClock;
+    for (const CTokenA& token : fresh)
+        if (!EqualsNoCase(token.key, "dt") && !EqualsNoCase(token.key, "tm")) withoutClock.Add(token);
+    return CSubSetup::TakeFreshValues(withoutClock);
 }
 
 int CSysDateTime::IsModified() {
@@ -414,7 +459,7 @@ int CSysDateTime::IsModified() {
     // The clock keys follow the recorder's advancing clock (or the computer's):
     // only a clock the user set, or a drifting computer clock, is a change.
     if (IsModifiedExcept({"dt", "tm"})) return 1;
-    if (GetValue(std::string("tsyncmode")) == "0") return pickerEdited_ ? 1 : 0;
+    if (GetValue(std::string("tsyncmode")) == "0") return PickerEdited() ? 1 : 0;
     if (GetValue(std::string("tsyncmode")) != "1") return 0;
     return std::llabs(LocalWallClockNow() - recorderClock_) > kDateTimeAllowedDrift ? 1 : 0;
 }

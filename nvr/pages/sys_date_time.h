@@ -3,8 +3,12 @@
 // daylight-saving rule, clock synchronisation (manual, this computer or NTP)
 // and display formats. While shown, a one-second clock advances the
 // recorder's time as last read and shows it beside this computer's; the
-// manual picker follows this computer's time until the user edits it.
+// manual picker follows the recorder's clock until the user sets another time.
+// The mode, date and time are one unit; a clock the user did not set is not
+// written, so the recorder's runs on as it is.
 // A delivered write counts as saved, and the page loads again after it.
+
+#include <QDateTime>
 
 #include <cstdint>
 
@@ -49,6 +53,11 @@ public:
     static void SetTickForTest(int milliseconds);
 
 protected:
+    std::string UnitOf(const std::string& key) const override;
+    std::wstring UnitText(const std::string& unit, const TokenTable& fresh) const override;
+    // A clock the user did not set goes unsent; one set meets the recorder's mode as a unit.
+    bool TakeFreshValues(const TokenTable& fresh) override;
+    bool KeyEdited(size_t index) const override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void OnTimer(int id) override;
@@ -68,17 +77,23 @@ private:
     void LoadSyncMode();
     void OnFormatChanged();
     void ShowClocks();
-    // Until the user edits it, the picker shows the recorder's clock as it advances.
-    void FollowRecorderClock();
+    // Until the user edits it, the picker shows the recorder's clock as it advances (always: also
+    // over an edit).
+    void FollowRecorderClock(bool always = false);
+    // The picker holds another time than the page last put there.
+    bool PickerEdited() const;
+    // dt and tm as loaded: the clock is not the user's to send (1).
+    int KeepRecorderClock();
     std::wstring ClockText(int64_t wallSeconds) const;
 
     int64_t recorderClock_ = 0;
     int dateFormat_ = 0;
     int timeFormat_ = 0;
-    bool pickerEdited_ = false;
+    QDateTime pickerShown_;
+    // The save under way sends the clock the page holds (set by the user, or this computer's).
+    bool clockSet_ = false;
     // The last load gave a clock the calendar has (else "dt" / "tm" go back as loaded).
     bool clockLoaded_ = false;
-    bool movingPicker_ = false;
 };
 
 }  // namespace nvr

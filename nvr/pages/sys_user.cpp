@@ -24,6 +24,7 @@ constexpr std::array<int, 3> kUserButtonImages = {1026, 1026, 1027};
 constexpr int kUsersFullString = 136;
 constexpr int kNoUserChosenString = 137;
 constexpr int kDeleteUserString = 141;
+constexpr int kFreeSlotString = 496;
 
 std::string UserKey(int slot, const char* field) {
     std::string key;
@@ -40,6 +41,34 @@ int UserSlotOfKey(const std::string& key) {
         d = d * 10 + (key[at++] - '0');
     if (at == 4 || at >= key.size() || key[at] != '_' || d < 1 || d > kUserSlots) return -1;
     return d - 1;
+}
+
+// Slot d as a table holds it, the password decoded.
+CUser UserOfTable(const TokenTable* table, int d) {
+    CUser user;
+    user.id = TokenTableGet(table, UserKey(d, "id"));
+    user.password = UrlDecode(TokenTableGet(table, UserKey(d, "pw")).c_str());
+    user.level = IntOfValue(TokenTableGet(table, UserKey(d, "level"))) - 1;
+    user.playback = IntOfValue(TokenTableGet(table, UserKey(d, "playback_enable")));
+    user.ptz = IntOfValue(TokenTableGet(table, UserKey(d, "ptz_enable")));
+    user.backup = IntOfValue(TokenTableGet(table, UserKey(d, "backup_enable")));
+    return user;
+}
+
+// The account's fields the user changed from base, over theirs.
+CUser UserEditsOver(const CUser& mine, const CUser& base, const CUser& theirs) {
+    CUser merged = theirs;
+    if (mine.password != base.password) merged.password = mine.password;
+    if (mine.level != base.level) merged.level = mine.level;
+    if (mine.playback != base.playback) merged.playback = mine.playback;
+    if (mine.ptz != base.ptz) merged.ptz = mine.ptz;
+    if (mine.backup != base.backup) merged.backup = mine.backup;
+    return merged;
+}
+
+// The recorder changed a field of the account the user left as it was.
+bool UserChangedBeside(const CUser& mine, const CUser& base, const CUser& theirs) {
+    return UserEditsOver(mine, base, theirs) != UserEditsOver(mine, base, mine);
 }
 
 std::string UserNumberText(int value) {
@@ -84,17 +113,11 @@ int CSysUser::LoadSetup() {
     if (!ReadSetup(kReadCode)) return 0;
     // Every slot stays where the recorder has it; a free one (empty id) is read too, so that what is
     // written into it later is compared with what it holds.
-    for (int d = 0; d < kUserSlots; ++d) {
-        CUser& user = current_[d];
-        user.id = GetValue(UserKey(d, "id"));
-        user.password = UrlDecode(GetValue(UserKey(d, "pw")).c_str());
-        user.level = IntOfValue(GetValue(UserKey(d, "level"))) - 1;
-        user.playback = IntOfValue(GetValue(UserKey(d, "playback_enable")));
-        user.ptz = IntOfValue(GetValue(UserKey(d, "ptz_enable")));
-        user.backup = IntOfValue(GetValue(UserKey(d, "backup_enable")));
-    }
+    for (int d = 0; d < kUserSlots; ++d)
+        current_[d] = UserOfTable(CurrentTable(), d);
     loaded_ = current_;
     written_ = current_;
+    marked_.fill(false);
     list_->DeleteAllItems();
     for (int row = 0; row < kUserSlots; ++row)
         ShowRow(row);
@@ -109,6 +132,8 @@ int CSysUser::ApplyControls() {
     for (int d = 0; d < kUserSlots; ++d) {
         const CUser& user = current_[d];
         CUser& sent = written_[d];
+        // A new account goes whole: its rights as numbers, not the free slot's empty texts.
+        if (sent.id.empty() && !user.id.empty()) sent = CUser{"", "", -2, -1, -1, -1};
         if (user.id != sent.id) SetValue(UserKey(d, "id"), user.id);
         // The reply holds the password encoded and the request encodes it again: always the decoded text.
         SetOwnValue(UserKey(d, "pw"), user.password);
@@ -124,7 +149,10 @@ int CSysUser::ApplyControls() {
 
 int CSysUser::SaveSetup() {
     const int result = CSubSetup::SaveSetup();
-    if (result == 200) loaded_ = current_;
+    if (result == 200) {
+        loaded_ = current_;
+        marked_.fill(false);
+    }
     return result;
 }
 
@@ -134,35 +162,102 @@ bool CSysUser::KeyEdited(size_t index) const {
 }
 
 bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
-    const auto idNow = [&fresh](int d) -> const std::string& {
-        return TokenTableGet(&fresh, UserKey(d, "id"));
+    UserSlots theirs;
+    for (int d = 0; d < kUserSlots; ++d)
+        theirs[d] = UserOfTable(&fresh, d);
+    // An id is taken as the user dialog's check takes it: without regard to case.
+    const auto heldAt = [&theirs](const std::string& id) {
+        for (int t = 0; t < kUserSlots; ++t)
+            if (EqualsNoCase(theirs[t].id, id)) return t;
+        return -1;
     };
+    std::vector<int> clashes;  // slots, and the slot the recorder's line is about
+    std::vector<int> told;
     bool moved = false;
     for (int d = 0; d < kUserSlots; ++d) {
-        if (current_[d] == loaded_[d] || idNow(d) == loaded_[d].id) continue;
-        const bool added = loaded_[d].id.empty() && !current_[d].id.empty();
-        // Deleted here and meanwhile: nothing to keep. Any other change would hit another account now.
-        if (!added && current_[d].id.empty() && idNow(d).empty()) continue;
-        if (!added) return false;
-        int target = -1;
-        for (int t = 0; t < kUserSlots && target < 0; ++t)
-            if (current_[t] == loaded_[t] && loaded_[t].id.empty() && idNow(t).empty()) target = t;
-        if (target < 0) return false;
-        current_[target] = current_[d];
-        current_[d] = loaded_[d];
-        moved = true;
+        const CUser& mine = current_[d];
+        const CUser& base = loaded_[d];
+        if (mine == base) continue;
+        const bool added = base.id.empty() && !mine.id.empty();
+        if (added) {
+            // Another account of that id now: the user's would be its double.
+            if (const int held = heldAt(mine.id); held >= 0) {
+                clashes.push_back(d);
+                told.push_back(held);
+                continue;
+            }
+            if (theirs[d].id.empty()) continue;
+            // Its slot was filled meanwhile: it takes one free now.
+            int target = -1;
+            for (int t = 0; t < kUserSlots && target < 0; ++t)
+                if (current_[t] == loaded_[t] && loaded_[t].id.empty() && theirs[t].id.empty()) target = t;
+            if (target < 0) {
+                clashes.push_back(d);
+                told.push_back(d);
+                continue;
+            }
+            current_[target] = mine;
+            current_[d] = loaded_[d];
+            moved = true;
+            continue;
+        }
+        // Left by the recorder; deleted here and meanwhile, or edited here and deleted there (made
+        // again): the user's.
+        if (theirs[d] == base || theirs[d].id.empty()) continue;
+        // Another account holds the slot now; or the account's fields the user left were changed.
+        const bool replaced = theirs[d].id != base.id;
+        if (replaced || (!mine.id.empty() && UserChangedBeside(mine, base, theirs[d]))) {
+            clashes.push_back(d);
+            told.push_back(d);
+        }
     }
-    if (moved) {
-        ApplyControls();
-        for (int row = 0; row < kUserSlots; ++row)
-            ShowRow(row);
-    }
+    if (moved) ApplyControls();
     TokenTable decoded(fresh);
     for (int d = 0; d < kUserSlots; ++d) {
         const std::string key = UserKey(d, "pw");
         if (const CTokenA* pw = fresh.Find(key)) TokenTableSet(&decoded, key, UrlDecode(pw->value.c_str()));
     }
-    return CSubSetup::TakeFreshValues(decoded);
+    if (clashes.empty()) {
+        if (moved)
+            for (int row = 0; row < kUserSlots; ++row)
+                ShowRow(row);
+        return CSubSetup::TakeFreshValues(decoded);
+    }
+    // Nothing is written. What the recorder holds becomes the base of every slot, the user's edits stay
+    // over it in the slots that clash (marked), and the list shows the recorder's accounts elsewhere.
+    for (int d = 0; d < kUserSlots; ++d) {
+        const bool clash = std::find(clashes.begin(), clashes.end(), d) != clashes.end();
+        if (!clash && current_[d] != loaded_[d]) continue;
+        if (clash) {
+            const bool sameAccount =
+                !current_[d].id.empty() && current_[d].id == loaded_[d].id && theirs[d].id == loaded_[d].id;
+            if (sameAccount) current_[d] = UserEditsOver(current_[d], loaded_[d], theirs[d]);
+            marked_[d] = true;
+        } else {
+            current_[d] = theirs[d];
+        }
+        loaded_[d] = theirs[d];
+        written_[d] = theirs[d];
+        for (const char* field : {"id", "pw", "level", "playback_enable", "ptz_enable", "backup_enable"})
+            if (const CTokenA* now = decoded.Find(UserKey(d, field))) TakeTheirValue(now->key, now->value);
+    }
+    ApplyControls();
+    for (int row = 0; row < kUserSlots; ++row)
+        ShowRow(row);
+    std::sort(told.begin(), told.end());
+    told.erase(std::unique(told.begin(), told.end()), told.end());
+    for (int d : told)
+        NoteConflict(AccountText(d, theirs[d]));
+    return false;
+}
+
+std::wstring CSysUser::AccountText(int slot, const CUser& user) const {
+    std::wstring text = LangString(56) + L" " + std::to_wstring(slot + 1) + L": ";
+    if (user.id.empty()) return text + LangString(kFreeSlotString);
+    text += ToWide(user.id);
+    if (user.level >= 0 && user.level <= 2)
+        text += L" (" + std::wstring(UserLevelName(user.level)) + L"; " + RightsText(user) + L")";
+    return text;
 }
 
 int CSysUser::IsModified() {
@@ -180,6 +275,8 @@ std::wstring CSysUser::RightsText(const CUser& user) const {
 
 void CSysUser::ShowRow(int row) {
     if (list_->GetItemCount() <= row) ListInsertRow(list_, row, {std::to_wstring(row + 1)});
+    // A row whose edits met another client's change is marked until saved.
+    list_->SetItemText(row, 0, QString::number(row + 1) + (marked_[row] ? QStringLiteral(" *") : QString()));
     const CUser& user = current_[row];
     const bool shown = !user.id.empty() && user.level >= 0 && user.level <= 2;
     list_->SetItemText(row, 1, shown ? QString::fromStdWString(ToWide(user.id)) : QString());

@@ -33,8 +33,9 @@ protected:
     // recorder holds it just before the save.
     bool KeyEdited(size_t index) const override;
     // The recorder's passwords come encoded and the write encodes them again: they are taken decoded.
-    // A slot that changed hands since the load: an account the user added there moves to a slot free
-    // now; an edit or deletion of the account that was there is refused (false).
+    // An account is one unit: one the user changed whose fields the user left the recorder changed, one
+    // that another account replaced, or one added whose id (any case) the recorder holds now or that
+    // finds no free slot is a conflict; an account added into a slot filled since moves to one free now.
     bool TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
@@ -43,6 +44,8 @@ protected:
 private:
     void ShowRow(int row);
     std::wstring RightsText(const CUser& user) const;
+    // "User <n>: id (level; rights)" of an account as the recorder holds it.
+    std::wstring AccountText(int slot, const CUser& user) const;
     // The first selected row when it holds a user, else -1 (string 137 shown).
     int SelectedUser();
     void AddUser();
@@ -53,6 +56,8 @@ private:
     UserSlots loaded_;
     // What the request's keys stand for: the recorder's text until a field is rewritten from current_.
     UserSlots written_;
+    // Rows whose edits met another client's change at the last save.
+    std::array<bool, kUserSlots> marked_{};
     CTextLV* list_ = nullptr;
 };
 

@@ -30,7 +30,7 @@ With an account set, every request needs its Basic credential (else 401, "res=40
                 "drop": true, "silent": true, "encoding": "gzip" | "deflate",
                 "header_padding": n, "apply": true, "then": [["key", "value"]],
                 "from_request": n, "until_request": n, "endless": true, "trickle": true,
-                "cut": true, "repeat": [text, n]}},
+                "cut": true, "chunked_cut": true, "repeat": [text, n]}},
    "any_read": true,                             a read of a code without a table: "res=200" alone
    "encoding": "gzip" | "deflate",               every reply compressed so
    "log": "...", "backup": {"filename": "nvr.cfg", "size": 1000},   filename null: no Content-Disposition
@@ -43,7 +43,8 @@ those keys of the table after it took a write (as a recorder that chose a value 
 "until_request" those after the n-th, "repeat" appends text n times to the body,
 "endless" sends a chunked body of "res=200&" and then "x" without end, "trickle" a head
 and then one byte of body every half second, both until the client closes; "cut" sends the
-head with the whole body's length and half the body, then closes.
+head with the whole body's length and half the body, then closes; "chunked_cut" sends a chunked head
+and the body's first half as one chunk, then closes without the last chunk.
 The state file is read again when it changes, before the next request is handled: its
 config, tables, answers and commands replace the recorder's (a test walks one recorder through
 many states), and the requests counted per code start again.
@@ -54,6 +55,8 @@ line and every header line exactly as received, the Basic user and password, the
 form body's pieces ("form"), and for multipart bodies the boundary, the part header
 lines, the file's length and SHA-256 and whether the form was the recorder's.
 --connections FILE: the number of connections accepted so far, rewritten on each.
+--tables FILE: the tables as JSON ({"<read code>": [[key, value], ...], "cameras": [...]}),
+rewritten whole after each write the recorder took, so a test reads what it holds.
 --tls-cert and --tls-key: HTTPS with that certificate.
 Prints "listening <port>" once bound.
 """
@@ -152,6 +155,7 @@ class Recorder:
             with open(self.args.state, "rb") as f:
                 state = json.loads(f.read().decode("utf-8"))
             self.config = state.get("config", self.config)
+            self.cameras = state.get("cameras", self.cameras)
             self.take_tables(state)
             self.storages = nvr_storage.Storages(state, self.tables)
             self.seen = {}
@@ -179,6 +183,15 @@ class Recorder:
                 os.write(fd, line)
             finally:
                 os.close(fd)
+
+    def dump_tables(self):
+        """Writes the tables to the --tables file (the caller holds the lock)."""
+        if not self.args.tables:
+            return
+        temporary = self.args.tables + ".tmp"
+        with open(temporary, "w", encoding="utf-8") as f:
+            json.dump(dict(self.tables, cameras=self.cameras), f)
+        os.replace(temporary, self.args.tables)
 
     def count_connection(self):
         with self.lock:
@@ -311,9 +324,13 @@ def setup_reply(rec, method, pairs):
         if code == nvr_cameras.SEARCH:
             return code, Reply(nvr_cameras.search_reply(rec.searches, pairs))
         if code in nvr_cameras.CODES:
-            return code, Reply(nvr_cameras.reply(rec.cameras, code, pairs, answer))
+            body = nvr_cameras.reply(rec.cameras, code, pairs, answer)
+            if method == "POST" and body == "res=200":
+                rec.dump_tables()
+            return code, Reply(body)
         storage_body = rec.storages.reply(method, code, pairs[1:]) if not answer or answer.get("apply") else None
         if storage_body is not None:
+            rec.dump_tables()
             return code, Reply(storage_body)
         if code in rec.tables and method == "GET":
             rows = rec.tables[code]
@@ -325,6 +342,7 @@ def setup_reply(rec, method, pairs):
                 for row in rows:
                     if row[0] == key:
                         row[1] = value
+            rec.dump_tables()
             return code, Reply("res=200")
         if code in rec.commands:
             return code, Reply(rec.commands[code])
@@ -397,6 +415,12 @@ def handle(rec, conn, number):
         if answer.get("endless") or answer.get("trickle"):
             send_unending(conn, bool(answer.get("endless")))
             return
+        if answer.get("chunked_cut"):
+            body = answer.get("body", "res=200").encode("utf-8")
+            half = body[:len(body) // 2]
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                         b"%x\r\n" % len(half) + half + b"\r\n")
+            return
         if answer.get("cut"):
             body = answer.get("body", "res=200").encode("utf-8")
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: %d\r\n\r\n" % len(body) +
@@ -439,6 +463,7 @@ def main():
     p.add_argument("--state", help="JSON file with the recorder's state")
     p.add_argument("--record", required=True, help="file for the request records (JSON lines)")
     p.add_argument("--connections", help="file that holds the number of connections accepted")
+    p.add_argument("--tables", help="file the tables are written to after each write")
     p.add_argument("--tls-cert", help="PEM certificate: speak HTTPS")
     p.add_argument("--tls-key")
     args = p.parse_args()

@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <map>
+
 #include "nvr/core/setup_protocol.h"
 #include "tests/nvr/cam_edit_fixture.h"
 
@@ -268,6 +270,61 @@ TEST_F(CamEditTest, NetworkTab) {
         EXPECT_EQ(profileAfter, "VS1 : Lens");  // the camera was found there
         EXPECT_TRUE(prompts.empty());
     }
+}
+
+// The Network tab writes the user's field onto the camera's network as read
+// just before the write: another client's gateway stays. Checked on what the
+// camera holds.
+TEST_F(CamEditTest, TheNetworkTabWritesOntoTheNetworkAsTheCameraHoldsItThen) {
+    NvrRecorder device;
+    StartOn(device);
+    nvr::CCamEdit dialog(main, StandardCamera().Account());
+    WhenModalOtherThan(nullptr, [&](QWidget* window) {
+        ClickTab(window, kNetworkTab);
+        FakeCamera meanwhile = StandardCamera();
+        meanwhile.network[4].second = "127.0.0.2";
+        device.state["cameras"] = QJsonArray();
+        AddCamera(device, meanwhile);
+        device.Update();
+        TypeAddress(Shown(window), 1068, "255.255.0.0");
+        ClickApply(window);
+        ClickClose(window);
+    });
+    dialog.DoModal();
+    std::map<std::string, std::string> held;
+    for (const QJsonValue pair : device.HeldCameras()[0].toObject()["network"].toArray())
+        held[pair[0].toString().toStdString()] = pair[1].toString().toStdString();
+    EXPECT_EQ(held["network_mask"], "255.255.0.0");
+    EXPECT_EQ(held["network_gateway"], "127.0.0.2");
+    EXPECT_EQ(held["network_ip"], "127.0.0.21");
+    EXPECT_TRUE(prompts.empty());
+}
+
+// The Profile tab writes the member the user picked onto the profile as the
+// camera holds it just before the write: another client's new name and audio
+// encoder stay. Checked on what the camera holds.
+TEST_F(CamEditTest, TheProfileTabWritesOntoTheProfileAsTheCameraHoldsItThen) {
+    NvrRecorder device;
+    StartOn(device);
+    nvr::CCamEdit dialog(main, StandardCamera().Account());
+    WhenModalOtherThan(nullptr, [&](QWidget* window) {
+        FakeCamera meanwhile = StandardCamera();
+        meanwhile.profiles[0] = ProfileEntry("P1", "Renamed", "VS1", "AS1", "VE1", "", "PTZ1");
+        device.state["cameras"] = QJsonArray();
+        AddCamera(device, meanwhile);
+        device.Update();
+        Pick(Shown(window), 1067, 1);  // P1: encoder VE2
+        ClickApply(window);
+        ClickClose(window);
+    });
+    dialog.DoModal();
+    std::map<std::string, std::string> held;
+    for (const QJsonValue pair : device.HeldCameras()[0].toObject()["profiles"].toArray()[0].toArray())
+        held[pair[0].toString().toStdString()] = pair[1].toString().toStdString();
+    EXPECT_EQ(held["name"], "Renamed");
+    EXPECT_EQ(held["videoencoder_token"], "VE2");
+    EXPECT_EQ(held["audioencoder_token"], "");
+    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(CamEditTest, AnUnchangedApplyAfterAChangedOneStillTellsTheOpenerOfTheChange) {

@@ -388,7 +388,7 @@ TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
 // Another client unregisters channel 2 and registers a camera in channel 3
 // after the page loaded: each channel the user left goes as the recorder
 // holds it at the save, untouched or beside an edit of channel 1; an edit of
-// channel 2 writes nothing.
+// channel 2 makes it again; a channel changed on both sides is told.
 TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
     std::array<std::optional<RegSlot>, 32> cams;
     cams[0] = Cam("Door%20cam", "127.0.0.21");
@@ -411,7 +411,11 @@ TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
             nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
         },
         {}, RegBody(edited, meanwhile), "0", 16, &meanwhile);
-    // Channel 2 edited here and unregistered there: nothing is written, and the user is told.
+    // Channel 2 edited here and unregistered there: the user's registration is made again.
+    auto again = held;
+    again[1] = cams[1];
+    again[1]->nameAsHeld = true;
+    again[1]->port = "8080";
     RunReg(
         cams,
         [](QWidget* page) {
@@ -419,7 +423,20 @@ TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
             QWidget* table = nvrtest::TableOf(page);
             nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
         },
-        {Text(94)}, std::nullopt, "0", 16, &meanwhile);
+        {}, RegBody(again, meanwhile), "0", 16, &meanwhile);
+    // Channel 1's address changed there while its port was changed here: a registration is one unit,
+    // so nothing is written and the user hears what the recorder holds.
+    auto moved = cams;
+    moved[0]->address = "127.0.0.29";
+    RunReg(
+        cams,
+        [](QWidget* page) {
+            SelectRegRow(page, 0);
+            QWidget* table = nvrtest::TableOf(page);
+            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
+        },
+        {Text(495) + "\n01 CH: Door cam 127.0.0.29:" + QString::fromStdString(cams[0]->port)}, std::nullopt,
+        "0", 16, &moved);
 }
 
 // Drags row from onto row to with the mouse, as a user does.

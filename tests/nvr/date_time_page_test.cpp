@@ -136,11 +136,11 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
              EXPECT_TRUE(nvrtest::FindCtrl(page, 1012)->isEnabled());
              EXPECT_FALSE(nvrtest::FindCtrl(page, 1013)->isEnabled());
          },
-         {{"tm", "10:20:31"}}},
+         {{"dt", "-"}, {"tm", "-"}}},
         {"NTP: 300 minutes is no row and goes back as it came",
          {{"tsyncmode", "2"}, {"ntp_interval", "300"}},
          [](QWidget* page) { EXPECT_EQ(List(page, 1050)->currentIndex(), -1); },
-         {{"tm", "10:20:31"}}},
+         {{"dt", "-"}, {"tm", "-"}}},
         {"values no row holds go back as they came",
          {{"tzone", "80"},
           {"dst_smonth", "0"},
@@ -169,8 +169,8 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
                  ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
          },
          {{"dt", "2027-01-02"}, {"tm", "03:04:05"}}},
-        {"set by hand, untouched: the picker shows the recorder's clock as it advances, and the save sends "
-         "it",
+        {"set by hand, untouched: the picker shows the recorder's clock as it advances, and the save leaves "
+         "it to run",
          {{"tsyncmode", "0"}, {"dt", "2025-01-02"}, {"tm", "03:04:05"}},
          [this](QWidget* page) {
              auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
@@ -182,7 +182,7 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
              setWallClock_(kComputerNow + 165);
              nvrtest::Pick(page, 1051, 2);
          },
-         {{"tsyncmode", "0"}, {"tm", "03:04:06"}, {"date_format", "3"}}},
+         {{"tsyncmode", "0"}, {"dt", "-"}, {"tm", "-"}, {"date_format", "3"}}},
         {"set by hand, edited: the time the user set, however the computer moves",
          {{"tsyncmode", "0"}},
          [this](QWidget* page) {
@@ -205,14 +205,14 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
              Type(page, 1012, "time.lan");
              nvrtest::Pick(page, 1050, 0);
          },
-         {{"tsyncmode", "2"}, {"ntp_server", "time.lan"}, {"ntp_interval", "60"}, {"tm", "10:20:31"}}},
-        {"a mode no button stands for goes back with the clock as it came",
+         {{"tsyncmode", "2"}, {"ntp_server", "time.lan"}, {"ntp_interval", "60"}, {"dt", "-"}, {"tm", "-"}}},
+        {"a mode no button stands for goes back, the recorder's clock left to run",
          {{"tsyncmode", "7"}, {"tm", "09:00:00"}},
          [](QWidget* page) {
              for (int id : {1045, 1046, 1047})
                  EXPECT_FALSE(nvrtest::FindCtrl<QAbstractButton>(page, id)->isChecked()) << id;
          },
-         {}},
+         {{"dt", "-"}, {"tm", "-"}}},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,16 +228,118 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
             if (c.script) c.script(ShownPage(window));
             PressDialogButton(window, 3);
         });
+        // "-": not sent.
         Pairs written = loaded;
         for (const auto& [key, value] : c.written)
-            for (auto& pair : written)
-                if (pair.first == key) pair.second = value;
+            for (auto it = written.begin(); it != written.end(); ++it)
+                if (it->first == key) {
+                    if (value == "-")
+                        written.erase(it);
+                    else
+                        it->second = value;
+                    break;
+                }
         const std::optional<nvrtest::RecordedRequest> write = device.LastWrite(2050300);
         ASSERT_TRUE(write.has_value());
         EXPECT_EQ(write->body, DateTimeBody(written));
         EXPECT_TRUE(PromptTexts().isEmpty());
         // Read just before the write and, saved, read again.
         EXPECT_EQ(device.Reads(1050300).size(), 3u);
+    }
+}
+
+// The clock (mode, date, time) is one unit, judged against another client
+// that set the clock or switched to NTP between the load and the save, on
+// what the recorder holds afterwards.
+TEST_F(NvrDateTimePage, TheClockIsOneUnitAndNeverMixedOrWoundBack) {
+    const Pairs manual = DateTimeTable({{"tsyncmode", "0"}, {"dt", "2025-01-02"}, {"tm", "03:04:05"}});
+    const struct {
+        const char* name;
+        Pairs meanwhile;  // changes to the manual table
+        std::function<void(QWidget* page)> script;
+        Pairs held;  // changes to the manual table after the save
+        bool conflict;
+    } cases[] = {
+        {"clock set meanwhile, untouched save of another key",
+         {{"dt", "2031-01-01"}, {"tm", "01:02:03"}},
+         [](QWidget* page) { nvrtest::Pick(page, 1043, 74); },
+         {{"dt", "2031-01-01"}, {"tm", "01:02:03"}, {"tzone", "74"}},
+         false},
+        {"clock set meanwhile, the picker moved and set back",
+         {{"dt", "2032-02-02"}, {"tm", "02:02:02"}},
+         [](QWidget* page) {
+             auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
+             const QDateTime was = picker->dateTime();
+             picker->setDateTime(was.addDays(3));
+             picker->setDateTime(was);
+             nvrtest::Pick(page, 1051, 2);
+         },
+         {{"dt", "2032-02-02"}, {"tm", "02:02:02"}, {"date_format", "3"}},
+         false},
+        {"NTP meanwhile, the user left the mode",
+         {{"tsyncmode", "2"}, {"dt", "2030-06-07"}, {"tm", "10:00:00"}},
+         [](QWidget* page) { nvrtest::Pick(page, 1043, 74); },
+         {{"tsyncmode", "2"}, {"dt", "2030-06-07"}, {"tm", "10:00:00"}, {"tzone", "74"}},
+         false},
+        {"clock set meanwhile and by the user: the user's",
+         {{"dt", "2031-01-01"}, {"tm", "01:02:03"}},
+         [](QWidget* page) {
+             nvrtest::FindCtrl<QDateTimeEdit>(page, 1049)
+                 ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+         },
+         {{"dt", "2027-01-02"}, {"tm", "03:04:05"}},
+         false},
+        {"NTP meanwhile while the user set the clock: a conflict",
+         {{"tsyncmode", "2"}, {"dt", "2030-06-07"}, {"tm", "10:00:00"}},
+         [](QWidget* page) {
+             nvrtest::FindCtrl<QDateTimeEdit>(page, 1049)
+                 ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+         },
+         {{"tsyncmode", "2"}, {"dt", "2030-06-07"}, {"tm", "10:00:00"}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        setWallClock_(kComputerNow);
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050300, manual);
+        device.Start();
+        Pairs meanwhile = manual;
+        for (const auto& [key, value] : c.meanwhile)
+            for (auto& pair : meanwhile)
+                if (pair.first == key) pair.second = value;
+        Pairs held = manual;
+        for (const auto& [key, value] : c.held)
+            for (auto& pair : held)
+                if (pair.first == key) pair.second = value;
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "Date / Time");
+            device.SetTable(1050300, meanwhile);
+            device.Update();
+            // The page's clock runs on meanwhile.
+            setWallClock_(kComputerNow + 31);
+            Tick(ShownPage(window));
+            c.script(ShownPage(window));
+            PressDialogButton(window, 3);
+            EXPECT_EQ(device.Held(1050300), c.conflict ? meanwhile : held);
+            if (!c.conflict) return;
+            // The user's clock over the recorder's new state.
+            PressDialogButton(window, 3);
+            Pairs over = meanwhile;
+            for (auto& pair : over) {
+                if (pair.first == "tsyncmode") pair.second = "0";
+                if (pair.first == "dt") pair.second = "2027-01-02";
+                if (pair.first == "tm") pair.second = "03:04:05";
+            }
+            EXPECT_EQ(device.Held(1050300), over);
+        });
+        const QStringList told =
+            c.conflict
+                ? QStringList{Text(495) + "\n" + Text(324) + ": " + Text(374) + ", 2030-06-07 10:00:00"}
+                : QStringList{};
+        EXPECT_EQ(PromptTexts(), told);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <map>
+
 #include "nvr/core/setup_protocol.h"
 #include "tests/nvr/cam_edit_fixture.h"
 
@@ -233,6 +235,66 @@ TEST_F(EncoderTabs, VideoPicksAndTheirWrites) {
     }
 }
 
+// The user's edits go onto the encoder as the camera holds it just before the
+// write: the codec, resolution and frame rate are one unit, quality and bit
+// rate keys of their own. Checked on what the camera holds.
+TEST_F(EncoderTabs, EditsGoOntoTheEncoderAsTheCameraHoldsItJustBeforeTheWrite) {
+    const struct {
+        const char* name;
+        Pairs meanwhile;  // changes to VE1
+        Pairs held;       // VE1's changes after Apply
+        Pairs heldAfter;  // after a second Apply
+        QString told;
+    } cases[] = {
+        {"another client set bit rate and quality, the user lowered the frame rate",
+         {{"bitrate", "2048"}, {"quality", "5"}},
+         {{"bitrate", "2048"}, {"quality", "5"}, {"framerate", "23"}},
+         {{"bitrate", "2048"}, {"quality", "5"}, {"framerate", "23"}},
+         ""},
+        {"another client changed the resolution of the frame rate the user lowered",
+         {{"resolution", "1920x1080"}},
+         {{"resolution", "1920x1080"}},
+         {{"resolution", "1920x1080"}, {"framerate", "23"}},
+         "Main: h264 1920x1080 25"},
+    };
+    // VE1 as the camera holds it, the changes made.
+    const auto heldVe1 = [](const NvrRecorder& device) {
+        std::map<std::string, std::string> fields;
+        for (const QJsonValue pair :
+             device.HeldCameras()[0].toObject()["video_encoders"].toArray()[0].toArray())
+            fields[pair[0].toString().toStdString()] = pair[1].toString().toStdString();
+        return fields;
+    };
+    const auto ve1With = [](const Pairs& changes) {
+        std::map<std::string, std::string> fields;
+        for (const auto& [key, value] : With(VideoEncoderEntry("VE1", "Main", "3", "25"), changes))
+            fields[key] = value;
+        return fields;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        StartOn(device, EncoderCamera());
+        prompts.clear();
+        Run([&](QWidget* window) {
+            ClickTab(window, kCamEditVideoTab);
+            FakeCamera meanwhile = EncoderCamera();
+            meanwhile.videoEncoders[0] = With(meanwhile.videoEncoders[0], c.meanwhile);
+            device.state["cameras"] = QJsonArray();
+            AddCamera(device, meanwhile);
+            device.Update();
+            Pick(Shown(window), kFrameRate, 22);
+            ClickApply(window);
+            EXPECT_EQ(heldVe1(device), ve1With(c.held));
+            ClickApply(window);
+            EXPECT_EQ(heldVe1(device), ve1With(c.heldAfter));
+        });
+        std::vector<QString> told;
+        if (!c.told.isEmpty()) told.push_back(Text(495) + "\n" + c.told);
+        EXPECT_EQ(prompts, told);
+    }
+}
+
 TEST_F(EncoderTabs, ARefusedWriteStopsTheSaveAndKeepsTheChangesPending) {
     const auto writes = RunTab(
         kCamEditVideoTab, kVideoWrite,
@@ -315,10 +377,15 @@ TEST_F(EncoderTabs, AudioTab) {
         EXPECT_EQ(encoders, (QStringList{"AE1", "AE2", "AE3"}));
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(writes, c.writes);
-        // The sources, then the encoders; then one POST per write.
+        // The sources, then the encoders; then the encoders read just before one POST per write, and
+        // the tab read again.
         std::vector<std::string> expected = {"GET 1010209 127.0.0.21", "GET 1010207 127.0.0.21",
                                              "GET 1010208 127.0.0.21"};
-        expected.insert(expected.end(), c.writes.size(), "POST 2010208 127.0.0.21");
+        if (!c.writes.empty()) {
+            expected.push_back("GET 1010208 127.0.0.21");
+            expected.insert(expected.end(), c.writes.size(), "POST 2010208 127.0.0.21");
+            expected.insert(expected.end(), {"GET 1010207 127.0.0.21", "GET 1010208 127.0.0.21"});
+        }
         EXPECT_EQ(requests, expected);
         EXPECT_TRUE(prompts.empty());
     }

@@ -196,10 +196,11 @@ TEST_F(NvrEventSystemPages, TextInDevices) {
 // The device dialog of input r: its device list, serial and LAN controls.
 TEST_F(NvrEventSystemPages, TextInDeviceDialog) {
     Pairs device = TextInTable();
-    device.insert(device.end(), {{"textin1_baudrate", "3"},
-                                 {"textin1_databit", "8"},
-                                 {"textin1_stopbit", "1"},
-                                 {"textin1_parity", "2"},
+    // Numbers as the recorder writes them: an untouched list sends them back so.
+    device.insert(device.end(), {{"textin1_baudrate", "03"},
+                                 {"textin1_databit", "08"},
+                                 {"textin1_stopbit", "01"},
+                                 {"textin1_parity", "02"},
                                  {"textin1_port", "10001"},
                                  {"textin1_protocol", "1"},
                                  {"textin1_start", "s1"},

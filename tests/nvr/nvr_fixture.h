@@ -100,7 +100,9 @@ public:
                                          "--record",
                                          RecordPath(),
                                          "--connections",
-                                         dir_.File("connections")};
+                                         dir_.File("connections"),
+                                         "--tables",
+                                         dir_.File("tables.json")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = testsupport::ChildProcess(argv);
         port_ = testsupport::WaitForListeningPort(process_);
@@ -117,6 +119,26 @@ public:
         testsupport::WriteFile(path + ".next", QJsonDocument(state).toJson().toStdString());
         ASSERT_EQ(std::rename((path + ".next").c_str(), path.c_str()), 0);
         testsupport::WriteFile(RecordPath(), "");
+    }
+
+    // What the recorder holds in the table of readCode after the writes it took (the state's table
+    // before any).
+    Pairs Held(int readCode) const {
+        const std::string written = testsupport::ReadFile(dir_.File("tables.json"));
+        const QJsonObject tables = written.empty()
+                                       ? state["tables"].toObject()
+                                       : QJsonDocument::fromJson(QByteArray::fromStdString(written)).object();
+        Pairs pairs;
+        for (const QJsonValue row : tables[QString::number(readCode)].toArray())
+            pairs.emplace_back(row[0].toString().toStdString(), row[1].toString().toStdString());
+        return pairs;
+    }
+
+    // The cameras as the recorder holds them after the writes it took (see nvr_cameras.py).
+    QJsonArray HeldCameras() const {
+        const std::string written = testsupport::ReadFile(dir_.File("tables.json"));
+        if (written.empty()) return state["cameras"].toArray();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(written)).object()["cameras"].toArray();
     }
 
     int Port() const { return port_; }

@@ -359,9 +359,12 @@ protected:
         recorder.state["tables"] = QJsonObject();
         recorder.state["answers"] = QJsonObject();
         Pairs pairs;
+        // A list's count is judged by the rows it announces (fewer is a cut read, the storage page's test
+        // checks it): a catalogue text holds none, the edit's value the rows learnt.
         if (value)
             for (const std::string& key : keys_)
-                pairs.emplace_back(key, *value);
+                pairs.emplace_back(key,
+                                   key == "storage_count" && *value != kEditHeld ? std::string("0") : *value);
         for (const std::string& code : readCodes_)
             recorder.SetTable(std::stoi(code), pairs);
         if (!writeAnswer.isEmpty())

@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <cstring>
+
 #include "tests/nvr/network_page_helpers.h"
 
 namespace storage_page_test {
@@ -339,8 +341,8 @@ protected:
         });
         EXPECT_EQ(PromptTexts(), c.told);
         EXPECT_EQ(LastSaveLine(device), SaveLine(c.query));
-        // The list is read again after the save.
-        EXPECT_EQ(device.Reads(kListRead).size(), 2u);
+        // The list is read just before the save, and again after it.
+        EXPECT_EQ(device.Reads(kListRead).size(), 3u);
         ASSERT_EQ(hostCalls().size(), 1u);
         EXPECT_EQ(hostCalls()[0].value1, "/setup.php?setup_code=2020100&storage_count=" + c.query);
     }
@@ -503,6 +505,84 @@ TEST_F(StorageSaveTest, ChangedAndRemovedSharesKeepTheirOwnValues) {
     };
     for (const ShareCase& c : cases)
         RunShareCase(c);
+}
+
+// A share is one unit, matched by its name in the list read just before the
+// save: another client's shares and changes stay, and a share both changed
+// in different fields is told, kept and written by a second Apply. Checked on
+// what the recorder holds.
+TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave) {
+    const Pairs nas1 = ShareFields("nas1", "1", "10.0.0.5", "rec");
+    const Pairs other = ShareFields("Other-NAS", "1", "10.0.0.9", "other");
+    const Pairs moved = With(nas1, {{"path", "rec2"}, {"id", "someone"}});
+    const auto newPassword = [](QWidget* page) {
+        SelectRow(page, 1);
+        Type(page, kPasswordEdit, "secret");
+        Press(page, kChangeButton);
+        PressDialogButton(page->window(), 3);
+    };
+    const struct {
+        const char* name;
+        std::vector<Pairs> meanwhile;
+        std::vector<Pairs> held;       // shares after the first Apply
+        std::vector<Pairs> heldAfter;  // after a second Apply
+        QStringList told;
+    } cases[] = {
+        {"another client added a share",
+         {kDiskA, nas1, other},
+         {kDiskA, With(nas1, {{"pw", "secret"}}), other},
+         {kDiskA, With(nas1, {{"pw", "secret"}}), other},
+         {}},
+        {"another client moved the share whose password the user changed",
+         {kDiskA, moved, other},
+         {kDiskA, moved, other},
+         {kDiskA, With(moved, {{"pw", "secret"}}), other},
+         {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"}},
+    };
+    // What a save leaves of a share: the fields it sends, and the recorder's own for the rest.
+    const auto shares = [](const Pairs& table) {
+        Pairs kept;
+        for (const auto& [key, value] : table)
+            for (const char* field : {"_name", "_address", "_path", "_id", "_pw"})
+                if (key.size() > std::strlen(field) &&
+                    key.compare(key.size() - std::strlen(field), std::string::npos, field) == 0)
+                    kept.emplace_back(key, value);
+        return kept;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        RunStorage(device, {kDiskA, nas1}, [&](QWidget* page) {
+            device.SetTable(kListRead, StorageTable(c.meanwhile));
+            device.Update();
+            newPassword(page);
+            EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.held)));
+            PressDialogButton(page->window(), 3);
+            EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.heldAfter)));
+        });
+        EXPECT_EQ(PromptTexts(), c.told);
+    }
+}
+
+// A list read just before the save with fewer storages than its count is cut:
+// nothing is written, and the user is told.
+TEST_F(StorageSaveTest, AListReadWithFewerStoragesThanItsCountWritesNothing) {
+    const Pairs nas1 = ShareFields("nas1", "1", "10.0.0.5", "rec");
+    prompts.clear();
+    NvrRecorder device;
+    RunStorage(device, {kDiskA, nas1}, [&](QWidget* page) {
+        Pairs cut = StorageTable({kDiskA, nas1});
+        cut[0].second = "3";
+        device.SetTable(kListRead, cut);
+        device.Update();
+        SelectRow(page, 1);
+        Type(page, kPasswordEdit, "secret");
+        Press(page, kChangeButton);
+        PressDialogButton(page->window(), 3);
+    });
+    EXPECT_EQ(PromptTexts(), (QStringList{Text(94)}));
+    EXPECT_EQ(LastSaveLine(device), "");
 }
 
 TEST_F(StoragePageTest, FormatSendsTheStorageOrRefusesFirst) {

@@ -262,7 +262,7 @@ TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
              Press(page, 3);
          },
          std::nullopt,
-         {141, 94}},
+         {141, -2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,13 +284,149 @@ TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
         });
         QStringList want;
         for (int id : c.told)
-            want << Text(id);
+            want << (id == -2 ? Text(495) + "\n" + Text(56) + " 2: op9 (Operator; " + Text(78) + ", PTZ)"
+                              : Text(id));
         EXPECT_EQ(PromptTexts(), want);
         const std::optional<nvrtest::RecordedRequest> write = device.LastWrite(2050200);
         ASSERT_EQ(write.has_value(), c.written.has_value());
         if (c.written) {
             EXPECT_EQ(write->body, UserBody(*c.written));
         }
+    }
+}
+
+// An account is one unit, judged against what another client did meanwhile,
+// on what the recorder holds afterwards. A conflict writes nothing, says what
+// the recorder holds now, keeps the user's edits (marked) over it, and a
+// second Apply writes them.
+TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
+    const UserSlot freeSlot{"", "", "", "", "", ""};
+    const UserSlot op1Admin{"op1", "op", "3", "1", "0", "0"};
+    const UserSlot dup9{"dup9", "x", "2", "0", "0", "0"};
+    Slots nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back({"u" + std::to_string(i), "x", "1", "0", "0", "0"});
+    Slots nineAndOther = nine;
+    nineAndOther.push_back({"other", "o", "1", "0", "0", "0"});
+    const auto editOp1 = [](QWidget* window, QWidget* page) {
+        SelectUserRow(page, 1);
+        WithDialog(window, page, 2, [](QWidget* d) {
+            nvrtest::FindCtrl<QAbstractButton>(d, 1072)->setChecked(true);
+            TypeUser(d, QString(), "op", "op");
+        });
+    };
+    const auto add = [](const char* id) {
+        return [id](QWidget* window, QWidget* page) {
+            WithDialog(window, page, 1, [id](QWidget* d) { TypeUser(d, id, "pw", "pw"); });
+        };
+    };
+    const struct {
+        const char* name;
+        Slots loaded, meanwhile;
+        UserScript script;
+        QString told;     // the conflict's line, "" for none
+        int markedRow;    // -1: none
+        Slots held;       // after the first Apply
+        Slots heldAfter;  // after a second Apply
+    } cases[] = {
+        {"another client raised the level and took backup from the account the user gave PTZ",
+         {kAdmin, kOperator},
+         {kAdmin, op1Admin},
+         editOp1,
+         Text(56) + " 2: op1 (Administrator; " + Text(78) + ", " + Text(359) + ", " + Text(272) + ", " +
+             Text(360) + ")",
+         1,
+         {kAdmin, op1Admin},
+         {kAdmin, {"op1", "op", "3", "1", "1", "0"}}},
+        {"another client changed only what the user changed too: the user's",
+         {kAdmin, kOperator},
+         {kAdmin, {"op1", "op", "2", "1", "1", "1"}},
+         editOp1,
+         "",
+         -1,
+         {kAdmin, {"op1", "op", "2", "1", "1", "1"}},
+         {kAdmin, {"op1", "op", "2", "1", "1", "1"}}},
+        {"an added id another client took meanwhile, in another letter case",
+         {kAdmin},
+         {kAdmin, {}, {}, dup9},
+         add("DUP9"),
+         Text(56) + " 4: dup9 (Operator; " + Text(78) + ")",
+         1,
+         {kAdmin, {}, {}, dup9},
+         {kAdmin, {}, {}, dup9}},
+        {"an added account that finds no free slot", nine, nineAndOther, add("new1"),
+         Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther,
+         [&nine] {
+             Slots s = nine;
+             s.push_back({"new1", "pw", "1", "0", "0", "0"});
+             return s;
+         }()},
+        {"a new account's rights go as numbers",
+         {kAdmin, freeSlot},
+         {kAdmin, freeSlot},
+         add("new2"),
+         "",
+         -1,
+         {kAdmin, {"new2", "pw", "1", "0", "0", "0"}},
+         {kAdmin, {"new2", "pw", "1", "0", "0", "0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050200, UserTable(c.loaded));
+        device.Start();
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "User");
+            device.SetTable(1050200, UserTable(c.meanwhile));
+            device.Update();
+            c.script(window, ShownPage(window));
+            PressDialogButton(window, 3);
+            EXPECT_EQ(device.Held(1050200), UserTable(c.held));
+            if (c.markedRow >= 0) {
+                EXPECT_EQ(UserRow(ShownPage(window), c.markedRow)[0],
+                          QString::number(c.markedRow + 1) + " *");
+            }
+            PressDialogButton(window, 3);
+            EXPECT_EQ(device.Held(1050200), UserTable(c.heldAfter));
+        });
+        QStringList want;
+        if (!c.told.isEmpty()) want << Text(495) + "\n" + c.told;
+        // An id still another's is told again at the second Apply.
+        if (!c.told.isEmpty() && UserTable(c.heldAfter) == UserTable(c.held)) want << want.front();
+        EXPECT_EQ(PromptTexts(), want);
+    }
+}
+
+// The read just before the save must be whole: a body shorter than announced
+// or a chunked body without its end writes nothing and is told.
+TEST_F(NvrUserPage, AReadBeforeTheSaveThatIsNotWholeWritesNothing) {
+    const std::string table = [] {
+        std::string body = "res=200";
+        for (const auto& [key, value] : UserTable({kAdmin, kOperator}))
+            body += "&" + key + "=" + value;
+        return body;
+    }();
+    for (const char* how : {"cut", "chunked_cut"}) {
+        SCOPED_TRACE(how);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetTable(1050200, UserTable({kAdmin, kOperator}));
+        device.SetAnswer(
+            1050200, QJsonObject{{how, true}, {"body", QString::fromStdString(table)}, {"from_request", 2}});
+        device.Start();
+        RunSetupOn(device, [](QWidget* window) {
+            Choose(window, "User");
+            SelectUserRow(ShownPage(window), 1);
+            Press(ShownPage(window), 3);
+            PressDialogButton(window, 3);
+            PressDialogButton(window, 2);
+        });
+        EXPECT_EQ(PromptTexts(), (QStringList{Text(141), Text(94)}));
+        EXPECT_FALSE(device.LastWrite(2050200).has_value());
+        EXPECT_EQ(device.Held(1050200), UserTable({kAdmin, kOperator}));
     }
 }
 
