@@ -130,6 +130,11 @@ void CBaseMainDlg::TellConflict(const std::vector<std::wstring>& lines, QWidget*
     ui::MessageBox(over != nullptr ? over : this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
 
+void CBaseMainDlg::NoteWriteSent() {
+    // Given up already, it fails unsent.
+    if (!ui::WaitGivenUp(this)) saveWrote_ = true;
+}
+
 bool CBaseMainDlg::NoteSaveGivenUp() {
     if (!ui::WaitGivenUp(this)) return false;
     givenUpSave_ = saveWrote_ ? GivenUpSave::Unconfirmed : GivenUpSave::NotMade;
@@ -179,7 +184,7 @@ int CBaseMainDlg::HttpRequest(const char* path, const char* body, std::string* r
 int CBaseMainDlg::Request(const std::string& credential, const char* path, const char* body,
                           std::string* rawHeaders, std::string* reply, int read, int secure) {
     // A request with a body writes; a given-up one may still reach the recorder.
-    if (body != nullptr && *body != '\0' && !ui::WaitGivenUp(this)) saveWrote_ = true;
+    if (body != nullptr && *body != '\0') NoteWriteSent();
     return ui::WaitLiveFor(
         this,
         [&] {

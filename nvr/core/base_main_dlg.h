@@ -66,6 +66,10 @@ public:
     virtual int HttpUpload(const char* path, const char* field, const CBuffer& file, std::string* rawHeaders,
                            std::string* reply, int read, int secure);
 
+    // A write goes now (a request with a body counts itself; a write sent as a GET query says so), so a
+    // save given up from here on is told as not confirmed.
+    void NoteWriteSent();
+
     // GET "/config.txt" with the current credential: the recorder's facts (the
     // defaults when it cannot be read, silently); the ones the pages read
     // below become the dialog's.

@@ -240,6 +240,7 @@ int CRecFormat::SaveSetup() {
     std::string rawHeaders;
     std::string reply;
     SetBusy(1);
+    MainDialog()->NoteWriteSent();
     const int sent = MainDialog()->HttpRequest(path.c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     int result = kTransportFailed;
     if (sent) result = JudgeWriteReply(rawHeaders, reply, WriteCheck::Checked);
