@@ -79,7 +79,15 @@ inline std::vector<std::string> ControlsOutOfReach(QWidget* window) {
     using namespace click_reach_detail;
     std::vector<std::string> faults;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->isWindow() || !w->isVisibleTo(window) || !w->isEnabled() || w->size().isEmpty()) continue;
+        // A window of its own that the window holds (a pop-up beside it) is checked as a window.
+        if (w->isWindow()) {
+            if (w->isVisible())
+                for (std::string& fault : ControlsOutOfReach(w))
+                    faults.push_back(w->metaObject()->className() + std::string(": ") + fault);
+            continue;
+        }
+        if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled() || w->size().isEmpty())
+            continue;
         // Qt's own parts of a control are reached through the control.
         if (w->objectName().startsWith(QLatin1String("qt_"))) continue;
         if (w->testAttribute(Qt::WA_TransparentForMouseEvents) || !TakesClicks(w)) continue;
