@@ -53,12 +53,16 @@ void CommandFirmwareJob(MultiSetupJob& job, size_t index) {
         job.SendResult(index, client->LoginRefused() ? kWrongAccount : kFail);
         return;
     }
+    if (job.cancel) {  // cancelled during the log-in: nothing was sent
+        client->Close();
+        return;
+    }
     client->SendFirmware(job.dialog, static_cast<int>(index), job.firmwareFile);
     WaitUntilFinished(job, index, *client);
     client->Close();
     // A connection that ended before the device's final answer is a failure,
-    // not a row left uploading; after Cancel the row stays as it is.
-    if (!job.cancel && job.RunState(index) != 2) job.SendResult(index, kFail);
+    // not a row left uploading; a transfer Cancel cut did not upload the file.
+    if (job.RunState(index) != 2) job.SendResult(index, job.cancel ? kUploadFail : kFail);
 }
 
 }  // namespace multisetup

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace multisetup {
 
 namespace {
@@ -136,8 +138,13 @@ bool MultiSetupDlg::OnInitDialog() {
     list->header()->setSectionResizeMode(QHeaderView::Fixed);
     list->header()->setSectionsClickable(false);
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setTextElideMode(Qt::ElideRight);
+    // A scroll bar that comes or goes changes the room.
+    list->viewport()->installEventFilter(this);
     for (size_t row = 0; row < devices_.size(); ++row) {
         list->InsertItem(static_cast<int>(row), QString::fromStdWString(devices_[row].address));
+        list->topLevelItem(static_cast<int>(row))
+            ->setToolTip(kColumnName, QString::fromStdWString(devices_[row].name));
         SetRow(row, kWait);
     }
     SetDlgItemText(kIdMessage, Message(*job_));
@@ -190,11 +197,24 @@ void MultiSetupDlg::CloseNow(int result) {
 }
 
 void MultiSetupDlg::OnOK() {
-    // Every device is counted: what runs still is the worker's own end.
+    // Every device is counted, or the batch was cancelled: what still runs is given up.
     CloseNow(ui::kIdOk);
 }
 
 void MultiSetupDlg::OnCancel() {
+    // With nothing left to stop, Escape closes the window.
+    if (cancelled_ || !GetDlgItem(ui::kIdCancel)->isEnabled()) {
+        CloseNow(ui::kIdCancel);
+        return;
+    }
+    // The rows stay to tell what each device reached; what runs reports its current request.
+    cancelled_ = true;
+    job_->Cancel();
+    EnableDlgItem(ui::kIdOk, true);
+    EnableDlgItem(ui::kIdCancel, false);
+}
+
+void MultiSetupDlg::OnClose() {
     CloseNow(ui::kIdCancel);
 }
 
@@ -208,12 +228,32 @@ void MultiSetupDlg::SetRow(size_t row, int state) {
         const QColor color = StateColor(state);
         if (color.isValid()) list->topLevelItem(r)->setForeground(kColumnResult, color);
     }
-    // A column never cuts an address, a name or a result; the list scrolls sideways instead.
-    for (int column : {kColumnAddress, kColumnName, kColumnResult}) {
-        const int given = list->columnWidth(column);
-        list->resizeColumnToContents(column);
-        if (list->columnWidth(column) < given) list->setColumnWidth(column, given);
-    }
+    FitColumns();
+}
+
+bool MultiSetupDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && GetDlgItem(kIdList) &&
+        watched == Item<ui::ReportList>(kIdList)->viewport())
+        FitColumns();
+    return ui::Dialog::eventFilter(watched, event);
+}
+
+void MultiSetupDlg::FitColumns() {
+    auto* list = Item<ui::ReportList>(kIdList);
+    const int room =
+        list->viewport()->width() > 0 ? list->viewport()->width() : list->width() - 2 * list->frameWidth();
+    auto needed = [list](int column) {
+        const int title = list->header()->sectionSizeHint(column);
+        return std::max(title, static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column));
+    };
+    // The result, then the address, keep their width; the name fills the rest and never pushes
+    // the result out of view. Only when even the least name leaves no room does the list scroll.
+    const int result = needed(kColumnResult);
+    const int address = needed(kColumnAddress);
+    const int name = std::max(kLeastNameWidth, std::min(needed(kColumnName), room - address - result));
+    list->setColumnWidth(kColumnAddress, address);
+    list->setColumnWidth(kColumnName, name);
+    list->setColumnWidth(kColumnResult, std::max(result, room - address - name));
 }
 
 void MultiSetupDlg::CountFinished() {

@@ -1,11 +1,13 @@
 #pragma once
 // The progress and result window of every multiple-device operation: one row
 // per device with its state in colour, a bar of the devices that reached a
-// final state, Close once every device is counted. Cancel (or Escape, or the
-// window manager's close) gives the job up and closes the window at once: no
-// device is started after it, and the requests in flight are ended (their
-// sockets shut) and report nothing. The worker starts once the window is shown
-// and only ever sends the job's two messages, which a closed window drops.
+// final state, Close once every device is counted. Cancel (or Escape) stops
+// the batch and keeps the window open: no device starts after it, the waits
+// end, and what still runs ends its current request and shows its result;
+// Close is on at once. Close, Escape after Cancel and the window manager's
+// close end the window at once: what still runs is given up (its sockets
+// shut) and reports nothing. The worker starts once the window is shown and
+// only ever sends the job's two messages, which a closed window drops.
 // The window's object waits for its worker when it is destroyed, while every
 // other window paints and takes input, for at most kWorkerEndBound: a worker
 // still running then goes on alone, holding the job, and reports nothing.
@@ -31,6 +33,8 @@ class MultiSetupDlg : public ui::Dialog {
 public:
     enum ControlId { kIdProgress = 2020, kIdList = 2022, kIdMessage = 2023 };
     enum Column { kColumnAddress, kColumnName, kColumnResult };
+    // The narrowest the name column gets while it gives way to the address and the result.
+    static constexpr int kLeastNameWidth = 48;
 
     // The worker holds the job as well, so a worker that outlives the window still has it.
     MultiSetupDlg(const std::vector<SetupDeviceInfo>& devices, std::shared_ptr<MultiSetupJob> job,
@@ -46,6 +50,8 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void OnClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
 private:
@@ -55,6 +61,9 @@ private:
     // Up to kWorkerEndBound; then the worker is left to end alone.
     void WaitForWorker();
     void SetRow(size_t row, int state);
+    // Address and result whole and in view; the name takes the room left, cut with "..." when it
+    // must be (its tooltip holds it whole).
+    void FitColumns();
     void CountFinished();
     // Every device counted: Close on, Cancel off.
     void EnableCloseWhenAllCounted();
@@ -67,7 +76,8 @@ private:
     std::thread thread_;
     // Shared with the worker's thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
-    bool closed_ = false;  // the user closed the window: the worker's messages are dropped
+    bool closed_ = false;     // the user closed the window: the worker's messages are dropped
+    bool cancelled_ = false;  // the batch was stopped; the window stays
     int done_ = 0;
 };
 

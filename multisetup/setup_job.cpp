@@ -16,18 +16,23 @@ void MultiSetupJob::SetRunState(size_t index, int state) {
     std::atomic_ref<int32_t>(devices[index].runState).store(state);
 }
 
+void MultiSetupJob::Cancel() {
+    cancel = true;
+}
+
 void MultiSetupJob::GiveUp() {
     cancel = true;
+    givenUp = true;
     cancellation->Cancel();
 }
 
 void MultiSetupJob::SendResult(size_t index, int state) const {
-    if (cancel) return;
+    if (givenUp) return;
     dialog.Send(kWmDeviceResult, index, state);
 }
 
 void MultiSetupJob::SendProgress(const UpgradeProgress& progress) const {
-    if (cancel) return;
+    if (givenUp) return;
     dialog.Send(kWmDeviceProgress, reinterpret_cast<std::uintptr_t>(&progress), 0);
 }
 

@@ -63,7 +63,10 @@ struct RebootTimings {
 
 struct MultiSetupJob {
     ui::WndHandle dialog;  // set by the dialog before the worker starts
+    // Cancel: no device starts after it and the waits end; the requests in flight run on and report.
     std::atomic<bool> cancel{false};
+    // Given up (the window closed): the requests in flight end too, and nothing more is reported.
+    std::atomic<bool> givenUp{false};
     // The sockets of the job's threads (the worker, the pool's jobs, the command
     // clients): GiveUp shuts them, so a request in flight ends at once, failed.
     std::shared_ptr<platform::net::Cancellation> cancellation =
@@ -88,7 +91,9 @@ struct MultiSetupJob {
     MultiSetupJob();
     ~MultiSetupJob();
 
-    // Cancel: nothing more starts, and the requests in flight end now.
+    // Nothing more starts; what runs ends its current request and reports it.
+    void Cancel();
+    // Nothing more starts, and the requests in flight end now, unreported.
     void GiveUp();
 
     // Reports a final or intermediate state of device index; blocks until the

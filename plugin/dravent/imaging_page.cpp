@@ -36,6 +36,8 @@ public:
         controls.push_back({-1, ui::Ctl::Static, QString::fromLatin1(text), {x_, y_ + 2, 200, 8}});
         y_ += 12;
     }
+    // A row of its own for a control placed by hand (no caption over it).
+    void Row() { y_ += 12; }
     void Number(const char* text, ImagingField field) {
         Label(text);
         controls.push_back(FloatEditSpec(field.edit, {x_ + 70, y_, 50, 12}));
@@ -67,7 +69,7 @@ ui::DialogTemplate ImagingTemplate() {
     l.Column(4);
     l.Caption("Media Profile");
     l.controls.push_back({ImagePage::kIdProfile, ui::Ctl::Combo, {}, {74, 16, 126, 100}});
-    l.Caption("");
+    l.Row();
     l.Number("Brightness", ImagePage::kBrightness);
     l.Number("Color Saturation", ImagePage::kColorSaturation);
     l.Number("Constrast", ImagePage::kContrast);

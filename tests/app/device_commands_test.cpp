@@ -7,6 +7,7 @@
 #include "app/shell/commands/device_commands.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <unistd.h>
@@ -232,8 +233,17 @@ TEST_F(DeviceCommands, AssignIpWithAShortRangeSaysSoAndRefusedDevicesGetNoPacket
 }
 
 TEST_F(DeviceCommands, ExportWritesOnAWorkerAndConfirmsOnTheGuiThread) {
-    devices::DeviceList none;
-    EXPECT_FALSE(RunExportCommand(none, nullptr)) << "cancelled file dialog";
+    // A node without devices asks for no file and writes none.
+    prompts_.path = QString::fromStdString(dir_.File("empty.xlsx"));
+    EXPECT_FALSE(RunExportCommand({}, nullptr));
+    EXPECT_TRUE(prompts_.files.empty());
+    ASSERT_EQ(prompts_.boxes.size(), 1u);
+    EXPECT_EQ(prompts_.boxes[0].text, "There are no devices to export.");
+    EXPECT_FALSE(QFileInfo::exists(prompts_.path));
+    prompts_.boxes.clear();
+
+    prompts_.path.clear();
+    EXPECT_FALSE(RunExportCommand({Device(L"00:C7:F2:00:00:01", 80)}, nullptr)) << "cancelled file dialog";
     ASSERT_EQ(prompts_.files.size(), 1u);
     EXPECT_TRUE(prompts_.files[0].save);
     EXPECT_TRUE(prompts_.files[0].filter.contains("*.xlsx"));

@@ -8,13 +8,17 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/corvexa_app.h"
 #include "app/shell/views/child_view.h"
+#include "app/shell/views/device_list_model.h"
+#include "app/shell/views/device_record.h"
 #include "app/shell/views/device_tree_view.h"
 #include "app/shell/views/ip_filter_bar.h"
+#include "app/shell/views/report_ctrl.h"
 #include "app/shell/views/search_filter_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/process.h"
+#include "tests/support/workbook_cells.h"
 #include "tests/ui/gui_test.h"
 
 #include <sys/stat.h>
@@ -28,12 +32,15 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace main_frame_test {
@@ -443,6 +450,78 @@ TEST_F(MainFrameTest, ExportCsvWritesTheChosenFile) {
     const std::string csv = testsupport::ReadFile(dir_.File("devices.csv"));
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(csv.find("00:C7:F2:00:00:0A"), std::string::npos);
+}
+
+// The device list's rows dragged with the mouse onto a group of the tree: the
+// hand over the group, the no-entry cursor over another node; the group then
+// holds them, exports them and keeps them in the table through a refresh.
+TEST_F(MainFrameTest, RowsDraggedOntoAGroupFillItForItsExportAndTheRefresh) {
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Add(frame, {Device(kA, L"127.0.1.1", L"VX-100"), Device(kB, L"127.0.1.2", L"VX-100"),
+                Device(kC, L"127.0.1.3", L"VX-200")});
+    corvexa::DeviceTreeView* tree = frame->TreeView();
+    QTreeWidgetItem* group = tree->OnAddGroup();
+    QTreeWidget* treeCtrl = tree->TreeCtrl();
+    corvexa::ReportCtrl* report = frame->ListView()->Report();
+    corvexa::DeviceListModel* model = frame->ListView()->Model();
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Points of the main window, where the mouse events go as the platform's would.
+    auto rowPoint = [&](const wchar_t* mac) {
+        for (corvexa::ReportDeviceRecord* r : model->ShownRecords())
+            if (r->Device().GetMacAddress() == mac)
+                return report->viewport()->mapTo(
+                    frame, report->visualRect(model->IndexOf(r, corvexa::CChildView::kColName)).center());
+        ADD_FAILURE() << "no row";
+        return QPoint();
+    };
+    auto itemPoint = [&](QTreeWidgetItem* item) {
+        treeCtrl->scrollToItem(item);
+        return treeCtrl->viewport()->mapTo(frame, treeCtrl->visualItemRect(item).center());
+    };
+    auto cursor = [] {
+        const QCursor* shown = QApplication::overrideCursor();
+        return shown ? shown->shape() : Qt::ArrowCursor;
+    };
+
+    // A and C selected with the mouse, dragged from C.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, rowPoint(kA));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, rowPoint(kC));
+    const QPoint from = rowPoint(kC);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, from + QPoint(0, 12));
+    EXPECT_EQ(cursor(), Qt::PointingHandCursor) << "over the list";
+    QTest::mouseMove(window, itemPoint(tree->ModelNode(L"VX-100")));
+    EXPECT_EQ(cursor(), Qt::ForbiddenCursor) << "over a model node";
+    QTest::mouseMove(window, itemPoint(group));
+    EXPECT_EQ(cursor(), Qt::PointingHandCursor) << "over a group";
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, itemPoint(group));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(group->childCount(), 2);
+    std::set<std::wstring> members;
+    for (int i = 0; i < group->childCount(); ++i)
+        members.insert(corvexa::DeviceTreeView::ItemRecord(group->child(i))->GetMacAddress());
+    EXPECT_EQ(members, std::set<std::wstring>({kA, kC}));
+    EXPECT_EQ(Listed(frame).size(), 3u) << "the list keeps its rows";
+
+    // The group's export holds both.
+    treeCtrl->setCurrentItem(group);
+    prompts_.path = QString::fromStdString(dir_.File("group.xlsx"));
+    EXPECT_TRUE(tree->SendCommand(corvexa::DeviceTreeView::kIdExport));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts_.boxes.empty(); }, testsupport::kWorkEndsMs));
+    EXPECT_EQ(prompts_.boxes.back().text, "Excel file is successfully created.");
+    std::map<std::string, std::string> cells = testsupport::WorkbookCells(dir_.File("group.xlsx"), dir_);
+    std::set<std::string> exported = {cells["D2"], cells["D3"]};
+    EXPECT_EQ(exported, std::set<std::string>({"00:C7:F2:00:00:0A", "00:C7:F2:00:00:0C"}));
+    EXPECT_EQ(cells.count("D4"), 0u);
+
+    // A refresh keeps them in the table.
+    WaitPastRefreshGuard();
+    Refresh(frame);
+    EXPECT_EQ(frame->Table().Count(), 2u);
+    EXPECT_EQ(Listed(frame), std::set<std::wstring>({kA, kC}));
 }
 
 }  // namespace main_frame_test

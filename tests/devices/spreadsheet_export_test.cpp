@@ -14,32 +14,12 @@
 #include "app/devices/device_maintenance.h"
 #include "tests/support/netns.h"
 #include "tests/support/process.h"
+#include "tests/support/workbook_cells.h"
 
 namespace spreadsheet_export_test {
 
 using devices::DeviceCommonInfo;
 using devices::ExportJob;
-
-// Prints "A1<TAB>text" per cell holding a value: shared and inline strings resolved.
-const char kReader[] = R"(
-import sys, zipfile, xml.etree.ElementTree as ET
-ns = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
-z = zipfile.ZipFile(sys.argv[1])
-shared = []
-if "xl/sharedStrings.xml" in z.namelist():
-    for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("s:si", ns):
-        shared.append("".join(t.text or "" for t in si.iter("{%s}t" % ns["s"])))
-sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
-for c in sheet.iter("{%s}c" % ns["s"]):
-    kind = c.get("t")
-    if kind == "s":
-        text = shared[int(c.find("s:v", ns).text)]
-    elif kind == "inlineStr":
-        text = "".join(t.text or "" for t in c.iter("{%s}t" % ns["s"]))
-    else:
-        text = "<%s>" % kind
-    sys.stdout.buffer.write(("%s\t%s\n" % (c.get("r"), text)).encode("utf-8"))
-)";
 
 DeviceCommonInfo Device(const std::wstring& model, const std::wstring& name, const std::wstring& mac,
                         const std::wstring& wired, const std::wstring& wireless, const std::wstring& zeroconf,
@@ -57,18 +37,7 @@ DeviceCommonInfo Device(const std::wstring& model, const std::wstring& name, con
 class SpreadsheetExport : public ::testing::Test {
 protected:
     std::map<std::string, std::string> ReadBack(const std::string& path) {
-        testsupport::WriteFile(dir_.File("reader.py"), kReader);
-        std::string out;
-        EXPECT_EQ(testsupport::RunProgram({testsupport::Python(), dir_.File("reader.py"), path}, &out), 0)
-            << out;
-        std::map<std::string, std::string> cells;
-        std::istringstream lines(out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            size_t tab = line.find('\t');
-            if (tab != std::string::npos) cells[line.substr(0, tab)] = line.substr(tab + 1);
-        }
-        return cells;
+        return testsupport::WorkbookCells(path, dir_);
     }
 
     testsupport::TempDir dir_;

@@ -294,39 +294,58 @@ TEST_F(CommandUpgradeRun, RefusalsAndDropsAreReported) {
     }
 }
 
-// Cancel during a transfer, or while a device that never answers the log-in is
-// waited for: the window closes, the socket is closed, and the next device is
-// never started. The log-in is given up, not waited out to its 5000 ms.
+// Cancel during a transfer: the socket is closed, the window stays and tells
+// that the file did not go up, and the next device is never started. Cancel
+// while a device that never answers the log-in is waited for, then Close: the
+// log-in is given up at once, not waited out to its 5000 ms.
 TEST_F(CommandUpgradeRun, CancelClosesTheSocketAndStartsNoFurtherDevice) {
     const struct {
         const char* what;
         const char* script;
-        int chunksBeforeCancel;  // 0: cancel once the log-in came
-        QString row;
+        int chunksBeforeCancel;  // 0: cancel once the log-in came, then Close at once
+        QString rowAtCancel, rowAtClose;
     } cases[] = {
-        {"during a transfer", R"({"name_status": 1, "hold_after_chunks": 2})", 2, "File Uploading"},
-        {"a log-in never answered", R"({"silent_login": true})", 0, "Wait"},
+        {"during a transfer", R"({"name_status": 1, "hold_after_chunks": 2})", 2, "File Uploading",
+         "File Uploading Fail"},
+        {"a log-in never answered", R"({"silent_login": true})", 0, "Wait", "Wait"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CommandDevice device(c.script);
         std::vector<QString> rows;
         std::vector<std::string> events;
+        bool cancelled = false;
         const auto devices = Devices(device, 2);
+        auto rowText = [](QWidget* w) {
+            return Control<ui::ReportList>(w, multisetup::MultiSetupDlg::kIdList)
+                ->GetItemText(0, multisetup::MultiSetupDlg::kColumnResult);
+        };
         Run(devices, [&](QWidget* w) {
-            const auto messages = device.Messages();
-            const auto subs = device.Subs(1);
-            if (c.chunksBeforeCancel == 0 && messages.empty()) return false;
-            if (c.chunksBeforeCancel > 0 && std::count(subs.begin(), subs.end(), 260) < c.chunksBeforeCancel)
+            if (!cancelled) {
+                const auto messages = device.Messages();
+                const auto subs = device.Subs(1);
+                if (c.chunksBeforeCancel == 0 && messages.empty()) return false;
+                if (c.chunksBeforeCancel > 0 &&
+                    std::count(subs.begin(), subs.end(), 260) < c.chunksBeforeCancel)
+                    return false;
+                rows = {rowText(w)};
+                events.push_back(Closed(device, 1) ? "closed before the cancel" : "cancel");
+                Click(w, ui::kIdCancel);
+                cancelled = true;
+                if (c.chunksBeforeCancel == 0) return Click(w, ui::kIdOk);
                 return false;
-            rows = {Control<ui::ReportList>(w, multisetup::MultiSetupDlg::kIdList)
-                        ->GetItemText(0, multisetup::MultiSetupDlg::kColumnResult)};
-            events.push_back(Closed(device, 1) ? "closed before the cancel" : "cancel");
-            return Click(w, ui::kIdCancel);
+            }
+            if (rowText(w) == c.rowAtCancel) return false;
+            rows.push_back(rowText(w));
+            return Click(w, ui::kIdOk);
         });
         events.push_back(Closed(device, 1) ? "closed" : "returned with the socket open");
         EXPECT_EQ(events, (std::vector<std::string>{"cancel", "closed"}));
-        EXPECT_EQ(rows, std::vector<QString>{c.row});
+        if (c.chunksBeforeCancel > 0) {
+            EXPECT_EQ(rows, (std::vector<QString>{c.rowAtCancel, c.rowAtClose}));
+        } else {
+            EXPECT_EQ(rows, std::vector<QString>{c.rowAtCancel});
+        }
         EXPECT_TRUE(device.Subs(2).empty()) << "the second device was started";
     }
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +109,29 @@ inline std::vector<QString> ResultTexts(QWidget* window) {
     for (int r = 0; r < list->topLevelItemCount(); ++r)
         rows.push_back(list->topLevelItem(r)->text(multisetup::MultiSetupDlg::kColumnResult));
     return rows;
+}
+
+// What keeps the result window's rows from being read: an address or result
+// cut, a result column not wholly in view, a name whose tooltip is not the
+// name whole (the name column gives way and may cut a long name).
+inline std::vector<std::string> ResultColumnFaults(QWidget* window) {
+    using multisetup::MultiSetupDlg;
+    std::vector<std::string> faults;
+    auto* list = Control<QTreeWidget>(window, MultiSetupDlg::kIdList);
+    QHeaderView* header = list->header();
+    const int left = header->sectionViewportPosition(MultiSetupDlg::kColumnResult);
+    if (left < 0 || left + header->sectionSize(MultiSetupDlg::kColumnResult) > list->viewport()->width())
+        faults.push_back("the Result column is out of view");
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = list->topLevelItem(r);
+        for (int column : {int(MultiSetupDlg::kColumnAddress), int(MultiSetupDlg::kColumnResult)})
+            if (list->fontMetrics().horizontalAdvance(item->text(column)) > list->columnWidth(column))
+                faults.push_back("row " + std::to_string(r) + ": \"" + item->text(column).toStdString() +
+                                 "\" is cut");
+        if (item->toolTip(MultiSetupDlg::kColumnName) != item->text(MultiSetupDlg::kColumnName))
+            faults.push_back("row " + std::to_string(r) + ": the name's tooltip is not the name");
+    }
+    return faults;
 }
 
 // The result window's step: once every device is counted, its row texts go

@@ -227,6 +227,30 @@ TEST_F(QuickSetup, EachAnswerGivesItsRow) {
     }
 }
 
+// A device named as long as a name gets: the result window keeps every
+// device's result in view, the name giving way (whole in its tooltip).
+TEST_F(QuickSetup, ALongDeviceNameLeavesTheResultsInView) {
+    std::vector<SetupDeviceInfo> devices = OnPorts(L"Pardeen", L"PD-1", fake_.Start(kTwoDevices));
+    devices[0].name = std::wstring(60, L'W');
+    devices[1].name = L"Lobby";
+    std::vector<std::string> faults;
+    std::vector<QString> results;
+    ModalScript script;
+    script.Add([](QWidget* w) {
+        Control<QCheckBox>(w, 2025)->click();
+        return Click(w, ui::kIdOk);
+    });
+    script.Add([&](QWidget* w) {
+        if (!Control<QPushButton>(w, ui::kIdOk)->isEnabled()) return false;
+        results = ResultTexts(w);
+        faults = ResultColumnFaults(w);
+        return Click(w, ui::kIdOk);
+    });
+    multisetup::RunQuickSetup(devices, multisetup::QuickSetupWorker);
+    EXPECT_EQ(results, (std::vector<QString>{"Success", "Success"}));
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+}
+
 TEST_F(QuickSetup, AccountsTravelEncoded) {
     const auto ports =
         fake_.Start(R"([{"port": 0, "password": "a&b=c d"}, {"port": 0, "password": "a&b=c d"}])");

@@ -1,5 +1,6 @@
 // The progress and result window driven by scripted workers: what each
-// message shows and counts, Cancel and Close while a worker still runs.
+// message shows and counts, its columns in view, Cancel and Close while a
+// worker still runs.
 
 #include "multisetup/multi_setup_dlg.h"
 #include "tests/multisetup/multisetup_fixture.h"
@@ -35,7 +36,6 @@ struct Message {
 struct Row {
     QString address, name, text;
     QColor color;
-    bool whole;  // every cell's text fits its column
 };
 
 class ResultDialog : public ::testing::Test {
@@ -45,16 +45,11 @@ protected:
     static std::vector<Row> Rows(QWidget* window) {
         auto* list = Control<ui::ReportList>(window, MultiSetupDlg::kIdList);
         std::vector<Row> rows;
-        for (int r = 0; r < list->GetItemCount(); ++r) {
-            bool whole = true;
-            for (int c = 0; c < list->columnCount(); ++c)
-                whole &=
-                    list->fontMetrics().horizontalAdvance(list->GetItemText(r, c)) <= list->columnWidth(c);
+        for (int r = 0; r < list->GetItemCount(); ++r)
             rows.push_back({list->GetItemText(r, MultiSetupDlg::kColumnAddress),
                             list->GetItemText(r, MultiSetupDlg::kColumnName),
                             list->GetItemText(r, MultiSetupDlg::kColumnResult),
-                            list->topLevelItem(r)->foreground(MultiSetupDlg::kColumnResult).color(), whole});
-        }
+                            list->topLevelItem(r)->foreground(MultiSetupDlg::kColumnResult).color()});
         return rows;
     }
     static void Send(MultiSetupJob& job, const Message& m) {
@@ -105,7 +100,7 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
         std::vector<SetupDeviceInfo> devices;
         for (int i = 0; i < c.devices; ++i) {
             devices.push_back(Device(L"Pardeen", L"PD-1", 80, i < 2 ? L"10.1.1.1" : L"10.1.1.9"));
-            // One name longer than the list is wide.
+            // One name longer than the list is wide: the results stay in view all the same.
             devices.back().name = i == 1 ? std::wstring(80, L'N') : L"Lobby " + std::to_wstring(i);
         }
         auto job = std::make_shared<MultiSetupJob>();
@@ -117,16 +112,19 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
             ended = true;
         });
         std::vector<Row> rows;
+        std::vector<std::string> columnFaults;
         bool closeOn = false, cancelOn = false;
         int bar = -1;
         ModalScript script;
         script.Add([&](QWidget* w) {
             if (!ended) return false;
             rows = Rows(w);
+            columnFaults = ResultColumnFaults(w);
             closeOn = Control<QPushButton>(w, ui::kIdOk)->isEnabled();
             cancelOn = Control<QPushButton>(w, ui::kIdCancel)->isEnabled();
             bar = Control<QProgressBar>(w, MultiSetupDlg::kIdProgress)->value();
-            return Click(w, closeOn ? ui::kIdOk : ui::kIdCancel);
+            if (!closeOn) Click(w, ui::kIdCancel);
+            return Click(w, ui::kIdOk);
         });
         dialog.DoModal();
         ASSERT_EQ(rows.size(), c.texts.size());
@@ -134,11 +132,11 @@ TEST_F(ResultDialog, EachMessageShowsItsStateAndCountsOnlyFinalOnes) {
             EXPECT_EQ(rows[r].address, QString::fromStdWString(devices[r].address)) << r;
             EXPECT_EQ(rows[r].name, QString::fromStdWString(devices[r].name)) << r;
             EXPECT_EQ(rows[r].text, c.texts[r]) << r;
-            EXPECT_TRUE(rows[r].whole) << r;
             if (c.colors[r].isValid()) {
                 EXPECT_EQ(rows[r].color, c.colors[r]) << r;
             }
         }
+        EXPECT_TRUE(columnFaults.empty()) << testing::PrintToString(columnFaults);
         EXPECT_EQ(dialog.Done(), c.done);
         EXPECT_EQ(bar, c.done);
         EXPECT_EQ(closeOn, c.done == c.devices);
@@ -157,7 +155,8 @@ TEST_F(ResultDialog, AFinalProgressMarksTheJobsDeviceAsFinished) {
     ModalScript script;
     script.Add([&](QWidget* w) {
         if (Rows(w)[1].text != "Do not support upgrade") return false;
-        return Click(w, ui::kIdCancel);  // the upload never ends
+        Click(w, ui::kIdCancel);  // the upload never ends
+        return Click(w, ui::kIdOk);
     });
     dialog.DoModal();
     EXPECT_EQ(job->devices[0].runState, 0) << "still uploading";
@@ -193,65 +192,123 @@ TEST_F(ResultDialog, TheWindowSaysWhatTheJobDoes) {
     }
 }
 
-// Cancel while the worker is inside a request (one that ends only at its
-// bound): the window closes at once, without waiting for it; what the worker
-// reports afterwards, through the job or straight to the window as a command
-// client does, shows and counts nothing; and the window's object lasts until
-// its worker ended.
-TEST_F(ResultDialog, CancelClosesTheWindowAtOnceAndAGivenUpRequestReportsNothing) {
-    for (const int key : {0, static_cast<int>(Qt::Key_Escape)}) {
-        SCOPED_TRACE(key == 0 ? "Cancel" : "Escape");
+// Cancel (or Escape) while the worker is inside a device's request: the batch
+// stops and the window stays with each device's state. The request in flight
+// is not cut: its result shows when it ends; no device starts after it; Close
+// is on at once and Cancel off, and a second Escape closes the window.
+TEST_F(ResultDialog, CancelStopsTheBatchAndTheWindowStaysWithEachDevicesState) {
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
         std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1", 80, L"10.1.1.1"),
                                              Device(L"Pardeen", L"PD-1", 80, L"10.1.1.2"),
                                              Device(L"Pardeen", L"PD-1", 80, L"10.1.1.3")};
         auto job = std::make_shared<MultiSetupJob>();
         job->devices = devices;
-        std::atomic<bool> requestMayEnd{false}, ended{false};
-        std::atomic<std::intptr_t> lateAnswer{-1};
-        std::vector<std::string> events;
-        std::vector<Row> rowsAtCancel, rowsAfter;
-        int doneAfter = -1;
-        {
-            MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
-                j.SendResult(0, multisetup::kSuccess);
-                // The second device's request, which only its bound ends.
-                while (!requestMayEnd)
+        std::atomic<bool> inRequest{false}, requestMayEnd{false}, ended{false};
+        MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
+            for (size_t i = 0; i < 3 && !j.cancel; ++i) {
+                // The second device's request lasts until the test lets it end.
+                inRequest = i == 1;
+                while (i == 1 && !requestMayEnd)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                j.SendResult(1, multisetup::kSuccess);
-                const UpgradeProgress done{0, 2, 100};
-                j.SendProgress(done);
-                lateAnswer = j.dialog.Send(multisetup::kWmDeviceResult, 2, multisetup::kSuccess);
-                ended = true;
-            });
-            ModalScript script;
-            script.Add([&](QWidget* w) {
-                if (Rows(w)[0].text != "Success") return false;
-                rowsAtCancel = Rows(w);
-                events.push_back("cancel");
-                if (key == 0)
-                    Click(w, ui::kIdCancel);
-                else
+                j.SendResult(i, i == 1 ? multisetup::kFail : multisetup::kSuccess);
+            }
+            ended = true;
+        });
+        int phase = 0;
+        bool shownAfterCancel = false, closeOn = false, cancelOn = true, cut = true;
+        std::vector<Row> rows;
+        ModalScript script;
+        script.Add([&](QWidget* w) {
+            if (phase == 0) {
+                if (!inRequest) return false;
+                if (byEscape)
                     QTest::keyClick(w, Qt::Key_Escape);
-                return true;
-            });
-            dialog.DoModal();
-            events.push_back(dialog.isVisible() ? "window still shown" : "window closed");
-            events.push_back(ended ? "worker ended first" : "while the request ran");
-            EXPECT_TRUE(job->cancel);
-            EXPECT_TRUE(job->cancellation->Cancelled()) << "the job's sockets were not shut";
-            requestMayEnd = true;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, testsupport::kWorkEndsMs));
-            rowsAfter = Rows(&dialog);
-            doneAfter = dialog.Done();
-        }
-        EXPECT_EQ(events, (std::vector<std::string>{"cancel", "window closed", "while the request ran"}));
-        EXPECT_EQ(lateAnswer, 0) << "the closed window handled a message";
-        EXPECT_EQ(doneAfter, 1);
-        ASSERT_EQ(rowsAfter.size(), 3u);
-        for (size_t r = 0; r < rowsAfter.size(); ++r)
-            EXPECT_EQ(rowsAfter[r].text, rowsAtCancel[r].text) << r;
-        EXPECT_EQ(rowsAfter[1].text, "Wait");
+                else
+                    Click(w, ui::kIdCancel);
+                shownAfterCancel = w->isVisible();
+                closeOn = Control<QPushButton>(w, ui::kIdOk)->isEnabled();
+                cancelOn = Control<QPushButton>(w, ui::kIdCancel)->isEnabled();
+                cut = job->cancellation->Cancelled();
+                requestMayEnd = true;
+                phase = 1;
+                return false;
+            }
+            if (!ended) return false;
+            QTest::qWait(20);  // anything the worker sent last is shown
+            rows = Rows(w);
+            if (byEscape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                Click(w, ui::kIdOk);
+            return true;
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(job->cancel);
+        EXPECT_TRUE(shownAfterCancel);
+        EXPECT_TRUE(closeOn);
+        EXPECT_FALSE(cancelOn);
+        EXPECT_FALSE(cut) << "Cancel cut the request in flight";
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0].text, "Success");
+        EXPECT_EQ(rows[1].text, "Fail") << "the request in flight was not told";
+        EXPECT_EQ(rows[2].text, "Wait") << "a device started after Cancel";
+        EXPECT_EQ(dialog.Done(), 2);
+        EXPECT_FALSE(dialog.isVisible());
     }
+}
+
+// Close after Cancel while a request still runs (one that ends only at its
+// bound or when given up): the window closes at once without waiting for it,
+// the request is given up (the job's sockets shut), and what the worker
+// reports afterwards, through the job or straight to the window as a command
+// client does, shows and counts nothing; the window's object lasts until its
+// worker ended.
+TEST_F(ResultDialog, CloseGivesUpWhatStillRunsAndTheClosedWindowShowsNothingMore) {
+    std::vector<SetupDeviceInfo> devices{Device(L"Pardeen", L"PD-1", 80, L"10.1.1.1"),
+                                         Device(L"Pardeen", L"PD-1", 80, L"10.1.1.2")};
+    auto job = std::make_shared<MultiSetupJob>();
+    job->devices = devices;
+    std::atomic<bool> requestMayEnd{false}, ended{false};
+    std::atomic<std::intptr_t> lateAnswer{-1};
+    std::vector<std::string> events;
+    std::vector<Row> rowsAfter;
+    int doneAfter = -1;
+    {
+        MultiSetupDlg dialog(devices, job, [&](MultiSetupJob& j) {
+            j.SendResult(0, multisetup::kSuccess);
+            while (!requestMayEnd)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            j.SendResult(1, multisetup::kSuccess);
+            const UpgradeProgress done{0, 1, 100};
+            j.SendProgress(done);
+            lateAnswer = j.dialog.Send(multisetup::kWmDeviceResult, 1, multisetup::kSuccess);
+            ended = true;
+        });
+        ModalScript script;
+        script.Add([&](QWidget* w) {
+            if (Rows(w)[0].text != "Success") return false;
+            Click(w, ui::kIdCancel);
+            events.push_back(w->isVisible() ? "cancelled, shown" : "cancel closed the window");
+            Click(w, ui::kIdOk);
+            return true;
+        });
+        dialog.DoModal();
+        events.push_back(dialog.isVisible() ? "window still shown" : "window closed");
+        events.push_back(ended ? "worker ended first" : "while the request ran");
+        EXPECT_TRUE(job->cancellation->Cancelled()) << "the job's sockets were not shut";
+        requestMayEnd = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, testsupport::kWorkEndsMs));
+        rowsAfter = Rows(&dialog);
+        doneAfter = dialog.Done();
+    }
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"cancelled, shown", "window closed", "while the request ran"}));
+    EXPECT_EQ(lateAnswer, 0) << "the closed window handled a message";
+    EXPECT_EQ(doneAfter, 1);
+    ASSERT_EQ(rowsAfter.size(), 2u);
+    EXPECT_EQ(rowsAfter[0].text, "Success");
+    EXPECT_EQ(rowsAfter[1].text, "Wait");
 }
 
 // A worker stuck in a call its job's cancellation does not reach (a socket of
@@ -296,7 +353,8 @@ TEST_F(ResultDialog, AWorkerStuckPastItsBoundIsLeftToEndAloneWithItsJob) {
         script.Add([&](QWidget* w) {
             if (socket < 0 || peer.Accepted() < 1) return false;
             note("cancel");
-            return Click(w, ui::kIdCancel);
+            Click(w, ui::kIdCancel);
+            return Click(w, ui::kIdOk);
         });
         dialog.DoModal();
         doneAtReturn = dialog.Done();

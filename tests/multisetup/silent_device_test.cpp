@@ -1,8 +1,9 @@
 // The result window with a device that takes the connection and never answers
-// (tests/fakes/device_http.py): Cancel or Escape closes the window while the
-// request is in flight, the request is given up (its connection closed) rather
-// than waited out to its bound, no device after it is asked, and no row says a
-// device was done.
+// (tests/fakes/device_http.py): Cancel or Escape while the request is in flight
+// stops the batch and keeps the window with its rows (no device after it is
+// asked, no row says a device was done); Close, or Escape again, then closes
+// it at once, the request given up (its connection closed) rather than waited
+// out to its bound.
 
 #include "multisetup/multi_setup_dlg.h"
 #include "multisetup/multipart_request.h"
@@ -65,7 +66,7 @@ protected:
     std::string file_;
 };
 
-TEST_P(SilentDevice, CancelClosesTheWindowAndGivesTheRequestInFlightUp) {
+TEST_P(SilentDevice, CancelStopsTheBatchAndCloseGivesTheRequestInFlightUp) {
     const SilentCase& c = GetParam();
     const auto ports = fake_.Start(std::string("[") + c.silentDevice + R"(, {"port": 0}])");
     ASSERT_EQ(ports.size(), 2u);
@@ -74,24 +75,40 @@ TEST_P(SilentDevice, CancelClosesTheWindowAndGivesTheRequestInFlightUp) {
     if (c.operation == Operation::kQuickSetup) devices.push_back(Device(L"Pardeen", L"PD-1", ports[1]));
     const std::string silent = "127.0.0.1:" + std::to_string(ports[0]);
     std::vector<std::string> events;
-    std::vector<QString> rows;
+    std::vector<QString> rows, rowsAtClose;
+    bool closeOn = false;
+    int phase = 0;
     using Clock = std::chrono::steady_clock;
-    Clock::time_point cancelled;
+    Clock::time_point closed;
     ModalScript script;
     if (c.operation == Operation::kQuickSetup) script.Add([](QWidget* w) { return Click(w, ui::kIdOk); });
-    script.Add([&](QWidget* w) {
-        if (!qobject_cast<MultiSetupDlg*>(w)) return false;
-        std::vector<std::string> asked;
-        for (const Request& r : fake_.Requests())
-            if (r.address == silent) asked.push_back(r.method + " " + r.path);
-        if (!Holds(asked, c.request)) return false;
-        rows = ResultTexts(w);
-        events.push_back("request in flight");
-        cancelled = Clock::now();
+    auto stop = [&](QWidget* w, int button) {
         if (c.cancelByEscape)
             QTest::keyClick(w, Qt::Key_Escape);
         else
-            Click(w, ui::kIdCancel);
+            Click(w, button);
+    };
+    script.Add([&](QWidget* w) {
+        if (!qobject_cast<MultiSetupDlg*>(w)) return false;
+        if (phase == 0) {
+            std::vector<std::string> asked;
+            for (const Request& r : fake_.Requests())
+                if (r.address == silent) asked.push_back(r.method + " " + r.path);
+            if (!Holds(asked, c.request)) return false;
+            rows = ResultTexts(w);
+            events.push_back("request in flight");
+            stop(w, ui::kIdCancel);
+            events.push_back(w->isVisible() ? "cancelled, shown" : "cancel closed the window");
+            closeOn = Control<QPushButton>(w, ui::kIdOk)->isEnabled();
+            phase = 1;
+            return false;
+        }
+        // The quick setup's request ends at its own short bound and is told; the upload's reply is
+        // waited a minute, which the user need not sit out.
+        if (c.operation == Operation::kQuickSetup && ResultTexts(w).front() != "Fail") return false;
+        rowsAtClose = ResultTexts(w);
+        closed = Clock::now();
+        stop(w, ui::kIdOk);
         return true;
     });
     switch (c.operation) {
@@ -105,16 +122,20 @@ TEST_P(SilentDevice, CancelClosesTheWindowAndGivesTheRequestInFlightUp) {
             multisetup::RunRestore(devices, multisetup::RestoreFeeder);
             break;
     }
-    const auto took = Clock::now() - cancelled;
+    const auto took = Clock::now() - closed;
     events.push_back("returned");
-    EXPECT_EQ(events, (std::vector<std::string>{"request in flight", "returned"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"request in flight", "cancelled, shown", "returned"}));
+    EXPECT_TRUE(closeOn);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), c.rowAtCancel);
     for (const QString& row : rows)
         EXPECT_NE(row, "Success");
-    // Given up by the program, not ended by the device's bound (the upload's reply is waited 60 s).
-    if (c.operation != Operation::kQuickSetup) {
+    if (c.operation == Operation::kQuickSetup) {
+        EXPECT_EQ(rowsAtClose, (std::vector<QString>{"Fail", "Wait"})) << "a device started after Cancel";
+    } else {
+        EXPECT_EQ(rowsAtClose, std::vector<QString>{c.rowAtCancel});
+        // Given up by the Close, not ended by the device's bound (the upload's reply is waited 60 s).
         EXPECT_LT(took, std::chrono::milliseconds(multisetup::MultipartRequest::kReplyTimeoutMs));
     }
     EXPECT_TRUE(WaitUntil([&] { return Holds(fake_.GivenUp(), c.request); }))

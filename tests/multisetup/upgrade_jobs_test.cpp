@@ -308,25 +308,33 @@ TEST_F(UpgradeJobs, TenDevicesTakeTheirFilesAtOnce) {
     EXPECT_EQ(rows, std::vector<QString>(11, "Success"));
 }
 
-// Cancel while devices wait for their reboot: the window closes and the
-// devices not started are never asked.
-TEST_F(UpgradeJobs, CancelClosesTheWindowAndAsksNoDeviceMore) {
+// Cancel while devices wait for their reboot: the window stays with the rows
+// as they were and the devices not started are never asked.
+TEST_F(UpgradeJobs, CancelKeepsTheWindowAndAsksNoDeviceMore) {
     std::string json = "[";
     for (int i = 0; i < 12; ++i)
         json += std::string(i ? "," : "") + R"({"port": 0})";
     const auto ports = fake_.Start(json + "]");
     std::vector<QString> rows;
+    bool cancelled = false, shown = false;
     ModalScript script;
     script.Add([&](QWidget* w) {
-        const auto now = ResultTexts(w);
-        if (std::count(now.begin(), now.end(), "Device Rebooting") < 10) return false;
-        rows = now;
-        return Click(w, ui::kIdCancel);
+        if (!cancelled) {
+            const auto now = ResultTexts(w);
+            if (std::count(now.begin(), now.end(), "Device Rebooting") < 10) return false;
+            rows = now;
+            Click(w, ui::kIdCancel);
+            cancelled = true;
+            return false;
+        }
+        shown = w->isVisible();
+        return Click(w, ui::kIdOk);
     });
     RunOperation(OnPorts(L"Pardeen", ports), UpgradeSystem);
     std::vector<QString> expected(10, "Device Rebooting");
     expected.insert(expected.end(), 2, "Wait");
     EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(shown) << "Cancel closed the window";
     EXPECT_TRUE(RequestsTo(fake_.Requests(), ports[10]).empty());
     EXPECT_TRUE(RequestsTo(fake_.Requests(), ports[11]).empty());
 }

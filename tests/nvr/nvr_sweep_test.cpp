@@ -2,7 +2,7 @@
 // its nine languages, at their size, against the simulated recorder: no text
 // wider than its control or too small to read (the pages' grids, painted
 // labels, the wizard's step list and the title strip included), no field lower
-// than its font, no control outside its parent; and the pickers and lists the
+// than its font, no control outside its parent or out of a click's reach; and the pickers and lists the
 // pages' table cells open, opened from those cells (tests/nvr/cell_openings.h).
 // A picture of each page, step and picker in each language is kept for review.
 
@@ -17,6 +17,7 @@
 #include "platform/ui/prompts.h"
 #include "tests/nvr/cell_openings.h"
 #include "tests/nvr/nvr_page_fixture.h"
+#include "tests/ui/click_reach.h"
 #include "tests/ui/fit_checks.h"
 
 namespace nvr_sweep_test {
@@ -89,6 +90,8 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
                                      QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
             std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
+            for (const std::string& fault : guitest::ControlsOutOfReach(window))
+                faults.push_back(fault);
             guitest::SaveWindowPicture(window, name);
             // A page that does not let go (a refused check, a question) would keep every later row from
             // being walked: each row shows its page (a section's its first).
@@ -115,6 +118,8 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             QTest::qWait(20);
             const std::string name = "nvr-wizard-" + code + "-" + std::to_string(step);
             std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
+            for (const std::string& fault : guitest::ControlsOutOfReach(window))
+                faults.push_back(fault);
             guitest::SaveWindowPicture(window, name);
             QWidget* page = ShownPage(window);
             ASSERT_NE(page, nullptr) << name;

@@ -1,11 +1,12 @@
 #pragma once
 // Walks every tree row and every tab of a setup window at its default size as
 // a user would (a click on the row, the arrow key along the tab row) and
-// checks each page for cut texts, low fields and controls outside their
-// parent; a picture of each is kept for review under "<prefix>-<row>-<tab>".
-// The dialogs that pages open are checked the same way, their captions too.
+// checks each page for cut texts, low fields, controls outside their parent
+// and controls a click at their centre does not reach; a picture of each is kept for review under
+// "<prefix>-<row>-<tab>". The dialogs that pages open are checked the same way, their captions too.
 
 #include "tests/plugin_framework/setup_fixture.h"
+#include "tests/ui/click_reach.h"
 #include "tests/ui/fit_checks.h"
 
 #include <QRegularExpression>
@@ -72,6 +73,8 @@ private:
             prefix + "-" + QString(name).replace(unsafe, QStringLiteral("-")).toStdString();
         const std::vector<std::string> faults = guitest::UnreadableParts(window);
         EXPECT_TRUE(faults.empty()) << file << guitest::FaultLines(faults);
+        const std::vector<std::string> unreached = guitest::ControlsOutOfReach(window);
+        EXPECT_TRUE(unreached.empty()) << file << guitest::FaultLines(unreached);
         guitest::SaveWindowPicture(window, file);
     }
 };

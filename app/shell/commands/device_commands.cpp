@@ -173,7 +173,16 @@ QString ExportDoneText() {
     return QStringLiteral("Excel file is successfully created.");
 }
 
+QString ExportNothingText() {
+    return QStringLiteral("There are no devices to export.");
+}
+
 bool RunExportCommand(const devices::DeviceList& nodeDevices, QWidget* parent) {
+    // A workbook of the header alone would be confirmed as if it held the devices.
+    if (nodeDevices.empty()) {
+        ui::MessageBox(parent, ExportNothingText(), QStringLiteral("Corvexa"), ui::kMbOk);
+        return false;
+    }
     ui::FileDialogRequest request;
     request.owner = parent;
     request.save = true;

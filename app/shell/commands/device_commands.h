@@ -60,9 +60,12 @@ void RunModelListUpdateCommand(QWidget* parent, const CLangIni* lang = nullptr);
 
 // Export of a tree node's devices: the save dialog, then a worker writes the
 // workbook; the confirmation shows on the GUI thread. True when a worker started.
+// A node without devices writes nothing and says so.
 bool RunExportCommand(const devices::DeviceList& nodeDevices, QWidget* parent);
 // The confirmation an export shows when its file is written.
 QString ExportDoneText();
+// What an export of a node without devices says.
+QString ExportNothingText();
 
 // Command ids of the tree's node menus.
 enum TreeCommandId : int {

@@ -5,6 +5,7 @@
 #include "app/shell/views/device_csv.h"
 #include "app/shell/views/device_list_model.h"
 #include "app/shell/views/device_record.h"
+#include "app/shell/views/device_tree_view.h"
 #include "app/shell/views/device_view_commands.h"
 #include "app/shell/views/report_ctrl.h"
 #include "platform/ui/resources.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cwctype>
 #include <iterator>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -757,8 +759,23 @@ void CChildView::OpenWebPage(const devices::DeviceCommonInfo& device) {
     if (commands_) commands_->OpenWebPage(device, this);
 }
 
-bool CChildView::DropOnWindow(QWidget*, const devices::DeviceList&, const QPoint&) {
-    return false;
+bool CChildView::DropOnWindow(QWidget* target, const devices::DeviceList& devices, const QPoint& globalPos) {
+    DeviceTreeView* tree = DeviceTreeView::FromWidget(target);
+    if (!tree) return false;
+    tree->DropDevices(devices, globalPos);
+    return true;
+}
+
+void CChildView::ShowDragCursor(const QPoint& viewportPos, const QPoint& globalPos) {
+    // The list holds the mouse during the drag, so the window under the cursor is asked by position.
+    if (DeviceTreeView* tree = DeviceTreeView::FromWidget(QApplication::widgetAt(globalPos))) {
+        // Off the tree's items the cursor stays as it was.
+        if (const std::optional<Qt::CursorShape> shape = tree->ShowDropCursor(globalPos))
+            QApplication::changeOverrideCursor(*shape);
+        return;
+    }
+    const bool overList = report_->viewport()->rect().contains(viewportPos);
+    QApplication::changeOverrideCursor(overList ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
 }
 
 bool CChildView::OnCommand(int id, int code) {
@@ -883,10 +900,7 @@ bool CChildView::eventFilter(QObject* watched, QEvent* event) {
                 pendingClick_ = QPersistentModelIndex();
                 QApplication::setOverrideCursor(Qt::PointingHandCursor);
             }
-            const QPoint global = mouse->globalPosition().toPoint();
-            const bool overList = report_->viewport()->rect().contains(mouse->position().toPoint());
-            QApplication::changeOverrideCursor(overList ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-            (void)global;
+            ShowDragCursor(mouse->position().toPoint(), mouse->globalPosition().toPoint());
             return true;
         }
         case QEvent::MouseButtonRelease: {

@@ -159,7 +159,8 @@ protected:
     virtual void ShowDeviceMenu(const devices::DeviceCommonInfo& device, const QPoint& globalPos);
     virtual void ShowMultiDeviceMenu(const devices::DeviceList& devices, const QPoint& globalPos);
     virtual void OpenWebPage(const devices::DeviceCommonInfo& device);
-    // A drop released over another window (the group tree); false: not taken.
+    // A drop released over another window: the group tree puts the devices in the group under the
+    // point; false: not taken.
     virtual bool DropOnWindow(QWidget* target, const devices::DeviceList& devices, const QPoint& globalPos);
 
 private:
@@ -203,6 +204,8 @@ private:
     void CaptureFocusAndSelection();
     void MoveRecords(const std::vector<ReportDeviceRecord*>& moved, size_t position);
     void EndDrag(const QPoint& viewportPos, const QPoint& globalPos);
+    // The hand over the list and over a user group, the no-entry cursor elsewhere.
+    void ShowDragCursor(const QPoint& viewportPos, const QPoint& globalPos);
 
     CScoutline* discovery_ = nullptr;
     devices::DeviceCtrler* ctrler_ = nullptr;

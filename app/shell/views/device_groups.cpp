@@ -5,7 +5,6 @@
 #include "app/shell/views/device_tree_view.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -120,10 +119,7 @@ void DeviceTreeView::DropDevices(const devices::DeviceList& records, const QPoin
 std::optional<Qt::CursorShape> DeviceTreeView::ShowDropCursor(const QPoint& globalPos) {
     QTreeWidgetItem* target = HitTest(globalPos);
     if (!target) return std::nullopt;
-    const Qt::CursorShape shape = IsGroupNode(target) ? Qt::PointingHandCursor : Qt::ForbiddenCursor;
-    // The dragging list holds the mouse, so the cursor shown is its.
-    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->setCursor(shape);
-    return shape;
+    return IsGroupNode(target) ? Qt::PointingHandCursor : Qt::ForbiddenCursor;
 }
 
 bool DeviceTreeView::OnDeleteKey() {

@@ -118,7 +118,7 @@ public:
 
     // Drag and drop from the device list. ShowDropCursor gives the hand over a
     // user group, the no-entry cursor over any other item and nothing (cursor
-    // unchanged) off the items; the shape is also set on the mouse grabber.
+    // unchanged) off the items; the dragging list shows it.
     std::optional<Qt::CursorShape> ShowDropCursor(const QPoint& globalPos);
     void DropDevices(const devices::DeviceList& records, const QPoint& globalPos);
 
