@@ -179,7 +179,10 @@ void CSysBkRst::Backup() {
     SetBusy(1);
     const int received = MainDialog()->HttpToBuffer("/backup.php", nullptr, &rawHeaders, &body, 1, 0);
     SetBusy(0);
-    if (!received) return Tell(kTransferBackupFailedString);
+    // Only a whole success becomes a file: an error page is no backup, and
+    // the user's earlier file must not be replaced by one.
+    const int status = HttpStatus(rawHeaders);
+    if (!received || status < 200 || status > 299) return Tell(kTransferBackupFailedString);
     std::wstring path;
     if (!BrowseFile(false, L"", ToWide(ProposedBackupName(rawHeaders)), kConfigurationFilter, path)) return;
     if (!WriteFileBytes(path, body.Data(), body.Length())) Tell(kTransferBackupFailedString);
