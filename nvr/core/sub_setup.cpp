@@ -207,10 +207,7 @@ int CSubSetup::JudgeUnanswered() {
         answered = main_->HttpRequest(BuildReadPath(writeCode_ - kWriteCodeOffset).c_str(), nullptr,
                                       &rawHeaders, &reply, 1, 0);
     }
-    CStrListA pieces;
-    if (answered && HttpStatus(rawHeaders) == 200 && pieces.Split(reply, "&") > 0 &&
-        TokenTableFromList(pieces) != nullptr)
-        return kReplyOk;
+    if (answered && HttpStatus(rawHeaders) == 200 && AcceptedReply(reply) != nullptr) return kReplyOk;
     main_->SetRecorder(oldHost, oldPort, main_->User(), main_->Password());
     return kTransportFailed;
 }
@@ -275,8 +272,7 @@ void CSubSetup::BuildQuery(std::string& query) {
 }
 
 int CSubSetup::SplitReply(const std::string& reply, CStrListA& list, std::unique_ptr<TokenTable>& table) {
-    list.Split(reply, "&", kMaxReplyPieces);
-    table = list.Cut() ? nullptr : TokenTableFromList(list);
+    table = list.SplitReply(reply, "&") > 0 ? TokenTableFromList(list) : nullptr;
     return table ? 1 : 0;
 }
 

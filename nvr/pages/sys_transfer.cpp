@@ -16,6 +16,7 @@
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
+#include "nvr/core/tokens.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
 
@@ -38,16 +39,13 @@ constexpr int kTransferUpgradedNoVersionString = 483;
 constexpr size_t kTransferNameLimit = 255;
 const QColor kTransferNoteColor{114, 185, 240};
 
-// The pieces of an answer between runs of "&".
+// The pieces of an answer between runs of "&"; none for an answer past the
+// piece limit, which is then told as a refusal.
 std::vector<std::string> TransferAnswerItems(const std::string& answer) {
     std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= answer.size()) {
-        size_t end = answer.find('&', start);
-        if (end == std::string::npos) end = answer.size();
-        if (end > start) items.push_back(answer.substr(start, end - start));
-        start = end + 1;
-    }
+    if (ForEachReplyPiece(answer, "&", [&items](std::string&& item) { items.push_back(std::move(item)); }) <
+        0)
+        items.clear();
     return items;
 }
 
