@@ -341,12 +341,12 @@ int CSubSetup::ReplyCode(const std::string& reply) const {
     return nvr::ReplyCode(reply);
 }
 
-void CSubSetup::ActionCodesToText(const std::string& wire, std::string& text) const {
-    nvr::ActionCodesToText(wire, text);
+bool CSubSetup::ActionCodesToText(const std::string& wire, std::string& text) const {
+    return nvr::ActionCodesToText(wire, text);
 }
 
-void CSubSetup::ChannelListToText(const std::string& wire, std::string& text) const {
-    nvr::ChannelListToText(wire, text);
+bool CSubSetup::ChannelListToText(const std::string& wire, std::string& text) const {
+    return nvr::ChannelListToText(wire, text);
 }
 
 void CSubSetup::ActionTextToCodes(const std::string& text, std::string& wire) const {

@@ -96,16 +96,23 @@ void CTokenA::Parse(const std::string& text) {
     value = runs.size() > 1 ? runs[1] : std::string();
 }
 
-int ForEachReplyPiece(const std::string& reply, const char* delimiters,
-                      const std::function<void(std::string&&)>& take) {
+bool ForEachPiece(const std::string& text, const char* delimiters, size_t most,
+                  const std::function<void(std::string&&)>& take) {
     const std::string_view set = delimiters != nullptr ? delimiters : "";
-    int count = 0;
-    const bool more = VisitRuns(
-        reply, [set](char c) { return set.find(c) != std::string_view::npos; }, kMaxReplyPieces,
-        [&](std::string&& piece) {
-            ++count;
+    return VisitRuns(
+        text, [set](char c) { return set.find(c) != std::string_view::npos; }, most,
+        [&take](std::string&& piece) {
             if (take) take(std::move(piece));
         });
+}
+
+int ForEachReplyPiece(const std::string& reply, const char* delimiters,
+                      const std::function<void(std::string&&)>& take) {
+    int count = 0;
+    const bool more = ForEachPiece(reply, delimiters, kMaxReplyPieces, [&](std::string&& piece) {
+        ++count;
+        if (take) take(std::move(piece));
+    });
     return more ? -1 : count;
 }
 

@@ -24,6 +24,10 @@ inline constexpr size_t kMaxReplyPieces = 16384;
 // is a failed read, whatever take was handed. take may be empty (a count).
 int ForEachReplyPiece(const std::string& reply, const char* delimiters,
                       const std::function<void(std::string&&)>& take);
+// Hands take the first most runs of characters of text that are not in
+// delimiters, in order: true when another followed (nothing past it is read).
+bool ForEachPiece(const std::string& text, const char* delimiters, size_t most,
+                  const std::function<void(std::string&&)>& take);
 
 class CTokenA {
 public:
