@@ -12,7 +12,6 @@
 // and at most kMostGrowthMiB of peak resident memory above the peer's.
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -122,59 +121,49 @@ void LoadAndPaint(FedRecorder& recorder, int kind, const nvr::RecorderFacts& fac
 }
 
 Figures MeasurePage(int kind) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) std::exit(1);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        int argc = 1;
-        char name[] = "nvr_pages_bench";
-        char* argv[] = {name, nullptr};
-        QApplication app(argc, argv);
-        AnsweringPrompts prompts;
-        ui::SetPromptHook(&prompts);
-        FedRecorder recorder;
-        std::wstring folder;
-        nvr::GetExeFolder(folder);
-        recorder.Lang().LoadLanguage(folder, nvr::kEnglish);
-        // A closed port: what a page asks of its cameras directly fails at once.
-        recorder.SetRecorder("127.0.0.1", 1, "admin", "1234");
-        recorder.channelCount = nvr::kMostRecorderChannels;
-        nvr::RecorderFacts facts;
-        facts.channelCount = nvr::kMostRecorderChannels;
-        facts.alarmInCount = facts.alarmOutCount = 16;
-        Figures f;
-        std::set<std::string> keys;
-        g_keys = &keys;
-        nvr::SetTokenKeyWatch(&NoteKey);
-        double ignored = 0;
-        LoadAndPaint(recorder, kind, facts, ignored, ignored);
-        nvr::SetTokenKeyWatch(nullptr);
-        f.keys = static_cast<int>(keys.size());
-        recorder.reply = ReplyOf(keys, false);
-        LoadAndPaint(recorder, kind, facts, f.peerFirstMs, f.peerLaterMs);
-        recorder.reply = ReplyOf(keys, true);
-        f.replyMiB = static_cast<double>(recorder.reply.size()) / (1 << 20);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        LoadAndPaint(recorder, kind, facts, f.firstMs, f.laterMs);
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        f.growthMiB = bench::PeakMiB(after) - bench::PeakMiB(before);
-        if (write(pipeEnds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    Figures f;
-    const bool got = read(pipeEnds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Figures figures;
+    const bool measured = bench::InOwnProcess<Figures>(
+        [kind](Figures& f) {
+            int argc = 1;
+            char name[] = "nvr_pages_bench";
+            char* argv[] = {name, nullptr};
+            QApplication app(argc, argv);
+            AnsweringPrompts prompts;
+            ui::SetPromptHook(&prompts);
+            FedRecorder recorder;
+            std::wstring folder;
+            nvr::GetExeFolder(folder);
+            recorder.Lang().LoadLanguage(folder, nvr::kEnglish);
+            // A closed port: what a page asks of its cameras directly fails at once.
+            recorder.SetRecorder("127.0.0.1", 1, "admin", "1234");
+            recorder.channelCount = nvr::kMostRecorderChannels;
+            nvr::RecorderFacts facts;
+            facts.channelCount = nvr::kMostRecorderChannels;
+            facts.alarmInCount = facts.alarmOutCount = 16;
+            std::set<std::string> keys;
+            g_keys = &keys;
+            nvr::SetTokenKeyWatch(&NoteKey);
+            double ignored = 0;
+            LoadAndPaint(recorder, kind, facts, ignored, ignored);
+            nvr::SetTokenKeyWatch(nullptr);
+            f.keys = static_cast<int>(keys.size());
+            recorder.reply = ReplyOf(keys, false);
+            LoadAndPaint(recorder, kind, facts, f.peerFirstMs, f.peerLaterMs);
+            recorder.reply = ReplyOf(keys, true);
+            f.replyMiB = static_cast<double>(recorder.reply.size()) / (1 << 20);
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            LoadAndPaint(recorder, kind, facts, f.firstMs, f.laterMs);
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            f.growthMiB = bench::PeakMiB(after) - bench::PeakMiB(before);
+        },
+        figures);
+    if (!measured) {
         std::fprintf(stderr, "page kind %d: its process failed\n", kind);
         std::exit(1);
     }
-    return f;
+    return figures;
 }
 
 }  // namespace
