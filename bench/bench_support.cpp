@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +64,24 @@ int Verdict(const char* name, const std::string& figures, bool met) {
     std::printf("%s: %s: %s\n", name, figures.c_str(), met ? "met" : "MISSED");
     std::fflush(stdout);
     return met ? 0 : 1;
+}
+
+bool InOwnProcess(const std::function<void(void* out)>& work, void* out, size_t size) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        work(out);
+        const bool sent = write(pipeEnds[1], out, size) == static_cast<ssize_t>(size);
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    const bool got = child > 0 && read(pipeEnds[0], out, size) == static_cast<ssize_t>(size);
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 RunFolder::RunFolder(const std::string& name) {

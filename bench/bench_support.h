@@ -31,6 +31,15 @@ double TimedRun(const std::function<bool()>& run, const char* what);
 // so neither side always meets the warmer cache or the quieter machine.
 void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second);
 
+// Runs work in a forked process of its own (so that its peak resident size
+// is its own) and copies the size bytes it leaves at out back: false when
+// that process failed. For plain figures only (no pointers).
+bool InOwnProcess(const std::function<void(void* out)>& work, void* out, size_t size);
+template <class Figures>
+bool InOwnProcess(const std::function<void(Figures&)>& work, Figures& out) {
+    return InOwnProcess([&work](void* figures) { work(*static_cast<Figures*>(figures)); }, &out, sizeof out);
+}
+
 // Writes a file of megabytes MiB of a byte pattern (the upload benchmarks' file).
 void WritePatternFile(const std::string& path, size_t megabytes);
 

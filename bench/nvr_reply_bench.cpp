@@ -8,7 +8,6 @@
 // Goals: at most 4 x the reply's size in memory and 2 CPU-seconds per reply.
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -73,55 +72,46 @@ struct Figures {
 Figures Measure(const Reply& reply, bool ours, const std::string& folder) {
     const std::string file = folder + "/reply.txt";
     if (!ours) std::ofstream(file, std::ios::binary) << reply.text;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) std::exit(1);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        Figures f;
-        if (ours) {
-            int argc = 1;
-            char name[] = "nvr_reply_bench";
-            char* argv[] = {name, nullptr};
-            QApplication app(argc, argv);
-            ReaderPage page;
-            rusage before{};
-            getrusage(RUSAGE_SELF, &before);
-            f.loaded = page.ParseReply(reply.text) == 1;
-            rusage after{};
-            getrusage(RUSAGE_SELF, &after);
-            f.cpu = bench::CpuSeconds(after) - bench::CpuSeconds(before);
-            f.growth = bench::PeakMiB(after) - bench::PeakMiB(before);
-        } else {
-            const std::string script =
-                "import resource,sys,urllib.parse\n"
-                "text=open(sys.argv[1]).read()\n"
-                "r0=resource.getrusage(resource.RUSAGE_SELF)\n"
-                "pairs=urllib.parse.parse_qsl(text,keep_blank_values=True,max_num_fields=None)\n"
-                "r1=resource.getrusage(resource.RUSAGE_SELF)\n"
-                "print(r1.ru_utime+r1.ru_stime-r0.ru_utime-r0.ru_stime,(r1.ru_maxrss-r0.ru_maxrss)/1024,"
-                "int(bool(pairs) and pairs[0]==(\"res\",\"200\")))\n";
-            const std::string command = bench::Python() + " -c '" + script + "' " + file;
-            FILE* out = popen(command.c_str(), "r");
-            int loaded = 0;
-            if (out == nullptr || std::fscanf(out, "%lf %lf %d", &f.cpu, &f.growth, &loaded) != 3) _exit(1);
-            pclose(out);
-            f.loaded = loaded != 0;
-        }
-        if (write(pipeEnds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    Figures f;
-    const bool got = read(pipeEnds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Figures result;
+    const bool measured = bench::InOwnProcess<Figures>(
+        [&](Figures& f) {
+            if (ours) {
+                int argc = 1;
+                char name[] = "nvr_reply_bench";
+                char* argv[] = {name, nullptr};
+                QApplication app(argc, argv);
+                ReaderPage page;
+                rusage before{};
+                getrusage(RUSAGE_SELF, &before);
+                f.loaded = page.ParseReply(reply.text) == 1;
+                rusage after{};
+                getrusage(RUSAGE_SELF, &after);
+                f.cpu = bench::CpuSeconds(after) - bench::CpuSeconds(before);
+                f.growth = bench::PeakMiB(after) - bench::PeakMiB(before);
+            } else {
+                const std::string script =
+                    "import resource,sys,urllib.parse\n"
+                    "text=open(sys.argv[1]).read()\n"
+                    "r0=resource.getrusage(resource.RUSAGE_SELF)\n"
+                    "pairs=urllib.parse.parse_qsl(text,keep_blank_values=True,max_num_fields=None)\n"
+                    "r1=resource.getrusage(resource.RUSAGE_SELF)\n"
+                    "print(r1.ru_utime+r1.ru_stime-r0.ru_utime-r0.ru_stime,(r1.ru_maxrss-r0.ru_maxrss)/1024,"
+                    "int(bool(pairs) and pairs[0]==(\"res\",\"200\")))\n";
+                const std::string command = bench::Python() + " -c '" + script + "' " + file;
+                FILE* out = popen(command.c_str(), "r");
+                int loaded = 0;
+                if (out == nullptr || std::fscanf(out, "%lf %lf %d", &f.cpu, &f.growth, &loaded) != 3)
+                    _exit(1);
+                pclose(out);
+                f.loaded = loaded != 0;
+            }
+        },
+        result);
+    if (!measured) {
         std::fprintf(stderr, "%s: the %s reader failed\n", reply.name, ours ? "page's" : "Python");
         std::exit(1);
     }
-    return f;
+    return result;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/prompts.h"
 #include "viewer/config_text.h"
 #include "viewer/onvif_streams.h"
+#include "viewer/shared_models.h"
 #include "viewer/url_split.h"
 
 namespace viewer {
@@ -109,8 +110,7 @@ bool QuickViewer::OnInitDialog() {
 }
 
 void QuickViewer::LoadConfigStreams() {
-    models_.SetPath(common::AnsiToWide(devices::FindModelList(common::WideToAnsi(settings_.modelListFile))));
-    models_.Load();
+    models_ = SharedModelList(devices::FindModelList(common::WideToAnsi(settings_.modelListFile)));
     UrlParts device;
     SplitUrl(settings_.address, device);
     if (device.host.empty()) return;
@@ -128,7 +128,7 @@ void QuickViewer::LoadConfigStreams() {
     };
     if (!ui::WaitLiveFor(this, read, 0)) return;
     const std::string body(request.Body().Text(), request.Body().Length());
-    ConfigListing listing = ListConfigStreams(ConfigText(body), models_, device.host, device.port);
+    ConfigListing listing = ListConfigStreams(ConfigText(body), *models_, device.host, device.port);
     if (listing.onvif) {
         settings_.address = listing.onvifAddress;
         EnableDlgItem(kIdTransport, true);

@@ -76,7 +76,7 @@ private:
     SecondsClock clock_;
     std::string deviceHost_;  // of the address given, for aiming ONVIF stream addresses
     std::unique_ptr<COnvifManage> onvif_;
-    devices::ModelListDB models_;
+    std::shared_ptr<const devices::ModelListDB> models_;
     void* handle_ = nullptr;
     LiveView* view_ = nullptr;
     bool playing_ = true;

@@ -17,6 +17,8 @@ constexpr size_t kMostGivenStreams = 8;
 // outside 16 bits reads as missing.
 constexpr int kMostConfigChannels = 32;
 constexpr int kMostConfigStreamsPerChannel = 8;
+// No list holds more streams than the numbered one can: a model's table of more is cut there.
+constexpr size_t kMostListedStreams = kMostConfigChannels * kMostConfigStreamsPerChannel;
 constexpr int kHighestPort = 65535;
 
 int PortFrom(const ConfigText& config, const char* key) {
@@ -57,6 +59,7 @@ void ListModelStreams(const ConfigText& config, const devices::ModelListDB& mode
         "rtsp://" + HostForUrl(host) + ":" + std::to_string(PortFrom(config, "rtsp_port"));
     for (const devices::ChannelStreams& channel : camera->Streams()) {
         for (const devices::StreamEntry& stream : channel.streams) {
+            if (out.size() == kMostListedStreams) return;
             StreamChoice choice;
             choice.text = common::WideToAnsi(stream.name.c_str());
             choice.uri =

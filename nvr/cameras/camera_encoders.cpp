@@ -42,8 +42,9 @@ int AudioCodecOptions(const std::string& codec) {
 std::vector<std::string> RangeItems(const CRangeValue& range) {
     std::vector<std::string> items;
     if (range.maximum <= 0) return items;
-    // Counted in 64 bits: a maximum of INT_MAX must not wrap.
-    for (long long value = range.minimum; value <= range.maximum; ++value)
+    // Counted in 64 bits: a maximum of INT_MAX must not wrap; and no longer than a camera's list.
+    for (long long value = range.minimum; value <= range.maximum && items.size() < kMostCameraListItems;
+         ++value)
         items.push_back(std::to_string(value));
     return items;
 }

@@ -48,8 +48,8 @@ public:
 int VideoCodecOptions(const std::string& codec);
 // The same for audio: "g711" 0, "g726" 1, "aac" 2.
 int AudioCodecOptions(const std::string& codec);
-// "%d" of every integer from minimum to maximum; none when the maximum is not
-// positive or lies below the minimum.
+// "%d" of every integer from minimum to maximum, at most kMostCameraListItems;
+// none when the maximum is not positive or lies below the minimum.
 std::vector<std::string> RangeItems(const CRangeValue& range);
 
 class CVEncoder : public CParseUtil {

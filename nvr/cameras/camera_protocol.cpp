@@ -66,11 +66,17 @@ int CParseUtil::ParseTokens(const std::string& reply, CStrListA& parts,
     return tokens != nullptr ? 1 : 0;
 }
 
-int CParseUtil::SplitList(const std::string& text, std::vector<std::string>& items) const {
-    CStrListA pieces;
-    pieces.Split(text, "|");
-    items = pieces.Items();
-    return pieces.Count();
+int CParseUtil::SplitList(const std::string& text, std::vector<std::string>& items, bool* cut) const {
+    items.clear();
+    bool tooLong = false;
+    const bool more = ForEachPiece(text, "|", kMostCameraListItems, [&](std::string&& item) {
+        if (item.size() > kMostCameraListItemChars)
+            tooLong = true;
+        else
+            items.push_back(std::move(item));
+    });
+    if (cut != nullptr) *cut = more || tooLong;
+    return static_cast<int>(items.size());
 }
 
 const std::string& CParseUtil::FindValue(const TokenTable* tokens, const std::string& key) const {

@@ -54,6 +54,11 @@ bool NotifyChannel(CBaseMainDlg& main, int channel);
 // times over, and far more than any other camera reply has.
 inline constexpr size_t kMaxCameraReplyPairs = kMaxReplyPieces;
 
+// What a camera's "|" list (codecs, resolutions, bit and sample rates) gives
+// at most: far more, and far longer, than any camera offers.
+inline constexpr size_t kMostCameraListItems = 256;
+inline constexpr size_t kMostCameraListItemChars = 256;
+
 // The reply rules every camera record and reader shares.
 class CParseUtil {
 public:
@@ -62,8 +67,11 @@ public:
     // The reply's first kMaxCameraReplyPairs "&" pieces into parts and one token per piece into tokens:
     // 1 when the first value is "200" (any case); else 0 and tokens null.
     int ParseTokens(const std::string& reply, CStrListA& parts, std::unique_ptr<TokenTable>& tokens) const;
-    // The "|"-separated items of text (empty ones dropped) into items; their count.
-    int SplitList(const std::string& text, std::vector<std::string>& items) const;
+    // The "|"-separated items of text (empty ones dropped) into items, at most
+    // kMostCameraListItems of them and none longer than kMostCameraListItemChars
+    // (such an item is left out, never shortened, so that no cut text can be
+    // chosen): their count; *cut (when given) tells that something was left out.
+    int SplitList(const std::string& text, std::vector<std::string>& items, bool* cut = nullptr) const;
     // The value of the first token whose key matches (any case); "" when none.
     const std::string& FindValue(const TokenTable* tokens, const std::string& key) const;
     // The leading integer of the key's value (0 when it has none).

@@ -159,7 +159,7 @@ void CTable::SetText(int row, int column, const std::wstring& text) {
     CTableCell* cell = At(row, column);
     if (cell == nullptr) return;
     CloseEditorsOn(*cell);
-    cell->text = text;
+    cell->text = text.substr(0, kMostCellChars);
     update();
 }
 
@@ -174,7 +174,7 @@ void CTable::SetCell(int row, int column, const std::wstring& text, const std::o
     if (cell == nullptr) return;
     CloseEditorsOn(*cell);
     ResetCell(*cell);
-    cell->text = text;
+    cell->text = text.substr(0, kMostCellChars);
     cell->font = font;
     cell->flags = static_cast<std::uint8_t>(flags);
     cell->background = OrDefault(background, background_);
@@ -321,8 +321,8 @@ void CTable::paintEvent(QPaintEvent*) {
         painter.setPen(cell.frame);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(0, 0, -1, -1));
-        const std::wstring text = ShownText(cell);
         const QRect room = TextRoom(box);
+        const std::wstring text = ShownText(cell, room);
         painter.setPen(cell.textColour);
         if ((cell.flags & kCellWrap) != 0 && PaintWrapped(painter, cell, text, room)) continue;
         const QFont font = TextFont(cell, text, room);
@@ -359,8 +359,11 @@ bool CTable::PaintWrapped(QPainter& painter, const CTableCell& cell, const std::
     return true;
 }
 
-std::wstring CTable::ShownText(const CTableCell& cell) {
-    return (cell.flags & kCellPassword) != 0 ? std::wstring(cell.text.size(), L'*') : cell.text;
+std::wstring CTable::ShownText(const CTableCell& cell, const QRect& room) {
+    // No more than the cell's lines can show (a line is at least a readable capital high).
+    const int lines = (cell.flags & kCellWrap) != 0 ? std::max(room.height() / kReadableCapHeight, 1) : 1;
+    const std::wstring text = ShownPart(cell.text, room.width() * lines);
+    return (cell.flags & kCellPassword) != 0 ? std::wstring(text.size(), L'*') : text;
 }
 
 QRect CTable::TextRoom(const QRect& box) {

@@ -43,6 +43,10 @@ enum CellFormat : int { kCellLeft = 0, kCellCentre = 1, kCellRight = 2 };
 inline constexpr int kTableEditId = 1000;
 inline constexpr int kTableListId = 1001;
 inline constexpr int kDefaultEditLimit = 512;
+// The most characters a cell keeps of a text it is given: more than the widest
+// cell shows on all its lines at a pixel a character. A recorder's longer value
+// is kept, read back and drawn only this far.
+inline constexpr size_t kMostCellChars = 4096;
 
 // A drop-down cell's selection changed: (row, column, list, user data, tag).
 using ComboCallback = std::function<void(int, int, CComboBox2*, std::uint32_t, const std::wstring&)>;
@@ -146,7 +150,7 @@ protected:
 
 private:
     // The text as drawn (a password as stars), the room it is drawn in, and its font there.
-    static std::wstring ShownText(const CTableCell& cell);
+    static std::wstring ShownText(const CTableCell& cell, const QRect& room);
     bool PaintWrapped(QPainter& painter, const CTableCell& cell, const std::wstring& text,
                       const QRect& room) const;
     static QRect TextRoom(const QRect& box);

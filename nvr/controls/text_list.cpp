@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -25,9 +26,24 @@ QString Narrow(const char* text) {
     return QString::fromStdWString(ToWide(text));
 }
 
+// A cell draws and elides only what its width can show (ShownPart): a row of a
+// recorder's megabyte-long value costs what a short one does.
+class ShownPartDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const qsizetype most = static_cast<qsizetype>(std::max(option->rect.width(), 0)) + 1;
+        if (option->text.size() > most) option->text.truncate(most);
+    }
+};
+
 }  // namespace
 
 CTextLV::CTextLV(QWidget* parent) : ui::ReportList(parent) {
+    setItemDelegate(new ShownPartDelegate(this));
     header()->setSortIndicatorShown(false);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &CTextLV::OnHeaderClicked);

@@ -9,6 +9,7 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/whole_file.h"
 
 namespace nvr {
 
@@ -58,10 +59,9 @@ int ReadFileBytes(long long count, const std::wstring& path, void* buffer) {
 
 int WriteFileBytes(const std::wstring& path, const void* bytes, long long count) {
     if (count < 0 || (count > 0 && bytes == nullptr)) return 0;
-    Fd fd(open(DiskPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return 0;
-    const auto* in = static_cast<const char*>(bytes);
-    return MoveAll([&](long long at, size_t n) { return write(fd.get(), in + at, n); }, count) ? 1 : 0;
+    return ui::WriteWholeFile(QString::fromStdWString(path), static_cast<const char*>(bytes), count, nullptr)
+               ? 1
+               : 0;
 }
 
 long long GetFileLength(const std::wstring& path) {

@@ -8,8 +8,9 @@ namespace nvr {
 
 // 1 only when exactly count bytes were read from the start of the file.
 int ReadFileBytes(long long count, const std::wstring& path, void* buffer);
-// Creates or truncates the file and writes the bytes: 1, or 0 when it cannot
-// be opened or written whole.
+// Writes the bytes to a temporary file beside path and moves it over path
+// only once all are written: 1, or 0 with no partial file and an earlier file
+// at path as it was.
 int WriteFileBytes(const std::wstring& path, const void* bytes, long long count);
 // 0 when the file cannot be opened.
 long long GetFileLength(const std::wstring& path);

@@ -20,6 +20,11 @@ bool IsAll(const std::string& text) {
     return EqualsNoCase(text, "All");
 }
 
+void EndWithCutMark(std::string& text) {
+    if (!text.empty()) text += ", ";
+    text += kListCutMark;
+}
+
 }  // namespace
 
 const char* ActionName(int code) {
@@ -31,19 +36,22 @@ int ListNumber(const std::string& piece) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-void ActionCodesToText(const std::string& wire, std::string& text) {
+bool ActionCodesToText(const std::string& wire, std::string& text) {
     text.clear();
-    CStrListA pieces;
-    pieces.Split(wire, "|");
     std::set<int> codes;
-    for (const std::string& piece : pieces.Items()) {
+    const bool cut = ForEachPiece(wire, "|", kMostListedActions, [&](std::string&& piece) {
+        // 0 names "All" on screen only: a piece that reads as 0 is no code.
         const int code = ListNumber(piece);
-        if (code < 0 || code >= kActionCodeCount) continue;
+        if (code < 1 || code >= kActionCodeCount) return;
         if (!text.empty()) text += ", ";
         text += kActionNames[code];
         codes.insert(code);
-    }
-    if (codes == std::set<int>{1, 2, 11}) text = "All";
+    });
+    if (cut)
+        EndWithCutMark(text);
+    else if (codes == std::set<int>{1, 2, 11})
+        text = "All";
+    return cut;
 }
 
 void ActionTextToCodes(const std::string& text, std::string& wire) {
@@ -74,17 +82,21 @@ std::vector<std::string> SplitListText(const std::string& text) {
     return pieces;
 }
 
-void ChannelListToText(const std::string& wire, std::string& text) {
+bool ChannelListToText(const std::string& wire, std::string& text) {
     text.clear();
-    CStrListA pieces;
-    if (pieces.Split(wire, "|") == kAllChannels) {
-        text = "All";
-        return;
-    }
-    for (const std::string& piece : pieces.Items()) {
+    size_t pieces = 0;
+    const bool cut = ForEachPiece(wire, "|", kMostListedChannels, [&](std::string&& piece) {
+        ++pieces;
+        const int channel = ListNumber(piece);
+        if (channel < 1 || channel > kAllChannels) return;
         if (!text.empty()) text += ", ";
-        text += piece;
-    }
+        text += std::to_string(channel);
+    });
+    if (cut)
+        EndWithCutMark(text);
+    else if (pieces == kAllChannels)
+        text = "All";
+    return cut;
 }
 
 void ChannelTextToList(const std::string& text, std::string& wire) {

@@ -19,13 +19,23 @@ constexpr int kAllChannels = 32;
 // int never wraps into a valid code or channel.
 int ListNumber(const std::string& piece);
 
+// What a wire list becomes on screen is bounded, however long the recorder's
+// value: at most one piece per action code and per channel is read. A list
+// with more is cut there, its text ending in kListCutMark; the value itself
+// stays as the recorder sent it until the user changes the list.
+inline constexpr size_t kMostListedActions = kActionCodeCount - 1;
+inline constexpr size_t kMostListedChannels = kAllChannels;
+inline constexpr char kListCutMark[] = "...";
+
 // '1|3|11|' -> 'E-mail, Alarm1, Beep'; exactly the codes 1, 2 and 11 -> "All".
-void ActionCodesToText(const std::string& wire, std::string& text);
+// True when the list was cut.
+bool ActionCodesToText(const std::string& wire, std::string& text);
 // "All" (any case) -> '1|2|11|'; else the names between ", " (any case) as
 // codes, in order; pieces that name no action are skipped.
 void ActionTextToCodes(const std::string& text, std::string& wire);
-// '1|2|5|' -> '1, 2, 5'; exactly 32 pieces -> "All".
-void ChannelListToText(const std::string& wire, std::string& text);
+// '1|2|5|' -> '1, 2, 5' (pieces that name no channel 1..32 are skipped);
+// exactly 32 pieces -> "All". True when the list was cut.
+bool ChannelListToText(const std::string& wire, std::string& text);
 // "All" (any case) -> the 32 numbers; else the pieces between "," and " "
 // that are 1..32 written without leading zeros, in order.
 void ChannelTextToList(const std::string& text, std::string& wire);

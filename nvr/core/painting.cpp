@@ -115,7 +115,12 @@ bool IsReadableFont(const QFont& font) {
     return QFontMetrics(font).capHeight() >= kReadableCapHeight;
 }
 
-QFont FitFontToWidth(QFont font, const std::wstring& text, int width) {
+std::wstring ShownPart(const std::wstring& text, int width) {
+    return text.substr(0, static_cast<size_t>(std::max(width, 0)) + 1);
+}
+
+QFont FitFontToWidth(QFont font, const std::wstring& whole, int width) {
+    const std::wstring text = ShownPart(whole, width);
     for (int need = MeasureText(font, text).width(); need > width && width > 0;
          need = MeasureText(font, text).width()) {
         const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
@@ -133,11 +138,12 @@ QFont FitFontToWidth(QFont font, const std::wstring& text, int width) {
     return font;
 }
 
-void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::wstring& text) {
+void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::wstring& whole) {
     auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
                        ? static_cast<QWidget*>(painter.device())
                        : nullptr;
-    if (widget == nullptr || text.empty()) return;
+    if (widget == nullptr || whole.empty()) return;
+    const std::wstring text = ShownPart(whole, width);
     const int need = MeasureText(font, text).width();
     QString note;
     if (need > width)
@@ -153,7 +159,8 @@ void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::w
 }
 
 void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,
-                    const std::wstring& text) {
+                    const std::wstring& whole) {
+    const std::wstring text = ShownPart(whole, room.width());
     const QFont fitted = FitFontToWidth(font, text, room.width());
     painter.setFont(fitted);
     painter.drawText(room, flags | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdWString(text));

@@ -43,6 +43,11 @@ const QFont& SmallFont();       // 5/13/400: small texts the pages choose
 
 // Width and height of the text in the font.
 QSize MeasureText(const QFont& font, const std::wstring& text);
+// The part of text a line width pixels wide can show: no character is drawn
+// narrower than a pixel, so what lies past width + 1 characters lies past the
+// line's end. Fitting, noting and drawing a text take only this part, so a long
+// value costs what its room costs, not what its length does.
+std::wstring ShownPart(const std::wstring& text, int width);
 // Capitals drawn lower than this many pixels are no longer read.
 inline constexpr int kReadableCapHeight = 8;
 bool IsReadableFont(const QFont& font);

@@ -26,23 +26,21 @@ int CountOrTwo(const std::string& text) {
 }
 
 void ReadOptions(const std::string& options, RecorderFacts& facts) {
-    CStrListA words;
-    words.Split(options, " ");
-    for (const std::string& word : words.Items()) {
+    // Word by word, none kept: a long line of words costs no list of them.
+    ForEachReplyPiece(options, " ", [&facts](std::string&& word) {
         if (EqualsNoCase(word, "WIRELESS")) facts.wireless = 1;
         if (word == "NOARCHIVE") facts.archive = facts.archivePage = 0;
         if (word == "UNMOUNTBUTTON") facts.unmountButton = 1;
-    }
+    });
 }
 
 }  // namespace
 
 RecorderFacts ReadRecorderFacts(const std::string& configText) {
-    CStrListA lines;
-    lines.Split(configText, "\r\n");
     TokenTable table;
-    for (const std::string& line : lines.Items())
-        table.Add(line);
+    // A text of more lines than any recorder's is no read: the defaults stand.
+    if (ForEachReplyPiece(configText, "\r\n", [&table](std::string&& line) { table.Add(line); }) < 0)
+        return RecorderFacts();
     const auto value = [&table](const char* key) -> const std::string& { return TokenTableGet(&table, key); };
 
     RecorderFacts facts;

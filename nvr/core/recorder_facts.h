@@ -26,7 +26,8 @@ struct RecorderFacts {
 };
 
 // Reads "/config.txt": lines at runs of CR and LF, each key=value with keys
-// in any case. customer "TARVO" or "PELSKAR" (any case) picks the logo;
+// in any case; a text of more than kMaxReplyPieces lines is no read (the
+// defaults). customer "TARVO" or "PELSKAR" (any case) picks the logo;
 // network_port, alarm_in, alarm_out and total_ch are counts (a port or alarm
 // count of 0, missing or outside int is 2; a total_ch that is missing,
 // negative or past long keeps the default, one above kMostRecorderChannels

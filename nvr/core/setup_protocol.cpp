@@ -22,8 +22,9 @@ std::string BuildLoginPath(const std::string& user, const std::string& password)
 }
 
 bool IsLoginAccepted(const std::string& rawHeaders, const std::string& reply) {
-    CStrListA pieces;
-    if (pieces.Split(reply, "&") > 0) return TokenTableFromList(pieces) != nullptr;
+    const int pieces = ForEachReplyPiece(reply, "&", nullptr);
+    if (pieces < 0) return false;
+    if (pieces > 0) return AcceptedReply(reply) != nullptr;
     return rawHeaders.find("200 OK\r\n") != std::string::npos;
 }
 
@@ -65,8 +66,9 @@ int JudgeWriteReply(const std::string& rawHeaders, const std::string& reply, Wri
     if (IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
     const int status = HttpStatus(rawHeaders);
     if (status < 200 || status > 299) return status != 0 ? status : kTransportFailed;
-    CStrListA pieces;
-    if (check == WriteCheck::Unchecked && pieces.Split(reply, "&") == 0) return kReplyOk;
+    const int pieces = ForEachReplyPiece(reply, "&", nullptr);
+    if (pieces < 0) return kTransportFailed;
+    if (check == WriteCheck::Unchecked && pieces == 0) return kReplyOk;
     return ReplyCode(reply);
 }
 

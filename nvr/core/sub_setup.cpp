@@ -207,10 +207,7 @@ int CSubSetup::JudgeUnanswered() {
         answered = main_->HttpRequest(BuildReadPath(writeCode_ - kWriteCodeOffset).c_str(), nullptr,
                                       &rawHeaders, &reply, 1, 0);
     }
-    CStrListA pieces;
-    if (answered && HttpStatus(rawHeaders) == 200 && pieces.Split(reply, "&") > 0 &&
-        TokenTableFromList(pieces) != nullptr)
-        return kReplyOk;
+    if (answered && HttpStatus(rawHeaders) == 200 && AcceptedReply(reply) != nullptr) return kReplyOk;
     main_->SetRecorder(oldHost, oldPort, main_->User(), main_->Password());
     return kTransportFailed;
 }
@@ -275,8 +272,7 @@ void CSubSetup::BuildQuery(std::string& query) {
 }
 
 int CSubSetup::SplitReply(const std::string& reply, CStrListA& list, std::unique_ptr<TokenTable>& table) {
-    list.Split(reply, "&", kMaxReplyPieces);
-    table = list.Cut() ? nullptr : TokenTableFromList(list);
+    table = list.SplitReply(reply, "&") > 0 ? TokenTableFromList(list) : nullptr;
     return table ? 1 : 0;
 }
 
@@ -345,12 +341,12 @@ int CSubSetup::ReplyCode(const std::string& reply) const {
     return nvr::ReplyCode(reply);
 }
 
-void CSubSetup::ActionCodesToText(const std::string& wire, std::string& text) const {
-    nvr::ActionCodesToText(wire, text);
+bool CSubSetup::ActionCodesToText(const std::string& wire, std::string& text) const {
+    return nvr::ActionCodesToText(wire, text);
 }
 
-void CSubSetup::ChannelListToText(const std::string& wire, std::string& text) const {
-    nvr::ChannelListToText(wire, text);
+bool CSubSetup::ChannelListToText(const std::string& wire, std::string& text) const {
+    return nvr::ChannelListToText(wire, text);
 }
 
 void CSubSetup::ActionTextToCodes(const std::string& text, std::string& wire) const {

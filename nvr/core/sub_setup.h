@@ -111,8 +111,8 @@ public:
     int SetOwnValue(const std::string& key, const std::string& value);
     int ReplyCode(const std::string& reply) const;
 
-    void ActionCodesToText(const std::string& wire, std::string& text) const;
-    void ChannelListToText(const std::string& wire, std::string& text) const;
+    bool ActionCodesToText(const std::string& wire, std::string& text) const;
+    bool ChannelListToText(const std::string& wire, std::string& text) const;
     void ActionTextToCodes(const std::string& text, std::string& wire) const;
     void ChannelTextToList(const std::string& text, std::string& wire) const;
     // 1 for 3..180 or for the text the key's control showed at load, else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
@@ -17,13 +18,11 @@ const std::string& EmptyText() {
     return empty;
 }
 
-// At most most runs; *cut (when given) tells whether another followed.
-template <class Text, class IsDelimiter>
-std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter, size_t most = SIZE_MAX,
-                       bool* cut = nullptr) {
-    std::vector<Text> pieces;
-    if (cut != nullptr) *cut = false;
+// Hands visit at most most runs; true when another followed.
+template <class Text, class IsDelimiter, class Visit>
+bool VisitRuns(const Text& text, IsDelimiter isDelimiter, size_t most, Visit visit) {
     size_t i = 0;
+    size_t count = 0;
     while (i < text.size()) {
         while (i < text.size() && isDelimiter(text[i]))
             ++i;
@@ -31,12 +30,21 @@ std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter, size_t most = 
         while (i < text.size() && !isDelimiter(text[i]))
             ++i;
         if (i == start) continue;
-        if (pieces.size() == most) {
-            if (cut != nullptr) *cut = true;
-            break;
-        }
-        pieces.push_back(text.substr(start, i - start));
+        if (count == most) return true;
+        ++count;
+        visit(text.substr(start, i - start));
     }
+    return false;
+}
+
+// At most most runs; *cut (when given) tells whether another followed.
+template <class Text, class IsDelimiter>
+std::vector<Text> Runs(const Text& text, IsDelimiter isDelimiter, size_t most = SIZE_MAX,
+                       bool* cut = nullptr) {
+    std::vector<Text> pieces;
+    const bool more =
+        VisitRuns(text, isDelimiter, most, [&pieces](Text&& run) { pieces.push_back(std::move(run)); });
+    if (cut != nullptr) *cut = more;
     return pieces;
 }
 
@@ -88,6 +96,35 @@ void CTokenA::Parse(const std::string& text) {
     value = runs.size() > 1 ? runs[1] : std::string();
 }
 
+bool ForEachPiece(const std::string& text, const char* delimiters, size_t most,
+                  const std::function<void(std::string&&)>& take) {
+    const std::string_view set = delimiters != nullptr ? delimiters : "";
+    return VisitRuns(
+        text, [set](char c) { return set.find(c) != std::string_view::npos; }, most,
+        [&take](std::string&& piece) {
+            if (take) take(std::move(piece));
+        });
+}
+
+int ForEachReplyPiece(const std::string& reply, const char* delimiters,
+                      const std::function<void(std::string&&)>& take) {
+    int count = 0;
+    const bool more = ForEachPiece(reply, delimiters, kMaxReplyPieces, [&](std::string&& piece) {
+        ++count;
+        if (take) take(std::move(piece));
+    });
+    return more ? -1 : count;
+}
+
+int CStrListA::SplitReply(const std::string& reply, const char* delimiters) {
+    items_.clear();
+    const int count = ForEachReplyPiece(reply, delimiters,
+                                        [this](std::string&& piece) { items_.push_back(std::move(piece)); });
+    cut_ = count < 0;
+    if (cut_) items_.clear();
+    return count;
+}
+
 int CStrListA::Split(const std::string& text, const char* delimiters) {
     return Split(text, delimiters, SIZE_MAX);
 }
@@ -125,21 +162,15 @@ std::unique_ptr<TokenTable> TokenTableOf(const CStrListA& list) {
 }
 
 std::unique_ptr<TokenTable> TokenTableOfReply(const std::string& reply, bool* cut) {
-    if (cut != nullptr) *cut = false;
     auto table = std::make_unique<TokenTable>();
-    size_t i = 0;
-    while (i < reply.size()) {
-        const size_t start = reply.find_first_not_of('&', i);
-        if (start == std::string::npos) break;
-        const size_t end = std::min(reply.find('&', start), reply.size());
-        if (table->size() == kMaxReplyPieces) {
-            if (cut != nullptr) *cut = true;
-            return nullptr;
-        }
-        table->Add(reply.substr(start, end - start));
-        i = end;
-    }
-    return table->empty() ? nullptr : std::move(table);
+    const int count = ForEachReplyPiece(reply, "&", [&table](std::string&& piece) { table->Add(piece); });
+    if (cut != nullptr) *cut = count < 0;
+    return count > 0 ? std::move(table) : nullptr;
+}
+
+std::unique_ptr<TokenTable> AcceptedReply(const std::string& reply) {
+    std::unique_ptr<TokenTable> table = TokenTableOfReply(reply);
+    return table && EqualsNoCase(table->front().value, "200") ? std::move(table) : nullptr;
 }
 
 std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list) {

@@ -3,6 +3,7 @@
 // split into. Keys compare without regard to case.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,11 +11,23 @@
 
 namespace nvr {
 
-// The most "&" pieces of one recorder reply that are read. No page of a
+// The most pieces of one recorder reply that are read. No page of a
 // 32-channel recorder comes near it, and it bounds what a reply costs: a
 // 16 MiB reply of "a&" would otherwise become eight million tokens (about 90
 // bytes of memory for every byte of the reply).
 inline constexpr size_t kMaxReplyPieces = 16384;
+
+// The one piece rule of every recorder read (a page, a command's or a write's
+// answer, the log-in check, the lines of "/config.txt"): hands take each run
+// of characters that are not in delimiters, in order, and returns their count
+// (0 for none), or -1 when there are more than kMaxReplyPieces: such a reply
+// is a failed read, whatever take was handed. take may be empty (a count).
+int ForEachReplyPiece(const std::string& reply, const char* delimiters,
+                      const std::function<void(std::string&&)>& take);
+// Hands take the first most runs of characters of text that are not in
+// delimiters, in order: true when another followed (nothing past it is read).
+bool ForEachPiece(const std::string& text, const char* delimiters, size_t most,
+                  const std::function<void(std::string&&)>& take);
 
 class CTokenA {
 public:
@@ -42,6 +55,9 @@ public:
     // first most runs are kept, and Cut() tells that more followed.
     int Split(const std::string& text, const char* delimiters);
     int Split(const std::string& text, const char* delimiters, size_t most);
+    // A recorder reply's pieces by ForEachReplyPiece: their count, or -1 with
+    // none kept (Cut() true) past kMaxReplyPieces.
+    int SplitReply(const std::string& reply, const char* delimiters);
     int Count() const { return static_cast<int>(items_.size()); }
     bool Cut() const { return cut_; }
     // Item i, or "" outside 0..Count()-1.
@@ -103,6 +119,9 @@ std::unique_ptr<TokenTable> TokenTableOf(const CStrListA& list);
 // null when the reply has no piece or more than kMaxReplyPieces (*cut then
 // true), whatever the reply code.
 std::unique_ptr<TokenTable> TokenTableOfReply(const std::string& reply, bool* cut = nullptr);
+// The same, null also unless the first value is "200" (any case): a reply
+// that says the recorder did what was asked.
+std::unique_ptr<TokenTable> AcceptedReply(const std::string& reply);
 // One token per piece; null unless the first value is "200" (any case).
 std::unique_ptr<TokenTable> TokenTableFromList(const CStrListA& list);
 // "&key=<URL-encoded value>" for every token but the first (the reply code).

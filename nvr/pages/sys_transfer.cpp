@@ -16,6 +16,7 @@
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
+#include "nvr/core/tokens.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
 
@@ -38,16 +39,13 @@ constexpr int kTransferUpgradedNoVersionString = 483;
 constexpr size_t kTransferNameLimit = 255;
 const QColor kTransferNoteColor{114, 185, 240};
 
-// The pieces of an answer between runs of "&".
+// The pieces of an answer between runs of "&"; none for an answer past the
+// piece limit, which is then told as a refusal.
 std::vector<std::string> TransferAnswerItems(const std::string& answer) {
     std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= answer.size()) {
-        size_t end = answer.find('&', start);
-        if (end == std::string::npos) end = answer.size();
-        if (end > start) items.push_back(answer.substr(start, end - start));
-        start = end + 1;
-    }
+    if (ForEachReplyPiece(answer, "&", [&items](std::string&& item) { items.push_back(std::move(item)); }) <
+        0)
+        items.clear();
     return items;
 }
 
@@ -179,7 +177,10 @@ void CSysBkRst::Backup() {
     SetBusy(1);
     const int received = MainDialog()->HttpToBuffer("/backup.php", nullptr, &rawHeaders, &body, 1, 0);
     SetBusy(0);
-    if (!received) return Tell(kTransferBackupFailedString);
+    // Only a whole success becomes a file: an error page is no backup, and
+    // the user's earlier file must not be replaced by one.
+    const int status = HttpStatus(rawHeaders);
+    if (!received || status < 200 || status > 299) return Tell(kTransferBackupFailedString);
     std::wstring path;
     if (!BrowseFile(false, L"", ToWide(ProposedBackupName(rawHeaders)), kConfigurationFilter, path)) return;
     if (!WriteFileBytes(path, body.Data(), body.Length())) Tell(kTransferBackupFailedString);

@@ -5,7 +5,6 @@
 #include "plugin/framework/upload_dialog.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace setup {
 
@@ -43,13 +42,6 @@ std::optional<QString> AskBackupTarget(CSetupInterface& page, const QString& fil
     QString path;
     if (ui::FileDialog(request, &path) != ui::kIdOk) return std::nullopt;
     return path;
-}
-
-bool WriteWholeFile(const QString& path, const char* data, qint64 length, QString* reason) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data, length) == length && file.commit()) return true;
-    if (reason) *reason = file.errorString();
-    return false;
 }
 
 void FindFileInto(CSetupInterface& page, int edit, const QString& filter) {

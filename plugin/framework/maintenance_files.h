@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "platform/ui/whole_file.h"
+
 #include <optional>
 
 namespace setup {
@@ -30,10 +32,8 @@ std::optional<BackupName> BackupNameFromHeaders(const QString& headers);
 std::optional<QString> AskBackupTarget(CSetupInterface& page, const QString& fileName,
                                        const QString& extension, const QString& filter);
 
-// Writes the bytes to a temporary file beside path and renames it over path
-// once all are written: a failure leaves no partial file and an existing file
-// as it was. False with the system's reason otherwise.
-bool WriteWholeFile(const QString& path, const char* data, qint64 length, QString* reason);
+// A backup is written whole or not at all.
+using ui::WriteWholeFile;
 
 // A file-open dialog (file and path must exist, no read-only box) owned by
 // page; the chosen path goes into the page's edit.

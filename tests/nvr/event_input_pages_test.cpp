@@ -128,6 +128,49 @@ TEST_F(NvrEventInputPages, ListsRoundTripThroughTheirTexts) {
             kVLossRead, "Video Loss");
 }
 
+// A list longer than the codes or channels there are shows what fits and an
+// ellipsis; the value goes back as the recorder sent it unless the user picks anew.
+TEST_F(NvrEventInputPages, LongListsAreCutOnScreenAndGoBackAsSent) {
+    std::string actions;
+    std::string channels;
+    for (int i = 0; i < 2000; ++i) {
+        actions += "1|";
+        channels += std::to_string(i % 40 + 1) + "|";
+    }
+    QStringList emails;
+    for (int i = 0; i < 11; ++i)
+        emails << "E-mail";
+    QStringList numbers;
+    for (int i = 1; i <= 32; ++i)
+        numbers << QString::number(i);
+    const Pairs table = With(AlarmTable(), {{"ch1_alarm_act", actions},
+                                            {"ch1_alarm_rec", channels},
+                                            {"ch2_alarm_act", "2|" + std::string(3000, '9') + "|11|"}});
+    RunCase({"untouched",
+             table,
+             [&](QWidget* page) {
+                 EXPECT_EQ(CellText(EventTable(page), 1, 3), emails.join(", ") + ", ...");
+                 EXPECT_EQ(CellText(EventTable(page), 1, 4), numbers.join(", ") + ", ...");
+                 // A piece of no code is skipped, and needs no room of its own.
+                 EXPECT_EQ(CellText(EventTable(page), 2, 3), "Notification Server, Beep");
+             },
+             {},
+             table},
+            kAlarmRead, "Alarm");
+    RunCase({"picked anew: the codes the picker shows",
+             table,
+             [](QWidget* page) {
+                 WithPicker(page, EventTable(page), 1, 3, [](QWidget* picker) {
+                     EXPECT_EQ(ToggledIds(picker, 11, 22), QList<int>{12});
+                     Press(picker, 1);
+                 });
+                 EXPECT_EQ(CellText(EventTable(page), 1, 3), "E-mail");
+             },
+             {},
+             With(table, {{"ch1_alarm_act", "1|"}})},
+            kAlarmRead, "Alarm");
+}
+
 // The action picker with two alarm outputs: All 11, E-mail 12, Notification Server 13, Beep 14.
 TEST_F(NvrEventInputPages, ActionPickerWithTwoOutputs) {
     const PageCase cases[] = {

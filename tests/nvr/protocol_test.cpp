@@ -224,6 +224,45 @@ TEST(ListCodecs, ChannelListsAndAll) {
     }
 }
 
+// However long the recorder's list, its text holds one piece per code or
+// channel there is, then the cut mark; nothing past the cut is read.
+TEST(ListCodecs, LongListsAreCutAtWhatExists) {
+    std::string ones;
+    for (int i = 0; i < 1000000; ++i)
+        ones += "1|";
+    struct Case {
+        const char* name;
+        std::string wire;
+        bool actions;
+        std::string text;
+        bool cut;
+    } const cases[] = {
+        {"eleven codes", "1|2|3|4|5|6|7|8|9|10|11|", true,
+         "E-mail, Notification Server, Alarm1, Alarm2, Alarm3, Alarm4, Alarm5, Alarm6, Alarm7, Alarm8, Beep",
+         false},
+        {"a twelfth piece", "1|2|3|4|5|6|7|8|9|10|11|1|", true,
+         "E-mail, Notification Server, Alarm1, Alarm2, Alarm3, Alarm4, Alarm5, Alarm6, Alarm7, Alarm8, Beep, "
+         "...",
+         true},
+        {"a million codes", ones, true,
+         "E-mail, E-mail, E-mail, E-mail, E-mail, E-mail, E-mail, E-mail, E-mail, E-mail, E-mail, ...", true},
+        {"junk past eleven pieces", "x|y|z|a|b|c|d|e|f|g|h|1|", true, "...", true},
+        {"a million channels", ones, false,
+         "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
+         "...",
+         true},
+        {"pieces that name no channel", "0|33|01|abc|" + std::string(100000, '7') + "|32|", false, "1, 32",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "old";
+        EXPECT_EQ(c.actions ? nvr::ActionCodesToText(c.wire, text) : nvr::ChannelListToText(c.wire, text),
+                  c.cut);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(ListCodecs, DwellValues) {
     for (const char* good : {"3", "180", "60"})
         EXPECT_TRUE(nvr::IsDwellValue(good)) << good;

@@ -181,6 +181,66 @@ TEST_F(SubSetupTest, UncheckedSavesAreJudgedByStatusAndBody) {
     }
 }
 
+// Leaves the recorder for the one at moveTo once saved.
+class MovingPage : public TestPage {
+public:
+    MovingPage(int readCode, const NvrRecorder& moveTo) : TestPage(readCode, 0), moveTo_(moveTo) {}
+    bool MovesRecorder(std::string& host, int& port) const override {
+        host = moveTo_.Host();
+        port = moveTo_.Port();
+        return true;
+    }
+
+private:
+    const NvrRecorder& moveTo_;
+};
+
+// The log-in check, the facts of "/config.txt" (lines), an unchecked write's
+// answer and the read at the new place after a save that moved the recorder
+// all take the pages' piece limit: a reply of one piece more is a failure.
+TEST_F(SubSetupTest, EveryRecorderReadTakesThePagesPieceLimit) {
+    const int most = static_cast<int>(nvr::kMaxReplyPieces);
+    for (const int pieces : {most, most + 1}) {
+        SCOPED_TRACE(pieces);
+        const bool within = pieces == most;
+        // "res=200" and pieces - 1 more.
+        const QJsonObject answer{{"body", "res=200"}, {"repeat", QJsonArray{"&a", pieces - 1}}};
+        NvrRecorder device;
+        device.SetAnswer(nvr::kLoginCheckCode, answer);
+        device.SetTable(1040100, {{"ip", "10.0.0.1"}});
+        device.SetAnswer(2040100, answer);
+        device.SetTable(1040200, {{"ip", "10.0.0.1"}});
+        device.SetAnswer(2040200, QJsonObject{{"drop", true}});
+        std::string config = "total_ch=4\r\n";
+        for (int i = 1; i < pieces; ++i)
+            config += "k" + std::to_string(i) + "=1\r\n";
+        device.state["config"] = QString::fromStdString(config);
+        device.Start();
+        NvrRecorder moved;
+        moved.SetAnswer(1040200, answer);
+        moved.Start();
+        main.SetRecorder(device.Host(), device.Port(), "", "");
+
+        EXPECT_EQ(main.CheckLogin("admin", "1234"), within ? 1 : 0);
+        EXPECT_EQ(main.ReadConfigFacts().channelCount, within ? 4 : 16);
+
+        TestPage unchecked(1040100, 0);
+        unchecked.Create(&main);
+        ASSERT_EQ(unchecked.Load(), 1);
+        unchecked.SetValue(std::string("ip"), std::string("10.0.0.2"));
+        EXPECT_EQ(unchecked.SaveSetup(), within ? nvr::kReplyOk : nvr::kTransportFailed);
+
+        MovingPage moving(1040200, moved);
+        moving.Create(&main);
+        ASSERT_EQ(moving.Load(), 1);
+        moving.SetValue(std::string("ip"), std::string("10.0.0.2"));
+        EXPECT_EQ(moving.SaveSetup(), within ? nvr::kReplyOk : nvr::kTransportFailed);
+        // The window follows the recorder only once it answered at its new place.
+        EXPECT_EQ(main.Port(), within ? moved.Port() : device.Port());
+        EXPECT_EQ(moved.Reads(1040200).size(), 1u);
+    }
+}
+
 TEST_F(SubSetupTest, APageWithoutWriteCodeSendsNothing) {
     recorder.SetTable(1050100, {{"model", "QV-7101"}});
     StartRecorder();

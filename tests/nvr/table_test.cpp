@@ -110,6 +110,19 @@ TEST_F(TableTest, PaintsFrameFillAndTextWithPasswordStars) {
     EXPECT_LE(ink.left(), 13);
 }
 
+// A value of a megabyte costs the cell what the cell can show: it keeps the
+// first kMostCellChars characters and paints as a line of what fits would.
+TEST_F(TableTest, ALongTextIsKeptAndDrawnOnlyAsFarAsTheCellShows) {
+    const std::wstring longText(1 << 20, L'W');
+    table->SetCell(0, 0, longText, std::nullopt, 0, QColor(), QColor(), QColor(), kCellLeft);
+    table->SetCell(1, 0, std::wstring(200, L'W'), std::nullopt, 0, QColor(), QColor(), QColor(), kCellLeft);
+    table->SetText(2, 0, longText);
+    EXPECT_EQ(table->GetText(0, 0), longText.substr(0, kMostCellChars));
+    EXPECT_EQ(table->GetText(2, 0).size(), kMostCellChars);
+    Pump();
+    EXPECT_EQ(Picture(QRect(20, 30, 133, 33)), Picture(QRect(20, 30 + 33, 133, 33)));
+}
+
 TEST_F(TableTest, ClickableCellPostsColumnAndRowWithTheTableId) {
     table->SetFlags(2, 1, kCellClick, kCellCentre);
     PressCell(2, 1);

@@ -1,10 +1,11 @@
 // NVR Upgrade and Backup / Restore: the file chosen, read whole and
 // uploaded as the recorder's form, its answer told; the backup downloaded
-// and written where the user saves it.
+// and written where the user saves it only when it came whole.
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 
 #include "tests/nvr/nvr_page_fixture.h"
 
@@ -218,6 +219,20 @@ TEST_F(NvrTransferPages, BackupSavesTheBodyUnderTheRecordersBaseName) {
         {"no name proposed", QJsonValue::Null, {}, true, true, "", {}},
         {"save cancelled", "nvr.tar", {}, false, true, "nvr.tar", {}},
         {"the download failed", "nvr.tar", QJsonObject{{"drop", true}}, true, true, nullptr, {{23}}},
+        {"the body cut short",
+         "nvr.tar",
+         QJsonObject{{"cut", true}, {"body", "res=200&cfg=1"}},
+         true,
+         true,
+         nullptr,
+         {{23}}},
+        {"an error answered",
+         "nvr.tar",
+         QJsonObject{{"status", 500}, {"body", "res=500"}},
+         true,
+         true,
+         nullptr,
+         {{23}}},
         {"the file cannot be written", "nvr.tar", {}, true, false, "nvr.tar", {{23}}},
     };
     for (const BackupCase& c : cases) {
@@ -226,6 +241,9 @@ TEST_F(NvrTransferPages, BackupSavesTheBodyUnderTheRecordersBaseName) {
         fileRequests.clear();
         testsupport::TempDir dir;
         const std::string file = c.writable ? dir.File("saved.tar") : dir.File("no/such/folder/saved.tar");
+        // The user's earlier backup, replaced only by a whole new one.
+        const std::string earlier = "an earlier good backup";
+        if (c.writable) testsupport::WriteFile(file, earlier);
         fileAnswers.clear();
         if (c.save) fileAnswers.push_back(QString::fromStdString(file));
         NvrRecorder device;
@@ -241,6 +259,12 @@ TEST_F(NvrTransferPages, BackupSavesTheBodyUnderTheRecordersBaseName) {
         const std::vector<nvrtest::RecordedRequest> requests = device.Requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().requestLine, "GET /backup.php HTTP/1.0");
+        const bool saved = c.proposed != nullptr && c.save && c.writable;
+        EXPECT_EQ(testsupport::ReadFile(file), saved        ? BackupPattern(3000)
+                                               : c.writable ? earlier
+                                                            : std::string());
+        EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(),
+                  c.writable ? 1 : 0);
         if (c.proposed == nullptr) {
             EXPECT_TRUE(fileRequests.empty());
             continue;
@@ -249,7 +273,6 @@ TEST_F(NvrTransferPages, BackupSavesTheBodyUnderTheRecordersBaseName) {
         EXPECT_TRUE(fileRequests[0].save);
         EXPECT_EQ(fileRequests[0].fileName, c.proposed);
         EXPECT_EQ(fileRequests[0].filter, kConfigurationFilterText);
-        EXPECT_EQ(testsupport::ReadFile(file), c.save && c.writable ? BackupPattern(3000) : std::string());
     }
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "nvr/core/date_time.h"
 #include "nvr/core/files.h"
@@ -128,6 +132,29 @@ TEST(Files, WholeFilesOnly) {
     EXPECT_EQ(nvr::GetFileLength(missing), 0);
     EXPECT_EQ(nvr::ReadFileBytes(1, missing, buffer), 0);
     EXPECT_EQ(nvr::WriteFileBytes(platform::text::DecodeUtf8(dir.File("no/such/folder")), "x", 1), 0);
+}
+
+// A write that fails part way (here past a file size limit of the process)
+// leaves the user's earlier file byte for byte and no partial file beside it.
+TEST(Files, AFailedWriteKeepsTheEarlierFile) {
+    testsupport::TempDir dir;
+    const std::string file = dir.File("log.txt");
+    const std::string earlier = "the earlier export\n";
+    testsupport::WriteFile(file, earlier);
+    const std::string longer(8192, 'x');
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int written = nvr::WriteFileBytes(platform::text::DecodeUtf8(file), longer.data(),
+                                            static_cast<long long>(longer.size()));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, handler);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(testsupport::ReadFile(file), earlier);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 class AnsweringFileDialog : public ui::PromptHook {

@@ -12,6 +12,7 @@
 #include "tests/support/allocation_watch.h"
 #include "tests/support/deadlines.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/shared_models.h"
 #include "viewer/stream_end.h"
 
 namespace stream_list_test {
@@ -37,7 +38,18 @@ protected:
             "PX-3",
             "Pardeen",
             {{{"Live", "rtsp://192.168.0.20:8554/live/1?ch=1"}, {"Web", "http://cam:8081/web"}}}};
-        testsupport::WriteFile(dir_.File("models.xml"), ModelFileText({recorder, camera, box, addressed}));
+        // A model naming more streams than a device's numbered list can hold.
+        ModelSpec big{"BIG-1", "Pardeen", {}};
+        for (int c = 1; c <= 40; ++c) {
+            std::vector<ModelStream> streams;
+            for (int s = 1; s <= 10; ++s) {
+                const std::string name = "c" + std::to_string(c) + "s" + std::to_string(s);
+                streams.push_back({name, "rtsp://cam:554/" + name});
+            }
+            big.channels.push_back(streams);
+        }
+        testsupport::WriteFile(dir_.File("models.xml"),
+                               ModelFileText({recorder, camera, box, addressed, big}));
     }
     QuickViewSettings ConfigSettings(const ConfigDevice& device) {
         QuickViewSettings s;
@@ -163,6 +175,8 @@ TEST_F(StreamLists, CountsAndPortsBeyondWhatADeviceHasAreNotBelieved) {
         {"a port past 16 bits is refused, not wrapped", "model=WC-1\nrtsp_port=4294967850\n", 2,
          "rtsp://HOST:0"},
         {"a port above 65535 is refused", "model=WC-1\nrtsp_port=70000\n", 2, "rtsp://HOST:0"},
+        {"a model's streams past 32 channels of 8 are not listed", "model=BIG-1\n", 32 * 8,
+         "rtsp://HOST:554/c1s1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,9 +194,27 @@ TEST_F(StreamLists, CountsAndPortsBeyondWhatADeviceHasAreNotBelieved) {
         first.replace(first.find("HOST"), 4, "127.0.0.1");
         EXPECT_EQ(uris[0], first);
         if (c.rows == 32 * 8) {
-            EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams).back(), "Stream 8");
+            EXPECT_EQ(Rows(v.get(), QuickViewer::kIdStreams).back(),
+                      c.config == "model=BIG-1\n" ? "c26s6" : "Stream 8");
         }
     }
+}
+
+// Windows open on one model file share one read of it; a file the update
+// replaced is read again, and the windows that hold the old read keep it.
+TEST_F(StreamLists, WindowsShareOneReadOfTheModelFileUntilItChanges) {
+    const std::string path = dir_.File("shared.xml");
+    testsupport::WriteFile(path, ModelFileText({{"AA-1", "Pardeen", {{{"One", "/one"}}}}}));
+    const auto first = viewer::SharedModelList(path);
+    const auto second = viewer::SharedModelList(path);
+    EXPECT_EQ(first.get(), second.get());
+    ASSERT_NE(first->FindCamera(L"AA-1"), nullptr);
+    testsupport::WriteFile(path, ModelFileText({{"BB-22", "Pardeen", {{{"Two", "/two"}}}}}));
+    const auto replaced = viewer::SharedModelList(path);
+    EXPECT_NE(replaced.get(), first.get());
+    EXPECT_EQ(replaced->FindCamera(L"AA-1"), nullptr);
+    EXPECT_NE(replaced->FindCamera(L"BB-22"), nullptr);
+    EXPECT_NE(first->FindCamera(L"AA-1"), nullptr);
 }
 
 TEST_F(StreamLists, NoModelKeySwitchesToOnvif) {
