@@ -1,7 +1,9 @@
 // Every page of the NVR window and every step of its setup wizard in each of
 // its nine languages, at their size, against the simulated recorder: no text
 // wider than its control or too small to read (the pages' grids, painted
-// labels, the wizard's step list and the title strip included), no field lower
+// labels, the page tree's rows, the wizard's step list and the title strip
+// included; the Log page's labels in their neighbours' font, clear of its
+// controls and on their centre lines), no field lower
 // than its font, no control outside its parent; and the pickers and lists the
 // pages' table cells open, opened from those cells (tests/nvr/cell_openings.h).
 // A picture of each page, step and picker in each language is kept for review.
@@ -89,6 +91,13 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             const std::string name = "nvr-" + code + "-" + std::to_string(i) + "-" +
                                      QString(row).replace(unsafe, QStringLiteral("-")).toStdString();
             std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
+            // The Log page's labels stand beside its check boxes and fields in one font.
+            if (row == QLatin1String("Log")) {
+                QWidget* page = ShownPage(window);
+                ASSERT_NE(page, nullptr) << name;
+                for (const std::string& fault : nvrtest::MisplacedPaintedTexts(page))
+                    faults.push_back(fault);
+            }
             guitest::SaveWindowPicture(window, name);
             // A page that does not let go (a refused check, a question) would keep every later row from
             // being walked: each row shows its page (a section's its first).
