@@ -157,6 +157,26 @@ inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page) {
     return faults;
 }
 
+// The cells of a list wider than their column (the list elides them), but for the columns of skip.
+inline std::vector<std::string> CutListCells(const QTreeWidget* list, const std::vector<int>& skip = {}) {
+    // The room a cell keeps beside its text.
+    constexpr int kCellMargin = 6;
+    std::vector<std::string> cut;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const QString text = item->text(column);
+            const int need = QFontMetrics(item->font(column)).horizontalAdvance(text) + kCellMargin;
+            if (text.isEmpty() || std::find(skip.begin(), skip.end(), column) != skip.end() ||
+                need <= list->columnWidth(column))
+                continue;
+            cut.push_back("list cell \"" + text.toStdString() + "\" needs " + std::to_string(need) +
+                          " px, has " + std::to_string(list->columnWidth(column)));
+        }
+    }
+    return cut;
+}
+
 // Everything of an NVR window a user cannot read: what guitest::UnreadableParts finds in its Qt
 // controls, and what its own painting draws cut or too small.
 inline std::vector<std::string> UnreadableNvrParts(QWidget* window) {
