@@ -13,6 +13,8 @@
 //     (process start to its first buffer, num-buffers=1, less gst-launch's
 //     own start-up and exit measured without a network, so both clocks start
 //     where the connect starts). Goal: at most 1.5 x GStreamer's median.
+//     Ours also holds the page's own reads (the regions, before the connect;
+//     printed apart as ShowSetup's return), which gst-launch does not do.
 //   motion_page_bench [runs=10]
 
 #include <netinet/in.h>
@@ -124,6 +126,7 @@ private:
 
 struct Showing {
     double firstPictureMs = -1;  // ShowSetup to the first picture painted
+    double loadedMs = -1;        // ShowSetup's return: the page's reads done, the stream's connect begun
     double longestStallMs = -1;  // ShowSetup, the event loop afterwards and HideSetup
 };
 
@@ -144,6 +147,7 @@ Showing ShowMotionOnce(int devicePort, int streamPort, bool waitForPicture) {
         const StallProbe probe;
         const auto start = Clock::now();
         page->ShowSetup(QRect(0, 0, 700, 600));
+        s.loadedMs = MsSince(start);
         if (waitForPicture) {
             PumpFor([&] { return page->Preview()->PicturesPainted() > 0; }, 30000);
             if (page->Preview()->PicturesPainted() > 0) s.firstPictureMs = MsSince(start);
@@ -179,7 +183,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("motion_page_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
 
-    std::vector<double> stalls, pictures, gst;
+    std::vector<double> stalls, pictures, loads, gst;
     double gstStartup = 0;
     Showing silent;
     {
@@ -198,6 +202,7 @@ int main(int argc, char** argv) {
                 const Showing s = ShowMotionOnce(device.Port(), server.Port(), true);
                 if (s.longestStallMs >= 0) stalls.push_back(s.longestStallMs);
                 if (s.firstPictureMs >= 0) pictures.push_back(s.firstPictureMs);
+                if (s.firstPictureMs >= 0) loads.push_back(s.loadedMs);
             };
             auto peer = [&] {
                 const double g = GstFirstBufferMs(server.Port(), (dir / "gst.log").string(), gstStartup);
@@ -218,6 +223,8 @@ int main(int argc, char** argv) {
                 silent.longestStallMs, "");
     std::printf("%-46s %8.0f %8.0f ms\n", "(b) ShowSetup to the first picture", MedianOf(pictures),
                 WorstOf(pictures));
+    std::printf("%-46s %8.0f %8.0f ms\n", "    of which the page's reads (ShowSetup's return)",
+                MedianOf(loads), WorstOf(loads));
     std::printf("%-46s %8.0f %8.0f ms (its start-up, %.0f ms, taken off)\n",
                 "    gst-launch rtsph:// to its first buffer", MedianOf(gst), WorstOf(gst), gstStartup);
     const double ratio = MedianOf(gst) > 0 ? MedianOf(pictures) / MedianOf(gst) : -1;

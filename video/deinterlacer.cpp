@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace video {
 namespace {
 
@@ -25,39 +29,114 @@ inline int DirectionScore(const uint8_t* up, const uint8_t* down, int j) {
     return Abs(up[j - 1] - down[-j - 1]) + Abs(up[j] - down[-j]) + Abs(up[j + 1] - down[-j + 1]);
 }
 
+// One rebuilt pixel: the scalar form every wider one must equal.
+inline uint8_t FilterPixel(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, const uint8_t* first,
+                           const uint8_t* second, int x, int above, int below) {
+    const uint8_t* up = cur + above + x;
+    const uint8_t* down = cur + below + x;
+    const int c = up[0];
+    const int e = down[0];
+    const int d = (first[x] + second[x]) >> 1;
+    const int t0 = Abs(first[x] - second[x]);
+    const int t1 = (Abs(prev[above + x] - c) + Abs(prev[below + x] - e)) >> 1;
+    const int t2 = (Abs(next[above + x] - c) + Abs(next[below + x] - e)) >> 1;
+    const int diff = std::max({t0 >> 1, t1, t2});
+
+    int pred = (c + e) >> 1;
+    int score = Abs(up[-1] - down[-1]) + Abs(c - e) + Abs(up[1] - down[1]) - 1;
+    for (int sign : {-1, 1}) {
+        const int s1 = DirectionScore(up, down, sign);
+        if (s1 < score) {
+            score = s1;
+            pred = (up[sign] + down[-sign]) >> 1;
+            const int s2 = DirectionScore(up, down, 2 * sign);
+            if (s2 < score) {
+                score = s2;
+                pred = (up[2 * sign] + down[-2 * sign]) >> 1;
+            }
+        }
+    }
+    return static_cast<uint8_t>(std::clamp(pred, d - diff, d + diff));
+}
+
+#if defined(__SSE2__)
+// Eight pixels at once in 16-bit lanes, each lane doing what FilterPixel does: the branches become
+// masks, taken in the same order.
+struct Lanes {
+    static __m128i Load(const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    }
+    static __m128i AbsDiff(__m128i a, __m128i b) {
+        return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_sub_epi16(b, a));
+    }
+    static __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    }
+};
+
+int FilterEight(uint8_t* dst, const uint8_t* prev, const uint8_t* cur, const uint8_t* next,
+                const uint8_t* first, const uint8_t* second, int width, int above, int below) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const uint8_t* up = cur + above + x;
+        const uint8_t* down = cur + below + x;
+        __m128i u[7], w[7];  // u[k + 3] = up[k], w[k + 3] = down[k]
+        for (int k = 0; k < 7; ++k) {
+            u[k] = Lanes::Load(up + k - 3);
+            w[k] = Lanes::Load(down + k - 3);
+        }
+        const __m128i c = u[3];
+        const __m128i e = w[3];
+        const __m128i a = Lanes::Load(first + x);
+        const __m128i b = Lanes::Load(second + x);
+        const __m128i d = _mm_srai_epi16(_mm_add_epi16(a, b), 1);
+        const __m128i t0 = _mm_srai_epi16(Lanes::AbsDiff(a, b), 1);
+        const __m128i t1 = _mm_srai_epi16(_mm_add_epi16(Lanes::AbsDiff(Lanes::Load(prev + above + x), c),
+                                                        Lanes::AbsDiff(Lanes::Load(prev + below + x), e)),
+                                          1);
+        const __m128i t2 = _mm_srai_epi16(_mm_add_epi16(Lanes::AbsDiff(Lanes::Load(next + above + x), c),
+                                                        Lanes::AbsDiff(Lanes::Load(next + below + x), e)),
+                                          1);
+        const __m128i diff = _mm_max_epi16(t0, _mm_max_epi16(t1, t2));
+
+        // The score of the edge through up[j] and down[-j], and its prediction.
+        const auto score = [&](int j) {
+            return _mm_add_epi16(
+                _mm_add_epi16(Lanes::AbsDiff(u[j + 2], w[-j + 2]), Lanes::AbsDiff(u[j + 3], w[-j + 3])),
+                Lanes::AbsDiff(u[j + 4], w[-j + 4]));
+        };
+        const auto predict = [&](int j) { return _mm_srai_epi16(_mm_add_epi16(u[j + 3], w[-j + 3]), 1); };
+        __m128i pred = predict(0);
+        __m128i best = _mm_sub_epi16(score(0), _mm_set1_epi16(1));
+        for (int sign : {-1, 1}) {
+            const __m128i s1 = score(sign);
+            const __m128i better1 = _mm_cmplt_epi16(s1, best);
+            best = Lanes::Select(better1, s1, best);
+            pred = Lanes::Select(better1, predict(sign), pred);
+            const __m128i s2 = score(2 * sign);
+            const __m128i better2 = _mm_and_si128(better1, _mm_cmplt_epi16(s2, best));
+            best = Lanes::Select(better2, s2, best);
+            pred = Lanes::Select(better2, predict(2 * sign), pred);
+        }
+        pred = _mm_min_epi16(_mm_max_epi16(pred, _mm_sub_epi16(d, diff)), _mm_add_epi16(d, diff));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(pred, pred));
+    }
+    return x;
+}
+#endif
+
 }  // namespace
 
 void FilterLine(uint8_t* dst, const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int width,
                 int above, int below, int lineParity) {
     const uint8_t* first = lineParity ? prev : cur;
     const uint8_t* second = lineParity ? cur : next;
-    for (int x = 0; x < width; ++x) {
-        const uint8_t* up = cur + above + x;
-        const uint8_t* down = cur + below + x;
-        const int c = up[0];
-        const int e = down[0];
-        const int d = (first[x] + second[x]) >> 1;
-        const int t0 = Abs(first[x] - second[x]);
-        const int t1 = (Abs(prev[above + x] - c) + Abs(prev[below + x] - e)) >> 1;
-        const int t2 = (Abs(next[above + x] - c) + Abs(next[below + x] - e)) >> 1;
-        const int diff = std::max({t0 >> 1, t1, t2});
-
-        int pred = (c + e) >> 1;
-        int score = Abs(up[-1] - down[-1]) + Abs(c - e) + Abs(up[1] - down[1]) - 1;
-        for (int sign : {-1, 1}) {
-            const int s1 = DirectionScore(up, down, sign);
-            if (s1 < score) {
-                score = s1;
-                pred = (up[sign] + down[-sign]) >> 1;
-                const int s2 = DirectionScore(up, down, 2 * sign);
-                if (s2 < score) {
-                    score = s2;
-                    pred = (up[2 * sign] + down[-2 * sign]) >> 1;
-                }
-            }
-        }
-        dst[x] = static_cast<uint8_t>(std::clamp(pred, d - diff, d + diff));
-    }
+    int x = 0;
+#if defined(__SSE2__)
+    x = FilterEight(dst, prev, cur, next, first, second, width, above, below);
+#endif
+    for (; x < width; ++x)
+        dst[x] = FilterPixel(prev, cur, next, first, second, x, above, below);
 }
 
 std::unique_ptr<Deinterlacer> Deinterlacer::Create(int width, int height) {

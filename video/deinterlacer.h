@@ -2,7 +2,8 @@
 // Rebuilds the bottom field of an interlaced 4:2:0 picture from its neighbours
 // in space and time (YADIF's mode 2: temporal and spatial prediction without
 // the spatial interlacing check), keeping the top field. One output picture
-// per input picture, delayed by one picture. Plain C++ on 8-bit planes.
+// per input picture, delayed by one picture. 8-bit planes; eight pixels at a
+// time where SSE2 is there.
 
 #include <array>
 #include <cstdint>

@@ -29,6 +29,7 @@ constexpr int kCamRegTitleString = 381;
 constexpr int kCamRegNoSelectionString = 95;
 constexpr int kCamRegNoChannelString = 96;
 constexpr int kCamRegManyCamerasString = 394;
+constexpr int kCamRegListFullString = 523;
 constexpr int kCamRegModeStrings[] = {382, 468, 383, 384};
 constexpr int kCamRegDefaultPort = 80;
 constexpr int kCamRegProgressMs = 500;
@@ -36,12 +37,6 @@ constexpr int kCamRegProgressMs = 500;
 const QColor kCamRegBackground{0x32, 0x32, 0x32};
 const QColor kCamRegGroupColor{0x50, 0x50, 0x50};
 const QColor kCamRegLabelColor{0xDC, 0xDC, 0xDC};
-
-// shown: how many of the search's cameras the list holds.
-std::wstring CamRegListFullText(size_t shown) {
-    return L"The recorder found more cameras than could be listed: the list shows " + std::to_wstring(shown) +
-           L" of them.";
-}
 
 struct CamRegButtonSpec {
     int id;
@@ -152,7 +147,10 @@ void CCamReg::Search() {
     const size_t taken = MergeResults(discovery.cameras);
     RefillResults();
     if (discovery.cut || taken < discovery.cameras.size())
-        ui::MessageBox(this, QString::fromStdWString(CamRegListFullText(taken)), QString(), ui::kMbOk);
+        ui::MessageBox(this,
+                       QString::fromStdWString(
+                           FillPlaceholder(main_.GetString(kCamRegListFullString), std::to_wstring(taken))),
+                       QString(), ui::kMbOk);
 }
 
 size_t CCamReg::MergeResults(const std::vector<CDiscCamera>& found) {

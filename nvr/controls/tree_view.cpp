@@ -5,11 +5,18 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include "nvr/core/painting.h"
 
 namespace nvr {
 
 namespace {
+
+// The selected label's text starts this far into its frame.
+constexpr int kLabelInset = 3;
+// The room kept between a label and the tree's edge.
+constexpr int kLabelEdgeGap = 2;
 
 class TreeItemDelegate : public QStyledItemDelegate {
 public:
@@ -86,10 +93,17 @@ QFont CTreeView::ItemFont(const QModelIndex& index) const {
     return font();
 }
 
+QString CTreeView::ShownLabel(const QModelIndex& index, const QRect& rect) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The selected label starts a few pixels further in, inside its frame.
+    const int room = viewport()->width() - rect.left() - kLabelInset - kLabelEdgeGap;
+    return QFontMetrics(ItemFont(index)).elidedText(text, Qt::ElideRight, std::max(room, 0));
+}
+
 void CTreeView::DrawItem(QPainter& painter, const QRect& rect, const QModelIndex& index,
                          bool selected) const {
     const QFont font = ItemFont(index);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = ShownLabel(index, rect);
     const int textWidth = MeasureText(font, text.toStdWString()).width();
     const int left = rect.left();
     painter.save();
@@ -105,9 +119,11 @@ void CTreeView::DrawItem(QPainter& painter, const QRect& rect, const QModelIndex
         painter.setBrush(selectedBk_);
         painter.drawRect(QRect(left, rect.top(), textWidth + 7, rect.height()).adjusted(0, 0, -1, -1));
         painter.setPen(selectedText_);
-        painter.drawText(textRect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         text);
+        painter.drawText(textRect.adjusted(kLabelInset, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
+    // What reaches past the tree's edge is noted for the window's checks.
+    NoteUnfitText(painter, font, viewport()->width() - left - kLabelInset, text.toStdWString());
     painter.restore();
 }
 
@@ -119,7 +135,7 @@ bool CTreeView::viewportEvent(QEvent* event) {
     const QString text = index.data(Qt::DisplayRole).toString();
     const QFont font = customDraw_ ? ItemFont(index) : this->font();
     // The label's text starts a few pixels into its rectangle; count them as cut off too.
-    const int needed = MeasureText(font, text.toStdWString()).width() + 3;
+    const int needed = MeasureText(font, text.toStdWString()).width() + kLabelInset + kLabelEdgeGap;
     if (index.isValid() && rect.left() + needed > viewport()->width())
         QToolTip::showText(help->globalPos(), text, viewport(), rect);
     else

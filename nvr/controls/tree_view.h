@@ -3,7 +3,8 @@
 // drawing on, every item is drawn again over the standard one, in the font of
 // its level, on a flat background, and the selected item in a framed box;
 // with it off the tree draws itself in the colours given to the control.
-// Either way a label the tree cuts off shows whole in a tooltip.
+// Custom drawn, a label longer than the room to the tree's edge ends in an
+// ellipsis. Either way a label the tree cuts off shows whole in a tooltip.
 
 #include <QColor>
 #include <QString>
@@ -43,6 +44,8 @@ public:
 
     // The font an item is drawn in: its level's spec when in use, else the control's.
     QFont ItemFont(const QModelIndex& index) const;
+    // The label as drawn in rect: elided where it would reach past the tree's edge.
+    QString ShownLabel(const QModelIndex& index, const QRect& rect) const;
     // The item drawn over what the standard drawing left in rect.
     void DrawItem(QPainter& painter, const QRect& rect, const QModelIndex& index, bool selected) const;
 

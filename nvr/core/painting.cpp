@@ -163,8 +163,22 @@ void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int
     const std::wstring text = ShownPart(whole, room.width());
     const QFont fitted = FitFontToWidth(font, text, room.width());
     painter.setFont(fitted);
-    painter.drawText(room, flags | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdWString(text));
+    const int drawFlags = flags | Qt::AlignVCenter | Qt::TextSingleLine;
+    QRect bounds;
+    painter.drawText(room, drawFlags, QString::fromStdWString(text), &bounds);
     NoteUnfitText(painter, fitted, room.width(), text);
+    auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
+                       ? static_cast<QWidget*>(painter.device())
+                       : nullptr;
+    if (widget == nullptr || text.empty()) return;
+    const QVariant kept = widget->property(kDrawnTextsProperty);
+    if (!kept.isValid()) return;
+    QVariantList drawn = kept.toList();
+    const bool shrunk = fitted != font;
+    drawn << QVariantMap{{QStringLiteral("text"), QString::fromStdWString(text)},
+                         {QStringLiteral("rect"), painter.transform().mapRect(bounds)},
+                         {QStringLiteral("shrunk"), shrunk}};
+    widget->setProperty(kDrawnTextsProperty, drawn);
 }
 
 QCursor LoadHandCursor() {

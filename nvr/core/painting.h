@@ -61,6 +61,10 @@ inline constexpr char kCutTextsProperty[] = "nvrCutTexts";
 // Notes text on the widget painter paints (kCutTextsProperty) when font draws it wider than width or
 // too small to read; every painted text of the window passes here.
 void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::wstring& text);
+// A widget whose kDrawnTextsProperty holds a list (a check sets it to an empty one) gets each text its
+// painting draws through DrawFittedText appended: a map of "text", "rect" (the text's own bounds, in the
+// widget) and "shrunk" (drawn smaller or narrower than its font). Unset, nothing is kept.
+inline constexpr char kDrawnTextsProperty[] = "nvrDrawnTexts";
 // text in room on one line, vertically centred with flags (Qt alignment), in font made smaller where
 // the text would be wider (FitFontToWidth); a text still wider is drawn cut and noted on the widget.
 void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,

@@ -18,7 +18,16 @@ namespace nvr {
 
 namespace {
 
+constexpr int kStorageModelColumn = 1;
+constexpr int kStorageCapacityColumn = 2;
+constexpr int kStorageUseColumn = 4;
 constexpr int kStorageStatusColumn = 5;
+constexpr wchar_t kStorageWidestCapacity[] = L"1023.9 GBytes";
+// A cell's text keeps this much room beside it; the model column gives up room down to its least.
+constexpr int kStorageCellMargin = 12;
+constexpr int kStorageModelLeast = 90;
+// The longest status the list shows: formatting, with its dots.
+constexpr wchar_t kStorageLongestDots[] = L" ...";
 const QRect kStorageListPlace(30, 52, 665, 150);
 const QColor kStorageRecordingColor(255, 80, 20);
 
@@ -77,6 +86,22 @@ void CRecFormat::MakeList() {
     std::vector<std::pair<std::wstring, int>> columns;
     for (const StorageColumn& column : kStorageColumns)
         columns.emplace_back(column.caption != 0 ? LangString(column.caption) : L"S.M.A.R.T", column.width);
+    // The columns of the list's own words as wide as their longest in this language, the room taken
+    // from the model's, a device's own text that the list may elide.
+    const QFontMetrics metrics(list_->font());
+    const auto widen = [&](int column, const auto& texts, const std::wstring& suffix) {
+        int width = columns[column].second;
+        for (const std::wstring& text : texts)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdWString(text + suffix)) +
+                                        kStorageCellMargin);
+        const int more = width - columns[column].second;
+        columns[kStorageModelColumn].second =
+            std::max(kStorageModelLeast, columns[kStorageModelColumn].second - more);
+        columns[column].second = width;
+    };
+    widen(kStorageCapacityColumn, std::array<std::wstring, 1>{kStorageWidestCapacity}, L"");
+    widen(kStorageUseColumn, texts_.Uses(), L"");
+    widen(kStorageStatusColumn, texts_.Statuses(), kStorageLongestDots);
     ListInsertColumns(list_, columns);
 }
 

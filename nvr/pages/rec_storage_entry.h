@@ -82,6 +82,9 @@ public:
     // Empty for a value beyond its table.
     std::wstring Use(int use) const;
     std::wstring Status(int status) const;
+    // Every use and every status text, in table order.
+    const std::array<std::wstring, 7>& Uses() const { return use_; }
+    const std::array<std::wstring, 8>& Statuses() const { return status_; }
     std::wstring Health(int health) const;
     static std::wstring Type(int type);
 

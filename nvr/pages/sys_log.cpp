@@ -30,18 +30,23 @@ constexpr std::array<int, 3> kLogWideImages = {1026, 1026, 1027};
 constexpr std::array<int, 3> kLogSmallImages = {1118, 1118, 1117};
 constexpr const char* kLogKindKeys[] = {"access=1", "event=1", "setup=1", "control=1"};
 constexpr int kLogNoMatchString = 2;
-// The period row's labels: at least the room they always had, at most what leaves the row on the page.
+// The period row's labels: at least the room they always had.
 constexpr int kLogLabelLeast = 50;
-constexpr int kLogLabelMost = 100;
 constexpr int kLogPeriodGap = 4;
-// The kinds' row, which also holds the search button at its end.
+// The search rows end inside the page's panel.
+constexpr int kLogRowRight = 700;
+// The rows' headings end at least this far before the rows' first check box.
+constexpr int kLogHeadingGap = 8;
+constexpr int kLogHeadingLeft = 25;
+constexpr int kLogRowLeft = 100;
+// A check box's label starts this far after the box.
+constexpr int kLogBoxToLabel = 20;
+// The kinds' row, which also holds the search button at its end: a kind takes at least a step.
 constexpr int kLogKindStep = 95;
+constexpr wchar_t kLogTilde[] = L"~";
 constexpr int kLogSavedString = 22;
 
-std::wstring LogCutText() {
-    return L"The log holds more records than the page shows: it lists the first " +
-           std::to_wstring(kMaxLogRecords) + L".";
-}
+constexpr int kLogCutString = 524;
 constexpr wchar_t kLogExportFilter[] = L"Text Files (*.txt)|*.txt";
 
 struct LogColumn {
@@ -71,7 +76,7 @@ std::string LogRangeEnd(const QDateTime& time) {
 QString LogPickerFormat() {
     static const char* const dates[] = {"yyyy-MM-dd", "MM-dd-yyyy", "dd-MM-yyyy"};
     const int order = std::clamp(GetLocaleDateOrder(), 1, 3);
-    return QStringLiteral(" %1  HH':'mm':'ss").arg(QLatin1String(dates[order - 1]));
+    return QStringLiteral("%1 HH':'mm':'ss").arg(QLatin1String(dates[order - 1]));
 }
 
 void DrawLogLabel(QPainter& painter, const std::wstring& text, int x, int y, int width = 200) {
@@ -95,7 +100,7 @@ bool CSysLog::OnInitDialog() {
     MakePageEdit(*this, kFilterTextId, QRect(230, 151, 80, 18), 0);
     MakeToggles();
     MakeButtons();
-    PlacePeriodRow();
+    PlaceRows();
     SetOn(kFromFirstId, true);
     SetOn(kToLastId, true);
     SetOn(kAllKindsId, true);
@@ -105,29 +110,68 @@ bool CSysLog::OnInitDialog() {
     return false;
 }
 
-// The period row after its texts: each label as wide as it reads (a longer one drawn narrower), each
-// picker as wide as its date and time.
-void CSysLog::PlacePeriodRow() {
-    const auto labelRoom = [this](int stringId) {
-        const int need = MeasureText(RegularFont(), LangString(stringId)).width() + 4;
-        return std::clamp(need, kLogLabelLeast, kLogLabelMost);
+// The search rows after their texts: the headings' column as wide as its longer heading, each label
+// as wide as it reads, the pickers as wide as their date and time and no wider than the row leaves
+// them, each label centred on its check box.
+void CSysLog::PlaceRows() {
+    const auto textWidth = [](const std::wstring& text) {
+        return MeasureText(RegularFont(), text).width() + 4;
     };
+    // A label's rectangle beside the check box toggleId, on its centre line.
+    const auto besideBox = [this](int toggleId, int x, int width) {
+        const QWidget* box = GetDlgItem(toggleId);
+        const int middle = box != nullptr ? box->geometry().center().y() + 1 : 53;
+        return QRect(x, middle - 10, width, 20);
+    };
+    const int headings = std::max(textWidth(L"- " + LangString(472)), textWidth(L"- " + LangString(187)));
+    const int rowLeft = std::max(kLogRowLeft, kLogHeadingLeft + headings + kLogHeadingGap);
     auto* start = Item<QDateTimeEdit>(kStartPickerId);
     auto* end = Item<QDateTimeEdit>(kEndPickerId);
-    const int picker = std::max(start->width(), start->sizeHint().width());
-    period_.fromLabel = QRect(120, 43, labelRoom(38), 20);
-    int x = period_.fromLabel.right() + 1 + kLogPeriodGap;
+    QWidget* fromBox = GetDlgItem(kFromFirstId);
+    QWidget* toBox = GetDlgItem(kToLastId);
+    const int fromWidth = std::max(kLogLabelLeast, textWidth(LangString(38)));
+    const int toWidth = std::max(kLogLabelLeast, textWidth(LangString(39)));
+    const int tildeWidth = textWidth(kLogTilde);
+    const int fixed = rowLeft + 2 * kLogBoxToLabel + fromWidth + tildeWidth + toWidth + 4 * kLogPeriodGap;
+    // Where the row has no room for the pickers' arrows, they go: the keys and the wheel still step a part.
+    const int room = (kLogRowRight - fixed) / 2;
+    if (start->sizeHint().width() > room)
+        for (QDateTimeEdit* edit : {start, end})
+            edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    const int picker = std::min(start->sizeHint().width(), room);
+
+    if (fromBox != nullptr) fromBox->move(rowLeft, fromBox->y());
+    labels_.periodHeading =
+        besideBox(kFromFirstId, kLogHeadingLeft, rowLeft - kLogHeadingGap - kLogHeadingLeft);
+    labels_.fromLabel = besideBox(kFromFirstId, rowLeft + kLogBoxToLabel, fromWidth);
+    int x = labels_.fromLabel.right() + 1 + kLogPeriodGap;
     start->setGeometry(x, 42, picker, start->height());
-    period_.tildeX = start->geometry().right() + 1 + kLogPeriodGap;
-    x = period_.tildeX + 20;
-    if (QWidget* toggle = GetDlgItem(kToLastId)) {
-        toggle->move(x, toggle->y());
-        x = toggle->geometry().right() + 1 + kLogPeriodGap;
+    labels_.tilde = QRect(start->geometry().right() + 1 + kLogPeriodGap, 42, tildeWidth, 20);
+    x = labels_.tilde.right() + 1 + kLogPeriodGap;
+    if (toBox != nullptr) toBox->move(x, toBox->y());
+    labels_.toLabel = besideBox(kToLastId, x + kLogBoxToLabel, toWidth);
+    end->setGeometry(labels_.toLabel.right() + 1 + kLogPeriodGap, 42, picker, end->height());
+
+    // The kinds take their step where the row has room for it and the search button after them.
+    labels_.kindHeading = besideBox(kAllKindsId, kLogHeadingLeft, rowLeft - kLogHeadingGap - kLogHeadingLeft);
+    QWidget* search = GetDlgItem(kSearchId);
+    int natural = 0;
+    int widths[kLogKindCount] = {};
+    for (int i = 0; i < kLogKindCount; ++i) {
+        widths[i] = textWidth(LangString(473 + i));
+        natural += std::max(kLogKindStep, kLogBoxToLabel + widths[i] + kLogPeriodGap);
     }
-    period_.toLabel = QRect(x, 43, labelRoom(39), 20);
-    end->setGeometry(period_.toLabel.right() + 1 + kLogPeriodGap, 42, picker, end->height());
-    // The row now reaches where the search button was: it goes to the end of the kinds' row.
-    if (QWidget* search = GetDlgItem(kSearchId)) search->move(100 + kLogKindStep * kLogKindCount, 70);
+    const bool stepped = rowLeft + natural + (search != nullptr ? search->width() : 0) <= kLogRowRight;
+    x = rowLeft;
+    for (int i = 0; i < kLogKindCount; ++i) {
+        if (QWidget* toggle = GetDlgItem(kAllKindsId + i)) toggle->move(x, toggle->y());
+        labels_.kinds[i] = besideBox(kAllKindsId + i, x + kLogBoxToLabel, widths[i]);
+        x = labels_.kinds[i].right() + 1 + kLogPeriodGap;
+        if (stepped) x = std::max(x, labels_.kinds[i].left() - kLogBoxToLabel + kLogKindStep);
+    }
+    // The period row now reaches where the search button was: it goes to the end of the kinds' row.
+    if (search != nullptr) search->move(x, 70);
+    labels_.filter = besideBox(kFilterToggleId, 50, 170);
 }
 
 void CSysLog::MakeList() {
@@ -273,7 +317,7 @@ void CSysLog::Search() {
     ShowPage(std::max(0, std::min(currentPage_, pageCount_ - 1)));
     EnablePickers();
     update();
-    if (cut) TellText(LogCutText());
+    if (cut) TellText(FillPlaceholder(LangString(kLogCutString), std::to_wstring(kMaxLogRecords)));
 }
 
 void CSysLog::ShowPage(int page) {
@@ -329,14 +373,17 @@ void CSysLog::paintEvent(QPaintEvent*) {
     PaintPageBackground(painter, rect());
     PaintPageGroup(painter, rect(), LangString(193), 5, 103);
     PaintPageGroup(painter, rect(), LangString(332), 115, 570);
-    DrawLogLabel(painter, L"- " + LangString(472), 25, 33, 75);
-    DrawLogLabel(painter, LangString(38), period_.fromLabel.x(), 43, period_.fromLabel.width());
-    DrawLogLabel(painter, L" ~ ", period_.tildeX, 42, 20);
-    DrawLogLabel(painter, LangString(39), period_.toLabel.x(), 43, period_.toLabel.width());
-    DrawLogLabel(painter, L"- " + LangString(187), 25, 63, 75);
+    const auto draw = [&painter](const std::wstring& text, const QRect& at) {
+        DrawLogLabel(painter, text, at.x(), at.y(), at.width());
+    };
+    draw(L"- " + LangString(472), labels_.periodHeading);
+    draw(LangString(38), labels_.fromLabel);
+    DrawLogLabel(painter, kLogTilde, labels_.tilde.x(), labels_.tilde.y(), labels_.tilde.width());
+    draw(LangString(39), labels_.toLabel);
+    draw(L"- " + LangString(187), labels_.kindHeading);
     for (int i = 0; i < kLogKindCount; ++i)
-        DrawLogLabel(painter, LangString(473 + i), 120 + kLogKindStep * i, 73, kLogKindStep - 22);
-    DrawLogLabel(painter, LangString(478), 50, 144, 170);
+        draw(LangString(473 + i), labels_.kinds[i]);
+    draw(LangString(478), labels_.filter);
     DrawLogLabel(painter, L"/", 560, 150, 10);
     DrawLogLabel(painter, std::to_wstring(pageCount_), 575, 150, 40);
 }

@@ -54,7 +54,7 @@ private:
     void MakeToggles();
     void MakeButtons();
     void MakeList();
-    void PlacePeriodRow();
+    void PlaceRows();
     bool IsOn(int toggleId) const;
     void SetOn(int toggleId, bool on);
     void OnKindToggle(int toggleId);
@@ -75,12 +75,16 @@ private:
     int currentPage_ = 0;
     int pageCount_ = 0;
     CTextLV* list_ = nullptr;
-    // Where the period row's painted texts go, after PlacePeriodRow.
-    struct PeriodRow {
+    // Where the painted texts of the search rows go, after PlaceRows.
+    struct Labels {
+        QRect periodHeading{25, 43, 75, 20};
+        QRect kindHeading{25, 73, 75, 20};
         QRect fromLabel{120, 43, 50, 20};
-        int tildeX = 330;
+        QRect tilde{330, 42, 20, 20};
         QRect toLabel{370, 43, 50, 20};
-    } period_;
+        QRect kinds[5];
+        QRect filter{50, 144, 170, 20};
+    } labels_;
 };
 
 }  // namespace nvr

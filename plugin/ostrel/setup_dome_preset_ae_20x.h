@@ -73,6 +73,9 @@ public:
     QString Query(std::span<const std::pair<const char*, int>> keyed) const;
 
 protected:
+    // Enter and Escape the lists leave are the page's: a panel never closes itself.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool OnInitDialog() override;
 
 private:

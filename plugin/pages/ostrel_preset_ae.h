@@ -72,6 +72,9 @@ public:
     QString Value(int id) const;
 
 protected:
+    // Enter and Escape the lists leave are the page's: a panel never closes itself.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool OnInitDialog() override;
 
 private:

@@ -80,6 +80,9 @@ public:
     QString Query() const;
 
 protected:
+    // Enter and Escape the lists leave are the page's: a panel never closes itself.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool OnInitDialog() override;
 
 private:

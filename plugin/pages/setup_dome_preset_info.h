@@ -69,6 +69,9 @@ public:
     int OnPresetSaved(int number);
 
 protected:
+    // Enter and Escape the lists leave are the page's: a panel never closes itself.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 

@@ -73,6 +73,9 @@ public:
     void OnDeleteClicked();
 
 protected:
+    // Enter and Escape the controls leave are the page's: a panel never closes itself.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool OnInitDialog() override;
 
 private:
@@ -101,6 +104,9 @@ public:
     PageScrollHelper& Scroller() { return scroller_; }
 
 protected:
+    // Enter and Escape the controls leave are the page's: a panel never closes itself.
+    void OnOK() override {}
+    void OnCancel() override {}
     bool OnInitDialog() override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 // they land in and the write that follows).
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -112,7 +113,7 @@ protected:
                    const std::function<void(QWidget* page)>& after = {}) {
         recorder.Start();
         RunSetup([&](QWidget* window) {
-            Choose(window, "Camera Registration");
+            Choose(window, registrationRow);
             QWidget* page = ShownPage(window);
             nvrtest::WhenModalOtherThan(window, [&](QWidget* dialog) {
                 script(dialog);
@@ -134,6 +135,8 @@ protected:
         return lines;
     }
     QStringList rowsAfter;
+    // The registration page's row in the window's language.
+    QString registrationRow = QStringLiteral("Camera Registration");
 };
 
 TEST_F(CamRegSearch, SearchesByModeAndPilesUpTheResults) {
@@ -242,6 +245,32 @@ TEST_F(CamRegSearch, ASearchListsTheCamerasReadAndSaysHowMany) {
         });
         recorder.Stop();
         recorder.state.remove("answers");
+    }
+}
+
+// The words that say the list is full come from the window's language, like its other texts.
+TEST_F(CamRegSearch, TheFullListIsToldInTheWindowsLanguage) {
+    auto* useLanguage = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_UseLanguage"));
+    ASSERT_NE(useLanguage, nullptr);
+    const auto english = qScopeGuard([&] { useLanguage(0); });
+    std::vector<Pairs> many;
+    for (int n = 0; n < nvr::kMaxSearchCameras + 1; ++n)
+        many.push_back(Found("C" + std::to_string(n),
+                             "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1), "80"));
+    recorder.state["searches"] = QJsonObject{{"auto", FoundJson(many)}};
+    for (const int language : {4, 3, 9}) {
+        SCOPED_TRACE(nvr::GetLanguageCode(language));
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1);
+        const QString told = QString::fromStdWString(lang.GetString(523))
+                                 .replace(QStringLiteral("%s"), QString::number(nvr::kMaxSearchCameras));
+        useLanguage(language);
+        registrationRow = QString::fromStdWString(lang.GetString(264));
+        prompts.clear();
+        RunSearch([&](QWidget* dialog) { Press(dialog, 30000); });
+        recorder.Stop();
+        EXPECT_EQ(PromptTexts(), QStringList{told});
+        EXPECT_FALSE(told.contains(QStringLiteral("could be listed")));
     }
 }
 

@@ -121,6 +121,62 @@ inline std::vector<std::string> CutPaintedTexts(QWidget* window) {
     return cut;
 }
 
+// What a page's painting draws beside its controls that reads badly: a label drawn smaller or narrower
+// than its neighbours' font, one closer than a few pixels to a control, and one beside a check box or a
+// field off that control's centre line.
+inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page) {
+    constexpr int kClearance = 3;
+    constexpr int kBesideReach = 30;
+    constexpr int kCentreSlack = 2;
+    page->setProperty(nvr::kDrawnTextsProperty, QVariantList());
+    page->grab();
+    const QVariantList drawn = page->property(nvr::kDrawnTextsProperty).toList();
+    page->setProperty(nvr::kDrawnTextsProperty, QVariant());
+    std::vector<std::string> faults;
+    for (const QVariant& entry : drawn) {
+        const QVariantMap text = entry.toMap();
+        const std::string name =
+            "painted text \"" + text.value("text").toString().trimmed().toStdString() + "\"";
+        const QRect at = text.value("rect").toRect();
+        if (text.value("shrunk").toBool()) faults.push_back(name + " drawn smaller than its font");
+        for (const QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisibleTo(page) || control->isWindow()) continue;
+            const QRect box = control->geometry();
+            if (at.adjusted(-kClearance, 0, kClearance, 0).intersects(box))
+                faults.push_back(name + " touches " + control->metaObject()->className() + " at " +
+                                 std::to_string(box.x()) + "," + std::to_string(box.y()));
+            const bool beside = box.right() < at.left() && at.left() - box.right() <= kBesideReach &&
+                                box.top() < at.bottom() && at.top() < box.bottom() && box.height() <= 24;
+            const int off = at.center().y() - box.center().y();
+            if (beside && std::abs(off) > kCentreSlack)
+                faults.push_back(name + " lies " + std::to_string(off) + " px off the centre of the " +
+                                 control->metaObject()->className() + " before it");
+        }
+    }
+    if (drawn.isEmpty()) faults.push_back("the page drew no text");
+    return faults;
+}
+
+// The cells of a list wider than their column (the list elides them), but for the columns of skip.
+inline std::vector<std::string> CutListCells(const QTreeWidget* list, const std::vector<int>& skip = {}) {
+    // The room a cell keeps beside its text.
+    constexpr int kCellMargin = 6;
+    std::vector<std::string> cut;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const QString text = item->text(column);
+            const int need = QFontMetrics(item->font(column)).horizontalAdvance(text) + kCellMargin;
+            if (text.isEmpty() || std::find(skip.begin(), skip.end(), column) != skip.end() ||
+                need <= list->columnWidth(column))
+                continue;
+            cut.push_back("list cell \"" + text.toStdString() + "\" needs " + std::to_string(need) +
+                          " px, has " + std::to_string(list->columnWidth(column)));
+        }
+    }
+    return cut;
+}
+
 // Everything of an NVR window a user cannot read: what guitest::UnreadableParts finds in its Qt
 // controls, and what its own painting draws cut or too small.
 inline std::vector<std::string> UnreadableNvrParts(QWidget* window) {

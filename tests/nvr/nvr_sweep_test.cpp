@@ -1,7 +1,9 @@
 // Every page of the NVR window and every step of its setup wizard in each of
 // its nine languages, at their size, against the simulated recorder: no text
 // wider than its control or too small to read (the pages' grids, painted
-// labels, the wizard's step list and the title strip included), no field lower
+// labels, the page tree's rows, the wizard's step list and the title strip
+// included; the Log page's labels in their neighbours' font, clear of its
+// controls and on their centre lines; the storage list's words), no field lower
 // than its font, no control outside its parent or out of a click's reach; and the pickers and lists the
 // pages' table cells open, opened from those cells (tests/nvr/cell_openings.h).
 // A picture of each page, step and picker in each language is kept for review.
@@ -54,6 +56,22 @@ void FillLongestCells(nvrtest::NvrRecorder& recorder) {
     for (int input = 1; input <= 4; ++input)
         nvrAlarms.emplace_back("nvr_alarm" + std::to_string(input) + "_act", actions);
     recorder.SetTable(1030100, nvrAlarms);
+    // A storage of each settled status and each use, whose words fill the storage list's cells.
+    constexpr int kStorages = 7;
+    nvrtest::Pairs storages = {{"storage_count", std::to_string(kStorages)}};
+    for (int n = 1; n <= kStorages; ++n) {
+        const std::string key = "storage" + std::to_string(n) + "_";
+        const int status = n == 2 ? 7 : n;  // 2, formatting, would follow the recorder's progress
+        for (const auto& [field, value] : nvrtest::Pairs{{"name", "D" + std::to_string(n)},
+                                                         {"model", "WDC WD10EZEX-08WN4A0"},
+                                                         {"capacity", "976762584"},
+                                                         {"type", n == 6 ? "3" : "1"},
+                                                         {"use", std::to_string(n - 1)},
+                                                         {"status", std::to_string(status)},
+                                                         {"current_mount", "0"}})
+            storages.emplace_back(key + field, value);
+    }
+    recorder.SetTable(1020100, storages);
     recorder.state["any_read"] = true;
 }
 
@@ -92,6 +110,23 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
             std::vector<std::string> faults = nvrtest::UnreadableNvrParts(window);
             for (const std::string& fault : guitest::ControlsOutOfReach(window))
                 faults.push_back(fault);
+            // The Log page's labels stand beside its check boxes and fields in one font.
+            if (row == QLatin1String("Log")) {
+                QWidget* page = ShownPage(window);
+                ASSERT_NE(page, nullptr) << name;
+                for (const std::string& fault : nvrtest::MisplacedPaintedTexts(page))
+                    faults.push_back(fault);
+            }
+            // The storage list's cells in the window's words are whole; a model is the device's own text.
+            if (row == QLatin1String("Storage")) {
+                QWidget* page = ShownPage(window);
+                ASSERT_NE(page, nullptr) << name;
+                auto* list = page->findChild<QTreeWidget*>();
+                ASSERT_NE(list, nullptr) << name;
+                EXPECT_EQ(list->topLevelItemCount(), 7) << name;
+                for (const std::string& fault : nvrtest::CutListCells(list, {1}))
+                    faults.push_back(fault);
+            }
             guitest::SaveWindowPicture(window, name);
             // A page that does not let go (a refused check, a question) would keep every later row from
             // being walked: each row shows its page (a section's its first).

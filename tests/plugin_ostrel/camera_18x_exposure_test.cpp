@@ -10,7 +10,9 @@
 #include "tests/plugin_ostrel/camera_block_fixture.h"
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,28 @@ TEST_F(Camera18xAutoExposure, ThePanelSitsInTheGroupAndValuesGoBackAsTheyCame) {
     PickIn(PanelList(CSetupDomePresetAE::kIdMode), "Manual Shutter");
     EXPECT_EQ(PanelSelected(CSetupDomePresetAE::kIdDayNight), "Day");
     EXPECT_TRUE(PanelList(CSetupDomePresetAE::kIdShutter)->isEnabled());
+}
+
+// A pick made with the keys and closed by Enter, or Escape after it: the keys a list does not take are
+// the page's, and the panel with the pick stays shown.
+TEST_F(Camera18xAutoExposure, EnterOrEscapeAfterAPickLeavesThePanelShown) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_NO_FATAL_FAILURE(Show(kAutoExposureValues));
+        QComboBox* mode = PanelList(CSetupDomePresetAE::kIdMode);
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        EXPECT_EQ(PanelSelected(CSetupDomePresetAE::kIdMode), "Manual Shutter");
+        QTest::keyClick(mode, key);
+        EXPECT_TRUE(Panel().isVisible());
+        EXPECT_TRUE(mode->isVisible());
+        EXPECT_EQ(PanelSelected(CSetupDomePresetAE::kIdMode), "Manual Shutter");
+        EXPECT_TRUE(PanelList(CSetupDomePresetAE::kIdShutter)->isEnabled());
+        EXPECT_EQ(
+            SaveBody("/video/ae.php"),
+            "app=set&ae_mode=5&ae_dss_limit=1&ae_iris_offset=10&ae_iris_peak=20&ae_gain=2&ae_shutter_speed=3&"
+            "ae_exposure=4&ae_blc_mode=2&ae_wdr_level=5&ae_blc_level=1&ae_dnn_mode=1&");
+    }
 }
 
 TEST_F(Camera18xAutoExposure, TheDeviceListsItsOwnDssLimits) {

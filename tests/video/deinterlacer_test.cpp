@@ -1,5 +1,6 @@
 // The deinterlacer against FFmpeg's yadif (send_frame_nospatial, top field
-// first) on an interlaced test clip, and its edge rules.
+// first) on interlaced test clips (one of noise, with widths that leave a
+// tail to the wide loop), and its edge rules.
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,17 @@ const uint8_t* At(const Picture& p, int plane, int x, int y) {
 TEST(Deinterlacer, MatchesFfmpegsYadifAwayFromTheEdges) {
     struct Size {
         int width, height;
+        const char* grain;  // noise over the test pattern, which takes every branch of the edge search
     };
-    for (Size size : {Size{360, 240}, Size{704, 480}}) {
+    for (Size size : {Size{360, 240, ""}, Size{704, 480, ""}, Size{356, 120, ",noise=alls=90:allf=t+u"}}) {
         const int w = size.width, h = size.height;
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + size.grain);
         testsupport::TempDir dir;
         const std::string input = dir.File("interlaced.yuv");
         const std::string output = dir.File("yadif.yuv");
         const int frames = 5;
         ASSERT_TRUE(videotest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(w) + "x" +
-                                   std::to_string(h) + ":rate=50 -vf interlace -frames:v " +
+                                   std::to_string(h) + ":rate=50" + size.grain + " -vf interlace -frames:v " +
                                    std::to_string(frames) + " -pix_fmt yuv420p -f rawvideo '" + input + "'"));
         ASSERT_TRUE(
             videotest::Run("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(w) + "x" +
