@@ -415,9 +415,12 @@ private:
             if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
             const auto found =
                 std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == key; });
-            if (found == held.end())
-                unkept.push_back(key + "=" + Escaped(sent) + ", missing");
-            else if (found->second != sent)
+            // A device that keeps regions counts them, 0 when it holds none (tests/fakes/cgi_device.py):
+            // that count goes back as it came.
+            const bool regionCount = key.ends_with("_count") && sent == "0";
+            if (found == held.end()) {
+                if (!regionCount) unkept.push_back(key + "=" + Escaped(sent) + ", missing");
+            } else if (found->second != sent)
                 unkept.push_back(key + "=" + Escaped(sent) + ", held " + Escaped(found->second));
         }
         return unkept;

@@ -79,10 +79,14 @@ TEST_F(WistraAlarmTabs, TheAlarmInputsAndTheirEnableRule) {
               SetBody("&alarm_in_1_enable=1&alarm_in_1_type=NO&alarm_in_1_time=200"
                       "&alarm_in_2_enable=0&alarm_in_2_type=NC&alarm_in_2_time=5"));
 
-    // Passing through the box keeps the device's 200; leaving it after typing brings 200 into its 0-180.
+    // Passing through the box, or typing its 200 again, keeps the device's 200; leaving it after typing
+    // another value brings that into its 0-180.
     LeaveBox(CSetupAlarmIN::kIdDwell1);
     EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "200");
     Type(CSetupAlarmIN::kIdDwell1, "200");
+    LeaveBox(CSetupAlarmIN::kIdDwell1);
+    EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "200");
+    Type(CSetupAlarmIN::kIdDwell1, "250");
     LeaveBox(CSetupAlarmIN::kIdDwell1);
     EXPECT_EQ(Text(CSetupAlarmIN::kIdDwell1), "180");
     ClickControl(CSetupAlarmIN::kIdEnable2);
@@ -519,8 +523,11 @@ TEST_F(WistraAlarmTabs, TheJpegBoxesKeepTheOnePictureZeroAndClampOtherValues) {
         LeaveBox(id);
     EXPECT_EQ(Text(Ftp::kIdPostTime), "9");
     EXPECT_EQ(Text(Ftp::kIdPostFps), "3");
-    for (int id : boxes) {
-        Type(id, Text(id));
+    // Typed again as the device holds them they stay; other values are clamped.
+    const std::pair<int, QString> typed[] = {
+        {Ftp::kIdPreTime, "0"}, {Ftp::kIdPreFps, "0"}, {Ftp::kIdPostTime, "8"}, {Ftp::kIdPostFps, "4"}};
+    for (const auto& [id, text] : typed) {
+        Type(id, text);
         LeaveBox(id);
     }
     EXPECT_EQ(Text(Ftp::kIdPreTime), "0");
