@@ -468,6 +468,11 @@ std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const Q
         const QString *was = Shown(key), *held = Find(key);
         if (held && (!was || *was != *held)) changed.push_back(key);
     }
+    // A clock the user set is its date and time together: it goes as set, whatever the device's clock did.
+    if (edited.contains(clock.dateKey) || edited.contains(clock.timeKey)) {
+        if (!edited.contains(clock.dateKey)) edited << clock.dateKey;
+        if (!edited.contains(clock.timeKey)) edited << clock.timeKey;
+    }
     const QString* heldMode = Find(clock.modeKey);
     const QDateTime held = KeptClockTime(Find(clock.dateKey), Find(clock.timeKey));
     if (ClockSetMeanwhile(clock) &&

@@ -469,7 +469,9 @@ TEST_F(DialogTest, NumberEditCorrectsItsTextIntoRangeWhenLeft) {
         dlg.GetDlgItem(2030)->setFocus();
         // Passing through is not an edit: the text the program set stays.
         EXPECT_EQ(number->text(), c.typed) << c.min << ".." << c.max << " '" << c.typed << "'";
-        number->setModified(true);  // as the user left it after typing
+        // As the user leaves it after typing it over another text the program set.
+        number->setText(QStringLiteral("77"));
+        ui::SetUserText(number, c.typed);
         number->setFocus();
         dlg.GetDlgItem(2030)->setFocus();
         EXPECT_EQ(number->text(), c.shown) << c.min << ".." << c.max << " '" << c.typed << "'";
