@@ -67,6 +67,19 @@ constexpr int kLeaveChanged = 93;
 
 class NvrSilentSave : public nvrtest::NvrEventPageTest {};
 
+// The system event page's table, under the fixture's account.
+void HoldSystemEvents(nvrtest::NvrRecorder& device) {
+    device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+    device.SetTable(kSystemEventRead, {{"disk_temperature_enable", "1"},
+                                       {"disk_temperature_dwell", "10"},
+                                       {"disk_temperature_type", "2"},
+                                       {"disk_temperature_limit", "3"},
+                                       {"disk_temperature_action", "11|"},
+                                       {"disk_smart_enable", "0"},
+                                       {"disk_smart_dwell", "5"},
+                                       {"disk_smart_action", "1|"}});
+}
+
 // Apply on the system event page with an edit, the recorder silent on the write; the user gives the wait up.
 // Escape gives up the wait alone: the window stays, says so, and the page is still modified (the strip's
 // close then asks, answered No). Cancel says so and ends the window; the strip's close says so, asks about
@@ -92,15 +105,7 @@ TEST_F(NvrSilentSave, GivingUpASavesWaitTellsTheUserTheSaveWasNotConfirmed) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         nvrtest::NvrRecorder device;
-        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
-        device.SetTable(kSystemEventRead, {{"disk_temperature_enable", "1"},
-                                           {"disk_temperature_dwell", "10"},
-                                           {"disk_temperature_type", "2"},
-                                           {"disk_temperature_limit", "3"},
-                                           {"disk_temperature_action", "11|"},
-                                           {"disk_smart_enable", "0"},
-                                           {"disk_smart_dwell", "5"},
-                                           {"disk_smart_action", "1|"}});
+        HoldSystemEvents(device);
         device.SetAnswer(write, QJsonObject{{"silent", true}});
         device.Start();
         bool gaveUp = false;
@@ -166,15 +171,7 @@ TEST_F(NvrSilentSave, GivingUpTheReadBeforeASaveTellsTheUserTheSaveWasNotMade) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         nvrtest::NvrRecorder device;
-        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
-        device.SetTable(kSystemEventRead, {{"disk_temperature_enable", "1"},
-                                           {"disk_temperature_dwell", "10"},
-                                           {"disk_temperature_type", "2"},
-                                           {"disk_temperature_limit", "3"},
-                                           {"disk_temperature_action", "11|"},
-                                           {"disk_smart_enable", "0"},
-                                           {"disk_smart_dwell", "5"},
-                                           {"disk_smart_action", "1|"}});
+        HoldSystemEvents(device);
         // The page's load is answered; the read before the save is not.
         device.SetAnswer(kSystemEventRead, QJsonObject{{"silent", true}, {"from_request", 2}});
         device.Start();
