@@ -1,7 +1,7 @@
 // A recorder that takes the connection and never answers: the setup window
 // keeps painting while its page waits, and Cancel closes it at once instead
-// of after the request's own time-out. A save given up that way may still
-// reach the recorder: the user always hears that it was not confirmed.
+// of after the request's own time-out. A save given up that way is always
+// told: as not confirmed once a write went, else as not made.
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,10 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
 constexpr int kSystemEventRead = 1030400;
 constexpr int kSaveUnconfirmed = 487;
 constexpr int kLeaveChanged = 93;
-
-class NvrSilentSave : public nvrtest::NvrEventPageTest {};
+constexpr int kSaveNotMade = 520;
+constexpr int kWaitMessage = 521;
+constexpr int kWaitHint = 522;
+constexpr int kSystemEventWrite = kSystemEventRead + 1000000;
 
 // The system event page's table, under the fixture's account.
 void HoldSystemEvents(nvrtest::NvrRecorder& device) {
@@ -80,133 +82,111 @@ void HoldSystemEvents(nvrtest::NvrRecorder& device) {
                                        {"disk_smart_action", "1|"}});
 }
 
-// Apply on the system event page with an edit, the recorder silent on the write; the user gives the wait up.
-// Escape gives up the wait alone: the window stays, says so, and the page is still modified (the strip's
-// close then asks, answered No). Cancel says so and ends the window; the strip's close says so, asks about
-// the modified page and ends it on Yes.
-TEST_F(NvrSilentSave, GivingUpASavesWaitTellsTheUserTheSaveWasNotConfirmed) {
-    struct Case {
-        const char* name;
-        std::function<void(QWidget*)> giveUp;
-        bool closes;
-        QStringList told;
-    };
-    const auto closeStrip = [](QWidget* window) { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); };
-    const Case cases[] = {
-        {"Escape",
-         [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); },
-         false,
-         {Text(kSaveUnconfirmed), Text(kLeaveChanged)}},
-        {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, {Text(kSaveUnconfirmed)}},
-        {"strip close", closeStrip, true, {Text(kSaveUnconfirmed), Text(kLeaveChanged)}},
-    };
-    const int write = kSystemEventRead + 1000000;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+// How the user gives a save's wait up. Escape gives up the wait alone: the window stays, says so, and the
+// page is still modified (the strip's close then asks, answered No). Cancel says so and ends the window;
+// the strip's close says so, asks about the modified page and ends it on Yes.
+struct GiveUpWay {
+    const char* name;
+    void (*giveUp)(QWidget*);
+    bool closes;
+    bool asksToLeave;
+};
+
+class NvrSilentSave : public nvrtest::NvrEventPageTest {
+protected:
+    static void CloseByStrip(QWidget* window) { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); }
+    static std::vector<GiveUpWay> GiveUpWays() {
+        return {
+            {"Escape", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, false, true},
+            {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, false},
+            {"strip close", CloseByStrip, true, true}};
+    }
+    // What the user hears, first about the save, then the leave question where the way brings it.
+    QStringList Told(int first, const GiveUpWay& way) const {
+        QStringList told{Text(first)};
+        if (way.asksToLeave) told << Text(kLeaveChanged);
+        return told;
+    }
+
+    // Apply with an edit on the system event page of device, given up the given way once holding says
+    // the recorder holds the save's request; beforeApply prepares the window. The wait's sign as shown at
+    // that moment, or empty.
+    QString GiveUpApply(nvrtest::NvrRecorder& device, const GiveUpWay& way, const QStringList& told,
+                        const std::function<bool()>& holding,
+                        const std::function<void(QWidget*)>& beforeApply = nullptr) {
         prompts.clear();
-        nvrtest::NvrRecorder device;
-        HoldSystemEvents(device);
-        device.SetAnswer(write, QJsonObject{{"silent", true}});
-        device.Start();
         bool gaveUp = false;
         bool openAfterWord = false;
+        QString sign;
         RunSetupOn(device, [&](QWidget* window) {
             Choose(window, "System");
             nvrtest::PickInCell(nvrtest::EventTable(ShownPage(window), 0), 1, 2, Text(197));
+            if (beforeApply) beforeApply(window);
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (!device.LastWrite(write)) return;
+                if (!holding()) return;
                 watch.stop();
+                if (const auto* shown = window->findChild<QLabel*>(QLatin1String(ui::kWaitSignName)))
+                    sign = shown->isVisible() ? shown->text() : QString();
                 gaveUp = true;
-                c.giveUp(window);
+                way.giveUp(window);
             });
             watch.start(10);
             PressDialogButton(window, 3);
             watch.stop();
             // The window's own way out speaks before the fixture's Cancel could.
-            if (c.closes) {
-                EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return PromptTexts().size() == c.told.size(); }));
+            if (way.closes) {
+                EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return PromptTexts().size() == told.size(); }));
                 return;
             }
             ASSERT_TRUE(nvrtest::RunEventsUntil([&] { return !prompts.empty(); }))
                 << "the user heard nothing";
             openAfterWord = window->isVisible();
             answers = {ui::kIdNo};
-            closeStrip(window);
+            CloseByStrip(window);
         });
-        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
-        EXPECT_EQ(PromptTexts(), c.told);
-        if (!c.closes) {
+        EXPECT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        EXPECT_EQ(PromptTexts(), told);
+        if (!way.closes) {
             EXPECT_TRUE(openAfterWord) << "Escape closed the window";
             EXPECT_TRUE(closedByFixture);
         }
+        return sign;
+    }
+};
+
+// Apply on the system event page with an edit, the recorder silent on the write; the user gives the wait
+// up: a write went, so the user hears that the save was not confirmed.
+TEST_F(NvrSilentSave, GivingUpASavesWaitTellsTheUserTheSaveWasNotConfirmed) {
+    for (const GiveUpWay& way : GiveUpWays()) {
+        SCOPED_TRACE(way.name);
+        nvrtest::NvrRecorder device;
+        HoldSystemEvents(device);
+        device.SetAnswer(kSystemEventWrite, QJsonObject{{"silent", true}});
+        device.Start();
+        GiveUpApply(device, way, Told(kSaveUnconfirmed, way),
+                    [&] { return device.LastWrite(kSystemEventWrite).has_value(); });
     }
 }
-
-constexpr int kSaveNotMade = 520;
-constexpr int kWaitMessage = 521;
-constexpr int kWaitHint = 522;
 
 // The read an Apply makes just before it writes, given up while the recorder is silent: no write went, so
 // the user hears that the save was not made (never "not confirmed"), first thing, before any question about
 // the modified page. Meanwhile the window carries the wait's sign in the recorder's language table.
 TEST_F(NvrSilentSave, GivingUpTheReadBeforeASaveTellsTheUserTheSaveWasNotMade) {
-    struct Case {
-        const char* name;
-        std::function<void(QWidget*)> giveUp;
-        bool closes;
-        QStringList told;
-    };
-    const auto closeStrip = [](QWidget* window) { nvrtest::ClickCtrl(window, nvr::kCloseButtonId); };
-    const Case cases[] = {
-        {"Escape",
-         [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); },
-         false,
-         {Text(kSaveNotMade), Text(kLeaveChanged)}},
-        {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, {Text(kSaveNotMade)}},
-        {"strip close", closeStrip, true, {Text(kSaveNotMade), Text(kLeaveChanged)}},
-    };
-    const int write = kSystemEventRead + 1000000;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        prompts.clear();
+    for (const GiveUpWay& way : GiveUpWays()) {
+        SCOPED_TRACE(way.name);
         nvrtest::NvrRecorder device;
         HoldSystemEvents(device);
         // The page's load is answered; the read before the save is not.
         device.SetAnswer(kSystemEventRead, QJsonObject{{"silent", true}, {"from_request", 2}});
         device.Start();
-        bool gaveUp = false;
-        QString sign;
-        RunSetupOn(device, [&](QWidget* window) {
-            Choose(window, "System");
-            nvrtest::PickInCell(nvrtest::EventTable(ShownPage(window), 0), 1, 2, Text(197));
-            QTimer watch;
-            std::optional<Clock::time_point> readAt;
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (device.Reads(kSystemEventRead).size() < 2) return;
-                if (!readAt) readAt = Clock::now();
-                if (Clock::now() - *readAt < ui::kWaitSignDelay + milliseconds(400)) return;
-                watch.stop();
-                if (const auto* shown = window->findChild<QLabel*>(QLatin1String(ui::kWaitSignName)))
-                    sign = shown->isVisible() ? shown->text() : QString();
-                gaveUp = true;
-                c.giveUp(window);
-            });
-            watch.start(10);
-            PressDialogButton(window, 3);
-            watch.stop();
-            if (c.closes) {
-                EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return PromptTexts().size() == c.told.size(); }));
-                return;
-            }
-            ASSERT_TRUE(nvrtest::RunEventsUntil([&] { return !prompts.empty(); }))
-                << "the user heard nothing";
-            answers = {ui::kIdNo};
-            closeStrip(window);
+        std::optional<Clock::time_point> readAt;
+        const QString sign = GiveUpApply(device, way, Told(kSaveNotMade, way), [&] {
+            if (device.Reads(kSystemEventRead).size() < 2) return false;
+            if (!readAt) readAt = Clock::now();
+            return Clock::now() - *readAt >= ui::kWaitSignDelay + milliseconds(400);
         });
-        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
-        EXPECT_EQ(PromptTexts(), c.told);
-        EXPECT_FALSE(device.LastWrite(write)) << "a write went after the given-up read";
+        EXPECT_FALSE(device.LastWrite(kSystemEventWrite)) << "a write went after the given-up read";
         EXPECT_EQ(sign, Text(kWaitMessage) + QLatin1Char('\n') + Text(kWaitHint));
     }
 }
