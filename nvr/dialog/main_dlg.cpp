@@ -198,6 +198,8 @@ void CPCNVR::Apply() {
         // user gives, or the user hears that it was not saved.
         if (!Relogin()) return ShowMessage(kSaveFailedString, ui::kMbOk);
         CallHost(1, user_, &password_, &credential_);
+        // The refused write stored nothing: the second try is told by what it sends itself.
+        BeginSave();
         result = page->SaveSetup();
     }
     // Nothing was written; the page holds the user's edits over what the recorder holds now.

@@ -191,4 +191,32 @@ TEST_F(NvrSilentSave, GivingUpTheReadBeforeASaveTellsTheUserTheSaveWasNotMade) {
     }
 }
 
+// A write the recorder refused (401) stored nothing: the save's second try, under the account the user
+// then gives, given up at its read, was not made either, and the user hears so, not "not confirmed".
+TEST_F(NvrSilentSave, GivingUpTheSecondTryAfterARefusedWriteTellsTheUserTheSaveWasNotMade) {
+    for (const GiveUpWay& way : GiveUpWays()) {
+        SCOPED_TRACE(way.name);
+        nvrtest::NvrRecorder device;
+        HoldSystemEvents(device);
+        device.SetAnswer(kSystemEventWrite,
+                         QJsonObject{{"status", 401}, {"body", "res=401"}, {"until_request", 1}});
+        // The load and the first try's read are answered; the second try's read is not.
+        device.SetAnswer(kSystemEventRead, QJsonObject{{"silent", true}, {"from_request", 3}});
+        device.Start();
+        GiveUpApply(
+            device, way, Told(kSaveNotMade, way), [&] { return device.Reads(kSystemEventRead).size() >= 3; },
+            [](QWidget* window) {
+                nvrtest::WhenModalOtherThan(window, [](QWidget* logIn) {
+                    Type(logIn, 2000, nvrtest::kNvrUser);
+                    Type(logIn, 2001, nvrtest::kNvrPassword);
+                    Press(logIn, 3000);
+                });
+            });
+        size_t writes = 0;
+        for (const auto& request : device.Requests())
+            writes += request.requestLine.rfind("POST ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(writes, 1u) << "the second try wrote after its given-up read";
+    }
+}
+
 }  // namespace silent_recorder_test
