@@ -234,8 +234,8 @@ TEST_F(ResultDialog, CancelStopsTheBatchAndTheWindowStaysWithEachDevicesState) {
                 phase = 1;
                 return false;
             }
+            // The worker's sends wait until the window has taken them: all it sent is shown.
             if (!ended) return false;
-            QTest::qWait(20);  // anything the worker sent last is shown
             rows = Rows(w);
             if (byEscape)
                 QTest::keyClick(w, Qt::Key_Escape);
