@@ -141,91 +141,96 @@ INSTANTIATE_TEST_SUITE_P(Pages, LeavePageTest,
                                                      "DDNS"}),
                          PrintLeavePage);
 
-// A save the user gives up while the device is silent may still reach it: whichever way the wait is given up,
-// the user hears that it was not confirmed, and the page keeps its edit (no reload that would fail at once).
-// Escape on the tree and the close then ask about the edit (No ends the window); Escape inside the page and
-// the reload button end nothing: the button that stopped the save reloads nothing.
-class GivenUpSave : public setuptest::PardeenPageTest {};
-
-TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
+// A save given up while the device is silent, whichever way: Escape on the tree and the close end the
+// window after the leave question (No); Escape inside the page and the reload button end nothing, and the
+// button that stopped the save reloads nothing.
+class GivenUpSave : public setuptest::PardeenPageTest {
+protected:
     using Page = setup::CSetupSystemSecIPFilter;
-    constexpr const char* kPath = "/system/filtering.php";
-    constexpr const char* kUnconfirmed =
-        "The device did not confirm the save. The settings may not have been stored.";
-    struct Case {
+    static constexpr const char* kPath = "/system/filtering.php";
+
+    struct Way {
         const char* name;
-        std::function<void(setup::CMainDialog&)> giveUp;
+        std::function<void()> giveUp;
         bool ends;
-        std::vector<std::string> told;
-        size_t reloads;
     };
-    const Case cases[] = {
-        {"Escape on the tree",
-         [](setup::CMainDialog& d) {
-             d.Tree()->setFocus();
-             QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
-         },
-         true,
-         {kUnconfirmed, setuptest::kLeaveQuestion},
-         0},
-        {"close",
-         [](setup::CMainDialog& d) { d.close(); },
-         true,
-         {kUnconfirmed, setuptest::kLeaveQuestion},
-         0},
-        {"Escape in the page",
-         [this](setup::CMainDialog& d) {
-             Control(Page::kIdRule[0])->setFocus();
-             QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
-         },
-         false,
-         {kUnconfirmed},
-         0},
-        {"reload button",
-         [](setup::CMainDialog& d) {
-             QTest::mouseClick(d.Item<QPushButton>(setup::CMainDialog::kIdCancel), Qt::LeftButton);
-         },
-         false,
-         {kUnconfirmed},
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    std::vector<Way> Ways() {
+        return {{"Escape on the tree",
+                 [this] {
+                     Dialog().Tree()->setFocus();
+                     QTest::keyClick(Dialog().windowHandle(), Qt::Key_Escape);
+                 },
+                 true},
+                {"close", [this] { Dialog().close(); }, true},
+                {"Escape in the page",
+                 [this] {
+                     Control(Page::kIdRule[0])->setFocus();
+                     QTest::keyClick(Dialog().windowHandle(), Qt::Key_Escape);
+                 },
+                 false},
+                {"reload button",
+                 [this] {
+                     QTest::mouseClick(Dialog().Item<QPushButton>(setup::CMainDialog::kIdCancel),
+                                       Qt::LeftButton);
+                 },
+                 false}};
+    }
+
+    // The IP filter page with its first rule ticked by the user; the rule's state after the click.
+    bool OpenEdited() {
         DeviceSpec spec;
-        spec.Page(kPath, {{"ipfilter_enable", "1"}, {"ipfilter1_enable", "0"}})
-            .replies.push_back(setuptest::NeverAnswered(Dir(), "app=set"));
-        ASSERT_NE(Open(spec), nullptr);
+        spec.Page(kPath, {{"ipfilter_enable", "1"}, {"ipfilter1_enable", "0"}});
+        EXPECT_NE(Open(spec), nullptr);
         Click("Security");
-        ASSERT_NO_FATAL_FAILURE(SelectTab("IP Filtering"));
+        EXPECT_NO_FATAL_FAILURE(SelectTab("IP Filtering"));
         QCoreApplication::processEvents();
         ClickControl(Page::kIdRule[0]);
-        const bool edited = Control<QAbstractButton>(Page::kIdRule[0])->isChecked();
-        const size_t loads = Count(kPath, "app=get");
+        return Control<QAbstractButton>(Page::kIdRule[0])->isChecked();
+    }
+
+    // Save, given up the given way once holding says the device holds the save's request: the user hears
+    // first what became of the save, then the leave question where the way ends the window.
+    void GiveUpSave(const Way& way, const char* firstTold, const std::function<bool()>& holding) {
+        std::vector<std::string> expected{firstTold};
+        if (way.ends) expected.push_back(setuptest::kLeaveQuestion);
         prompts.clear();
         answers = {ui::kIdOk, ui::kIdNo};
-        const auto sent = ReceivedFromNow(kPath, "app=set");
         bool gaveUp = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!sent()) return;
+            if (!holding()) return;
             watch.stop();
             gaveUp = true;
-            c.giveUp(Dialog());
+            way.giveUp();
         });
         watch.start(10);
         Save();
         watch.stop();
         ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
-        EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == c.told.size(); }));
+        EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == expected.size(); }));
         QCoreApplication::processEvents();
         std::vector<std::string> told;
         for (const setuptest::Prompt& p : prompts)
             told.push_back(p.content.toStdString());
-        EXPECT_EQ(told, c.told);
-        EXPECT_EQ(Dialog().isVisible(), !c.ends);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(Dialog().isVisible(), !way.ends);
+    }
+};
+
+// Given up once the write went, the save may still reach the device: the user hears that it was not
+// confirmed, and the page keeps its edit (no reload that would fail at once).
+TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        const bool edited = OpenEdited();
+        Device().SetReplies(kPath, {setuptest::NeverAnswered(Dir(), "app=set")});
+        const size_t loads = Count(kPath, "app=get");
+        const auto sent = ReceivedFromNow(kPath, "app=set");
+        ASSERT_NO_FATAL_FAILURE(GiveUpSave(
+            way, "The device did not confirm the save. The settings may not have been stored.", sent));
         // The save reads the page again before it writes; a given-up save reloads nothing after that.
-        EXPECT_EQ(Count(kPath, "app=get"), loads + 1 + c.reloads);
-        if (!c.ends && c.reloads == 0) {
+        EXPECT_EQ(Count(kPath, "app=get"), loads + 1);
+        if (!way.ends) {
             EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
         }
     }
@@ -235,82 +240,35 @@ TEST_F(GivenUpSave, TheUserHearsThatTheSaveWasNotConfirmed) {
 // hears that the save was not made (never "not confirmed"), the page keeps the edit, no reload runs, and the
 // next Save writes the edit. A close says so before it asks about the edit.
 TEST_F(GivenUpSave, AGivenUpReadBeforeTheSaveWritesNothingAndKeepsTheEdit) {
-    using Page = setup::CSetupSystemSecIPFilter;
-    constexpr const char* kPath = "/system/filtering.php";
-    constexpr const char* kNotMade =
-        "The save was stopped before anything was sent: the device's settings are unchanged, and your "
-        "changes "
-        "are still on the page.";
-    struct Case {
-        const char* name;
-        std::function<void(setup::CMainDialog&)> giveUp;
-        bool ends;
-        std::vector<std::string> told;
-    };
-    const Case cases[] = {
-        {"Escape in the page",
-         [this](setup::CMainDialog& d) {
-             Control(Page::kIdRule[0])->setFocus();
-             QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
-         },
-         false,
-         {kNotMade}},
-        {"reload button",
-         [](setup::CMainDialog& d) {
-             QTest::mouseClick(d.Item<QPushButton>(setup::CMainDialog::kIdCancel), Qt::LeftButton);
-         },
-         false,
-         {kNotMade}},
-        {"close", [](setup::CMainDialog& d) { d.close(); }, true, {kNotMade, setuptest::kLeaveQuestion}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DeviceSpec spec;
-        spec.Page(kPath, {{"ipfilter_enable", "1"}, {"ipfilter1_enable", "0"}});
-        ASSERT_NE(Open(spec), nullptr);
-        Click("Security");
-        ASSERT_NO_FATAL_FAILURE(SelectTab("IP Filtering"));
-        QCoreApplication::processEvents();
-        ClickControl(Page::kIdRule[0]);
-        const bool edited = Control<QAbstractButton>(Page::kIdRule[0])->isChecked();
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        const bool edited = OpenEdited();
         const size_t loads = Count(kPath, "app=get");
         Device().SetReplies(kPath, {setuptest::NeverAnswered(Dir(), "app=get")});
-        prompts.clear();
-        answers = {ui::kIdOk, ui::kIdNo};
         const auto read = ReceivedFromNow(kPath, "app=get");
-        bool gaveUp = false;
         bool popupUp = false, signUp = false;
         std::optional<std::chrono::steady_clock::time_point> readAt;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!read()) return;
-            // "Saving..." and the wait's sign stay up past the pop-up's own second.
-            if (!readAt) readAt = std::chrono::steady_clock::now();
-            if (std::chrono::steady_clock::now() - *readAt < std::chrono::milliseconds(1500)) return;
-            watch.stop();
-            const auto* popup = Dialog().findChild<setup::CPopupMessage*>();
-            popupUp = popup && popup->isVisible() && popup->Text() == QLatin1String("Saving...");
-            const auto* sign = Dialog().findChild<QLabel*>(QLatin1String(ui::kWaitSignName));
-            signUp = sign && sign->isVisible();
-            gaveUp = true;
-            c.giveUp(Dialog());
-        });
-        watch.start(10);
-        Save();
-        watch.stop();
-        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
-        EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == c.told.size(); }));
-        QCoreApplication::processEvents();
-        std::vector<std::string> told;
-        for (const setuptest::Prompt& p : prompts)
-            told.push_back(p.content.toStdString());
-        EXPECT_EQ(told, c.told);
+        ASSERT_NO_FATAL_FAILURE(GiveUpSave(
+            way,
+            "The save was stopped before anything was sent: the device's settings are unchanged, and your "
+            "changes are still on the page.",
+            [&] {
+                if (!read()) return false;
+                // "Saving..." and the wait's sign stay up past the pop-up's own second.
+                if (!readAt) readAt = std::chrono::steady_clock::now();
+                if (std::chrono::steady_clock::now() - *readAt < std::chrono::milliseconds(1500))
+                    return false;
+                const auto* popup = Dialog().findChild<setup::CPopupMessage*>();
+                popupUp = popup && popup->isVisible() && popup->Text() == QLatin1String("Saving...");
+                const auto* sign = Dialog().findChild<QLabel*>(QLatin1String(ui::kWaitSignName));
+                signUp = sign && sign->isVisible();
+                return true;
+            }));
         EXPECT_TRUE(popupUp);
         EXPECT_TRUE(signUp);
         EXPECT_EQ(Count(kPath, "app=set"), 0u);
         EXPECT_EQ(Count(kPath, "app=get"), loads + 1) << "a reload ran after the given-up read";
-        EXPECT_EQ(Dialog().isVisible(), !c.ends);
-        if (c.ends) continue;
+        if (way.ends) continue;
         EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
         // The page is still savable: once the device answers, Save writes the edit.
         Device().SetReplies(kPath, {});
