@@ -82,6 +82,13 @@ inline void SetValue(Values& values, const std::string& key, const std::string& 
     values.emplace_back(key, value);
 }
 
+// values with changes set over them (SetValue, in order).
+inline Values With(Values values, const Values& changes) {
+    for (const auto& [key, value] : changes)
+        SetValue(values, key, value);
+    return values;
+}
+
 // A scripted answer of the device to one request of its page.
 struct DeviceReply {
     DeviceReply() = default;
@@ -412,6 +419,14 @@ public:
         const std::string file = record_ + "/state.json";
         testsupport::WriteFile(file + ".new", json + "}");
         std::rename((file + ".new").c_str(), file.c_str());
+    }
+
+    // Another client changed path meanwhile: from the next request on, it holds values (and answers 200).
+    void HoldPage(const std::string& path, const Values& values) const {
+        PageState page;
+        page.path = path;
+        page.values = values;
+        SetPages({page});
     }
 
     // Replaces the scripted replies of path ("*": any path) from the next request on, while the

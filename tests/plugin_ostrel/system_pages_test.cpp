@@ -315,13 +315,8 @@ TEST_F(OstrelSystemPages, AnUntouchedClockIsNotSentOverAnotherClients) {
         ASSERT_TRUE(Open(spec));
         Click("Date / Time");
         ASSERT_NE(Shown<setup::CSetupSystemDateTime>(), nullptr);
-        setuptest::Values theirs = handSet;
-        for (const auto& [key, value] : meanwhile)
-            setuptest::SetValue(theirs, key, value);
-        setuptest::PageState now;
-        now.path = path;
-        now.values = theirs;
-        Device().SetPages({now});
+        const setuptest::Values theirs = setuptest::With(handSet, meanwhile);
+        Device().HoldPage(path, theirs);
         setuptest::MoveSteadyClock(5000);
         Save();
         const std::string sent = LastSet(path);

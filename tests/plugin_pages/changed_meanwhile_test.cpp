@@ -218,10 +218,7 @@ TEST_F(RangeMeanwhile, ARuleBothChangedIsToldAndNeverMixed) {
     setuptest::SetValue(theirs, "ipfilter4_endip", "10.9.9.9");
     setuptest::SetValue(theirs, "ipfilter3_endip", "10.0.0.31");
     setuptest::SetValue(theirs, "ipfilter1_policy", "0");
-    PageState now;
-    now.path = path;
-    now.values = theirs;
-    Device().SetPages({now});
+    Device().HoldPage(path, theirs);
     TypeAddress(Page::kIdEnd[3], "10.0.0.44");
     TypeAddress(Page::kIdStart[2], "10.0.0.200");
     TypeAddress(Page::kIdEnd[4], "10.0.0.55");  // rule 5: the device left it

@@ -7,13 +7,6 @@
 
 namespace setuptest {
 
-// values with each of changes set (appended when absent).
-inline Values With(Values values, const Values& changes) {
-    for (const auto& [key, value] : changes)
-        SetValue(values, key, value);
-    return values;
-}
-
 class EventOutTest : public PardeenPageTest {
 protected:
     // Opens the event-output group of a device holding spec on tab; the shown page or nullptr.

@@ -201,13 +201,8 @@ TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(OpenClock(HandSet()), nullptr);
-        Values theirs = HandSet();
-        for (const auto& [key, value] : c.theirs)
-            setuptest::SetValue(theirs, key, value);
-        setuptest::PageState now;
-        now.path = kPath;
-        now.values = theirs;
-        Device().SetPages({now});
+        const Values theirs = setuptest::With(HandSet(), c.theirs);
+        Device().HoldPage(kPath, theirs);
         if (c.setByUser) {
             Control<QDateEdit>(Page::kIdDatePicker)->setDate(QDate(2024, 6, 7));
             Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(10, 0, 0));

@@ -16,7 +16,6 @@ namespace typed_back_test {
 
 using setuptest::DeviceSpec;
 using setuptest::HeldValue;
-using setuptest::PageState;
 using setuptest::TypeAndTakeBack;
 using setuptest::Values;
 
@@ -52,10 +51,7 @@ TEST_F(TypedBack, AnAddressFieldTypedBackKeepsWhatTheDeviceHolds) {
     ASSERT_EQ(AddressText(setup::CSetupSystemSecIPFilter::kIdStart[0]), "10.0.0.1");
     TypeAndTakeBack(start->Field(3));
     // Another client moves the rule meanwhile: the user left it, so the device keeps that.
-    PageState now;
-    now.path = path;
-    now.values = FilterRules("10.5.5.1");
-    Device().SetPages({now});
+    Device().HoldPage(path, FilterRules("10.5.5.1"));
     Save();
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(HeldValue(Device(), path, "ipfilter1_startip"), "10.5.5.1");

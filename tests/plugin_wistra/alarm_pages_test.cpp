@@ -209,10 +209,7 @@ TEST_F(WistraAlarmTabs, ReceiversAnotherClientChangedMeanwhileSurviveTheSave) {
         SCOPED_TRACE(edit ? "receiver 5 edited" : "untouched");
         ASSERT_NO_FATAL_FAILURE(
             OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", loaded}})));
-        setuptest::PageState state;
-        state.path = "/admin/alarm_out.html";
-        state.values = now;
-        Device().SetPages({state});
+        Device().HoldPage("/admin/alarm_out.html", now);
         std::string list = held;
         if (edit) {
             Type(Smtp::ReceiverAddress(5), "five@example.org");
@@ -260,10 +257,7 @@ TEST_F(WistraAlarmTabs, ReceiversMatchByAddressNotByPlace) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(
             OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", lines(loaded)}})));
-        setuptest::PageState state;
-        state.path = "/admin/alarm_out.html";
-        state.values = SmtpWith({{"smtp_list", lines(c.theirs)}});
-        Device().SetPages({state});
+        Device().HoldPage("/admin/alarm_out.html", SmtpWith({{"smtp_list", lines(c.theirs)}}));
         // The user ticks receiver 6.
         ClickControl(Smtp::ReceiverCheck(6));
         Save();
@@ -273,10 +267,7 @@ TEST_F(WistraAlarmTabs, ReceiversMatchByAddressNotByPlace) {
     // told, nothing written; the next Save writes the user's row over it.
     ASSERT_NO_FATAL_FAILURE(
         OpenTab("Alarm OUT - SMTP", "/admin/alarm_out.html", SmtpWith({{"smtp_list", "1:a@x\r\n"}})));
-    setuptest::PageState state;
-    state.path = "/admin/alarm_out.html";
-    state.values = SmtpWith({{"smtp_list", "1:a@x\r\n0:b@x\r\n"}});
-    Device().SetPages({state});
+    Device().HoldPage("/admin/alarm_out.html", SmtpWith({{"smtp_list", "1:a@x\r\n0:b@x\r\n"}}));
     ClickControl(Smtp::ReceiverCheck(2));
     Type(Smtp::ReceiverAddress(2), "b@x");
     prompts.clear();

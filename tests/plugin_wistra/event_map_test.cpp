@@ -32,11 +32,7 @@ const std::string kSingleBody =
     "&motion_ftp_enable=1&mandatory_out_enable=0&mandatory_out_mode=1&alarm_in_1_preset_enable=1"
     "&alarm_in_2_preset_enable=0";
 
-Values With(Values values, const Values& changes) {
-    for (const auto& [key, value] : changes)
-        setuptest::SetValue(values, key, value);
-    return values;
-}
+using setuptest::With;
 
 constexpr int kSingleAlarmBoxes[] = {CSetupEventMap::kIdMotionOut, CEventMapPage::kIdAlarmIn1Out,
                                      CEventMapPage::kIdAlarmIn2Out};

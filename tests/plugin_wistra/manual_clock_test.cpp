@@ -132,13 +132,8 @@ TEST_F(WistraManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenTime(kHandSet));
-        Values theirs = kHandSet;
-        for (const auto& [key, value] : c.theirs)
-            setuptest::SetValue(theirs, key, value);
-        setuptest::PageState now;
-        now.path = kPath;
-        now.values = theirs;
-        Device().SetPages({now});
+        const Values theirs = setuptest::With(kHandSet, c.theirs);
+        Device().HoldPage(kPath, theirs);
         if (c.setByUser)
             Control<QTimeEdit>(Page::kIdTimePicker)->setTime(QTime(18, 30, 0));
         else
