@@ -247,39 +247,48 @@ TEST_F(LiveWaitTest, ACompletedRequestReturnsItsResultWithTheBusyCursorShownMean
 }
 
 // A wait the user would notice carries, for its whole length, a sign that says how to give it up; it
-// keeps off the Cancel that gives it up and is gone with the wait. A quick request shows none.
+// keeps off the Cancel that gives it up and is gone with the wait. A quick request shows none. The long
+// request lasts until the window has been looked at twice, however late a loaded machine runs the looks.
 TEST_F(LiveWaitTest, ALongWaitCarriesASignWithHowToGiveItUpForItsWholeLength) {
     const auto sign = [](QWidget* window) {
         return window->findChild<QLabel*>(QLatin1String(ui::kWaitSignName));
     };
-    for (const int requestMs : {0, 2500}) {
-        SCOPED_TRACE(requestMs);
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "long");
         DeviceWindow window;
-        window.request = [requestMs] {
-            std::this_thread::sleep_for(milliseconds(requestMs));
+        std::atomic<bool> looked{false};
+        window.request = [quick, &looked] {
+            if (!quick) testsupport::WaitUntil([&] { return looked.load(); });
             return 5;
         };
         QString early, late;
+        bool lookedEarly = false;
         bool coversCancel = true;
         guitest::WhenModal([&](QWidget*) {
-            QTimer::singleShot(ui::kWaitSignDelay + milliseconds(300), [&] {
+            // Tied to the window: no look outlives it.
+            QTimer::singleShot(ui::kWaitSignDelay + milliseconds(300), &window, [&] {
                 if (QLabel* shown = sign(&window); shown && shown->isVisible()) early = shown->text();
+                lookedEarly = true;
             });
-            QTimer::singleShot(milliseconds(2000), [&] {
-                QLabel* shown = sign(&window);
-                if (!shown || !shown->isVisible()) return;
-                late = shown->text();
-                coversCancel =
-                    shown->geometry().intersects(window.Item<QPushButton>(ui::kIdCancel)->geometry());
+            QTimer::singleShot(milliseconds(2000), &window, [&] {
+                if (QLabel* shown = sign(&window); shown && shown->isVisible()) {
+                    late = shown->text();
+                    coversCancel =
+                        shown->geometry().intersects(window.Item<QPushButton>(ui::kIdCancel)->geometry());
+                }
+                looked = true;
             });
             window.Item<QPushButton>(kIdQuery)->click();
             EXPECT_EQ(sign(&window), nullptr);
+            // After a quick request the window is looked at too, past the sign's delay.
+            EXPECT_TRUE(guitest::PumpUntil([&] { return lookedEarly && looked.load(); }));
             window.EndDialog(ui::kIdOk);
         });
         EXPECT_EQ(window.DoModal(), ui::kIdOk);
         EXPECT_EQ(window.result, 5);
-        if (requestMs == 0) {
-            EXPECT_TRUE(early.isEmpty());
+        if (quick) {
+            EXPECT_TRUE(early.isEmpty()) << early.toStdString();
+            EXPECT_TRUE(late.isEmpty()) << late.toStdString();
             continue;
         }
         EXPECT_TRUE(early.contains(ui::CurrentWaitWindowTexts().hint)) << early.toStdString();
