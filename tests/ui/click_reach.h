@@ -79,9 +79,10 @@ inline std::vector<std::string> ControlsOutOfReach(QWidget* window) {
     using namespace click_reach_detail;
     std::vector<std::string> faults;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        // A window of its own that the window holds (a pop-up beside it) is checked as a window.
+        // A window of its own that the window holds (a pop-up beside it) is checked as a window, once:
+        // one that pop-up holds in turn is checked within it.
         if (w->isWindow()) {
-            if (w->isVisible())
+            if (w->isVisible() && w->parentWidget() && w->parentWidget()->window() == window)
                 for (std::string& fault : ControlsOutOfReach(w))
                     faults.push_back(w->metaObject()->className() + std::string(": ") + fault);
             continue;

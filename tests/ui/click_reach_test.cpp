@@ -96,6 +96,19 @@ TEST(ClickReach, ScrolledOutOfViewIsNotAskedAndPopupsAreWindows) {
     overIt->setGeometry(0, 0, 200, 50);
     overIt->show();
     EXPECT_EQ(guitest::ControlsOutOfReach(&window).size(), 1u);
+
+    // A window the pop-up holds in turn: its covered control is told once, under the pop-up.
+    overIt->hide();
+    auto* nested = new QWidget(popup.get(), Qt::Tool);
+    nested->setGeometry(popup->geometry().right() + 10, popup->geometry().top(), 200, 100);
+    auto* innerCombo = new QComboBox(nested);
+    innerCombo->setGeometry(10, 10, 100, 24);
+    auto* overInner = new QLabel(nested);
+    overInner->setGeometry(0, 0, 200, 50);
+    nested->show();
+    const std::vector<std::string> faults = guitest::ControlsOutOfReach(&window);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].rfind("QWidget: QWidget: QComboBox", 0), 0u) << faults[0];
 }
 
 }  // namespace click_reach_test
