@@ -67,9 +67,11 @@ bool CCorvexaV2App::InitInstance() {
 int CCorvexaV2App::ExitInstance() {
     // Assign IP and export workers use the device table, which goes with the frame.
     StopCommandWorkers();
+    // A new start may open its window from here on: a plug-in's end below can take as long as a stop
+    // it still owes a dome (at most two minutes), with no window left.
+    if (single_) single_->Release();
     // The plug-ins' windows and objects go while the QApplication still exists.
     DestroySetupLoaders();
-    if (single_) single_->Release();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/framework/plugin_exports.h"
 
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/plugin_end.h"
 #include "plugin/protocol/text.h"
 
 #include <QApplication>
@@ -51,6 +52,8 @@ void* CreateDeviceSetup() {
 void DestroyDeviceSetup(void* handle) {
     if (!handle) return;
     delete Dialog(handle);
+    // The host unloads the plug-in next, at the program's quit: what its code still owes goes first.
+    setup::RunPluginEndWaits();
 }
 
 int OpenDeviceSetupW(void* handle, int deviceKind, void*, const wchar_t* host, int port, int secondPort,

@@ -5,7 +5,9 @@
 //
 //   CreateDeviceSetup once; SetProxyW/SetProxyA at any time before an open;
 //   OpenDeviceSetupW/OpenDeviceSetupA once per setup window (modal: returns
-//   when it has closed, with the build's result); DestroyDeviceSetup once at the end.
+//   when it has closed, with the build's result); DestroyDeviceSetup once at the end:
+//   it returns once the stops the plug-in still owes domes were sent or reached
+//   their bound (plugin/framework/plugin_end.h).
 
 #include "plugin/framework/setup_types.h"
 

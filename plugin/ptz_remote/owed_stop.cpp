@@ -2,6 +2,7 @@
 
 #include "platform/net/cancel.h"
 #include "platform/net/socket.h"
+#include "plugin/framework/plugin_end.h"
 
 #include <dlfcn.h>
 
@@ -33,6 +34,11 @@ void OwedStops::JoinAll(std::vector<std::unique_ptr<Stop>>& stops) {
 
 OwedStops& OwedStops::Plugin() {
     static OwedStops keeper;
+    static const bool waitedAtEnd = [] {
+        WaitAtPluginEnd([] { keeper.Finish(); });
+        return true;
+    }();
+    static_cast<void>(waitedAtEnd);
     return keeper;
 }
 
@@ -104,6 +110,18 @@ void OwedStops::Drop(const RemoconConnectInfo& info) {
     }
     wake_.notify_all();
     JoinAll(dropped);
+}
+
+void OwedStops::Finish() {
+    std::vector<std::unique_ptr<Stop>> all;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, stop] : stops_)
+            all.push_back(std::move(stop));
+        stops_.clear();
+    }
+    // Each worker ends by itself: its stop sent, or kOwedFor passed.
+    JoinAll(all);
 }
 
 bool OwedStops::Owed(const RemoconConnectInfo& info) const {

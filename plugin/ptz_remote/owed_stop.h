@@ -31,7 +31,8 @@ public:
     static constexpr std::chrono::seconds kOwedFor{120};
 
     // The plug-in's keeper. Once a stop was owed the plug-in stays loaded (its
-    // workers run its code); the process's end gives up what is still owed.
+    // workers run its code), and its end (DestroyDeviceSetup, at the program's
+    // quit) waits until every stop owed was sent or reached its bound.
     static OwedStops& Plugin();
 
     OwedStops() = default;
@@ -49,6 +50,8 @@ public:
     void Drop(const RemoconConnectInfo& info);
     // True while a stop is owed to info's dome and tried.
     bool Owed(const RemoconConnectInfo& info) const;
+    // Returns once every stop owed now was sent, dropped or reached kOwedFor.
+    void Finish();
 
 private:
     struct Stop {
