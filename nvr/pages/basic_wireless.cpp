@@ -20,7 +20,7 @@ constexpr int kWirelessSettingsGroupString = 428;
 constexpr int kWirelessUseString = 427;
 constexpr int kWirelessDhcpServerString = 435;
 constexpr int kWirelessEmptyKeyString = 436;
-constexpr wchar_t kWirelessKeyLengthText[] = L"The length of password 8 to 63.";
+constexpr int kWirelessKeyLengthString = 526;
 constexpr int kWirelessMinKeyLength = 8;
 constexpr int kWirelessMaxKeyLength = 63;
 
@@ -136,8 +136,7 @@ bool CBasicWireless::KeyAccepted() {
     const std::wstring key = GetCtrlTextW(*this, kKeyId);
     const size_t length = key.size();
     const bool valid = length >= kWirelessMinKeyLength && length <= kWirelessMaxKeyLength;
-    const std::wstring why =
-        length == 0 ? LangString(kWirelessEmptyKeyString) : std::wstring(kWirelessKeyLengthText);
+    const std::wstring why = LangString(length == 0 ? kWirelessEmptyKeyString : kWirelessKeyLengthString);
     if (CheckShownText("wireless_key", ToNarrow(key), valid, why)) return true;
     if (QWidget* edit = GetDlgItem(kKeyId)) edit->setFocus();
     return false;

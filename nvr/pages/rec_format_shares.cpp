@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kShareDuplicateString = 122;
 constexpr int kShareNotSelectedString = 123;
-constexpr wchar_t kShareListFullText[] = L"The list already holds 100 storage devices.";
+constexpr int kShareListFullString = 525;
 // Protocol rows: CIFS (NAS type 1), NFS (2).
 const std::vector<std::string> kShareProtocolValues = {"1", "2"};
 
@@ -61,7 +61,7 @@ void CRecFormat::OnProtocolChanged() {
 void CRecFormat::AddShare() {
     // Shares are edited only in a list the recorder gave: a save replaces all of its shares.
     if (!listed_) return;
-    if (entries_.size() >= static_cast<size_t>(kMaxStorages)) return TellText(kShareListFullText);
+    if (entries_.size() >= static_cast<size_t>(kMaxStorages)) return Tell(kShareListFullString);
     StorageEntry entry;
     entry.type = kStorageNas;
     entry.use = 0;

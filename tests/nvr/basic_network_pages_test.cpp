@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include "tests/nvr/network_page_helpers.h"
 
 namespace basic_network_pages_test {
@@ -272,7 +274,11 @@ TEST_F(NvrBasicNetworkPages, WirelessSwitchAndTypedValues) {
         RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
 }
 
+// In the window's language, like the page's other messages.
 TEST_F(NvrBasicNetworkPages, WirelessRefusesAKeyOutsideEightToSixtyThree) {
+    auto* useLanguage = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_UseLanguage"));
+    ASSERT_NE(useLanguage, nullptr);
+    const auto english = qScopeGuard([&] { useLanguage(0); });
     struct KeyCase {
         const char* name;
         QString key;
@@ -284,21 +290,30 @@ TEST_F(NvrBasicNetworkPages, WirelessRefusesAKeyOutsideEightToSixtyThree) {
         {"64 characters under WPAPSK", QString(64, u'x'), 1, false},
         {"empty under WPAPSK / WPA2PSK", "", 3, true},
     };
-    for (const KeyCase& k : cases) {
-        const QString told = k.emptyKeyString ? Text(436) : QString("The length of password 8 to 63.");
-        const PageCase c{k.name,
-                         kWirelessTable,
-                         [&k](QWidget* page) {
-                             nvrtest::Pick(page, 1108, k.auth);
-                             Type(page, 1013, k.key);
-                         },
-                         {told},
-                         std::nullopt,
-                         [](QWidget* page) {
-                             EXPECT_EQ(page->window()->focusWidget(), nvrtest::FindCtrl(page, 1013));
-                             EXPECT_EQ(page->window()->isVisible(), true);
-                         }};
-        RunCase(c, kWirelessRead, "Wireless", kWirelessConfig);
+    for (const int language : {nvr::kEnglish, 4, 9}) {
+        SCOPED_TRACE(nvr::GetLanguageCode(language));
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1);
+        const auto text = [&lang](int id) { return QString::fromStdWString(lang.GetString(id)); };
+        if (language == nvr::kEnglish) {
+            EXPECT_EQ(text(526), "The length of password 8 to 63.");
+        }
+        useLanguage(language);
+        for (const KeyCase& k : cases) {
+            const PageCase c{k.name,
+                             kWirelessTable,
+                             [&k](QWidget* page) {
+                                 nvrtest::Pick(page, 1108, k.auth);
+                                 Type(page, 1013, k.key);
+                             },
+                             {text(k.emptyKeyString ? 436 : 526)},
+                             std::nullopt,
+                             [](QWidget* page) {
+                                 EXPECT_EQ(page->window()->focusWidget(), nvrtest::FindCtrl(page, 1013));
+                                 EXPECT_EQ(page->window()->isVisible(), true);
+                             }};
+            RunCase(c, kWirelessRead, text(426), kWirelessConfig);
+        }
     }
 }
 

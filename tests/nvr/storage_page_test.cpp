@@ -2,6 +2,7 @@
 // selected row shows, the network shares as the save sends them, formatting
 // with the recorder's progress, unmounting, and when leaving asks.
 
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -126,6 +127,8 @@ class StoragePageTest : public NvrPageTest {
 protected:
     // Starts a recorder listing storages (its "/config.txt" config when given)
     // and runs script on the Storage page.
+    // The page tree's row of the page, in the window's language.
+    QString storageRow = QStringLiteral("Storage");
     void RunStorage(NvrRecorder& device, const std::vector<Pairs>& storages,
                     const std::function<void(QWidget*)>& script, const char* config = nullptr) {
         device.SetAccount(kNvrUser, kNvrPassword);
@@ -134,7 +137,7 @@ protected:
         device.Start();
         if (HasFatalFailure()) return;
         RunSetupOn(device, [&](QWidget* window) {
-            Choose(window, "Storage");
+            Choose(window, storageRow);
             QWidget* page = ShownPage(window);
             ASSERT_NE(page, nullptr);
             script(page);
@@ -330,6 +333,9 @@ struct ShareCase {
 
 class StorageSaveTest : public StoragePageTest {
 protected:
+    // A list of 100 storages, the last a share: an added share is refused with told, and the save
+    // sends the list as it was.
+    static ShareCase FullListCase(const QString& told);
     void RunShareCase(const ShareCase& c) {
         SCOPED_TRACE(c.name);
         prompts.clear();
@@ -359,9 +365,21 @@ std::string SharePart(int m, const std::string& name, const std::string& model, 
            "_address=" + address + n + "_path=" + path + n + "_id=" + user + n + "_pw=" + password;
 }
 
-TEST_F(StorageSaveTest, SharesAreNumberedAmongTheSharesOnly) {
+ShareCase StorageSaveTest::FullListCase(const QString& told) {
     std::vector<Pairs> full(99, kDiskA);
     full.push_back(ShareFields("last", "2", "10.0.0.9", "x"));
+    return {"a full list takes no share",
+            full,
+            [](QWidget* page) {
+                TypeShare(page, "m", "10.0.0.1", "y", "u", "p");
+                Press(page, kAddButton);
+                EXPECT_EQ(RowCount(page), 100);
+            },
+            {told},
+            "1" + SharePart(1, "last", "M-last", 2, "10.0.0.9", "x", "user-last", "pw-last")};
+}
+
+TEST_F(StorageSaveTest, SharesAreNumberedAmongTheSharesOnly) {
     const ShareCase cases[] = {
         {"no storage at all", {}, [](QWidget* page) { EXPECT_EQ(RowCount(page), 0); }, {}, "0"},
         // The recorder's unnamed shares stay unnamed; only a share added here needs a name.
@@ -376,18 +394,28 @@ TEST_F(StorageSaveTest, SharesAreNumberedAmongTheSharesOnly) {
          "3" + SharePart(1, "", "M-", 1, "10.0.0.5", "rec\\\\a", "user-", "pw-") +
              SharePart(2, "", "M-", 2, "10.0.0.6", "exp/b", "user-", "pw-") +
              SharePart(3, "nas3", "m", 1, "10.0.0.7", "c", "u", "p")},
-        {"a full list takes no share",
-         full,
-         [](QWidget* page) {
-             TypeShare(page, "m", "10.0.0.1", "y", "u", "p");
-             Press(page, kAddButton);
-             EXPECT_EQ(RowCount(page), 100);
-         },
-         {"The list already holds 100 storage devices."},
-         "1" + SharePart(1, "last", "M-last", 2, "10.0.0.9", "x", "user-last", "pw-last")},
+        FullListCase(Text(525)),
     };
     for (const ShareCase& c : cases)
         RunShareCase(c);
+}
+
+// The words that say the list is full come from the window's language, like its other messages.
+TEST_F(StorageSaveTest, TheFullListIsToldInTheWindowsLanguage) {
+    auto* useLanguage = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_UseLanguage"));
+    ASSERT_NE(useLanguage, nullptr);
+    const auto english = qScopeGuard([&] { useLanguage(0); });
+    EXPECT_EQ(Text(525), "The list already holds 100 storage devices.");
+    for (const int language : {4, 3, 9}) {
+        SCOPED_TRACE(nvr::GetLanguageCode(language));
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(ProgramFolderUtf8()), language), 1);
+        const QString told = QString::fromStdWString(lang.GetString(525));
+        EXPECT_NE(told, Text(525)) << "not translated";
+        useLanguage(language);
+        storageRow = QString::fromStdWString(lang.GetString(269));
+        RunShareCase(FullListCase(told));
+    }
 }
 
 TEST_F(StorageSaveTest, AddedSharesTakeTheirProtocolsPathForm) {
