@@ -73,6 +73,7 @@ bool CSetupSysNetDDNS::OnInitDialog() {
         ui::AddString(intervals, QString::fromLatin1(interval.label), interval.seconds);
     ui::SetCurSel(servers, 0);
     ui::SetCurSel(intervals, 0);
+    if (auto* password = Item<QLineEdit>(kIdPassword)) ui::WatchProgramText(password);
     return true;
 }
 
@@ -105,9 +106,10 @@ void CSetupSysNetDDNS::ApplyEnableRule() {
 bool CSetupSysNetDDNS::MakeSetupQuery(QString& query) {
     const QString password = GetDlgItemText(kIdPassword);
     // The device's password, untouched, goes back without a confirmation; one the
-    // user typed (or a confirmation typed) must match.
+    // user left other than the page showed it (or a confirmation typed) must match.
+    // A password typed and taken back to the shown one is untouched.
     const auto* typed = Item<QLineEdit>(kIdPassword);
-    const bool edited = (typed && typed->isModified()) || !GetDlgItemText(kIdConfirm).isEmpty();
+    const bool edited = (typed && !ui::ShowsProgramText(typed)) || !GetDlgItemText(kIdConfirm).isEmpty();
     if (edited && password != GetDlgItemText(kIdConfirm)) {
         MessageBox(
             QStringLiteral("Warning"),

@@ -377,6 +377,36 @@ TEST_F(WistraNetwork, DdnsLoadsAndSendsItsOwnAccountATypedPasswordOnceTheConfirm
               "&max_interval=3600&local=0");
 }
 
+// A password is judged by the text it is left with: typed over and typed back to the one shown, it is
+// untouched. It asks for no confirmation, nor whether to save on leaving, and goes as the device holds it
+// then (another client's new one); nothing typed goes.
+TEST_F(WistraNetwork, DdnsAPasswordTypedAndTakenBackIsUntouched) {
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "the page left" : "saved");
+        ASSERT_NO_FATAL_FAILURE(OpenTab("DDNS", "/admin/ddns.html", kDdns));
+        setuptest::PageState state;
+        state.path = "/admin/ddns.html";
+        state.values = kDdns;
+        for (auto& [key, value] : state.values)
+            if (key == "pwd") value = "0ther";
+        Device().SetPages({state});
+        Type(Ddns::kIdPassword, QStringLiteral("n3w"));
+        Type(Ddns::kIdPassword, QStringLiteral("s3cret"));
+        const size_t sets = Count("/admin/ddns.html", "app=set");
+        if (leave) {
+            EXPECT_TRUE(Dialog().MayLeaveShownPage());
+            EXPECT_TRUE(prompts.empty());
+            EXPECT_EQ(Count("/admin/ddns.html", "app=set"), sets);
+            continue;
+        }
+        Save();
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(LastSet("/admin/ddns.html"),
+                  "app=set&DDNS_enable=1&service-type=zazavu&host=gate.zazavu.example&user=bob&pwd=0ther"
+                  "&max_interval=3600&local=1");
+    }
+}
+
 TEST_F(WistraNetwork, DdnsAServiceOffTheListGoesBackAsNamedAndNoneIsThePublicOne) {
     struct Case {
         const char* type;
