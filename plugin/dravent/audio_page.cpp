@@ -190,7 +190,7 @@ int OnvifAudioSetup::SaveSetup() {
     if (MergeUnitInto(merged, configuration, *configuration_, theirs, AudioCodecUnit(), TakeAudioCodec,
                       conflicts) == UnitTake::kConflict) {
         // Nothing written; the page keeps the user's choice, and a second save writes it over theirs.
-        ShowConflict(conflicts);
+        ShowConflict(conflicts, QString(), {kIdCodec, kIdBitrate, kIdSampleRate});
         return 0;
     }
     return FinishSave(Onvif().SetAudioEncoderConfiguration(merged) == 0);

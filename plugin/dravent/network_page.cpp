@@ -159,6 +159,8 @@ std::vector<std::string> SearchDomainsToSend(const std::vector<std::string>& loa
 
 int CSetupDeviceNetworkBasic::LoadSetup() {
     if (!IsCreated()) return 0;
+    // Read again: what the page shows is the device's, marked nowhere.
+    ClearMarks();
     moreAddresses_.clear();
     token_.clear();
     loadedIpv4_.reset();
@@ -420,7 +422,7 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
                                  .arg(FromAnsi(DottedMask(PrefixToMask(t.prefix))));
         }
         if (!conflicts.isEmpty()) {
-            ShowConflict(conflicts);
+            ShowConflict(conflicts, QString(), {kIdDhcp, kIdManual, kIdAddress, kIdMask});
             // The device's unit is the base now: a second save writes the unit as the page shows it over it.
             loadedIpv4_ = theirs;
             dhcpShown_ = -1;
@@ -508,6 +510,7 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
 }
 
 void CSetupDeviceNetworkBasic::TakeShownAsLoaded() {
+    ClearMarks();
     routerShown_ = AddressText(kIdRouter);
     dnsFromDhcp_ = IsDlgButtonChecked(kIdDnsDhcp) != 0;
     domainShown_ = GetDlgItemText(kIdDomain);

@@ -68,7 +68,10 @@ void COnvifPage::NoteReloaded() {
     Owner()->NoteShownValues();
 }
 
-void COnvifPage::ShowConflict(const QStringList& lines, const QString& next) {
+void COnvifPage::ShowConflict(const QStringList& lines, const QString& next,
+                              const std::vector<int>& controls) {
+    ClearMarks();
+    MarkConflicting(controls);
     const QString then =
         next.isEmpty() ? QStringLiteral("Your changes stay on the page: Save again to write them over these.")
                        : next;

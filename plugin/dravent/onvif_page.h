@@ -7,6 +7,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include <string>
+#include <vector>
 
 class COnvifManage;
 class QComboBox;
@@ -50,8 +51,10 @@ protected:
     // holds nothing of the user's, so leaving asks nothing.
     void NoteReloaded();
     // A save another client's change stopped, nothing of it written: each line names a setting
-    // and what the device holds now; next says how the user's changes can still go.
-    void ShowConflict(const QStringList& lines, const QString& next = QString());
+    // and what the device holds now; next says how the user's changes can still go. The controls
+    // of the unit are marked until the page reads the device again.
+    void ShowConflict(const QStringList& lines, const QString& next = QString(),
+                      const std::vector<int>& controls = {});
 };
 
 // Template 1004. Its own load reads nothing; a size change shows, so reloads,

@@ -13,6 +13,8 @@ CProfileChoicePage::CProfileChoicePage(int pageId, ui::DialogTemplate tpl, setup
 }
 
 int CProfileChoicePage::LoadSetup() {
+    // Read again: what the page shows is the device's, marked nowhere.
+    ClearMarks();
     Forget();
     _trt__GetProfilesResponse* response = nullptr;
     Onvif().GetProfiles(response);
@@ -65,9 +67,10 @@ bool CProfileChoicePage::ShowChosenProfile() {
 void CProfileChoicePage::OnProfileChanged() {
     auto* list = Item<QComboBox>(kIdProfile);
     if (list->currentIndex() < 0) return;
-    if (ShowChosenProfile())
+    if (ShowChosenProfile()) {
+        ClearMarks();
         NoteShownEntry(list);
-    else
+    } else
         TakeBackPick(list);
 }
 

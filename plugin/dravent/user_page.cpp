@@ -63,6 +63,7 @@ int OnvifUserSetup::LoadSetup() {
     _tds__GetUsersResponse* response = nullptr;
     Onvif().GetUsers(response);
     if (!response) return 0;
+    ClearMarks();
     auto* list = Item<ui::ReportList>(kIdList);
     list->DeleteAllItems();
     accounts_.clear();
@@ -94,6 +95,11 @@ void OnvifUserSetup::Finish(int result) {
         soapMessageBox(*this, result);
     else
         Reload();
+}
+
+void OnvifUserSetup::MarkAccount(const std::string& name) {
+    for (size_t row = 0; row < accounts_.size(); ++row)
+        if (accounts_[row].name == name) MarkConflictingRow(kIdList, static_cast<int>(row));
 }
 
 void OnvifUserSetup::Reload() {
@@ -145,11 +151,13 @@ void OnvifUserSetup::OnAddUser() {
         const _tds__GetUsersResponse* now = ReadUsers();
         if (!now) continue;
         if (const tt__User* held = FindUser(*now, ToAnsi(name))) {
+            const std::string taken = held->Username;
             ShowConflict(
                 {UserLine(held->Username, QStringLiteral("now on the device as %1")
                                               .arg(UserLevelShown(held->UserLevel, held->UserLevelText)))},
                 kUserEntriesKept);
             Reload();
+            MarkAccount(taken);
             continue;
         }
         Finish(Onvif().CreateUser(ToAnsi(name).c_str(), ToAnsi(password).c_str(), level));
@@ -203,6 +211,7 @@ void OnvifUserSetup::OnEditUser() {
         }
         ShowConflict(conflicts, kUserEntriesKept);
         Reload();
+        MarkAccount(name);
         // Gone: nothing to write over.
         if (!theirs) return;
         // The account as the device holds it now is the base; a level the user left shows the device's.

@@ -65,6 +65,8 @@ private:
     void Finish(int result);
     // The list read again (a failed read told): a load, not an edit.
     void Reload();
+    // Marks the row of the account another client changed beside the user's edit (until the next load).
+    void MarkAccount(const std::string& name);
 
     std::vector<Account> accounts_;  // by row
 };

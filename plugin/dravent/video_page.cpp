@@ -403,7 +403,9 @@ int OnvifVideoSetup::SaveSetup() {
         MergeUnitInto(merged, c, *configuration_, theirs, VideoCodecUnit(), TakeVideoCodec, conflicts);
     if (take == UnitTake::kConflict) {
         // Nothing written; the page keeps what it shows, and a second save writes that over theirs.
-        ShowConflict(conflicts);
+        ShowConflict(
+            conflicts, QString(),
+            {kIdCodec, kIdResolution, kIdFrameRate, kIdBitrate, kIdInterval, kIdEncoderProfile, kIdGov});
         frameRateShown_.reset();
         return 0;
     }

@@ -7,7 +7,9 @@
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QColor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -256,6 +258,7 @@ void CSetupInterface::KeepClock(const KeptClock& clock, const std::vector<int>& 
 namespace {
 
 constexpr const char* kConflictMark = "corvexaConflict";
+const QColor kConflictColor{0xff, 0xd8, 0xa8};
 
 }  // namespace
 
@@ -266,6 +269,13 @@ std::vector<QWidget*> CSetupInterface::MarkedControls() const {
     return controls;
 }
 
+std::vector<std::pair<QWidget*, int>> CSetupInterface::MarkedRows() const {
+    std::vector<std::pair<QWidget*, int>> rows;
+    for (const auto& [list, row] : markedRows_)
+        if (list && row.isValid()) rows.emplace_back(list, row.row());
+    return rows;
+}
+
 void CSetupInterface::ClearMarks() {
     for (const QPointer<QWidget>& control : marked_)
         if (control) {
@@ -273,6 +283,31 @@ void CSetupInterface::ClearMarks() {
             control->setStyleSheet(QString());
         }
     marked_.clear();
+    // A row the list dropped meanwhile went with its mark.
+    for (const auto& [list, row] : markedRows_)
+        if (auto* view = qobject_cast<QAbstractItemView*>(list.data()); view && row.isValid())
+            for (int column = 0; column < view->model()->columnCount(); ++column)
+                view->model()->setData(view->model()->index(row.row(), column), QVariant(),
+                                       Qt::BackgroundRole);
+    markedRows_.clear();
+}
+
+void CSetupInterface::MarkConflicting(const std::vector<int>& ids) {
+    for (int id : ids)
+        if (QWidget* control = GetDlgItem(id); control && !control->property(kConflictMark).isValid()) {
+            control->setProperty(kConflictMark, true);
+            control->setStyleSheet(QStringLiteral("background-color: %1;").arg(kConflictColor.name()));
+            marked_.emplace_back(control);
+        }
+}
+
+void CSetupInterface::MarkConflictingRow(int listId, int row) {
+    auto* list = Item<ui::ReportList>(listId);
+    if (!list || row < 0 || row >= list->GetItemCount()) return;
+    QAbstractItemModel* model = list->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        model->setData(model->index(row, column), kConflictColor, Qt::BackgroundRole);
+    markedRows_.emplace_back(list, QPersistentModelIndex(model->index(row, 0)));
 }
 
 void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
@@ -291,12 +326,7 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
             for (const auto& [keys, controls] : unitControls_)
                 if (keys == conflict.keys) ids = controls;
         }
-        for (int id : ids)
-            if (QWidget* control = GetDlgItem(id); control && !control->property(kConflictMark).isValid()) {
-                control->setProperty(kConflictMark, true);
-                control->setStyleSheet(QStringLiteral("background-color: #ffd8a8;"));
-                marked_.emplace_back(control);
-            }
+        MarkConflicting(ids);
     }
     MessageBox(
         QStringLiteral("Message"),

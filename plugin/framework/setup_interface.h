@@ -8,6 +8,7 @@
 #include "plugin/protocol/key_value_map.h"
 
 #include <QComboBox>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -128,6 +129,8 @@ public:
     std::vector<QComboBox*> ReadingSelectors() const;
     // The controls a conflict marked (until the next load or save the device takes).
     std::vector<QWidget*> MarkedControls() const;
+    // The rows of report lists a conflict marked, each as its list and row.
+    std::vector<std::pair<QWidget*, int>> MarkedRows() const;
     // The groups and clocks the page declared: each one's keys and the controls that show it.
     const std::vector<std::pair<QStringList, std::vector<int>>>& Units() const { return unitControls_; }
 
@@ -193,6 +196,12 @@ protected:
                         std::function<std::vector<int>(const QString& name)> controls = {});
     void KeepGroup(const KeptGroup& group, const std::vector<int>& controls = {});
     void KeepClock(const KeptClock& clock, const std::vector<int>& controls = {});
+    // Marks the controls ids (and row of report list listId) as showing a unit another client changed
+    // meanwhile beside the user's edit; the marks go with ClearMarks. A page whose units these
+    // declarations do not cover marks them itself, and clears them when it reads the device again.
+    void MarkConflicting(const std::vector<int>& ids);
+    void MarkConflictingRow(int listId, int row);
+    void ClearMarks();
 
     // The page now shows an entry it has no read of (the auto pan): a save makes no later read again,
     // so its keys go as last read or sent.
@@ -259,9 +268,9 @@ private:
     std::vector<std::pair<QStringList, std::vector<int>>> unitControls_;
     std::vector<std::pair<QString, std::function<std::vector<int>(const QString&)>>> lineControls_;
     std::vector<QPointer<QWidget>> marked_;
+    std::vector<std::pair<QPointer<QWidget>, QPersistentModelIndex>> markedRows_;
     // A conflict stops the save: the user is told, the units marked and rebased on the device's.
     void TakeConflicts(const std::vector<KeptConflict>& conflicts);
-    void ClearMarks();
     int loads_ = 0;  // Load() calls that kept a reply
     QStringList laterReadKeys_;
     // DeclareReadingSelector: each list and the entry (text and row data) whose values are shown.

@@ -205,6 +205,7 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
         EXPECT_EQ(AudioValues(KeptRates("aec0")), AudioValues(c.kept));
         if (!c.conflict) {
             EXPECT_EQ(prompts[0].mainInstruction, "Update Success");
+            EXPECT_TRUE(MarkedControls().empty());
             continue;
         }
         // Told which setting and what it holds, nothing written, nothing reported, the page as the user left
@@ -217,8 +218,13 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
         EXPECT_EQ(CountSince(mark, "SetAudioEncoderConfiguration"), 0u);
         EXPECT_TRUE(draventtest::reports.empty());
         EXPECT_EQ(Shows(), shown);
-        // A second save writes the page's unit over the device's.
+        // The unit's controls are marked, as long as the page shows the user's edits of it.
+        const std::set<QWidget*> unit = ControlsOf(
+            {OnvifAudioSetup::kIdCodec, OnvifAudioSetup::kIdBitrate, OnvifAudioSetup::kIdSampleRate});
+        EXPECT_EQ(MarkedControls(), unit);
+        // A second save writes the page's unit over the device's, and the marks go.
         EXPECT_EQ(SaveResult(), "Update Success");
+        EXPECT_TRUE(MarkedControls().empty());
         EXPECT_EQ(AudioValues(KeptRates("aec0")),
                   (std::vector<std::string>{shown[0].toStdString(), shown[1].toStdString(),
                                             shown[2].toStdString()}));

@@ -8,6 +8,7 @@
 #include "tests/plugin_framework/setup_fixture.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,18 @@ protected:
         Save();
         EXPECT_EQ(prompts.size(), 1u);
         return prompts.size() == 1 ? prompts[0].mainInstruction : QString();
+    }
+
+    // The controls of the shown page a conflict marked, and those of ids, to compare.
+    std::set<QWidget*> MarkedControls() const {
+        const std::vector<QWidget*> marked = Shown()->MarkedControls();
+        return {marked.begin(), marked.end()};
+    }
+    std::set<QWidget*> ControlsOf(const std::vector<int>& ids) const {
+        std::set<QWidget*> controls;
+        for (int id : ids)
+            controls.insert(Control<QWidget>(id));
+        return controls;
     }
 
     // Runs act on the next modal window (a page's dialog) while click opens it.

@@ -453,10 +453,13 @@ TEST_F(NetworkPage, AnAddressAndItsMaskAreOneUnit) {
         << prompts[0].content.toStdString();
     EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 0u);
     EXPECT_EQ(Address(Page::kIdAddress), "192.168.0.30");
-    // A second save writes the unit as the page shows it.
+    EXPECT_EQ(MarkedControls(),
+              ControlsOf({Page::kIdDhcp, Page::kIdManual, Page::kIdAddress, Page::kIdMask}));
+    // A second save writes the unit as the page shows it; the marks go.
     prompts.clear();
     SaveAndExpectNoPrompt();
     EXPECT_EQ(Device().Dump("interfaces.0.IPv4.Manual"), R"([["192.168.0.30", 24]])");
+    EXPECT_TRUE(MarkedControls().empty());
 }
 
 }  // namespace network_page_test

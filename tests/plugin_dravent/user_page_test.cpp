@@ -191,7 +191,10 @@ TEST_F(UserPage, AnEditOverAnotherClientsChangeToTheAccountIsAConflictThatASecon
                        Ok(modal);
                    },
                    [this](QWidget* modal) {
-                       // Told, nothing written, the user's entry kept and the level the device holds now.
+                       // Told, nothing written, the user's entry kept and the level the device holds now;
+                       // the account's row marked in the list read again.
+                       EXPECT_EQ(Shown()->MarkedRows(), (std::vector<std::pair<QWidget*, int>>{
+                                                            {Control<QWidget>(OnvifUserSetup::kIdList), 1}}));
                        EXPECT_EQ(CountSince(0, "SetUser"), 0u);
                        EXPECT_EQ(Device().Dump("users.cam1"), R"("oldpw")");
                        EXPECT_EQ(Edit(modal, UserEditDlg::kIdPassword)->text(), "newpw1");
@@ -206,6 +209,7 @@ TEST_F(UserPage, AnEditOverAnotherClientsChangeToTheAccountIsAConflictThatASecon
     EXPECT_EQ(Device().Dump("users.cam1"), R"("newpw1")");
     EXPECT_EQ(Device().Dump("user_levels.cam1"), R"("Operator")");
     EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}, {"cam1", "Operator"}}));
+    EXPECT_TRUE(Shown()->MarkedRows().empty());
     // The page's own reload after the edit is a load: leaving asks nothing.
     QCoreApplication::processEvents();
     EXPECT_EQ(LeaveQuestion(), "");
@@ -239,6 +243,15 @@ TEST_F(UserPage, AnAddOfANameTakenMeanwhileWritesNothing) {
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_TRUE(prompts[0].content.contains("User \"op1\": now on the device as Operator"))
         << prompts[0].content.toStdString();
+    // The account the other client made is marked in the list read again, until the next load.
+    auto* list = Control<ui::ReportList>(OnvifUserSetup::kIdList);
+    const std::vector<std::pair<QWidget*, int>> marked = Shown()->MarkedRows();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].first, list);
+    EXPECT_EQ(list->GetItemText(marked[0].second, 0), "op1");
+    EXPECT_NE(list->topLevelItem(marked[0].second)->background(1).style(), Qt::NoBrush);
+    ASSERT_TRUE(Shown()->Load());
+    EXPECT_TRUE(Shown()->MarkedRows().empty());
     EXPECT_EQ(Device().Dump("users.op1"), R"("theirs")");
 }
 

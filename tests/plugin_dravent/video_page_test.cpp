@@ -117,9 +117,24 @@ TEST_F(VideoPage, TheCodecWithItsRatesMergesAsOneUnitAndTheQualityByItself) {
     EXPECT_TRUE(draventtest::reports.empty());
     ExpectKept("vec0", {R"("GovLength": "30")", R"("BitrateLimit": "2048")"});
     EXPECT_EQ(Text(Page::kIdGov), "20");
-    // A second save writes the user's GOV over the device's unit.
+    // The unit's controls are marked; the quality, a unit of its own, is not.
+    const std::set<QWidget*> unit =
+        ControlsOf({Page::kIdCodec, Page::kIdResolution, Page::kIdFrameRate, Page::kIdBitrate,
+                    Page::kIdInterval, Page::kIdEncoderProfile, Page::kIdGov});
+    EXPECT_EQ(MarkedControls(), unit);
+    // A second save writes the user's GOV over the device's unit; the marks go.
     EXPECT_EQ(SaveResult(), "Update Success");
     ExpectKept("vec0", {R"("GovLength": "20")", R"("BitrateLimit": "2048")", R"("Quality": "6")"});
+    EXPECT_TRUE(MarkedControls().empty());
+
+    // Marked again, then the page reads the device again: it shows the device's unit, marked nowhere.
+    Type(Page::kIdGov, "25");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.BitrateLimit": "1024"})"));
+    EXPECT_EQ(SaveResult(), "Not saved: another client changed these meanwhile.");
+    EXPECT_EQ(MarkedControls(), unit);
+    ASSERT_TRUE(Shown()->Load());
+    EXPECT_TRUE(MarkedControls().empty());
+    EXPECT_EQ(Text(Page::kIdGov), "20");
 }
 
 TEST_F(VideoPage, AFractionalQualityGoesBackExactlyUntilItsEditChanges) {
