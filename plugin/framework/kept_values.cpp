@@ -159,16 +159,22 @@ std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vect
     return merged;
 }
 
+namespace {
+
+// Row number and suffix of a key of list; none for another key.
+std::optional<std::pair<int, QString>> KeptRowKey(const KeptList& list, const QString& key) {
+    if (!key.startsWith(list.prefix)) return std::nullopt;
+    qsizetype at = list.prefix.size();
+    while (at < key.size() && key[at].isDigit())
+        ++at;
+    if (at == list.prefix.size() || at == key.size()) return std::nullopt;
+    return std::make_pair(key.mid(list.prefix.size(), at - list.prefix.size()).toInt(), key.mid(at));
+}
+
+}  // namespace
+
 std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pairs, bool device) const {
-    // Row number and suffix of a key of the list; none for another key.
-    const auto parse = [&](const QString& key) -> std::optional<std::pair<int, QString>> {
-        if (!key.startsWith(list.prefix)) return std::nullopt;
-        qsizetype at = list.prefix.size();
-        while (at < key.size() && key[at].isDigit())
-            ++at;
-        if (at == list.prefix.size() || at == key.size()) return std::nullopt;
-        return std::make_pair(key.mid(list.prefix.size(), at - list.prefix.size()).toInt(), key.mid(at));
-    };
+    const auto parse = [&](const QString& key) { return KeptRowKey(list, key); };
     std::vector<int> numbers;
     std::map<int, KeptRow> rows;
     for (const auto& [key, value] : pairs) {
@@ -752,6 +758,11 @@ void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
             put(shown_, key, &value);
             continue;
         }
+        // A row the user added under an id the device holds: the device's row joins the base, so the
+        // user's row is an edit of it.
+        for (const KeptList& list : lists_)
+            if (!conflict.line.isEmpty() && conflict.label == list.prefix + u' ' + conflict.line)
+                TakeTheirRow(list, conflict.line);
         for (const QString& key : conflict.keys) {
             const QString* held = Find(key);
             put(*baseline_, key, held);
@@ -760,6 +771,18 @@ void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
                 shownMs_[at->second] = deviceMs_[at->second];
         }
     }
+}
+
+void KeptValues::TakeTheirRow(const KeptList& list, const QString& id) {
+    const std::vector<KeptRow> held = Rows(list, device_, true);
+    const auto row = std::find_if(held.begin(), held.end(), [&](const KeptRow& r) { return r.id == id; });
+    if (row == held.end()) return;
+    // Numbered after every row of the base, so it takes no other row's keys.
+    int last = 0;
+    for (const auto& pair : *baseline_)
+        if (const auto parsed = KeptRowKey(list, pair.first)) last = std::max(last, parsed->first);
+    for (const auto& [suffix, value] : row->values)
+        baseline_->emplace_back(list.prefix + QString::number(last + 1) + suffix, value);
 }
 
 void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
@@ -775,7 +798,16 @@ void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
                 found = true;
                 break;
             }
-        if (!found) device_.emplace_back(key, value);
+        if (found) continue;
+        device_.emplace_back(key, value);
+        // A row the device took is read again with its list's rows, in whatever place the device gave it.
+        for (const KeptList& list : lists_) {
+            if (!KeptRowKey(list, key)) continue;
+            const auto sibling = std::find_if(origin_.begin(), origin_.end(), [&](const auto& at) {
+                return (!list.countKey.isEmpty() && at.first == list.countKey) || KeptRowKey(list, at.first);
+            });
+            if (sibling != origin_.end()) origin_.emplace(key, sibling->second);
+        }
     }
     shown_ = device_;
 }

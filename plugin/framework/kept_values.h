@@ -193,6 +193,8 @@ private:
     bool ClockSetMeanwhile(const KeptClock& clock) const;
     // A group both changed, else none.
     std::optional<KeptConflict> GroupConflict(const KeptGroup& group, const QueryPairs& rendered) const;
+    // The device's row id of list joins the base (a row the user added under that id then edits it).
+    void TakeTheirRow(const KeptList& list, const QString& id);
     // The time the base (shown_) or theirs (device_) text of key was read.
     std::int64_t ReadMs(const QString& key, bool theirs) const;
 

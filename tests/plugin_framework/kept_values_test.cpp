@@ -541,4 +541,34 @@ TEST(KeptValues, RowsWithOneIdMatchInTurn) {
     EXPECT_EQ(kept.Untouched(baseline), QStringLiteral("app=set&masking1_id=01&masking1_name=00"));
 }
 
+// Rows a save wrote are read again from the device at the next save, whatever places it gave them: masks 3
+// and 7 loaded, mask 5 added by the user after them, and the device keeping its masks in order of id.
+TEST(KeptValues, RowsASaveWroteAreReadAgainInTheDevicesPlaces) {
+    const QString loaded = QStringLiteral(
+        "res=200&masking_count=2&masking1_id=3&masking1_name=Desk&masking2_id=7&masking2_name=Door");
+    std::optional<QString> now = loaded;
+    KeptValues kept = Loaded(
+        loaded,
+        {QStringLiteral("masking_count"), QStringLiteral("masking1_id"), QStringLiteral("masking1_name"),
+         QStringLiteral("masking2_id"), QStringLiteral("masking2_name")},
+        QStringLiteral("app=set&") + loaded.mid(8), &now);
+    kept.KeepLists({Masks()}, {});
+    const QString rendered = QStringLiteral(
+        "app=set&masking_count=3&masking1_id=3&masking1_name=Desk&masking2_id=7&masking2_name=Door&masking3_"
+        "id="
+        "5&masking3_name=Mine");
+    ASSERT_TRUE(kept.ReadAgainNow(rendered));
+    const QString sent = kept.Untouched(rendered);
+    EXPECT_EQ(sent, rendered);
+    kept.TakeSent(rendered, sent);
+    now = QStringLiteral(
+        "res=200&masking_count=3&masking1_id=3&masking1_name=Desk&masking2_id=5&masking2_name=Mine&masking3_"
+        "id="
+        "7&masking3_name=Door");
+    ASSERT_TRUE(kept.ReadAgainNow(rendered));
+    std::vector<setup::KeptConflict> conflicts;
+    EXPECT_EQ(kept.Untouched(rendered, &conflicts), rendered);
+    EXPECT_TRUE(conflicts.empty());
+}
+
 }  // namespace kept_values_test
