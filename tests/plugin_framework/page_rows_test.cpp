@@ -15,7 +15,6 @@
 namespace page_rows_test {
 
 using setuptest::DeviceSpec;
-using setuptest::Values;
 
 constexpr int kZonesTemplate = 2052;  // page 48, "Information"
 
@@ -85,30 +84,32 @@ protected:
         return pages;
     }
     ZonesPage* Zones() const { return Shown<ZonesPage>(); }
-    // Another client leaves the page's values so.
-    void Meanwhile(const Values& values) {
+    // Opens on the zones page of a device that holds zone 1 "Door", and adds the user's zone "Mine".
+    void OpenAndAddZone() {
+        DeviceSpec spec;
+        spec.Page("/probe/48.php", {{"zone_count", "1"}, {"zone1_id", "1"}, {"zone1_name", "Door"}});
+        ASSERT_TRUE(Open(spec));
+        Click("Information");
+        ASSERT_NE(Zones(), nullptr);
+        Zones()->AddZone(QStringLiteral("Mine"));
+    }
+    // Another client leaves the device holding zones 1 and 2 so named.
+    void Meanwhile(const std::string& first, const std::string& second) {
         setuptest::PageState state;
         state.path = "/probe/48.php";
-        state.values = values;
+        state.values = {{"zone_count", "2"},
+                        {"zone1_id", "1"},
+                        {"zone1_name", first},
+                        {"zone2_id", "2"},
+                        {"zone2_name", second}};
         Device().SetPages({state});
     }
 };
 
-const Values kOneZone = {{"zone_count", "1"}, {"zone1_id", "1"}, {"zone1_name", "Door"}};
-
 TEST_F(PageRows, AnAddedRowWhoseIdAnotherClientTookIsAConflictOnceThenTheUsersRow) {
-    DeviceSpec spec;
-    spec.Page("/probe/48.php", kOneZone);
-    ASSERT_TRUE(Open(spec));
-    Click("Information");
-    ASSERT_NE(Zones(), nullptr);
-    Zones()->AddZone(QStringLiteral("Mine"));
+    ASSERT_NO_FATAL_FAILURE(OpenAndAddZone());
     // Another client added zone 2 meanwhile: the user's zone 2 is told, nothing written.
-    Meanwhile({{"zone_count", "2"},
-               {"zone1_id", "1"},
-               {"zone1_name", "Door"},
-               {"zone2_id", "2"},
-               {"zone2_name", "Theirs"}});
+    Meanwhile("Door", "Theirs");
     const size_t sets = Count("/probe/48.php", "app=set");
     Save();
     ASSERT_EQ(prompts.size(), 1u);
@@ -124,23 +125,14 @@ TEST_F(PageRows, AnAddedRowWhoseIdAnotherClientTookIsAConflictOnceThenTheUsersRo
 }
 
 TEST_F(PageRows, ARowThePagesOwnSaveWroteIsTheUsersFromThenOn) {
-    DeviceSpec spec;
-    spec.Page("/probe/48.php", kOneZone);
-    ASSERT_TRUE(Open(spec));
-    Click("Information");
-    ASSERT_NE(Zones(), nullptr);
-    Zones()->AddZone(QStringLiteral("Mine"));
+    ASSERT_NO_FATAL_FAILURE(OpenAndAddZone());
     Save();
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(LastSet("/probe/48.php"),
               "app=set&zone_count=2&zone1_id=1&zone1_name=Door&zone2_id=2&zone2_name=Mine");
     // Renamed and saved again, while another client renamed zone 1: each goes as its writer left it.
     Zones()->zones[1].second = QStringLiteral("Mine2");
-    Meanwhile({{"zone_count", "2"},
-               {"zone1_id", "1"},
-               {"zone1_name", "Hall"},
-               {"zone2_id", "2"},
-               {"zone2_name", "Mine"}});
+    Meanwhile("Hall", "Mine");
     Save();
     EXPECT_TRUE(prompts.empty()) << prompts.front().content.toStdString();
     EXPECT_EQ(LastSet("/probe/48.php"),
