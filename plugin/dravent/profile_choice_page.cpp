@@ -67,11 +67,13 @@ bool CProfileChoicePage::ShowChosenProfile() {
 void CProfileChoicePage::OnProfileChanged() {
     auto* list = Item<QComboBox>(kIdProfile);
     if (list->currentIndex() < 0) return;
-    if (ShowChosenProfile()) {
-        ClearMarks();
-        NoteShownEntry(list);
-    } else
+    if (!ShowChosenProfile()) {
         TakeBackPick(list);
+        return;
+    }
+    // Another entry shown: nothing of the last save's conflict is on the page.
+    ClearMarks();
+    NoteShownEntry(list);
 }
 
 int CProfileChoicePage::FinishSave(bool success) {
