@@ -95,14 +95,11 @@ protected:
     }
     // Another client leaves the device holding zones 1 and 2 so named.
     void Meanwhile(const std::string& first, const std::string& second) {
-        setuptest::PageState state;
-        state.path = "/probe/48.php";
-        state.values = {{"zone_count", "2"},
-                        {"zone1_id", "1"},
-                        {"zone1_name", first},
-                        {"zone2_id", "2"},
-                        {"zone2_name", second}};
-        Device().SetPages({state});
+        Device().HoldPage("/probe/48.php", {{"zone_count", "2"},
+                                            {"zone1_id", "1"},
+                                            {"zone1_name", first},
+                                            {"zone2_id", "2"},
+                                            {"zone2_name", second}});
     }
 };
 

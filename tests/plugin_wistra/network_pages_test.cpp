@@ -384,12 +384,7 @@ TEST_F(WistraNetwork, DdnsAPasswordTypedAndTakenBackIsUntouched) {
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "the page left" : "saved");
         ASSERT_NO_FATAL_FAILURE(OpenTab("DDNS", "/admin/ddns.html", kDdns));
-        setuptest::PageState state;
-        state.path = "/admin/ddns.html";
-        state.values = kDdns;
-        for (auto& [key, value] : state.values)
-            if (key == "pwd") value = "0ther";
-        Device().SetPages({state});
+        Device().HoldPage("/admin/ddns.html", setuptest::With(kDdns, {{"pwd", "0ther"}}));
         Type(Ddns::kIdPassword, QStringLiteral("n3w"));
         Type(Ddns::kIdPassword, QStringLiteral("s3cret"));
         const size_t sets = Count("/admin/ddns.html", "app=set");
