@@ -242,10 +242,48 @@ std::vector<KeptNamedLine> KeptNameLines(const QString& value,
     return lines;
 }
 
-const KeptNamedLine* KeptFindLine(const std::vector<KeptNamedLine>& lines, const QString& match) {
-    for (const KeptNamedLine& line : lines)
-        if (line.match == match) return &line;
-    return nullptr;
+// A list's lines by their match, so that a long list costs a few passes over it, not one per line.
+struct KeptLineIndex {
+    explicit KeptLineIndex(const std::vector<KeptNamedLine>& lines) : lines_(lines) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            at_.emplace(lines[i].match, i);
+    }
+    const KeptNamedLine* Find(const QString& match) const {
+        const auto found = at_.find(match);
+        return found == at_.end() ? nullptr : &lines_[found->second];
+    }
+
+private:
+    const std::vector<KeptNamedLine>& lines_;
+    std::map<QString, size_t> at_;
+};
+
+// The user's lines that stand where a line of the load stood but under another name: a run of lines
+// of the load the user no longer has, in the place of an equally long run of the user's that the load
+// has not, pairs up line by line (the user renamed them). Keyed by the loaded line's match.
+std::map<QString, size_t> KeptRenamedLines(const std::vector<KeptNamedLine>& was, const KeptLineIndex& wasAt,
+                                           const std::vector<KeptNamedLine>& now,
+                                           const KeptLineIndex& nowAt) {
+    std::map<QString, size_t> renamed;
+    size_t i = 0, j = 0;
+    while (i < was.size() && j < now.size()) {
+        size_t i2 = i, j2 = j;
+        while (i2 < was.size() && !nowAt.Find(was[i2].match))
+            ++i2;
+        while (j2 < now.size() && !wasAt.Find(now[j2].match))
+            ++j2;
+        if (i2 == i && j2 == j) {
+            ++i;
+            ++j;
+            continue;
+        }
+        if (i2 - i == j2 - j)
+            for (size_t k = 0; k < i2 - i; ++k)
+                renamed.emplace(was[i + k].match, j + k);
+        i = i2;
+        j = j2;
+    }
+    return renamed;
 }
 
 }  // namespace
@@ -254,13 +292,24 @@ QString MergeNamedLines(const QString& base, const QString& mine, const QString&
                         const std::function<QString(const QString&)>& name, QStringList* conflicts) {
     const std::vector<KeptNamedLine> was = KeptNameLines(base, name), now = KeptNameLines(mine, name),
                                      held = KeptNameLines(theirs, name);
+    const KeptLineIndex wasAt(was), nowAt(now), heldAt(held);
+    const std::map<QString, size_t> renamed = KeptRenamedLines(was, wasAt, now, nowAt);
     std::vector<KeptNamedLine> merged;
     for (const KeptNamedLine& line : held) {
-        const KeptNamedLine* b = KeptFindLine(was, line.match);
-        const KeptNamedLine* m = KeptFindLine(now, line.match);
+        const KeptNamedLine* b = wasAt.Find(line.match);
+        const KeptNamedLine* m = nowAt.Find(line.match);
         if (b) {
-            // The user's delete wins; a line the user changed goes as theirs only when it is the same.
-            if (!m) continue;
+            if (!m) {
+                const auto to = renamed.find(line.match);
+                if (to == renamed.end()) continue;  // the user's delete wins
+                // Renamed by the user: one line, so a change of the device's to it is a conflict.
+                const KeptNamedLine& user = now[to->second];
+                if (KeptLineText(line.line) != KeptLineText(b->line) && conflicts)
+                    conflicts->push_back(name(KeptLineText(line.line)));
+                if (!heldAt.Find(user.match)) merged.push_back(user);
+                continue;
+            }
+            // A line the user changed goes as theirs only when it is the same.
             const bool edited = KeptLineText(m->line) != KeptLineText(b->line);
             merged.push_back(edited ? KeptNamedLine{m->line, line.match} : line);
         } else {
@@ -272,18 +321,26 @@ QString MergeNamedLines(const QString& base, const QString& mine, const QString&
     }
     // The user's lines the device does not hold: added, or edited and deleted meanwhile (made
     // again); an untouched one deleted meanwhile stays deleted. Each goes after the line before it.
+    std::map<QString, size_t> mergedPlace;
+    for (size_t k = 0; k < merged.size(); ++k)
+        mergedPlace.emplace(merged[k].match, k + 1);
+    std::vector<std::vector<KeptNamedLine>> after(merged.size() + 1);
     size_t at = 0;
     for (const KeptNamedLine& line : now) {
-        const auto found = std::find_if(merged.begin(), merged.end(),
-                                        [&](const KeptNamedLine& l) { return l.match == line.match; });
-        if (found != merged.end()) {
-            at = static_cast<size_t>(found - merged.begin()) + 1;
+        if (const auto found = mergedPlace.find(line.match); found != mergedPlace.end()) {
+            at = found->second;
             continue;
         }
-        const KeptNamedLine* b = KeptFindLine(was, line.match);
+        const KeptNamedLine* b = wasAt.Find(line.match);
         if (b && KeptLineText(b->line) == KeptLineText(line.line)) continue;
-        merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at++), line);
+        after[at].push_back(line);
     }
+    std::vector<KeptNamedLine> placed(after[0]);
+    for (size_t k = 0; k < merged.size(); ++k) {
+        placed.push_back(merged[k]);
+        placed.insert(placed.end(), after[k + 1].begin(), after[k + 1].end());
+    }
+    merged = std::move(placed);
     // A line given a line end takes the one the list uses.
     QString end = QStringLiteral("\r\n");
     for (const std::vector<KeptNamedLine>* lines : {&held, &now, &was}) {
@@ -744,16 +801,29 @@ void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
     for (const KeptConflict& conflict : conflicts) {
         const KeptNamedLines* lines = conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0));
         if (lines) {
-            // The device's line joins the base: the user's line then is an edit of it.
+            // The device's line joins the base, in the place of the base's line of that name (one
+            // the user renamed) or after its lines: the user's line then is an edit of it.
             const QString key = lines->key;
             const QString* base = BaselineValue(key);
-            QString value = base ? *base : QString();
-            if (!value.isEmpty() &&
-                SplitLines(value).constLast() == KeptLineText(SplitLines(value).constLast()))
-                value += QStringLiteral("\r\n");
+            QStringList baseLines = base ? SplitLines(*base) : QStringList();
+            QString theirs;
             if (const QString* held = Find(key))
                 for (const QString& line : SplitLines(*held))
-                    if (lines->name(KeptLineText(line)) == conflict.line) value += line;
+                    if (lines->name(KeptLineText(line)) == conflict.line) {
+                        theirs = line;
+                        break;
+                    }
+            const auto same = std::find_if(baseLines.begin(), baseLines.end(), [&](const QString& line) {
+                return lines->name(KeptLineText(line)) == conflict.line;
+            });
+            if (!theirs.isEmpty() && same != baseLines.end()) {
+                *same = KeptLineText(theirs) + same->mid(KeptLineText(*same).size());
+            } else if (!theirs.isEmpty()) {
+                if (!baseLines.isEmpty() && baseLines.constLast() == KeptLineText(baseLines.constLast()))
+                    baseLines.last() += QStringLiteral("\r\n");
+                baseLines.push_back(theirs);
+            }
+            const QString value = baseLines.join(QString());
             put(*baseline_, key, &value);
             put(shown_, key, &value);
             continue;

@@ -366,6 +366,11 @@ TEST(KeptValues, NamedLinesMatchByNameNeverByPlace) {
          with(without(loaded, 3), 3, "1:r5x")},
         // The user switched r4 off while the device deleted it: made again, after the line before it.
         {"edited, deleted meanwhile", with(loaded, 3, "0:r4"), without(loaded, 3), with(loaded, 3, "0:r4")},
+        // The user retyped r8's address, the device left r8: it goes renamed, in its place.
+        {"renamed by the user", with(loaded, 7, "1:rb8"), loaded, with(loaded, 7, "1:rb8")},
+        // Renamed while the device deleted it: made again under the user's name.
+        {"renamed, deleted meanwhile", with(loaded, 7, "1:rb8"), without(loaded, 7),
+         with(loaded, 7, "1:rb8")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +385,11 @@ TEST(KeptValues, NamedLinesMatchByNameNeverByPlace) {
     setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(inserted(loaded, 12, "1:x@y")),
                            ReceiverLines(inserted(loaded, 0, "0:x@y")), ReceiverName, &conflicts);
     EXPECT_EQ(conflicts, QStringList{QStringLiteral("x@y")});
+    // A receiver the user renamed whose tick the device changed meanwhile: one line both changed.
+    conflicts.clear();
+    setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(with(loaded, 7, "1:rb8")),
+                           ReceiverLines(with(loaded, 7, "0:r8")), ReceiverName, &conflicts);
+    EXPECT_EQ(conflicts, QStringList{QStringLiteral("r8")});
 }
 
 TEST(KeptValues, AListOfNamedLinesMergesThroughTheSave) {
@@ -404,6 +414,28 @@ TEST(KeptValues, AListOfNamedLinesMergesThroughTheSave) {
               QStringLiteral("app=set&smtp_list=") + expected);
     EXPECT_EQ(kept.Untouched(QStringLiteral("app=set&smtp_list=") + loaded),
               QStringLiteral("app=set&smtp_list=") + held);
+}
+
+// A receiver the user renamed whose tick the device changed: told, then the second save renames it.
+TEST(KeptValues, ARenamedLineTheDeviceChangedIsAConflictThenTheUsers) {
+    const QString loaded = QStringLiteral("0:r7@x\r\n0:r8@x\r\n0:r9@x\r\n");
+    const QString edited = QStringLiteral("0:r7@x\r\n0:rb8@x\r\n0:r9@x\r\n");
+    std::optional<QString> now = QStringLiteral("res=s&smtp_list=0:r7@x\r\n1:r8@x\r\n0:r9@x\r\n");
+    KeptValues kept = Loaded(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
+                             QStringLiteral("app=set&smtp_list=") + loaded, &now);
+    kept.KeepLists({}, {{QStringLiteral("smtp_list"), ReceiverName, QStringLiteral("Receiver")}});
+    const QString mine = QStringLiteral("app=set&smtp_list=") + edited;
+    ASSERT_TRUE(kept.ReadAgainNow(mine));
+    std::vector<setup::KeptConflict> conflicts;
+    kept.Untouched(mine, &conflicts);
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].line, QStringLiteral("r8@x"));
+    EXPECT_EQ(conflicts[0].now, QStringLiteral("1:r8@x"));
+    kept.TakeTheirs(conflicts);
+    ASSERT_TRUE(kept.ReadAgainNow(mine));
+    conflicts.clear();
+    EXPECT_EQ(kept.Untouched(mine, &conflicts), mine);
+    EXPECT_TRUE(conflicts.empty());
 }
 
 // An address range with its policy: a key the device changed that the user left stops the save.
