@@ -180,18 +180,6 @@ bool StorageValuesDiffer(const StorageEntry& a, const StorageEntry& b) {
            a.password != b.password;
 }
 
-StorageEntry ShareEditsOver(const StorageEntry& mine, const StorageEntry& base, const StorageEntry& theirs) {
-    StorageEntry merged = theirs;
-    if (mine.name != base.name) merged.name = mine.name;
-    if (mine.model != base.model) merged.model = mine.model;
-    if (mine.nasType != base.nasType) merged.nasType = mine.nasType;
-    if (mine.address != base.address) merged.address = mine.address;
-    if (mine.path != base.path) merged.path = mine.path;
-    if (mine.user != base.user) merged.user = mine.user;
-    if (mine.password != base.password) merged.password = mine.password;
-    return merged;
-}
-
 bool SameShare(const StorageEntry& a, const StorageEntry& b) {
     if (!a.IsShare() || !b.IsShare()) return false;
     if (!a.name.empty() || !b.name.empty()) return a.name == b.name;
