@@ -186,8 +186,6 @@ void CRecFormat::FillRow(int row) {
         StorageRowTexts(row + 1, entries_[static_cast<size_t>(row)], texts_);
     for (size_t column = 0; column < texts.size(); ++column)
         list_->SetItemText(row, static_cast<int>(column), QString::fromStdWString(texts[column]));
-    if (entries_[static_cast<size_t>(row)].marked)
-        list_->SetItemText(row, 0, QString::number(row + 1) + " *");
     ColourRow(row);
 }
 

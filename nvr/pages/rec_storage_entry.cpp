@@ -145,7 +145,8 @@ std::vector<std::wstring> StorageRowTexts(int n, const StorageEntry& entry, cons
     }
     const std::wstring status =
         entry.IsUnmountedUsbDisk() ? texts.Status(kStorageUnmounted) : texts.Status(entry.status);
-    return {std::to_wstring(n),
+    // A share whose edits met another client's change is marked until it is saved.
+    return {std::to_wstring(n) + (entry.marked ? L" *" : L""),
             ToWide(entry.model),
             FormatCapacity(entry.capacity),
             StorageTexts::Type(entry.type),

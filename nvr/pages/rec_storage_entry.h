@@ -100,7 +100,7 @@ private:
 // while the next unit gives at least 1; "" from 1024 TBytes on.
 std::wstring FormatCapacity(std::int64_t kilobytes);
 
-// The eight column texts of storage n.
+// The eight column texts of storage n (its number marked " *" while its edits wait for a second save).
 std::vector<std::wstring> StorageRowTexts(int n, const StorageEntry& entry, const StorageTexts& texts);
 
 // A share path as the recorder takes it: for CIFS '/' read as '\' and the

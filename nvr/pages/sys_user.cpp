@@ -152,8 +152,12 @@ bool CSysUser::KeyEdited(size_t index) const {
 
 bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
     UserSlots theirs;
+    // A field the read no longer has is not another client's change: it stands as loaded (and is not sent).
+    TokenTable seen = LoadedTable() != nullptr ? *LoadedTable() : TokenTable();
+    for (const CTokenA& now : fresh)
+        TokenTableSet(&seen, now.key, now.value);
     for (int d = 0; d < kUserSlots; ++d)
-        theirs[d] = UserOfTable(&fresh, d);
+        theirs[d] = UserOfTable(&seen, d);
     // An id is taken as the user dialog's check takes it: without regard to case.
     const auto heldAt = [&theirs](const std::string& id) {
         for (int t = 0; t < kUserSlots; ++t)

@@ -555,6 +555,7 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         std::vector<Pairs> held;       // shares after the first Apply
         std::vector<Pairs> heldAfter;  // after a second Apply
         QStringList told;
+        int marked = -1;  // the row marked after the first Apply
     } cases[] = {
         {"another client added a share",
          {kDiskA, nas1, other},
@@ -565,7 +566,38 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
          {kDiskA, moved, other},
          {kDiskA, moved, other},
          {kDiskA, With(moved, {{"pw", "secret"}}), other},
-         {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"}},
+         {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"},
+         1},
+        {"the user alone",
+         {kDiskA, nas1},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"both alike",
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"both the password, otherwise: the user's",
+         {kDiskA, With(nas1, {{"pw", "theirs"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"a share inserted before the user's",
+         {kDiskA, other, nas1},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"the storage before the user's share removed",
+         {nas1, other},
+         {With(nas1, {{"pw", "secret"}}), other},
+         {With(nas1, {{"pw", "secret"}}), other},
+         {}},
+        {"the user's share deleted meanwhile: made again",
+         {kDiskA, other},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {}},
     };
     // What a save leaves of a share: the fields it sends, and the recorder's own for the rest.
     const auto shares = [](const Pairs& table) {
@@ -586,6 +618,8 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
             device.Update();
             newPassword(page);
             EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.held)));
+            for (int row = 0; row < RowCount(page); ++row)
+                EXPECT_EQ(RowTexts(page, row)[0], QString::number(row + 1) + (row == c.marked ? " *" : ""));
             PressDialogButton(page->window(), 3);
             EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.heldAfter)));
         });
