@@ -424,6 +424,24 @@ TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
             nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
         },
         {}, RegBody(again, meanwhile), "0", 16, &meanwhile);
+    // Both changed channel 1's port, alike or otherwise: the user's port goes.
+    for (const char* theirPort : {"8080", "9090"}) {
+        SCOPED_TRACE(std::string("their port ") + theirPort);
+        auto ported = cams;
+        ported[0]->port = theirPort;
+        auto want = ported;
+        for (auto& slot : want)
+            if (slot) slot->nameAsHeld = true;
+        want[0]->port = "8080";
+        RunReg(
+            cams,
+            [](QWidget* page) {
+                SelectRegRow(page, 0);
+                QWidget* table = nvrtest::TableOf(page);
+                nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
+            },
+            {}, RegBody(want, ported), "0", 16, &ported);
+    }
     // Channel 1's address changed there while its port was changed here: a registration is one unit,
     // so nothing is written and the user hears what the recorder holds.
     auto moved = cams;

@@ -299,6 +299,19 @@ inline bool MakeEdit(QWidget* page, const EditSpot& spot) {
     return false;
 }
 
+// A digit typed at the end of every box and deleted again: the text is the page's own, so no edit.
+inline void TypeAndRestore(QWidget* page) {
+    for (QLineEdit* edit : EditsOf(page)) {
+        const QString was = edit->text();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "7");
+        // A full box or one that refuses the digit keeps its text: nothing to delete.
+        if (edit->text() != was) QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), was) << "the box did not take its text back";
+    }
+}
+
 inline std::string SpotName(const EditSpot& spot) {
     static const char* const kinds[] = {"edit", "list", "table cell", "check box"};
     return std::string(kinds[spot.kind]) + " " + std::to_string(spot.index);
@@ -406,6 +419,7 @@ protected:
             EXPECT_GT(pass.lost, 0) << "the focus never moved";
         }
         EXPECT_TRUE(WritesOf(recorder.Requests()).empty()) << "moving the focus wrote";
+        TypeAndRestore(ShownPage(window));
         PressDialogButton(window, 3);
         Choose(window, neutral_);
         EXPECT_EQ(PromptTexts(), QStringList()) << "untouched, nothing is asked or refused";

@@ -6,7 +6,8 @@
 // - kept: every key is given in turn each text of the catalogue the plug-ins'
 //   sweep walks too (tests/support/kept_variants.h); the page loads, the focus
 //   passes through every control (a click into each box, Tab forward and back:
-//   not an edit), Apply is pressed and the page is left: nothing is asked or refused,
+//   not an edit), a digit is typed into every box and deleted (not an edit either),
+//   Apply is pressed and the page is left: nothing is asked or refused,
 //   and every key goes back byte for byte or is not sent. Then one edit, found
 //   on the page as a user finds it (an edit, a list, a list cell of the first
 //   table row, a check box), changes its key alone. Then another client

@@ -555,7 +555,8 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         std::vector<Pairs> held;       // shares after the first Apply
         std::vector<Pairs> heldAfter;  // after a second Apply
         QStringList told;
-        int marked = -1;  // the row marked after the first Apply
+        int marked = -1;                                 // the row marked after the first Apply
+        std::function<void(QWidget*)> script = nullptr;  // the user's edit (a new password for nas1 without)
     } cases[] = {
         {"another client added a share",
          {kDiskA, nas1, other},
@@ -593,6 +594,18 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
          {With(nas1, {{"pw", "secret"}}), other},
          {With(nas1, {{"pw", "secret"}}), other},
          {}},
+        {"an added share another client added meanwhile, in another letter case",
+         {kDiskA, nas1, other},
+         {kDiskA, nas1, other},
+         {kDiskA, nas1, other},
+         {Text(495) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS",
+          Text(495) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS"},
+         3,
+         [](QWidget* page) {
+             TypeShare(page, "m", "10.0.0.9", "OTHER", "u", "p");
+             Press(page, kAddButton);
+             PressDialogButton(page->window(), 3);
+         }},
         {"the user's share deleted meanwhile: made again",
          {kDiskA, other},
          {kDiskA, other, With(nas1, {{"pw", "secret"}})},
@@ -616,7 +629,10 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         RunStorage(device, {kDiskA, nas1}, [&](QWidget* page) {
             device.SetTable(kListRead, StorageTable(c.meanwhile));
             device.Update();
-            newPassword(page);
+            if (c.script)
+                c.script(page);
+            else
+                newPassword(page);
             EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.held)));
             for (int row = 0; row < RowCount(page); ++row)
                 EXPECT_EQ(RowTexts(page, row)[0], QString::number(row + 1) + (row == c.marked ? " *" : ""));
