@@ -5,9 +5,8 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
-#include <cstring>
-
 #include "tests/nvr/network_page_helpers.h"
+#include "tests/nvr/share_fields.h"
 
 namespace storage_page_test {
 
@@ -613,15 +612,7 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
          {}},
     };
     // What a save leaves of a share: the fields it sends, and the recorder's own for the rest.
-    const auto shares = [](const Pairs& table) {
-        Pairs kept;
-        for (const auto& [key, value] : table)
-            for (const char* field : {"_name", "_address", "_path", "_id", "_pw"})
-                if (key.size() > std::strlen(field) &&
-                    key.compare(key.size() - std::strlen(field), std::string::npos, field) == 0)
-                    kept.emplace_back(key, value);
-        return kept;
-    };
+    const auto shares = nvrtest::SentShareFields;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();

@@ -7,10 +7,9 @@
 
 #include <QImage>
 
-#include <cstring>
-
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/nvr/probe_page.h"
+#include "tests/nvr/share_fields.h"
 
 namespace wizard_test {
 
@@ -379,16 +378,7 @@ TEST_F(NvrWizard, TheStorageStepWritesOntoTheListAsTheRecorderHoldsItAtFinish) {
             table.insert(table.end(), one.begin(), one.end());
         return table;
     };
-    // The fields a save sends of each share.
-    const auto sent = [](const nvrtest::Pairs& table) {
-        nvrtest::Pairs kept;
-        for (const auto& [key, value] : table)
-            for (const char* field : {"_name", "_address", "_path", "_id", "_pw"})
-                if (key.size() > std::strlen(field) &&
-                    key.compare(key.size() - std::strlen(field), std::string::npos, field) == 0)
-                    kept.emplace_back(key, value);
-        return kept;
-    };
+    const auto sent = nvrtest::SentShareFields;
     const struct {
         const char* name;
         nvrtest::Pairs meanwhile;
