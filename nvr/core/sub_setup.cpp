@@ -136,6 +136,12 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
         const CTokenA* now = i == 0 ? nullptr : fresh.Find(mine.key);
         // The reply code, and what the user edited, stay the page's; in a
         // unit in conflict the recorder's value becomes the edit's base.
+        // A key of the user's unit that the user left and the recorder no longer sends: not written back.
+        const std::string* was = loadedText(i);
+        if (i != 0 && now == nullptr && KeyEdited(i) && was != nullptr && *was == mine.value) {
+            tookNewer_ = true;
+            continue;
+        }
         if (i == 0 || KeyEdited(i)) {
             current->Add(mine);
             if (now != nullptr && clashing(UnitOf(mine.key)))

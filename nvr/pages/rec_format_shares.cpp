@@ -7,6 +7,7 @@
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
+#include "nvr/core/unit_fields.h"
 #include "nvr/core/url_codec.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/rec_format.h"
@@ -128,11 +129,6 @@ std::string ShareSaveQuery(const std::vector<StorageEntry>& entries) {
     return query + parts;
 }
 
-bool ShareFieldsDiffer(const StorageEntry& a, const StorageEntry& b) {
-    return a.name != b.name || a.model != b.model || a.nasType != b.nasType || a.address != b.address ||
-           a.path != b.path || a.user != b.user || a.password != b.password;
-}
-
 std::wstring ShareLine(const StorageEntry& entry) {
     return ToWide(entry.name + ": " + entry.address + " " + entry.path + " " + entry.user);
 }
@@ -176,16 +172,17 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vecto
         const StorageEntry* mine = mineOf(base);
         // Deleted by the user: the delete wins.
         if (mine == nullptr) continue;
-        if (!ShareFieldsDiffer(*mine, was)) {
+        if (!FieldsDiffer(*mine, was, kShareFields)) {
             merged.push_back(now);
             kept.push_back(now);
             continue;
         }
-        StorageEntry over = ShareEditsOver(*mine, was, now);
+        StorageEntry over = FieldEditsOver(*mine, was, now, kShareFields);
         over.origin = now.origin;
         // Another client changed a field the user left: neither write may undo the other.
-        if (ShareFieldsDiffer(over, ShareEditsOver(*mine, was, *mine))) {
+        if (FieldChangedBeside(*mine, was, now, kShareFields)) {
             clash = true;
+            over.marked = true;
             NoteConflict(ShareLine(now));
         }
         merged.push_back(over);
@@ -195,25 +192,29 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vecto
     for (size_t b = 0; b < loadedEntries_.size(); ++b) {
         const StorageEntry* mine = mineOf(static_cast<int>(b));
         if (baseSeen[b] || !loadedEntries_[b].IsShare() || mine == nullptr ||
-            !ShareFieldsDiffer(*mine, loadedEntries_[b]))
+            !FieldsDiffer(*mine, loadedEntries_[b], kShareFields))
             continue;
         StorageEntry again = *mine;
         again.added = true;
+        again.marked = false;
         merged.push_back(again);
         kept.push_back(again);
     }
     // Added by the user: a share the recorder holds now under that address and path is a conflict.
     for (const StorageEntry& entry : entries_) {
         if (!entry.added) continue;
+        StorageEntry added = entry;
+        added.marked = false;
         if (IsDuplicateNas(theirs, entry, -1)) {
             clash = true;
+            added.marked = true;
             for (const StorageEntry& now : theirs)
                 if (now.IsShare() && EqualsNoCase(now.address, entry.address) &&
                     EqualsNoCase(now.path, entry.path))
                     NoteConflict(ShareLine(now));
         }
-        merged.push_back(entry);
-        kept.push_back(entry);
+        merged.push_back(added);
+        kept.push_back(added);
     }
     if (!clash) return true;
     // The list read is the base; the user's edits stay over it, and a second save writes them.

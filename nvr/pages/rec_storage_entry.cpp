@@ -145,7 +145,8 @@ std::vector<std::wstring> StorageRowTexts(int n, const StorageEntry& entry, cons
     }
     const std::wstring status =
         entry.IsUnmountedUsbDisk() ? texts.Status(kStorageUnmounted) : texts.Status(entry.status);
-    return {std::to_wstring(n),
+    // A share whose edits met another client's change is marked until it is saved.
+    return {std::to_wstring(n) + (entry.marked ? L" *" : L""),
             ToWide(entry.model),
             FormatCapacity(entry.capacity),
             StorageTexts::Type(entry.type),
@@ -178,18 +179,6 @@ bool StorageValuesDiffer(const StorageEntry& a, const StorageEntry& b) {
            a.use != b.use || a.status != b.status || a.nasType != b.nasType ||
            !EqualsNoCase(a.address, b.address) || !EqualsNoCase(a.path, b.path) || a.user != b.user ||
            a.password != b.password;
-}
-
-StorageEntry ShareEditsOver(const StorageEntry& mine, const StorageEntry& base, const StorageEntry& theirs) {
-    StorageEntry merged = theirs;
-    if (mine.name != base.name) merged.name = mine.name;
-    if (mine.model != base.model) merged.model = mine.model;
-    if (mine.nasType != base.nasType) merged.nasType = mine.nasType;
-    if (mine.address != base.address) merged.address = mine.address;
-    if (mine.path != base.path) merged.path = mine.path;
-    if (mine.user != base.user) merged.user = mine.user;
-    if (mine.password != base.password) merged.password = mine.password;
-    return merged;
 }
 
 bool SameShare(const StorageEntry& a, const StorageEntry& b) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nvr/core/date_time.h"
@@ -56,9 +57,10 @@ struct StorageEntry {
     std::string path;  // a share's path in its sending form
     std::string user;
     std::string password;
-    int unmounted = 0;   // USB disks only: 1 unmounted
-    bool added = false;  // a share made on the page, not yet the recorder's
-    int origin = -1;     // its place in the list as read, while the page holds it
+    int unmounted = 0;    // USB disks only: 1 unmounted
+    bool added = false;   // a share made on the page, not yet the recorder's
+    int origin = -1;      // its place in the list as read, while the page holds it
+    bool marked = false;  // its edits met another client's change at the last save
 
     bool IsShare() const { return type == kStorageNas; }
     bool IsUnmountedUsbDisk() const { return type == kStorageUsbHdd && unmounted == 1; }
@@ -98,7 +100,7 @@ private:
 // while the next unit gives at least 1; "" from 1024 TBytes on.
 std::wstring FormatCapacity(std::int64_t kilobytes);
 
-// The eight column texts of storage n.
+// The eight column texts of storage n (its number marked " *" while its edits wait for a second save).
 std::vector<std::wstring> StorageRowTexts(int n, const StorageEntry& entry, const StorageTexts& texts);
 
 // A share path as the recorder takes it: for CIFS '/' read as '\' and the
@@ -116,9 +118,10 @@ bool IsDuplicateNas(const std::vector<StorageEntry>& entries, const StorageEntry
 // address and path without regard to case, the others exactly.
 bool StorageValuesDiffer(const StorageEntry& a, const StorageEntry& b);
 
-// The share fields a save sends (name, model, NAS type, address, path, user, password) that mine
-// changed from base, over theirs: a share is one unit.
-StorageEntry ShareEditsOver(const StorageEntry& mine, const StorageEntry& base, const StorageEntry& theirs);
+// The share fields a save sends: a share is one unit.
+inline constexpr std::tuple kShareFields{&StorageEntry::name,    &StorageEntry::model, &StorageEntry::nasType,
+                                         &StorageEntry::address, &StorageEntry::path,  &StorageEntry::user,
+                                         &StorageEntry::password};
 // The same share in two lists: by its name (exact) when it has one, else by address and path.
 bool SameShare(const StorageEntry& a, const StorageEntry& b);
 

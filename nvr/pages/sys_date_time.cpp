@@ -265,6 +265,7 @@ void CSysDateTime::hideEvent(QHideEvent* event) {
 
 int CSysDateTime::LoadSetup() {
     if (!ReadSetup(kReadCode)) return 0;
+    clockMarked_ = false;
     CheckDlgButton(kDstEnableId, IntOfValue(GetValue(std::string("dst_enable"))) != 0);
     ApplyDaylightSavingRule();
     CheckDlgButton(kDstUserId, IntOfValue(GetValue(std::string("dst_user_enable"))) != 0);
@@ -444,6 +445,8 @@ bool CSysDateTime::TakeFreshValues(const TokenTable& fresh) {
         if (CSubSetup::TakeFreshValues(fresh)) return true;
         // The clock the user set goes whole at the next Apply, in the mode the page shows.
         ForgetShown("tsyncmode");
+        clockMarked_ = !Conflicts().empty();
+        update();
         return false;
     }
     // A clock the user did not set is not sent, so the recorder's runs on as it is (never a clock made
@@ -482,7 +485,7 @@ void CSysDateTime::paintEvent(QPaintEvent*) {
     }
     DrawDateTimeLabel(painter, L"[ " + LangString(456) + L" ]", 70, 294, 128);
     DrawDateTimeLabel(painter, L"[" + LangString(219) + L"]", 255, 294, 100);
-    DrawDateTimeLabel(painter, L"- " + LangString(324), 50, 315, 400);
+    DrawDateTimeLabel(painter, L"- " + LangString(324) + (clockMarked_ ? L" *" : L""), 50, 315, 400);
     DrawDateTimeLabel(painter, LangString(325), 90, 393, 158);
     DrawDateTimeLabel(painter, LangString(326), 90, 420, 158);
     DrawDateTimeLabel(painter, L"[" + LangString(220) + L"]", 335, 420, 100);

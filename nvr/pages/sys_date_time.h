@@ -92,6 +92,8 @@ private:
     QDateTime pickerShown_;
     // The save under way sends the clock the page holds (set by the user, or this computer's).
     bool clockSet_ = false;
+    // The clock the user set met another client's at the last save: its caption is marked.
+    bool clockMarked_ = false;
     // The last load gave a clock the calendar has (else "dt" / "tm" go back as loaded).
     bool clockLoaded_ = false;
 };

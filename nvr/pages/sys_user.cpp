@@ -11,6 +11,7 @@
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
 #include "nvr/core/text.h"
+#include "nvr/core/unit_fields.h"
 #include "nvr/core/url_codec.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
@@ -55,21 +56,9 @@ CUser UserOfTable(const TokenTable* table, int d) {
     return user;
 }
 
-// The account's fields the user changed from base, over theirs.
-CUser UserEditsOver(const CUser& mine, const CUser& base, const CUser& theirs) {
-    CUser merged = theirs;
-    if (mine.password != base.password) merged.password = mine.password;
-    if (mine.level != base.level) merged.level = mine.level;
-    if (mine.playback != base.playback) merged.playback = mine.playback;
-    if (mine.ptz != base.ptz) merged.ptz = mine.ptz;
-    if (mine.backup != base.backup) merged.backup = mine.backup;
-    return merged;
-}
-
-// The recorder changed a field of the account the user left as it was.
-bool UserChangedBeside(const CUser& mine, const CUser& base, const CUser& theirs) {
-    return UserEditsOver(mine, base, theirs) != UserEditsOver(mine, base, mine);
-}
+// An account's fields: one unit.
+constexpr std::tuple kUserFields{&CUser::id,       &CUser::password, &CUser::level,
+                                 &CUser::playback, &CUser::ptz,      &CUser::backup};
 
 std::string UserNumberText(int value) {
     return std::to_string(value);
@@ -163,8 +152,12 @@ bool CSysUser::KeyEdited(size_t index) const {
 
 bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
     UserSlots theirs;
+    // A field the read no longer has is not another client's change: it stands as loaded (and is not sent).
+    TokenTable seen = LoadedTable() != nullptr ? *LoadedTable() : TokenTable();
+    for (const CTokenA& now : fresh)
+        TokenTableSet(&seen, now.key, now.value);
     for (int d = 0; d < kUserSlots; ++d)
-        theirs[d] = UserOfTable(&fresh, d);
+        theirs[d] = UserOfTable(&seen, d);
     // An id is taken as the user dialog's check takes it: without regard to case.
     const auto heldAt = [&theirs](const std::string& id) {
         for (int t = 0; t < kUserSlots; ++t)
@@ -206,7 +199,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
         if (theirs[d] == base || theirs[d].id.empty()) continue;
         // Another account holds the slot now; or the account's fields the user left were changed.
         const bool replaced = theirs[d].id != base.id;
-        if (replaced || (!mine.id.empty() && UserChangedBeside(mine, base, theirs[d]))) {
+        if (replaced || (!mine.id.empty() && FieldChangedBeside(mine, base, theirs[d], kUserFields))) {
             clashes.push_back(d);
             told.push_back(d);
         }
@@ -231,7 +224,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
         if (clash) {
             const bool sameAccount =
                 !current_[d].id.empty() && current_[d].id == loaded_[d].id && theirs[d].id == loaded_[d].id;
-            if (sameAccount) current_[d] = UserEditsOver(current_[d], loaded_[d], theirs[d]);
+            if (sameAccount) current_[d] = FieldEditsOver(current_[d], loaded_[d], theirs[d], kUserFields);
             marked_[d] = true;
         } else {
             current_[d] = theirs[d];

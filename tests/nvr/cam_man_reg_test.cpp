@@ -390,6 +390,14 @@ TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
 // holds it at the save, untouched or beside an edit of channel 1; an edit of
 // channel 2 makes it again; a channel changed on both sides is told.
 TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
+    // The user types port 8080 into the channel of that row.
+    const auto portOf = [](int row) {
+        return [row](QWidget* page) {
+            SelectRegRow(page, row);
+            QWidget* table = nvrtest::TableOf(page);
+            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
+        };
+    };
     std::array<std::optional<RegSlot>, 32> cams;
     cams[0] = Cam("Door%20cam", "127.0.0.21");
     cams[1] = Cam("Yard", "127.0.0.22");
@@ -403,40 +411,31 @@ TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
     edited[0]->port = "8080";
     RunReg(
         cams, [](QWidget*) {}, {}, RegBody(held, meanwhile), "0", 16, &meanwhile);
-    RunReg(
-        cams,
-        [](QWidget* page) {
-            SelectRegRow(page, 0);
-            QWidget* table = nvrtest::TableOf(page);
-            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
-        },
-        {}, RegBody(edited, meanwhile), "0", 16, &meanwhile);
+    RunReg(cams, portOf(0), {}, RegBody(edited, meanwhile), "0", 16, &meanwhile);
     // Channel 2 edited here and unregistered there: the user's registration is made again.
     auto again = held;
     again[1] = cams[1];
     again[1]->nameAsHeld = true;
     again[1]->port = "8080";
-    RunReg(
-        cams,
-        [](QWidget* page) {
-            SelectRegRow(page, 1);
-            QWidget* table = nvrtest::TableOf(page);
-            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
-        },
-        {}, RegBody(again, meanwhile), "0", 16, &meanwhile);
+    RunReg(cams, portOf(1), {}, RegBody(again, meanwhile), "0", 16, &meanwhile);
+    // Both changed channel 1's port, alike or otherwise: the user's port goes.
+    for (const char* theirPort : {"8080", "9090"}) {
+        SCOPED_TRACE(std::string("their port ") + theirPort);
+        auto ported = cams;
+        ported[0]->port = theirPort;
+        auto want = ported;
+        for (auto& slot : want)
+            if (slot) slot->nameAsHeld = true;
+        want[0]->port = "8080";
+        RunReg(cams, portOf(0), {}, RegBody(want, ported), "0", 16, &ported);
+    }
     // Channel 1's address changed there while its port was changed here: a registration is one unit,
     // so nothing is written and the user hears what the recorder holds.
     auto moved = cams;
     moved[0]->address = "127.0.0.29";
-    RunReg(
-        cams,
-        [](QWidget* page) {
-            SelectRegRow(page, 0);
-            QWidget* table = nvrtest::TableOf(page);
-            nvrtest::TypeCell(table, RegCell(table, 2, 3), "8080");
-        },
-        {Text(495) + "\n01 CH: Door cam 127.0.0.29:" + QString::fromStdString(cams[0]->port)}, std::nullopt,
-        "0", 16, &moved);
+    RunReg(cams, portOf(0),
+           {Text(495) + "\n01 CH: Door cam 127.0.0.29:" + QString::fromStdString(cams[0]->port)},
+           std::nullopt, "0", 16, &moved);
 }
 
 // Drags row from onto row to with the mouse, as a user does.

@@ -248,6 +248,17 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
     }
 }
 
+// The texts the page's painting draws.
+QStringList DrawnTexts(QWidget* page) {
+    page->setProperty(nvr::kDrawnTextsProperty, QVariantList());
+    page->grab();
+    QStringList texts;
+    for (const QVariant& entry : page->property(nvr::kDrawnTextsProperty).toList())
+        texts << entry.toMap().value("text").toString().trimmed();
+    page->setProperty(nvr::kDrawnTextsProperty, QVariant());
+    return texts;
+}
+
 // The clock (mode, date, time) is one unit, judged against another client
 // that set the clock or switched to NTP between the load and the save, on
 // what the recorder holds afterwards.
@@ -324,6 +335,9 @@ TEST_F(NvrDateTimePage, TheClockIsOneUnitAndNeverMixedOrWoundBack) {
             c.script(ShownPage(window));
             PressDialogButton(window, 3);
             EXPECT_EQ(device.Held(1050300), c.conflict ? meanwhile : held);
+            // The clock's caption is marked while the user's clock waits for a second Apply.
+            const QString markedCaption = "- " + Text(324) + " *";
+            EXPECT_EQ(DrawnTexts(ShownPage(window)).contains(markedCaption), c.conflict);
             if (!c.conflict) return;
             // The user's clock over the recorder's new state.
             PressDialogButton(window, 3);

@@ -256,6 +256,17 @@ TEST_F(EncoderTabs, EditsGoOntoTheEncoderAsTheCameraHoldsItJustBeforeTheWrite) {
          {{"resolution", "1920x1080"}},
          {{"resolution", "1920x1080"}, {"framerate", "23"}},
          "Main: h264 1920x1080 25"},
+        {"the user alone", {}, {{"framerate", "23"}}, {{"framerate", "23"}}, ""},
+        {"both lowered the frame rate alike",
+         {{"framerate", "23"}},
+         {{"framerate", "23"}},
+         {{"framerate", "23"}},
+         ""},
+        {"both changed the frame rate otherwise: the user's",
+         {{"framerate", "15"}},
+         {{"framerate", "23"}},
+         {{"framerate", "23"}},
+         ""},
     };
     // VE1 as the camera holds it, the changes made.
     const auto heldVe1 = [](const NvrRecorder& device) {

@@ -119,6 +119,8 @@ public:
         testsupport::WriteFile(path + ".next", QJsonDocument(state).toJson().toStdString());
         ASSERT_EQ(std::rename((path + ".next").c_str(), path.c_str()), 0);
         testsupport::WriteFile(RecordPath(), "");
+        // What it held after earlier writes is gone with the new state.
+        testsupport::WriteFile(dir_.File("tables.json"), "");
     }
 
     // What the recorder holds in the table of readCode after the writes it took (the state's table

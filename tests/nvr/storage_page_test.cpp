@@ -5,9 +5,8 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
-#include <cstring>
-
 #include "tests/nvr/network_page_helpers.h"
+#include "tests/nvr/share_fields.h"
 
 namespace storage_page_test {
 
@@ -555,6 +554,8 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         std::vector<Pairs> held;       // shares after the first Apply
         std::vector<Pairs> heldAfter;  // after a second Apply
         QStringList told;
+        int marked = -1;                                 // the row marked after the first Apply
+        std::function<void(QWidget*)> script = nullptr;  // the user's edit (a new password for nas1 without)
     } cases[] = {
         {"another client added a share",
          {kDiskA, nas1, other},
@@ -565,18 +566,53 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
          {kDiskA, moved, other},
          {kDiskA, moved, other},
          {kDiskA, With(moved, {{"pw", "secret"}}), other},
-         {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"}},
+         {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"},
+         1},
+        {"the user alone",
+         {kDiskA, nas1},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"both alike",
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"both the password, otherwise: the user's",
+         {kDiskA, With(nas1, {{"pw", "theirs"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"a share inserted before the user's",
+         {kDiskA, other, nas1},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {}},
+        {"the storage before the user's share removed",
+         {nas1, other},
+         {With(nas1, {{"pw", "secret"}}), other},
+         {With(nas1, {{"pw", "secret"}}), other},
+         {}},
+        {"an added share another client added meanwhile, in another letter case",
+         {kDiskA, nas1, other},
+         {kDiskA, nas1, other},
+         {kDiskA, nas1, other},
+         {Text(495) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS",
+          Text(495) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS"},
+         3,
+         [](QWidget* page) {
+             TypeShare(page, "m", "10.0.0.9", "OTHER", "u", "p");
+             Press(page, kAddButton);
+             PressDialogButton(page->window(), 3);
+         }},
+        {"the user's share deleted meanwhile: made again",
+         {kDiskA, other},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
+         {}},
     };
     // What a save leaves of a share: the fields it sends, and the recorder's own for the rest.
-    const auto shares = [](const Pairs& table) {
-        Pairs kept;
-        for (const auto& [key, value] : table)
-            for (const char* field : {"_name", "_address", "_path", "_id", "_pw"})
-                if (key.size() > std::strlen(field) &&
-                    key.compare(key.size() - std::strlen(field), std::string::npos, field) == 0)
-                    kept.emplace_back(key, value);
-        return kept;
-    };
+    const auto shares = nvrtest::SentShareFields;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
@@ -584,8 +620,13 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         RunStorage(device, {kDiskA, nas1}, [&](QWidget* page) {
             device.SetTable(kListRead, StorageTable(c.meanwhile));
             device.Update();
-            newPassword(page);
+            if (c.script)
+                c.script(page);
+            else
+                newPassword(page);
             EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.held)));
+            for (int row = 0; row < RowCount(page); ++row)
+                EXPECT_EQ(RowTexts(page, row)[0], QString::number(row + 1) + (row == c.marked ? " *" : ""));
             PressDialogButton(page->window(), 3);
             EXPECT_EQ(shares(device.Held(kListRead)), shares(StorageTable(c.heldAfter)));
         });

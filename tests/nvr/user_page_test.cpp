@@ -315,6 +315,18 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
             TypeUser(d, QString(), "op", "op");
         });
     };
+    const auto editSlot = [](int row, const char* password) {
+        return [row, password](QWidget* window, QWidget* page) {
+            SelectUserRow(page, row);
+            WithDialog(window, page, 2, [password](QWidget* d) {
+                nvrtest::FindCtrl<QAbstractButton>(d, 1072)->setChecked(true);
+                TypeUser(d, QString(), password, password);
+            });
+        };
+    };
+    const auto untouched = [](QWidget*, QWidget*) {};
+    const UserSlot op2{"op2", "x2", "2", "0", "0", "0"};
+    const UserSlot op1Ptz{"op1", "op", "2", "1", "1", "1"};
     const auto add = [](const char* id) {
         return [id](QWidget* window, QWidget* page) {
             WithDialog(window, page, 1, [id](QWidget* d) { TypeUser(d, id, "pw", "pw"); });
@@ -324,11 +336,56 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
         const char* name;
         Slots loaded, meanwhile;
         UserScript script;
-        QString told;     // the conflict's line, "" for none
-        int markedRow;    // -1: none
-        Slots held;       // after the first Apply
-        Slots heldAfter;  // after a second Apply
+        QString told;                                 // the conflict's line, "" for none
+        int markedRow;                                // -1: none
+        Slots held;                                   // after the first Apply
+        Slots heldAfter;                              // after a second Apply
+        std::optional<Slots> between = std::nullopt;  // another client's change before the second Apply
+        std::vector<std::string> gone = {};           // keys the recorder no longer sends after the load
     } cases[] = {
+        {"the user alone: a second untouched Apply keeps another client's later change",
+         {kAdmin, kOperator},
+         {kAdmin, kOperator},
+         editOp1,
+         "",
+         -1,
+         {kAdmin, op1Ptz},
+         {kAdmin, op1Admin},
+         Slots{kAdmin, op1Admin}},
+        {"the recorder alone",
+         {kAdmin, kOperator},
+         {kAdmin, op1Admin},
+         untouched,
+         "",
+         -1,
+         {kAdmin, op1Admin},
+         {kAdmin, op1Admin}},
+        {"the account before the user's freed meanwhile",
+         {kAdmin, kOperator, op2},
+         {kAdmin, {}, op2},
+         editSlot(2, "x2"),
+         "",
+         -1,
+         {kAdmin, {}, {"op2", "x2", "2", "0", "1", "0"}},
+         {kAdmin, {}, {"op2", "x2", "2", "0", "1", "0"}}},
+        {"the user's edited account deleted meanwhile: made again",
+         {kAdmin, kOperator},
+         {kAdmin, {}},
+         editOp1,
+         "",
+         -1,
+         {kAdmin, op1Ptz},
+         {kAdmin, op1Ptz}},
+        {"a right of the user's account gone from the read: not sent",
+         {kAdmin, kOperator},
+         {kAdmin, kOperator},
+         editOp1,
+         "",
+         -1,
+         {kAdmin, op1Ptz},
+         {kAdmin, op1Ptz},
+         std::nullopt,
+         {"user2_backup_enable"}},
         {"another client raised the level and took backup from the account the user gave PTZ",
          {kAdmin, kOperator},
          {kAdmin, op1Admin},
@@ -377,19 +434,29 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.SetTable(1050200, UserTable(c.loaded));
         device.Start();
+        const auto without = [&c](nvrtest::Pairs pairs) {
+            std::erase_if(pairs, [&c](const auto& pair) {
+                return std::find(c.gone.begin(), c.gone.end(), pair.first) != c.gone.end();
+            });
+            return pairs;
+        };
         RunSetupOn(device, [&](QWidget* window) {
             Choose(window, "User");
-            device.SetTable(1050200, UserTable(c.meanwhile));
+            device.SetTable(1050200, without(UserTable(c.meanwhile)));
             device.Update();
             c.script(window, ShownPage(window));
             PressDialogButton(window, 3);
-            EXPECT_EQ(device.Held(1050200), UserTable(c.held));
+            EXPECT_EQ(device.Held(1050200), without(UserTable(c.held)));
             if (c.markedRow >= 0) {
                 EXPECT_EQ(UserRow(ShownPage(window), c.markedRow)[0],
                           QString::number(c.markedRow + 1) + " *");
             }
+            if (c.between) {
+                device.SetTable(1050200, UserTable(*c.between));
+                device.Update();
+            }
             PressDialogButton(window, 3);
-            EXPECT_EQ(device.Held(1050200), UserTable(c.heldAfter));
+            EXPECT_EQ(device.Held(1050200), without(UserTable(c.heldAfter)));
         });
         QStringList want;
         if (!c.told.isEmpty()) want << Text(495) + "\n" + c.told;

@@ -9,6 +9,7 @@
 
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/nvr/probe_page.h"
+#include "tests/nvr/share_fields.h"
 
 namespace wizard_test {
 
@@ -350,6 +351,80 @@ TEST_F(NvrWizard, FinishOnTheUnchangedStoragePageClosesWithoutARequest) {
     EXPECT_EQ(requests.back().requestLine, "GET /setup.php?setup_code=1020100 HTTP/1.0");
     EXPECT_TRUE(Posts(recorder).empty());
     EXPECT_TRUE(hostCalls().empty());
+}
+
+// The storage step saves as the Storage page does: the user's share goes onto the list read just before
+// Finish, so a share another client added stays; a share both changed otherwise is told, nothing is
+// written, and the wizard stays on the step with the share marked.
+TEST_F(NvrWizard, TheStorageStepWritesOntoTheListAsTheRecorderHoldsItAtFinish) {
+    const auto share = [](const std::string& n, const std::string& name, const std::string& address,
+                          const std::string& path, const std::string& pw) {
+        const std::string s = "storage" + n + "_";
+        return nvrtest::Pairs{{s + "name", name},
+                              {s + "model", "m"},
+                              {s + "capacity", "10485760"},
+                              {s + "type", "2"},
+                              {s + "use", "0"},
+                              {s + "status", "4"},
+                              {s + "nas_type", "1"},
+                              {s + "address", address},
+                              {s + "path", path},
+                              {s + "id", "u-" + name},
+                              {s + "pw", pw}};
+    };
+    const auto list = [](std::vector<nvrtest::Pairs> shares) {
+        nvrtest::Pairs table = {{"storage_count", std::to_string(shares.size())}};
+        for (const nvrtest::Pairs& one : shares)
+            table.insert(table.end(), one.begin(), one.end());
+        return table;
+    };
+    const auto sent = nvrtest::SentShareFields;
+    const struct {
+        const char* name;
+        nvrtest::Pairs meanwhile;
+        nvrtest::Pairs held;
+        bool conflict;
+    } cases[] = {
+        {"another client added a share",
+         list({share("1", "nas1", "10.0.0.5", "rec", "pw1"), share("2", "Other-NAS", "10.0.0.9", "o", "po")}),
+         list({share("1", "nas1", "10.0.0.5", "rec", "secret"),
+               share("2", "Other-NAS", "10.0.0.9", "o", "po")}),
+         false},
+        {"another client moved the share whose password the user changed",
+         list({share("1", "nas1", "10.0.0.6", "rec", "pw1")}),
+         list({share("1", "nas1", "10.0.0.6", "rec", "pw1")}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        nvrtest::NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.state["any_read"] = true;
+        device.SetTable(kStorageReadCode, list({share("1", "nas1", "10.0.0.5", "rec", "pw1")}));
+        device.Start();
+        RunWizardOn(device, [&](QWidget* window) {
+            PressNext(window, 3);
+            ASSERT_EQ(PageClass(window), "nvr::CRecFormat");
+            QWidget* page = ShownPage(window);
+            auto* shares = FindCtrl<QTreeWidget>(page, 1041);
+            shares->setCurrentItem(shares->topLevelItem(0));
+            QCoreApplication::sendPostedEvents();
+            FindCtrl<QLineEdit>(page, 1016)->setText("secret");
+            nvrtest::ClickCtrl(page, 30003);
+            device.SetTable(kStorageReadCode, c.meanwhile);
+            device.Update();
+            PressDialogButton(window, kFinish);
+            EXPECT_EQ(sent(device.Held(kStorageReadCode)), sent(c.held));
+            if (!c.conflict) return;
+            EXPECT_EQ(PageClass(window), "nvr::CRecFormat") << "the wizard left the step in conflict";
+            EXPECT_EQ(shares->topLevelItem(0)->text(0), "1 *");
+            PressDialogButton(window, kCancel);
+        });
+        EXPECT_EQ(PromptTexts().size(), c.conflict ? 1 : 0);
+        if (c.conflict && !prompts.empty()) {
+            EXPECT_TRUE(prompts.front().text.startsWith(Text(495))) << prompts.front().text.toStdString();
+        }
+    }
 }
 
 // However the wizard ends, at once and without asking, a storage being
