@@ -34,6 +34,23 @@ inline std::optional<std::string> HeldReply(const SimulatedDevice& device, const
 
 namespace setuptest {
 
+// The pairs of a reply, split at "&" and the first "=".
+inline Values ReplyPairs(const std::string& reply) {
+    Values pairs;
+    size_t at = 0;
+    while (at < reply.size()) {
+        const size_t end = std::min(reply.find('&', at), reply.size());
+        const std::string pair = reply.substr(at, end - at);
+        if (!pair.empty()) {
+            const size_t equals = pair.find('=');
+            pairs.emplace_back(pair.substr(0, equals),
+                               equals == std::string::npos ? "" : pair.substr(equals + 1));
+        }
+        at = end + 1;
+    }
+    return pairs;
+}
+
 // key's text in what the device holds at path now; none when the read failed or lacks it.
 inline std::optional<std::string> HeldValue(const SimulatedDevice& device, const std::string& path,
                                             const std::string& key, const std::string& query = "app=get") {

@@ -26,23 +26,6 @@
 
 namespace setuptest::reads {
 
-// The pairs of a reply, split at "&" and the first "=".
-inline Values ReplyPairs(const std::string& reply) {
-    Values pairs;
-    size_t at = 0;
-    while (at < reply.size()) {
-        const size_t end = std::min(reply.find('&', at), reply.size());
-        const std::string pair = reply.substr(at, end - at);
-        if (!pair.empty()) {
-            const size_t equals = pair.find('=');
-            pairs.emplace_back(pair.substr(0, equals),
-                               equals == std::string::npos ? "" : pair.substr(equals + 1));
-        }
-        at = end + 1;
-    }
-    return pairs;
-}
-
 // Every way the sweep answers a read short of whole, made of the device's whole reply.
 inline std::vector<failures::FailureKind> ShortReads(const std::string& whole) {
     DeviceReply cut("app=get", 200, whole);

@@ -31,6 +31,7 @@
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
+#include "tests/plugin_framework/held_state.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/support/kept_variants.h"
 #include "tests/ui/focus_pass.h"
@@ -210,8 +211,7 @@ protected:
             Reload(held);
             ExpectFocusIsNoEdit(held, round % 2 == 0);
             // Changed by another client between the load and the save.
-            const Values now = HeldIn(round + 1);
-            Hold(now);
+            const Values now = HoldReported(HeldIn(round + 1));
             const size_t mark = this->Mark();
             this->Save();
             EXPECT_EQ(Unkept(mark, now), std::vector<std::string>());
@@ -220,10 +220,11 @@ protected:
         {
             SCOPED_TRACE("every key missing");
             Reload({});
+            const Values reported = Reported();
             const size_t mark = this->Mark();
             ExpectFocusIsNoEdit({}, true);
             this->Save();
-            EXPECT_EQ(Unkept(mark, {}), std::vector<std::string>());
+            EXPECT_EQ(Unkept(mark, reported), std::vector<std::string>());
         }
         ExpectEveryLaterReadKept(base);
         ExpectOneEditChangesItsKeyAlone(base);
@@ -333,9 +334,8 @@ private:
             SCOPED_TRACE("a later read in round " + std::to_string(round));
             Reload(HeldIn(round));
             // Two rounds on: the next round's load must change what the device holds.
-            Hold(HeldIn(round + 2));
+            const Values expected = HoldReported(HeldIn(round + 2));
             if (!PickAgain(rereading)) continue;
-            const Values expected = HeldIn(round + 2);
             const size_t mark = this->Mark();
             this->Save();
             EXPECT_EQ(Unkept(mark, expected), std::vector<std::string>());
@@ -407,19 +407,44 @@ private:
         if (setup::CSetupInterface* page = this->Shown()) ReadyForSave(*page);
     }
 
-    // Each pair of a key the page read that a save after mark sent unlike held:
-    // "key=sent, held text" or "key=sent, missing".
+    // What the device reports on the paths the page reads, as another client reads it (the first text
+    // of each key; the verdict left out): the state a save is judged against, with whatever the device
+    // adds of its own (a region page's count of its regions).
+    Values Reported() {
+        Values reported;
+        for (const std::string& at : paths_) {
+            // An encoder's channel state is asked with its channel.
+            const size_t ch = at.find("?ch=");
+            const std::string query = ch == std::string::npos ? "app=get" : "app=get&ch=" + at.substr(ch + 4);
+            const std::optional<std::string> reply = HeldReply(this->Device(), at.substr(0, ch), query);
+            if (!reply) {
+                ADD_FAILURE() << "the device's state at " << at << " could not be read";
+                continue;
+            }
+            for (const auto& pair : ReplyPairs(*reply))
+                if (SweptKey(pair.first) &&
+                    std::none_of(reported.begin(), reported.end(),
+                                 [&](const auto& r) { return r.first == pair.first; }))
+                    reported.push_back(pair);
+        }
+        return reported;
+    }
+    // The device holds held on every path the page reads: what it reports then.
+    Values HoldReported(const Values& held) {
+        Hold(held);
+        return Reported();
+    }
+
+    // Each pair of a key the page read that a save after mark sent unlike the device reported
+    // (Reported()): "key=sent, held text" or "key=sent, missing".
     std::vector<std::string> Unkept(size_t mark, const Values& held) {
         std::vector<std::string> unkept;
         for (const auto& [key, sent] : SetPairsSince(mark)) {
             if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) continue;
             const auto found =
                 std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == key; });
-            // A device that keeps regions counts them, 0 when it holds none (tests/fakes/cgi_device.py):
-            // that count goes back as it came.
-            const bool regionCount = key.ends_with("_count") && sent == "0";
             if (found == held.end()) {
-                if (!regionCount) unkept.push_back(key + "=" + Escaped(sent) + ", missing");
+                unkept.push_back(key + "=" + Escaped(sent) + ", missing");
             } else if (found->second != sent)
                 unkept.push_back(key + "=" + Escaped(sent) + ", held " + Escaped(found->second));
         }
@@ -467,8 +492,7 @@ private:
             // Typed into the edit itself: it may sit in a panel the page embeds, under ids of its own.
             this->TypeInto(edit, typed);
             // Another client changes every key meanwhile.
-            const Values now = HeldIn(1);
-            Hold(now);
+            const Values now = HoldReported(HeldIn(1));
             const size_t mark = this->Mark();
             this->Save();
             const std::vector<std::string> changed = Unkept(mark, now);
