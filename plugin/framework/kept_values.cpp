@@ -26,6 +26,19 @@ QueryPairs SplitQuery(const QString& query) {
     return pairs;
 }
 
+bool ReplyGarbled(const QString& text) {
+    for (const QString& piece : text.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype at = piece.indexOf(u'=');
+        if (at <= 0) return true;
+        for (qsizetype i = 0; i < at; ++i)
+            if (piece[i].isSpace() || piece[i].category() == QChar::Other_Control) return true;
+    }
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == QChar::ReplacementCharacter ||
+               (c.category() == QChar::Other_Control && c != u'\r' && c != u'\n' && c != u'\t');
+    });
+}
+
 void KeptValues::BeginLoad() {
     Forget();
     recording_ = true;
@@ -386,14 +399,14 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
     for (size_t s = 0; s < sources_.size(); ++s) {
         if (!needed[s]) continue;
         const std::optional<QString> text = sources_[s]();
-        if (!text) return false;
+        if (!text || ReplyGarbled(*text)) return false;
         fresh[s] = SplitQuery(*text);
         readMs[s] = SteadyMs();
     }
     std::optional<QueryPairs> later;
     if (laterNeeded) {
         const std::optional<QString> text = laterAgain_();
-        if (!text) return false;
+        if (!text || ReplyGarbled(*text)) return false;
         later = SplitQuery(*text);
     }
     const auto readAgain = [&](const QString& key) {

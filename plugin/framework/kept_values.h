@@ -49,6 +49,11 @@ namespace setup {
 // The pairs of a query or reply, split at "&" and the first "="; nothing decoded.
 QueryPairs SplitQuery(const QString& query);
 
+// A reply's text that is no list of pairs, though it came whole: a piece without "=", a key with a
+// blank or a control in it, a text in bytes no encoding gives (decoded as U+FFFD), or a control
+// character other than a line end or a tab. Such a read is a failed read.
+bool ReplyGarbled(const QString& text);
+
 // Reads the device again as a read of a load did: the reply's text, or none when it failed.
 using ReadAgain = std::function<std::optional<QString>()>;
 
@@ -148,7 +153,8 @@ public:
         clocks_ = clocks;
     }
     // Makes again the reads the keys of rendered came from (the load's, the last later read's);
-    // their texts become what the device holds. False when one failed: nothing is changed then.
+    // their texts become what the device holds. False when one failed or came garbled
+    // (ReplyGarbled): nothing is changed then.
     // A read the page gave no way to make again keeps its texts.
     bool ReadAgainNow(const QString& rendered);
     // The page shows an entry it did not read (the auto pan): no later read is made again.

@@ -184,6 +184,14 @@ TEST(KeptValues, WhatTheUserLeftGoesAsTheDeviceHoldsItJustBeforeTheSave) {
         // Deleted meanwhile: an untouched key the device no longer reports is not sent.
         {"left out now", QStringLiteral("res=200&b=2"), baseline, QStringLiteral("app=set&b=2")},
         {"the read fails", std::nullopt, baseline, std::nullopt},
+        // Whole but garbled: a failed read too.
+        {"junk after the verdict", QStringLiteral("res=200&<html>error</html>"), baseline, std::nullopt},
+        {"a pair without its \"=\"", QStringLiteral("res=200&a01&b=2"), baseline, std::nullopt},
+        {"texts in no encoding", QStringLiteral("res=200&a=\uFFFD01&b=2"), baseline, std::nullopt},
+        {"a control character", QStringLiteral("res=200&a=0\u00011&b=2"), baseline, std::nullopt},
+        {"a key with a blank", QStringLiteral("res=200&a b=1&b=2"), baseline, std::nullopt},
+        {"line ends and tabs in a text", QStringLiteral("res=200&a=01&b=2&p=x\r\ny\tz"), baseline,
+         QStringLiteral("app=set&a=01&b=2&p=x%0d%0ay%09z")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

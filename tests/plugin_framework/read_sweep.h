@@ -2,11 +2,12 @@
 // The read sweep of the setup plug-ins: one test per page, on the pages and
 // windows of a build's failure sweep (failure_sweep.h).
 //
-// Short reads: the save's read of the device is answered short of whole, in
+// Reads not whole: the save's read of the device is answered short of whole, in
 // turn cut after a few bytes with its whole length announced, chunked without
 // its end chunk, and (on a page whose reply counts a list) with its count but
-// none of its rows. Each time the save writes nothing, tells the user, and the
-// device holds what it held before, read over its socket.
+// none of its rows; or whole but garbled: junk after its verdict, texts in no
+// encoding, pairs without their "=". Each time the save writes nothing, tells
+// the user, and the device holds what it held before, read over its socket.
 //
 // Typed back: the device holds, for every key the page reads, a text its box
 // cannot show as it came (a number with a leading zero and past its range, an
@@ -67,6 +68,23 @@ inline Values UnshowableTexts(const QStringList& keys) {
     return odd;
 }
 
+// Every way the sweep answers a read whole but garbled, made of the device's whole reply: its verdict
+// kept, then junk without a pair; its texts in bytes no encoding gives; its pairs without their "=".
+inline std::vector<failures::FailureKind> GarbledReads(const std::string& whole) {
+    const Values pairs = ReplyPairs(whole);
+    if (pairs.size() < 2) return {};
+    const std::string verdict = pairs.front().first + "=" + pairs.front().second;
+    std::string unencoded = verdict, unsplit = verdict;
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        unencoded += "&" + pairs[i].first + "=\xff\xfe" + pairs[i].second;
+        unsplit += "&" + pairs[i].first + pairs[i].second;
+    }
+    return {{"garbled: junk after its verdict",
+             DeviceReply("app=get", 200, verdict + "&<html><body>Internal error</body></html>\r\n")},
+            {"garbled: texts in no encoding", DeviceReply("app=get", 200, unencoded)},
+            {"garbled: pairs without their \"=\"", DeviceReply("app=get", 200, unsplit)}};
+}
+
 template <class Fixture>
 class ReadSweep : public failures::FailureSweep<Fixture> {
 protected:
@@ -83,7 +101,10 @@ protected:
         const std::optional<std::string> before = HeldReply(device, path, ReadQuery());
         if (!before || before->size() < 2) return;  // the device holds no page at
         int judged = 0;
-        for (const failures::FailureKind& kind : ShortReads(*before)) {
+        std::vector<failures::FailureKind> kinds = ShortReads(*before);
+        for (failures::FailureKind& garbled : GarbledReads(*before))
+            kinds.push_back(std::move(garbled));
+        for (const failures::FailureKind& kind : kinds) {
             SCOPED_TRACE(kind.name);
             setup::CMainDialog& window = this->Dialog();
             if (window.Popup()) window.Popup()->SetText(QString());
@@ -102,7 +123,7 @@ protected:
             // A save that reads nothing first has no read to judge here.
             if (!read) continue;
             ++judged;
-            EXPECT_FALSE(written) << "written after a read that was not whole";
+            EXPECT_FALSE(written) << "written after a read that was not whole or was garbled";
             const QString popup = window.Popup() ? window.Popup()->Text() : QString();
             EXPECT_TRUE(popup == window.SaveFailedText() || !this->prompts.empty()) << "not told";
             EXPECT_EQ(HeldReply(device, path, ReadQuery()), before) << "the device's state changed";
