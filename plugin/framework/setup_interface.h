@@ -133,6 +133,9 @@ public:
     std::vector<std::pair<QWidget*, int>> MarkedRows() const;
     // The groups and clocks the page declared: each one's keys and the controls that show it.
     const std::vector<std::pair<QStringList, std::vector<int>>>& Units() const { return unitControls_; }
+    // The clocks and the lists written whole the page declared (kept_values.h).
+    const std::vector<KeptClock>& Clocks() const { return clocks_; }
+    const std::vector<KeptList>& Lists() const { return lists_; }
 
     // When the page was last loaded from the device, in whole seconds (0: never).
     void SetLastLoadTime(std::int64_t seconds) { lastLoadTime_ = seconds; }

@@ -25,7 +25,14 @@
 // unit between the load and the save (nothing; the same key alike and
 // otherwise; a key the user left, which stops the save until a second Save
 // writes the user's unit whole; a key left out of the read; a second untouched
-// save), each judged on what the device holds afterwards.
+// save), each judged on what the device holds afterwards. Each clock is set by
+// another client meanwhile, or switched to a time server, under an untouched
+// save (ExpectEveryClockKept); each list of rows with ids has a row inserted
+// before the page's, one deleted, one changed (ExpectEveryKeyedRowKept).
+//
+// Every save is judged against what the device reports (Reported()), read over
+// its socket as another client would: what it adds of its own (a region page's
+// count of its regions) included.
 
 #include "platform/ui/controls.h"
 #include "plugin/framework/base_tab_dialog.h"
@@ -38,15 +45,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTime>
 #include <QTimeEdit>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -229,6 +242,8 @@ protected:
         ExpectEveryLaterReadKept(base);
         ExpectOneEditChangesItsKeyAlone(base);
         ExpectEveryUnitMerged(base);
+        ExpectEveryClockKept(base);
+        ExpectEveryKeyedRowKept(base);
     }
 
 private:
@@ -645,6 +660,160 @@ private:
                 std::erase_if(theirs, [&](const auto& p) { return p.first == left->first; });
                 run("a key missing from the read", true, theirs);
                 ExpectHeld(WithPairs(theirs, edited));
+            }
+        }
+    }
+
+    // ---- the clock axes ----
+
+    // key's text as the device reports it now on the paths the page reads; none when none has it.
+    std::optional<std::string> HeldText(const std::string& key) {
+        for (const std::string& at : paths_) {
+            const size_t ch = at.find("?ch=");
+            const std::string query = ch == std::string::npos ? "app=get" : "app=get&ch=" + at.substr(ch + 4);
+            if (std::optional<std::string> text = HeldValue(this->Device(), at.substr(0, ch), key, query))
+                return text;
+        }
+        return std::nullopt;
+    }
+
+    // Each clock the page declared, its mode untouched, against another client: the clock set
+    // meanwhile goes on as set (never wound back to the load's clock run on), and a switch to a time
+    // server meanwhile keeps that mode with nothing of a clock sent (never the server's mode with a
+    // hand-set clock). Judged on what the device holds afterwards.
+    void ExpectEveryClockKept(const Values& base) {
+        for (const setup::KeptClock& clock : this->Shown()->Clocks()) {
+            SCOPED_TRACE("clock " + clock.label.toStdString());
+            const std::string modeKey = clock.modeKey.toStdString(), dateKey = clock.dateKey.toStdString(),
+                              timeKey = clock.timeKey.toStdString(), manual = clock.manualMode.toStdString();
+            // A mode that keeps no clock of its own: neither by hand nor this computer's.
+            std::string server = "2";
+            for (const char* mode : {"2", "3", "4"})
+                if (mode != manual && mode != clock.computerMode.toStdString()) {
+                    server = mode;
+                    break;
+                }
+            const auto withClock = [&](const std::string& mode, const std::string& date,
+                                       const std::string& time) {
+                return WithPairs(base, {{modeKey, mode}, {dateKey, date}, {timeKey, time}});
+            };
+            const Values loaded = withClock(manual, "2025-01-02", "03:00:00");
+            {
+                SCOPED_TRACE("a clock set meanwhile");
+                Reload(loaded);
+                Hold(withClock(manual, "2030-06-06", "12:00:00"));
+                this->Save();
+                EXPECT_EQ(HeldText(modeKey), manual);
+                EXPECT_EQ(HeldText(dateKey), "2030-06-06");
+                const std::optional<std::string> time = HeldText(timeKey);
+                const QTime held = QTime::fromString(QString::fromStdString(time.value_or("")), u"HH:mm:ss");
+                EXPECT_TRUE(held.isValid() &&
+                            std::abs(held.secsTo(QTime(12, 0))) <= setup::kClockSlackSeconds)
+                    << "the device's clock now " << time.value_or("(none)");
+            }
+            {
+                SCOPED_TRACE("a switch to a time server meanwhile");
+                Reload(loaded);
+                const Values theirs = withClock(server, "2030-06-06", "12:00:00");
+                Hold(theirs);
+                const size_t mark = this->Mark();
+                this->Save();
+                for (const auto& [key, value] : SetPairsSince(mark))
+                    EXPECT_TRUE(key != dateKey && key != timeKey) << "sent " << key << "=" << value;
+                EXPECT_EQ(HeldText(modeKey), server);
+                EXPECT_EQ(HeldText(dateKey), "2030-06-06");
+                EXPECT_EQ(HeldText(timeKey), "12:00:00");
+            }
+        }
+    }
+
+    // ---- the keyed row axes ----
+
+    // A row of list: its id and its texts by suffix (the id's too).
+    using KeyedRow = std::pair<std::string, std::map<std::string, std::string>>;
+    // A row the sweep's device holds: its id, a name made of it, a rectangle, "1" elsewhere.
+    static KeyedRow MadeRow(const setup::KeptList& list, const std::string& id) {
+        KeyedRow row{id, {}};
+        for (const QString& suffix : list.suffixes) {
+            const std::string s = suffix.toStdString();
+            row.second[s] = suffix == list.idSuffix               ? id
+                            : s.find("name") != std::string::npos ? "Row" + id
+                            : s == "_right"                       ? "4"
+                            : s == "_bottom"                      ? "3"
+                                                                  : "1";
+        }
+        return row;
+    }
+    // base with list's rows (and its count) in place of any it had.
+    static Values WithRows(Values values, const setup::KeptList& list, const std::vector<KeyedRow>& rows) {
+        const std::string prefix = list.prefix.toStdString(), count = list.countKey.toStdString();
+        std::erase_if(values, [&](const auto& pair) {
+            return pair.first == count ||
+                   (pair.first.rfind(prefix, 0) == 0 && pair.first.size() > prefix.size() &&
+                    std::isdigit(static_cast<unsigned char>(pair.first[prefix.size()])));
+        });
+        if (!count.empty()) values.emplace_back(count, std::to_string(rows.size()));
+        for (size_t n = 0; n < rows.size(); ++n)
+            for (const QString& suffix : list.suffixes)
+                values.emplace_back(prefix + std::to_string(n + 1) + suffix.toStdString(),
+                                    rows[n].second.at(suffix.toStdString()));
+        return values;
+    }
+    // The rows of list the device reports now on the page's path, by id.
+    std::map<std::string, std::map<std::string, std::string>> HeldRows(const setup::KeptList& list) {
+        std::map<std::string, std::map<std::string, std::string>> rows;
+        const std::optional<std::string> reply =
+            HeldReply(this->Device(), this->Shown()->CgiPath().toStdString());
+        if (!reply) {
+            ADD_FAILURE() << "the device's rows could not be read";
+            return rows;
+        }
+        const Values pairs = ReplyPairs(*reply);
+        const std::string prefix = list.prefix.toStdString();
+        const int count = std::atoi(ValueOf(pairs, list.countKey.toStdString()).c_str());
+        for (int n = 1; n <= count; ++n) {
+            std::map<std::string, std::string> row;
+            for (const QString& suffix : list.suffixes)
+                if (const std::string key = prefix + std::to_string(n) + suffix.toStdString();
+                    std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; }))
+                    row[suffix.toStdString()] = ValueOf(pairs, key);
+            rows[row[list.idSuffix.toStdString()]] = row;
+        }
+        return rows;
+    }
+    static std::map<std::string, std::map<std::string, std::string>> RowsById(
+        const std::vector<KeyedRow>& rows) {
+        return {rows.begin(), rows.end()};
+    }
+    // Each list of rows with ids the page declared, the page loaded with two rows: another client
+    // inserts a row before them, deletes the first, or changes the second; an untouched save and a
+    // second one after it leave every row on the device as the other client left it (matched by id,
+    // never by place).
+    void ExpectEveryKeyedRowKept(const Values& base) {
+        for (const setup::KeptList& list : this->Shown()->Lists()) {
+            if (list.idSuffix.isEmpty()) continue;
+            SCOPED_TRACE("rows " + list.prefix.toStdString());
+            const KeyedRow first = MadeRow(list, "4"), second = MadeRow(list, "7"),
+                           other = MadeRow(list, "2");
+            KeyedRow changed = second;
+            for (auto& [suffix, text] : changed.second)
+                if (suffix != list.idSuffix.toStdString()) text = text == "1" ? "2" : text + "x";
+            const Values loaded = WithRows(base, list, {first, second});
+            const struct {
+                const char* name;
+                std::vector<KeyedRow> theirs;
+            } cases[] = {{"a row inserted before the page's", {other, first, second}},
+                         {"the first row deleted", {second}},
+                         {"the second row changed", {first, changed}}};
+            for (const auto& meanwhile : cases) {
+                SCOPED_TRACE(meanwhile.name);
+                Reload(loaded);
+                Hold(WithRows(base, list, meanwhile.theirs));
+                this->Save();
+                EXPECT_EQ(HeldRows(list), RowsById(meanwhile.theirs));
+                SCOPED_TRACE("a second untouched save");
+                this->Save();
+                EXPECT_EQ(HeldRows(list), RowsById(meanwhile.theirs));
             }
         }
     }
