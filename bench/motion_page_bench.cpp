@@ -13,8 +13,9 @@
 //     (process start to its first buffer, num-buffers=1, less gst-launch's
 //     own start-up and exit measured without a network, so both clocks start
 //     where the connect starts). Goal: at most 1.5 x GStreamer's median.
-//     Ours also holds the page's own reads (the regions, before the connect;
-//     printed apart as ShowSetup's return), which gst-launch does not do.
+//     Ours also holds the page's own read of the regions, which gst-launch
+//     does not make; it runs while the picture connects. ShowSetup returns
+//     once both have ended (printed apart).
 //   motion_page_bench [runs=10]
 
 #include <netinet/in.h>
@@ -126,7 +127,7 @@ private:
 
 struct Showing {
     double firstPictureMs = -1;  // ShowSetup to the first picture painted
-    double loadedMs = -1;        // ShowSetup's return: the page's reads done, the stream's connect begun
+    double loadedMs = -1;        // ShowSetup's return: the page's reads and the picture's connect done
     double longestStallMs = -1;  // ShowSetup, the event loop afterwards and HideSetup
 };
 
@@ -223,8 +224,8 @@ int main(int argc, char** argv) {
                 silent.longestStallMs, "");
     std::printf("%-46s %8.0f %8.0f ms\n", "(b) ShowSetup to the first picture", MedianOf(pictures),
                 WorstOf(pictures));
-    std::printf("%-46s %8.0f %8.0f ms\n", "    of which the page's reads (ShowSetup's return)",
-                MedianOf(loads), WorstOf(loads));
+    std::printf("%-46s %8.0f %8.0f ms\n", "    of which ShowSetup (reads and connect)", MedianOf(loads),
+                WorstOf(loads));
     std::printf("%-46s %8.0f %8.0f ms (its start-up, %.0f ms, taken off)\n",
                 "    gst-launch rtsph:// to its first buffer", MedianOf(gst), WorstOf(gst), gstStartup);
     const double ratio = MedianOf(gst) > 0 ? MedianOf(pictures) / MedianOf(gst) : -1;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "live_window/live_window_target.h"
 #include "platform/net/cancel.h"
@@ -17,10 +19,17 @@ namespace {
 const LiveCalls kLibraryCalls;
 const LiveCalls* liveCalls = &kLibraryCalls;
 
-// The narrow texts of one connect record, alive during the call.
-struct RecordTexts {
-    std::string url, user, password, proxyHost, proxyUser, proxyPassword;
-};
+// Up to kConnectAttempts within kConnectBudget, until one connects or the request is given up.
+int ConnectAttempts(void* session, LiveConnectInfo& info) {
+    const auto first = liveCalls->now();
+    int result = 0;
+    for (int attempt = 0; attempt < LivePreview::kConnectAttempts && result != 1; ++attempt) {
+        if (platform::net::CancelRequested()) break;
+        if (attempt > 0 && liveCalls->now() - first >= LivePreview::kConnectBudget) break;
+        result = liveCalls->connectEx2(session, &info);
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -78,14 +87,22 @@ void LivePreview::Create(const std::function<void(preview::CStreamMgr&)>& prepar
 }
 
 void LivePreview::ResetAtLoad() {
+    if (std::exchange(loadKeepsSlot_, false)) return;
     if (manager_ && style_.resetAtLoad) manager_->Dispatcher().ResetSlot(style_.channel - 1, 1);
 }
 
-int LivePreview::Show(int baseResult) {
-    const bool ex = style_.connect == PreviewStyle::Connect::kEx;
-    if (baseResult == 0 || !manager_) return ex ? 1 : baseResult;
+// The connect record and the texts and window it points to, alive while a connect may read them.
+struct LivePreview::PictureRecord {
+    struct {
+        std::string url, user, password, proxyHost, proxyUser, proxyPassword;
+    } texts;
+    std::unique_ptr<livewindow::LiveWindowTarget> window;
+    LiveConnectInfo info{};
+};
+
+void LivePreview::FillRecord(PictureRecord& record) const {
     const DeviceConnection& connection = page_.Owner()->Connection();
-    RecordTexts texts;
+    auto& texts = record.texts;
     texts.user = connection.user.toStdString();
     texts.password = connection.password.toStdString();
     texts.url = QStringLiteral("%1/%2/stream%3")
@@ -93,9 +110,10 @@ int LivePreview::Show(int baseResult) {
                     .arg(style_.channel)
                     .arg(style_.stream)
                     .toStdString();
-    livewindow::LiveWindowTarget window(page_.Handle());
+    record.window = std::make_unique<livewindow::LiveWindowTarget>(page_.Handle());
 
-    LiveConnectInfo info{};
+    const bool ex = style_.connect == PreviewStyle::Connect::kEx;
+    LiveConnectInfo& info = record.info;
     info.channel = style_.channel - 1;
     info.url = texts.url.c_str();
     info.port = connection.secondPort;
@@ -104,50 +122,111 @@ int LivePreview::Show(int baseResult) {
     info.user = texts.user.c_str();
     info.password = texts.password.c_str();
     info.overlappedConnect = ex ? 1 : style_.option;
-    info.window = &window;
+    info.window = record.window.get();
     info.threadId = 0;
     std::memcpy(info.streamKey, key_, sizeof info.streamKey);
+    if (ex || connection.proxyHost.isEmpty()) return;
+    texts.proxyHost = connection.proxyHost.toStdString();
+    texts.proxyUser = connection.proxyUser.toStdString();
+    texts.proxyPassword = connection.proxyPassword.toStdString();
+    info.proxyHost = texts.proxyHost.c_str();
+    info.proxyPort = connection.proxyPort;
+    info.proxyUser = texts.proxyUser.c_str();
+    info.proxyPassword = texts.proxyPassword.c_str();
+}
 
+void LivePreview::PrepareSlot() {
     preview::FrameDispatcher& dispatcher = manager_->Dispatcher();
     dispatcher.SetSlotOptions(0, 1, 1);
     // However its frame is shaped, the picture keeps its proportions between black bars.
     dispatcher.SetAspectMode(0, 1);
+}
 
+int LivePreview::Show(int baseResult) {
+    const bool ex = style_.connect == PreviewStyle::Connect::kEx;
+    if (baseResult == 0 || !manager_) return ex ? 1 : baseResult;
+    PictureRecord record;
+    FillRecord(record);
+    PrepareSlot();
     if (ex) {
         // Overlapped, but the names are looked up before the call returns.
         void* session = page_.Owner()->LiveSession();
         lastConnectResult_ = ui::WaitLiveFor(
-            &page_, [&] { return liveCalls->connectEx(session, &info); }, 0);
+            &page_, [&] { return liveCalls->connectEx(session, &record.info); }, 0);
         return 1;
     }
-    if (!connection.proxyHost.isEmpty()) {
-        texts.proxyHost = connection.proxyHost.toStdString();
-        texts.proxyUser = connection.proxyUser.toStdString();
-        texts.proxyPassword = connection.proxyPassword.toStdString();
-        info.proxyHost = texts.proxyHost.c_str();
-        info.proxyPort = connection.proxyPort;
-        info.proxyUser = texts.proxyUser.c_str();
-        info.proxyPassword = texts.proxyPassword.c_str();
-    }
-    lastConnectResult_ = Connect(info);
-    if (style_.motionPage) {
-        if (preview::ChannelSlot* slot = dispatcher.GetSlot(static_cast<unsigned>(style_.channel - 1))) {
-            slot->eventChannel = style_.channel;
-            slot->eventStream = style_.stream;
-        }
-        texts.url = QStringLiteral("%1/stream/event_stream.php?ch=%2&strm=%3&motion=1")
-                        .arg(connection.host)
-                        .arg(style_.channel)
-                        .arg(style_.stream)
-                        .toStdString();
-        info.channel = style_.channel;
-        info.url = texts.url.c_str();
-        info.port = connection.httpPort;
-        info.streamType = 5;
-        info.window = nullptr;
-        Connect(info);
-    }
+    lastConnectResult_ = Connect(record.info);
+    ConnectEvents(record);
     return baseResult;
+}
+
+int LivePreview::ShowWhileLoading(const std::function<int()>& showPage) {
+    if (style_.connect == PreviewStyle::Connect::kEx || !manager_) return Show(showPage());
+    PictureRecord record;
+    FillRecord(record);
+    PrepareSlot();
+    if (style_.resetAtLoad) manager_->Dispatcher().ResetSlot(style_.channel - 1, 1);
+    void* session = page_.Owner()->LiveSession();
+    const int channel = record.info.channel;
+    auto cancellation = std::make_shared<platform::net::Cancellation>();
+    int result = 0;
+    std::thread connect([&] {
+        const platform::net::CancelScope scope(cancellation);
+        result = ConnectAttempts(session, record.info);
+    });
+    const auto giveUp = [&] {
+        cancellation->Cancel();
+        liveCalls->disconnect(session, channel);
+    };
+    // However the showing ends, the connect has ended before its record goes.
+    struct Ending {
+        std::thread& connect;
+        const std::function<void()> giveUp;
+        ~Ending() {
+            if (!connect.joinable()) return;
+            giveUp();
+            connect.join();
+        }
+    } ending{connect, giveUp};
+    loadKeepsSlot_ = true;
+    const int shown = showPage();
+    loadKeepsSlot_ = false;
+    lastConnectResult_ = 0;
+    if (shown == 0) {
+        giveUp();
+        connect.join();
+        Hide();
+        return shown;
+    }
+    // A window given up before this wait does not run it: the ending gives the connect up.
+    const bool waited = ui::WaitLive(
+        &page_, [&] { connect.join(); }, giveUp);
+    if (connect.joinable()) return shown;
+    lastConnectResult_ = waited ? result : 0;
+    ConnectEvents(record);
+    return shown;
+}
+
+void LivePreview::ConnectEvents(PictureRecord& record) const {
+    if (!style_.motionPage) return;
+    const DeviceConnection& connection = page_.Owner()->Connection();
+    if (preview::ChannelSlot* slot =
+            manager_->Dispatcher().GetSlot(static_cast<unsigned>(style_.channel - 1))) {
+        slot->eventChannel = style_.channel;
+        slot->eventStream = style_.stream;
+    }
+    record.texts.url = QStringLiteral("%1/stream/event_stream.php?ch=%2&strm=%3&motion=1")
+                           .arg(connection.host)
+                           .arg(style_.channel)
+                           .arg(style_.stream)
+                           .toStdString();
+    LiveConnectInfo info = record.info;
+    info.channel = style_.channel;
+    info.url = record.texts.url.c_str();
+    info.port = connection.httpPort;
+    info.streamType = 5;
+    info.window = nullptr;
+    Connect(info);
 }
 
 int LivePreview::Connect(LiveConnectInfo& info) const {
@@ -158,15 +237,7 @@ int LivePreview::Connect(LiveConnectInfo& info) const {
     // channel, and no further attempt starts.
     int result = 0;
     const bool ran = ui::WaitLive(
-        &page_,
-        [&] {
-            const auto first = liveCalls->now();
-            for (int attempt = 0; attempt < kConnectAttempts && result != 1; ++attempt) {
-                if (platform::net::CancelRequested()) break;
-                if (attempt > 0 && liveCalls->now() - first >= kConnectBudget) break;
-                result = liveCalls->connectEx2(session, &info);
-            }
-        },
+        &page_, [&] { result = ConnectAttempts(session, info); },
         [session, channel] { liveCalls->disconnect(session, channel); });
     return ran ? result : 0;
 }

@@ -3,8 +3,9 @@
 // LivePreview and calls it from its own OnInitDialog, LoadSetup, ShowSetup and
 // HideSetup. It lays a stream manager over the page's control 2002, binds the
 // page's stream key to slot 0, connects the channel each time the page is
-// shown and disconnects it each time it is hidden; destroying it disconnects,
-// resets and deletes the manager.
+// shown (after the page's load, or during it: ShowWhileLoading) and
+// disconnects it each time it is hidden; destroying it disconnects, resets and
+// deletes the manager.
 
 #include <chrono>
 #include <cstdint>
@@ -65,10 +66,16 @@ public:
     // OnInitDialog, after the page's own controls. prepare, when given, sees the
     // manager before its first size message (an editing page names itself there).
     void Create(const std::function<void(preview::CStreamMgr&)>& prepare = {});
-    // LoadSetup, where the page's load says.
+    // LoadSetup, where the page's load says. The first load of a ShowWhileLoading keeps the slot.
     void ResetAtLoad();
     // ShowSetup, with the result of the base ShowSetup; returns the page's result.
     int Show(int baseResult);
+    // ShowSetup of a page whose load reads the device: the picture's connect starts first and runs
+    // while showPage (the base ShowSetup: place and load) waits for those reads, so the first
+    // picture does not wait for them. The slot is blanked before the connect, so all it shows is
+    // this showing's, and the showing's first load draws over the picture instead of blanking it.
+    // Returns showPage's result; a 0 disconnects again.
+    int ShowWhileLoading(const std::function<int()>& showPage);
     // HideSetup, after the base HideSetup.
     void Hide();
 
@@ -79,7 +86,13 @@ public:
     const PreviewStyle& Style() const { return style_; }
 
 private:
+    struct PictureRecord;
+    // The picture's record for this showing; the proxy block only with Ex2.
+    void FillRecord(PictureRecord& record) const;
+    void PrepareSlot();
     int Connect(LiveConnectInfo& info) const;
+    // The motion page's event stream, after the picture.
+    void ConnectEvents(PictureRecord& record) const;
     void Disconnect();
     void Destroy();
 
@@ -88,6 +101,7 @@ private:
     std::unique_ptr<preview::CStreamMgr> manager_;
     uint8_t key_[24];
     int lastConnectResult_ = 0;
+    bool loadKeepsSlot_ = false;  // within ShowWhileLoading, until its first ResetAtLoad
 };
 
 }  // namespace setup

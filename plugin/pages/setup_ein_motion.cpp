@@ -224,7 +224,8 @@ bool CSetupEINMotion::MakeSetupQuery(QString& query) {
 }
 
 int CSetupEINMotion::ShowSetup(const QRect& rect) {
-    return preview_.Show(CSetupInterface::ShowSetup(rect));
+    // The picture connects while the regions are read; they are drawn over it once they come.
+    return preview_.ShowWhileLoading([&] { return CSetupInterface::ShowSetup(rect); });
 }
 
 int CSetupEINMotion::HideSetup() {

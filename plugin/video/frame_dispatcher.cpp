@@ -202,8 +202,16 @@ int FrameDispatcher::DecodeSlot(ChannelSlot& s, const LiveFrameInfo& frame, bool
 void FrameDispatcher::DrawSlot(int slot, ChannelSlot& s) {
     // The picture has the size the decoder produced, which a record may not tell.
     if (s.pictureFormat != s.pixelFormat) return;
-    renderer_.DrawPicture(slot, s.picture, s.decoder->PictureWidth(), s.decoder->PictureHeight(),
-                          &s.pixelFormat);
+    const int drawn = renderer_.DrawPicture(slot, s.picture, s.decoder->PictureWidth(),
+                                            s.decoder->PictureHeight(), &s.pixelFormat);
+    // The renderer asked for its own format: the same picture again in it, so an open's first one shows
+    // now rather than a frame later.
+    if (drawn != -10 || s.pixelFormat == s.pictureFormat) return;
+    s.picture = s.decoder->GetPicture(s.pixelFormat, 0, nullptr);
+    s.pictureFormat = s.pixelFormat;
+    if (s.picture != nullptr)
+        renderer_.DrawPicture(slot, s.picture, s.decoder->PictureWidth(), s.decoder->PictureHeight(),
+                              &s.pixelFormat);
 }
 
 void FrameDispatcher::DispatchEventText(const LiveFrameInfo& frame, StreamKeyTable::Bucket& bucket) {

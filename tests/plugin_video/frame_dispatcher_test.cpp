@@ -70,7 +70,7 @@ TEST_F(FrameDispatcherTest, SlotRecordsReachOnePastTheCount) {
     EXPECT_EQ(dispatcher_.CreateSlots(1, 704, 480), 0) << "slots exist already";
 }
 
-TEST_F(FrameDispatcherTest, EachCodecShowsFromItsKeyFrameOnAfterOneFormatSwitch) {
+TEST_F(FrameDispatcherTest, EachCodecShowsFromItsKeyFrameOnInTheDisplayFormat) {
     Keys();
     dispatcher_.BindStreamKey(0, 0, key_);
     for (ClipSpec spec : {kH264, kMpeg4, kJpeg}) {
@@ -80,14 +80,15 @@ TEST_F(FrameDispatcherTest, EachCodecShowsFromItsKeyFrameOnAfterOneFormatSwitch)
             Feed(spec, 1, 3, key_);  // no key frame yet: the decoder stays closed
             EXPECT_TRUE(Picture().isNull());
         }
-        Feed(spec, 0, 1, key_);  // the first picture of an open asks for the display format
-        EXPECT_TRUE(Picture().isNull());
-        Feed(spec, 1, 2, key_);
+        // The first picture of an open: the renderer asks for the display format, and it shows in it.
+        Feed(spec, 0, 1, key_);
         const QImage shown = Picture();
         ASSERT_FALSE(shown.isNull());
         EXPECT_EQ(shown.size(), QSize(spec.width, spec.height));
         // testsrc2 is not black: the picture was copied, not just allocated.
         EXPECT_NE(shown.pixel(spec.width / 2, spec.height / 4) & 0xFFFFFF, 0u);
+        Feed(spec, 1, 2, key_);
+        EXPECT_NE(Picture(), shown);
     }
 }
 
