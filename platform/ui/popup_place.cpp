@@ -45,7 +45,8 @@ QRect TitleBarBand(const QRect& frame, const QRect& client) {
 }
 
 QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen,
-                 const std::vector<QRect>& controls, const std::vector<QRect>& mayCover) {
+                 const std::vector<QRect>& controls, const std::vector<QRect>& mayCover,
+                 const std::vector<QRect>& rows) {
     const int w = popupFrame.width();
     const int h = popupFrame.height();
     const QRect title = TitleBarBand(frame, client);
@@ -63,6 +64,8 @@ QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, cons
         xs.insert(xs.end(), {m.left(), m.right() - w + 1});
         ys.insert(ys.end(), {m.top(), m.bottom() - h + 1});
     }
+    for (const QRect& r : rows)
+        ys.insert(ys.end(), {r.bottom() + 1, r.top() - h});
     const auto covers = [&](const QRect& place, const QRect& control) {
         const QRect both = place.intersected(control);
         return !both.isEmpty() && std::none_of(mayCover.begin(), mayCover.end(),
@@ -77,17 +80,19 @@ QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, cons
     clampedOnce(xs, w, screen.left(), screen.right());
     clampedOnce(ys, h, screen.top(), screen.bottom());
     QRect best;
-    std::tuple<bool, size_t, long long, int> bestScore{true, 0, 0, 0};
+    using Score = std::tuple<bool, size_t, size_t, long long, int>;
+    Score bestScore{true, 0, 0, 0, 0};
     bool found = false;
     for (int x : xs) {
         for (int y : ys) {
             const QRect place(x, y, w, h);
             const size_t covered = static_cast<size_t>(std::count_if(
                 controls.begin(), controls.end(), [&](const QRect& c) { return covers(place, c); }));
+            const size_t rowsCovered = static_cast<size_t>(
+                std::count_if(rows.begin(), rows.end(), [&](const QRect& r) { return place.intersects(r); }));
             const QPoint off = place.topLeft() - wanted;
-            const std::tuple<bool, size_t, long long, int> score{place.intersects(title), covered,
-                                                                 CoveredArea(place, frame),
-                                                                 std::abs(off.x()) + std::abs(off.y())};
+            const Score score{place.intersects(title), covered, rowsCovered, CoveredArea(place, frame),
+                              std::abs(off.x()) + std::abs(off.y())};
             if (!found || score < bestScore) {
                 best = place;
                 bestScore = score;
@@ -149,6 +154,20 @@ QRect BlankBelowRows(const QTreeView& tree) {
     return blank.isValid() ? blank.translated(tree.mapToGlobal(QPoint(0, 0))) : QRect();
 }
 
+std::vector<QRect> RowPlaces(const QTreeView& tree) {
+    std::vector<QRect> rows;
+    const QWidget* port = tree.viewport();
+    const QRect shown = port->rect();
+    if (const QAbstractItemModel* model = tree.model())
+        for (QModelIndex row = model->index(0, 0, tree.rootIndex()); row.isValid();
+             row = tree.indexBelow(row)) {
+            const QRect r = tree.visualRect(row);
+            const QRect line = QRect(0, r.top(), shown.width(), r.height()) & shown;
+            if (!line.isEmpty()) rows.emplace_back(port->mapToGlobal(line.topLeft()), line.size());
+        }
+    return rows;
+}
+
 void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pageTree) {
     const QWidget& top = *window.window();
     const QScreen* screen = top.screen() ? top.screen() : QGuiApplication::primaryScreen();
@@ -157,10 +176,19 @@ void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pa
     const QWindow* own = popup.windowHandle();
     const QMargins margins = own && !own->frameMargins().isNull() ? own->frameMargins() : FrameMarginsOf(top);
     const QSize size = popup.size().grownBy(margins);
-    std::vector<QRect> mayCover;
-    if (pageTree && pageTree->isVisible()) mayCover.push_back(BlankBelowRows(*pageTree));
+    std::vector<QRect> controls = ControlPlaces(top);
+    std::vector<QRect> mayCover, rows;
+    if (pageTree && pageTree->isVisible()) {
+        mayCover.push_back(BlankBelowRows(*pageTree));
+        // The tree counts by its rows, and by its scroll bars when it has them.
+        const QRect tree(pageTree->mapToGlobal(QPoint(0, 0)), pageTree->size());
+        std::erase_if(controls, [&](const QRect& c) { return tree.contains(c); });
+        rows = RowPlaces(*pageTree);
+        for (const QScrollBar* bar : {pageTree->verticalScrollBar(), pageTree->horizontalScrollBar()})
+            if (bar && bar->isVisible()) controls.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    }
     const QRect place = PopupPlace(top.frameGeometry(), top.geometry(), size, screen->availableGeometry(),
-                                   ControlPlaces(top), mayCover);
+                                   controls, mayCover, rows);
     // A top-level window's position is that of its frame.
     popup.move(place.topLeft());
 }

@@ -26,13 +26,19 @@ QRect TitleBarBand(const QRect& frame, const QRect& client);
 // The frame rectangle for a pop-up whose whole window is popupFrame large,
 // opened for a window whose frame and client area are given, on a screen whose
 // free area is screen; controls are the places of the window's controls, and
-// mayCover the parts of them a pop-up may lie over (a page tree's blank part).
+// mayCover the parts of them a pop-up may lie over (a page tree's blank part),
+// rows the rows of a page tree (none of them among controls).
 // The nearest place right of the window's top-right corner that covers nothing
 // of the window; else the place that covers none of its title bar, the fewest
-// of its controls (one covered only within mayCover counts for none) and,
-// among those, the least of the rest.
+// of its controls (one covered only within mayCover counts for none), then the
+// fewest rows (a tree too full to hold the pop-up below its rows gives up its
+// last rows before any other control) and, among those, the least of the rest.
 QRect PopupPlace(const QRect& frame, const QRect& client, QSize popupFrame, const QRect& screen,
-                 const std::vector<QRect>& controls = {}, const std::vector<QRect>& mayCover = {});
+                 const std::vector<QRect>& controls = {}, const std::vector<QRect>& mayCover = {},
+                 const std::vector<QRect>& rows = {});
+
+// The places on the screen of tree's shown rows, each as wide as the tree's viewport.
+std::vector<QRect> RowPlaces(const QTreeView& tree);
 
 // The places on the screen of window's controls, as far as they show: its shown
 // widgets that hold no shown widgets, and lists, combo boxes and spin boxes
@@ -46,7 +52,8 @@ QRect BlankBelowRows(const QTreeView& tree);
 
 // Moves popup (a top-level window) to PopupPlace beside window's top-level
 // window, on the screen that shows that window; with pageTree, where no place
-// beside the window is free, it may lie over that tree's blank part. Before the
+// beside the window is free, it may lie over that tree's blank part, and covers
+// its rows only where nothing else can hold it, the fewest of them. Before the
 // pop-up was ever framed, its frame is taken to be as thick as the window's.
 void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pageTree = nullptr);
 

@@ -509,7 +509,7 @@ std::optional<KeptConflict> KeptValues::GroupConflict(const KeptGroup& group,
         if (held) now.emplace_back(key, *held);
     }
     if (!mine || !theirsAlone) return std::nullopt;
-    return KeptConflict{group.label, group.keys, {}, KeptPairsText(now)};
+    return KeptConflict{group.label, group.keys, {}, KeptPairsText(now), now};
 }
 
 bool KeptValues::ClockSetMeanwhile(const KeptClock& clock) const {
@@ -562,7 +562,7 @@ std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const Q
                 QueryPairs now;
                 for (const QString& k : clock.keys)
                     if (const QString* text = Find(k)) now.emplace_back(k, *text);
-                if (conflicts) conflicts->push_back({clock.label, clock.keys, {}, KeptPairsText(now)});
+                if (conflicts) conflicts->push_back({clock.label, clock.keys, {}, KeptPairsText(now), now});
                 return std::nullopt;
             }
         for (const auto& pair : rendered)
@@ -661,7 +661,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                     QString now;
                     for (const QString& line : SplitLines(*device))
                         if (lines->name(KeptLineText(line)) == name) now = KeptLineText(line);
-                    found.push_back({lines->label + u' ' + name, {key}, name, now});
+                    found.push_back({lines->label + u' ' + name, {key}, name, now, {}});
                 }
                 changed = true;
             }
@@ -699,7 +699,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                     QueryPairs now;
                     for (const auto& [suffix, value] : row.values)
                         now.emplace_back(list.prefix + suffix, value);
-                    found.push_back({list.prefix + u' ' + id, {list.countKey}, id, KeptPairsText(now)});
+                    found.push_back({list.prefix + u' ' + id, {list.countKey}, id, KeptPairsText(now), {}});
                 }
         // The device's rows as they are, or as many: its count goes as it holds it (left out: not at all).
         const QString* count = list.countKey.isEmpty() ? nullptr : Find(list.countKey);

@@ -100,6 +100,7 @@ struct KeptConflict {
     QStringList keys;  // its keys (a named line: the list's key)
     QString line;      // a named line: its name
     QString now;
+    QueryPairs held;  // a group or clock: its keys' texts on the device now
 };
 
 // How far a device's clock may stray from its run on between two reads (a read's second, a

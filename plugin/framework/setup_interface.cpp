@@ -6,6 +6,7 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/unit_text.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -316,8 +317,6 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
     ClearMarks();
     QStringList told;
     for (const KeptConflict& conflict : conflicts) {
-        told.push_back(conflict.now.isEmpty() ? conflict.label
-                                              : conflict.label + QStringLiteral(": ") + conflict.now);
         std::vector<int> ids;
         if (!conflict.line.isEmpty()) {
             for (const auto& [key, of] : lineControls_)
@@ -326,6 +325,15 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
             for (const auto& [keys, controls] : unitControls_)
                 if (keys == conflict.keys) ids = controls;
         }
+        // What the device holds now, as the unit's controls would show it.
+        QString now = conflict.now;
+        if (!conflict.held.empty() && !ids.empty()) {
+            std::vector<QWidget*> controls;
+            for (int id : ids)
+                controls.push_back(GetDlgItem(id));
+            now = UnitShownText(controls, conflict.keys, conflict.held);
+        }
+        told.push_back(now.isEmpty() ? conflict.label : conflict.label + QStringLiteral(": ") + now);
         MarkConflicting(ids);
     }
     MessageBox(

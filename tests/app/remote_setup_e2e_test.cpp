@@ -202,6 +202,33 @@ TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceOpensTheRealDraventWindowOnItsS
     EXPECT_EQ(device.Last("GetNetworkInterfaces").action, "GetNetworkInterfaces");
 }
 
+// A device whose check found no web port (its protocol list refused, or HTTP and HTTPS off) still has its
+// service address: the ONVIF setup opens on it.
+TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceWithoutAWebPortStillOpensTheDraventWindow) {
+    ASSERT_TRUE(menutest::LinkRealDravent(ProgramFolder(), plugins_));
+    onvifla::FakeDevice device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    CreateSetupLoaders(plugins_);
+
+    DeviceCommonInfo d = menutest::Maker(1, L"FC-2000", L"UnknownModel");
+    d.addresses[0] = L"127.0.0.1";
+    d.onvif = true;
+    d.onvifServiceUrl = QString::fromStdString(device.Url()).toStdWString();
+    d.protocolFlags = 0;
+    d.SetUserName("admin");
+    d.SetPassword("secret");
+    ASSERT_TRUE(table_.Add(d));
+
+    bool opened = false;
+    guitest::WhenModal([&](QWidget* window) {
+        opened = !setuptest::TreeRoots(window).isEmpty();
+        window->close();
+    });
+    RightClickChoosing(kIdRemoteSetup);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(device.Last("GetDeviceInformation").tokenUser, "admin");
+}
+
 TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded) {
     const apptest::PageServer server(dir_);
     const uint16_t port = server.Port();

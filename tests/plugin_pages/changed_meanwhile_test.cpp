@@ -228,9 +228,10 @@ TEST_F(RangeMeanwhile, ARuleBothChangedIsToldAndNeverMixed) {
     EXPECT_EQ(Device().Held(path), theirs);
     ASSERT_EQ(prompts.size(), 1u);
     const std::string told = prompts[0].content.toStdString();
-    EXPECT_NE(told.find("IP filter rule 4"), std::string::npos) << told;
-    EXPECT_NE(told.find("10.9.9.1"), std::string::npos) << told;
-    EXPECT_NE(told.find("IP filter rule 3"), std::string::npos) << told;
+    // Each rule as the page shows it, not as keys and codes.
+    EXPECT_NE(told.find("IP filter rule 4: Enable, Allow, 10.9.9.1 - 10.9.9.9\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("IP filter rule 3: Enable, Deny, 10.0.0.3 - 10.0.0.31\n"), std::string::npos) << told;
+    EXPECT_EQ(told.find("ipfilter"), std::string::npos) << told;
     EXPECT_EQ(told.find("IP filter rule 5"), std::string::npos) << told;
     // The edits stay, their rules marked.
     EXPECT_EQ(AddressText(Page::kIdEnd[3]), "10.0.0.44");

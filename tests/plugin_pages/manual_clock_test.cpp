@@ -216,7 +216,10 @@ TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
             // Told, nothing written; the user's clock stays set and goes with the next Save.
             EXPECT_EQ(Count(kPath, "app=set"), 0u);
             ASSERT_EQ(prompts.size(), 1u);
-            EXPECT_NE(prompts[0].content.toStdString().find("tsyncmode=2"), std::string::npos);
+            EXPECT_NE(
+                prompts[0].content.toStdString().find("Time mode: Synchronize with NTP Server, 2025-01-02"),
+                std::string::npos)
+                << prompts[0].content.toStdString();
             EXPECT_EQ(Device().Held(kPath), theirs);
             EXPECT_FALSE(Shown()->MarkedControls().empty());
             Save();

@@ -146,6 +146,9 @@ TEST_F(WistraManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
         }
         EXPECT_EQ(Count(kPath, "app=set"), 0u);
         ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_NE(prompts[0].content.toStdString().find("Time mode: Synchronize with NTP server, "),
+                  std::string::npos)
+            << prompts[0].content.toStdString();
         EXPECT_EQ(Device().Held(kPath), theirs);
         Save();
         EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tsync"), "0");

@@ -171,6 +171,77 @@ TEST(PopupPlace, WithoutRoomBesideItLiesOverTheTreesBlankPartOnly) {
     }
 }
 
+size_t RowsCovered(const QRect& place, const std::vector<QRect>& rows) {
+    return CoveredControls(place, rows);
+}
+
+// The Ostrel setup window (959 x 886) and its dome remote (420 x 576) on a 1600 x 1000 screen, the page
+// tree counted by its rows: beside the window where a side has room; else over the tree's blank part
+// only; with rows down to where the remote no longer fits below them, over the tree alone and the fewest
+// of its last rows, never a page control.
+TEST(PopupPlace, TheRemoteGoesBesideItsWindowElseBelowTheTreesRowsElseOverTheFewestRows) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize remote(420, 576);
+    const struct {
+        const char* what;
+        int windowX;
+        int windowY;      // the frame's top; it is 890 high, or down to the screen's bottom from 0
+        int rowCount;     // 21-pixel rows from the tree's top
+        bool free;        // over nothing of the window but the tree's blank part
+        size_t rowsLeft;  // the fewest rows any place covers (checked on every place)
+    } cases[] = {
+        {"room on the left", 520, 81, 16, true, 0},
+        {"room on the right", 100, 81, 16, true, 0},
+        {"no room beside it, few rows", 322, 81, 5, true, 0},
+        {"no room beside it, a full tree (the walk)", 322, 81, 16, false, 2},
+        {"as tall as the screen, a full tree: its last rows, not its first", 322, 0, 20, false, 2},
+        {"no room beside it, rows to the tree's end", 322, 81, 38, false, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect frame(c.windowX, c.windowY, 959, c.windowY == 0 ? screen.height() : 890);
+        const QRect client = frame.adjusted(1, 30, -1, -1);
+        const QPoint origin = client.topLeft();
+        const QRect tree = QRect(0, 0, 207, 810).translated(origin);
+        std::vector<QRect> rows;
+        for (int i = 0; i < c.rowCount && 21 * (i + 1) <= tree.height(); ++i)
+            rows.push_back(QRect(tree.left(), tree.top() + 21 * i, tree.width(), 21));
+        const int rowsEnd = rows.empty() ? tree.top() : rows.back().bottom() + 1;
+        std::vector<QRect> blank;
+        if (rowsEnd <= tree.bottom())
+            blank.push_back(QRect(QPoint(tree.left(), rowsEnd), tree.bottomRight()));
+        // The preview, the preset controls, Save and Cancel.
+        std::vector<QRect> controls;
+        for (const QRect& r : {QRect(234, 45, 695, 331), QRect(376, 447, 175, 21), QRect(348, 481, 101, 21),
+                               QRect(750, 446, 158, 26), QRect(750, 484, 158, 26), QRect(765, 824, 88, 26),
+                               QRect(859, 824, 88, 26)})
+            controls.push_back(r.translated(origin));
+        const QRect place = ui::PopupPlace(frame, client, remote, screen, controls, blank, rows);
+        EXPECT_TRUE(screen.contains(place));
+        EXPECT_FALSE(place.intersects(ui::TitleBarBand(frame, client)));
+        EXPECT_EQ(CoveredControls(place, controls), 0u);
+        if (c.free) {
+            EXPECT_EQ(RowsCovered(place, rows), 0u);
+            const QRect over = place.intersected(tree);
+            EXPECT_TRUE(over.isEmpty() || (!blank.empty() && blank.front().contains(over)))
+                << "over the window at " << over.x() << "," << over.y() << " " << over.width() << "x"
+                << over.height();
+            continue;
+        }
+        // No place off the title bar and whole on the screen covers no page control and fewer rows.
+        EXPECT_EQ(RowsCovered(place, rows), c.rowsLeft) << place.x() << "," << place.y();
+        EXPECT_FALSE(place.intersects(frame.adjusted(208, 0, 0, 0))) << "past the tree";
+        for (int x = screen.left(); x + remote.width() <= screen.right() + 1; x += 2)
+            for (int y = screen.top(); y + remote.height() <= screen.bottom() + 1; y += 2) {
+                const QRect other(QPoint(x, y), remote);
+                if (!other.intersects(ui::TitleBarBand(frame, client)) &&
+                    CoveredControls(other, controls) == 0) {
+                    ASSERT_GE(RowsCovered(other, rows), c.rowsLeft) << x << "," << y;
+                }
+            }
+    }
+}
+
 // The same with a window's real widgets: the pop-up leaves its controls and the tree's rows free.
 TEST(PopupPlace, APopupWithoutRoomBesideItsWindowLeavesItsControlsAndTreeRowsFree) {
     guitest::App();

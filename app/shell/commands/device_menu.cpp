@@ -279,7 +279,11 @@ void OnRemoteSetup(const DeviceList& selected, const DeviceMenuContext& context)
         const DeviceCommonInfo& d = selected.front();
         bool https = false;
         int port = 0;
-        if (!WebPort(d, https, port)) return;
+        // The ONVIF setup talks to the service address alone: a device that reports no web port still opens.
+        const SetupDispatch how = ChooseSetupPlugin(d, 0, 0, context.onvifView);
+        const bool onvifSetup =
+            how.target == SetupDispatch::kSetupPlugin && how.typeCode == CVardexSetupLoader::kDravent;
+        if (!WebPort(d, https, port) && !onvifSetup) return;
         OpenDeviceSetupForDevice(d, context.command.parent, common::AnsiToWide(d.GetUserName()),
                                  common::AnsiToWide(d.GetPassword()), port, d.videoPort, https ? 1 : 0,
                                  context.onvifView);
