@@ -39,7 +39,6 @@ const char kGivenUpProperty[] = "corvexa.liveWaitGivenUp";
 const char kOpeningGivenUpProperty[] = "corvexa.liveWaitOpeningGivenUp";
 const char kCancelControlProperty[] = "corvexa.liveWaitCancelControl";
 const char kCloseControlProperty[] = "corvexa.liveWaitCloseControl";
-const char kEscapeEndsWaitProperty[] = "corvexa.liveWaitEscapeEndsOnlyTheWait";
 // On the application object: one for the whole process, whichever module shows the window.
 const char kWaitTitleProperty[] = "corvexa.waitWindowTitle";
 const char kWaitMessageProperty[] = "corvexa.waitWindowMessage";
@@ -328,7 +327,6 @@ void GiveBack(const HandBack& back) {
         if (!back.window->isVisible()) return;
         const int cancelId = CancelIdOf(back.window);
         if (back.kind == HandBack::Kind::Escape) {
-            if (back.window->property(kEscapeEndsWaitProperty).toBool()) return;
             const bool stillThere = back.target && IsOrOwnedBy(back.target->window(), back.window.data()) &&
                                     back.target->isVisible();
             QPointer<QWidget> target = stillThere ? back.target.data() : back.window->focusWidget();
@@ -562,10 +560,6 @@ bool WaitInHand(const QWidget* window) {
 
 void SetWaitCancelControl(QWidget* window, int controlId) {
     if (window != nullptr) window->setProperty(kCancelControlProperty, controlId);
-}
-
-void SetWaitEscapeEndsOnlyTheWait(QWidget* window) {
-    if (window != nullptr) window->setProperty(kEscapeEndsWaitProperty, true);
 }
 
 void SetWaitCloseControl(QWidget* control) {

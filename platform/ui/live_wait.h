@@ -27,8 +27,7 @@
 // answer as Escape would, unshown. After that the Cancel or close is handed to
 // the window again, as if pressed then; Escape is handed back as Escape, to
 // the widget it was pressed in, and does what it does there (a dialog's
-// Cancel, or nothing inside a setup page), never what the Cancel button does
-// (nor anything in a window of SetWaitEscapeEndsOnlyTheWait).
+// Cancel, or nothing inside a setup page), never what the Cancel button does.
 
 #include <QPointer>
 #include <QWidget>
@@ -83,11 +82,6 @@ void SetWaitCancelControl(QWidget* window, int controlId);
 // title-strip close): its click during a wait gives the wait up, as the
 // window's close would, and is handed back as a click.
 void SetWaitCloseControl(QWidget* control);
-
-// A window whose Escape during a wait gives the wait up and does nothing more
-// (a setup window, where the handed-back Escape would end the window and ask
-// about the edits the given-up save still holds).
-void SetWaitEscapeEndsOnlyTheWait(QWidget* window);
 
 // For a window that asked its device before it was shown: true, once, when the
 // user gave such a wait up; its opening then ends without showing it.

@@ -129,8 +129,6 @@ CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> page
     : ui::Dialog(std::move(tpl)), pages_(pages) {
     // Its Cancel reloads the page; pressed while the window waits, it gives the wait up first.
     ui::SetWaitCancelControl(this, kIdCancel);
-    // Escape during a wait stops the wait alone: the window and the user's edits stay.
-    ui::SetWaitEscapeEndsOnlyTheWait(this);
     // A save the device took (or turned down, which loads the page again) and
     // a reload leave the page as the device holds it.
     Bind(kIdSave, ui::kClicked, [this] { SaveShownPage(); });
@@ -256,6 +254,9 @@ void CMainDialog::OnOK() {
 }
 
 void CMainDialog::OnCancel() {
+    // The Escape that gave a save's wait up, handed back: it stopped the save, and the window and the
+    // user's edits stay.
+    if (givenUpSave_ != GivenUpSave::None) return TellUnconfirmedSave();
     if (MayLeaveShownPage()) ui::Dialog::OnCancel();
 }
 
