@@ -52,6 +52,7 @@ const StateLook kStates[] = {
     {"Do not support upgrade", qRgb(255, 0, 0)},
     {"Not enough space", qRgb(255, 0, 0)},
     {"Fail", qRgb(255, 0, 0)},
+    {"Not Confirmed", qRgb(255, 0, 0)},
 };
 
 bool KnownState(int state) {
@@ -68,6 +69,7 @@ bool FinalResult(int state) {
         case kWrongFirmware:
         case kWrongBackup:
         case kFail:
+        case kNotConfirmed:
             return true;
         default:
             return false;
@@ -207,7 +209,7 @@ void MultiSetupDlg::OnCancel() {
         CloseNow(ui::kIdCancel);
         return;
     }
-    // The rows stay to tell what each device reached; what runs reports its current request.
+    // The rows stay to tell what each device reached: the requests in flight end now, each told.
     cancelled_ = true;
     job_->Cancel();
     EnableDlgItem(ui::kIdOk, true);

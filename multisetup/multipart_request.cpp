@@ -37,6 +37,7 @@ bool MultipartRequest::SendPart(const FormPart& part, const ui::WndHandle& windo
 int MultipartRequest::PostMultipart(const std::wstring& user, const std::wstring& password,
                                     const ui::WndHandle& window, const std::wstring& host,
                                     const std::wstring& path, uint16_t port, int https) {
+    bodySent_ = false;
     const std::string narrowHost = common::WideToAnsi(host);
     if (!Connect(narrowHost.c_str(), port, https)) return 0;
     AddBasicAuthorization(common::WideToAnsi(user).c_str(), common::WideToAnsi(password).c_str());
@@ -60,6 +61,7 @@ int MultipartRequest::PostMultipart(const std::wstring& user, const std::wstring
         Close();
         return 0;
     }
+    bodySent_ = true;
     SetReceiveTimeout(kReplyTimeoutMs);
     const bool replied = ReceiveResponse(kReplyTimeoutMs) == 0 && ReplyHeadComplete();
     SetReceiveTimeout(Timeout());

@@ -30,6 +30,8 @@ public:
     // body are then read from this object); 0 otherwise. path carries its query.
     int PostMultipart(const std::wstring& user, const std::wstring& password, const ui::WndHandle& window,
                       const std::wstring& host, const std::wstring& path, uint16_t port, int https);
+    // Whether every byte of the last PostMultipart went out (whatever came back).
+    bool BodySent() const { return bodySent_; }
 
 private:
     struct FormPart {
@@ -43,6 +45,7 @@ private:
 
     std::vector<FormPart> parts_;
     uint64_t fileBytes_ = 0;
+    bool bodySent_ = false;
     std::vector<uint8_t> sendBuffer_;
 };
 

@@ -18,6 +18,7 @@ void MultiSetupJob::SetRunState(size_t index, int state) {
 
 void MultiSetupJob::Cancel() {
     cancel = true;
+    cancellation->Cancel();
 }
 
 void MultiSetupJob::GiveUp() {

@@ -49,6 +49,7 @@ enum RowState : int {
     kNotSupported = 10,
     kNoSpace = 11,
     kFail = 12,
+    kNotConfirmed = 13,  // the whole file went, and Cancel cut the wait for the device's answer
 };
 
 // The reboot wait after a firmware upload: the longest wait, and the least
@@ -63,12 +64,13 @@ struct RebootTimings {
 
 struct MultiSetupJob {
     ui::WndHandle dialog;  // set by the dialog before the worker starts
-    // Cancel: no device starts after it and the waits end; the requests in flight run on and report.
+    // Cancel: no device starts after it, the waits end and the requests in flight end at once, failed; each
+    // still reports what its device reached.
     std::atomic<bool> cancel{false};
     // Given up (the window closed): the requests in flight end too, and nothing more is reported.
     std::atomic<bool> givenUp{false};
     // The sockets of the job's threads (the worker, the pool's jobs, the command
-    // clients): GiveUp shuts them, so a request in flight ends at once, failed.
+    // clients): Cancel and GiveUp shut them, so a request in flight ends at once, failed.
     std::shared_ptr<platform::net::Cancellation> cancellation =
         std::make_shared<platform::net::Cancellation>();
     std::wstring commonName;
@@ -91,7 +93,7 @@ struct MultiSetupJob {
     MultiSetupJob();
     ~MultiSetupJob();
 
-    // Nothing more starts; what runs ends its current request and reports it.
+    // Nothing more starts; the requests in flight end now, and each is reported.
     void Cancel();
     // Nothing more starts, and the requests in flight end now, unreported.
     void GiveUp();

@@ -24,8 +24,11 @@ std::optional<std::string> CurrentHostName(common::CHTTPRequest& request, const 
 
 // The file to the device's target, with the request object's own time-out
 // (not the short one of the host-name request). A job without a target ends
-// "Fail" at once; a failed upload "File Uploading Fail". beforeUpload runs
-// once the row shows "File Uploading". True when the device replied.
+// "Fail" at once; a failed upload "File Uploading Fail", or "Not Confirmed"
+// when the whole file went and Cancel cut the wait for the answer (the device
+// may have taken it).
+// beforeUpload runs once the row shows "File Uploading". True when the device
+// replied.
 bool SendFileToDevice(MultipartRequest& request, MultiSetupJob& job, size_t index,
                       const std::optional<UploadTarget>& target, const std::wstring& file,
                       const std::function<void()>& beforeUpload) {
@@ -43,7 +46,7 @@ bool SendFileToDevice(MultipartRequest& request, MultiSetupJob& job, size_t inde
                                   static_cast<uint16_t>(device.port), device.https ? 1 : 0) == 1)
             return true;
     }
-    job.SendResult(index, kUploadFail);
+    job.SendResult(index, queued && request.BodySent() && job.cancel ? kNotConfirmed : kUploadFail);
     return false;
 }
 

@@ -150,7 +150,16 @@ void CBaseMainDlg::TellUnconfirmedSave() {
         return;
     }
     const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
+    tellingSave_ = true;
     ShowMessage(sent ? kSaveUnconfirmedString : kSaveNotMadeString, ui::kMbOk);
+    tellingSave_ = false;
+}
+
+bool CBaseMainDlg::SaveToldFirst(const std::function<void()>& retry) {
+    TellUnconfirmedSave();
+    if (!tellingSave_ && givenUpSave_ == GivenUpSave::None) return true;
+    QTimer::singleShot(kUnconfirmedRetryMs, this, retry);
+    return false;
 }
 
 int CBaseMainDlg::HttpToBufferW(const std::wstring& path, const std::wstring& body, std::string* rawHeaders,

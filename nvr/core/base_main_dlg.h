@@ -3,6 +3,7 @@
 // credential, language table, recorder facts) and the pages' only way to talk
 // to it: the request operations, each one CHttp with the current credential.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ protected:
     bool NoteSaveGivenUp();
     // Says what became of a given-up save that is still untold.
     void TellUnconfirmedSave();
+    // For a way out of the window (its close, its Cancel): says what became of a given-up save first and
+    // true once that is answered; false while it cannot be said yet (a wait still unwinding) or is still
+    // on the screen (the way out came in under it), and then runs retry a moment later.
+    bool SaveToldFirst(const std::function<void()>& retry);
 
     std::string host_;
     int port_ = 0;
@@ -113,7 +118,8 @@ protected:
 private:
     enum class GivenUpSave { None, NotMade, Unconfirmed };
     GivenUpSave givenUpSave_ = GivenUpSave::None;
-    bool saveWrote_ = false;  // a write went since BeginSave
+    bool saveWrote_ = false;    // a write went since BeginSave
+    bool tellingSave_ = false;  // TellUnconfirmedSave's message is on the screen
     int Request(const std::string& credential, const char* path, const char* body, std::string* rawHeaders,
                 std::string* reply, int read, int secure);
 };

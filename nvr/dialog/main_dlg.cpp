@@ -236,13 +236,19 @@ void CPCNVR::OnOK() {
 }
 
 void CPCNVR::OnCancel() {
-    TellUnconfirmedSave();
+    if (!SaveToldFirst([this] { OnCancel(); })) return;
     StopPagePolling();
     EndDialog(ui::kIdCancel);
 }
 
+// The window manager's close (its title bar's, Alt+F4) is the strip's: it asks about a modified page.
+void CPCNVR::OnClose() {
+    OnTitleClose();
+}
+
 void CPCNVR::OnTitleClose() {
-    TellUnconfirmedSave();
+    // What became of a given-up save is said, and answered, before anything is asked.
+    if (!SaveToldFirst([this] { OnTitleClose(); })) return;
     CSubSetup* page = CurrentPage();
     if (page != nullptr && page->ApplyControls() && page->IsModified() && !ConfirmLeave()) return;
     StopPagePolling();

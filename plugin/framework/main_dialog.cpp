@@ -254,6 +254,9 @@ void CMainDialog::OnOK() {
 }
 
 void CMainDialog::OnCancel() {
+    // The Escape that gave a save's wait up, handed back: it stopped the save, and the window and the
+    // user's edits stay.
+    if (givenUpSave_ != GivenUpSave::None) return TellUnconfirmedSave();
     if (MayLeaveShownPage()) ui::Dialog::OnCancel();
 }
 

@@ -3,7 +3,6 @@
 #include "platform/ui/live_wait.h"
 #include "platform/ui/resources.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 
 #include <ctime>
@@ -29,15 +28,13 @@ bool CPopupMessage::CreatePopup(const QRect& rect, QWidget* owner) {
 
 void CPopupMessage::ShowFor(int seconds) {
     shown_ = 1;
-    // A tick of the timer during the pump below must not compare against the
-    // previous hide time: it would hide the popup as soon as it is shown.
     hideTime_ = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
     if (QWidget* owner = parentWidget()) move(owner->frameGeometry().center() - rect().center());
     show();
+    // No events are let through here: a click or key the user gave while the
+    // thread was busy reaches the wait that follows (a save's read), which takes
+    // it as giving that wait up, not in the middle of the save.
     repaint();
-    // The caller is about to block the thread: let everything pending run now.
-    QCoreApplication::processEvents();
-    hideTime_ = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
 }
 
 void CPopupMessage::HideNow() {

@@ -194,8 +194,9 @@ TEST_F(ResultDialog, TheWindowSaysWhatTheJobDoes) {
 
 // Cancel (or Escape) while the worker is inside a device's request: the batch
 // stops and the window stays with each device's state. The request in flight
-// is not cut: its result shows when it ends; no device starts after it; Close
-// is on at once and Cancel off, and a second Escape closes the window.
+// is cut (the job's sockets shut) and its result still shows; no device starts
+// after it; Close is on at once and Cancel off, and a second Escape closes the
+// window.
 TEST_F(ResultDialog, CancelStopsTheBatchAndTheWindowStaysWithEachDevicesState) {
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
@@ -216,7 +217,7 @@ TEST_F(ResultDialog, CancelStopsTheBatchAndTheWindowStaysWithEachDevicesState) {
             ended = true;
         });
         int phase = 0;
-        bool shownAfterCancel = false, closeOn = false, cancelOn = true, cut = true;
+        bool shownAfterCancel = false, closeOn = false, cancelOn = true, cut = false;
         std::vector<Row> rows;
         ModalScript script;
         script.Add([&](QWidget* w) {
@@ -248,7 +249,7 @@ TEST_F(ResultDialog, CancelStopsTheBatchAndTheWindowStaysWithEachDevicesState) {
         EXPECT_TRUE(shownAfterCancel);
         EXPECT_TRUE(closeOn);
         EXPECT_FALSE(cancelOn);
-        EXPECT_FALSE(cut) << "Cancel cut the request in flight";
+        EXPECT_TRUE(cut) << "Cancel left the request in flight to its own bound";
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].text, "Success");
         EXPECT_EQ(rows[1].text, "Fail") << "the request in flight was not told";

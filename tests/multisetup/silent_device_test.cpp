@@ -1,9 +1,9 @@
 // The result window with a device that takes the connection and never answers
 // (tests/fakes/device_http.py): Cancel or Escape while the request is in flight
-// stops the batch and keeps the window with its rows (no device after it is
-// asked, no row says a device was done); Close, or Escape again, then closes
-// it at once, the request given up (its connection closed) rather than waited
-// out to its bound.
+// stops the batch, ends that request (its connection closed) and keeps the
+// window with its rows, each final: the quick setup's "Fail", an upload whose
+// whole file went "Not Confirmed" (no device after it is asked, no row says a
+// device was done); Close, or Escape again, then closes it at once.
 
 #include "multisetup/multi_setup_dlg.h"
 #include "multisetup/multipart_request.h"
@@ -34,6 +34,7 @@ struct SilentCase {
     const char* request;       // the first device's request that is never answered
     bool cancelByEscape;
     QString rowAtCancel;
+    QString rowAfterCancel;  // at once, not after the request's own bound
 };
 
 void PrintTo(const SilentCase& c, std::ostream* os) {
@@ -42,15 +43,15 @@ void PrintTo(const SilentCase& c, std::ostream* os) {
 
 const SilentCase kCases[] = {
     {"QuickSetupCancel", Operation::kQuickSetup, R"({"port": 0, "mode": "silent"})", "POST /video/video.php",
-     false, "Wait"},
+     false, "Wait", "Fail"},
     {"QuickSetupEscape", Operation::kQuickSetup, R"({"port": 0, "mode": "silent"})", "POST /video/video.php",
-     true, "Wait"},
+     true, "Wait", "Fail"},
     // The file arrived whole; the device never says what it made of it.
     {"FirmwareReplyCancel", Operation::kFirmware,
      R"({"port": 0, "status": {"/system/update.php": "silent"}})", "POST /system/update.php?app=set", false,
-     "File Uploading"},
+     "File Uploading", "Not Confirmed"},
     {"RestoreReplyEscape", Operation::kRestore, R"({"port": 0, "status": {"/system/restore.cgi": "silent"}})",
-     "POST /system/restore.cgi?app=set", true, "File Uploading"},
+     "POST /system/restore.cgi?app=set", true, "File Uploading", "Not Confirmed"},
 };
 
 class SilentDevice : public ::testing::TestWithParam<SilentCase> {
@@ -79,7 +80,7 @@ TEST_P(SilentDevice, CancelStopsTheBatchAndCloseGivesTheRequestInFlightUp) {
     bool closeOn = false;
     int phase = 0;
     using Clock = std::chrono::steady_clock;
-    Clock::time_point closed;
+    Clock::time_point closed, cancelled;
     ModalScript script;
     if (c.operation == Operation::kQuickSetup) script.Add([](QWidget* w) { return Click(w, ui::kIdOk); });
     auto stop = [&](QWidget* w, int button) {
@@ -97,15 +98,16 @@ TEST_P(SilentDevice, CancelStopsTheBatchAndCloseGivesTheRequestInFlightUp) {
             if (!Holds(asked, c.request)) return false;
             rows = ResultTexts(w);
             events.push_back("request in flight");
+            cancelled = Clock::now();
             stop(w, ui::kIdCancel);
             events.push_back(w->isVisible() ? "cancelled, shown" : "cancel closed the window");
             closeOn = Control<QPushButton>(w, ui::kIdOk)->isEnabled();
             phase = 1;
             return false;
         }
-        // The quick setup's request ends at its own short bound and is told; the upload's reply is
-        // waited a minute, which the user need not sit out.
-        if (c.operation == Operation::kQuickSetup && ResultTexts(w).front() != "Fail") return false;
+        // The request in flight ended with the Cancel and is told (checked below; the wait is bounded).
+        if (ResultTexts(w).front() != c.rowAfterCancel && Clock::now() - cancelled < testsupport::kWorkEnds)
+            return false;
         rowsAtClose = ResultTexts(w);
         closed = Clock::now();
         stop(w, ui::kIdOk);
@@ -134,10 +136,12 @@ TEST_P(SilentDevice, CancelStopsTheBatchAndCloseGivesTheRequestInFlightUp) {
     if (c.operation == Operation::kQuickSetup) {
         EXPECT_EQ(rowsAtClose, (std::vector<QString>{"Fail", "Wait"})) << "a device started after Cancel";
     } else {
-        EXPECT_EQ(rowsAtClose, std::vector<QString>{c.rowAtCancel});
-        // Given up by the Close, not ended by the device's bound (the upload's reply is waited 60 s).
-        EXPECT_LT(took, std::chrono::milliseconds(multisetup::MultipartRequest::kReplyTimeoutMs));
+        EXPECT_EQ(rowsAtClose, std::vector<QString>{c.rowAfterCancel});
     }
+    // Ended by the Cancel, not by the request's own bound (the upload's reply is waited 60 s), and closed at
+    // once.
+    EXPECT_LT(closed - cancelled, std::chrono::milliseconds(multisetup::MultipartRequest::kReplyTimeoutMs));
+    EXPECT_LT(took, std::chrono::milliseconds(multisetup::MultipartRequest::kReplyTimeoutMs));
     EXPECT_TRUE(WaitUntil([&] { return Holds(fake_.GivenUp(), c.request); }))
         << "the silent device's connection was left open";
     for (const Request& r : fake_.Requests())

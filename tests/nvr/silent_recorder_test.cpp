@@ -84,7 +84,8 @@ void HoldSystemEvents(nvrtest::NvrRecorder& device) {
 
 // How the user gives a save's wait up. Escape gives up the wait alone: the window stays, says so, and the
 // page is still modified (the strip's close then asks, answered No). Cancel says so and ends the window;
-// the strip's close says so, asks about the modified page and ends it on Yes.
+// the strip's close, and the window manager's alike, say so, ask about the modified page once that is
+// answered (never over it) and end it on Yes.
 struct GiveUpWay {
     const char* name;
     void (*giveUp)(QWidget*);
@@ -99,7 +100,8 @@ protected:
         return {
             {"Escape", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, false, true},
             {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, false},
-            {"strip close", CloseByStrip, true, true}};
+            {"strip close", CloseByStrip, true, true},
+            {"window close", [](QWidget* w) { w->close(); }, true, true}};
     }
     // What the user hears, first about the save, then the leave question where the way brings it.
     QStringList Told(int first, const GiveUpWay& way) const {
@@ -115,6 +117,9 @@ protected:
                         const std::function<bool()>& holding,
                         const std::function<void(QWidget*)>& beforeApply = nullptr) {
         prompts.clear();
+        // Each box stays up a moment, as one the user reads.
+        promptsStayUp = std::chrono::milliseconds(300);
+        promptsOverOthers = 0;
         bool gaveUp = false;
         bool openAfterWord = false;
         QString sign;
@@ -147,6 +152,7 @@ protected:
         });
         EXPECT_TRUE(gaveUp) << "the save ended before the user gave it up";
         EXPECT_EQ(PromptTexts(), told);
+        EXPECT_EQ(promptsOverOthers, 0) << "a question came up over the word about the save";
         if (!way.closes) {
             EXPECT_TRUE(openAfterWord) << "Escape closed the window";
             EXPECT_TRUE(closedByFixture);
@@ -216,6 +222,47 @@ TEST_F(NvrSilentSave, GivingUpTheSecondTryAfterARefusedWriteTellsTheUserTheSaveW
         for (const auto& request : device.Requests())
             writes += request.requestLine.rfind("POST ", 0) == 0 ? 1 : 0;
         EXPECT_EQ(writes, 1u) << "the second try wrote after its given-up read";
+    }
+}
+
+// The window's close during the read before a save, on a modified page: the word about the save comes first,
+// then the question, and No keeps the window with the edit, which a later Apply writes once the recorder
+// answers.
+TEST_F(NvrSilentSave, AClosedDuringTheReadBeforeASaveCanStillStayWithTheEdit) {
+    for (const GiveUpWay& way : GiveUpWays()) {
+        if (!way.asksToLeave || !way.closes) continue;
+        SCOPED_TRACE(way.name);
+        prompts.clear();
+        answers = {ui::kIdOk, ui::kIdNo};
+        nvrtest::NvrRecorder device;
+        HoldSystemEvents(device);
+        device.SetAnswer(kSystemEventRead,
+                         QJsonObject{{"silent", true}, {"from_request", 2}, {"until_request", 2}});
+        device.Start();
+        bool stayed = false;
+        bool wrote = false;
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, "System");
+            nvrtest::PickInCell(nvrtest::EventTable(ShownPage(window), 0), 1, 2, Text(197));
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (device.Reads(kSystemEventRead).size() < 2) return;
+                watch.stop();
+                way.giveUp(window);
+            });
+            watch.start(10);
+            PressDialogButton(window, 3);
+            watch.stop();
+            ASSERT_TRUE(nvrtest::RunEventsUntil([&] { return prompts.size() == 2; }))
+                << "the user heard nothing";
+            QCoreApplication::processEvents();
+            stayed = window->isVisible();
+            PressDialogButton(window, 3);
+            wrote = nvrtest::RunEventsUntil([&] { return device.LastWrite(kSystemEventWrite).has_value(); });
+        });
+        EXPECT_EQ(PromptTexts(), (QStringList{Text(kSaveNotMade), Text(kLeaveChanged)}));
+        EXPECT_TRUE(stayed) << "No to the question closed the window";
+        EXPECT_TRUE(wrote) << "the edit was not kept for a later Apply";
     }
 }
 

@@ -235,7 +235,7 @@ TEST(Popup, StaysUpUntilAShowArmsItsTimer) {
     EXPECT_EQ(popup.Text(), "Saving...");
 }
 
-TEST(Popup, ATickWhileItPaintsDoesNotHideIt) {
+TEST(Popup, ATickJustAfterItShowsDoesNotHideIt) {
     guitest::App();
     QWidget owner;
     owner.resize(600, 400);
@@ -245,12 +245,10 @@ TEST(Popup, ATickWhileItPaintsDoesNotHideIt) {
     // An earlier show, long over.
     popup.ShowFor(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.IsShown(); }, testsupport::kWorkEndsMs));
-    // The timer ticks inside the show's own pump of pending events.
-    bool ticked = false;
-    QTimer::singleShot(0, &popup, [&] { ticked = popup.FireTimer(setup::CPopupMessage::kTimerId); });
+    // The show lets no event through itself; the timer's next tick compares with the new time.
     popup.SetText("Saving failed. Try again please.");
     popup.ShowFor(1);
-    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(popup.FireTimer(setup::CPopupMessage::kTimerId));
     EXPECT_TRUE(popup.IsShown());
     EXPECT_TRUE(popup.isVisible());
 }

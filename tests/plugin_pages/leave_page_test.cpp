@@ -12,13 +12,18 @@
 #include "tests/plugin_pages/pages_fixture.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace leave_page_test {
 
@@ -141,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, LeavePageTest,
                                                      "DDNS"}),
                          PrintLeavePage);
 
-// A save given up while the device is silent, whichever way: Escape on the tree and the close end the
-// window after the leave question (No); Escape inside the page and the reload button end nothing, and the
-// button that stopped the save reloads nothing.
+// A save given up while the device is silent, whichever way: the close ends the window after the leave
+// question (No); Escape, wherever pressed, ends the wait alone, and the reload button that stopped the save
+// reloads nothing.
 class GivenUpSave : public setuptest::PardeenPageTest {
 protected:
     using Page = setup::CSetupSystemSecIPFilter;
@@ -160,7 +165,14 @@ protected:
                      Dialog().Tree()->setFocus();
                      QTest::keyClick(Dialog().windowHandle(), Qt::Key_Escape);
                  },
-                 true},
+                 false},
+                // Where a Save clicked with the mouse leaves the focus.
+                {"Escape on the Save button",
+                 [this] {
+                     Dialog().Item<QPushButton>(setup::CMainDialog::kIdSave)->setFocus();
+                     QTest::keyClick(Dialog().windowHandle(), Qt::Key_Escape);
+                 },
+                 false},
                 {"close", [this] { Dialog().close(); }, true},
                 {"Escape in the page",
                  [this] {
@@ -271,6 +283,68 @@ TEST_F(GivenUpSave, AGivenUpReadBeforeTheSaveWritesNothingAndKeepsTheEdit) {
         if (way.ends) continue;
         EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
         // The page is still savable: once the device answers, Save writes the edit.
+        Device().SetReplies(kPath, {});
+        prompts.clear();
+        Save();
+        EXPECT_TRUE(guitest::PumpUntil([&] { return Count(kPath, "app=set") == 1; }));
+        EXPECT_TRUE(prompts.empty());
+    }
+}
+
+// A click or key the user gave while the window was still busy with the Save click (a loaded machine) waits
+// in the queue: it reaches the save's read as giving that read up, never the window in the middle of the
+// save. So Cancel reloads nothing and Escape (where a mouse Save leaves the focus) ends nothing: the user
+// hears that the save was not made, nothing is written, the page keeps its edit and saves it once the device
+// answers.
+TEST_F(GivenUpSave, InputQueuedBeforeTheSaveReadsGivesTheReadUp) {
+    const auto postClick = [](QWidget* button) {
+        const QPointF at = QRectF(button->rect()).center();
+        const QPointF global = button->mapToGlobal(at);
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
+    const auto postEscape = [](QWidget* target) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(target,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+    };
+    const Case cases[] = {
+        {"Cancel clicked", [&] { postClick(Dialog().Item<QPushButton>(setup::CMainDialog::kIdCancel)); }},
+        {"Escape on the Save button",
+         [&] {
+             auto* save = Dialog().Item<QPushButton>(setup::CMainDialog::kIdSave);
+             save->setFocus();
+             postEscape(save);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool edited = OpenEdited();
+        const size_t loads = Count(kPath, "app=get");
+        Device().SetReplies(kPath, {setuptest::NeverAnswered(Dir(), "app=get")});
+        prompts.clear();
+        answers = {ui::kIdOk, ui::kIdCancel};
+        c.queue();
+        Save();
+        EXPECT_TRUE(guitest::PumpUntil([&] { return !prompts.empty(); }));
+        QCoreApplication::processEvents();
+        std::vector<std::string> told;
+        for (const setuptest::Prompt& p : prompts)
+            told.push_back(p.content.toStdString());
+        EXPECT_EQ(told,
+                  std::vector<std::string>{
+                      "The save was stopped before anything was sent: the device's settings are unchanged, "
+                      "and your changes are still on the page."});
+        EXPECT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Count(kPath, "app=set"), 0u);
+        EXPECT_LE(Count(kPath, "app=get"), loads + 1) << "a reload ran";
+        EXPECT_EQ(Control<QAbstractButton>(Page::kIdRule[0])->isChecked(), edited) << "the edit was lost";
         Device().SetReplies(kPath, {});
         prompts.clear();
         Save();
