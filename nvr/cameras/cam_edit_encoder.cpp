@@ -66,6 +66,20 @@ bool EncoderEditsOver(const CAEncoder& mine, const CAEncoder& base, const CAEnco
            (samplerate || EqualsNoCase(theirs.samplerate, base.samplerate));
 }
 
+// The group's fields as mine has them, over out: a group in conflict stays the user's whole.
+void KeepEncoderGroup(const CVEncoder& mine, CVEncoder& out) {
+    out.codecs.SetValue(mine.codecs.value);
+    out.resolution = mine.resolution;
+    out.framerate = mine.framerate;
+    out.framerateText = mine.framerateText;
+}
+
+void KeepEncoderGroup(const CAEncoder& mine, CAEncoder& out) {
+    out.codecs.SetValue(mine.codecs.value);
+    out.bitrate = mine.bitrate;
+    out.samplerate = mine.samplerate;
+}
+
 std::wstring EncoderText(const CVEncoder& encoder) {
     return ToWide(encoder.tok.name + ": " + encoder.codecs.value + " " + encoder.resolution + " " +
                   std::to_string(encoder.framerate));
@@ -224,9 +238,11 @@ int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
         merged.CopyFrom(mine);
         if (now != nullptr && i < loaded_->Count()) {
             if (!EncoderEditsOver(mine, loaded_->encoders[i], *now, merged)) {
-                // Told; the camera's encoder becomes the base, with the user's edits over it.
+                // Told; the camera's encoder becomes the base, the group in conflict stays the user's
+                // whole and the other fields the user left take the camera's.
                 clash = true;
                 NoteConflict(EncoderText(*now));
+                KeepEncoderGroup(mine, merged);
                 loaded_->encoders[i].CopyFrom(*now);
                 mine.CopyFrom(merged);
                 continue;

@@ -184,6 +184,9 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vecto
             clash = true;
             over.marked = true;
             NoteConflict(ShareLine(now));
+            // The user's share stays whole over the recorder's as its base.
+            over = *mine;
+            over.origin = now.origin;
         }
         merged.push_back(over);
         kept.push_back(over);

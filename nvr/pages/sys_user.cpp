@@ -221,10 +221,8 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
     for (int d = 0; d < kUserSlots; ++d) {
         const bool clash = std::find(clashes.begin(), clashes.end(), d) != clashes.end();
         if (!clash && current_[d] != loaded_[d]) continue;
+        // An account in conflict stays the user's whole (never theirs with the user's fields over it).
         if (clash) {
-            const bool sameAccount =
-                !current_[d].id.empty() && current_[d].id == loaded_[d].id && theirs[d].id == loaded_[d].id;
-            if (sameAccount) current_[d] = FieldEditsOver(current_[d], loaded_[d], theirs[d], kUserFields);
             marked_[d] = true;
         } else {
             current_[d] = theirs[d];

@@ -237,7 +237,8 @@ TEST_F(EncoderTabs, VideoPicksAndTheirWrites) {
 
 // The user's edits go onto the encoder as the camera holds it just before the
 // write: the codec, resolution and frame rate are one unit, quality and bit
-// rate keys of their own. Checked on what the camera holds.
+// rate keys of their own; a unit in conflict stays the user's whole. Checked
+// on what the camera holds.
 TEST_F(EncoderTabs, EditsGoOntoTheEncoderAsTheCameraHoldsItJustBeforeTheWrite) {
     const struct {
         const char* name;
@@ -251,10 +252,10 @@ TEST_F(EncoderTabs, EditsGoOntoTheEncoderAsTheCameraHoldsItJustBeforeTheWrite) {
          {{"bitrate", "2048"}, {"quality", "5"}, {"framerate", "23"}},
          {{"bitrate", "2048"}, {"quality", "5"}, {"framerate", "23"}},
          ""},
-        {"another client changed the resolution of the frame rate the user lowered",
-         {{"resolution", "1920x1080"}},
-         {{"resolution", "1920x1080"}},
-         {{"resolution", "1920x1080"}, {"framerate", "23"}},
+        {"another client changed the resolution of the frame rate the user lowered, and the quality",
+         {{"resolution", "1920x1080"}, {"quality", "5"}},
+         {{"resolution", "1920x1080"}, {"quality", "5"}},
+         {{"quality", "5"}, {"framerate", "23"}},
          "Main: h264 1920x1080 25"},
         {"the user alone", {}, {{"framerate", "23"}}, {{"framerate", "23"}}, ""},
         {"both lowered the frame rate alike",

@@ -536,7 +536,7 @@ TEST_F(StorageSaveTest, ChangedAndRemovedSharesKeepTheirOwnValues) {
 
 // A share is one unit, matched by its name in the list read just before the
 // save: another client's shares and changes stay, and a share both changed
-// in different fields is told, kept and written by a second Apply. Checked on
+// in different fields is told, kept whole and written by a second Apply. Checked on
 // what the recorder holds.
 TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave) {
     const Pairs nas1 = ShareFields("nas1", "1", "10.0.0.5", "rec");
@@ -565,7 +565,7 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         {"another client moved the share whose password the user changed",
          {kDiskA, moved, other},
          {kDiskA, moved, other},
-         {kDiskA, With(moved, {{"pw", "secret"}}), other},
+         {kDiskA, With(nas1, {{"pw", "secret"}}), other},
          {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"},
          1},
         {"the user alone",

@@ -297,8 +297,8 @@ TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
 
 // An account is one unit, judged against what another client did meanwhile,
 // on what the recorder holds afterwards. A conflict writes nothing, says what
-// the recorder holds now, keeps the user's edits (marked) over it, and a
-// second Apply writes them.
+// the recorder holds now, keeps the user's account whole (marked) over it, and
+// a second Apply writes that account, never a mix of both writers' fields.
 TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
     const UserSlot freeSlot{"", "", "", "", "", ""};
     const UserSlot op1Admin{"op1", "op", "3", "1", "0", "0"};
@@ -342,6 +342,7 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
         Slots heldAfter;                              // after a second Apply
         std::optional<Slots> between = std::nullopt;  // another client's change before the second Apply
         std::vector<std::string> gone = {};           // keys the recorder no longer sends after the load
+        QStringList markedShown = {};  // the marked row after the first Apply: the user's account whole
     } cases[] = {
         {"the user alone: a second untouched Apply keeps another client's later change",
          {kAdmin, kOperator},
@@ -394,7 +395,10 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
              Text(360) + ")",
          1,
          {kAdmin, op1Admin},
-         {kAdmin, {"op1", "op", "3", "1", "1", "0"}}},
+         {kAdmin, {"op1", "op", "2", "1", "1", "1"}},
+         std::nullopt,
+         {},
+         {"2 *", "op1", "Operator", Text(78) + ", " + Text(360) + ", PTZ, " + Text(50)}},
         {"another client changed only what the user changed too: the user's",
          {kAdmin, kOperator},
          {kAdmin, {"op1", "op", "2", "1", "1", "1"}},
@@ -450,6 +454,9 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
             if (c.markedRow >= 0) {
                 EXPECT_EQ(UserRow(ShownPage(window), c.markedRow)[0],
                           QString::number(c.markedRow + 1) + " *");
+            }
+            if (!c.markedShown.isEmpty()) {
+                EXPECT_EQ(UserRow(ShownPage(window), c.markedRow), c.markedShown);
             }
             if (c.between) {
                 device.SetTable(1050200, UserTable(*c.between));
