@@ -130,24 +130,12 @@ void CCamEdit::Apply() {
     // Kept once set: the opener refreshes what it knows of the camera after
     // any Apply that changed it, not only when the last one did.
     if (page->IsModified()) changed_ = 1;
-    const int result = page->SaveSetup();
-    if (result == kReplyOk) return;
-    // Nothing was written; the tab holds the user's edits over what the camera holds now.
-    if (result == kSaveConflict) return main_.TellConflict(page->Conflicts(), this);
-    if (result == kReplyRefused) {
-        if (main_.HasHostCallback() && main_.Relogin()) {
-            const std::string user = main_.User();
-            const std::string password = main_.Password();
-            const std::string credential = main_.Credential();
-            main_.CallHost(1, user, &password, &credential);
-        }
-        return;
-    }
-    ui::MessageBox(this, QString::fromStdWString(main_.GetString(kCamEditSaveFailedString)), QString(),
-                   ui::kMbOk);
+    main_.SaveTelling(*page, kCamEditSaveFailedString, this);
 }
 
 void CCamEdit::OnTitleClose() {
+    // What became of a save given up by this close is said before anything is asked.
+    main_.TellUnconfirmedSave();
     if (MayLeaveShownTab()) EndDialog(ui::kIdCancel);
 }
 

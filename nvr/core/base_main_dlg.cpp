@@ -3,6 +3,7 @@
 #include "nvr/core/http.h"
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
+#include "nvr/core/sub_setup.h"
 #include "nvr/core/text.h"
 #include "nvr/core/url_codec.h"
 #include "platform/ui/live_wait.h"
@@ -130,13 +131,41 @@ void CBaseMainDlg::TellConflict(const std::vector<std::wstring>& lines, QWidget*
     ui::MessageBox(over != nullptr ? over : this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
 
+int CBaseMainDlg::SaveTelling(CSubSetup& page, int failedString, QWidget* over) {
+    QWidget* window = over != nullptr ? over : this;
+    BeginSave(window);
+    int result = page.SaveSetup();
+    if (result == kReplyRefused) {
+        // Nothing was stored: the change goes again under the account the user gives, or the user hears
+        // that it was not saved.
+        if (!Relogin()) {
+            ui::MessageBox(window, QString::fromStdWString(GetString(failedString)), QString(), ui::kMbOk);
+            return result;
+        }
+        CallHost(1, user_, &password_, &credential_);
+        // A refused write may have set the page's values back: the controls still show the user's.
+        if (!page.ApplyControls()) return result;
+        // The refused write stored nothing: the second try is told by what it sends itself.
+        BeginSave(window);
+        result = page.SaveSetup();
+    }
+    // Nothing was written; the page holds the user's edits over what the recorder holds now.
+    if (result == kSaveConflict) TellConflict(page.Conflicts(), window);
+    if (result == kReplyOk || result == kSaveConflict) return result;
+    // Given up, it may still reach the recorder: the user hears whether a write had gone, and the page
+    // stays modified.
+    if (!NoteSaveGivenUp())
+        ui::MessageBox(window, QString::fromStdWString(GetString(failedString)), QString(), ui::kMbOk);
+    return result;
+}
+
 void CBaseMainDlg::NoteWriteSent() {
     // Given up already, it fails unsent.
-    if (!ui::WaitGivenUp(this)) saveWrote_ = true;
+    if (!ui::WaitGivenUp(SaveWindow())) saveWrote_ = true;
 }
 
 bool CBaseMainDlg::NoteSaveGivenUp() {
-    if (!ui::WaitGivenUp(this)) return false;
+    if (!ui::WaitGivenUp(SaveWindow())) return false;
     givenUpSave_ = saveWrote_ ? GivenUpSave::Unconfirmed : GivenUpSave::NotMade;
     // After what the user pressed has been handed back (queued before this).
     QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
@@ -145,13 +174,16 @@ bool CBaseMainDlg::NoteSaveGivenUp() {
 
 void CBaseMainDlg::TellUnconfirmedSave() {
     if (givenUpSave_ == GivenUpSave::None) return;
-    if (ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
+    QWidget* window = SaveWindow();
+    if (ui::WaitInHand(window) || ui::WaitGivenUp(window)) {
         QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
         return;
     }
     const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
     tellingSave_ = true;
-    ShowMessage(sent ? kSaveUnconfirmedString : kSaveNotMadeString, ui::kMbOk);
+    ui::MessageBox(window,
+                   QString::fromStdWString(GetString(sent ? kSaveUnconfirmedString : kSaveNotMadeString)),
+                   QString(), ui::kMbOk);
     tellingSave_ = false;
 }
 

@@ -3,6 +3,8 @@
 // credential, language table, recorder facts) and the pages' only way to talk
 // to it: the request operations, each one CHttp with the current credential.
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "platform/ui/dialog.h"
 
 namespace nvr {
+
+class CSubSetup;
 
 class CBaseMainDlg : public ui::Dialog {
     Q_OBJECT
@@ -86,21 +90,32 @@ public:
     // what the recorder holds now, one line per unit.
     void TellConflict(const std::vector<std::wstring>& lines, QWidget* over = nullptr);
 
+    // An Apply's save of page, told whatever becomes of it, over the window that waits (this when null):
+    // a write refused for the credential goes once more, the page's controls taken again, under the
+    // account the user then gives (its save reads the recorder again before it writes); a conflict says
+    // what the recorder holds now; a save whose wait was given up says whether a write had gone
+    // (NoteSaveGivenUp); any other failure, a log-in not given among them, says failedString.
+    // The last try's result.
+    int SaveTelling(CSubSetup& page, int failedString, QWidget* over = nullptr);
+    // Says what became of a given-up save that is still untold.
+    void TellUnconfirmedSave();
+
 protected:
     // Asks for a user name and password, showing the values given: 1 (OK)
     // with both filled, or 2 (cancel). Windows that can re-login show the
     // log-in popup; the base cannot.
     virtual int AskLogin(std::wstring& user, std::wstring& password);
     void ShowMessage(int stringId, unsigned type);
-    // Starts a save: NoteSaveGivenUp then knows whether it sent a write.
-    void BeginSave() { saveWrote_ = false; }
+    // Starts a save waited on by window (this when null): NoteSaveGivenUp then knows whether it sent a write.
+    void BeginSave(QWidget* window = nullptr) {
+        saveWrote_ = false;
+        saveWindow_ = window;
+    }
     // After a save that failed: true when it failed because the user gave its wait up (Escape, Cancel or
     // a close). The user then hears, once the wait has unwound or at the start of the close
     // (TellUnconfirmedSave), never nothing: string 487 when a write had gone, so the recorder may still
     // store it; string 520 when the save stopped before any write (its read just before, given up).
     bool NoteSaveGivenUp();
-    // Says what became of a given-up save that is still untold.
-    void TellUnconfirmedSave();
     // For a way out of the window (its close, its Cancel): says what became of a given-up save first and
     // true once that is answered; false while it cannot be said yet (a wait still unwinding) or is still
     // on the screen (the way out came in under it), and then runs retry a moment later.
@@ -120,6 +135,11 @@ private:
     GivenUpSave givenUpSave_ = GivenUpSave::None;
     bool saveWrote_ = false;    // a write went since BeginSave
     bool tellingSave_ = false;  // TellUnconfirmedSave's message is on the screen
+    // The window the save waits on, and the one the word about a given-up save stands over.
+    QPointer<QWidget> saveWindow_;
+    QWidget* SaveWindow() const {
+        return saveWindow_ != nullptr ? saveWindow_.data() : const_cast<CBaseMainDlg*>(this);
+    }
     int Request(const std::string& credential, const char* path, const char* body, std::string* rawHeaders,
                 std::string* reply, int read, int secure);
 };

@@ -191,28 +191,9 @@ void CPCNVR::Apply() {
     // A page without a write code has nothing the recorder stores: nothing
     // is sent, so there is nothing to tell the host.
     if (page->WriteCode() == 0) return;
-    BeginSave();
-    int result = page->SaveSetup();
-    if (result == kReplyRefused) {
-        // Nothing was stored: the change goes again under the account the
-        // user gives, or the user hears that it was not saved.
-        if (!Relogin()) return ShowMessage(kSaveFailedString, ui::kMbOk);
-        CallHost(1, user_, &password_, &credential_);
-        // The refused write stored nothing: the second try is told by what it sends itself.
-        BeginSave();
-        result = page->SaveSetup();
-    }
-    // Nothing was written; the page holds the user's edits over what the recorder holds now.
-    if (result == kSaveConflict) {
-        TellConflict(page->Conflicts());
-        return page->update();
-    }
-    if (result != kReplyOk) {
-        // Given up, it may still reach the recorder: the user hears that it was not confirmed, and the
-        // page stays modified.
-        if (NoteSaveGivenUp()) return;
-        return ShowMessage(kSaveFailedString, ui::kMbOk);
-    }
+    const int result = SaveTelling(*page, kSaveFailedString);
+    if (result == kSaveConflict) return page->update();
+    if (result != kReplyOk) return;
     if (HasHostCallback()) {
         std::string query;
         page->BuildQuery(query);

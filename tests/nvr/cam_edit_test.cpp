@@ -4,6 +4,7 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 
 #include "nvr/core/setup_protocol.h"
@@ -171,24 +172,113 @@ TEST_F(CamEditTest, ARefusedProfileWriteIsReportedAndItsChoiceStaysShown) {
     EXPECT_EQ(ProfileWrites().size(), 1u);
 }
 
-TEST_F(CamEditTest, ARefusedCredentialLogsInAgainAndTellsTheHost) {
-    recorder.SetAnswer(2010209, QJsonObject{{"body", "res=401"}});
-    Start();
-    main.SetHostCallback(&RecordCamEditHostCall, 9);
-    main.nextUser = L"admin";
-    main.nextPassword = L"1234";
-    Run([&](QWidget* window) {
-        Pick(Shown(window), 1067, 1);
-        ClickApply(window);
-    });
-    EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(main.loginsAsked, 1);
-    ASSERT_EQ(CamEditHostCalls().size(), 1u);
-    EXPECT_EQ(CamEditHostCalls()[0].code, 1);
-    EXPECT_EQ(CamEditHostCalls()[0].user, "admin");
-    EXPECT_EQ(CamEditHostCalls()[0].password, "1234");
-    EXPECT_EQ(CamEditHostCalls()[0].credential, "YWRtaW46MTIzNA==");
-    EXPECT_EQ(recorder.Reads(nvr::kLoginCheckCode).size(), 1u);
+// A write refused for the credential stored nothing: it goes again under the account the user gives, from
+// a read of the camera made after the log-in, and the host hears the account; a log-in not given is told.
+TEST_F(CamEditTest, ARefusedCredentialLogsInAgainAndTheSaveGoesAgain) {
+    const struct {
+        const char* name;
+        bool hostCallback;
+        bool logIn;
+        size_t writes;
+        std::vector<int> told;
+    } cases[] = {
+        {"with the host's callback", true, true, 2, {}},
+        {"without a callback", false, true, 2, {}},
+        {"the log-in cancelled", true, false, 1, {94}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamEditHostCalls().clear();
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAnswer(2010209, QJsonObject{{"body", "res=401"}, {"until_request", 1}});
+        StartOn(device);
+        main.SetHostCallback(c.hostCallback ? &RecordCamEditHostCall : nullptr, 9);
+        main.nextUser = c.logIn ? L"admin" : L"";
+        main.nextPassword = L"1234";
+        main.loginsAsked = 0;
+        Run([&](QWidget* window) {
+            Pick(Shown(window), 1067, 1);
+            ClickApply(window);
+        });
+        std::vector<QString> told;
+        for (int id : c.told)
+            told.push_back(Text(id));
+        EXPECT_EQ(prompts, told);
+        EXPECT_EQ(main.loginsAsked, 1);
+        const std::vector<std::string> writes = ProfileWritesOf(device);
+        ASSERT_EQ(writes.size(), c.writes);
+        if (c.writes == 2) {
+            EXPECT_EQ(writes[1], writes[0]);
+            // The second write follows a read of the camera of its own.
+            const std::vector<std::string> requests = RequestsOf(device);
+            const auto second = std::find(requests.rbegin(), requests.rend(), "POST 2010209 127.0.0.21");
+            ASSERT_NE(second, requests.rend());
+            EXPECT_EQ(*std::next(second), "GET 1010209 127.0.0.21");
+        }
+        EXPECT_EQ(CamEditHostCalls().size(), c.hostCallback && c.logIn ? 1u : 0u);
+        if (!CamEditHostCalls().empty()) {
+            EXPECT_EQ(CamEditHostCalls()[0].code, 1);
+            EXPECT_EQ(CamEditHostCalls()[0].user, "admin");
+            EXPECT_EQ(CamEditHostCalls()[0].password, "1234");
+            EXPECT_EQ(CamEditHostCalls()[0].credential, "YWRtaW46MTIzNA==");
+        }
+    }
+    main.SetHostCallback(nullptr, 0);
+}
+
+// A save whose wait the user gives up (Escape, or the strip's close) is told as the main window tells it:
+// "not made" when given up at the read before any write, "not confirmed" once a write went; the close
+// says so before it asks about the changed tab.
+TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
+    const struct {
+        const char* name;
+        bool atTheRead;
+        bool byClose;
+        std::vector<int> told;
+    } cases[] = {
+        {"Escape at the read", true, false, {520}},
+        {"Escape at the write", false, false, {487}},
+        {"the close at the read", true, true, {520, 93}},
+        {"the close at the write", false, true, {487, 93}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        NvrRecorder device;
+        if (c.atTheRead)
+            device.SetAnswer(1010209, QJsonObject{{"silent", true}, {"from_request", 2}});
+        else
+            device.SetAnswer(2010209, QJsonObject{{"silent", true}});
+        StartOn(device);
+        bool gaveUp = false;
+        Run([&](QWidget* window) {
+            Pick(Shown(window), 1067, 1);
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                const bool holding =
+                    c.atTheRead ? device.Reads(1010209).size() >= 2 : device.LastWrite(2010209).has_value();
+                if (!holding) return;
+                watch.stop();
+                gaveUp = true;
+                if (c.byClose)
+                    ClickClose(window);
+                else
+                    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            });
+            watch.start(10);
+            ClickApply(window);
+            watch.stop();
+            EXPECT_TRUE(RunEventsUntil([&] { return prompts.size() >= c.told.size(); }))
+                << "the user heard nothing";
+        });
+        EXPECT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        std::vector<QString> told;
+        for (int id : c.told)
+            told.push_back(Text(id));
+        EXPECT_EQ(prompts, told);
+        EXPECT_EQ(device.LastWrite(2010209).has_value(), !c.atTheRead);
+    }
 }
 
 TEST_F(CamEditTest, LeavingAChangedTabAsksAndEveryTabReadsWhenSelected) {
