@@ -32,6 +32,8 @@ constexpr int kEditUserNarrowestField = 120;
 const QColor kEditUserBackground{90, 90, 90};
 const QColor kEditUserText{220, 220, 220};
 constexpr std::array<int, 3> kEditUserButtonImages = {1076, 1076, 1077};
+// Guest, Operator, Administrator.
+constexpr int kUserLevelFirstString = 530;
 
 struct RightsBox {
     int id;
@@ -42,9 +44,8 @@ constexpr RightsBox kRightsBoxes[] = {{1077, 370, 160}, {1072, 371, 180}, {1073,
 
 }  // namespace
 
-const wchar_t* UserLevelName(int level) {
-    static const wchar_t* const names[] = {L"Guest", L"Operator", L"Administrator"};
-    return level >= 0 && level <= 2 ? names[level] : L"";
+std::wstring UserLevelName(const CMultiLang& lang, int level) {
+    return level >= 0 && level <= 2 ? lang.GetString(kUserLevelFirstString + level) : std::wstring();
 }
 
 CDlgEditUser::CDlgEditUser(const CMultiLang& lang, int logoId, const UserSlots* existing, QWidget* parent)
@@ -85,7 +86,7 @@ bool CDlgEditUser::OnInitDialog() {
     levelList_ = new QComboBox(this);
     levelList_->setGeometry(fieldLeft_, 128, kEditUserFieldRight - fieldLeft_, 20);
     for (int level = 0; level < 3; ++level)
-        levelList_->addItem(QString::fromWCharArray(UserLevelName(level)));
+        levelList_->addItem(QString::fromStdWString(UserLevelName(lang_, level)));
     AttachControl(levelList_, kLevelListId);
     MakeRightsBoxes();
     MakeTextButton(this, 1, QPoint(30, 220), kEditUserButtonImages, lang_.GetString(55));

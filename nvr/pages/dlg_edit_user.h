@@ -30,8 +30,8 @@ struct CUser {
 inline constexpr int kUserSlots = 10;
 using UserSlots = std::array<CUser, kUserSlots>;
 
-// "Guest", "Operator", "Administrator"; "" outside 0..2.
-const wchar_t* UserLevelName(int level);
+// A level's name in the language table ("Guest", "Operator", "Administrator"); "" outside 0..2.
+std::wstring UserLevelName(const CMultiLang& lang, int level);
 
 class CDlgEditUser : public ui::Dialog {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include <QDateTimeEdit>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "nvr/controls/edit2.h"
@@ -93,6 +95,61 @@ bool DateTimeHasKey(const TokenTable* table, const char* key) {
     return false;
 }
 
+// The format row: each list stands past its label, further right where the language's label needs it,
+// so the labels keep their font; the time format's list no further than the group allows.
+constexpr int kFormatLabelX = 70;
+constexpr int kDateFormatListX = 200;
+constexpr int kFormatListWidth = 150;
+constexpr int kTimeFormatLabelAfter = 20;
+constexpr int kTimeFormatLabelRoom = 120;
+constexpr int kTimeFormatListMostX = 550;
+constexpr int kFormatLabelGap = 8;
+
+struct FormatRowPlaces {
+    int dateListX;
+    int timeLabelX;
+    int timeListX;
+};
+
+FormatRowPlaces FormatRowLayout(const CSubSetup& page) {
+    const auto need = [&page](int id) { return MeasureText(RegularFont(), page.LangString(id)).width(); };
+    FormatRowPlaces places{};
+    places.dateListX = std::max(kDateFormatListX, kFormatLabelX + need(328) + kFormatLabelGap);
+    places.timeLabelX = places.dateListX + kFormatListWidth + kTimeFormatLabelAfter;
+    places.timeListX =
+        std::min(kTimeFormatListMostX,
+                 places.timeLabelX + std::max(kTimeFormatLabelRoom, need(329) + kFormatLabelGap));
+    return places;
+}
+
+// A daylight saving row: month, week, day and time, each label as wide as the language needs (at least its
+// own room), its control right after it.
+constexpr std::array<int, 4> kDstLabelStrings{457, 458, 459, 460};
+constexpr std::array<int, 4> kDstLabelRoom{48, 58, 68, 78};
+constexpr std::array<int, 4> kDstControlWidths{50, 50, 60, 60};
+constexpr int kDstRowX = 70;
+constexpr int kDstLabelGap = 2;
+constexpr int kDstPartGap = 10;
+
+struct DstRowPart {
+    int labelX;
+    int labelWidth;
+    int controlX;
+};
+
+std::array<DstRowPart, 4> DstRowLayout(const CSubSetup& page) {
+    std::array<DstRowPart, 4> parts{};
+    int x = kDstRowX;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const int need =
+            MeasureText(RegularFont(), page.LangString(kDstLabelStrings[i])).width() + kDstLabelGap;
+        const int width = std::max(kDstLabelRoom[i], need);
+        parts[i] = {x, width, x + width + kDstLabelGap};
+        x = parts[i].controlX + kDstControlWidths[i] + kDstPartGap;
+    }
+    return parts;
+}
+
 void DrawDateTimeLabel(QPainter& painter, const std::wstring& text, int x, int y, int width) {
     DrawLabel(text, painter, Rect{x, y, x + width, y + 20}, nullptr, Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -134,12 +191,16 @@ void CSysDateTime::MakeDaylightSavingRows() {
     for (int row = 0; row < 2; ++row) {
         const int y = 214 + 50 * row;
         const DstList* lists = &kDstLists[3 * row];
-        MakePageList(*this, lists[0].id, QRect(120, y, 50, 200), DstNumberRows(12));
-        MakePageList(*this, lists[1].id, QRect(240, y, 50, 120), DstNumberRows(5));
-        MakePageList(*this, lists[2].id, QRect(370, y, 60, 150), weekdays);
+        const std::array<DstRowPart, 4> parts = DstRowLayout(*this);
+        MakePageList(*this, lists[0].id, QRect(parts[0].controlX, y, kDstControlWidths[0], 200),
+                     DstNumberRows(12));
+        MakePageList(*this, lists[1].id, QRect(parts[1].controlX, y, kDstControlWidths[1], 120),
+                     DstNumberRows(5));
+        MakePageList(*this, lists[2].id, QRect(parts[2].controlX, y, kDstControlWidths[2], 150), weekdays);
         for (int i = 0; i < 3; ++i)
             ShowListRow(*this, lists[i].id, lists[i].defaultRow);
-        MakePageEdit(*this, row == 0 ? kDstStartTimeId : kDstEndTimeId, QRect(520, y, 60, 20), 0);
+        MakePageEdit(*this, row == 0 ? kDstStartTimeId : kDstEndTimeId,
+                     QRect(parts[3].controlX, y, kDstControlWidths[3], 20), 0);
     }
     SetDlgItemText(kDstStartTimeId, QStringLiteral("00:00"));
     SetDlgItemText(kDstEndTimeId, QStringLiteral("00:00"));
@@ -178,10 +239,11 @@ void CSysDateTime::FollowRecorderClock(bool always) {
 }
 
 void CSysDateTime::MakeFormatLists() {
-    MakePageList(*this, kDateFormatId, QRect(200, 523, 150, 80),
+    const FormatRowPlaces places = FormatRowLayout(*this);
+    MakePageList(*this, kDateFormatId, QRect(places.dateListX, 523, kFormatListWidth, 80),
                  {L"YYYY-MM-DD", L"MM-DD-YYYY", L"DD-MM-YYYY"});
     const std::wstring hour = LangString(220);
-    MakePageList(*this, kTimeFormatId, QRect(500, 523, 150, 60),
+    MakePageList(*this, kTimeFormatId, QRect(places.timeListX, 523, kFormatListWidth, 60),
                  {L"24 " + hour, L"12 " + hour + L" " + LangString(319) + L"/" + LangString(320)});
     ShowListRow(*this, kDateFormatId, 0);
     ShowListRow(*this, kTimeFormatId, 0);
@@ -478,10 +540,10 @@ void CSysDateTime::paintEvent(QPaintEvent*) {
     DrawDateTimeLabel(painter, L"[ " + LangString(455) + L" ]", 70, 242, 300);
     for (int row = 0; row < 2; ++row) {
         const int y = 214 + 50 * row;
-        DrawDateTimeLabel(painter, LangString(457), 70, y, 48);
-        DrawDateTimeLabel(painter, LangString(458), 180, y, 58);
-        DrawDateTimeLabel(painter, LangString(459), 300, y, 68);
-        DrawDateTimeLabel(painter, LangString(460), 440, y, 78);
+        const std::array<DstRowPart, 4> parts = DstRowLayout(*this);
+        for (size_t i = 0; i < parts.size(); ++i)
+            DrawDateTimeLabel(painter, LangString(kDstLabelStrings[i]), parts[i].labelX, y,
+                              parts[i].labelWidth);
     }
     DrawDateTimeLabel(painter, L"[ " + LangString(456) + L" ]", 70, 294, 128);
     DrawDateTimeLabel(painter, L"[" + LangString(219) + L"]", 255, 294, 100);
@@ -489,8 +551,10 @@ void CSysDateTime::paintEvent(QPaintEvent*) {
     DrawDateTimeLabel(painter, LangString(325), 90, 393, 158);
     DrawDateTimeLabel(painter, LangString(326), 90, 420, 158);
     DrawDateTimeLabel(painter, L"[" + LangString(220) + L"]", 335, 420, 100);
-    DrawDateTimeLabel(painter, LangString(328), 70, 523, 128);
-    DrawDateTimeLabel(painter, LangString(329), 380, 523, 118);
+    const FormatRowPlaces places = FormatRowLayout(*this);
+    DrawDateTimeLabel(painter, LangString(328), kFormatLabelX, 523, places.dateListX - kFormatLabelX - 2);
+    DrawDateTimeLabel(painter, LangString(329), places.timeLabelX, 523,
+                      places.timeListX - places.timeLabelX - 2);
 }
 
 }  // namespace nvr

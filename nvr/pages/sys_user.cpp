@@ -1,6 +1,7 @@
 #include "nvr/pages/sys_user.h"
 
 #include <QPainter>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 
@@ -247,7 +248,7 @@ std::wstring CSysUser::AccountText(int slot, const CUser& user) const {
     if (user.id.empty()) return text + LangString(kFreeSlotString);
     text += ToWide(user.id);
     if (user.level >= 0 && user.level <= 2)
-        text += L" (" + std::wstring(UserLevelName(user.level)) + L"; " + RightsText(user) + L")";
+        text += L" (" + UserLevelName(MainDialog()->Lang(), user.level) + L"; " + RightsText(user) + L")";
     return text;
 }
 
@@ -271,8 +272,12 @@ void CSysUser::ShowRow(int row) {
     const CUser& user = current_[row];
     const bool shown = !user.id.empty() && user.level >= 0 && user.level <= 2;
     list_->SetItemText(row, 1, shown ? QString::fromStdWString(ToWide(user.id)) : QString());
-    list_->SetItemText(row, 2, shown ? QString::fromWCharArray(UserLevelName(user.level)) : QString());
-    list_->SetItemText(row, 3, shown ? QString::fromStdWString(RightsText(user)) : QString());
+    list_->SetItemText(
+        row, 2, shown ? QString::fromStdWString(UserLevelName(MainDialog()->Lang(), user.level)) : QString());
+    const QString rights = shown ? QString::fromStdWString(RightsText(user)) : QString();
+    list_->SetItemText(row, 3, rights);
+    // The rights may run past their column in a long language: the whole text shows on hover.
+    if (QTreeWidgetItem* item = list_->topLevelItem(row)) item->setToolTip(3, rights);
 }
 
 int CSysUser::SelectedUser() {

@@ -499,7 +499,10 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         523,
                         524,
                         525,
-                        526};
+                        526,
+                        530,
+                        531,
+                        532};
 
 TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     std::wstring folder;
@@ -519,7 +522,7 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         EXPECT_EQ(text.rfind(L"\r\n", 0), std::wstring::npos);
         nvr::CMultiLang lang;
         ASSERT_EQ(lang.LoadLanguage(folder, index), 1);
-        EXPECT_EQ(lang.Count(), 527);
+        EXPECT_EQ(lang.Count(), 533);
         std::vector<std::wstring> strings;
         for (int id = 0; id < lang.Count(); ++id)
             strings.push_back(lang.GetString(id));
@@ -529,12 +532,13 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         }
         languages.push_back(strings);
     }
-    // Translations, not copies: most used texts differ from the English ones.
+    // Translations, not copies: fewer than one used text in 25 reads as the English one (names, units and
+    // words a language shares with English, such as "Administrator").
     for (size_t language = 1; language < languages.size(); ++language) {
-        int same = 0;
+        size_t same = 0;
         for (int id : kUsedIds)
             same += languages[language][id] == languages[0][id];
-        EXPECT_LT(same, 15) << nvr::GetLanguageCode(static_cast<int>(language + 1));
+        EXPECT_LT(same * 25, std::size(kUsedIds)) << nvr::GetLanguageCode(static_cast<int>(language + 1));
     }
 }
 

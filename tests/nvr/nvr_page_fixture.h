@@ -158,7 +158,16 @@ inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page) {
     return faults;
 }
 
-// The cells of a list wider than their column (the list elides them), but for the columns of skip.
+// The texts page paints smaller than its font, squeezed into their room.
+inline std::vector<std::string> ShrunkPaintedTexts(QWidget* page) {
+    std::vector<std::string> shrunk;
+    for (const std::string& fault : MisplacedPaintedTexts(page))
+        if (fault.ends_with(" drawn smaller than its font")) shrunk.push_back(fault);
+    return shrunk;
+}
+
+// The cells of a list wider than their column (the list elides them) that do not show their whole text
+// on hover either, but for the columns of skip.
 inline std::vector<std::string> CutListCells(const QTreeWidget* list, const std::vector<int>& skip = {}) {
     // The room a cell keeps beside its text.
     constexpr int kCellMargin = 6;
@@ -169,7 +178,7 @@ inline std::vector<std::string> CutListCells(const QTreeWidget* list, const std:
             const QString text = item->text(column);
             const int need = QFontMetrics(item->font(column)).horizontalAdvance(text) + kCellMargin;
             if (text.isEmpty() || std::find(skip.begin(), skip.end(), column) != skip.end() ||
-                need <= list->columnWidth(column))
+                need <= list->columnWidth(column) || item->toolTip(column) == text)
                 continue;
             cut.push_back("list cell \"" + text.toStdString() + "\" needs " + std::to_string(need) +
                           " px, has " + std::to_string(list->columnWidth(column)));

@@ -3,7 +3,8 @@
 // wider than its control or too small to read (the pages' grids, painted
 // labels, the page tree's rows, the wizard's step list and the title strip
 // included; the Log page's labels in their neighbours' font, clear of its
-// controls and on their centre lines; the storage list's words), no field lower
+// controls and on their centre lines; the Date / Time labels in their font; the
+// user and storage lists' words, whole or whole on hover), no field lower
 // than its font, no control outside its parent or out of a click's reach; and the pickers and lists the
 // pages' table cells open, opened from those cells (tests/nvr/cell_openings.h).
 // A picture of each page, step and picker in each language is kept for review.
@@ -15,6 +16,7 @@
 
 #include <set>
 
+#include "nvr/core/files.h"
 #include "nvr/core/multi_lang.h"
 #include "platform/ui/prompts.h"
 #include "tests/nvr/cell_openings.h"
@@ -72,6 +74,17 @@ void FillLongestCells(nvrtest::NvrRecorder& recorder) {
             storages.emplace_back(key + field, value);
     }
     recorder.SetTable(1020100, storages);
+    // The longest level and rights a user row shows.
+    nvrtest::Pairs users;
+    for (int d = 1; d <= 2; ++d)
+        for (const auto& [field, value] : nvrtest::Pairs{{"id", d == 1 ? "admin" : "op1"},
+                                                         {"pw", "pw"},
+                                                         {"level", d == 1 ? "3" : "2"},
+                                                         {"playback_enable", "1"},
+                                                         {"ptz_enable", "1"},
+                                                         {"backup_enable", "1"}})
+            users.emplace_back("user" + std::to_string(d) + "_" + field, value);
+    recorder.SetTable(1050200, users);
     recorder.state["any_read"] = true;
 }
 
@@ -84,6 +97,10 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
     const int language = GetParam();
     const std::string code = nvr::GetLanguageCode(language);
     useLanguage_(language);
+    std::wstring folder;
+    ASSERT_EQ(nvr::GetExeFolder(folder), 1);
+    nvr::CMultiLang table;
+    ASSERT_EQ(table.LoadLanguage(folder, language), 1);
     if (language == nvr::kEnglish) englishRows.clear();
     int rowCount = 0;
     int cellOpenings = 0;
@@ -116,6 +133,26 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
                 ASSERT_NE(page, nullptr) << name;
                 for (const std::string& fault : nvrtest::MisplacedPaintedTexts(page))
                     faults.push_back(fault);
+            }
+            // The Date / Time page's labels keep the font of their neighbours.
+            if (row == QLatin1String("Date / Time")) {
+                QWidget* page = ShownPage(window);
+                ASSERT_NE(page, nullptr) << name;
+                for (const std::string& fault : nvrtest::ShrunkPaintedTexts(page))
+                    faults.push_back(fault);
+            }
+            // The user list's level and rights are whole, or whole on hover; an id is the device's own text.
+            if (row == QLatin1String("User")) {
+                QWidget* page = ShownPage(window);
+                ASSERT_NE(page, nullptr) << name;
+                auto* list = page->findChild<QTreeWidget*>();
+                ASSERT_NE(list, nullptr) << name;
+                for (const std::string& fault : nvrtest::CutListCells(list, {1}))
+                    faults.push_back(fault);
+                // The level is named in the window's language.
+                ASSERT_GE(list->topLevelItemCount(), 2) << name;
+                EXPECT_EQ(list->topLevelItem(0)->text(2).toStdWString(), table.GetString(532)) << name;
+                EXPECT_EQ(list->topLevelItem(1)->text(2).toStdWString(), table.GetString(531)) << name;
             }
             // The storage list's cells in the window's words are whole; a model is the device's own text.
             if (row == QLatin1String("Storage")) {
