@@ -182,11 +182,11 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vecto
         // Another client changed a field the user left: neither write may undo the other.
         if (FieldChangedBeside(*mine, was, now, kShareFields)) {
             clash = true;
-            over.marked = true;
             NoteConflict(ShareLine(now));
             // The user's share stays whole over the recorder's as its base.
             over = *mine;
             over.origin = now.origin;
+            over.marked = true;
         }
         merged.push_back(over);
         kept.push_back(over);
