@@ -49,9 +49,13 @@ QString ItemViewValue(const QAbstractItemView& view) {
 }
 
 // Whether control, or a window between it and the page, is marked as no edit.
+// A drop-down's own parts (its text box, and the pop-up list it makes when first opened) count as
+// the drop-down, which is read as a whole.
 bool InsideNotAnEdit(const QWidget* control, const QWidget& page) {
     for (const QWidget* w = control; w && w != &page; w = w->parentWidget())
-        if (w->property(CMainDialog::kNotAnEdit).toBool()) return true;
+        if (w->property(CMainDialog::kNotAnEdit).toBool() ||
+            (w != control && qobject_cast<const QComboBox*>(w)))
+            return true;
     return false;
 }
 
@@ -66,10 +70,8 @@ QStringList PageEditableValues(const QWidget& page) {
         const QWidget* parent = control->parentWidget();
         QString value;
         if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
-            // Spin boxes and combo boxes are read as a whole.
-            if (edit->isReadOnly() || qobject_cast<const QAbstractSpinBox*>(parent) ||
-                qobject_cast<const QComboBox*>(parent))
-                continue;
+            // Spin boxes are read as a whole.
+            if (edit->isReadOnly() || qobject_cast<const QAbstractSpinBox*>(parent)) continue;
             value = edit->text();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
             if (!button->isCheckable()) continue;

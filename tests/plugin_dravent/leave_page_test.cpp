@@ -56,4 +56,21 @@ TEST_F(DraventLeavePage, ClosingWhileASaveWaitsTellsThatItWasNotConfirmed) {
                         setuptest::kLeaveQuestion}));
 }
 
+// A list opened and closed with Escape, as a mouse user looks at its entries, is no edit: the window
+// closes unasked.
+TEST_F(DraventLeavePage, ALookIntoAListIsNoEdit) {
+    ASSERT_NE(Open(), nullptr);
+    Click("Image");
+    QCoreApplication::processEvents();
+    auto* list = Control<QComboBox>(OnvifImageSetup::kIdProfile);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rect().center());
+    ASSERT_TRUE(guitest::PumpUntil([&] { return list->view()->isVisible(); })) << "the list did not open";
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !list->view()->isVisible(); })) << "the list stayed open";
+    prompts.clear();
+    Dialog().close();
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !Dialog().isVisible(); })) << "the window stayed open";
+    EXPECT_TRUE(prompts.empty()) << prompts.front().content.toStdString();
+}
+
 }  // namespace leave_page_test
