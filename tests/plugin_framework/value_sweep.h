@@ -199,8 +199,9 @@ protected:
         return rows->GetItemCount() == before - 1;
     }
     virtual std::optional<std::string> AddRow(const setup::KeptList& /*list*/) { return std::nullopt; }
-    // The rectangle of the rows the sweep's device holds, by suffix: one the picture shows, so that
-    // the user can pick it there (a region under 10 by 10 is not drawn).
+    // The rectangle of the rows the sweep's device holds, by suffix (with the kind of coordinates it is
+    // in, where the rows say): one the picture shows, so that the user can pick it there (a region
+    // under 10 by 10 is not drawn).
     virtual std::map<std::string, std::string> RowRectangle(const setup::KeptList& /*list*/) const {
         return {{"_left", "0"}, {"_top", "0"}, {"_right", "10"}, {"_bottom", "10"}};
     }
