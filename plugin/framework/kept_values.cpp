@@ -302,7 +302,12 @@ std::map<QString, size_t> KeptRenamedLines(const std::vector<KeptNamedLine>& was
 }  // namespace
 
 QString MergeNamedLines(const QString& base, const QString& mine, const QString& theirs,
-                        const std::function<QString(const QString&)>& name, QStringList* conflicts) {
+                        const std::function<QString(const QString&)>& name, QStringList* conflicts,
+                        QStringList* shownAs) {
+    const auto conflict = [&](const QString& held, const QString& shown) {
+        if (conflicts) conflicts->push_back(name(held));
+        if (shownAs) shownAs->push_back(name(shown));
+    };
     const std::vector<KeptNamedLine> was = KeptNameLines(base, name), now = KeptNameLines(mine, name),
                                      held = KeptNameLines(theirs, name);
     const KeptLineIndex wasAt(was), nowAt(now), heldAt(held);
@@ -317,8 +322,8 @@ QString MergeNamedLines(const QString& base, const QString& mine, const QString&
                 if (to == renamed.end()) continue;  // the user's delete wins
                 // Renamed by the user: one line, so a change of the device's to it is a conflict.
                 const KeptNamedLine& user = now[to->second];
-                if (KeptLineText(line.line) != KeptLineText(b->line) && conflicts)
-                    conflicts->push_back(name(KeptLineText(line.line)));
+                if (KeptLineText(line.line) != KeptLineText(b->line))
+                    conflict(KeptLineText(line.line), KeptLineText(user.line));
                 if (!heldAt.Find(user.match)) merged.push_back(user);
                 continue;
             }
@@ -327,8 +332,8 @@ QString MergeNamedLines(const QString& base, const QString& mine, const QString&
             merged.push_back(edited ? KeptNamedLine{m->line, line.match} : line);
         } else {
             // Added meanwhile; when the user added that name too, it must be the same line.
-            if (m && KeptLineText(m->line) != KeptLineText(line.line) && conflicts)
-                conflicts->push_back(name(KeptLineText(line.line)));
+            if (m && KeptLineText(m->line) != KeptLineText(line.line))
+                conflict(KeptLineText(line.line), KeptLineText(line.line));
             merged.push_back(line);
         }
     }
@@ -509,7 +514,7 @@ std::optional<KeptConflict> KeptValues::GroupConflict(const KeptGroup& group,
         if (held) now.emplace_back(key, *held);
     }
     if (!mine || !theirsAlone) return std::nullopt;
-    return KeptConflict{group.label, group.keys, {}, KeptPairsText(now), now};
+    return KeptConflict{group.label, group.keys, {}, {}, KeptPairsText(now), now};
 }
 
 bool KeptValues::ClockSetMeanwhile(const KeptClock& clock) const {
@@ -562,7 +567,8 @@ std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const Q
                 QueryPairs now;
                 for (const QString& k : clock.keys)
                     if (const QString* text = Find(k)) now.emplace_back(k, *text);
-                if (conflicts) conflicts->push_back({clock.label, clock.keys, {}, KeptPairsText(now), now});
+                if (conflicts)
+                    conflicts->push_back({clock.label, clock.keys, {}, {}, KeptPairsText(now), now});
                 return std::nullopt;
             }
         for (const auto& pair : rendered)
@@ -655,13 +661,14 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
             // Edited: named lines keep the device's lines the user left.
             const KeptNamedLines* lines = n == 0 && device ? LineList(key) : nullptr;
             if (lines) {
-                QStringList held;
-                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &held);
-                for (const QString& name : held) {
+                QStringList held, shownAs;
+                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &held, &shownAs);
+                for (qsizetype c = 0; c < held.size(); ++c) {
+                    const QString& name = held[c];
                     QString now;
                     for (const QString& line : SplitLines(*device))
                         if (lines->name(KeptLineText(line)) == name) now = KeptLineText(line);
-                    found.push_back({lines->label + u' ' + name, {key}, name, now, {}});
+                    found.push_back({lines->label + u' ' + name, {key}, name, shownAs[c], now, {}});
                 }
                 changed = true;
             }
@@ -699,7 +706,8 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                     QueryPairs now;
                     for (const auto& [suffix, value] : row.values)
                         now.emplace_back(list.prefix + suffix, value);
-                    found.push_back({list.prefix + u' ' + id, {list.countKey}, id, KeptPairsText(now), {}});
+                    found.push_back(
+                        {list.prefix + u' ' + id, {list.countKey}, id, {}, KeptPairsText(now), {}});
                 }
         // The device's rows as they are, or as many: its count goes as it holds it (left out: not at all).
         const QString* count = list.countKey.isEmpty() ? nullptr : Find(list.countKey);

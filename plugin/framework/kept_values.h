@@ -99,6 +99,7 @@ struct KeptConflict {
     QString label;
     QStringList keys;  // its keys (a named line: the list's key)
     QString line;      // a named line: its name
+    QString shownAs;   // a named line the user renamed: the name the page shows it under
     QString now;
     QueryPairs held;  // a group or clock: its keys' texts on the device now
 };
@@ -124,9 +125,10 @@ std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vect
 // changed goes as mine, one the user deleted does not, one the user left as theirs; lines added by
 // either go (the user's after the line before them in mine); one the user edited that the device
 // deleted is made again. A line the user added under a name the device now holds otherwise is a
-// conflict: its name goes into conflicts.
+// conflict: its name goes into conflicts, and the name the user's line has into shownAs (when given).
 QString MergeNamedLines(const QString& base, const QString& mine, const QString& theirs,
-                        const std::function<QString(const QString&)>& name, QStringList* conflicts);
+                        const std::function<QString(const QString&)>& name, QStringList* conflicts,
+                        QStringList* shownAs = nullptr);
 // A text cut into its lines, each keeping its own end (CR LF, LF or CR; the last may have none).
 QStringList SplitLines(const QString& text);
 

@@ -246,6 +246,12 @@ void CSetupInterface::KeepNamedLines(const KeptNamedLines& lines,
     if (controls) lineControls_.emplace_back(lines.key, std::move(controls));
 }
 
+std::vector<int> CSetupInterface::LineControls(const QString& key, const QString& name) const {
+    for (const auto& [of, controls] : lineControls_)
+        if (of == key) return controls(name);
+    return {};
+}
+
 void CSetupInterface::KeepGroup(const KeptGroup& group, const std::vector<int>& controls) {
     groups_.push_back(group);
     unitControls_.emplace_back(group.keys, controls);
@@ -319,8 +325,8 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
     for (const KeptConflict& conflict : conflicts) {
         std::vector<int> ids;
         if (!conflict.line.isEmpty()) {
-            for (const auto& [key, of] : lineControls_)
-                if (conflict.keys.contains(key)) ids = of(conflict.line);
+            ids = LineControls(conflict.keys.value(0),
+                               conflict.shownAs.isEmpty() ? conflict.line : conflict.shownAs);
         } else {
             for (const auto& [keys, controls] : unitControls_)
                 if (keys == conflict.keys) ids = controls;

@@ -136,6 +136,9 @@ public:
     // The clocks and the lists written whole the page declared (kept_values.h).
     const std::vector<KeptClock>& Clocks() const { return clocks_; }
     const std::vector<KeptList>& Lists() const { return lists_; }
+    // The keys whose value is a list of named lines, and the controls that show the line named name.
+    const std::vector<KeptNamedLines>& LineLists() const { return lineLists_; }
+    std::vector<int> LineControls(const QString& key, const QString& name) const;
 
     // When the page was last loaded from the device, in whole seconds (0: never).
     void SetLastLoadTime(std::int64_t seconds) { lastLoadTime_ = seconds; }

@@ -393,11 +393,14 @@ TEST(KeptValues, NamedLinesMatchByNameNeverByPlace) {
     setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(inserted(loaded, 12, "1:x@y")),
                            ReceiverLines(inserted(loaded, 0, "0:x@y")), ReceiverName, &conflicts);
     EXPECT_EQ(conflicts, QStringList{QStringLiteral("x@y")});
-    // A receiver the user renamed whose tick the device changed meanwhile: one line both changed.
+    // A receiver the user renamed whose tick the device changed meanwhile: one line both changed,
+    // shown on the page under the user's name.
     conflicts.clear();
+    QStringList shownAs;
     setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(with(loaded, 7, "1:rb8")),
-                           ReceiverLines(with(loaded, 7, "0:r8")), ReceiverName, &conflicts);
+                           ReceiverLines(with(loaded, 7, "0:r8")), ReceiverName, &conflicts, &shownAs);
     EXPECT_EQ(conflicts, QStringList{QStringLiteral("r8")});
+    EXPECT_EQ(shownAs, QStringList{QStringLiteral("rb8")});
 }
 
 TEST(KeptValues, AListOfNamedLinesMergesThroughTheSave) {

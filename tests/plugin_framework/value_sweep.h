@@ -28,15 +28,24 @@
 // save), each judged on what the device holds afterwards. Each clock is set by
 // another client meanwhile, or switched to a time server, under an untouched
 // save (ExpectEveryClockKept); each list of rows with ids has a row inserted
-// before the page's, one deleted, one changed (ExpectEveryKeyedRowKept).
+// before the page's, one deleted, one changed (ExpectEveryKeyedRowKept); and the
+// user edits or deletes a row while another client changed, deleted or inserted
+// rows (ExpectEveryKeyedRowMerged). Each list of named lines has a line switched
+// or renamed by the user while another client changed the list, longer than the
+// page shows (ExpectEveryNamedLineMerged). The user works through the page's
+// controls; a build's hooks (EditRow, DeleteRow, AddRow, NamedLine) say how where
+// the generic ways do not fit.
 //
 // Every save is judged against what the device reports (Reported()), read over
 // its socket as another client would: what it adds of its own (a region page's
 // count of its regions) included.
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/popup_menu.h"
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/kept_values.h"
+#include "plugin/framework/live_preview.h"
 #include "plugin/framework/main_dialog.h"
 #include "tests/plugin_framework/held_state.h"
 #include "tests/plugin_framework/setup_fixture.h"
@@ -50,6 +59,8 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTime>
 #include <QTimeEdit>
 #include <QTreeWidgetItemIterator>
@@ -143,6 +154,63 @@ protected:
     virtual setup::CSetupInterface* MakeProbe(setup::CMainDialog& owner) const = 0;
     // What a user does after each load before a page saves at all (choose a preset); nothing by default.
     virtual void ReadyForSave(setup::CSetupInterface& /*page*/) {}
+
+    // How the user changes a row of a list with ids through the page's controls: a field of the row at
+    // place (from 0), the row deleted, a row added under an id the page gives it (idsFromPage: that
+    // id; none when it cannot be added). The generic ways serve the region pages: a double click on
+    // the row opens its dialog, whose first text box takes a new text; the row picked in the list is
+    // deleted through the picture's menu.
+    virtual bool EditRow(const setup::KeptList& /*list*/, int place) {
+        ui::ReportList* rows = RowList();
+        if (!rows || place >= rows->GetItemCount()) return false;
+        rows->clearSelection();
+        rows->SelectRow(place);
+        return this->template WithModal<ui::Dialog>(
+            [&] { Q_EMIT rows->itemDoubleClicked(rows->topLevelItem(place), 0); },
+            [&](ui::Dialog& dialog) {
+                if (auto* box = dialog.findChild<QLineEdit*>()) this->TypeInto(box, QStringLiteral("Mine"));
+                if (auto* ok = dialog.Item<QAbstractButton>(ui::kIdOk))
+                    ok->click();
+                else
+                    dialog.EndDialog(ui::kIdCancel);
+            });
+    }
+    virtual bool DeleteRow(const setup::KeptList& /*list*/, int place) {
+        ui::ReportList* rows = RowList();
+        QWidget* area = this->Shown()->GetDlgItem(setup::LivePreview::kIdPreviewArea);
+        QWidget* picture = area ? area->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!rows || !picture || place >= rows->GetItemCount()) return false;
+        const int before = rows->GetItemCount();
+        rows->clearSelection();
+        rows->SelectRow(place);
+        ui::SetMenuHook([](QMenu& menu, QPoint) -> QAction* {
+            for (QAction* action : menu.actions())
+                if (action->text() == u"Delete" && action->isEnabled()) return action;
+            return nullptr;
+        });
+        const QPoint at = picture->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(at), QPointF(picture->mapToGlobal(at)), Qt::RightButton,
+                              type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(picture, &click);
+        }
+        ui::SetMenuHook({});
+        return rows->GetItemCount() == before - 1;
+    }
+    virtual std::optional<std::string> AddRow(const setup::KeptList& /*list*/) { return std::nullopt; }
+    // The rectangle of the rows the sweep's device holds, by suffix (with the kind of coordinates it is
+    // in, where the rows say): one the picture shows, so that the user can pick it there (a region
+    // under 10 by 10 is not drawn).
+    virtual std::map<std::string, std::string> RowRectangle(const setup::KeptList& /*list*/) const {
+        return {{"_left", "0"}, {"_top", "0"}, {"_right", "10"}, {"_bottom", "10"}};
+    }
+    // A line of a list of named lines as the device writes it, named name, its switch on or off; none
+    // while the build has not said how its lines are written.
+    virtual std::optional<std::string> NamedLine(const setup::KeptNamedLines& /*lines*/,
+                                                 const std::string& /*name*/, bool /*on*/) const {
+        return std::nullopt;
+    }
 
     // Opens the windows of Windows() in turn until one shows the page class
     // GetParam() names (false when none does), and shows that page. Each
@@ -244,6 +312,8 @@ protected:
         ExpectEveryUnitMerged(base);
         ExpectEveryClockKept(base);
         ExpectEveryKeyedRowKept(base);
+        ExpectEveryKeyedRowMerged(base);
+        ExpectEveryNamedLineMerged(base);
     }
 
 private:
@@ -731,15 +801,16 @@ private:
 
     // A row of list: its id and its texts by suffix (the id's too).
     using KeyedRow = std::pair<std::string, std::map<std::string, std::string>>;
-    // A row the sweep's device holds: its id, a name made of it, a rectangle, "1" elsewhere.
-    static KeyedRow MadeRow(const setup::KeptList& list, const std::string& id) {
+    // A row the sweep's device holds: its id, a name made of it, its rectangle (RowRectangle), "1"
+    // elsewhere.
+    KeyedRow MadeRow(const setup::KeptList& list, const std::string& id) const {
         KeyedRow row{id, {}};
+        const std::map<std::string, std::string> rectangle = RowRectangle(list);
         for (const QString& suffix : list.suffixes) {
             const std::string s = suffix.toStdString();
             row.second[s] = suffix == list.idSuffix               ? id
                             : s.find("name") != std::string::npos ? "Row" + id
-                            : s == "_right"                       ? "4"
-                            : s == "_bottom"                      ? "3"
+                            : rectangle.contains(s)               ? rectangle.at(s)
                                                                   : "1";
         }
         return row;
@@ -814,6 +885,227 @@ private:
                 SCOPED_TRACE("a second untouched save");
                 this->Save();
                 EXPECT_EQ(HeldRows(list), RowsById(meanwhile.theirs));
+            }
+        }
+    }
+
+    // The page's list of rows (the first report list it has).
+    ui::ReportList* RowList() {
+        const QList<ui::ReportList*> lists = this->Shown()->template findChildren<ui::ReportList*>();
+        return lists.isEmpty() ? nullptr : lists.front();
+    }
+    // The texts of the row at place the page's query renders now, by suffix.
+    std::map<std::string, std::string> RenderedRow(const setup::KeptList& list, int place) {
+        std::map<std::string, std::string> row;
+        QString query;
+        if (!this->Shown()->MakeSetupQuery(query)) return row;
+        const QString at = list.prefix + QString::number(place + 1);
+        for (const auto& [key, value] : setup::SplitQuery(query))
+            for (const QString& suffix : list.suffixes)
+                if (key == at + suffix) row[suffix.toStdString()] = value.toStdString();
+        return row;
+    }
+    // row with the text of suffix changed as another client would.
+    static KeyedRow ChangedIn(KeyedRow row, const std::string& suffix) {
+        std::string& text = row.second[suffix];
+        const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+        text = number ? std::to_string(std::stoi(text) + 1) : text + "x";
+        return row;
+    }
+
+    // Each list of rows with ids, loaded with two rows: the user edits a field of the second (EditRow)
+    // while another client changed another field of it (both kept), the same field otherwise (the
+    // user's), deleted it (made again with the user's edit) or inserted a row before it (matched by
+    // id); the user deletes the first, which another client changed (deleted). A row the user adds
+    // under an id the page gives it, which another client took meanwhile, is told and writes nothing;
+    // a second Save writes it. Each judged on the device's rows, and again after an untouched save.
+    void ExpectEveryKeyedRowMerged(const Values& base) {
+        for (const setup::KeptList& list : this->Shown()->Lists()) {
+            if (list.idSuffix.isEmpty()) continue;
+            SCOPED_TRACE("the user's rows " + list.prefix.toStdString());
+            const std::string idSuffix = list.idSuffix.toStdString();
+            const KeyedRow first = MadeRow(list, "4"), second = MadeRow(list, "7"),
+                           other = MadeRow(list, "2");
+            const Values loaded = WithRows(base, list, {first, second});
+            // What the user's edit changes of the row, as the page writes it. Another state than the
+            // cases load: the device takes a state written again alike only once.
+            Reload(WithRows(base, list, {other, second}));
+            const std::map<std::string, std::string> before = RenderedRow(list, 1);
+            ASSERT_TRUE(EditRow(list, 1)) << "the page offers no way to edit its row";
+            KeyedRow mine = second;
+            std::vector<std::string> edited;
+            for (const auto& [suffix, text] : RenderedRow(list, 1))
+                if (before.at(suffix) != text) {
+                    mine.second[suffix] = text;
+                    edited.push_back(suffix);
+                }
+            ASSERT_FALSE(edited.empty()) << "the row's edit changed nothing the page writes";
+            std::string left;
+            for (const QString& suffix : list.suffixes)
+                if (suffix != list.idSuffix &&
+                    !std::count(edited.begin(), edited.end(), suffix.toStdString())) {
+                    left = suffix.toStdString();
+                    break;
+                }
+            KeyedRow theirsAlike = second;
+            for (const std::string& suffix : edited)
+                theirsAlike = ChangedIn(theirsAlike, suffix);
+            const struct {
+                const char* name;
+                bool deletes;  // the user deletes the first row, else edits the second
+                std::vector<KeyedRow> theirs, held;
+            } cases[] = {
+                {"another field of it changed meanwhile",
+                 false,
+                 {first, ChangedIn(second, left)},
+                 {first, ChangedIn(mine, left)}},
+                {"the same field changed otherwise meanwhile", false, {first, theirsAlike}, {first, mine}},
+                {"it deleted meanwhile", false, {first}, {first, mine}},
+                {"a row inserted before it meanwhile", false, {other, first, second}, {other, first, mine}},
+                {"the user deletes a row changed meanwhile",
+                 true,
+                 {ChangedIn(first, left), second},
+                 {second}},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                Reload(loaded);
+                ASSERT_TRUE(c.deletes ? DeleteRow(list, 0) : EditRow(list, 1));
+                Hold(WithRows(base, list, c.theirs));
+                this->Save();
+                EXPECT_EQ(HeldRows(list), RowsById(c.held));
+                SCOPED_TRACE("a second untouched save");
+                this->Save();
+                EXPECT_EQ(HeldRows(list), RowsById(c.held));
+            }
+            if (!list.idsFromPage) continue;
+            SCOPED_TRACE("a row added under an id another client took meanwhile");
+            Reload(loaded);
+            const std::optional<std::string> id = AddRow(list);
+            ASSERT_TRUE(id) << "the page gives its rows ids, but the sweep has no way to add one (AddRow)";
+            const KeyedRow added{*id, RenderedRow(list, 2)};
+            const std::vector<KeyedRow> theirs = {first, second, ChangedIn(added, left)};
+            Hold(WithRows(base, list, theirs));
+            this->prompts.clear();
+            const size_t mark = this->Mark();
+            this->Save();
+            EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
+            EXPECT_EQ(this->prompts.size(), 1u);
+            EXPECT_EQ(HeldRows(list), RowsById(theirs));
+            this->Save();
+            EXPECT_EQ(HeldRows(list), RowsById({first, second, added}));
+        }
+    }
+
+    // ---- the named line axes ----
+
+    // Reload, the device taking held afresh even when the sweep wrote it last (a state written again
+    // alike is taken only once): an empty state read first.
+    void ReloadAfresh(const Values& held) {
+        Hold({});
+        Reported();
+        Reload(held);
+    }
+
+    // The device's text of key now.
+    std::string HeldList(const std::string& key) {
+        const std::optional<std::string> text = HeldText(key);
+        EXPECT_TRUE(text) << "the device's " << key << " could not be read";
+        return text.value_or("");
+    }
+    // Changes the line named name through the controls that show it (the first switch, or the first
+    // text box: renamed to to); false when the page shows no such control.
+    bool EditLine(const setup::KeptNamedLines& lines, const std::string& name, const QString& to = {}) {
+        for (int id : this->Shown()->LineControls(lines.key, QString::fromStdString(name))) {
+            QWidget* control = this->Shown()->GetDlgItem(id);
+            if (!control || !control->isEnabled() || !control->isVisible()) continue;
+            if (auto* box = qobject_cast<QLineEdit*>(control); box && !to.isEmpty()) {
+                this->TypeInto(box, to);
+                return true;
+            }
+            if (auto* button = qobject_cast<QAbstractButton*>(control); button && to.isEmpty()) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Each list of named lines, twelve lines loaded (more than a page shows): the user switches the
+    // sixth line on while another client deleted an earlier line, inserted one first, changed one the
+    // page cannot show or left the list alone (the user's line alone changes, the others as the
+    // device holds them, none lost); the user renames the sixth while another client switched it:
+    // told, nothing written, and a second Save writes the user's line. Each judged on the device's
+    // text, and again after an untouched save.
+    void ExpectEveryNamedLineMerged(const Values& base) {
+        for (const setup::KeptNamedLines& lines : this->Shown()->LineLists()) {
+            const std::string key = lines.key.toStdString();
+            SCOPED_TRACE("named lines " + key);
+            const auto name = [](int n) { return "r" + std::to_string(n) + "@example.net"; };
+            const auto line = [&](const std::string& named, bool on) {
+                return NamedLine(lines, named, on).value_or("");
+            };
+            ASSERT_FALSE(line(name(1), true).empty()) << "the build does not say how a line is written";
+            const auto text = [](const std::vector<std::string>& all) {
+                std::string joined;
+                for (const std::string& l : all)
+                    joined += l + "\r\n";
+                return joined;
+            };
+            std::vector<std::string> loaded;
+            for (int n = 1; n <= 12; ++n)
+                loaded.push_back(line(name(n), n != 6));
+            const auto with = [&](std::vector<std::string> all, int n, const std::string& as) {
+                all[static_cast<size_t>(n)] = as;
+                return all;
+            };
+            const std::string on = line(name(6), true);
+            std::vector<std::string> deleted = loaded, inserted = loaded;
+            deleted.erase(deleted.begin() + 2);
+            inserted.insert(inserted.begin(), line("new@example.net", true));
+            const struct {
+                const char* name;
+                std::vector<std::string> theirs, held;
+            } cases[] = {
+                {"an earlier line deleted meanwhile", deleted, with(deleted, 4, on)},
+                {"a line inserted first meanwhile", inserted, with(inserted, 6, on)},
+                {"the list left alone", loaded, with(loaded, 5, on)},
+                {"a line the page cannot show changed meanwhile", with(loaded, 11, line(name(12), false)),
+                 with(with(loaded, 11, line(name(12), false)), 5, on)},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                ReloadAfresh(WithPairs(base, {{key, text(loaded)}}));
+                ASSERT_TRUE(EditLine(lines, name(6))) << "the page shows no switch of the line";
+                Hold(WithPairs(base, {{key, text(c.theirs)}}));
+                this->Save();
+                EXPECT_EQ(Escaped(HeldList(key)), Escaped(text(c.held)));
+                SCOPED_TRACE("a second untouched save");
+                this->Save();
+                EXPECT_EQ(Escaped(HeldList(key)), Escaped(text(c.held)));
+            }
+            {
+                SCOPED_TRACE("the user renames a line another client switched meanwhile");
+                ReloadAfresh(WithPairs(base, {{key, text(loaded)}}));
+                ASSERT_TRUE(EditLine(lines, name(6), QStringLiteral("six@example.net")))
+                    << "the page shows no text box of the line";
+                const std::string theirs = text(with(loaded, 5, on));
+                Hold(WithPairs(base, {{key, theirs}}));
+                this->prompts.clear();
+                const size_t mark = this->Mark();
+                this->Save();
+                EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
+                EXPECT_EQ(this->prompts.size(), 1u);
+                EXPECT_FALSE(this->Shown()->MarkedControls().empty());
+                EXPECT_EQ(Escaped(HeldList(key)), Escaped(theirs));
+                const std::string mine = text(with(loaded, 5, line("six@example.net", false)));
+                this->Save();
+                EXPECT_EQ(Escaped(HeldList(key)), Escaped(mine));
+                SCOPED_TRACE("a second untouched save");
+                this->Save();
+                EXPECT_EQ(Escaped(HeldList(key)), Escaped(mine));
             }
         }
     }

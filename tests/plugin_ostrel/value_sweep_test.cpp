@@ -87,6 +87,13 @@ protected:
         QComboBox* list = preset->Info()->PresetList();
         if (list->count() > 0 && list->currentIndex() < 0) PickIn(list, list->itemText(0));
     }
+    // Motion regions here are plain rectangles in picture pixels ("roi"): a region of any other kind
+    // counts in cells of the one-cell grid the page lays, so 10 by 10 of them are not drawn.
+    std::map<std::string, std::string> RowRectangle(const setup::KeptList& list) const override {
+        std::map<std::string, std::string> rectangle = ValueSweep::RowRectangle(list);
+        if (list.prefix == u"md_rgn") rectangle["_rgntype"] = "roi";
+        return rectangle;
+    }
 };
 
 TEST_P(OstrelValueSweep, AnUntouchedSaveSendsEveryValueAsTheDeviceHeldIt) {

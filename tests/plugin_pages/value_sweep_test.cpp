@@ -30,6 +30,11 @@ protected:
         analytic.Set("model", "QN-2400A");
         return {all, dome, analog, analytic};
     }
+    // Motion regions here are cells of the picture's grid (10 by 8 while the device names no size).
+    std::map<std::string, std::string> RowRectangle(const setup::KeptList& list) const override {
+        if (list.prefix != u"md_rgn") return ValueSweep::RowRectangle(list);
+        return {{"_left", "0"}, {"_top", "0"}, {"_right", "4"}, {"_bottom", "3"}};
+    }
 };
 
 TEST_P(PardeenValueSweep, AnUntouchedSaveSendsEveryValueAsTheDeviceHeldIt) {

@@ -46,6 +46,11 @@ protected:
         }
         return windows;
     }
+    // A receiver line: its switch, a colon and its address.
+    std::optional<std::string> NamedLine(const setup::KeptNamedLines& /*lines*/, const std::string& name,
+                                         bool on) const override {
+        return (on ? "1:" : "0:") + name;
+    }
 };
 
 TEST_P(WistraValueSweep, AnUntouchedSaveSendsEveryValueAsTheDeviceHeldIt) {
