@@ -30,12 +30,13 @@ bool ReplyGarbled(const QString& text) {
     for (const QString& piece : text.split(u'&', Qt::SkipEmptyParts)) {
         const qsizetype at = piece.indexOf(u'=');
         if (at <= 0) return true;
-        for (qsizetype i = 0; i < at; ++i)
-            if (piece[i].isSpace() || piece[i].category() == QChar::Other_Control) return true;
+        const QStringView key = QStringView(piece).first(at);
+        if (key.trimmed().isEmpty()) return true;
+        for (QChar c : key.trimmed())
+            if (c.isSpace() || c == QChar::ReplacementCharacter) return true;
     }
     return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == QChar::ReplacementCharacter ||
-               (c.category() == QChar::Other_Control && c != u'\r' && c != u'\n' && c != u'\t');
+        return c.category() == QChar::Other_Control && c != u'\r' && c != u'\n' && c != u'\t';
     });
 }
 
@@ -427,6 +428,8 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
         if (!fresh[s]) continue;
         for (const auto& [key, value] : *fresh[s]) {
             if (laterKeys_.contains(key) || KeptFindPair(now, key)) continue;
+            // Not a text this program can send back as the device holds it: as if left out.
+            if (value.contains(QChar::ReplacementCharacter)) continue;
             origin_.emplace(key, s);
             // A key another reply gave first keeps that reply's text.
             if (const auto at = origin_.find(key); at->second == s) now.emplace_back(key, value);

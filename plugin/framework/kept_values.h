@@ -50,8 +50,10 @@ namespace setup {
 QueryPairs SplitQuery(const QString& query);
 
 // A reply's text that is no list of pairs, though it came whole: a piece without "=", a key with a
-// blank or a control in it, a text in bytes no encoding gives (decoded as U+FFFD), or a control
-// character other than a line end or a tab. Such a read is a failed read.
+// blank inside it (devices do end some keys with one), a control or bytes no encoding gives (decoded
+// as U+FFFD), or a control character other than a line end or a tab. Such a read is a failed read.
+// A value in bytes no encoding gives is the device's own text: the read stands, and that key goes
+// unsent unless the user changed it (it could not go back as the device holds it).
 bool ReplyGarbled(const QString& text);
 
 // Reads the device again as a read of a load did: the reply's text, or none when it failed.

@@ -187,9 +187,17 @@ TEST(KeptValues, WhatTheUserLeftGoesAsTheDeviceHoldsItJustBeforeTheSave) {
         // Whole but garbled: a failed read too.
         {"junk after the verdict", QStringLiteral("res=200&<html>error</html>"), baseline, std::nullopt},
         {"a pair without its \"=\"", QStringLiteral("res=200&a01&b=2"), baseline, std::nullopt},
-        {"texts in no encoding", QStringLiteral("res=200&a=\uFFFD01&b=2"), baseline, std::nullopt},
+        {"a key in no encoding", QStringLiteral("res=200&a\uFFFD=01&b=2"), baseline, std::nullopt},
         {"a control character", QStringLiteral("res=200&a=0\u00011&b=2"), baseline, std::nullopt},
-        {"a key with a blank", QStringLiteral("res=200&a b=1&b=2"), baseline, std::nullopt},
+        {"a key with a blank inside", QStringLiteral("res=200&a b=1&b=2"), baseline, std::nullopt},
+        // The device's own texts: a key ending in a blank, a value in no encoding (left unsent, as it could
+        // not go back as held, unless the user changed it).
+        {"a key ending in a blank", QStringLiteral("res=200&a=01&b=2&p=x y&q =1"), baseline,
+         QStringLiteral("app=set&a=01&b=2&p=x%20y")},
+        {"a text in no encoding, left", QStringLiteral("res=200&a=\uFFFD01&b=2&p=x y"), baseline,
+         QStringLiteral("app=set&b=2&p=x%20y")},
+        {"a text in no encoding, changed", QStringLiteral("res=200&a=\uFFFD01&b=2&p=x y"),
+         QStringLiteral("app=set&a=5&b=2&c=0&p=x%20y"), QStringLiteral("app=set&a=5&b=2&p=x%20y")},
         {"line ends and tabs in a text", QStringLiteral("res=200&a=01&b=2&p=x\r\ny\tz"), baseline,
          QStringLiteral("app=set&a=01&b=2&p=x%0d%0ay%09z")},
     };

@@ -5,7 +5,7 @@
 // Reads not whole: the save's read of the device is answered short of whole, in
 // turn cut after a few bytes with its whole length announced, chunked without
 // its end chunk, and (on a page whose reply counts a list) with its count but
-// none of its rows; or whole but garbled: junk after its verdict, texts in no
+// none of its rows; or whole but garbled: junk after its verdict, keys in no
 // encoding, pairs without their "=". Each time the save writes nothing, tells
 // the user, and the device holds what it held before, read over its socket.
 //
@@ -69,19 +69,19 @@ inline Values UnshowableTexts(const QStringList& keys) {
 }
 
 // Every way the sweep answers a read whole but garbled, made of the device's whole reply: its verdict
-// kept, then junk without a pair; its texts in bytes no encoding gives; its pairs without their "=".
+// kept, then junk without a pair; its keys in bytes no encoding gives; its pairs without their "=".
 inline std::vector<failures::FailureKind> GarbledReads(const std::string& whole) {
     const Values pairs = ReplyPairs(whole);
     if (pairs.size() < 2) return {};
     const std::string verdict = pairs.front().first + "=" + pairs.front().second;
     std::string unencoded = verdict, unsplit = verdict;
     for (size_t i = 1; i < pairs.size(); ++i) {
-        unencoded += "&" + pairs[i].first + "=\xff\xfe" + pairs[i].second;
+        unencoded += "&\xff\xfe" + pairs[i].first + "=" + pairs[i].second;
         unsplit += "&" + pairs[i].first + pairs[i].second;
     }
     return {{"garbled: junk after its verdict",
              DeviceReply("app=get", 200, verdict + "&<html><body>Internal error</body></html>\r\n")},
-            {"garbled: texts in no encoding", DeviceReply("app=get", 200, unencoded)},
+            {"garbled: keys in no encoding", DeviceReply("app=get", 200, unencoded)},
             {"garbled: pairs without their \"=\"", DeviceReply("app=get", 200, unsplit)}};
 }
 
