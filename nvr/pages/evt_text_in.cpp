@@ -102,6 +102,18 @@ bool CEvtTextIn::ApplyDevice(int row) {
     return false;
 }
 
+std::string CEvtTextIn::UnitOf(const std::string& key) const {
+    static const char* const kRecord[] = {"type",   "index",    "port",  "baudrate", "databit",   "stopbit",
+                                          "parity", "protocol", "start", "end",      "delimiter", "ignore"};
+    const size_t bar = key.find('_');
+    if (key.rfind("textin", 0) != 0 || bar == std::string::npos || bar == 6 ||
+        key.find_first_not_of("0123456789", 6) != bar)
+        return {};
+    for (const char* suffix : kRecord)
+        if (key.compare(bar + 1, std::string::npos, suffix) == 0) return key.substr(0, bar);
+    return {};
+}
+
 void CEvtTextIn::PickDevice(int row) {
     CEvtTextInDetail dialog(*this, row, channels_, PageLang(*this), PageLogo(*this));
     if (dialog.DoModal() != ui::kIdOk) return;

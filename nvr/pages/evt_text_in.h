@@ -32,6 +32,9 @@ public:
     int ApplyControls() override;
 
 protected:
+    // The device dialog's record of an input (device, serial or LAN settings,
+    // text markers) is one unit: another client's change beside the user's is a conflict.
+    std::string UnitOf(const std::string& key) const override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;
