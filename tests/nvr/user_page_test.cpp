@@ -384,11 +384,19 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
          1,
          {kAdmin, {}, {}, dup9},
          {kAdmin, {}, {}, dup9}},
-        {"an added account that finds no free slot", nine, nineAndOther, add("new1"),
-         Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther,
-         [&nine] {
-             Slots s = nine;
-             s.push_back({"new1", "pw", "1", "0", "0", "0"});
+        // The added account stays an addition: never written over another client's.
+        {"an added account that finds no free slot, again at the second Apply", nine, nineAndOther,
+         add("new1"), Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther, nineAndOther},
+        {"an added account that found no free slot takes one freed before the second Apply", nine,
+         nineAndOther, add("new1"), Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther,
+         [&nineAndOther] {
+             Slots s = nineAndOther;
+             s[4] = {"new1", "pw", "1", "0", "0", "0"};
+             return s;
+         }(),
+         [&nineAndOther] {
+             Slots s = nineAndOther;
+             s[4] = {};
              return s;
          }()},
         {"a new account's rights go as numbers",
