@@ -72,6 +72,11 @@ struct Kind {
     virtual Units Held(const Pairs& table) const = 0;
     // The fields a save is judged on (all by default).
     virtual Fields Judged(const Fields& row) const { return row; }
+    // The user's unit as the recorder holds it after a save whose read lacked the field gone: unsent.
+    virtual Fields HeldWithoutGone(Fields row) const {
+        row.erase(gone);
+        return row;
+    }
 
     virtual void Open(QWidget* window) const = 0;
     virtual void Edit(QWidget* window, int at, const Fields& to) const = 0;
@@ -192,6 +197,9 @@ struct ShareKind : Kind {
         return nvrtest::storage::StorageTable(storages);
     }
     Units Held(const Pairs& table) const override { return SlotUnits("storage", table); }
+    // A save names every share whole (the recorder takes an unnamed field as empty): the field the
+    // read lacked goes as the page loaded it.
+    Fields HeldWithoutGone(Fields row) const override { return row; }
     Fields Judged(const Fields& row) const override {
         Fields judged;
         for (const auto& [key, value] : nvrtest::SentShareFields(Pairs(row.begin(), row.end())))
@@ -509,7 +517,7 @@ protected:
         }
         Outcome gone{"a key missing from the read", base, edit, Put(base, u, mine)};
         gone.missing = k.gone;
-        gone.held[u].erase(k.gone);
+        gone.held[u] = k.HeldWithoutGone(gone.held[u]);
         gone.at = -2;
         row(gone);
         return rows;
