@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "nvr/controls/messages.h"
@@ -41,7 +42,6 @@ bool CEvtTextIn::OnInitDialog() {
     table_ = MakeEventTable(*this, 40, 56 + 16 * channels_, channels_ + 1, {60, 70, 70, 90, 120}, kTableId);
     SetEventTitles(*table_, *this, {37, 181, 182, 187, 183, 184});
     for (int row = 1; row <= channels_; ++row) {
-        SetEventLabel(*table_, row, 0, TwoDigits(row));
         SetEventSwitch(*table_, row, 1);
         SetEventDwell(*table_, row, 2);
         SetEventButton(*table_, row, kTextInDeviceColumn);
@@ -52,6 +52,7 @@ bool CEvtTextIn::OnInitDialog() {
 }
 
 int CEvtTextIn::LoadSetup() {
+    ShowMarks();
     if (!ReadSetup(kReadCode)) return 0;
     for (int row = 1; row <= channels_; ++row) {
         const std::string enable = GetValue(TextInKey(row, "enable"));
@@ -112,6 +113,21 @@ std::string CEvtTextIn::UnitOf(const std::string& key) const {
     for (const char* suffix : kRecord)
         if (key.compare(bar + 1, std::string::npos, suffix) == 0) return key.substr(0, bar);
     return {};
+}
+
+bool CEvtTextIn::TakeFreshValues(const TokenTable& fresh) {
+    const bool merged = CSubSetup::TakeFreshValues(fresh);
+    ShowMarks();
+    return merged;
+}
+
+void CEvtTextIn::ShowMarks() {
+    const std::vector<std::string>& clashed = ClashedUnits();
+    for (int row = 1; row <= channels_; ++row) {
+        const bool marked =
+            std::find(clashed.begin(), clashed.end(), "textin" + std::to_string(row)) != clashed.end();
+        SetEventLabel(*table_, row, 0, TwoDigits(row) + (marked ? " *" : ""));
+    }
 }
 
 void CEvtTextIn::PickDevice(int row) {

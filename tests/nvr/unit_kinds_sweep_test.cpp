@@ -346,8 +346,10 @@ struct TextInKind : Kind {
     void Touch(QWidget* window, int at) const override {
         InDialog(window, at, [](QWidget*) {});
     }
-    // The Text-In page has no mark for a record kept over a conflict.
-    bool Marked(QWidget*, int) const override { return true; }
+    // The input's number ("01 *").
+    bool Marked(QWidget* window, int at) const override {
+        return nvrtest::CellText(nvrtest::EventTable(Page::ShownPage(window)), at + 1, 0).endsWith(" *");
+    }
 };
 
 const std::vector<const Kind*>& Kinds() {
