@@ -1,5 +1,5 @@
 // The unit kinds beyond the single key (an account, a network share, a clock,
-// the Text-In device dialog's record), each run through every row of the
+// the Text-In device dialog's record, a camera registration), each run through every row of the
 // save merge's outcome table against the simulated recorder that another
 // client changes between the load and the save, judged on what the recorder
 // holds afterwards. A row that does not fit a kind names its reason (Skips).
@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "tests/nvr/cam_man_reg_helpers.h"
 #include "tests/nvr/date_time_table.h"
 #include "tests/nvr/event_page_helpers.h"
 #include "tests/nvr/share_fields.h"
@@ -78,6 +79,8 @@ struct Kind {
         return row;
     }
 
+    // What the recorder needs beside the kind's table (its cameras, say).
+    virtual void Prepare(NvrRecorder&) const {}
     virtual void Open(QWidget* window) const = 0;
     virtual void Edit(QWidget* window, int at, const Fields& to) const = 0;
     // Opens the unit's editor and leaves it with OK, changing nothing (a kind with no editor: nothing).
@@ -352,12 +355,90 @@ struct TextInKind : Kind {
     }
 };
 
+// Camera > Camera Registration: a channel's registration (name, address, port, account, profile) is one
+// unit, matched by its channel; cameras are registered by the search, not added on this page.
+struct RegistrationKind : Kind {
+    RegistrationKind() {
+        name = "registration";
+        readCode = nvrtest::reg::kRegRead;
+        unit = 2;
+        gone = "user";
+        const std::string searched = "a camera is registered by the camera search, not added on this page";
+        for (const char* row :
+             {"an added row whose id the recorder took", "an added row whose slot the recorder took",
+              "an added row with no free slot"})
+            skips[row] = searched;
+    }
+    static Fields Channel(const std::optional<nvrtest::reg::RegSlot>& slot) {
+        std::array<std::optional<nvrtest::reg::RegSlot>, 32> one;
+        one[0] = slot;
+        return SlotUnits("ch", nvrtest::reg::RegTable(one))[0];
+    }
+    Units Base() const override {
+        Units units(32, Free());
+        units[0] = Channel(nvrtest::reg::Cam("Door", "127.0.0.21"));
+        units[2] = Channel(nvrtest::reg::Cam("Hall", "127.0.0.23"));
+        return units;
+    }
+    Fields Free() const override { return Channel(std::nullopt); }
+    bool IsFree(const Fields& row) const override { return row.at("address").empty(); }
+    Fields Mine(const Fields& row) const override { return With(row, {{"port", "8080"}}); }
+    Fields Otherwise(const Fields& row) const override { return With(row, {{"port", "9090"}}); }
+    Fields Beside(const Fields& row) const override { return With(row, {{"address", "127.0.0.29"}}); }
+    Fields Another() const override { return Channel(nvrtest::reg::Cam("Gate", "127.0.0.24")); }
+    // In the recorder's order: channel by channel, each channel's keys as RegTable has them.
+    Pairs Table(const Units& units) const override {
+        Pairs pairs;
+        for (size_t i = 0; i < units.size(); ++i)
+            for (const auto& [key, value] : nvrtest::reg::RegTable({}))
+                if (key.rfind("ch1_", 0) == 0)
+                    if (const auto held = units[i].find(key.substr(4)); held != units[i].end())
+                        pairs.emplace_back("ch" + std::to_string(i + 1) + "_" + held->first, held->second);
+        return pairs;
+    }
+    Units Held(const Pairs& table) const override { return SlotUnits("ch", table); }
+    // The write carries a freed channel's protocol in the page's free form; "accessible" is the recorder's.
+    Fields Judged(const Fields& row) const override {
+        Fields judged = row;
+        judged.erase("protocol");
+        judged.erase("accessible");
+        return judged;
+    }
+    void Prepare(NvrRecorder& device) const override {
+        device.state["config"] = QString("total_ch=16\r\n");
+        device.SetTable(
+            nvrtest::reg::kEasyRead,
+            {{"enable", "0"}, {"user", "a"}, {"password", "b"}, {"location_enable", "0"}, {"location", ""}});
+        for (const char* address : {"127.0.0.21", "127.0.0.23"})
+            nvrtest::AddCamera(device, nvrtest::reg::RegCamera(nvrtest::reg::Cam("", address)));
+    }
+
+    void Open(QWidget* window) const override { Page::Choose(window, "Camera Registration"); }
+    void Edit(QWidget* window, int at, const Fields& to) const override {
+        QWidget* page = Page::ShownPage(window);
+        nvrtest::reg::SelectRegRow(page, at);
+        QWidget* table = nvrtest::TableOf(page);
+        nvrtest::TypeCell(table, nvrtest::reg::RegCell(table, 2, 3), QString::fromStdString(to.at("port")));
+    }
+    void Touch(QWidget* window, int at) const override {
+        nvrtest::reg::SelectRegRow(Page::ShownPage(window), at);
+    }
+    void Remove(QWidget* window, int at) const override {
+        nvrtest::reg::SelectRegRow(Page::ShownPage(window), at);
+        nvrtest::ClickCtrl(Page::ShownPage(window), 3);
+    }
+    bool Marked(QWidget* window, int at) const override {
+        return nvrtest::reg::RegRow(Page::ShownPage(window), at).value(0).endsWith(" *");
+    }
+};
+
 const std::vector<const Kind*>& Kinds() {
     static const AccountKind account;
     static const ShareKind share;
     static const ClockKind clock;
     static const TextInKind textIn;
-    static const std::vector<const Kind*> kinds = {&account, &share, &clock, &textIn};
+    static const RegistrationKind registration;
+    static const std::vector<const Kind*> kinds = {&account, &share, &clock, &textIn, &registration};
     return kinds;
 }
 
@@ -555,6 +636,7 @@ protected:
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.SetTable(kind().readCode, kind().Table(kind().Base()));
+        kind().Prepare(device);
         device.Start();
         RunSetupOn(device, [&](QWidget* window) {
             kind().Open(window);
@@ -607,7 +689,7 @@ TEST_P(UnitKindsSweep, EveryRowOfTheOutcomeTable) {
     std::printf("%s: %zu rows run\n", kind().name, outcomes.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnitKindsSweep, ::testing::Range<size_t>(0, 4),
+INSTANTIATE_TEST_SUITE_P(Kinds, UnitKindsSweep, ::testing::Range<size_t>(0, Kinds().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return std::string(Kinds()[info.param]->name);
                          });
