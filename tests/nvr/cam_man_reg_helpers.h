@@ -98,4 +98,15 @@ inline QPoint RegCell(QWidget* table, int row, int column) {
     return QPoint(x[column], row * 25 + 12);
 }
 
+// The control with that id in window itself (direct == true) or inside one
+// of its children; the first when several are.
+inline QWidget* RegCtrlOf(QWidget* window, int id, bool direct) {
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        const QVariant value = child->property("corvexaCtrlId");
+        if (value.isValid() && value.toInt() == id && (child->parentWidget() == window) == direct)
+            return child;
+    }
+    return nullptr;
+}
+
 }  // namespace nvrtest::reg

@@ -414,17 +414,6 @@ TEST_F(CamManRegPage, DraggingMovesCameras) {
     }
 }
 
-// The control with that id in window itself (direct == true) or inside one
-// of its children; the first when several are.
-QWidget* RegCtrlOf(QWidget* window, int id, bool direct) {
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        const QVariant value = child->property("corvexaCtrlId");
-        if (value.isValid() && value.toInt() == id && (child->parentWidget() == window) == direct)
-            return child;
-    }
-    return nullptr;
-}
-
 // Opens the camera edit window on the selected camera, renames its first
 // video encoder there, applies and closes it through the strip's button
 // (whose id the Network tab's button shares).

@@ -1,5 +1,6 @@
 // The unit kinds beyond the single key (an account, a network share, a clock,
-// the Text-In device dialog's record, a camera registration), each run through every row of the
+// the Text-In device dialog's record, a camera registration, an encoder's
+// codec group), each run through every row of the
 // save merge's outcome table against the simulated recorder that another
 // client changes between the load and the save, judged on what the recorder
 // holds afterwards. A row that does not fit a kind names its reason (Skips).
@@ -28,6 +29,7 @@ constexpr int kConflictString = 495;
 // The page fixture's window helpers, for the kinds.
 struct Page : nvrtest::NvrPageTest {
     using NvrPageTest::Choose;
+    using NvrPageTest::PressDialogButton;
     using NvrPageTest::ShownPage;
     using NvrPageTest::Type;
 };
@@ -81,7 +83,13 @@ struct Kind {
 
     // What the recorder needs beside the kind's table (its cameras, say).
     virtual void Prepare(NvrRecorder&) const {}
+    // The recorder's units as the table, and back.
+    virtual void Hold(NvrRecorder& device, const Pairs& table) const { device.SetTable(readCode, table); }
+    virtual Pairs HeldTable(const NvrRecorder& device) const { return device.Held(readCode); }
     virtual void Open(QWidget* window) const = 0;
+    // Runs body on the window the unit is saved from (a window of the unit's own, opened from the page).
+    virtual void Within(QWidget* window, const std::function<void(QWidget*)>& body) const { body(window); }
+    virtual void Apply(QWidget* window) const { Page::PressDialogButton(window, 3); }
     virtual void Edit(QWidget* window, int at, const Fields& to) const = 0;
     // Opens the unit's editor and leaves it with OK, changing nothing (a kind with no editor: nothing).
     virtual void Touch(QWidget*, int) const {}
@@ -405,14 +413,17 @@ struct RegistrationKind : Kind {
         return judged;
     }
     void Prepare(NvrRecorder& device) const override {
-        device.state["config"] = QString("total_ch=16\r\n");
-        device.SetTable(
-            nvrtest::reg::kEasyRead,
-            {{"enable", "0"}, {"user", "a"}, {"password", "b"}, {"location_enable", "0"}, {"location", ""}});
+        EasyInstallOff(device);
         for (const char* address : {"127.0.0.21", "127.0.0.23"})
             nvrtest::AddCamera(device, nvrtest::reg::RegCamera(nvrtest::reg::Cam("", address)));
     }
 
+    static void EasyInstallOff(NvrRecorder& device) {
+        device.state["config"] = QString("total_ch=16\r\n");
+        device.SetTable(
+            nvrtest::reg::kEasyRead,
+            {{"enable", "0"}, {"user", "a"}, {"password", "b"}, {"location_enable", "0"}, {"location", ""}});
+    }
     void Open(QWidget* window) const override { Page::Choose(window, "Camera Registration"); }
     void Edit(QWidget* window, int at, const Fields& to) const override {
         QWidget* page = Page::ShownPage(window);
@@ -432,13 +443,109 @@ struct RegistrationKind : Kind {
     }
 };
 
+// A camera's video encoder, from the Camera Registration page's camera window: its codec, resolution and
+// frame rate are one group (quality and bit rate keys of their own); the camera's encoders are fixed.
+struct EncoderKind : Kind {
+    EncoderKind() {
+        name = "encoder_group";
+        gone = "quality";
+        const std::string fixed = "a camera's encoders are fixed: ";
+        for (const char* row : {"the user's delete vs a change", "an edit vs the recorder's delete"})
+            skips[row] = fixed + "none is deleted";
+        for (const char* row :
+             {"an added row whose id the recorder took", "an added row whose slot the recorder took",
+              "an added row with no free slot"})
+            skips[row] = fixed + "none is added";
+        for (const char* row : {"a row inserted before the user's", "the row before the user's deleted"})
+            skips[row] = fixed + "matched by token, none moves";
+    }
+    static constexpr int kFrameRateList = 1060;
+    Units Base() const override {
+        return {RowOf(nvrtest::VideoEncoderEntry("VE1", "Main", "3", "25")),
+                RowOf(nvrtest::VideoEncoderEntry("VE2", "Sub", "3", "25"))};
+    }
+    bool IsFree(const Fields&) const override { return false; }
+    Fields Mine(const Fields& row) const override { return With(row, {{"framerate", "23"}}); }
+    Fields Otherwise(const Fields& row) const override { return With(row, {{"framerate", "15"}}); }
+    Fields Beside(const Fields& row) const override { return With(row, {{"resolution", "1920x1080"}}); }
+    // Each encoder's fields in the camera's order.
+    Pairs Table(const Units& units) const override {
+        Pairs pairs;
+        for (size_t i = 0; i < units.size(); ++i)
+            for (const auto& [key, value] : nvrtest::VideoEncoderEntry("", "", "", ""))
+                if (const auto held = units[i].find(key); held != units[i].end())
+                    pairs.emplace_back("ve" + std::to_string(i + 1) + "_" + key, held->second);
+        return pairs;
+    }
+    Units Held(const Pairs& table) const override { return SlotUnits("ve", table); }
+    void Hold(NvrRecorder& device, const Pairs& table) const override {
+        nvrtest::FakeCamera camera;
+        camera.videoSources = {nvrtest::TokenEntry("VS1", "Lens")};
+        for (const Fields& encoder : Held(table))
+            camera.videoEncoders.push_back(Table({encoder}));
+        for (Pairs& encoder : camera.videoEncoders)
+            for (auto& [key, value] : encoder)
+                key = key.substr(key.find('_') + 1);
+        device.state["cameras"] = QJsonArray();
+        nvrtest::AddCamera(device, camera);
+    }
+    Pairs HeldTable(const NvrRecorder& device) const override {
+        Pairs pairs;
+        const QJsonArray encoders = device.HeldCameras()[0].toObject()["video_encoders"].toArray();
+        for (int n = 0; n < encoders.size(); ++n)
+            for (const QJsonValue pair : encoders[n].toArray())
+                pairs.emplace_back("ve" + std::to_string(n + 1) + "_" + pair[0].toString().toStdString(),
+                                   pair[1].toString().toStdString());
+        return pairs;
+    }
+    void Prepare(NvrRecorder& device) const override {
+        std::array<std::optional<nvrtest::reg::RegSlot>, 32> cams;
+        cams[0] = nvrtest::reg::Cam("Door", "127.0.0.21");
+        device.SetTable(nvrtest::reg::kRegRead, nvrtest::reg::RegTable(cams));
+        RegistrationKind::EasyInstallOff(device);
+    }
+
+    void Open(QWidget* window) const override { Page::Choose(window, "Camera Registration"); }
+    // The camera window of channel 1, on its Video tab.
+    void Within(QWidget* window, const std::function<void(QWidget*)>& body) const override {
+        QWidget* page = Page::ShownPage(window);
+        nvrtest::reg::SelectRegRow(page, 0);
+        bool opened = false;
+        nvrtest::WhenModalOtherThan(window, [&](QWidget* dialog) {
+            opened = true;
+            nvrtest::ClickWidget(nvrtest::reg::RegCtrlOf(dialog, 1, true));
+            body(dialog);
+            // No early return: the window must reach its close button, or the test would wait on it.
+            if (QWidget* close = nvrtest::reg::RegCtrlOf(dialog, 4, false)) nvrtest::ClickWidget(close);
+        });
+        nvrtest::ClickCtrl(page, 2);
+        EXPECT_TRUE(opened) << "no camera window";
+    }
+    void Apply(QWidget* dialog) const override {
+        nvrtest::ClickWidget(nvrtest::reg::RegCtrlOf(dialog, 5, true));
+    }
+    static QWidget* Tab(QWidget* dialog) {
+        for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry().topLeft() == QPoint(170, 40)) return child;
+        return nullptr;
+    }
+    void Edit(QWidget* dialog, int, const Fields& to) const override {
+        nvrtest::Pick(Tab(dialog), kFrameRateList, std::stoi(to.at("framerate")) - 1);
+    }
+    // The camera window marks no encoder (its list names the camera's tokens): the conflict is told and
+    // the group shown whole.
+    bool Marked(QWidget*, int) const override { return true; }
+};
+
 const std::vector<const Kind*>& Kinds() {
     static const AccountKind account;
     static const ShareKind share;
     static const ClockKind clock;
     static const TextInKind textIn;
     static const RegistrationKind registration;
-    static const std::vector<const Kind*> kinds = {&account, &share, &clock, &textIn, &registration};
+    static const EncoderKind encoder;
+    static const std::vector<const Kind*> kinds = {&account, &share,        &clock,
+                                                   &textIn,  &registration, &encoder};
     return kinds;
 }
 
@@ -621,7 +728,7 @@ protected:
         return judged;
     }
     void ExpectHeld(const NvrRecorder& device, const Units& want, const char* when) {
-        EXPECT_EQ(Judged(kind().Held(device.Held(kind().readCode))), Judged(want)) << when;
+        EXPECT_EQ(Judged(kind().Held(kind().HeldTable(device))), Judged(want)) << when;
     }
     int Told() const {
         int told = 0;
@@ -635,45 +742,48 @@ protected:
         prompts.clear();
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
-        device.SetTable(kind().readCode, kind().Table(kind().Base()));
+        kind().Hold(device, kind().Table(kind().Base()));
         kind().Prepare(device);
         device.Start();
-        RunSetupOn(device, [&](QWidget* window) {
-            kind().Open(window);
-            ASSERT_NE(ShownPage(window), nullptr);
-            device.SetTable(kind().readCode, TableOf(o.theirs, o.missing));
-            device.Update();
-            o.user(window);
-            PressDialogButton(window, 3);
-            ExpectHeld(device, o.held, "after the Apply");
-            EXPECT_EQ(Told(), o.conflict ? 1 : 0) << PromptTexts().join(" | ").toStdString();
-            if (o.conflict && o.markedAt >= 0) {
-                EXPECT_TRUE(kind().Marked(window, o.markedAt))
-                    << "the unit kept over the conflict is not marked";
-            }
-            if (o.heldAfter) {
-                PressDialogButton(window, 3);
-                ExpectHeld(device, *o.heldAfter, "after a second Apply");
-            }
-            if (o.goOn) {
-                prompts.clear();
-                o.goOn(window);
-                PressDialogButton(window, 3);
-                ExpectHeld(device, o.theirs, "after the user went on");
-                EXPECT_EQ(Told(), 0) << "told again after the user went on";
-            }
-            // Another client's later change: a second untouched Apply writes nothing of the page's.
-            const int at = o.at == -1 ? kind().unit : o.at;
-            if (!o.conflict && at >= 0) {
-                const Units later = Put(o.held, at, kind().Otherwise(o.held[at]));
-                prompts.clear();
-                device.SetTable(kind().readCode, kind().Table(later));
-                device.Update();
-                PressDialogButton(window, 3);
-                ExpectHeld(device, later, "after a second untouched Apply");
-                EXPECT_EQ(Told(), 0);
-            }
+        RunSetupOn(device, [&](QWidget* setup) {
+            kind().Open(setup);
+            ASSERT_NE(ShownPage(setup), nullptr);
+            kind().Within(setup, [&](QWidget* window) { Work(device, o, window); });
         });
+    }
+    void Work(NvrRecorder& device, const Outcome& o, QWidget* window) {
+        const Kind& k = kind();
+        k.Hold(device, TableOf(o.theirs, o.missing));
+        device.Update();
+        o.user(window);
+        k.Apply(window);
+        ExpectHeld(device, o.held, "after the Apply");
+        EXPECT_EQ(Told(), o.conflict ? 1 : 0) << PromptTexts().join(" | ").toStdString();
+        if (o.conflict && o.markedAt >= 0) {
+            EXPECT_TRUE(k.Marked(window, o.markedAt)) << "the unit kept over the conflict is not marked";
+        }
+        if (o.heldAfter) {
+            k.Apply(window);
+            ExpectHeld(device, *o.heldAfter, "after a second Apply");
+        }
+        if (o.goOn) {
+            prompts.clear();
+            o.goOn(window);
+            k.Apply(window);
+            ExpectHeld(device, o.theirs, "after the user went on");
+            EXPECT_EQ(Told(), 0) << "told again after the user went on";
+        }
+        // Another client's later change: a second untouched Apply writes nothing of the page's.
+        const int at = o.at == -1 ? k.unit : o.at;
+        if (!o.conflict && at >= 0) {
+            const Units later = Put(o.held, at, k.Otherwise(o.held[at]));
+            prompts.clear();
+            k.Hold(device, k.Table(later));
+            device.Update();
+            k.Apply(window);
+            ExpectHeld(device, later, "after a second untouched Apply");
+            EXPECT_EQ(Told(), 0);
+        }
     }
 
     void (*setWallClock_)(long long) = nullptr;
