@@ -1,6 +1,6 @@
 // The unit kinds beyond the single key (an account, a network share, a clock,
 // the Text-In device dialog's record, a camera registration, an encoder's
-// codec group), each run through every row of the
+// codec group, the wizard's storage step), each run through every row of the
 // save merge's outcome table against the simulated recorder that another
 // client changes between the load and the save, judged on what the recorder
 // holds afterwards. A row that does not fit a kind names its reason (Skips).
@@ -54,6 +54,7 @@ struct Kind {
     const char* name = "";
     int readCode = 0;
     bool slotted = true;  // units keep their slots; a list's rows close up instead
+    bool wizard = false;  // a step of the setup wizard, which ends at a save that goes through
     int unit = 0;         // the unit the user works on, in Base()
     std::string gone;     // a field of it the user leaves, missing from a read
     // Rows of the outcome table that do not fit the kind, with the reason.
@@ -237,6 +238,20 @@ struct ShareKind : Kind {
     }
     bool Marked(QWidget* window, int at) const override {
         return nvrtest::storage::RowTexts(Page::ShownPage(window), at).value(0).endsWith(" *");
+    }
+};
+
+// The setup wizard's storage step: the Storage page's shares, saved by Finish.
+struct WizardShareKind : ShareKind {
+    WizardShareKind() {
+        name = "wizard_share";
+        wizard = true;
+    }
+    void Prepare(NvrRecorder& device) const override { device.state["any_read"] = true; }
+    void Open(QWidget* window) const override {
+        for (int step = 0; step < 3; ++step)
+            Page::PressDialogButton(window, 2);
+        ASSERT_STREQ(Page::ShownPage(window)->metaObject()->className(), "nvr::CRecFormat");
     }
 };
 
@@ -544,8 +559,9 @@ const std::vector<const Kind*>& Kinds() {
     static const TextInKind textIn;
     static const RegistrationKind registration;
     static const EncoderKind encoder;
-    static const std::vector<const Kind*> kinds = {&account, &share,        &clock,
-                                                   &textIn,  &registration, &encoder};
+    static const WizardShareKind wizardShare;
+    static const std::vector<const Kind*> kinds = {&account,      &share,   &clock,      &textIn,
+                                                   &registration, &encoder, &wizardShare};
     return kinds;
 }
 
@@ -745,11 +761,15 @@ protected:
         kind().Hold(device, kind().Table(kind().Base()));
         kind().Prepare(device);
         device.Start();
-        RunSetupOn(device, [&](QWidget* setup) {
+        const auto session = [&](QWidget* setup) {
             kind().Open(setup);
             ASSERT_NE(ShownPage(setup), nullptr);
             kind().Within(setup, [&](QWidget* window) { Work(device, o, window); });
-        });
+        };
+        if (kind().wizard)
+            RunWizardOn(device, session);
+        else
+            RunSetupOn(device, session);
     }
     void Work(NvrRecorder& device, const Outcome& o, QWidget* window) {
         const Kind& k = kind();
@@ -773,9 +793,10 @@ protected:
             ExpectHeld(device, o.theirs, "after the user went on");
             EXPECT_EQ(Told(), 0) << "told again after the user went on";
         }
-        // Another client's later change: a second untouched Apply writes nothing of the page's.
+        // Another client's later change: a second untouched Apply writes nothing of the page's (the
+        // wizard has ended).
         const int at = o.at == -1 ? k.unit : o.at;
-        if (!o.conflict && at >= 0) {
+        if (!o.conflict && at >= 0 && !k.wizard) {
             const Units later = Put(o.held, at, k.Otherwise(o.held[at]));
             prompts.clear();
             k.Hold(device, k.Table(later));
