@@ -99,6 +99,26 @@ struct Kind {
     // Whether the page marks the unit at as kept over a conflict.
     virtual bool Marked(QWidget* window, int at) const = 0;
 
+    // The rows of the outcome table that delete, add or move a row; a kind that has none skips them.
+    static constexpr const char* kDeleteRows[] = {"the user's delete vs a change",
+                                                  "an edit vs the recorder's delete"};
+    static constexpr const char* kAddRows[] = {"an added row whose id the recorder took",
+                                               "an added row whose slot the recorder took",
+                                               "an added row with no free slot"};
+    static constexpr const char* kMoveRows[] = {"a row inserted before the user's",
+                                                "the row before the user's deleted"};
+    template <size_t N>
+    void SkipRows(const char* const (&rows)[N], const std::string& reason) {
+        for (const char* row : rows)
+            skips[row] = reason;
+    }
+    // Units fixed in number and place: none is deleted, added or moved.
+    void Fixed(const std::string& why, const char* deleted, const char* added, const char* moves) {
+        SkipRows(kDeleteRows, why + deleted);
+        SkipRows(kAddRows, why + added);
+        SkipRows(kMoveRows, why + moves);
+    }
+
     // The keys of "<prefix><n>_<field>" slots, and back.
     static Pairs SlotTable(const std::string& prefix, const Units& units) {
         Pairs pairs;
@@ -261,15 +281,8 @@ struct ClockKind : Kind {
         name = "clock";
         readCode = 1050300;
         gone = "tsyncmode";
-        const std::string one = "the recorder has one clock: ";
-        for (const char* row : {"the user's delete vs a change", "an edit vs the recorder's delete"})
-            skips[row] = one + "it is never deleted";
-        for (const char* row :
-             {"an added row whose id the recorder took", "an added row whose slot the recorder took",
-              "an added row with no free slot"})
-            skips[row] = one + "none is added";
-        for (const char* row : {"a row inserted before the user's", "the row before the user's deleted"})
-            skips[row] = one + "no row comes before it";
+        Fixed("the recorder has one clock: ", "it is never deleted", "none is added",
+              "no row comes before it");
     }
     Units Base() const override {
         return {
@@ -317,15 +330,7 @@ struct TextInKind : Kind {
         name = "text_in_record";
         readCode = 1030500;
         gone = "ignore";
-        const std::string fixed = "sixteen fixed inputs: ";
-        for (const char* row : {"the user's delete vs a change", "an edit vs the recorder's delete"})
-            skips[row] = fixed + "none is deleted";
-        for (const char* row :
-             {"an added row whose id the recorder took", "an added row whose slot the recorder took",
-              "an added row with no free slot"})
-            skips[row] = fixed + "none is added";
-        for (const char* row : {"a row inserted before the user's", "the row before the user's deleted"})
-            skips[row] = fixed + "none moves";
+        Fixed("sixteen fixed inputs: ", "none is deleted", "none is added", "none moves");
     }
     Units Base() const override {
         Units units;
@@ -386,11 +391,7 @@ struct RegistrationKind : Kind {
         readCode = nvrtest::reg::kRegRead;
         unit = 2;
         gone = "user";
-        const std::string searched = "a camera is registered by the camera search, not added on this page";
-        for (const char* row :
-             {"an added row whose id the recorder took", "an added row whose slot the recorder took",
-              "an added row with no free slot"})
-            skips[row] = searched;
+        SkipRows(kAddRows, "a camera is registered by the camera search, not added on this page");
     }
     static Fields Channel(const std::optional<nvrtest::reg::RegSlot>& slot) {
         std::array<std::optional<nvrtest::reg::RegSlot>, 32> one;
@@ -464,15 +465,8 @@ struct EncoderKind : Kind {
     EncoderKind() {
         name = "encoder_group";
         gone = "quality";
-        const std::string fixed = "a camera's encoders are fixed: ";
-        for (const char* row : {"the user's delete vs a change", "an edit vs the recorder's delete"})
-            skips[row] = fixed + "none is deleted";
-        for (const char* row :
-             {"an added row whose id the recorder took", "an added row whose slot the recorder took",
-              "an added row with no free slot"})
-            skips[row] = fixed + "none is added";
-        for (const char* row : {"a row inserted before the user's", "the row before the user's deleted"})
-            skips[row] = fixed + "matched by token, none moves";
+        Fixed("a camera's encoders are fixed: ", "none is deleted", "none is added",
+              "matched by token, none moves");
     }
     static constexpr int kFrameRateList = 1060;
     Units Base() const override {
