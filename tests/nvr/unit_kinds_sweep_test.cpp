@@ -468,6 +468,7 @@ struct EncoderKind : Kind {
         Fixed("a camera's encoders are fixed: ", "none is deleted", "none is added",
               "matched by token, none moves");
     }
+    static constexpr int kEncoderList = 1055;
     static constexpr int kFrameRateList = 1060;
     Units Base() const override {
         return {RowOf(nvrtest::VideoEncoderEntry("VE1", "Main", "3", "25")),
@@ -541,9 +542,10 @@ struct EncoderKind : Kind {
     void Edit(QWidget* dialog, int, const Fields& to) const override {
         nvrtest::Pick(Tab(dialog), kFrameRateList, std::stoi(to.at("framerate")) - 1);
     }
-    // The camera window marks no encoder (its list names the camera's tokens): the conflict is told and
-    // the group shown whole.
-    bool Marked(QWidget*, int) const override { return true; }
+    // The encoder's token in the tab's list ("VE1 *").
+    bool Marked(QWidget* dialog, int at) const override {
+        return nvrtest::ListRows(Tab(dialog), kEncoderList).value(at).endsWith(" *");
+    }
 };
 
 const std::vector<const Kind*>& Kinds() {
