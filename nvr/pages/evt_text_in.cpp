@@ -48,6 +48,7 @@ bool CEvtTextIn::OnInitDialog() {
         SetEventButton(*table_, row, 4);
         SetEventButton(*table_, row, 5, kCellLeft);
     }
+    ShowMarks();
     return false;
 }
 
