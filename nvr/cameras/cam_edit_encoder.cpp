@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "nvr/cameras/cam_edit.h"
 #include "nvr/cameras/camera_encoders.h"
 #include "nvr/cameras/camera_lists.h"
@@ -127,6 +129,7 @@ int CCamEditEncoderTab<Detail, Sources>::LoadSetup() {
     working_.reset();
     loaded_.reset();
     shown_ = 0;
+    marked_.clear();
     const CameraAccount& camera = Camera();
     auto sources = std::make_unique<Sources>(*MainDialog());
     if (!sources->Read(camera.address, camera.port, camera.user, camera.password)) return 0;
@@ -155,10 +158,12 @@ void CCamEditEncoderTab<Detail, Sources>::FillSources() {
 template <class Detail, class Sources>
 void CCamEditEncoderTab<Detail, Sources>::FillEncoderList() {
     std::vector<std::string> tokens;
-    for (const Encoder& encoder : working_->encoders)
-        tokens.push_back(encoder.tok.token);
+    for (const Encoder& encoder : working_->encoders) {
+        const bool marked = std::find(marked_.begin(), marked_.end(), encoder.tok.token) != marked_.end();
+        tokens.push_back(encoder.tok.token + (marked ? " *" : ""));
+    }
     ListTabItems(layout_.encoders, tokens, std::string());
-    ShowListRow(*this, layout_.encoders, tokens.empty() ? -1 : 0);
+    ShowListRow(*this, layout_.encoders, tokens.empty() ? -1 : shown_);
 }
 
 template <class Detail, class Sources>
@@ -221,6 +226,7 @@ int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
     if (working_ == nullptr) return kTransportFailed;
     ClearConflicts();
     if (*working_ == *loaded_) return kReplyOk;
+    marked_.clear();
     // The user's edits go onto the encoders as the camera holds them just before the write, matched by
     // token: what another client changed meanwhile stays.
     const CameraAccount& camera = Camera();
@@ -242,6 +248,7 @@ int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
                 // whole and the other fields the user left take the camera's.
                 clash = true;
                 NoteConflict(EncoderText(*now));
+                marked_.push_back(mine.tok.token);
                 KeepEncoderGroup(mine, merged);
                 loaded_->encoders[i].CopyFrom(*now);
                 mine.CopyFrom(merged);
@@ -253,6 +260,7 @@ int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
     }
     if (clash) {
         ShowEncoder(shown_);
+        FillEncoderList();
         return kSaveConflict;
     }
     for (const Encoder& encoder : writes)

@@ -76,6 +76,8 @@ private:
     std::unique_ptr<Detail> working_;
     std::unique_ptr<Detail> loaded_;
     int shown_ = 0;
+    // The encoders kept over a conflict at the last save: " *" after their tokens, until a save or a load.
+    std::vector<std::string> marked_;
 };
 
 }  // namespace nvr

@@ -23,15 +23,18 @@ int SendCameraRecord(CBaseMainDlg& main, int readCode, const CameraAccount& came
 }  // namespace
 
 int WriteVideoEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CVEncoder& encoder) {
-    return SendCameraRecord(
-        main, kVideoEncodersCode, camera,
-        {{"encoder_token", encoder.tok.token},
-         {"encoder_name", encoder.tok.name},
-         {"encoder_codec", encoder.codecs.value},
-         {"encoder_resolution", encoder.resolution},
-         {"encoder_quality", CameraNumberAsHeld(encoder.quality.value, encoder.qualityText)},
-         {"encoder_bitrate", CameraNumberAsHeld(encoder.bitrate, encoder.bitrateText)},
-         {"encoder_framerate", CameraNumberAsHeld(encoder.framerate, encoder.framerateText)}});
+    CameraValues values = {{"encoder_token", encoder.tok.token},
+                           {"encoder_name", encoder.tok.name},
+                           {"encoder_codec", encoder.codecs.value},
+                           {"encoder_resolution", encoder.resolution}};
+    // A number the camera sent no text for, left as that reads, goes unsent: the write invents no value.
+    const auto number = [&values](const char* key, int value, const std::string& held) {
+        if (!held.empty() || value != 0) values.emplace_back(key, CameraNumberAsHeld(value, held));
+    };
+    number("encoder_quality", encoder.quality.value, encoder.qualityText);
+    number("encoder_bitrate", encoder.bitrate, encoder.bitrateText);
+    number("encoder_framerate", encoder.framerate, encoder.framerateText);
+    return SendCameraRecord(main, kVideoEncodersCode, camera, values);
 }
 
 int WriteAudioEncoder(CBaseMainDlg& main, const CameraAccount& camera, const CAEncoder& encoder) {

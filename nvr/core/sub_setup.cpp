@@ -123,7 +123,8 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
         const std::string* was = loadedText(i);
         if (now != nullptr && was != nullptr && now->value != *was) theirsBeside[unit] = true;
     }
-    std::vector<std::string> clashes;
+    std::vector<std::string>& clashes = clashedUnits_;
+    clashes.clear();
     for (const auto& [unit, changed] : mineIn)
         if (theirsBeside.count(unit) != 0) clashes.push_back(unit);
     const auto clashing = [&clashes](const std::string& unit) {
@@ -155,6 +156,14 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
             tookNewer_ = true;
             continue;
         }
+        // A unit in conflict stays the user's whole: a key the user left keeps its text over the
+        // recorder's as its base, so a second save writes the unit as the user sees it.
+        if (clashing(UnitOf(mine.key))) {
+            current->Add(mine);
+            loaded->Add(*now);
+            keptOverConflict_[SubSetupLowerKey(mine.key)] = mine.value;
+            continue;
+        }
         if (now->value != mine.value) tookNewer_ = true;
         CTokenA taken;
         taken.key = mine.key;
@@ -181,10 +190,6 @@ std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable& fres
         text += ToWide(now.key) + L" = " + ToWide(now.value);
     }
     return text;
-}
-
-void CSubSetup::ForgetShown(const std::string& key) {
-    shownAtLoad_.erase(SubSetupLowerKey(key));
 }
 
 void CSubSetup::TakeTheirValue(const std::string& key, const std::string& value) {
@@ -226,6 +231,7 @@ void CSubSetup::TakeCurrentAsLoaded() {
 int CSubSetup::Load() {
     readRefused_ = false;
     tookNewer_ = false;
+    clashedUnits_.clear();
     const int loaded = LoadSetup();
     readFailed_ = loaded == 0;
     // The controls may still show an earlier load: none of it goes back.
@@ -237,6 +243,7 @@ int CSubSetup::Load() {
 void CSubSetup::NoteShownValues() {
     shownAtLoad_.clear();
     checkedAtLoad_.clear();
+    keptOverConflict_.clear();
     if (readFailed_ || !current_ || noting_) return;
     noting_ = true;
     ApplyControls();
@@ -338,8 +345,12 @@ int CSubSetup::PutValue(const std::string& key, const std::string& value, bool k
     // left it, and the recorder's text goes back as it came.
     const auto shown = shownAtLoad_.find(lower);
     const CTokenA* loaded = loaded_ ? loaded_->Find(key) : nullptr;
-    if (shown != shownAtLoad_.end() && shown->second == value && loaded != nullptr)
-        return TokenTableSet(current_.get(), key, loaded->value);
+    if (shown != shownAtLoad_.end() && shown->second == value && loaded != nullptr) {
+        // Kept over a conflict, the text is the user's, not the new base's.
+        const auto kept = keptOverConflict_.find(lower);
+        return TokenTableSet(current_.get(), key,
+                             kept != keptOverConflict_.end() ? kept->second : loaded->value);
+    }
     return TokenTableSet(current_.get(), key, value);
 }
 

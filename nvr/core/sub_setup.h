@@ -20,8 +20,9 @@
 // The merge works by unit: a key alone by default; a page names the keys that
 // belong together (UnitOf). A unit the user changed in which the recorder
 // changed a key the user left is a conflict: nothing is written, the page
-// keeps the user's edits over the recorder's values as its new base, and the
-// save says what the recorder holds now (Conflicts).
+// keeps the unit as the user has it (edits and the keys left alike) over the
+// recorder's values as its new base, and the save says what the recorder
+// holds now (Conflicts).
 
 #include <initializer_list>
 #include <map>
@@ -192,8 +193,8 @@ protected:
     // kReplyRefused for a refused credential, else kTransportFailed.
     int ReadTable(int readCode, std::unique_ptr<TokenTable>& table);
     void ClearConflicts() { conflicts_.clear(); }
-    // What key's control shows no longer stands for the recorder's value: it goes as shown.
-    void ForgetShown(const std::string& key);
+    // The units of the last merge that met another client's change (kept the user's whole).
+    const std::vector<std::string>& ClashedUnits() const { return clashedUnits_; }
     // Enter and Esc are not the dialog's: neither presses a button nor closes.
     bool PreTranslateKey(QKeyEvent* event) override;
 
@@ -211,6 +212,8 @@ private:
     // check saw, when the values were last the recorder's.
     std::map<std::string, std::string> shownAtLoad_;
     std::map<std::string, std::string> checkedAtLoad_;
+    // Keys in lower case: the user's text of a key left in a unit kept over a conflict.
+    std::map<std::string, std::string> keptOverConflict_;
     bool noting_ = false;
     std::unique_ptr<TokenTable> current_;
     std::unique_ptr<TokenTable> loaded_;
@@ -221,6 +224,7 @@ private:
     bool readRefused_ = false;
     bool tookNewer_ = false;
     std::vector<std::wstring> conflicts_;
+    std::vector<std::string> clashedUnits_;
 };
 
 }  // namespace nvr

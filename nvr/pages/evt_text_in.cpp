@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "nvr/controls/messages.h"
@@ -41,17 +42,18 @@ bool CEvtTextIn::OnInitDialog() {
     table_ = MakeEventTable(*this, 40, 56 + 16 * channels_, channels_ + 1, {60, 70, 70, 90, 120}, kTableId);
     SetEventTitles(*table_, *this, {37, 181, 182, 187, 183, 184});
     for (int row = 1; row <= channels_; ++row) {
-        SetEventLabel(*table_, row, 0, TwoDigits(row));
         SetEventSwitch(*table_, row, 1);
         SetEventDwell(*table_, row, 2);
         SetEventButton(*table_, row, kTextInDeviceColumn);
         SetEventButton(*table_, row, 4);
         SetEventButton(*table_, row, 5, kCellLeft);
     }
+    ShowMarks();
     return false;
 }
 
 int CEvtTextIn::LoadSetup() {
+    ShowMarks();
     if (!ReadSetup(kReadCode)) return 0;
     for (int row = 1; row <= channels_; ++row) {
         const std::string enable = GetValue(TextInKey(row, "enable"));
@@ -100,6 +102,33 @@ bool CEvtTextIn::ApplyDevice(int row) {
         return true;
     }
     return false;
+}
+
+std::string CEvtTextIn::UnitOf(const std::string& key) const {
+    static const char* const kRecord[] = {"type",   "index",    "port",  "baudrate", "databit",   "stopbit",
+                                          "parity", "protocol", "start", "end",      "delimiter", "ignore"};
+    const size_t bar = key.find('_');
+    if (key.rfind("textin", 0) != 0 || bar == std::string::npos || bar == 6 ||
+        key.find_first_not_of("0123456789", 6) != bar)
+        return {};
+    for (const char* suffix : kRecord)
+        if (key.compare(bar + 1, std::string::npos, suffix) == 0) return key.substr(0, bar);
+    return {};
+}
+
+bool CEvtTextIn::TakeFreshValues(const TokenTable& fresh) {
+    const bool merged = CSubSetup::TakeFreshValues(fresh);
+    ShowMarks();
+    return merged;
+}
+
+void CEvtTextIn::ShowMarks() {
+    const std::vector<std::string>& clashed = ClashedUnits();
+    for (int row = 1; row <= channels_; ++row) {
+        const bool marked =
+            std::find(clashed.begin(), clashed.end(), "textin" + std::to_string(row)) != clashed.end();
+        SetEventLabel(*table_, row, 0, TwoDigits(row) + (marked ? " *" : ""));
+    }
 }
 
 void CEvtTextIn::PickDevice(int row) {

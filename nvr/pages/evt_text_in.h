@@ -32,6 +32,12 @@ public:
     int ApplyControls() override;
 
 protected:
+    // The device dialog's record of an input (device, serial or LAN settings,
+    // text markers) is one unit: another client's change beside the user's is a conflict.
+    std::string UnitOf(const std::string& key) const override;
+    // The rows whose record met another client's change are marked (" *" after the number) until
+    // a save or a load.
+    bool TakeFreshValues(const TokenTable& fresh) override;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +45,8 @@ protected:
 private:
     // The device cell's type and index stored; false when it names no device.
     bool ApplyDevice(int row);
+    // The row numbers, those in units the last merge kept over a conflict marked.
+    void ShowMarks();
     void PickDevice(int row);
 
     int channels_ = 16;

@@ -96,8 +96,10 @@ private:
     int ShownNasType() const;
     void OnProtocolChanged();
     // The shares to send: the user's onto theirs, the list read just before the save. False with the
-    // conflicts noted and the page's list set to theirs with the user's edits over it.
-    bool MergeShares(const std::vector<StorageEntry>& theirs, std::vector<StorageEntry>& merged);
+    // conflicts noted and the page's list set to theirs with the user's edits over it. read is the
+    // table theirs came from: a share field it lacks stands as loaded.
+    bool MergeShares(const std::vector<StorageEntry>& theirs, const TokenTable& read,
+                     std::vector<StorageEntry>& merged);
     void AddShare();
     void ChangeShare();
     void RemoveShare();

@@ -129,6 +129,20 @@ std::string ShareSaveQuery(const std::vector<StorageEntry>& entries) {
     return query + parts;
 }
 
+// A share field the whole read lacks is no change of another client's: it stands as was holds it,
+// and the share, which a save names whole, sends it so.
+StorageEntry MissingAsLoaded(StorageEntry now, const StorageEntry& was, const TokenTable& read) {
+    const std::string prefix = "storage" + std::to_string(now.origin + 1) + "_";
+    const auto missing = [&](const char* field) { return read.Find(prefix + field) == nullptr; };
+    if (missing("model")) now.model = was.model;
+    if (missing("nas_type")) now.nasType = was.nasType;
+    if (missing("address")) now.address = was.address;
+    if (missing("path")) now.path = was.path;
+    if (missing("id")) now.user = was.user;
+    if (missing("pw")) now.password = was.password;
+    return now;
+}
+
 std::wstring ShareLine(const StorageEntry& entry) {
     return ToWide(entry.name + ": " + entry.address + " " + entry.path + " " + entry.user);
 }
@@ -147,7 +161,8 @@ void CRecFormat::BuildQuery(std::string& query) {
     query = saveQuery_;
 }
 
-bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vector<StorageEntry>& merged) {
+bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, const TokenTable& read,
+                             std::vector<StorageEntry>& merged) {
     // What the user holds of the share read at place origin: null when deleted.
     const auto mineOf = [this](int origin) -> const StorageEntry* {
         for (const StorageEntry& entry : entries_)
@@ -157,18 +172,19 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, std::vecto
     std::vector<StorageEntry> kept;  // the page's list after a conflict
     std::vector<bool> baseSeen(loadedEntries_.size(), false);
     bool clash = false;
-    for (const StorageEntry& now : theirs) {
+    for (const StorageEntry& listed : theirs) {
         int base = -1;
         for (size_t b = 0; b < loadedEntries_.size() && base < 0; ++b)
-            if (!baseSeen[b] && SameShare(loadedEntries_[b], now)) base = static_cast<int>(b);
+            if (!baseSeen[b] && SameShare(loadedEntries_[b], listed)) base = static_cast<int>(b);
         // Another client's new share, or a storage that is not a share: theirs.
         if (base < 0) {
-            merged.push_back(now);
-            kept.push_back(now);
+            merged.push_back(listed);
+            kept.push_back(listed);
             continue;
         }
         baseSeen[static_cast<size_t>(base)] = true;
         const StorageEntry& was = loadedEntries_[static_cast<size_t>(base)];
+        const StorageEntry now = MissingAsLoaded(listed, was, read);
         const StorageEntry* mine = mineOf(base);
         // Deleted by the user: the delete wins.
         if (mine == nullptr) continue;
@@ -238,7 +254,7 @@ int CRecFormat::SaveSetup() {
     std::vector<StorageEntry> theirs;
     if (!ReadStorageList(fresh.get(), theirs)) return kTransportFailed;
     std::vector<StorageEntry> merged;
-    if (!MergeShares(theirs, merged)) return kSaveConflict;
+    if (!MergeShares(theirs, *fresh, merged)) return kSaveConflict;
     saveQuery_ = ShareSaveQuery(merged);
     const std::string path = std::string(kSetupPath) + "?" + saveQuery_;
     std::string rawHeaders;

@@ -505,8 +505,8 @@ bool CSysDateTime::TakeFreshValues(const TokenTable& fresh) {
     clockSet_ = computerTime || changed("dt") || changed("tm");
     if (clockSet_) {
         if (CSubSetup::TakeFreshValues(fresh)) return true;
-        // The clock the user set goes whole at the next Apply, in the mode the page shows.
-        ForgetShown("tsyncmode");
+        // The clock the user set goes whole at the next Apply, in the mode the page shows (the merge
+        // keeps a unit in conflict whole).
         clockMarked_ = !Conflicts().empty();
         update();
         return false;

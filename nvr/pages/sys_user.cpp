@@ -181,10 +181,10 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
                 continue;
             }
             if (theirs[d].id.empty()) continue;
-            // Its slot was filled meanwhile: it takes one free now.
+            // Its slot was filled meanwhile: it takes one free now (one the user left, free on the recorder).
             int target = -1;
             for (int t = 0; t < kUserSlots && target < 0; ++t)
-                if (current_[t] == loaded_[t] && loaded_[t].id.empty() && theirs[t].id.empty()) target = t;
+                if (current_[t] == loaded_[t] && theirs[t].id.empty()) target = t;
             if (target < 0) {
                 clashes.push_back(d);
                 told.push_back(d);
@@ -228,7 +228,9 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
         } else {
             current_[d] = theirs[d];
         }
-        loaded_[d] = theirs[d];
+        // An added account stays an addition over a free base: the next save looks for a free slot
+        // again, and deleting it leaves the account another client put in its slot.
+        if (!clash || !loaded_[d].id.empty() || current_[d].id.empty()) loaded_[d] = theirs[d];
         written_[d] = theirs[d];
         for (const char* field : {"id", "pw", "level", "playback_enable", "ptz_enable", "backup_enable"})
             if (const CTokenA* now = decoded.Find(UserKey(d, field))) TakeTheirValue(now->key, now->value);

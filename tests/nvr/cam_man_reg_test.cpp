@@ -11,57 +11,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "tests/nvr/cam_man_reg_helpers.h"
 #include "tests/nvr/camera_fixture.h"
 #include "tests/nvr/network_page_helpers.h"
 
 namespace cam_man_reg_test {
 
 using nvrtest::Pairs;
-
-constexpr int kRegRead = 1010200;
-constexpr int kRegWrite = 2010200;
-constexpr int kEasyRead = 1010100;
-constexpr int kListId = 1024;
-
-// One channel as the recorder keeps it (raw texts) and as the write carries it.
-struct RegSlot {
-    std::string name;  // as the recorder sends it: encoded once
-    std::string address = "127.0.0.21";
-    std::string port = "80";
-    std::string user = "cam";
-    std::string password = "pw";
-    std::string token = "P1";
-    std::string profile = "Main";
-    std::string vendor = "Acme";
-    std::string model = "AC-1";
-    std::string eth = "1";
-    bool nameAsHeld = false;  // the write carries the name exactly as the recorder sent it
-};
-
-RegSlot Cam(const std::string& name, const std::string& address) {
-    RegSlot slot;
-    slot.name = name;
-    slot.address = address;
-    return slot;
-}
-
-// The recorder's table: every channel's keys, free ones empty.
-Pairs RegTable(const std::array<std::optional<RegSlot>, 32>& cams) {
-    Pairs table;
-    for (int i = 0; i < 32; ++i) {
-        const RegSlot s = cams[i].value_or(RegSlot{"", "", "0", "", "", "", "", "", "", "-1"});
-        const std::string ch = "ch" + std::to_string(i + 1) + "_";
-        const Pairs keys = {{"name", s.name},           {"model", s.model},
-                            {"address", s.address},     {"port", s.port},
-                            {"user", s.user},           {"password", s.password},
-                            {"profile_token", s.token}, {"profile_name", s.profile},
-                            {"protocol", "HTTP"},       {"vendor", s.vendor},
-                            {"accessible", "1"},        {"eth_number", s.eth}};
-        for (const auto& [key, value] : keys)
-            table.emplace_back(ch + key, value);
-    }
-    return table;
-}
+using namespace nvrtest::reg;
 
 // Letters, digits and "-./:@\_" stay; every other byte is "%xx".
 std::string Encoded(const std::string& text) {
@@ -106,46 +63,6 @@ std::string RegBody(const std::array<std::optional<RegSlot>, 32>& shown,
             body += ch + key + "=" + Encoded(value);
     }
     return body;
-}
-
-// The camera of a channel on the recorder, with the channel's profile.
-nvrtest::FakeCamera RegCamera(const RegSlot& slot) {
-    nvrtest::FakeCamera camera;
-    camera.address = slot.address;
-    camera.port = std::stoi(slot.port);
-    camera.user = slot.user;
-    camera.password = slot.password;
-    camera.profiles = {nvrtest::ProfileEntry(slot.token, slot.profile, "", "", "", "", "")};
-    // Something for the camera edit window's Video tab to change.
-    camera.videoSources = {nvrtest::TokenEntry("VS1", "Lens")};
-    camera.videoEncoders = {nvrtest::VideoEncoderEntry("VE1", "Main", "3", "25")};
-    return camera;
-}
-
-QTreeWidget* RegList(QWidget* page) {
-    return nvrtest::FindCtrl<QTreeWidget>(page, kListId);
-}
-
-QStringList RegRow(QWidget* page, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = RegList(page)->topLevelItem(row);
-    for (int column = 0; item != nullptr && column < 5; ++column)
-        texts << item->text(column);
-    return texts;
-}
-
-void SelectRegRow(QWidget* page, int row) {
-    QTreeWidget* list = RegList(page);
-    list->clearSelection();
-    list->topLevelItem(row)->setSelected(true);
-    QCoreApplication::sendPostedEvents();
-}
-
-// The middle of a details cell, in the table's pixels (4 rows of 25; columns 0 and 2 120 wide).
-QPoint RegCell(QWidget* table, int row, int column) {
-    const int wide = (table->width() - 240) / 2;
-    const int x[] = {60, 120 + wide / 2, 180 + wide, 240 + wide + wide / 2};
-    return QPoint(x[column], row * 25 + 12);
 }
 
 class CamManRegPage : public nvrtest::NvrPageTest {
@@ -495,17 +412,6 @@ TEST_F(CamManRegPage, DraggingMovesCameras) {
             },
             told, RegBody(moved, cams), c.easy);
     }
-}
-
-// The control with that id in window itself (direct == true) or inside one
-// of its children; the first when several are.
-QWidget* RegCtrlOf(QWidget* window, int id, bool direct) {
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        const QVariant value = child->property("corvexaCtrlId");
-        if (value.isValid() && value.toInt() == id && (child->parentWidget() == window) == direct)
-            return child;
-    }
-    return nullptr;
 }
 
 // Opens the camera edit window on the selected camera, renames its first

@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 
+#include "tests/nvr/date_time_table.h"
 #include "tests/nvr/network_page_helpers.h"
 #include "tests/nvr/nvr_page_fixture.h"
 
 namespace date_time_page_test {
 
+using nvrtest::DateTimeTable;
+using nvrtest::DrawnTexts;
 using nvrtest::NvrPageTest;
 using nvrtest::NvrRecorder;
 using nvrtest::Pairs;
@@ -25,27 +28,6 @@ int64_t Wall(int year, int month, int day, int hour, int minute, int second) {
 }
 
 const int64_t kComputerNow = Wall(2026, 12, 14, 10, 20, 30);
-
-// The recorder's table, in reply order, with some values replaced (an empty
-// value with a key that is not there yet removes nothing; "-" removes the key).
-Pairs DateTimeTable(const Pairs& changes = {}) {
-    Pairs table = {
-        {"dt", "2026-12-14"},     {"tm", "10:20:30"},   {"tzone", "26"},     {"dst_enable", "0"},
-        {"dst_user_enable", "0"}, {"dst_smonth", "4"},  {"dst_sweek", "1"},  {"dst_sdayofweek", "2"},
-        {"dst_stm", "02:00"},     {"dst_emonth", "11"}, {"dst_eweek", "1"},  {"dst_edayofweek", "2"},
-        {"dst_etm", "03:00"},     {"dst_tm", "60"},     {"tsyncmode", "1"},  {"ntp_server", "ntp.lan"},
-        {"ntp_interval", "720"},  {"date_format", "1"}, {"time_format", "1"}};
-    for (const auto& [key, value] : changes)
-        for (auto it = table.begin(); it != table.end(); ++it)
-            if (it->first == key) {
-                if (value == "-")
-                    table.erase(it);
-                else
-                    it->second = value;
-                break;
-            }
-    return table;
-}
 
 std::string DateTimeBody(const Pairs& table) {
     std::string body = "setup_code=2050300";
@@ -249,16 +231,6 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
 }
 
 // The texts the page's painting draws.
-QStringList DrawnTexts(QWidget* page) {
-    page->setProperty(nvr::kDrawnTextsProperty, QVariantList());
-    page->grab();
-    QStringList texts;
-    for (const QVariant& entry : page->property(nvr::kDrawnTextsProperty).toList())
-        texts << entry.toMap().value("text").toString().trimmed();
-    page->setProperty(nvr::kDrawnTextsProperty, QVariant());
-    return texts;
-}
-
 // The clock (mode, date, time) is one unit, judged against another client
 // that set the clock or switched to NTP between the load and the save, on
 // what the recorder holds afterwards.

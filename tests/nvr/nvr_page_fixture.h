@@ -158,6 +158,17 @@ inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page) {
     return faults;
 }
 
+// The texts page's painting draws, trimmed.
+inline QStringList DrawnTexts(QWidget* page) {
+    page->setProperty(nvr::kDrawnTextsProperty, QVariantList());
+    page->grab();
+    QStringList texts;
+    for (const QVariant& entry : page->property(nvr::kDrawnTextsProperty).toList())
+        texts << entry.toMap().value("text").toString().trimmed();
+    page->setProperty(nvr::kDrawnTextsProperty, QVariant());
+    return texts;
+}
+
 // The texts page paints smaller than its font, squeezed into their room.
 inline std::vector<std::string> ShrunkPaintedTexts(QWidget* page) {
     std::vector<std::string> shrunk;

@@ -9,12 +9,13 @@
 
 #include <optional>
 
-#include "tests/nvr/nvr_page_fixture.h"
+#include "tests/nvr/user_page_helpers.h"
 
 namespace user_page_test {
 
 using nvrtest::NvrPageTest;
 using nvrtest::NvrRecorder;
+using namespace nvrtest::users;
 
 // One slot as the recorder holds it: id, password, level (1..3) and the three rights.
 struct UserSlot {
@@ -46,38 +47,6 @@ std::string UserBody(const Slots& userSlots) {
     for (const auto& [key, value] : UserTable(userSlots))
         body += "&" + key + "=" + QUrl::toPercentEncoding(QString::fromStdString(value)).toStdString();
     return body;
-}
-
-QTreeWidget* UserList(QWidget* page) {
-    return nvrtest::FindCtrl<QTreeWidget>(page, 1076);
-}
-
-void SelectUserRow(QWidget* page, int row) {
-    UserList(page)->clearSelection();
-    UserList(page)->topLevelItem(row)->setSelected(true);
-}
-
-QStringList UserRow(QWidget* page, int row) {
-    QStringList texts;
-    for (int c = 0; c < 4; ++c)
-        texts << UserList(page)->topLevelItem(row)->text(c);
-    return texts;
-}
-
-// Fills the user dialog's edits and presses OK.
-void TypeUser(QWidget* dialog, const QString& id, const QString& password, const QString& confirm) {
-    if (!id.isNull()) nvrtest::FindCtrl<QLineEdit>(dialog, 1012)->setText(id);
-    nvrtest::FindCtrl<QLineEdit>(dialog, 1013)->setText(password);
-    nvrtest::FindCtrl<QLineEdit>(dialog, 1014)->setText(confirm);
-    nvrtest::ClickCtrl(dialog, 1);
-}
-
-using UserScript = std::function<void(QWidget* window, QWidget* page)>;
-
-// Clicks button of the page with a script for the dialog it opens.
-void WithDialog(QWidget* window, QWidget* page, int button, std::function<void(QWidget*)> dialog) {
-    nvrtest::WhenModalOtherThan(window, std::move(dialog));
-    nvrtest::ClickCtrl(page, button);
 }
 
 struct UserCase {
@@ -415,11 +384,19 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
          1,
          {kAdmin, {}, {}, dup9},
          {kAdmin, {}, {}, dup9}},
-        {"an added account that finds no free slot", nine, nineAndOther, add("new1"),
-         Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther,
-         [&nine] {
-             Slots s = nine;
-             s.push_back({"new1", "pw", "1", "0", "0", "0"});
+        // The added account stays an addition: never written over another client's.
+        {"an added account that finds no free slot, again at the second Apply", nine, nineAndOther,
+         add("new1"), Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther, nineAndOther},
+        {"an added account that found no free slot takes one freed before the second Apply", nine,
+         nineAndOther, add("new1"), Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther,
+         [&nineAndOther] {
+             Slots s = nineAndOther;
+             s[4] = {"new1", "pw", "1", "0", "0", "0"};
+             return s;
+         }(),
+         [&nineAndOther] {
+             Slots s = nineAndOther;
+             s[4] = {};
              return s;
          }()},
         {"a new account's rights go as numbers",
