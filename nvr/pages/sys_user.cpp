@@ -141,7 +141,10 @@ int CSysUser::SaveSetup() {
     const int result = CSubSetup::SaveSetup();
     if (result == 200) {
         loaded_ = current_;
+        // Written: no row holds a conflict any more.
         marked_.fill(false);
+        for (int row = 0; row < kUserSlots; ++row)
+            ShowRow(row);
     }
     return result;
 }

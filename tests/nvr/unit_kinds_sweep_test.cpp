@@ -781,6 +781,10 @@ protected:
         if (o.heldAfter) {
             k.Apply(window);
             ExpectHeld(device, *o.heldAfter, "after a second Apply");
+            if (o.conflict && o.markedAt >= 0 && *o.heldAfter != o.held) {
+                EXPECT_FALSE(k.Marked(window, o.markedAt))
+                    << "the mark outlived the Apply that wrote the unit";
+            }
         }
         if (o.goOn) {
             prompts.clear();
