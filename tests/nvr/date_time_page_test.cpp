@@ -48,25 +48,11 @@ class NvrDateTimePage : public NvrPageTest {
 protected:
     void SetUp() override {
         NvrPageTest::SetUp();
-        setWallClock_ = reinterpret_cast<void (*)(long long)>(ProbeSymbol("NvrTest_SetWallClock"));
-        setClockTick_ = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_SetClockTick"));
         fireTimer_ = reinterpret_cast<int (*)(QWidget*, int)>(ProbeSymbol("NvrTest_FireTimer"));
-        ASSERT_TRUE(setWallClock_ && setClockTick_ && fireTimer_);
-        setWallClock_(kComputerNow);
-        // The clock ticks only when a test says so.
-        setClockTick_(24 * 3600 * 1000);
-    }
-    void TearDown() override {
-        if (setWallClock_ != nullptr) {
-            setWallClock_(0);
-            setClockTick_(1000);
-        }
-        NvrPageTest::TearDown();
+        ASSERT_TRUE(fireTimer_ && HoldClockAt(kComputerNow));
     }
     void Tick(QWidget* page) { EXPECT_EQ(fireTimer_(page, 100), 1); }
 
-    void (*setWallClock_)(long long) = nullptr;
-    void (*setClockTick_)(int) = nullptr;
     int (*fireTimer_)(QWidget*, int) = nullptr;
 };
 
@@ -157,11 +143,11 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
          [this](QWidget* page) {
              auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, 1049);
              EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
-             setWallClock_(kComputerNow + 125);
+             SetWallClock(kComputerNow + 125);
              Tick(page);
              EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 6)));
              // Saved between two ticks, after only the date format changed.
-             setWallClock_(kComputerNow + 165);
+             SetWallClock(kComputerNow + 165);
              nvrtest::Pick(page, 1051, 2);
          },
          {{"tsyncmode", "0"}, {"dt", "-"}, {"tm", "-"}, {"date_format", "3"}}},
@@ -172,7 +158,7 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
              picker->setFocus();
              picker->setCurrentSection(QDateTimeEdit::HourSection);
              QTest::keyClick(picker, Qt::Key_Up);
-             setWallClock_(kComputerNow + 600);
+             SetWallClock(kComputerNow + 600);
              Tick(page);
              EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 14), QTime(11, 20, 30)));
          },
@@ -199,7 +185,7 @@ TEST_F(NvrDateTimePage, TheWriteFollowsTheControlsAndTheSynchronisation) {
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
-        setWallClock_(kComputerNow);
+        SetWallClock(kComputerNow);
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         const Pairs loaded = DateTimeTable(c.loaded);
@@ -284,7 +270,7 @@ TEST_F(NvrDateTimePage, TheClockIsOneUnitAndNeverMixedOrWoundBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
-        setWallClock_(kComputerNow);
+        SetWallClock(kComputerNow);
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.SetTable(1050300, manual);
@@ -302,7 +288,7 @@ TEST_F(NvrDateTimePage, TheClockIsOneUnitAndNeverMixedOrWoundBack) {
             device.SetTable(1050300, meanwhile);
             device.Update();
             // The page's clock runs on meanwhile.
-            setWallClock_(kComputerNow + 31);
+            SetWallClock(kComputerNow + 31);
             Tick(ShownPage(window));
             c.script(ShownPage(window));
             PressDialogButton(window, 3);
@@ -421,7 +407,7 @@ TEST_F(NvrDateTimePage, ARecorderOffThisComputerCountsAsAChange) {
     for (const DriftCase& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
-        setWallClock_(c.computer);
+        SetWallClock(c.computer);
         NvrRecorder device;
         device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
         device.SetTable(1050300, DateTimeTable({{"tsyncmode", c.mode}}));

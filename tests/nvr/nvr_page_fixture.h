@@ -267,6 +267,10 @@ protected:
     }
     void TearDown() override {
         if (module_ != nullptr) {
+            if (setWallClock_ != nullptr) {
+                setWallClock_(0);
+                setClockTick_(1000);
+            }
             setPromptHook_(nullptr);
             useProbePage(0);
             // What the plug-in handed to deleteLater goes before its code does.
@@ -394,9 +398,23 @@ protected:
     // pages no row offers.
     void (*showPageUnder)(int rowKind, int pageKind) = nullptr;
     int (*alarmOutputs)() = nullptr;
+    void (*setWallClock_)(long long) = nullptr;
+    void (*setClockTick_)(int) = nullptr;
 
     // A further export of the test module, or null.
     void* ProbeSymbol(const char* name) const { return module_ != nullptr ? dlsym(module_, name) : nullptr; }
+
+    // The plug-in's clock stands at seconds (since 1970) and ticks only when a test says so, until the
+    // test ends; SetWallClock moves it. False when the test module lacks the hooks.
+    bool HoldClockAt(long long seconds) {
+        setWallClock_ = reinterpret_cast<void (*)(long long)>(ProbeSymbol("NvrTest_SetWallClock"));
+        setClockTick_ = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_SetClockTick"));
+        if (setWallClock_ == nullptr || setClockTick_ == nullptr) return false;
+        setWallClock_(seconds);
+        setClockTick_(24 * 3600 * 1000);
+        return true;
+    }
+    void SetWallClock(long long seconds) { setWallClock_(seconds); }
 
 private:
     int RunHandle(void* handle, KwmDeleteProc remove, int cancelId, NvrRecorder& device,

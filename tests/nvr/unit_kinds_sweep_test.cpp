@@ -593,19 +593,9 @@ class UnitKindsSweep : public nvrtest::NvrPageTest, public ::testing::WithParamI
 protected:
     void SetUp() override {
         NvrPageTest::SetUp();
-        setWallClock_ = reinterpret_cast<void (*)(long long)>(ProbeSymbol("NvrTest_SetWallClock"));
-        setClockTick_ = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_SetClockTick"));
-        ASSERT_TRUE(setWallClock_ && setClockTick_);
         // The clock stands still unless the recorder's changes move it: a save is judged on its texts.
-        setWallClock_(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30), Qt::UTC).toSecsSinceEpoch());
-        setClockTick_(24 * 3600 * 1000);
-    }
-    void TearDown() override {
-        if (setWallClock_ != nullptr) {
-            setWallClock_(0);
-            setClockTick_(1000);
-        }
-        NvrPageTest::TearDown();
+        ASSERT_TRUE(
+            HoldClockAt(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30), Qt::UTC).toSecsSinceEpoch()));
     }
 
     const Kind& kind() const { return *Kinds()[GetParam()]; }
@@ -806,9 +796,6 @@ protected:
             EXPECT_EQ(Told(), 0);
         }
     }
-
-    void (*setWallClock_)(long long) = nullptr;
-    void (*setClockTick_)(int) = nullptr;
 };
 
 TEST_P(UnitKindsSweep, EveryRowOfTheOutcomeTable) {
