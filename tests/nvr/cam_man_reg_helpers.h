@@ -77,11 +77,7 @@ inline QTreeWidget* RegList(QWidget* page) {
 }
 
 inline QStringList RegRow(QWidget* page, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = RegList(page)->topLevelItem(row);
-    for (int column = 0; item != nullptr && column < 5; ++column)
-        texts << item->text(column);
-    return texts;
+    return TreeRowTexts(RegList(page), row, 5);
 }
 
 inline void SelectRegRow(QWidget* page, int row) {

@@ -25,12 +25,8 @@ std::vector<QStringList> ListRows(QWidget* page, int id) {
     auto* list = FindCtrl<QTreeWidget>(page, id);
     std::vector<QStringList> rows;
     if (list == nullptr) return rows;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < list->columnCount(); ++column)
-            texts << list->topLevelItem(row)->text(column);
-        rows.push_back(texts);
-    }
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        rows.push_back(nvrtest::TreeRowTexts(list, row, list->columnCount()));
     return rows;
 }
 

@@ -39,11 +39,7 @@ QTreeWidget* LogList(QWidget* page) {
 }
 
 QStringList LogRow(QWidget* page, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = LogList(page)->topLevelItem(row);
-    for (int c = 0; item != nullptr && c < 6; ++c)
-        texts << item->text(c);
-    return texts;
+    return nvrtest::TreeRowTexts(LogList(page), row, 6);
 }
 
 // The first column of every row shown.

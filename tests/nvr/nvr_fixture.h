@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,15 @@ struct RecordedRequest {
         return lines;
     }
 };
+
+// The texts of a list's row: its first columns (every column at -1); none past the list's last row.
+inline QStringList TreeRowTexts(const QTreeWidget* list, int row, int columns = -1) {
+    QStringList texts;
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    for (int column = 0; item != nullptr && column < (columns < 0 ? item->columnCount() : columns); ++column)
+        texts << item->text(column);
+    return texts;
+}
 
 inline Pairs ToPairs(const QJsonValue& value) {
     Pairs pairs;

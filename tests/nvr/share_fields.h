@@ -90,11 +90,7 @@ inline QTreeWidget* StorageList(QWidget* page) {
     return FindCtrl<QTreeWidget>(page, kListId);
 }
 inline QStringList RowTexts(QWidget* page, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = StorageList(page)->topLevelItem(row);
-    for (int column = 0; item != nullptr && column < item->columnCount(); ++column)
-        texts << item->text(column);
-    return texts;
+    return TreeRowTexts(StorageList(page), row);
 }
 inline QString StatusText(QWidget* page, int row) {
     QTreeWidgetItem* item = StorageList(page)->topLevelItem(row);

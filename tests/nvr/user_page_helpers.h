@@ -19,10 +19,7 @@ inline void SelectUserRow(QWidget* page, int row) {
 }
 
 inline QStringList UserRow(QWidget* page, int row) {
-    QStringList texts;
-    for (int c = 0; c < 4; ++c)
-        texts << UserList(page)->topLevelItem(row)->text(c);
-    return texts;
+    return nvrtest::TreeRowTexts(UserList(page), row, 4);
 }
 
 // Fills the user dialog's edits and presses OK.
