@@ -177,56 +177,35 @@ TEST_F(RemoteSetupE2E, RemoteSetupOfAnEncoderOpensTheRealWistraWindow) {
     EXPECT_EQ(loads[0], "app=get&user=admin&pwd=1234");
 }
 
+// An ONVIF device's Remote Setup opens the Dravent window on its service address, also when its check found
+// no web port (its protocol list refused, or HTTP and HTTPS off).
 TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceOpensTheRealDraventWindowOnItsServiceAddress) {
     ASSERT_TRUE(menutest::LinkRealDravent(ProgramFolder(), plugins_));
-    onvifla::FakeDevice device;
-    ASSERT_TRUE(device.Ok()) << device.Error();
     CreateSetupLoaders(plugins_);
+    for (const bool webPort : {true, false}) {
+        SCOPED_TRACE(webPort ? "with a web port" : "without a web port");
+        onvifla::FakeDevice device;
+        ASSERT_TRUE(device.Ok()) << device.Error();
+        DeviceCommonInfo d = menutest::Maker(1, L"FC-2000", L"UnknownModel");
+        d.addresses[0] = L"127.0.0.1";
+        d.onvif = true;
+        d.onvifServiceUrl = QString::fromStdString(device.Url()).toStdWString();
+        if (!webPort) d.protocolFlags = 0;
+        d.SetUserName("admin");
+        d.SetPassword("secret");
+        table_.RemoveAll({});
+        ASSERT_TRUE(table_.Add(d));
 
-    DeviceCommonInfo d = menutest::Maker(1, L"FC-2000", L"UnknownModel");
-    d.addresses[0] = L"127.0.0.1";
-    d.onvif = true;
-    d.onvifServiceUrl = QString::fromStdString(device.Url()).toStdWString();
-    d.SetUserName("admin");
-    d.SetPassword("secret");
-    ASSERT_TRUE(table_.Add(d));
-
-    QStringList roots;
-    guitest::WhenModal([&](QWidget* window) {
-        roots = setuptest::TreeRoots(window);
-        window->close();
-    });
-    RightClickChoosing(kIdRemoteSetup);
-    EXPECT_EQ(roots, QStringList({"Profile", "Video", "Image", "Audio", "Device", "User", "PTZ"}));
-    EXPECT_EQ(device.Last("GetDeviceInformation").tokenUser, "admin");
-    EXPECT_EQ(device.Last("GetNetworkInterfaces").action, "GetNetworkInterfaces");
-}
-
-// A device whose check found no web port (its protocol list refused, or HTTP and HTTPS off) still has its
-// service address: the ONVIF setup opens on it.
-TEST_F(RemoteSetupE2E, RemoteSetupOfAnOnvifDeviceWithoutAWebPortStillOpensTheDraventWindow) {
-    ASSERT_TRUE(menutest::LinkRealDravent(ProgramFolder(), plugins_));
-    onvifla::FakeDevice device;
-    ASSERT_TRUE(device.Ok()) << device.Error();
-    CreateSetupLoaders(plugins_);
-
-    DeviceCommonInfo d = menutest::Maker(1, L"FC-2000", L"UnknownModel");
-    d.addresses[0] = L"127.0.0.1";
-    d.onvif = true;
-    d.onvifServiceUrl = QString::fromStdString(device.Url()).toStdWString();
-    d.protocolFlags = 0;
-    d.SetUserName("admin");
-    d.SetPassword("secret");
-    ASSERT_TRUE(table_.Add(d));
-
-    bool opened = false;
-    guitest::WhenModal([&](QWidget* window) {
-        opened = !setuptest::TreeRoots(window).isEmpty();
-        window->close();
-    });
-    RightClickChoosing(kIdRemoteSetup);
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(device.Last("GetDeviceInformation").tokenUser, "admin");
+        QStringList roots;
+        guitest::WhenModal([&](QWidget* window) {
+            roots = setuptest::TreeRoots(window);
+            window->close();
+        });
+        RightClickChoosing(kIdRemoteSetup);
+        EXPECT_EQ(roots, QStringList({"Profile", "Video", "Image", "Audio", "Device", "User", "PTZ"}));
+        EXPECT_EQ(device.Last("GetDeviceInformation").tokenUser, "admin");
+        EXPECT_EQ(device.Last("GetNetworkInterfaces").action, "GetNetworkInterfaces");
+    }
 }
 
 TEST_F(RemoteSetupE2E, WebSetUpNvrLogInPageReachesTheDeviceWithItsAccountEncoded) {

@@ -10,8 +10,17 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace setuptest {
+
+// The presets a dome page's sweep picks from (the dome pages Pardeen and Ostrel share).
+inline std::vector<PageState> DomePresetsToPick() {
+    PageState presets;
+    presets.path = "/ptz/preset.php";
+    presets.values = {{"preset_list", "1,2,3"}, {"preset_number", "2"}};
+    return {presets};
+}
 
 template <class Fixture>
 class BuildSweep : public reads::ReadSweep<Fixture>, public ::testing::WithParamInterface<int> {

@@ -27,13 +27,7 @@ protected:
         }
         return windows;
     }
-    std::vector<PageState> PickFrom() const override {
-        // Presets to pick from on the dome pages.
-        PageState presets;
-        presets.path = "/ptz/preset.php";
-        presets.values = {{"preset_list", "1,2,3"}, {"preset_number", "2"}};
-        return {presets};
-    }
+    std::vector<PageState> PickFrom() const override { return DomePresetsToPick(); }
     bool IsSweptPage(setup::CSetupInterface& page, const QString&, const QString&) override {
         return page.Template().id == ostrel::OstrelPages()[static_cast<size_t>(GetParam())].templateId;
     }
