@@ -129,7 +129,7 @@ std::string ShareSaveQuery(const std::vector<StorageEntry>& entries) {
     return query + parts;
 }
 
-// A share field the whole read lacks is no change of another client's: it stands as was holds it,
+// A share field the whole read lacks is no change of another client's: it stands as the load had it (was),
 // and the share, which a save names whole, sends it so.
 StorageEntry MissingAsLoaded(StorageEntry now, const StorageEntry& was, const TokenTable& read) {
     const std::string prefix = "storage" + std::to_string(now.origin + 1) + "_";
