@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,6 +77,7 @@ public:
             bold.setPointSizeF(bold.pointSizeF() * 1.2);
             title->setFont(bold);
             texts->addWidget(title);
+            heading_ = title;
         }
         if (!text.isEmpty()) {
             text_ = new QLabel(text, this);
@@ -101,7 +103,7 @@ public:
 
 protected:
     bool OnInitDialog() override {
-        ScrollTallText();
+        FitText();
         if (QWidget* button = GetDlgItem(first_)) button->setFocus();
         return false;
     }
@@ -117,35 +119,77 @@ protected:
     }
 
 private:
-    // A text taller than the screen leaves (a list of a thousand failures) scrolls in its place, so the
-    // box with its title and buttons stays on the screen.
-    void ScrollTallText() {
+    // The widest word of a label's text: a label wraps between words only.
+    static int WidestWord(const QLabel* label) {
+        int widest = 0;
+        if (label == nullptr) return 0;
+        const QFontMetrics metrics = label->fontMetrics();
+        for (const QString& word :
+             label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return widest;
+    }
+    static int Room(const QLabel* label) {
+        return label == nullptr ? 0 : label->contentsRect().width() - 2 * label->margin();
+    }
+    // Every text whole: the box widens (to 3/4 of the screen) for a word wider than its text, and grows to
+    // the height its wrapped texts need. A text taller than the screen leaves (a list of a thousand
+    // failures), or with a word wider than the screen, scrolls in its place, so the box with its title and
+    // buttons stays on the screen.
+    void FitText() {
         const QWidget* owner = parentWidget();
         const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-        if (text_ == nullptr || screen == nullptr) return;
+        if (screen == nullptr) return;
         adjustSize();
         layout()->activate();
+        const int frameWidth = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const QRect free = screen->availableGeometry();
+        int wider = 0;
+        for (const QLabel* label : {heading_, text_})
+            if (label != nullptr) wider = std::max(wider, WidestWord(label) - Room(label));
+        if (wider > 0) {
+            // Never over the whole screen: a wider word scrolls.
+            const int width = std::max(this->width(), std::min(this->width() + wider, free.width() * 3 / 4));
+            if (minimumWidth() == maximumWidth())
+                setFixedWidth(width);
+            else
+                setMinimumWidth(width);
+            adjustSize();
+            layout()->activate();
+        }
         const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : height();
-        const int frame = kAssumedTitleBarHeight + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-        const int excess = std::max(need, height()) + frame - screen->availableGeometry().height();
-        if (excess <= 0) return;
-        const QSize shown(text_->width(), text_->heightForWidth(text_->width()));
+        const int frame = kAssumedTitleBarHeight + frameWidth;
+        const int excess = std::max(need, height()) + frame - free.height();
+        const bool tooWide = text_ != nullptr && WidestWord(text_) > Room(text_);
+        if (excess <= 0 && !tooWide) {
+            // At the width it shows with: a window's own sizing takes the height for its wider hint.
+            setFixedHeight(std::max(need, height()));
+            return;
+        }
+        if (text_ == nullptr) return;
+        const int shownWidth = std::max(text_->width(), WidestWord(text_) + 2 * text_->margin());
+        const QSize shown(shownWidth, text_->heightForWidth(shownWidth));
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(!tooWide);
+        scroll->setHorizontalScrollBarPolicy(tooWide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         delete texts_->replaceWidget(text_, scroll);
         scroll->setWidget(text_);
+        if (tooWide) text_->resize(shown);
         const int lines = 3 * text_->fontMetrics().lineSpacing();
-        scroll->setFixedHeight(std::max(lines, shown.height() - excess));
+        const int bar = tooWide ? scroll->horizontalScrollBar()->sizeHint().height() : 0;
+        scroll->setFixedHeight(std::max(lines, excess > 0 ? shown.height() - excess : shown.height() + bar));
         // A box of no set width keeps its text's width beside the scroll bar.
-        if (minimumWidth() != maximumWidth())
+        if (minimumWidth() != maximumWidth() && !tooWide)
             scroll->setMinimumWidth(shown.width() + scroll->verticalScrollBar()->sizeHint().width());
         adjustSize();
+        layout()->activate();
+        setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : height());
     }
 
     int escapeId_;
     int first_ = 0;
+    QLabel* heading_ = nullptr;
     QLabel* text_ = nullptr;
     QVBoxLayout* texts_ = nullptr;
 };

@@ -19,20 +19,32 @@ QString AudioCodecText(const tt__AudioEncoderConfiguration& c) {
                                              : FromAnsi(c.EncodingText);
 }
 
+const QString kAudioCodecUnit = QStringLiteral("Codec");
+
+}  // namespace
+
 // The codec with its bit rate and sample rate: one unit.
-const std::vector<UnitMember<tt__AudioEncoderConfiguration>>& AudioCodecUnit() {
+const std::vector<UnitMember<tt__AudioEncoderConfiguration>>& OnvifAudioSetup::Units() {
     using A = tt__AudioEncoderConfiguration;
     static const std::vector<UnitMember<A>> members = {
-        {QStringLiteral("Codec"),
-         [](const A& a, const A& b) { return a.Encoding == b.Encoding && a.EncodingText == b.EncodingText; },
-         AudioCodecText},
-        {QStringLiteral("Bit Rate"), [](const A& a, const A& b) { return a.Bitrate == b.Bitrate; },
-         [](const A& c) { return QString::number(c.Bitrate); }},
-        {QStringLiteral("Sample Rate"), [](const A& a, const A& b) { return a.SampleRate == b.SampleRate; },
-         [](const A& c) { return QString::number(c.SampleRate); }},
+        // The same codec by what it names: the device's text of a known one may vary.
+        ShownMember<A>(kAudioCodecUnit, QStringLiteral("Codec"), AudioCodecText,
+                       {QStringLiteral("Encoding")}),
+        {kAudioCodecUnit,
+         QStringLiteral("Bit Rate"),
+         [](const A& a, const A& b) { return a.Bitrate == b.Bitrate; },
+         [](const A& c) { return QString::number(c.Bitrate); },
+         {QStringLiteral("Bitrate")}},
+        {kAudioCodecUnit,
+         QStringLiteral("Sample Rate"),
+         [](const A& a, const A& b) { return a.SampleRate == b.SampleRate; },
+         [](const A& c) { return QString::number(c.SampleRate); },
+         {QStringLiteral("SampleRate")}},
     };
     return members;
 }
+
+namespace {
 
 void TakeAudioCodec(tt__AudioEncoderConfiguration& out, const tt__AudioEncoderConfiguration& from) {
     out.Encoding = from.Encoding;
@@ -187,12 +199,9 @@ int OnvifAudioSetup::SaveSetup() {
     const tt__AudioEncoderConfiguration& theirs = *now->AudioEncoderConfiguration;
     tt__AudioEncoderConfiguration merged = theirs;
     QStringList conflicts;
-    if (MergeUnitInto(merged, configuration, *configuration_, theirs, AudioCodecUnit(), TakeAudioCodec,
-                      conflicts) == UnitTake::kConflict) {
-        // Nothing written; the page keeps the user's choice, and a second save writes it over theirs.
-        ShowConflict(conflicts, QString(), {kIdCodec, kIdBitrate, kIdSampleRate});
-        return 0;
-    }
+    if (MergeUnitInto(merged, configuration, *configuration_, theirs, Units(), TakeAudioCodec, conflicts) ==
+        UnitTake::kConflict)
+        return TakeProfileConflict(conflicts);
     return FinishSave(Onvif().SetAudioEncoderConfiguration(merged) == 0);
 }
 

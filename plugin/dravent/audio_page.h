@@ -4,6 +4,7 @@
 // codec. A list that shows no row (a device value the options do not offer,
 // or a group disabled) sends the value the device gave.
 
+#include "plugin/dravent/fresh_merge.h"
 #include "plugin/dravent/profile_choice_page.h"
 
 #include <optional>
@@ -27,6 +28,8 @@ public:
     OnvifAudioSetup(int pageId, setup::CMainDialog* owner);
 
     int SaveSetup() override;
+    // What the page writes, unit by unit.
+    static const std::vector<UnitMember<tt__AudioEncoderConfiguration>>& Units();
     void OnCodecChanged();
 
 protected:

@@ -2,6 +2,48 @@
 
 namespace dravent {
 
+QString UnitName(const QString& unit) {
+    return unit.isEmpty() ? QStringLiteral("the rest of the page") : unit;
+}
+
+std::vector<ShownUnit> WithRestOfPage(std::vector<ShownUnit> declared, const ShownValues& rendered) {
+    ShownUnit rest{UnitName(QString()), {}};
+    for (const auto& [control, text] : rendered) {
+        bool held = false;
+        for (const ShownUnit& unit : declared)
+            for (const auto& member : unit.controls)
+                held |= member.first == control;
+        if (!held) rest.controls.emplace_back(control, QString());
+    }
+    if (!rest.controls.empty()) declared.push_back(std::move(rest));
+    return declared;
+}
+
+std::vector<ShownUnit> MergeShown(const std::vector<ShownUnit>& units, const ShownValues& loaded,
+                                  const ShownValues& mine, const ShownValues& theirs,
+                                  QStringList& conflicts) {
+    const auto at = [](const ShownValues& values, int control) {
+        const auto found = values.find(control);
+        return found == values.end() ? QString() : found->second;
+    };
+    std::vector<ShownUnit> inConflict;
+    for (const ShownUnit& unit : units) {
+        bool mineChanged = false;
+        QStringList lines;
+        for (const auto& [control, setting] : unit.controls) {
+            mineChanged |= at(mine, control) != at(loaded, control);
+            if (!theirs.count(control)) continue;
+            const QString now = at(theirs, control);
+            if (now != at(loaded, control) && now != at(mine, control))
+                lines << QStringLiteral("%1: now %2").arg(setting, now);
+        }
+        if (!mineChanged || lines.isEmpty()) continue;
+        conflicts << lines;
+        inConflict.push_back(unit);
+    }
+    return inConflict;
+}
+
 tt__ImagingSettings20 MergeEdited(const tt__ImagingSettings20& mine, const tt__ImagingSettings20& loaded,
                                   tt__ImagingSettings20 fresh) {
     using S = tt__ImagingSettings20;

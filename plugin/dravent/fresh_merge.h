@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,29 +47,38 @@ void TakeEditedPart(std::optional<T>& out, const std::optional<T>& mine, const s
     if (merge(probe, *mine, *loaded)) out = *mine;
 }
 
-// One member of a unit: how the page names it, whether two values are the same, and a value as the
-// page shows it.
+// One member of a unit: the unit it belongs to (empty: the rest of the page, every member no declared
+// unit holds), how the page names it, whether two values are the same, a value as the page shows it, and
+// the elements of the part that hold it (dotted paths, "H264.GovLength").
 template <class T>
 struct UnitMember {
+    QString unit;
     QString setting;
     std::function<bool(const T&, const T&)> same;
     std::function<QString(const T&)> shown;
+    QStringList elements;
 };
+
+// A member compared by the text the page shows of it.
+template <class T>
+UnitMember<T> ShownMember(const QString& unit, const QString& setting, std::function<QString(const T&)> shown,
+                          const QStringList& elements) {
+    return {unit, setting, [shown](const T& a, const T& b) { return shown(a) == shown(b); }, shown, elements};
+}
 
 enum class UnitTake { kTheirs, kMine, kConflict };
 
-// A unit the user left goes as theirs; one only the user changed, or where the device changed only
-// members the user changed too, as mine; else it is a conflict, and conflicts gets
-// "setting: now VALUE" for each member the device changed and the user did not.
+// A unit the user left goes as theirs; one the user changed goes as mine unless the device changed a
+// member to anything but mine's value (one member both changed included): then it is a conflict, and
+// conflicts gets "setting: now VALUE" for each such member.
 template <class T>
 UnitTake MergeUnit(const T& mine, const T& loaded, const T& theirs, const std::vector<UnitMember<T>>& members,
                    QStringList& conflicts) {
     bool mineChanged = false;
     QStringList lines;
     for (const UnitMember<T>& m : members) {
-        const bool mineHere = !m.same(mine, loaded);
-        mineChanged |= mineHere;
-        if (!m.same(theirs, loaded) && !mineHere)
+        mineChanged |= !m.same(mine, loaded);
+        if (!m.same(theirs, loaded) && !m.same(theirs, mine))
             lines << QStringLiteral("%1: now %2").arg(m.setting, m.shown(theirs));
     }
     if (!mineChanged) return UnitTake::kTheirs;
@@ -76,6 +86,59 @@ UnitTake MergeUnit(const T& mine, const T& loaded, const T& theirs, const std::v
     conflicts << lines;
     return UnitTake::kConflict;
 }
+
+// The names of a page's units in the order the members declare them; "the rest of the page" for the
+// members no declared unit holds.
+QString UnitName(const QString& unit);
+template <class T>
+QStringList UnitNames(const std::vector<UnitMember<T>>& members) {
+    QStringList names;
+    for (const UnitMember<T>& m : members)
+        if (!names.contains(UnitName(m.unit))) names << UnitName(m.unit);
+    return names;
+}
+
+// Each unit of a page's members with the settings it holds, in the order the members declare them.
+template <class T>
+std::vector<std::pair<QString, QStringList>> UnitSettings(const std::vector<UnitMember<T>>& members) {
+    std::vector<std::pair<QString, QStringList>> units;
+    for (const QString& name : UnitNames(members)) {
+        units.emplace_back(name, QStringList());
+        for (const UnitMember<T>& m : members)
+            if (UnitName(m.unit) == name) units.back().second << m.setting;
+    }
+    return units;
+}
+
+// MergeUnit over each unit of a page's members; the names of the units in conflict (their lines go to
+// conflicts). Empty: every unit goes as the merge by member takes it.
+template <class T>
+QStringList MergeUnits(const T& mine, const T& loaded, const T& theirs,
+                       const std::vector<UnitMember<T>>& members, QStringList& conflicts) {
+    QStringList inConflict;
+    for (const QString& name : UnitNames(members)) {
+        std::vector<UnitMember<T>> unit;
+        for (const UnitMember<T>& m : members)
+            if (UnitName(m.unit) == name) unit.push_back(m);
+        if (MergeUnit(mine, loaded, theirs, unit, conflicts) == UnitTake::kConflict) inConflict << name;
+    }
+    return inConflict;
+}
+
+// Settings a page shows control by control: each control's text as the page shows it (a tick or a
+// radio pair "1" or "0"), by control id.
+using ShownValues = std::map<int, QString>;
+// A unit of such a page: its name, and its controls with the settings they show.
+struct ShownUnit {
+    QString name;
+    std::vector<std::pair<int, QString>> controls;
+};
+// The declared units, then the rest of the page: every control shown (in rendered) that none holds.
+std::vector<ShownUnit> WithRestOfPage(std::vector<ShownUnit> declared, const ShownValues& rendered);
+// MergeUnit for such a page, over the controls present in theirs (the parts read again): the units in
+// conflict, each line "setting: now VALUE" added to conflicts.
+std::vector<ShownUnit> MergeShown(const std::vector<ShownUnit>& units, const ShownValues& loaded,
+                                  const ShownValues& mine, const ShownValues& theirs, QStringList& conflicts);
 
 // MergeUnit with its outcome applied by take(to, from), which copies the unit's members: mine's into out
 // (out starts as theirs); on a conflict theirs' into loaded, so the device's unit is the next save's base.

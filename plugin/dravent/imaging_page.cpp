@@ -22,6 +22,20 @@ constexpr const char* kAutoManualTexts[] = {"Auto", "Manual"};
 constexpr const char* kIrCutFilterTexts[] = {"On", "Off", "Auto"};
 constexpr const char* kOffOnTexts[] = {"Off", "On"};
 constexpr const char* kPriorityTexts[] = {"Low Noise", "Framerate"};
+// MinExposureTime ... Iris, as the elements of the exposure name them.
+constexpr const char* kExposureElements[] = {"Exposure.MinExposureTime",
+                                             "Exposure.MaxExposureTime",
+                                             "Exposure.MinGain",
+                                             "Exposure.MaxGain",
+                                             "Exposure.MinIris",
+                                             "Exposure.MaxIris",
+                                             "Exposure.ExposureTime",
+                                             "Exposure.Gain",
+                                             "Exposure.Iris"};
+// MinExposureTime ... Iris, as the page names them.
+constexpr const char* kExposureNames[] = {"Min Exp. Time", "Max Exp. Time", "Min Gain",
+                                          "Max Gain",      "Min Iris",      "Max Iris",
+                                          "Exposure Time", "Gain",          "Iris"};
 
 // Builds the template row by row in two columns.
 class ImagingLayout {
@@ -93,10 +107,8 @@ ui::DialogTemplate ImagingTemplate() {
     l.Choice("Mode", ImagePage::kIdExposureMode);
     l.Choice("Priority", ImagePage::kIdExposurePriority);
     l.Window(ImagePage::kIdWindow);
-    const char* names[] = {"Min Exp. Time", "Max Exp. Time", "Min Gain", "Max Gain", "Min Iris",
-                           "Max Iris",      "Exposure Time", "Gain",     "Iris"};
     for (size_t i = 0; i < ImagePage::kExposureValues.size(); ++i)
-        l.Number(names[i], ImagePage::kExposureValues[i]);
+        l.Number(kExposureNames[i], ImagePage::kExposureValues[i]);
     return ui::DialogTemplate{ImagePage::kTemplateId, QString(), 410, 330, std::move(l.controls)};
 }
 
@@ -200,6 +212,109 @@ constexpr SingleValue kSingleValues[] = {
 };
 
 }  // namespace
+
+namespace {
+
+QString FloatShown(const std::optional<float>& value) {
+    return value ? QString::number(*value, 'g', 9) : QString();
+}
+
+// A choice as the page names it, or the device's own text for one outside its list.
+template <size_t N>
+QString ChoiceShown(int value, const char* const (&texts)[N], const std::string& own) {
+    return value >= 0 && static_cast<size_t>(value) < N ? QString::fromLatin1(texts[value]) : FromAnsi(own);
+}
+
+using Imaging = tt__ImagingSettings20;
+
+// A member of an optional part: its text, empty without the part.
+template <class Part>
+std::function<QString(const Imaging&)> InPart(std::optional<Part> Imaging::*part,
+                                              std::function<QString(const Part&)> shown) {
+    return [part, shown](const Imaging& s) { return s.*part ? shown(*(s.*part)) : QString(); };
+}
+
+UnitMember<Imaging> Member(const char* unit, const char* setting, const char* element,
+                           std::function<QString(const Imaging&)> shown) {
+    return ShownMember<Imaging>(QString::fromLatin1(unit), QString::fromLatin1(setting), std::move(shown),
+                                {QString::fromLatin1(element)});
+}
+
+}  // namespace
+
+const std::vector<UnitMember<Imaging>>& OnvifImageSetup::Units() {
+    using W = tt__WhiteBalance20;
+    using F = tt__FocusConfiguration20;
+    using D = tt__WideDynamicRange20;
+    using E = tt__Exposure20;
+    static const std::vector<UnitMember<Imaging>> members = [] {
+        std::vector<UnitMember<Imaging>> m = {
+            Member("Brightness", "Brightness", "Brightness",
+                   [](const Imaging& s) { return FloatShown(s.Brightness); }),
+            Member("Color Saturation", "Color Saturation", "ColorSaturation",
+                   [](const Imaging& s) { return FloatShown(s.ColorSaturation); }),
+            Member("Contrast", "Contrast", "Contrast",
+                   [](const Imaging& s) { return FloatShown(s.Contrast); }),
+            Member("Sharpness", "Sharpness", "Sharpness",
+                   [](const Imaging& s) { return FloatShown(s.Sharpness); }),
+            Member("Ir Cut Filter", "Ir Cut Filter", "IrCutFilter",
+                   [](const Imaging& s) {
+                       return s.IrCutFilter
+                                  ? ChoiceShown(*s.IrCutFilter, kIrCutFilterTexts, s.IrCutFilterText)
+                                  : QString();
+                   }),
+            Member("White Balance", "White Balance Mode", "WhiteBalance.Mode",
+                   InPart<W>(&Imaging::WhiteBalance,
+                             [](const W& w) { return ChoiceShown(w.Mode, kAutoManualTexts, w.ModeText); })),
+            Member("White Balance", "Cb Gain", "WhiteBalance.CbGain",
+                   InPart<W>(&Imaging::WhiteBalance, [](const W& w) { return FloatShown(w.CbGain); })),
+            Member("White Balance", "Cr Gain", "WhiteBalance.CrGain",
+                   InPart<W>(&Imaging::WhiteBalance, [](const W& w) { return FloatShown(w.CrGain); })),
+            Member("Wide Dynamic Range", "Wide Dynamic Range Mode", "WideDynamicRange.Mode",
+                   InPart<D>(&Imaging::WideDynamicRange,
+                             [](const D& d) { return ChoiceShown(d.Mode, kOffOnTexts, d.ModeText); })),
+            Member("Wide Dynamic Range", "Wide Dynamic Range Level", "WideDynamicRange.Level",
+                   InPart<D>(&Imaging::WideDynamicRange, [](const D& d) { return FloatShown(d.Level); })),
+            Member("Focus", "Focus Mode", "Focus.AutoFocusMode",
+                   InPart<F>(&Imaging::Focus,
+                             [](const F& f) {
+                                 return ChoiceShown(f.AutoFocusMode, kAutoManualTexts, f.AutoFocusModeText);
+                             })),
+            Member("Focus", "Focus Speed", "Focus.DefaultSpeed",
+                   InPart<F>(&Imaging::Focus, [](const F& f) { return FloatShown(f.DefaultSpeed); })),
+            Member("Focus", "Near Limit", "Focus.NearLimit",
+                   InPart<F>(&Imaging::Focus, [](const F& f) { return FloatShown(f.NearLimit); })),
+            Member("Focus", "Far Limit", "Focus.FarLimit",
+                   InPart<F>(&Imaging::Focus, [](const F& f) { return FloatShown(f.FarLimit); })),
+            Member("Exposure", "Exposure Mode", "Exposure.Mode",
+                   InPart<E>(&Imaging::Exposure,
+                             [](const E& e) { return ChoiceShown(e.Mode, kAutoManualTexts, e.ModeText); })),
+            Member("Exposure", "Priority", "Exposure.Priority",
+                   InPart<E>(&Imaging::Exposure,
+                             [](const E& e) {
+                                 return e.Priority ? ChoiceShown(*e.Priority, kPriorityTexts, e.PriorityText)
+                                                   : QString();
+                             })),
+            Member("Exposure", "Window", "Exposure.Window",
+                   InPart<E>(&Imaging::Exposure,
+                             [](const E& e) {
+                                 if (!e.Window) return QString();
+                                 const tt__Rectangle& w = *e.Window;
+                                 return QStringLiteral("bottom %1, top %2, right %3, left %4")
+                                     .arg(FloatShown(w.bottom), FloatShown(w.top), FloatShown(w.right),
+                                          FloatShown(w.left));
+                             })),
+        };
+        for (size_t i = 0; i < std::size(kExposureMembers); ++i) {
+            std::optional<float> E::*value = kExposureMembers[i];
+            m.push_back(
+                Member("Exposure", kExposureNames[i], kExposureElements[i],
+                       InPart<E>(&Imaging::Exposure, [value](const E& e) { return FloatShown(e.*value); })));
+        }
+        return m;
+    }();
+    return members;
+}
 
 OnvifImageSetup::OnvifImageSetup(int pageId, setup::CMainDialog* owner)
     : CProfileChoicePage(pageId, ImagingTemplate(), owner) {}
@@ -372,6 +487,9 @@ int OnvifImageSetup::SaveSetup() {
     _timg__GetImagingSettingsResponse* now = nullptr;
     if (const int read = Onvif().GetImagingSettings(source_.c_str(), now); read != 0 || !now)
         return RefuseUnread(read != 0 ? read : static_cast<int>(kOnvifBadReply));
+    QStringList conflicts;
+    if (!MergeUnits(s, *settings_, now->ImagingSettings, Units(), conflicts).isEmpty())
+        return TakeProfileConflict(conflicts);
     return FinishSave(
         Onvif().SetImagingSettings(source_.c_str(), MergeEdited(s, *settings_, now->ImagingSettings)) == 0);
 }

@@ -5,6 +5,7 @@
 // exposure). A group is shown only when both the settings and the options
 // carry it, and only shown groups are written back.
 
+#include "plugin/dravent/fresh_merge.h"
 #include "plugin/dravent/profile_choice_page.h"
 
 #include <array>
@@ -63,6 +64,8 @@ public:
     OnvifImageSetup(int pageId, setup::CMainDialog* owner);
 
     int SaveSetup() override;
+    // What the page writes, unit by unit: a mode with the values it governs is one.
+    static const std::vector<UnitMember<tt__ImagingSettings20>>& Units();
     // Whether the group was filled at the last showing.
     bool GroupShown(Group group) const { return shown_[group]; }
 

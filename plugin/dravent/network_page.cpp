@@ -6,7 +6,6 @@
 #include "plugin/framework/main_dialog.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <vector>
 
@@ -163,13 +162,18 @@ int CSetupDeviceNetworkBasic::LoadSetup() {
     ClearMarks();
     moreAddresses_.clear();
     token_.clear();
-    loadedIpv4_.reset();
+    loaded_.clear();
     gateway_ = {};
     LoadInterface();
     LoadGateway();
     LoadDns();
     LoadProtocols();
     LoadWsdl();
+    // What each part read shows is the base of the next save; a part not read shows nothing of the device.
+    const ShownValues shown = ShownNow();
+    for (auto it = loaded_.begin(); it != loaded_.end(); ++it)
+        it->second = shown.at(it->first);
+    NoteLoadedControls();
     // Without the interface the page holds no settings of the device: the load failed.
     return token_.empty() ? 0 : 1;
 }
@@ -210,14 +214,16 @@ void CSetupDeviceNetworkBasic::LoadInterface() {
     addressShown_ = AddressText(kIdAddress);
     maskShown_ = AddressText(kIdMask);
     ipv6Shown_ = IsDlgButtonChecked(kIdIpv6);
-    loadedIpv4_ = Ipv4UnitOf(nic);
+    loaded_.merge(ShownOf(&nic, nullptr, nullptr, nullptr));
 }
 
 void CSetupDeviceNetworkBasic::LoadGateway() {
     _tds__GetNetworkDefaultGatewayResponse* response = nullptr;
     if (Onvif().GetNetworkDefaultGateway(response) == 0 && response) {
         gateway_ = response->NetworkGateway;
-        if (!gateway_.IPv4Address.empty()) ShowAddress(kIdRouter, gateway_.IPv4Address.front());
+        // A device without a router shows none, not the last load's.
+        ShowAddress(kIdRouter, gateway_.IPv4Address.empty() ? "0.0.0.0" : gateway_.IPv4Address.front());
+        loaded_.merge(ShownOf(nullptr, &gateway_, nullptr, nullptr));
     }
     routerShown_ = AddressText(kIdRouter);
 }
@@ -227,7 +233,7 @@ void CSetupDeviceNetworkBasic::LoadDns() {
     if (Onvif().GetDNS(response) != 0 || !response) return;
     const tt__DNSInformation& dns = response->DNSInformation;
     CheckRadioButton(kIdDnsManual, kIdDnsDhcp, dns.FromDHCP ? kIdDnsDhcp : kIdDnsManual);
-    if (!dns.SearchDomain.empty()) SetDlgItemText(kIdDomain, FromAnsi(dns.SearchDomain.front()));
+    SetDlgItemText(kIdDomain, dns.SearchDomain.empty() ? QString() : FromAnsi(dns.SearchDomain.front()));
     loadedDomains_ = dns.SearchDomain;
     domainShown_ = GetDlgItemText(kIdDomain);
     const std::vector<tt__IPAddress>& servers = dns.FromDHCP ? dns.DNSFromDHCP : dns.DNSManual;
@@ -240,6 +246,7 @@ void CSetupDeviceNetworkBasic::LoadDns() {
     }
     dnsFromDhcp_ = dns.FromDHCP;
     loadedDns_ = ManualDnsTexts(dns);
+    loaded_.merge(ShownOf(nullptr, nullptr, &dns, nullptr));
 }
 
 void CSetupDeviceNetworkBasic::LoadProtocols() {
@@ -259,9 +266,11 @@ void CSetupDeviceNetworkBasic::LoadProtocols() {
         enabledShown_[i] = protocol.Enabled;
         EnableDlgItem(kIdProtocolLabel[i], true);
         EnableDlgItem(kIdPort[i], protocol.Enabled && !protocol.Port.empty());
-        if (!protocol.Port.empty()) SetDlgItemText(kIdPort[i], QString::number(protocol.Port.front()));
+        SetDlgItemText(kIdPort[i],
+                       protocol.Port.empty() ? QString() : QString::number(protocol.Port.front()));
         portShown_[i] = GetDlgItemText(kIdPort[i]);
     }
+    loaded_.merge(ShownOf(nullptr, nullptr, nullptr, &response->NetworkProtocols));
 }
 
 void CSetupDeviceNetworkBasic::LoadWsdl() {
@@ -286,13 +295,102 @@ tt__NetworkGateway CSetupDeviceNetworkBasic::Gateway() const {
     return gateway;
 }
 
-std::optional<CSetupDeviceNetworkBasic::Ipv4Unit> CSetupDeviceNetworkBasic::Ipv4UnitOf(
-    const tt__NetworkInterface& nic) {
-    if (!nic.IPv4 || !nic.IPv4->Config) return std::nullopt;
-    const tt__IPv4Configuration& c = *nic.IPv4->Config;
-    Ipv4Unit unit{c.DHCP, {}, 0};
-    if (!c.Manual.empty()) unit = {c.DHCP, c.Manual.front().Address, c.Manual.front().PrefixLength};
-    return unit;
+namespace {
+
+const QString kViaDhcp = QStringLiteral("obtained via DHCP");
+const QString kManualAddress = QStringLiteral("the following IP address");
+const QString kManualDns = QStringLiteral("the following DNS server address");
+const QString kOn = QStringLiteral("enabled");
+const QString kOff = QStringLiteral("disabled");
+
+// An address as an address box shows it.
+QString AddressShown(const std::string& dotted) {
+    std::uint32_t value = 0;
+    if (!ui::IpAddressCtrl::ParseDotted(FromAnsi(dotted), &value)) value = 0;
+    return FromAnsi(DottedMask(value));
+}
+
+}  // namespace
+
+std::vector<ShownUnit> CSetupDeviceNetworkBasic::Units() {
+    std::vector<ShownUnit> units = {
+        {QStringLiteral("IPv4"),
+         {{kIdDhcp, QStringLiteral("IP address")},
+          {kIdAddress, QStringLiteral("IP address")},
+          {kIdMask, QStringLiteral("Subnet mask")},
+          {kIdRouter, QStringLiteral("Default router")}}},
+        {QStringLiteral("IPv6"), {{kIdIpv6, QStringLiteral("IPv6")}}},
+        {QStringLiteral("DNS servers"),
+         {{kIdDnsDhcp, QStringLiteral("DNS server")},
+          {kIdDns1, QStringLiteral("Primary DNS server")},
+          {kIdDns2, QStringLiteral("Secondary DNS server")}}},
+        {QStringLiteral("Domain name"), {{kIdDomain, QStringLiteral("Domain name")}}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(kProtocolNames[i]);
+        units.push_back({name, {{kIdEnable[i], name}, {kIdPort[i], name + QStringLiteral(" port")}}});
+    }
+    return units;
+}
+
+ShownValues CSetupDeviceNetworkBasic::ShownNow() const {
+    ShownValues values{
+        {kIdDhcp, IsDlgButtonChecked(kIdDhcp) != 0 ? kViaDhcp : kManualAddress},
+        {kIdAddress, AddressText(kIdAddress)},
+        {kIdMask, AddressText(kIdMask)},
+        {kIdRouter, AddressText(kIdRouter)},
+        {kIdIpv6, IsDlgButtonChecked(kIdIpv6) != 0 ? kOn : kOff},
+        {kIdDnsDhcp, IsDlgButtonChecked(kIdDnsDhcp) != 0 ? kViaDhcp : kManualDns},
+        {kIdDns1, AddressText(kIdDns1)},
+        {kIdDns2, AddressText(kIdDns2)},
+        {kIdDomain, GetDlgItemText(kIdDomain)},
+    };
+    for (int i = 0; i < 3; ++i) {
+        values[kIdEnable[i]] = IsDlgButtonChecked(kIdEnable[i]) != 0 ? kOn : kOff;
+        values[kIdPort[i]] = GetDlgItemText(kIdPort[i]);
+    }
+    return values;
+}
+
+ShownValues CSetupDeviceNetworkBasic::ShownOf(const tt__NetworkInterface* nic,
+                                              const tt__NetworkGateway* gateway,
+                                              const tt__DNSInformation* dns,
+                                              const std::vector<tt__NetworkProtocol>* protocols) {
+    ShownValues values;
+    if (nic) {
+        values[kIdAddress] = values[kIdMask] = QStringLiteral("0.0.0.0");
+        if (nic->IPv4 && nic->IPv4->Config) {
+            const tt__IPv4Configuration& config = *nic->IPv4->Config;
+            values[kIdDhcp] = config.DHCP ? kViaDhcp : kManualAddress;
+            if (!config.Manual.empty()) {
+                values[kIdAddress] = AddressShown(config.Manual.front().Address);
+                values[kIdMask] = FromAnsi(DottedMask(PrefixToMask(config.Manual.front().PrefixLength)));
+            }
+        }
+        if (nic->IPv6) values[kIdIpv6] = nic->IPv6->Enabled ? kOn : kOff;
+    }
+    if (gateway)
+        values[kIdRouter] =
+            AddressShown(gateway->IPv4Address.empty() ? "0.0.0.0" : gateway->IPv4Address.front());
+    if (dns) {
+        values[kIdDnsDhcp] = dns->FromDHCP ? kViaDhcp : kManualDns;
+        values[kIdDomain] = dns->SearchDomain.empty() ? QString() : FromAnsi(dns->SearchDomain.front());
+        const std::vector<tt__IPAddress>& servers = dns->FromDHCP ? dns->DNSFromDHCP : dns->DNSManual;
+        const int ids[] = {kIdDns1, kIdDns2};
+        for (size_t i = 0; i < 2; ++i) {
+            const bool ipv4 =
+                i < servers.size() && servers[i].Type == tt__IPType__IPv4 && servers[i].IPv4Address;
+            values[ids[i]] = AddressShown(ipv4 ? *servers[i].IPv4Address : std::string("0.0.0.0"));
+        }
+    }
+    if (protocols)
+        for (const tt__NetworkProtocol& protocol : *protocols) {
+            const int i = protocol.Name;
+            if (i < 0 || i > 2) continue;
+            values[kIdEnable[i]] = protocol.Enabled ? kOn : kOff;
+            values[kIdPort[i]] = protocol.Port.empty() ? QString() : QString::number(protocol.Port.front());
+        }
+    return values;
 }
 
 bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
@@ -338,6 +436,29 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     if (!routerChanged && !dnsChanged && !protocolsChanged && !interfaceChanged) return false;
     Owner()->ShowPopupMessage(QStringLiteral("Saving..."), 0);
 
+    // Every part a unit the user changed shows is read again: another client's change to it is a conflict.
+    const ShownValues mine = ShownNow();
+    const std::vector<ShownUnit> units = WithRestOfPage(Units(), loaded_);
+    const auto shownBy = [](const std::vector<int>& ids, const ShownUnit& unit) {
+        return std::any_of(unit.controls.begin(), unit.controls.end(), [&ids](const auto& member) {
+            return std::find(ids.begin(), ids.end(), member.first) != ids.end();
+        });
+    };
+    bool readGateway = routerChanged, readDns = dnsChanged, readProtocols = protocolsChanged,
+         readInterface = interfaceChanged;
+    for (const ShownUnit& unit : units) {
+        const bool edited = std::any_of(unit.controls.begin(), unit.controls.end(), [&](const auto& member) {
+            const auto base = loaded_.find(member.first);
+            return base != loaded_.end() && base->second != mine.at(member.first);
+        });
+        if (!edited) continue;
+        readGateway |= shownBy({kIdRouter}, unit);
+        readDns |= shownBy({kIdDnsDhcp, kIdDns1, kIdDns2, kIdDomain}, unit);
+        readProtocols |=
+            shownBy({kIdEnable[0], kIdEnable[1], kIdEnable[2], kIdPort[0], kIdPort[1], kIdPort[2]}, unit);
+        readInterface |= shownBy({kIdDhcp, kIdAddress, kIdMask, kIdIpv6}, unit);
+    }
+
     COnvifManage& onvif = Onvif();
     std::vector<WriteFailure> failures;
     const auto note = [&](const QString& setting, int result) {
@@ -355,18 +476,18 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
     _tds__GetDNSResponse* dnsNow = nullptr;
     _tds__GetNetworkProtocolsResponse* protocolsNow = nullptr;
     _tds__GetNetworkInterfacesResponse* interfacesNow = nullptr;
-    if (routerChanged)
+    if (readGateway)
         read(
             QStringLiteral("Default router"), [&](auto*& r) { return onvif.GetNetworkDefaultGateway(r); },
             gatewayNow);
-    if (dnsChanged)
+    if (readDns)
         read(
             QStringLiteral("DNS"), [&](auto*& r) { return onvif.GetDNS(r); }, dnsNow);
-    if (protocolsChanged)
+    if (readProtocols)
         read(
             QStringLiteral("Ports"), [&](auto*& r) { return onvif.GetNetworkProtocols(r); }, protocolsNow);
     const tt__NetworkInterface* nicNow = nullptr;
-    if (interfaceChanged) {
+    if (readInterface) {
         read(
             QStringLiteral("IP address"), [&](auto*& r) { return onvif.GetNetworkInterfaces(r); },
             interfacesNow);
@@ -397,39 +518,23 @@ bool CSetupDeviceNetworkBasic::MakeSetupQuery(QString& query) {
         return false;
     }
 
-    // The interface's address with its prefix and how it is got is one unit: another client's change
-    // to a part of it the user left, beside the user's change, writes nothing.
+    // A unit both sides changed, to anything but the same values: nothing is written.
+    QStringList conflicts;
+    MergeShown(units, loaded_, mine,
+               ShownOf(nicNow, gatewayNow ? &gatewayNow->NetworkGateway : nullptr,
+                       dnsNow ? &dnsNow->DNSInformation : nullptr,
+                       protocolsNow ? &protocolsNow->NetworkProtocols : nullptr),
+               conflicts);
+    if (!conflicts.isEmpty()) {
+        TakeConflict(conflicts, [this] { return LoadSetup() != 0; });
+        return false;
+    }
     const tt__IPv4Configuration* config =
         nicNow && nicNow->IPv4 && nicNow->IPv4->Config ? &*nicNow->IPv4->Config : nullptr;
     const int dhcpBox = IsDlgButtonChecked(kIdDhcp) != 0 ? 1 : 0;
     const bool dhcpMine = dhcpBox != dhcpShown_;
     const bool addressMine = AddressText(kIdAddress) != addressShown_;
     const bool maskMine = AddressText(kIdMask) != maskShown_;
-    if (nicNow && (dhcpMine || addressMine || maskMine)) {
-        const std::optional<Ipv4Unit> theirs = Ipv4UnitOf(*nicNow);
-        QStringList conflicts;
-        if (theirs != loadedIpv4_) {
-            const Ipv4Unit t = theirs.value_or(Ipv4Unit{});
-            const Ipv4Unit l = loadedIpv4_.value_or(Ipv4Unit{});
-            if (t.dhcp != l.dhcp && !dhcpMine)
-                conflicts << QStringLiteral("IP address: now %1")
-                                 .arg(t.dhcp ? QStringLiteral("obtained via DHCP")
-                                             : QStringLiteral("the following IP address"));
-            if (t.address != l.address && !addressMine)
-                conflicts << QStringLiteral("IP address: now %1").arg(FromAnsi(t.address));
-            if (t.prefix != l.prefix && !maskMine)
-                conflicts << QStringLiteral("Subnet mask: now %1")
-                                 .arg(FromAnsi(DottedMask(PrefixToMask(t.prefix))));
-        }
-        if (!conflicts.isEmpty()) {
-            ShowConflict(conflicts, QString(), {kIdDhcp, kIdManual, kIdAddress, kIdMask});
-            // The device's unit is the base now: a second save writes the unit as the page shows it over it.
-            loadedIpv4_ = theirs;
-            dhcpShown_ = -1;
-            addressShown_ = maskShown_ = interfaceShown_ = QStringLiteral("-");
-            return false;
-        }
-    }
 
     // The writes; the interface goes last: a new address may leave the device out of reach for what follows.
     if (routerChanged) {
@@ -526,9 +631,10 @@ void CSetupDeviceNetworkBasic::TakeShownAsLoaded() {
     addressShown_ = AddressText(kIdAddress);
     maskShown_ = AddressText(kIdMask);
     ipv6Shown_ = IsDlgButtonChecked(kIdIpv6);
-    std::uint32_t mask = 0;
-    if (auto* control = Item<ui::IpAddressCtrl>(kIdMask)) control->GetAddress(&mask);
-    loadedIpv4_ = Ipv4Unit{dhcpShown_ != 0, ToAnsi(addressShown_), std::popcount(mask)};
+    const ShownValues shown = ShownNow();
+    for (auto it = loaded_.begin(); it != loaded_.end(); ++it)
+        it->second = shown.at(it->first);
+    NoteLoadedControls();
 }
 
 }  // namespace dravent

@@ -6,6 +6,7 @@
 // failure is shown in one box and keeps the save from being reported.
 
 #include "onvif/device_types.h"
+#include "plugin/dravent/fresh_merge.h"
 #include "plugin/dravent/onvif_page.h"
 
 #include <array>
@@ -62,6 +63,9 @@ public:
 
     CSetupDeviceNetworkBasic(int pageId, setup::CMainDialog* owner);
 
+    // The page's units: settings another client's change to which, beside the user's, stops a save.
+    static std::vector<ShownUnit> Units();
+
     int LoadSetup() override;
     // The writes; false when the mask is refused or a write failed.
     bool MakeSetupQuery(QString& query) override;
@@ -79,16 +83,12 @@ private:
     tt__NetworkGateway Gateway() const;
     // After a save the device took without a reload: what the page shows is the base.
     void TakeShownAsLoaded();
-
-    // The interface's IPv4 settings that go together: how the address is got, and the first manual
-    // address with its prefix (empty and 0 where the device gave none).
-    struct Ipv4Unit {
-        bool dhcp = false;
-        std::string address;
-        int prefix = 0;
-        bool operator==(const Ipv4Unit&) const = default;
-    };
-    static std::optional<Ipv4Unit> Ipv4UnitOf(const tt__NetworkInterface& nic);
+    // What the controls show now, setting by setting; values as the controls would show what the device
+    // holds in the parts given (null: not read).
+    ShownValues ShownNow() const;
+    static ShownValues ShownOf(const tt__NetworkInterface* nic, const tt__NetworkGateway* gateway,
+                               const tt__DNSInformation* dns,
+                               const std::vector<tt__NetworkProtocol>* protocols);
 
     std::string token_;
     // The manual DNS list as loaded, and what the two server boxes showed of it.
@@ -116,9 +116,8 @@ private:
     int ipv6Shown_ = 0;
     std::array<QString, 3> portShown_;
     std::array<bool, 3> enabledShown_{};
-    // The interface's unit as the base of the next save: as loaded, or as the device held it when a
-    // save stopped on another client's change to it.
-    std::optional<Ipv4Unit> loadedIpv4_;
+    // Every setting the last load showed, as it showed it: the base of the units' merge.
+    ShownValues loaded_;
 };
 
 }  // namespace dravent

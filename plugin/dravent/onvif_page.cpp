@@ -1,12 +1,17 @@
 #include "plugin/dravent/onvif_page.h"
 
 #include "onvif/onvif_manage.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "plugin/dravent/dravent_main_dialog.h"
 #include "plugin/protocol/text.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace dravent {
 
@@ -72,12 +77,64 @@ void COnvifPage::ShowConflict(const QStringList& lines, const QString& next,
                               const std::vector<int>& controls) {
     ClearMarks();
     MarkConflicting(controls);
-    const QString then =
-        next.isEmpty() ? QStringLiteral("Your changes stay on the page: Save again to write them over these.")
-                       : next;
+    const QString then = next.isEmpty()
+                             ? QStringLiteral(
+                                   "The page now shows the device's settings where you changed nothing; "
+                                   "your changes stay on it, marked where the device holds something "
+                                   "else. Save again to write what the page shows.")
+                             : next;
     MessageBox(QStringLiteral("Message"),
                QStringLiteral("Not saved: another client changed these meanwhile."),
                lines.join(u'\n') + QStringLiteral("\n\n") + then, ui::kMbOk | ui::kMbIconWarning);
+}
+
+COnvifPage::ControlValues COnvifPage::ControlsNow() const {
+    ControlValues values;
+    for (const ui::ControlSpec& spec : Template().controls) {
+        QWidget* control = spec.id < 0 ? nullptr : GetDlgItem(spec.id);
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && !edit->isReadOnly())
+            values.emplace_back(spec.id, edit->text());
+        else if (const auto* list = qobject_cast<const QComboBox*>(control))
+            values.emplace_back(spec.id, list->currentText());
+        else if (const auto* address = qobject_cast<const ui::IpAddressCtrl*>(control))
+            values.emplace_back(spec.id, address->Text());
+        else if (const auto* box = qobject_cast<const QAbstractButton*>(control); box && box->isCheckable())
+            values.emplace_back(spec.id, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return values;
+}
+
+void COnvifPage::ShowControls(const ControlValues& values) {
+    for (const auto& [id, text] : values) {
+        QWidget* control = GetDlgItem(id);
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            const int row = list->findText(text, Qt::MatchExactly);
+            if (row < 0 || row == list->currentIndex()) continue;
+            list->setCurrentIndex(row);
+            Q_EMIT list->activated(row);
+        } else if (auto* box = qobject_cast<QAbstractButton*>(control)) {
+            if (box->isChecked() != (text == u'1')) box->click();
+        } else if (auto* address = qobject_cast<ui::IpAddressCtrl*>(control)) {
+            address->SetText(text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(text);
+        }
+    }
+}
+
+void COnvifPage::TakeConflict(const QStringList& lines, const std::function<bool()>& reload) {
+    const ControlValues now = ControlsNow();
+    ControlValues edits;
+    for (const auto& value : now)
+        if (std::find(loadedControls_.begin(), loadedControls_.end(), value) == loadedControls_.end())
+            edits.push_back(value);
+    if (!reload()) Owner()->ShowLoadFailure(*this);
+    ShowControls(edits);
+    std::vector<int> marked;
+    for (const auto& value : edits)
+        if (std::find(loadedControls_.begin(), loadedControls_.end(), value) == loadedControls_.end())
+            marked.push_back(value.first);
+    ShowConflict(lines, QString(), marked);
 }
 
 COnvifTabDialog::COnvifTabDialog(setup::CMainDialog* owner) : setup::CBaseTabDialog(0, kTemplateId, owner) {}

@@ -6,7 +6,9 @@
 #include "plugin/framework/base_tab_dialog.h"
 #include "plugin/framework/setup_interface.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class COnvifManage;
@@ -55,6 +57,22 @@ protected:
     // of the unit are marked until the page reads the device again.
     void ShowConflict(const QStringList& lines, const QString& next = QString(),
                       const std::vector<int>& controls = {});
+
+    // What each control the user can change shows (an edit's text, a list's chosen row, a tick "1" or
+    // "0"), by id in the template's order; read-only edits and labels are left out.
+    using ControlValues = std::vector<std::pair<int, QString>>;
+    ControlValues ControlsNow() const;
+    // Puts values back as the user would: a list's row is chosen with what follows a pick.
+    void ShowControls(const ControlValues& values);
+    // The controls as the page's last reading left them: what differs later is the user's.
+    void NoteLoadedControls() { loadedControls_ = ControlsNow(); }
+    // Another client changed a unit the user changed too, nothing written (lines as ShowConflict's):
+    // reload reads the device again, its values become the base and show in every control the user
+    // left, and the user's edits stay, marked where the device holds something else.
+    void TakeConflict(const QStringList& lines, const std::function<bool()>& reload);
+
+private:
+    ControlValues loadedControls_;
 };
 
 // Template 1004. Its own load reads nothing; a size change shows, so reloads,

@@ -61,7 +61,9 @@ std::optional<tt__Profile> CProfileChoicePage::ReadChosenProfile(int* result) {
 
 bool CProfileChoicePage::ShowChosenProfile() {
     const std::optional<tt__Profile> profile = ReadChosenProfile();
-    return profile && ShowProfile(*profile);
+    if (!profile || !ShowProfile(*profile)) return false;
+    NoteLoadedControls();
+    return true;
 }
 
 void CProfileChoicePage::OnProfileChanged() {

@@ -52,6 +52,12 @@ protected:
     std::optional<tt__Profile> ReadChosenProfile(int* result = nullptr);
     // Reads and shows the chosen profile; whether it was shown.
     bool ShowChosenProfile();
+    // Another client changed a unit the user changed too (lines name what it holds): nothing written,
+    // the chosen profile is shown again as the device holds it, with the user's edits kept.
+    int TakeProfileConflict(const QStringList& lines) {
+        TakeConflict(lines, [this] { return ShowChosenProfile(); });
+        return 0;
+    }
 };
 
 }  // namespace dravent

@@ -126,8 +126,20 @@ QString UserLine(const std::string& name, const QString& what) {
     return QStringLiteral("User \"%1\": %2").arg(FromAnsi(name), what);
 }
 
-const QString kUserEntriesKept =
-    QStringLiteral("Your entries are kept: OK in the window that opens again writes them over these.");
+// What the user can do after each conflict: the window opens again only where its OK can still write.
+const QString kNameTaken = QStringLiteral(
+    "Nothing was added. The window opens again with your entries: give the user another name, or Cancel "
+    "and leave the device's user as it is.");
+const QString kAccountChanged = QStringLiteral(
+    "Nothing was saved. The window opens again with your entries and, where you changed nothing, what the "
+    "device holds now: OK saves that over the device's account, Cancel leaves it as it is.");
+const QString kAccountGone = QStringLiteral(
+    "Nothing was saved, and the user is not made again: it may have been removed on purpose. ADD makes it "
+    "again if you want it back.");
+
+QByteArray PasswordDigest(const QString& password) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(ToAnsi(password)), QCryptographicHash::Sha256);
+}
 
 }  // namespace
 
@@ -155,7 +167,7 @@ void OnvifUserSetup::OnAddUser() {
             ShowConflict(
                 {UserLine(held->Username, QStringLiteral("now on the device as %1")
                                               .arg(UserLevelShown(held->UserLevel, held->UserLevelText)))},
-                kUserEntriesKept);
+                kNameTaken);
             Reload();
             MarkAccount(taken);
             continue;
@@ -189,27 +201,33 @@ void OnvifUserSetup::OnEditUser() {
         const tt__User* held = FindUser(*now, name);
         QStringList conflicts;
         std::optional<Account> theirs;
+        // The account is one unit: an empty password keeps the account's, so only a typed one is the user's.
+        const bool mineChanged = level != base.level || !password.isEmpty();
         if (!held) {
             conflicts << UserLine(name, QStringLiteral("deleted on the device"));
         } else {
             theirs = AccountOf(*held);
-            // An empty password keeps the account's: only a typed one is the user's.
-            const bool levelMine = level != base.level;
             const bool levelTheirs = theirs->level != base.level || theirs->levelText != base.levelText;
             const bool passwordTheirs = base.passwordDigest && theirs->passwordDigest &&
                                         *base.passwordDigest != *theirs->passwordDigest;
-            if (levelTheirs && !levelMine)
+            // Left by the user, the unit goes as the device holds it: nothing to write.
+            if (!mineChanged) {
+                Reload();
+                return;
+            }
+            if (levelTheirs && theirs->level != level)
                 conflicts << UserLine(
                     name,
                     QStringLiteral("level now %1").arg(UserLevelShown(theirs->level, theirs->levelText)));
-            if (passwordTheirs && password.isEmpty())
+            // Both set the password: no conflict only when both set the same one.
+            if (passwordTheirs && (password.isEmpty() || PasswordDigest(password) != *theirs->passwordDigest))
                 conflicts << UserLine(name, QStringLiteral("password changed on the device"));
         }
         if (conflicts.isEmpty()) {
             Finish(Onvif().SetUser(name.c_str(), ToAnsi(password).c_str(), level));
             return;
         }
-        ShowConflict(conflicts, kUserEntriesKept);
+        ShowConflict(conflicts, theirs ? kAccountChanged : kAccountGone);
         Reload();
         MarkAccount(name);
         // Gone: nothing to write over.

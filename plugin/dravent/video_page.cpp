@@ -122,13 +122,23 @@ QString EncoderProfileText(const VideoConfig& c) {
     return QString();
 }
 
-const std::vector<UnitMember<VideoConfig>>& VideoCodecUnit() {
+const QString kVideoCodecUnit = QStringLiteral("Codec");
+
+}  // namespace
+
+// The codec with what its options bound and its rates is one unit; the quality is a key of its own. The bit
+// rate is only shown: it goes as the device holds it and never conflicts.
+const std::vector<UnitMember<VideoConfig>>& OnvifVideoSetup::Units() {
     using V = VideoConfig;
     static const std::vector<UnitMember<V>> members = {
-        {QStringLiteral("Codec"),
-         [](const V& a, const V& b) { return a.Encoding == b.Encoding && a.EncodingText == b.EncodingText; },
-         VideoCodecText},
-        {QStringLiteral("Resolution"),
+        ShownMember<V>(QStringLiteral("Quality"), QStringLiteral("Quality"),
+                       [](const V& c) { return QString::number(c.Quality, 'g', 9); },
+                       {QStringLiteral("Quality")}),
+        // A codec and a profile are the same by what they name: the device's text of a known one may vary.
+        ShownMember<V>(kVideoCodecUnit, QStringLiteral("Codec"), VideoCodecText,
+                       {QStringLiteral("Encoding")}),
+        {kVideoCodecUnit,
+         QStringLiteral("Resolution"),
          [](const V& a, const V& b) {
              return SamePart(a.Resolution, b.Resolution, &tt__VideoResolution::Width) &&
                     SamePart(a.Resolution, b.Resolution, &tt__VideoResolution::Height);
@@ -137,25 +147,22 @@ const std::vector<UnitMember<VideoConfig>>& VideoCodecUnit() {
              return c.Resolution
                         ? QStringLiteral("%1 x %2").arg(c.Resolution->Width).arg(c.Resolution->Height)
                         : QString();
-         }},
-        {QStringLiteral("Frame Rate"),
-         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::FrameRateLimit); },
-         [](const V& c) { return RateText(c, &tt__VideoRateControl::FrameRateLimit); }},
-        {QStringLiteral("Bit Rate"),
-         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::BitrateLimit); },
-         [](const V& c) { return RateText(c, &tt__VideoRateControl::BitrateLimit); }},
-        {QStringLiteral("Encoding Interval"),
-         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::EncodingInterval); },
-         [](const V& c) { return RateText(c, &tt__VideoRateControl::EncodingInterval); }},
-        {QStringLiteral("Encoder Profile"),
-         [](const V& a, const V& b) {
-             return SamePart(a.H264, b.H264, &tt__H264Configuration::H264Profile) &&
-                    SamePart(a.H264, b.H264, &tt__H264Configuration::H264ProfileText) &&
-                    SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::Mpeg4Profile) &&
-                    SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::Mpeg4ProfileText);
          },
-         EncoderProfileText},
-        {QStringLiteral("GOV Size"),
+         {QStringLiteral("Resolution")}},
+        {kVideoCodecUnit,
+         QStringLiteral("Frame Rate"),
+         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::FrameRateLimit); },
+         [](const V& c) { return RateText(c, &tt__VideoRateControl::FrameRateLimit); },
+         {QStringLiteral("RateControl.FrameRateLimit")}},
+        {kVideoCodecUnit,
+         QStringLiteral("Encoding Interval"),
+         [](const V& a, const V& b) { return SameRate(a, b, &tt__VideoRateControl::EncodingInterval); },
+         [](const V& c) { return RateText(c, &tt__VideoRateControl::EncodingInterval); },
+         {QStringLiteral("RateControl.EncodingInterval")}},
+        ShownMember<V>(kVideoCodecUnit, QStringLiteral("Encoder Profile"), EncoderProfileText,
+                       {QStringLiteral("H264.H264Profile"), QStringLiteral("MPEG4.Mpeg4Profile")}),
+        {kVideoCodecUnit,
+         QStringLiteral("GOV Size"),
          [](const V& a, const V& b) {
              return SamePart(a.H264, b.H264, &tt__H264Configuration::GovLength) &&
                     SamePart(a.MPEG4, b.MPEG4, &tt__Mpeg4Configuration::GovLength);
@@ -164,10 +171,13 @@ const std::vector<UnitMember<VideoConfig>>& VideoCodecUnit() {
              return c.H264    ? QString::number(c.H264->GovLength)
                     : c.MPEG4 ? QString::number(c.MPEG4->GovLength)
                               : QString();
-         }},
+         },
+         {QStringLiteral("H264.GovLength"), QStringLiteral("MPEG4.GovLength")}},
     };
     return members;
 }
+
+namespace {
 
 void TakeVideoCodec(VideoConfig& out, const VideoConfig& from) {
     out.Encoding = from.Encoding;
@@ -182,7 +192,6 @@ void TakeVideoCodec(VideoConfig& out, const VideoConfig& from) {
     // The rate control's own unmodelled parts stay the device's.
     out.RateControl->FrameRateLimit = from.RateControl->FrameRateLimit;
     out.RateControl->EncodingInterval = from.RateControl->EncodingInterval;
-    out.RateControl->BitrateLimit = from.RateControl->BitrateLimit;
 }
 
 int VideoListValue(const QComboBox* combo, int none) {
@@ -396,19 +405,15 @@ int OnvifVideoSetup::SaveSetup() {
     if (!now || !now->VideoEncoderConfiguration || now->VideoEncoderConfiguration->token != c.token)
         return FinishSave(false);
     const VideoConfig& theirs = *now->VideoEncoderConfiguration;
+    QStringList conflicts;
+    if (!MergeUnits(c, *configuration_, theirs, Units(), conflicts).isEmpty())
+        return TakeProfileConflict(conflicts);
     VideoConfig merged = theirs;
     TakeEdited(merged, c, *configuration_, &VideoConfig::Quality);
-    QStringList conflicts;
-    const UnitTake take =
-        MergeUnitInto(merged, c, *configuration_, theirs, VideoCodecUnit(), TakeVideoCodec, conflicts);
-    if (take == UnitTake::kConflict) {
-        // Nothing written; the page keeps what it shows, and a second save writes that over theirs.
-        ShowConflict(
-            conflicts, QString(),
-            {kIdCodec, kIdResolution, kIdFrameRate, kIdBitrate, kIdInterval, kIdEncoderProfile, kIdGov});
-        frameRateShown_.reset();
-        return 0;
-    }
+    std::vector<UnitMember<VideoConfig>> codecUnit = Units();
+    std::erase_if(codecUnit, [](const UnitMember<VideoConfig>& m) { return m.unit != kVideoCodecUnit; });
+    QStringList none;
+    const UnitTake take = MergeUnitInto(merged, c, *configuration_, theirs, codecUnit, TakeVideoCodec, none);
     // The unit goes as the page shows it: a frame rate the device holds outside the options (which the
     // device may refuse back) goes as shown, brought into them.
     if (take == UnitTake::kMine && merged.RateControl && GetDlgItem(kIdFrameRate)->isEnabled())

@@ -5,6 +5,7 @@
 // Picking another codec shows its first resolution and profile and each
 // range's minimum; picking the device's codec again shows the device's values.
 
+#include "plugin/dravent/fresh_merge.h"
 #include "plugin/dravent/profile_choice_page.h"
 
 #include <optional>
@@ -32,6 +33,8 @@ public:
     OnvifVideoSetup(int pageId, setup::CMainDialog* owner);
 
     int SaveSetup() override;
+    // What the page writes, unit by unit.
+    static const std::vector<UnitMember<tt__VideoEncoderConfiguration>>& Units();
     void OnCodecChanged();
 
 protected:

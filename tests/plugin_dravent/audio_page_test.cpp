@@ -149,6 +149,10 @@ struct CodecUnitCase {
     const char* meanwhile;                           // another client's, between load and save
     std::vector<std::string> kept;                   // encoding, bit rate, sample rate after the save
     bool conflict;
+    // After a conflict: what the page shows (the device's values where the user changed nothing) and
+    // the second save writes, and the edits marked (those the device holds otherwise).
+    std::vector<QString> after = {};
+    std::vector<int> marked = {};
 };
 
 // A number the device holds as written ("128" or 128) as its text.
@@ -172,18 +176,24 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
         {"both, in what the user changed",
          {{Page::kIdBitrate, "32"}},
          R"({"Bitrate": "128"})",
-         {R"("AAC")", R"("32")", R"("16")"},
-         false},
+         {R"("AAC")", R"("128")", R"("16")"},
+         true,
+         {"AAC", "32", "16"},
+         {Page::kIdBitrate}},
         {"both, the device in what the user left",
          {{Page::kIdCodec, "G711"}},
          R"({"Bitrate": "128"})",
          {R"("AAC")", R"("128")", R"("16")"},
-         true},
+         true,
+         {"G711", "64", "8"},
+         {Page::kIdCodec, Page::kIdSampleRate}},
         {"both, the user in one rate and the device in the other",
          {{Page::kIdBitrate, "32"}},
          R"({"SampleRate": "48"})",
          {R"("AAC")", R"("64")", R"("48")"},
-         true},
+         true,
+         {"AAC", "32", "48"},
+         {Page::kIdBitrate}},
     };
     for (const CodecUnitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +201,6 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
             R"({"configurations.AudioEncoder.aec0.Encoding": "AAC", "configurations.AudioEncoder.aec0.SampleRate": 16})"));
         for (const auto& [id, row] : c.picks)
             Pick(id, row);
-        const std::vector<QString> shown = Shows();
         QJsonObject meanwhile;
         const QJsonObject changes = QJsonDocument::fromJson(c.meanwhile).object();
         for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -208,8 +217,8 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
             EXPECT_TRUE(MarkedControls().empty());
             continue;
         }
-        // Told which setting and what it holds, nothing written, nothing reported, the page as the user left
-        // it.
+        // Told which setting and what it holds, nothing written, nothing reported; the page shows the
+        // device's values where the user changed nothing and keeps the user's edits, marked.
         EXPECT_EQ(prompts[0].mainInstruction, "Not saved: another client changed these meanwhile.");
         EXPECT_TRUE(prompts[0].content.startsWith(meanwhile.contains(QString::fromStdString(aec0) + "Bitrate")
                                                       ? "Bit Rate: now 128"
@@ -217,17 +226,14 @@ TEST_F(AudioPage, TheCodecWithItsRatesMergesAsOneUnit) {
             << prompts[0].content.toStdString();
         EXPECT_EQ(CountSince(mark, "SetAudioEncoderConfiguration"), 0u);
         EXPECT_TRUE(draventtest::reports.empty());
-        EXPECT_EQ(Shows(), shown);
-        // The unit's controls are marked, as long as the page shows the user's edits of it.
-        const std::set<QWidget*> unit = ControlsOf(
-            {OnvifAudioSetup::kIdCodec, OnvifAudioSetup::kIdBitrate, OnvifAudioSetup::kIdSampleRate});
-        EXPECT_EQ(MarkedControls(), unit);
-        // A second save writes the page's unit over the device's, and the marks go.
+        EXPECT_EQ(Shows(), c.after);
+        EXPECT_EQ(MarkedControls(), ControlsOf(c.marked));
+        // A second save writes what the page shows, and the marks go.
         EXPECT_EQ(SaveResult(), "Update Success");
         EXPECT_TRUE(MarkedControls().empty());
         EXPECT_EQ(AudioValues(KeptRates("aec0")),
-                  (std::vector<std::string>{shown[0].toStdString(), shown[1].toStdString(),
-                                            shown[2].toStdString()}));
+                  (std::vector<std::string>{c.after[0].toStdString(), c.after[1].toStdString(),
+                                            c.after[2].toStdString()}));
     }
 }
 

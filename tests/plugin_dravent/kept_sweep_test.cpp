@@ -13,7 +13,11 @@
 // takes each variant and the window's "Reset" reads it. Before each untouched
 // save the focus passes through every control: moving it is not an edit.
 
+#include "plugin/dravent/audio_page.h"
 #include "plugin/dravent/dravent_main_dialog.h"
+#include "plugin/dravent/imaging_page.h"
+#include "plugin/dravent/page_units.h"
+#include "plugin/dravent/video_page.h"
 #include "tests/plugin_dravent/device_state.h"
 #include "tests/plugin_dravent/dravent_fixture.h"
 #include "tests/plugin_framework/failure_sweep.h"
@@ -171,14 +175,27 @@ bool EditedTogether(const Changes& changed) {
     return true;
 }
 
-// The unit a value of the state belongs to, "" for a key of its own: an encoder's codec with its rates
-// (and, for video, what the codec's options bound).
+// The unit a value of the state belongs to as the pages declare it (the part that holds it and the
+// unit's name); "" for a value no page writes by unit.
 std::string UnitOf(const std::string& path) {
-    static const std::regex audio(R"((configurations\.AudioEncoder\.[^.]+)\.(Encoding|Bitrate|SampleRate)$)");
-    static const std::regex video(
-        R"((configurations\.VideoEncoder\.[^.]+)\.(Encoding|Resolution|RateControl|H264|MPEG4)(\..*)?$)");
+    static const std::regex part(
+        R"(^(imaging\.[^.]+\.settings|configurations\.(Video|Audio)Encoder\.[^.]+)\.(.*)$)");
     std::smatch found;
-    if (std::regex_search(path, found, audio) || std::regex_search(path, found, video)) return found[1].str();
+    if (!std::regex_search(path, found, part)) return "";
+    const bool video = found[2] == "Video", audio = found[2] == "Audio";
+    const QString inside = QString::fromStdString(found[3].str());
+    for (const dravent::PageUnits& page : dravent::DraventPageUnits()) {
+        const bool mine = page.pageId == dravent::OnvifVideoSetup::kPageId   ? video
+                          : page.pageId == dravent::OnvifAudioSetup::kPageId ? audio
+                          : page.pageId == dravent::OnvifImageSetup::kPageId ? !video && !audio
+                                                                             : false;
+        if (!mine) continue;
+        for (const dravent::DeclaredUnit& unit : page.units)
+            for (const QString& element : unit.elements)
+                if (inside == element || inside.startsWith(element + u'.') ||
+                    inside.startsWith(element + u'@'))
+                    return found[1].str() + ":" + unit.name.toStdString();
+    }
     return "";
 }
 
@@ -345,6 +362,10 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
         }
         EXPECT_TRUE(changed.size() == 1 || EditedTogether(changed))
             << candidate.name << " changed more than its value: " << ::testing::PrintToString(changed);
+        // What a page writes by its controls lies in a unit it declares, or the merge would take it apart.
+        for (const auto& [path, change] : changed)
+            EXPECT_FALSE(UnitOf(path).empty())
+                << candidate.name << " writes " << path << ", in no declared unit";
         editIndex = at;
         break;
     }
@@ -396,10 +417,11 @@ TEST_P(DraventKeptSweep, AnUntouchedSaveKeepsEveryValueAndAnEditChangesItsOwn) {
 }
 
 // The outcomes of a save by unit, on the edit found first and the values another client can change:
-// the user's change alone, another client's alone, both the same, both different in the edited value,
-// another client's beside it in every other value (a key: both kept; a unit: told, nothing written,
-// and a second save writes the page's), a value missing from the device, the read before the save cut,
-// and an untouched save after a save. Each checked on the device's state afterwards.
+// the user's change alone, another client's alone, both the same, another client's in the edited value
+// and beside it in every other value (a key: both kept; a unit as the page declares it: told, nothing
+// written; a change after that is told again; then the Save writes what the page shows, the device's
+// values where the user changed nothing), a value missing from the device, the read before the save
+// cut, and an untouched save after a save. Each checked on the device's state afterwards.
 TEST_P(DraventKeptSweep, EachUnitOutcomeEndsOnTheDevice) {
     ASSERT_NO_FATAL_FAILURE(ShowPage());
     const QJsonObject first = QJsonDocument::fromJson(QByteArray::fromStdString(Device().Dump())).object();
@@ -480,42 +502,59 @@ TEST_P(DraventKeptSweep, EachUnitOutcomeEndsOnTheDevice) {
         if (others.empty()) continue;
         SCOPED_TRACE(leaf.path + " changed meanwhile, with the edit");
         const bool sameValue = editChanges.count(leaf.path) > 0;
-        // Another client's value in a unit the edit changed, beside the edit: a conflict.
-        bool sameUnit = false;
+        // Another client's value in the unit the edit changed (the edited value included), beside the
+        // edit: a conflict, unless it is the value the edit wrote.
+        bool sameUnit = sameValue;
         for (const auto& [path, change] : editChanges)
-            sameUnit |= !sameValue && !UnitOf(leaf.path).empty() && UnitOf(path) == UnitOf(leaf.path);
+            sameUnit |= !UnitOf(leaf.path).empty() && UnitOf(path) == UnitOf(leaf.path);
         ASSERT_NO_FATAL_FAILURE(reload());
         edit();
-        ASSERT_TRUE(
-            Device().Replace(QJsonDocument(QJsonObject{{QString::fromStdString(leaf.path), others.front()}})
-                                 .toJson()
-                                 .toStdString()));
+        const auto set = [&](const QJsonValue& value) {
+            return Device().Replace(QJsonDocument(QJsonObject{{QString::fromStdString(leaf.path), value}})
+                                        .toJson()
+                                        .toStdString());
+        };
+        ASSERT_TRUE(set(others.front()));
         const draventtest::State changed = StateNow();
+        // Another client's value of the leaf, as held in theirs, stays on the device.
+        const auto expectTheirs = [&](const draventtest::State& theirs) {
+            const draventtest::State now = StateNow();
+            const auto value = now.find(leaf.path);
+            EXPECT_TRUE(value != now.end() &&
+                        draventtest::SameElement(leaf.path, value->second, theirs.at(leaf.path)))
+                << "another client's " << leaf.path << " was written over";
+        };
+        const bool equalToMine =
+            sameValue && draventtest::SameElement(leaf.path, changed.at(leaf.path), edited.at(leaf.path));
         prompts.clear();
         Save();
         if (!prompts.empty() && prompts.front().mainInstruction == u"Update Fail") continue;  // out of range
-        EXPECT_EQ(Conflicted(), sameUnit)
+        EXPECT_EQ(Conflicted(), sameUnit && !equalToMine)
             << (prompts.empty() ? "no box" : prompts.front().content.toStdString());
         if (Conflicted()) {
-            // Never on the value both changed: the user's wins there.
-            EXPECT_FALSE(sameValue) << prompts.front().content.toStdString();
             ++conflicts;
             EXPECT_EQ(Diff(changed, StateNow()), Changes()) << "a conflict wrote";
+            // Another change before the next Save: told again, nothing written.
+            ASSERT_TRUE(set(others.size() > 1 ? others.back() : leaf.held));
+            const draventtest::State third = StateNow();
             prompts.clear();
             Save();
-            EXPECT_FALSE(Conflicted()) << "the second save";
+            EXPECT_TRUE(Conflicted()) << "a change after a conflict went unseen";
+            EXPECT_EQ(Diff(third, StateNow()), Changes()) << "the save after a conflict wrote";
+            // Then the Save writes what the page shows: the edit, and the device's value where the user
+            // changed nothing.
+            prompts.clear();
+            Save();
+            EXPECT_FALSE(Conflicted()) << "the third save";
             expectEdited();
+            // An edit of one value leaves the rest of its unit showing the device's (a codec shows its
+            // rates).
+            if (!sameValue && editChanges.size() == 1) expectTheirs(third);
             continue;
         }
         expectEdited();
         // A key of its own: another client's value stays beside the user's.
-        if (!sameValue) {
-            const draventtest::State now = StateNow();
-            const auto value = now.find(leaf.path);
-            EXPECT_TRUE(value != now.end() &&
-                        draventtest::SameElement(leaf.path, value->second, changed.at(leaf.path)))
-                << "another client's " << leaf.path << " was written over";
-        }
+        if (!sameValue) expectTheirs(changed);
     }
     std::printf("page %d: %d of %zu values another client changed beside the edit were conflicts\n",
                 GetParam(), conflicts, leaves.size());

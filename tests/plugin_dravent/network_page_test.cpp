@@ -422,7 +422,7 @@ TEST_F(NetworkPage, AFailedSaveWhoseReloadFailsSaysSo) {
     ASSERT_NE(Open(), nullptr);
     SetAddress(Page::kIdRouter, "192.168.0.254");
     ASSERT_TRUE(Device().FailWrites("401"));
-    ASSERT_TRUE(Device().FailRead("401", 2));  // after the gateway's read: the reload's interface read
+    ASSERT_TRUE(Device().FailRead("401", 3));  // after the save's gateway and interface reads: the reload's
     PressButton(setup::CMainDialog::kIdSave);
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0].mainInstruction, "Some settings were not saved.");
@@ -452,13 +452,14 @@ TEST_F(NetworkPage, AnAddressAndItsMaskAreOneUnit) {
     EXPECT_TRUE(prompts[0].content.startsWith("Subnet mask: now 255.255.0.0"))
         << prompts[0].content.toStdString();
     EXPECT_EQ(CountSince(mark, "SetNetworkInterfaces"), 0u);
+    // The device's mask shows where the user changed nothing; the user's address stays, marked.
     EXPECT_EQ(Address(Page::kIdAddress), "192.168.0.30");
-    EXPECT_EQ(MarkedControls(),
-              ControlsOf({Page::kIdDhcp, Page::kIdManual, Page::kIdAddress, Page::kIdMask}));
+    EXPECT_EQ(Address(Page::kIdMask), "255.255.0.0");
+    EXPECT_EQ(MarkedControls(), ControlsOf({Page::kIdAddress}));
     // A second save writes the unit as the page shows it; the marks go.
     prompts.clear();
     SaveAndExpectNoPrompt();
-    EXPECT_EQ(Device().Dump("interfaces.0.IPv4.Manual"), R"([["192.168.0.30", 24]])");
+    EXPECT_EQ(Device().Dump("interfaces.0.IPv4.Manual"), R"([["192.168.0.30", 16]])");
     EXPECT_TRUE(MarkedControls().empty());
 }
 

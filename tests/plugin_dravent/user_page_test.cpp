@@ -214,12 +214,24 @@ TEST_F(UserPage, AnEditOverAnotherClientsChangeToTheAccountIsAConflictThatASecon
     QCoreApplication::processEvents();
     EXPECT_EQ(LeaveQuestion(), "");
 
-    // The user's own level over another client's: the user's, at once.
+    // The level both changed, to different values: a conflict too; the window opens again with the user's
+    // pick, and its OK writes it.
     prompts.clear();
     ASSERT_TRUE(Device().Replace(R"({"user_levels.cam1": "User"})"));
     Select("cam1");
-    RunDialog(OnvifUserSetup::kIdEdit, "", "", 4);
-    EXPECT_TRUE(prompts.empty());
+    AnswerDialogs({[](QWidget* modal) {
+                       Level(modal)->setCurrentIndex(4);
+                       Ok(modal);
+                   },
+                   [this](QWidget* modal) {
+                       EXPECT_EQ(Device().Dump("user_levels.cam1"), R"("User")");
+                       EXPECT_EQ(Level(modal)->currentIndex(), 4);
+                       Ok(modal);
+                   }},
+                  [&] { ClickControl(OnvifUserSetup::kIdEdit); });
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].content.contains("User \"cam1\": level now User"))
+        << prompts[0].content.toStdString();
     EXPECT_EQ(Device().Dump("user_levels.cam1"), R"("Extended")");
     EXPECT_EQ(Device().Dump("users.cam1"), R"("newpw1")");
 }

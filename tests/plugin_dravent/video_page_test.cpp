@@ -106,35 +106,39 @@ TEST_F(VideoPage, TheCodecWithItsRatesMergesAsOneUnitAndTheQualityByItself) {
     EXPECT_EQ(SaveResult(), "Update Success");
     ExpectKept("vec0", {R"("GovLength": "30")", R"("Quality": "6")", R"("BitrateLimit": "4096")"});
 
-    // Another client's bit rate beside the user's GOV: told, nothing written, the page as the user left it.
+    // Another client's bit rate, which the page only shows, beside the user's GOV: the device's, no conflict.
     Type(Page::kIdGov, "20");
     ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.BitrateLimit": "2048"})"));
+    EXPECT_EQ(SaveResult(), "Update Success");
+    ExpectKept("vec0", {R"("GovLength": "20")", R"("BitrateLimit": "2048")"});
+
+    // Another client's frame rate beside the user's GOV: told, nothing written; the page shows the device's
+    // frame rate and keeps the user's GOV, marked.
+    Type(Page::kIdGov, "25");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit": "20"})"));
     const size_t mark = Mark();
     draventtest::reports.clear();
     EXPECT_EQ(SaveResult(), "Not saved: another client changed these meanwhile.");
-    EXPECT_TRUE(prompts[0].content.startsWith("Bit Rate: now 2048")) << prompts[0].content.toStdString();
+    EXPECT_TRUE(prompts[0].content.startsWith("Frame Rate: now 20")) << prompts[0].content.toStdString();
     EXPECT_EQ(CountSince(mark, "SetVideoEncoderConfiguration"), 0u);
     EXPECT_TRUE(draventtest::reports.empty());
-    ExpectKept("vec0", {R"("GovLength": "30")", R"("BitrateLimit": "2048")"});
-    EXPECT_EQ(Text(Page::kIdGov), "20");
-    // The unit's controls are marked; the quality, a unit of its own, is not.
-    const std::set<QWidget*> unit =
-        ControlsOf({Page::kIdCodec, Page::kIdResolution, Page::kIdFrameRate, Page::kIdBitrate,
-                    Page::kIdInterval, Page::kIdEncoderProfile, Page::kIdGov});
-    EXPECT_EQ(MarkedControls(), unit);
-    // A second save writes the user's GOV over the device's unit; the marks go.
+    ExpectKept("vec0", {R"("GovLength": "20")", R"("FrameRateLimit": "20")"});
+    EXPECT_EQ(Text(Page::kIdGov), "25");
+    EXPECT_EQ(Text(Page::kIdFrameRate), "20");
+    EXPECT_EQ(MarkedControls(), ControlsOf({Page::kIdGov}));
+    // A second save writes what the page shows; the marks go.
     EXPECT_EQ(SaveResult(), "Update Success");
-    ExpectKept("vec0", {R"("GovLength": "20")", R"("BitrateLimit": "2048")", R"("Quality": "6")"});
+    ExpectKept("vec0", {R"("GovLength": "25")", R"("FrameRateLimit": "20")", R"("Quality": "6")"});
     EXPECT_TRUE(MarkedControls().empty());
 
     // Marked again, then the page reads the device again: it shows the device's unit, marked nowhere.
-    Type(Page::kIdGov, "25");
-    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.BitrateLimit": "1024"})"));
+    Type(Page::kIdGov, "30");
+    ASSERT_TRUE(Device().Replace(R"({"configurations.VideoEncoder.vec0.RateControl.FrameRateLimit": "15"})"));
     EXPECT_EQ(SaveResult(), "Not saved: another client changed these meanwhile.");
-    EXPECT_EQ(MarkedControls(), unit);
+    EXPECT_EQ(MarkedControls(), ControlsOf({Page::kIdGov}));
     ASSERT_TRUE(Shown()->Load());
     EXPECT_TRUE(MarkedControls().empty());
-    EXPECT_EQ(Text(Page::kIdGov), "20");
+    EXPECT_EQ(Text(Page::kIdGov), "25");
 }
 
 TEST_F(VideoPage, AFractionalQualityGoesBackExactlyUntilItsEditChanges) {

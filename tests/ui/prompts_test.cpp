@@ -270,6 +270,62 @@ TEST_F(PromptTest, RealPromptsEndJustUnderTheirButtons) {
     }
 }
 
+// A conflict's text is shown whole in a task dialog of a set width, however it is made: a name without
+// a space wider than the box, one wider than the screen (it scrolls), a heading of several lines, and a
+// list taller than the screen.
+TEST_F(PromptTest, RealTaskDialogsShowALongConflictTextWhole) {
+    const QString longName = QString(60, u'x');
+    const QString endlessName = QString(400, u'x');
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("User \"cam%1\": level now Operator").arg(i);
+    const struct {
+        const char* name;
+        QString heading, content;
+    } cases[] = {
+        {"a name without a space", QStringLiteral("Not saved: another client changed these meanwhile."),
+         QStringLiteral("User \"%1\": level now Operator\n\nNothing was saved.").arg(longName)},
+        {"a name without a space wider than the screen",
+         QStringLiteral("Not saved: another client changed these meanwhile."),
+         QStringLiteral("User \"%1\": level now Operator").arg(endlessName)},
+        {"a long heading",
+         QStringLiteral("Another client changed these settings on the device meanwhile. ").repeated(6),
+         QStringLiteral("Time zone: now (GMT+05:45) Kathmandu")},
+        {"a list taller than the screen",
+         QStringLiteral("Not saved: another client changed these meanwhile."),
+         lines.join(u'\n') + QStringLiteral("\n\nYour changes stay on the page.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> cut;
+        QRect frame, free;
+        bool headingWhole = false, contentWhole = false;
+        guitest::WhenModal([&](QWidget* w) {
+            frame = w->frameGeometry();
+            free = w->screen()->availableGeometry();
+            for (const QLabel* label : w->findChildren<QLabel*>()) {
+                headingWhole |= label->text() == c.heading;
+                contentWhole |= label->text() == c.content;
+            }
+            cut = guitest::UnreadableParts(w);
+            guitest::SaveWindowPicture(w, std::string("prompt-whole-") + c.name);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        ui::TaskDialogRequest ask;
+        ask.title = "Message";
+        ask.mainInstruction = c.heading;
+        ask.content = c.content;
+        ask.type = ui::kMbOk | ui::kMbIconWarning;
+        ask.width = 430;
+        ui::TaskDialog(ask);
+        EXPECT_TRUE(headingWhole && contentWhole) << "a text was changed on its way into the box";
+        EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
+        EXPECT_TRUE(free.contains(frame))
+            << "the box leaves the screen: " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << " on " << free.width() << "x" << free.height();
+    }
+}
+
 // A result that lists a thousand failures keeps its box on the screen: title bar and buttons inside the
 // screen's free area, the text whole and scrolling in its place; a short text does not scroll.
 TEST_F(PromptTest, RealPromptsFitTheScreenAndScrollALongText) {
