@@ -13,7 +13,7 @@ std::vector<ShownUnit> WithRestOfPage(std::vector<ShownUnit> declared, const Sho
         for (const ShownUnit& unit : declared)
             for (const auto& member : unit.controls)
                 held |= member.first == control;
-        if (!held) rest.controls.emplace_back(control, QString());
+        if (!held) rest.controls.emplace_back(control, rest.name);
     }
     if (!rest.controls.empty()) declared.push_back(std::move(rest));
     return declared;
