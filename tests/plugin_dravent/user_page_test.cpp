@@ -267,6 +267,61 @@ TEST_F(UserPage, AnAddOfANameTakenMeanwhileWritesNothing) {
     EXPECT_EQ(Device().Dump("users.op1"), R"("theirs")");
 }
 
+// Each conflict says what happened and what the user can do, and the dialog opens again only where its
+// OK can still write: an added name taken, an edited account changed, an edited account deleted.
+TEST_F(UserPage, EachConflictSaysWhatTheUserCanDo) {
+    const struct {
+        const char* name;
+        int button;
+        const char* typedName;
+        std::function<bool(onvifla::FakeDevice&)> meanwhile;
+        const char* line;
+        const char* way;
+        size_t dialogs;     // opened, the last one given up with Cancel
+        const char* level;  // cam1's level on the device afterwards ("" : no cam1)
+    } cases[] = {
+        {"a name taken", OnvifUserSetup::kIdAdd, "cam1",
+         [](onvifla::FakeDevice& d) { return d.Replace(R"({"users.cam1": "theirs"})"); },
+         "User \"cam1\": now on the device as User", "give the user another name, or Cancel", 2, "\"User\""},
+        {"an account changed", OnvifUserSetup::kIdEdit, "",
+         [](onvifla::FakeDevice& d) { return d.Replace(R"({"user_levels.cam1": "Operator"})"); },
+         "User \"cam1\": level now Operator", "OK saves that over the device's account, Cancel leaves it", 2,
+         "\"Operator\""},
+        {"an account deleted", OnvifUserSetup::kIdEdit, "",
+         [](onvifla::FakeDevice& d) { return d.Drop("users.cam1") && d.Drop("user_levels.cam1"); },
+         "User \"cam1\": deleted on the device", "ADD makes it again", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(R"({"users": {"admin": "secret", "cam1": "oldpw"}, "user_levels.cam1": "User"})"),
+                  nullptr);
+        Click("User");
+        if (c.button == OnvifUserSetup::kIdEdit) Select("cam1");
+        ASSERT_TRUE(c.meanwhile(Device()));
+        std::vector<std::function<void(QWidget*)>> steps = {[&c](QWidget* modal) {
+            if (*c.typedName) SetupWindowTest::TypeInto(Edit(modal, UserEditDlg::kIdName), c.typedName);
+            SetupWindowTest::TypeInto(Edit(modal, UserEditDlg::kIdPassword), "mine");
+            Level(modal)->setCurrentIndex(2);
+            Ok(modal);
+        }};
+        if (c.dialogs > 1)
+            steps.push_back(
+                [](QWidget* modal) { ui::FindControlAs<QAbstractButton>(modal, ui::kIdCancel)->click(); });
+        prompts.clear();
+        AnswerDialogs(steps, [&] { ClickControl(c.button); });
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_TRUE(prompts[0].content.contains(c.line)) << prompts[0].content.toStdString();
+        EXPECT_TRUE(prompts[0].content.contains(c.way)) << prompts[0].content.toStdString();
+        EXPECT_FALSE(prompts[0].content.contains("writes them over")) << prompts[0].content.toStdString();
+        EXPECT_EQ(CountSince(0, "SetUser") + CountSince(0, "CreateUsers"), 0u);
+        if (*c.level) {
+            EXPECT_EQ(Device().Dump("user_levels.cam1"), c.level);
+        } else {
+            EXPECT_EQ(Device().Dump("users").find("cam1"), std::string::npos) << "the account was made again";
+        }
+    }
+}
+
 // A name is the device's text exactly: " sp " is another account than "sp".
 TEST_F(UserPage, NamesWithSpacesAreTheirOwnAccounts) {
     ASSERT_NE(Open(R"({"users": {"admin": "secret", " sp ": "a", "sp": "b"},
