@@ -291,6 +291,11 @@ TEST_F(PromptTest, RealTaskDialogsShowALongConflictTextWhole) {
         {"a long heading",
          QStringLiteral("Another client changed these settings on the device meanwhile. ").repeated(6),
          QStringLiteral("Time zone: now (GMT+05:45) Kathmandu")},
+        {"a clock's conflict",
+         QStringLiteral("Another client changed these settings on the device meanwhile. Nothing was saved."),
+         QStringLiteral(
+             "Date / Time: now 2026/12/18 07:33:33, Time zone (GMT+05:45) Kathmandu\n\nYour changes "
+             "stay on the page, marked. Save again to write them over the device's settings.")},
         {"a list taller than the screen",
          QStringLiteral("Not saved: another client changed these meanwhile."),
          lines.join(u'\n') + QStringLiteral("\n\nYour changes stay on the page.")},
