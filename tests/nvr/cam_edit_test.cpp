@@ -229,7 +229,8 @@ TEST_F(CamEditTest, ARefusedCredentialLogsInAgainAndTheSaveGoesAgain) {
 
 // A save whose wait the user gives up (Escape, or the strip's close) is told as the main window tells it:
 // "not made" when given up at the read before any write, "not confirmed" once a write went; the close
-// says so before it asks about the changed tab.
+// says so before it asks about the changed tab, and asks only once that word is answered (each box stays
+// up a moment, as one the user reads).
 TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
     const struct {
         const char* name;
@@ -245,6 +246,8 @@ TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
+        promptsShown.stayUp = std::chrono::milliseconds(300);
+        promptsShown.overOthers = 0;
         NvrRecorder device;
         if (c.atTheRead)
             device.SetAnswer(1010209, QJsonObject{{"silent", true}, {"from_request", 2}});
@@ -277,6 +280,7 @@ TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
         for (int id : c.told)
             told.push_back(Text(id));
         EXPECT_EQ(prompts, told);
+        EXPECT_EQ(promptsShown.overOthers, 0) << "a question came up over the word about the save";
         EXPECT_EQ(device.LastWrite(2010209).has_value(), !c.atTheRead);
     }
 }
