@@ -464,7 +464,8 @@ QLabel* MakeWaitSign(QWidget* top) {
     QRect keepOff;
     if (const QWidget* cancel = CancelControlOf(top))
         keepOff = QRect(cancel->mapTo(top, QPoint(0, 0)), cancel->size());
-    const QSize unwrapped = sign->sizeHint();
+    // A little room beside the text, so that no line touches the frame.
+    const QSize unwrapped = sign->sizeHint() + QSize(8, 0);
     const int natural = std::min(unwrapped.width(), std::max(area.width(), 1));
     QRect place;
     long long leastCovered = -1;

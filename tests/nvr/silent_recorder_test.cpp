@@ -138,6 +138,7 @@ protected:
                 if (const auto* shown = guitest::ShownWaitSign(window)) {
                     sign = shown->text();
                     signCovers = guitest::CoveredBySign(window);
+                    guitest::SaveWindowPicture(window, "nvr_wait_sign");
                 }
                 gaveUp = true;
                 way.giveUp(window);

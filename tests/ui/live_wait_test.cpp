@@ -25,6 +25,7 @@
 #include "platform/ui/wait_texts.h"
 #include "tests/support/silent_host.h"
 #include "tests/support/wait_until.h"
+#include "tests/ui/fit_checks.h"
 #include "tests/ui/gui_test.h"
 #include "tests/ui/opening_check.h"
 #include "tests/ui/wait_sign_check.h"
@@ -357,6 +358,7 @@ TEST_F(LiveWaitTest, TheSignHidesNoControlOrCaptionOfTheWindow) {
         QTimer::singleShot(ui::kWaitSignDelay + milliseconds(300), &window, [&] {
             shown = guitest::ShownWaitSign(&window) != nullptr;
             covered = guitest::CoveredBySign(&window);
+            guitest::SaveWindowPicture(&window, "setup_wait_sign");
             looked = true;
         });
         window.Item<QPushButton>(kIdQuery)->click();
