@@ -452,20 +452,15 @@ QLabel* MakeWaitSign(QWidget* top) {
     sign->setObjectName(QLatin1String(kWaitSignName));
     sign->setAttribute(Qt::WA_TransparentForMouseEvents);
     sign->setAlignment(Qt::AlignCenter);
-    sign->setFrameShape(QFrame::Box);
-    sign->setAutoFillBackground(true);
-    QPalette colours = sign->palette();
-    colours.setColor(QPalette::Window, QColor(255, 255, 225));
-    colours.setColor(QPalette::WindowText, Qt::black);
-    sign->setPalette(colours);
-    sign->setContentsMargins(8, 4, 8, 4);
+    // A frame with room between it and the text on every side, the text black on pale yellow.
+    sign->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; "
+                                       "padding: 1px 6px; }"));
     const QRect area = top->rect().adjusted(4, 4, -4, -4);
     const std::vector<QRect> obstacles = SignObstacles(top, sign);
     QRect keepOff;
     if (const QWidget* cancel = CancelControlOf(top))
         keepOff = QRect(cancel->mapTo(top, QPoint(0, 0)), cancel->size());
-    // A little room beside the text, so that no line touches the frame.
-    const QSize unwrapped = sign->sizeHint() + QSize(8, 0);
+    const QSize unwrapped = sign->sizeHint();
     const int natural = std::min(unwrapped.width(), std::max(area.width(), 1));
     QRect place;
     long long leastCovered = -1;

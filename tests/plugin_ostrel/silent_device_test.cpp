@@ -3,18 +3,23 @@
 // gives the request up at once; its Cancel or Escape end just the wait.
 
 #include "platform/ui/live_wait.h"
+#include "platform/ui/wait_texts.h"
 #include "plugin/ostrel/ptz_control_dlg.h"
 #include "tests/plugin_framework/silent_request.h"
 #include "tests/plugin_ostrel/ostrel_fixture.h"
 #include "tests/support/paint_watch.h"
 #include "tests/support/silent_host.h"
+#include "tests/ui/fit_checks.h"
+#include "tests/ui/wait_sign_check.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,43 @@ TEST_F(OstrelSilentDevice, CancelOrEscapeDuringAPageLoadEndsJustTheWait) {
         for (const auto& asked : prompts)
             ADD_FAILURE() << "asked: " << asked.content.toStdString();
     }
+}
+
+// The window speaks English whatever the program's language: its wait's sign names the Cancel it shows, in
+// English, and lies over none of its controls (the page's captions and tab buttons included).
+TEST_F(OstrelSilentDevice, ThePageLoadsSignSpeaksTheWindowsLanguageAndHidesNothing) {
+    const ui::WaitWindowTexts before = ui::CurrentWaitWindowTexts();
+    ui::SetWaitWindowTexts({QStringLiteral("잠시 기다려 주십시오"),
+                            QStringLiteral("장치의 응답을 기다리는 중입니다..."), QStringLiteral("취소"),
+                            QStringLiteral("Esc 키나 [취소]를 누르십시오."),
+                            QStringLiteral("기다리지 않으려면 Esc 키나 [취소]를 누르십시오.")});
+    setuptest::DeviceSpec spec = setuptest::OstrelSpec();
+    spec.Page("/probe/55.php", {{"value", "a"}})
+        .replies.push_back(setuptest::NeverAnswered(Dir(), "app=get"));
+    ASSERT_TRUE(Open(spec));
+    const auto asked = ReceivedFromNow("/probe/55.php", "app=get");
+    std::optional<std::chrono::steady_clock::time_point> askedAt;
+    QString sign;
+    QStringList covered{QStringLiteral("never looked")};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!asked()) return;
+        if (!askedAt) askedAt = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - *askedAt < ui::kWaitSignDelay + std::chrono::milliseconds(400))
+            return;
+        watch.stop();
+        if (const QLabel* shown = guitest::ShownWaitSign(&Dialog())) sign = shown->text();
+        covered = guitest::CoveredBySign(&Dialog());
+        guitest::SaveWindowPicture(&Dialog(), "ostrel_wait_sign");
+        Dialog().close();
+    });
+    watch.start(10);
+    Click("Information");
+    watch.stop();
+    ui::SetWaitWindowTexts(before);
+    const ui::WaitWindowTexts english;
+    EXPECT_EQ(sign, english.message + QLatin1Char('\n') + english.signHint);
+    EXPECT_TRUE(covered.isEmpty()) << covered.join(" | ").toStdString();
 }
 
 TEST_F(OstrelSilentDevice, APopUpCommandPaintsOnAndClosingTheWindowGivesItUpAtOnce) {
