@@ -453,8 +453,9 @@ QLabel* MakeWaitSign(QWidget* top) {
     sign->setAttribute(Qt::WA_TransparentForMouseEvents);
     sign->setAlignment(Qt::AlignCenter);
     // A frame with room between it and the text on every side, the text black on pale yellow.
-    sign->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; "
-                                       "padding: 1px 6px; }"));
+    sign->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; "
+                       "padding: 1px 6px; }"));
     const QRect area = top->rect().adjusted(4, 4, -4, -4);
     const std::vector<QRect> obstacles = SignObstacles(top, sign);
     QRect keepOff;

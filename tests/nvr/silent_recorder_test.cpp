@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "nvr/controls/title_strip.h"
+#include "platform/text/text.h"
 #include "platform/ui/live_wait.h"
 #include "platform/ui/wait_texts.h"
 #include "tests/nvr/event_page_helpers.h"
@@ -28,6 +30,10 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kStatusReadCode = 1010300;
+constexpr int kCameraStatusString = 267;
+constexpr int kCancelString = 32;
+constexpr int kWaitMessage = 521;
+constexpr int kWaitSignHint = 522;
 const QString kStatusRow = QStringLiteral("Camera Status");
 
 class NvrSilentRecorder : public NvrPageTest {};
@@ -62,12 +68,52 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelEnd
     EXPECT_TRUE(PromptTexts().isEmpty()) << PromptTexts().join(" | ").toStdString();
 }
 
+// In each of the window's languages, a page's load on the silent recorder carries the wait's sign in that
+// language (what Escape and Cancel do, naming Cancel as the window's button does), over none of the window's
+// controls; each language's picture is kept to look at.
+TEST_F(NvrSilentRecorder, TheWaitSignSpeaksEachLanguageAndHidesNothing) {
+    auto* useLanguage = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_UseLanguage"));
+    ASSERT_NE(useLanguage, nullptr);
+    const auto english = qScopeGuard([&] { useLanguage(nvr::kEnglish); });
+    recorder.state["config"] = "total_ch=4\r\n";
+    recorder.SetAnswer(kStatusReadCode, QJsonObject{{"silent", true}});
+    recorder.Start();
+    for (int language = 1; language <= nvr::kLanguageCount; ++language) {
+        const std::string code = nvr::GetLanguageCode(language);
+        SCOPED_TRACE(code);
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1);
+        const auto text = [&lang](int id) { return QString::fromStdWString(lang.GetString(id)); };
+        useLanguage(language);
+        QString sign;
+        QStringList covered{QStringLiteral("never looked")};
+        RunSetup([&](QWidget* window) {
+            std::optional<Clock::time_point> askedAt;
+            const size_t asked = recorder.Reads(kStatusReadCode).size();
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (recorder.Reads(kStatusReadCode).size() <= asked) return;
+                if (!askedAt) askedAt = Clock::now();
+                if (Clock::now() - *askedAt < ui::kWaitSignDelay + milliseconds(400)) return;
+                watch.stop();
+                if (const QLabel* shown = guitest::ShownWaitSign(window)) sign = shown->text();
+                covered = guitest::CoveredBySign(window);
+                guitest::SaveWindowPicture(window, "nvr_wait_sign_" + code);
+                QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            });
+            watch.start(10);
+            Choose(window, text(kCameraStatusString));
+        });
+        EXPECT_EQ(sign, text(kWaitMessage) + QLatin1Char('\n') + text(kWaitSignHint));
+        EXPECT_TRUE(sign.contains(text(kCancelString))) << sign.toStdString();
+        EXPECT_TRUE(covered.isEmpty()) << covered.join(" | ").toStdString();
+    }
+}
+
 constexpr int kSystemEventRead = 1030400;
 constexpr int kSaveUnconfirmed = 487;
 constexpr int kLeaveChanged = 93;
 constexpr int kSaveNotMade = 520;
-constexpr int kWaitMessage = 521;
-constexpr int kWaitSignHint = 522;
 constexpr int kSystemEventWrite = kSystemEventRead + 1000000;
 
 // The system event page's table, under the fixture's account.
