@@ -295,7 +295,8 @@ void CMainFrame::SelectLanguage(int language) {
     qApp->setProperty(kHostLanguageProperty, QString::fromLatin1(LanguageLocaleName(language)));
     // The wait windows of the program and of every library it loads.
     ui::SetWaitWindowTexts({app_.Text(u"Wait", u"Title"), app_.Text(u"Wait", u"Message"),
-                            app_.Text(u"Wait", u"Cancel"), app_.Text(u"Wait", u"Hint")});
+                            app_.Text(u"Wait", u"Cancel"), app_.Text(u"Wait", u"Hint"),
+                            app_.Text(u"Wait", u"SignHint")});
     for (int i = 0; i < 4; ++i)
         languageFlags_[i] = i == language;
     RebuildMenu();

@@ -1,6 +1,7 @@
 #include "nvr/cameras/cam_edit.h"
 
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -134,8 +135,12 @@ void CCamEdit::Apply() {
 }
 
 void CCamEdit::OnTitleClose() {
-    // What became of a save given up by this close is said before anything is asked.
-    main_.TellUnconfirmedSave();
+    // What became of a save given up by this close is said, and answered, before anything is asked.
+    QPointer<CCamEdit> self(this);
+    if (!main_.SaveToldFirst([self] {
+            if (self) self->OnTitleClose();
+        }))
+        return;
     if (MayLeaveShownTab()) EndDialog(ui::kIdCancel);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <utility>
 
 namespace nvr {
@@ -22,10 +23,10 @@ constexpr int kLoginRefusedString = 29;
 constexpr int kSaveUnconfirmedString = 487;
 constexpr int kSaveNotMadeString = 520;
 constexpr int kWaitMessageString = 521;
-constexpr int kWaitHintString = 522;
+constexpr int kWaitSignHintString = 522;
 constexpr int kWaitCancelString = 32;
 constexpr int kSaveConflictString = 495;
-// While the window still waits (the Cancel handed back reloads), the word waits for the wait's end.
+// While the window still waits, the word waits for the wait's end.
 constexpr int kUnconfirmedRetryMs = 50;
 
 }  // namespace
@@ -58,7 +59,8 @@ int CBaseMainDlg::Open(const std::string& host, int port, const std::string& use
     waitTexts.title.clear();  // none in the table: the program's
     waitTexts.message = text(kWaitMessageString);
     waitTexts.cancel = text(kWaitCancelString);
-    waitTexts.hint = text(kWaitHintString);
+    waitTexts.hint.clear();  // the opening's wait window: the program's
+    waitTexts.signHint = text(kWaitSignHintString);
     ui::SetWindowWaitTexts(this, waitTexts);
     DoModal();
     return 1;
@@ -173,23 +175,34 @@ bool CBaseMainDlg::NoteSaveGivenUp() {
 }
 
 void CBaseMainDlg::TellUnconfirmedSave() {
-    if (givenUpSave_ == GivenUpSave::None) return;
+    if (givenUpSave_ == GivenUpSave::None && untoldWords_.empty()) return;
     QWidget* window = SaveWindow();
-    if (ui::WaitInHand(window) || ui::WaitGivenUp(window)) {
+    if (ui::WaitInHand(window) || ui::WaitGivenUp(window) || ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
         QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
         return;
     }
-    const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
+    std::vector<std::pair<int, QPointer<QWidget>>> words;
+    if (givenUpSave_ != GivenUpSave::None) {
+        const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
+        words.emplace_back(sent ? kSaveUnconfirmedString : kSaveNotMadeString, window);
+    }
+    for (auto& word : std::exchange(untoldWords_, {}))
+        words.push_back(std::move(word));
     tellingSave_ = true;
-    ui::MessageBox(window,
-                   QString::fromStdWString(GetString(sent ? kSaveUnconfirmedString : kSaveNotMadeString)),
-                   QString(), ui::kMbOk);
+    for (const auto& [stringId, over] : words)
+        ui::MessageBox(over ? over.data() : this, QString::fromStdWString(GetString(stringId)), QString(),
+                       ui::kMbOk);
     tellingSave_ = false;
+}
+
+void CBaseMainDlg::TellOnceWaitEnds(int stringId, QWidget* window) {
+    untoldWords_.emplace_back(stringId, window);
+    QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
 }
 
 bool CBaseMainDlg::SaveToldFirst(const std::function<void()>& retry) {
     TellUnconfirmedSave();
-    if (!tellingSave_ && givenUpSave_ == GivenUpSave::None) return true;
+    if (!tellingSave_ && givenUpSave_ == GivenUpSave::None && untoldWords_.empty()) return true;
     QTimer::singleShot(kUnconfirmedRetryMs, this, retry);
     return false;
 }
@@ -235,16 +248,23 @@ int CBaseMainDlg::Request(const std::string& credential, const char* path, const
 }
 
 int CBaseMainDlg::HttpUpload(const char* path, const char* field, const CBuffer& file,
-                             std::string* rawHeaders, std::string* reply, int read, int secure) {
-    return ui::WaitLiveFor(
+                             std::string* rawHeaders, std::string* reply, int read, int secure,
+                             bool* fileSent) {
+    // Set on the worker, read once the wait has ended (given up or not).
+    std::atomic<bool> sent{false};
+    const int done = ui::WaitLiveFor(
         this,
         [&] {
             CHttp http;
             if (!http.Connect(host_.c_str(), port_)) return 0;
-            return http.Upload(path, FormatRequestHeaders(credential_).c_str(), field, file, rawHeaders,
-                               reply, read, secure);
+            const int uploaded = http.Upload(path, FormatRequestHeaders(credential_).c_str(), field, file,
+                                             rawHeaders, reply, read, secure);
+            sent = http.BodySent();
+            return uploaded;
         },
         0);
+    if (fileSent != nullptr) *fileSent = sent;
+    return done;
 }
 
 }  // namespace nvr

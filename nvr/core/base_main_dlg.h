@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/pluginhost/plugin_entry_points.h"
@@ -68,8 +69,10 @@ public:
                              std::string* reply, int read, int secure);
     virtual int HttpRequest(const char* path, const char* body, std::string* rawHeaders, std::string* reply,
                             int read, int secure);
+    // fileSent, where given, tells whether the whole file went out (a given-up upload may still be
+    // carried out).
     virtual int HttpUpload(const char* path, const char* field, const CBuffer& file, std::string* rawHeaders,
-                           std::string* reply, int read, int secure);
+                           std::string* reply, int read, int secure, bool* fileSent = nullptr);
 
     // A write goes now (a request with a body counts itself; a write sent as a GET query says so), so a
     // save given up from here on is told as not confirmed.
@@ -97,8 +100,16 @@ public:
     // (NoteSaveGivenUp); any other failure, a log-in not given among them, says failedString.
     // The last try's result.
     int SaveTelling(CSubSetup& page, int failedString, QWidget* over = nullptr);
-    // Says what became of a given-up save that is still untold.
+    // Says what became of a given-up save that is still untold, then TellOnceWaitEnds' strings.
     void TellUnconfirmedSave();
+    // For a request given up after it went out (an upload): says string stringId over window (this when
+    // null) once the wait has unwound, or first thing when the window is left (SaveToldFirst).
+    void TellOnceWaitEnds(int stringId, QWidget* window = nullptr);
+    // For a way out of a window (its close, its Cancel; this one's or a pop-up's): says what became of a
+    // given-up save first and true once that is answered; false while it cannot be said yet (a wait still
+    // unwinding) or is still on the screen (the way out came in under it), and then runs retry a moment
+    // later, tied to this window.
+    bool SaveToldFirst(const std::function<void()>& retry);
 
 protected:
     // Asks for a user name and password, showing the values given: 1 (OK)
@@ -116,10 +127,6 @@ protected:
     // (TellUnconfirmedSave), never nothing: string 487 when a write had gone, so the recorder may still
     // store it; string 520 when the save stopped before any write (its read just before, given up).
     bool NoteSaveGivenUp();
-    // For a way out of the window (its close, its Cancel): says what became of a given-up save first and
-    // true once that is answered; false while it cannot be said yet (a wait still unwinding) or is still
-    // on the screen (the way out came in under it), and then runs retry a moment later.
-    bool SaveToldFirst(const std::function<void()>& retry);
 
     std::string host_;
     int port_ = 0;
@@ -135,6 +142,7 @@ private:
     GivenUpSave givenUpSave_ = GivenUpSave::None;
     bool saveWrote_ = false;    // a write went since BeginSave
     bool tellingSave_ = false;  // TellUnconfirmedSave's message is on the screen
+    std::vector<std::pair<int, QPointer<QWidget>>> untoldWords_;  // TellOnceWaitEnds' not yet said
     // The window the save waits on, and the one the word about a given-up save stands over.
     QPointer<QWidget> saveWindow_;
     QWidget* SaveWindow() const {

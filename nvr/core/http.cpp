@@ -289,6 +289,9 @@ bool CHttp::Perform(Transfer& t) {
     }
     if (t.secure) t.trust.Configure(c, host_, static_cast<uint16_t>(port_));
     const CURLcode rc = curl_easy_perform(c);
+    curl_off_t uploaded = 0;
+    bodySent_ = !t.body.empty() && curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
+                uploaded >= t.BodyLength();
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     return rc == CURLE_OK && !t.headTooLong && !t.bufferFull && !t.bodyTooLong;
 }

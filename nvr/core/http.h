@@ -80,6 +80,8 @@ public:
     // they came.
     int Upload(const char* path, const char* headers, const char* field, const CBuffer& file,
                std::string* rawHeaders, std::string* reply, int read, int secure);
+    // Whether the last request's body went out whole, answered or not.
+    bool BodySent() const { return bodySent_; }
 
 private:
     struct Transfer;
@@ -88,6 +90,7 @@ private:
     CURL* curl_ = nullptr;
     std::string host_;
     int port_ = 0;
+    bool bodySent_ = false;
 };
 
 }  // namespace nvr

@@ -19,6 +19,7 @@
 #include "nvr/core/tokens.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
+#include "platform/ui/live_wait.h"
 
 namespace nvr {
 
@@ -36,6 +37,7 @@ constexpr int kTransferRestoreRefusedString = 129;
 constexpr int kTransferUpgradedString = 134;
 constexpr int kTransferUpgradeRefusedString = 135;
 constexpr int kTransferUpgradedNoVersionString = 483;
+constexpr int kTransferOutcomeUnknownString = 533;
 constexpr size_t kTransferNameLimit = 255;
 const QColor kTransferNoteColor{114, 185, 240};
 
@@ -106,8 +108,14 @@ bool CSysTransferPage::UploadChosenFile(const char* path, const char* field, std
     }
     std::string rawHeaders;
     SetBusy(1);
-    const int sent = MainDialog()->HttpUpload(path, field, bytes, &rawHeaders, &answer, 1, 0);
+    bool fileSent = false;
+    const int sent = MainDialog()->HttpUpload(path, field, bytes, &rawHeaders, &answer, 1, 0, &fileSent);
     SetBusy(0);
+    // Given up once the whole file was out, the recorder may still carry it out: the user hears so.
+    if (!sent && fileSent && ui::WaitGivenUp(this)) {
+        MainDialog()->TellOnceWaitEnds(kTransferOutcomeUnknownString);
+        return false;
+    }
     if (!sent) {
         Tell(kTransferUploadFailedString);
         return false;

@@ -1,6 +1,5 @@
 #include "platform/ui/live_wait.h"
 
-#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/net/cancel.h"
+#include "platform/ui/popup_place.h"
 #include "platform/ui/text_fit.h"
 #include "platform/ui/wait_texts.h"
 #include "platform/ui/window.h"
@@ -44,6 +45,7 @@ const char kWaitTitleProperty[] = "corvexa.waitWindowTitle";
 const char kWaitMessageProperty[] = "corvexa.waitWindowMessage";
 const char kWaitCancelProperty[] = "corvexa.waitWindowCancel";
 const char kWaitHintProperty[] = "corvexa.waitWindowHint";
+const char kWaitSignHintProperty[] = "corvexa.waitSignHint";
 // On a window with texts of its own (SetWindowWaitTexts).
 const char kWindowWaitTextsProperty[] = "corvexa.windowWaitTexts";
 
@@ -56,14 +58,14 @@ struct ActiveLiveWait {
     bool givenUp = false;
 };
 
-// What the user pressed while the window waited, handed back once it is done.
+// How the user gave a window's wait up. A Cancel or Escape ends just the wait; a close is handed back
+// once the wait is done, as if given then.
 struct HandBack {
-    enum class Kind { Cancel, Close, Escape, CloseControl };
+    enum class Kind { WaitOnly, Close, CloseControl };
     QPointer<QWidget> window;
     Kind kind = Kind::Close;
-    bool afterAll = false;              // once no wait is left (the main window's close)
-    QPointer<QWidget> target;           // Escape: the widget it was pressed in; the close control clicked
-    Qt::KeyboardModifiers modifiers{};  // and with
+    bool afterAll = false;     // once no wait is left (the main window's close)
+    QPointer<QWidget> target;  // the close control clicked
 };
 
 std::vector<ActiveLiveWait*>& LiveWaits() {
@@ -112,13 +114,6 @@ bool OwnedByWaiting(const QWidget* top) {
     return WaitingOwnerOf(top) != nullptr;
 }
 
-// Whether top is window or a window it owns.
-bool IsOrOwnedBy(const QWidget* top, const QWidget* window) {
-    for (const QWidget* w = top; w != nullptr; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-        if (w == window) return true;
-    return false;
-}
-
 // The close control (SetWaitCloseControl) that widget is or lies in, within top; or null.
 QWidget* CloseControlAt(QWidget* widget, const QWidget* top) {
     for (QWidget* w = widget; w != nullptr && w != top; w = w->parentWidget())
@@ -151,8 +146,7 @@ void EndWait(ActiveLiveWait& wait) {
     wait.giveUp();
 }
 
-void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* target = nullptr,
-            Qt::KeyboardModifiers modifiers = {}) {
+void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* target = nullptr) {
     if (top == nullptr || WaitGivenUp(top)) return;
     top->setProperty(kGivenUpProperty, true);
     if (!top->isVisible()) top->setProperty(kOpeningGivenUpProperty, true);
@@ -160,7 +154,6 @@ void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* target = nullptr,
     back.window = top;
     back.kind = kind;
     back.target = target;
-    back.modifiers = modifiers;
     HandBacks().push_back(back);
     for (ActiveLiveWait* wait : LiveWaits())
         if (wait->window == top) EndWait(*wait);
@@ -169,7 +162,7 @@ void GiveUp(QWidget* top, HandBack::Kind kind, QWidget* target = nullptr,
 // The wait window's Cancel, Escape or close.
 void GiveUpShownWait(ActiveLiveWait& wait) {
     if (wait.window)
-        GiveUp(wait.window, HandBack::Kind::Cancel);
+        GiveUp(wait.window, HandBack::Kind::WaitOnly);
     else
         EndWait(wait);
 }
@@ -291,7 +284,7 @@ public:
             if (widget == nullptr) return true;
             // Escape in a window the waiting one owns (a remote of its page) gives that wait up too.
             if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                GiveUp(owner, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
+                GiveUp(owner, HandBack::Kind::WaitOnly);
             else  // it keeps its releases as the waiting one does (a PTZ remote's button still stops)
                 KeepReleaseOfEarlierPress(widget, event);
             return true;
@@ -299,9 +292,8 @@ public:
         if (widget == nullptr) return true;
         QWidget* cancel = CancelControlOf(top);
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            // Handed back as the key itself: it then does what Escape does where it was pressed (ends
-            // a window, or nothing inside a setup page), never what the window's Cancel does.
-            GiveUp(top, HandBack::Kind::Escape, widget, static_cast<QKeyEvent*>(event)->modifiers());
+            // It stops the waiting and nothing else: the window, its page and the user's edits stay.
+            GiveUp(top, HandBack::Kind::WaitOnly);
             return true;
         }
         QWidget* closer = type == QEvent::MouseButtonRelease ? CloseControlAt(widget, top) : nullptr;
@@ -311,7 +303,7 @@ public:
         } else if (type == QEvent::MouseButtonRelease && cancel != nullptr &&
                    (widget == cancel || cancel->isAncestorOf(widget))) {
             const QPoint at = widget->mapTo(cancel, static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (cancel->rect().contains(at)) GiveUp(top, HandBack::Kind::Cancel);
+            if (cancel->rect().contains(at)) GiveUp(top, HandBack::Kind::WaitOnly);
         } else {
             KeepReleaseOfEarlierPress(widget, event);
         }
@@ -325,18 +317,7 @@ void GiveBack(const HandBack& back) {
         if (!back.window) return;
         back.window->setProperty(kGivenUpProperty, QVariant());
         if (!back.window->isVisible()) return;
-        const int cancelId = CancelIdOf(back.window);
-        if (back.kind == HandBack::Kind::Escape) {
-            const bool stillThere = back.target && IsOrOwnedBy(back.target->window(), back.window.data()) &&
-                                    back.target->isVisible();
-            QPointer<QWidget> target = stillThere ? back.target.data() : back.window->focusWidget();
-            if (!target) target = back.window.data();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, back.modifiers);
-            QCoreApplication::sendEvent(target, &press);
-            if (!target) return;
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, back.modifiers);
-            QCoreApplication::sendEvent(target, &release);
-        } else if (back.kind == HandBack::Kind::CloseControl) {
+        if (back.kind == HandBack::Kind::CloseControl) {
             // Clicked again, whatever its class: a press and a release in its middle.
             QPointer<QWidget> control = back.target;
             if (!control || !control->isVisible()) return;
@@ -350,12 +331,6 @@ void GiveBack(const HandBack& back) {
                                 Qt::NoModifier);
             QCoreApplication::sendEvent(control, &release);
         } else if (back.kind == HandBack::Kind::Close) {
-            back.window->close();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(back.window, cancelId))) {
-            button->click();
-        } else if (auto* window = dynamic_cast<WndBase*>(back.window.data())) {
-            window->SendCommand(cancelId, kClicked);
-        } else {
             back.window->close();
         }
     });
@@ -414,29 +389,98 @@ QWidget* MakeWaitWindow(QWidget* owner, ActiveLiveWait* wait) {
     return window;
 }
 
+// Where the sign may not lie, in top's coordinates: every shown widget of top (a page may paint captions
+// of its own), but of a tree only its rows, so that its blank part below them is free.
+std::vector<QRect> SignObstacles(QWidget* top, const QWidget* sign) {
+    std::vector<QRect> obstacles;
+    for (QWidget* child : top->findChildren<QWidget*>()) {
+        if (child == sign || child->isWindow() || !child->isVisibleTo(top)) continue;
+        const QWidget* tree = nullptr;
+        for (const QWidget* w = child; w != nullptr && w != top; w = w->parentWidget())
+            if (qobject_cast<const QTreeView*>(w) != nullptr) tree = w;
+        const QRect place(child->mapTo(top, QPoint(0, 0)), child->size());
+        if (tree == nullptr) {
+            obstacles.push_back(place);
+        } else if (tree == child) {
+            const QRect blank = BlankBelowRows(*static_cast<const QTreeView*>(tree));
+            const QRect blankHere(top->mapFromGlobal(blank.topLeft()), blank.size());
+            obstacles.push_back(
+                blank.isEmpty() ? place : QRect(place.topLeft(), QPoint(place.right(), blankHere.top() - 1)));
+        }
+    }
+    return obstacles;
+}
+
+// The place for a sign of size within area: the lowest, then leftmost, that lies over none of obstacles;
+// else the one that covers the least of them, keepOff (the Cancel, which must stay reachable) weighing far
+// more. Empty when area cannot hold it.
+QRect FreeSignPlace(const QRect& area, QSize size, const std::vector<QRect>& obstacles, const QRect& keepOff,
+                    long long* covered) {
+    constexpr long long kKeepOffWeight = 1000;
+    constexpr int kStep = 8;
+    QRect best;
+    long long least = -1;
+    for (int y = area.bottom() - size.height() + 1; y >= area.top(); y -= kStep)
+        for (int x = area.left(); x + size.width() - 1 <= area.right(); x += kStep) {
+            const QRect place(QPoint(x, y), size);
+            long long cover = 0;
+            for (const QRect& obstacle : obstacles) {
+                const QRect both = place & obstacle;
+                if (!both.isEmpty()) cover += static_cast<long long>(both.width()) * both.height();
+            }
+            if (const QRect both = place & keepOff; !both.isEmpty())
+                cover += kKeepOffWeight * both.width() * both.height();
+            if (least >= 0 && cover >= least) continue;
+            least = cover;
+            best = place;
+            if (cover == 0) {
+                *covered = 0;
+                return best;
+            }
+        }
+    *covered = least;
+    return best;
+}
+
 // The sign a shown window carries while it waits: what it waits on and how to give the
-// wait up. It takes no input and keeps off the window's Cancel, which must stay reachable.
+// wait up. It takes no input, and lies where it hides no control or caption of the window (its
+// blank background, a page tree's blank part) where one is free, at its widest, else wrapped
+// narrower; with no room anywhere, over the least of them.
 QLabel* MakeWaitSign(QWidget* top) {
     const WaitWindowTexts texts = WaitTextsFor(top);
-    auto* sign = new QLabel(texts.message + QLatin1Char('\n') + texts.hint, top);
+    auto* sign = new QLabel(texts.message + QLatin1Char('\n') + texts.signHint, top);
     sign->setObjectName(QLatin1String(kWaitSignName));
     sign->setAttribute(Qt::WA_TransparentForMouseEvents);
     sign->setAlignment(Qt::AlignCenter);
-    sign->setFrameShape(QFrame::Box);
-    sign->setAutoFillBackground(true);
-    QPalette colours = sign->palette();
-    colours.setColor(QPalette::Window, QColor(255, 255, 225));
-    colours.setColor(QPalette::WindowText, Qt::black);
-    sign->setPalette(colours);
-    sign->setContentsMargins(8, 4, 8, 4);
-    const QRect area = top->rect();
-    QSize size = sign->sizeHint();
-    size.setWidth(std::min(size.width(), std::max(area.width() - 8, 1)));
-    const int left = area.center().x() - size.width() / 2;
-    QRect place(QPoint(left, area.top() + 4), size);
+    // A frame with room between it and the text on every side, the text black on pale yellow.
+    sign->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; "
+                       "padding: 1px 6px; }"));
+    const QRect area = top->rect().adjusted(4, 4, -4, -4);
+    const std::vector<QRect> obstacles = SignObstacles(top, sign);
+    QRect keepOff;
     if (const QWidget* cancel = CancelControlOf(top))
-        if (place.intersects(QRect(cancel->mapTo(top, QPoint(0, 0)), cancel->size())))
-            place.moveBottom(area.bottom() - 4 - cancel->height() - 8);
+        keepOff = QRect(cancel->mapTo(top, QPoint(0, 0)), cancel->size());
+    const QSize unwrapped = sign->sizeHint();
+    const int natural = std::min(unwrapped.width(), std::max(area.width(), 1));
+    QRect place;
+    long long leastCovered = -1;
+    for (const int width : {natural, natural * 3 / 4, natural / 2, natural * 3 / 8, natural / 4}) {
+        const bool wrap = width < unwrapped.width();
+        sign->setWordWrap(wrap);
+        const QSize size(
+            width, wrap ? std::max(sign->heightForWidth(width), unwrapped.height()) : unwrapped.height());
+        long long covered = -1;
+        const QRect found = FreeSignPlace(area, size, obstacles, keepOff, &covered);
+        if (found.isEmpty()) continue;
+        if (leastCovered < 0 || covered < leastCovered) {
+            leastCovered = covered;
+            place = found;
+        }
+        if (covered == 0) break;
+    }
+    if (place.isEmpty()) place = QRect(area.topLeft(), unwrapped);
+    sign->setWordWrap(place.width() < unwrapped.width());
     sign->setGeometry(place);
     sign->raise();
     sign->show();
@@ -579,12 +623,13 @@ void SetWaitWindowTexts(const WaitWindowTexts& texts) {
     qApp->setProperty(kWaitMessageProperty, texts.message);
     qApp->setProperty(kWaitCancelProperty, texts.cancel);
     qApp->setProperty(kWaitHintProperty, texts.hint);
+    qApp->setProperty(kWaitSignHintProperty, texts.signHint);
 }
 
 void SetWindowWaitTexts(QWidget* window, const WaitWindowTexts& texts) {
     if (window == nullptr) return;
     window->setProperty(kWindowWaitTextsProperty,
-                        QStringList{texts.title, texts.message, texts.cancel, texts.hint});
+                        QStringList{texts.title, texts.message, texts.cancel, texts.hint, texts.signHint});
 }
 
 WaitWindowTexts WaitTextsFor(const QWidget* window) {
@@ -594,7 +639,7 @@ WaitWindowTexts WaitTextsFor(const QWidget* window) {
     for (const QWidget* top = window != nullptr ? window->window() : nullptr; top != nullptr && own.isEmpty();
          top = top->parentWidget() != nullptr ? top->parentWidget()->window() : nullptr)
         own = top->property(kWindowWaitTextsProperty).toStringList();
-    if (own.size() != 4) return texts;
+    if (own.size() != 5) return texts;
     const auto take = [](const QString& set, QString& text) {
         if (!set.isEmpty()) text = set;
     };
@@ -602,6 +647,7 @@ WaitWindowTexts WaitTextsFor(const QWidget* window) {
     take(own[1], texts.message);
     take(own[2], texts.cancel);
     take(own[3], texts.hint);
+    take(own[4], texts.signHint);
     return texts;
 }
 
@@ -616,6 +662,7 @@ WaitWindowTexts CurrentWaitWindowTexts() {
     take(kWaitMessageProperty, texts.message);
     take(kWaitCancelProperty, texts.cancel);
     take(kWaitHintProperty, texts.hint);
+    take(kWaitSignHintProperty, texts.signHint);
     return texts;
 }
 

@@ -10,8 +10,9 @@
 // (also a control SetWaitCloseControl names);
 // other windows, the main window among them, take their input as usual.
 // After kBusyCursorDelay the busy cursor shows; after kWaitSignDelay a shown
-// window carries a sign, for as long as it waits, that says it waits and how to
-// give the wait up (wait_texts.h).
+// window carries a sign, for as long as it waits, that says it waits and that
+// Escape or Cancel stops the waiting and keeps the window (wait_texts.h); it
+// lies where it hides none of the window's controls and captions.
 //
 // A window that asks its device before it shows, and a wait without a window
 // (a device command of the main window), wait behind a small window of their
@@ -20,14 +21,13 @@
 // (TakeOpeningGivenUp). Closing the main window gives every wait up and
 // closes it once they have unwound.
 //
-// Cancel or close gives the request up: its sockets are shut (see
+// Cancel, Escape or close gives the request up: its sockets are shut (see
 // platform/net/cancel.h), so it ends at once, failed, and its reply is never
 // applied. The window is then marked given up until the wait has unwound: its
 // later requests fail at once without being sent, and its message boxes
-// answer as Escape would, unshown. After that the Cancel or close is handed to
-// the window again, as if pressed then; Escape is handed back as Escape, to
-// the widget it was pressed in, and does what it does there (a dialog's
-// Cancel, or nothing inside a setup page), never what the Cancel button does.
+// answer as Escape would, unshown. Cancel and Escape end just the wait: the
+// window, its page and the user's edits stay. A close is handed to the window
+// again once the wait has unwound, as if given then.
 
 #include <QPointer>
 #include <QWidget>
@@ -74,8 +74,8 @@ bool WaitGivenUp(const QWidget* window);
 // True while a wait of window (or of the window it is in) runs.
 bool WaitInHand(const QWidget* window);
 
-// The control whose click gives window's waits up (and is handed back), when
-// it is not kIdCancel: the setup windows' reload button.
+// The control whose click gives window's waits up, when it is not kIdCancel:
+// the setup windows' reload button.
 void SetWaitCancelControl(QWidget* window, int controlId);
 
 // A control of a window's own drawing that closes it (a frameless window's

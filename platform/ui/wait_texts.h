@@ -14,13 +14,16 @@ struct WaitWindowTexts {
     QString title = QStringLiteral("Please wait");
     QString message = QStringLiteral("Waiting for the device to answer...");
     QString cancel = QStringLiteral("Cancel");
-    // How to give the wait up, under the message of the sign a waiting window shows.
+    // How to give the wait up, under the message of the wait window.
     QString hint = QStringLiteral("Press Escape or Cancel to stop waiting.");
+    // The same under the message of the sign a waiting window shows: the window itself stays.
+    QString signHint = QStringLiteral("Press Escape or Cancel to stop waiting; the window stays open.");
 };
 void SetWaitWindowTexts(const WaitWindowTexts& texts);
 WaitWindowTexts CurrentWaitWindowTexts();
-// Texts of one window's own (a library with a language table of its own): its
-// waits show them instead of the program's.
+// Texts of one window's own (a library with a language table of its own, or a
+// window that speaks English alone): its waits show them instead of the program's,
+// so that the sign names the Cancel the window shows.
 void SetWindowWaitTexts(QWidget* window, const WaitWindowTexts& texts);
 // window's own texts where it has them, else the program's.
 WaitWindowTexts WaitTextsFor(const QWidget* window);

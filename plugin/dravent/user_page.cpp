@@ -90,8 +90,11 @@ const _tds__GetUsersResponse* OnvifUserSetup::ReadUsers() {
     return now;
 }
 
-void OnvifUserSetup::Finish(int result) {
-    if (result != 0)
+void OnvifUserSetup::Finish(int result, const QString& givenUp) {
+    // Given up by the user once it may have gone: never left untold, once the wait has unwound.
+    if (result == kOnvifAborted)
+        Owner()->TellOnceWaitEnds(givenUp);
+    else if (result != 0)
         soapMessageBox(*this, result);
     else
         Reload();
@@ -141,6 +144,14 @@ QByteArray PasswordDigest(const QString& password) {
     return QCryptographicHash::hash(QByteArray::fromStdString(ToAnsi(password)), QCryptographicHash::Sha256);
 }
 
+// A request given up while it waited on the device: what it asked, and that its outcome is not known.
+QString UserGivenUp(const std::string& name, const QString& request) {
+    return UserLine(name,
+                    QStringLiteral("the %1 was stopped while waiting for the device. It may have reached "
+                                   "the device: whether it was carried out is not known.")
+                        .arg(request));
+}
+
 }  // namespace
 
 void OnvifUserSetup::OnAddUser() {
@@ -172,7 +183,8 @@ void OnvifUserSetup::OnAddUser() {
             MarkAccount(taken);
             continue;
         }
-        Finish(Onvif().CreateUser(ToAnsi(name).c_str(), ToAnsi(password).c_str(), level));
+        Finish(Onvif().CreateUser(ToAnsi(name).c_str(), ToAnsi(password).c_str(), level),
+               UserGivenUp(ToAnsi(name), QStringLiteral("addition")));
         return;
     }
 }
@@ -181,7 +193,8 @@ void OnvifUserSetup::OnDeleteUser() {
     const int row = SelectedRow();
     if (row < 0) return;
     // The device's name exactly: " sp " is not "sp". The user's delete wins over another client's change.
-    Finish(Onvif().DeleteUser(accounts_[row].name.c_str()));
+    const std::string name = accounts_[row].name;
+    Finish(Onvif().DeleteUser(name.c_str()), UserGivenUp(name, QStringLiteral("delete")));
 }
 
 void OnvifUserSetup::OnEditUser() {
@@ -224,7 +237,8 @@ void OnvifUserSetup::OnEditUser() {
                 conflicts << UserLine(name, QStringLiteral("password changed on the device"));
         }
         if (conflicts.isEmpty()) {
-            Finish(Onvif().SetUser(name.c_str(), ToAnsi(password).c_str(), level));
+            Finish(Onvif().SetUser(name.c_str(), ToAnsi(password).c_str(), level),
+                   UserGivenUp(name, QStringLiteral("change")));
             return;
         }
         ShowConflict(conflicts, theirs ? kAccountChanged : kAccountGone);

@@ -61,8 +61,9 @@ private:
     int SelectedRow() const;
     // The users as the device holds them now; none (told) when the read failed.
     const _tds__GetUsersResponse* ReadUsers();
-    // A failure's box, or a reload after success.
-    void Finish(int result);
+    // A failure's box, or a reload after success; a request the user gave up is told with givenUp once
+    // the wait has unwound.
+    void Finish(int result, const QString& givenUp);
     // The list read again (a failed read told): a load, not an edit.
     void Reload();
     // Marks the row of the account another client changed beside the user's edit (until the next load).

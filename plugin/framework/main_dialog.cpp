@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/wait_texts.h"
 #include "plugin/framework/device_clock.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/popup_message.h"
@@ -129,14 +130,15 @@ CMainDialog::CMainDialog(std::span<const PageClass> pages)
 
 CMainDialog::CMainDialog(ui::DialogTemplate tpl, std::span<const PageClass> pages)
     : ui::Dialog(std::move(tpl)), pages_(pages) {
-    // Its Cancel reloads the page; pressed while the window waits, it gives the wait up first.
+    // Its Cancel reloads the page; pressed while the window waits, it ends just the wait.
     ui::SetWaitCancelControl(this, kIdCancel);
+    // The window speaks English: its wait names the Cancel and the keys it shows, whatever the program's
+    // language.
+    ui::SetWindowWaitTexts(this, ui::WaitWindowTexts{});
     // A save the device took (or turned down, which loads the page again) and
     // a reload leave the page as the device holds it.
     Bind(kIdSave, ui::kClicked, [this] { SaveShownPage(); });
     Bind(kIdCancel, ui::kClicked, [this] {
-        // Handed back after it gave a save's wait up: it stopped the save, and the user's edits stay.
-        if (std::exchange(keepEditsOnReload_, false)) return TellUnconfirmedSave();
         TellUnconfirmedSave();
         // A reload that failed says so: the page then sends nothing until one succeeds.
         if (!current_) return;
@@ -256,9 +258,6 @@ void CMainDialog::OnOK() {
 }
 
 void CMainDialog::OnCancel() {
-    // The Escape that gave a save's wait up, handed back: it stopped the save, and the window and the
-    // user's edits stay.
-    if (givenUpSave_ != GivenUpSave::None) return TellUnconfirmedSave();
     if (MayLeaveShownPage()) ui::Dialog::OnCancel();
 }
 
@@ -285,27 +284,38 @@ bool CMainDialog::SaveShownPage() {
     // leaves the page as the device holds it.
     if (page->Save()) NoteShownValues();
     const bool taken = page->SaveTaken();
-    // Given up by the user (Escape, Cancel, a close), it may still reach the device: never left untold.
-    if (!taken && ui::WaitGivenUp(this)) {
-        givenUpSave_ = page->SaveWriteSent() ? GivenUpSave::Unconfirmed : GivenUpSave::NotMade;
-        keepEditsOnReload_ = true;
-        // After what the user pressed has been handed back (queued before this).
+    // Given up by the user (Escape, Cancel, a close), it may still reach the device: never left untold. Given
+    // up after the device took it (a read back), the page may not show what the device now holds.
+    if (ui::WaitGivenUp(this)) {
+        givenUpSave_ = taken                   ? GivenUpSave::TakenUnread
+                       : page->SaveWriteSent() ? GivenUpSave::Unconfirmed
+                                               : GivenUpSave::NotMade;
+        // Once the wait has unwound (a close given meanwhile comes after the word).
         QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
     }
     return taken;
 }
 
 void CMainDialog::TellUnconfirmedSave() {
-    if (givenUpSave_ == GivenUpSave::None) return;
+    if (givenUpSave_ == GivenUpSave::None && untoldWords_.isEmpty()) return;
     // A wait in hand: said once it is over.
     if (ui::WaitInHand(this) || ui::WaitGivenUp(this)) {
         QTimer::singleShot(kUnconfirmedRetryMs, this, [this] { TellUnconfirmedSave(); });
         return;
     }
-    const bool sent = std::exchange(givenUpSave_, GivenUpSave::None) == GivenUpSave::Unconfirmed;
-    keepEditsOnReload_ = false;
-    ShowMessageBox(this, QStringLiteral("Message"), QString(),
-                   sent ? UnconfirmedSaveText() : SaveNotMadeText(), ui::kMbOk | ui::kMbIconWarning);
+    QStringList words;
+    if (const GivenUpSave told = std::exchange(givenUpSave_, GivenUpSave::None); told != GivenUpSave::None)
+        words << (told == GivenUpSave::Unconfirmed   ? UnconfirmedSaveText()
+                  : told == GivenUpSave::TakenUnread ? SaveTakenUnreadText()
+                                                     : SaveNotMadeText());
+    words << std::exchange(untoldWords_, {});
+    for (const QString& word : words)
+        ShowMessageBox(this, QStringLiteral("Message"), QString(), word, ui::kMbOk | ui::kMbIconWarning);
+}
+
+void CMainDialog::TellOnceWaitEnds(const QString& text) {
+    untoldWords_ << text;
+    QTimer::singleShot(0, this, [this] { TellUnconfirmedSave(); });
 }
 
 void CMainDialog::SelectShownItem() {
@@ -481,6 +491,12 @@ QString CMainDialog::SaveNotMadeText() const {
     return QStringLiteral(
         "The save was stopped before anything was sent: the device's settings are unchanged, and your "
         "changes are still on the page.");
+}
+
+QString CMainDialog::SaveTakenUnreadText() const {
+    return QStringLiteral(
+        "The device took the save, but the wait after it was stopped: the page may not show what the device "
+        "holds now.");
 }
 
 QString CMainDialog::SaveFailedText() const {

@@ -123,11 +123,15 @@ public:
     // pick of a page's selector that showed another entry).
     void NoteShownValues();
     // Saves the shown page (the Save button); true when the device took it. A save whose wait the user
-    // gave up keeps the page's edits (the Cancel that gave it up reloads nothing) and is told once the
-    // wait has unwound, or first thing when the page is left or reloaded (TellUnconfirmedSave): as not
-    // confirmed when its write was sent, else as not made.
+    // gave up keeps the page's edits and is told once the wait has unwound, or first thing when the page
+    // is left or reloaded (TellUnconfirmedSave): as not confirmed when its write was sent, as not made
+    // before, and as taken when only the wait after it (a read back) was given up.
     bool SaveShownPage();
+    // Says what became of given-up requests that is still untold: the save's word, then TellOnceWaitEnds'.
     void TellUnconfirmedSave();
+    // For a page's own request given up after it may have gone out (a delete): says text once the window's
+    // wait has unwound, or first thing when the page is left (its boxes answer unshown until then).
+    void TellOnceWaitEnds(const QString& text);
     void ShowPageById(PageItem* item);
     CSetupInterface* CurrentPage() const { return current_; }
     QTreeWidget* Tree() const;
@@ -159,6 +163,8 @@ public:
     virtual QString UnconfirmedSaveText() const;
     // What the user hears after a save given up before its write was sent.
     virtual QString SaveNotMadeText() const;
+    // What the user hears after a save the device took, whose wait after it (a read back) was given up.
+    QString SaveTakenUnreadText() const;
     virtual void ShowLoadFailure(CSetupInterface& page);
     // Whether the device took the last request, judged by DeviceTookRequest (reply_judgement.h):
     // a whole reply with a 2xx status whose body BodyAccepted takes.
@@ -238,9 +244,9 @@ private:
     std::vector<std::unique_ptr<PageItem>> items_;
     DeviceSetupCallback callback_ = nullptr;
     int userWord_ = 0;
-    enum class GivenUpSave { None, NotMade, Unconfirmed };
+    enum class GivenUpSave { None, NotMade, Unconfirmed, TakenUnread };
     GivenUpSave givenUpSave_ = GivenUpSave::None;  // a given-up save not yet told
-    bool keepEditsOnReload_ = false;               // the Cancel that gave a save up reloads nothing
+    QStringList untoldWords_;                      // TellOnceWaitEnds' texts not yet told
     QPointer<QWidget> notedPage_;
     QStringList notedValues_;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/prompts.h"
 #include "tests/nvr/camera_fixture.h"
 #include "tests/nvr/network_page_helpers.h"
+#include "tests/nvr/prompts_stay_up.h"
 
 namespace nvrtest {
 
@@ -105,12 +106,15 @@ protected:
     StandInMainDialog main;
     std::vector<QString> prompts;
     std::deque<int> answers;
+    // How long each message box stays up, and the boxes asked over another.
+    PromptsStayUp promptsShown;
     int changed = -1;
     std::string address;
 
 private:
     int MessageBox(const ui::MessageBoxRequest& request) override {
         prompts.push_back(request.text);
+        promptsShown.Shown();
         if (answers.empty()) return ui::MessageBoxButtons(request.type).front().id;
         const int answer = answers.front();
         answers.pop_front();

@@ -2,13 +2,21 @@
 // reads when, the leave and close questions, Apply with its answers, and the
 // Profile and Network tabs' writes, each checked by the exact requests.
 
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
 
 #include "nvr/core/setup_protocol.h"
+#include "platform/ui/live_wait.h"
 #include "tests/nvr/cam_edit_fixture.h"
+#include "tests/ui/fit_checks.h"
+#include "tests/ui/wait_sign_check.h"
 
 namespace cam_edit_test {
 
@@ -229,7 +237,8 @@ TEST_F(CamEditTest, ARefusedCredentialLogsInAgainAndTheSaveGoesAgain) {
 
 // A save whose wait the user gives up (Escape, or the strip's close) is told as the main window tells it:
 // "not made" when given up at the read before any write, "not confirmed" once a write went; the close
-// says so before it asks about the changed tab.
+// says so before it asks about the changed tab, and asks only once that word is answered (each box stays
+// up a moment, as one the user reads).
 TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
     const struct {
         const char* name;
@@ -245,6 +254,8 @@ TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
+        promptsShown.stayUp = std::chrono::milliseconds(300);
+        promptsShown.overOthers = 0;
         NvrRecorder device;
         if (c.atTheRead)
             device.SetAnswer(1010209, QJsonObject{{"silent", true}, {"from_request", 2}});
@@ -277,8 +288,47 @@ TEST_F(CamEditTest, AGivenUpSaveTellsWhetherAWriteWent) {
         for (int id : c.told)
             told.push_back(Text(id));
         EXPECT_EQ(prompts, told);
+        EXPECT_EQ(promptsShown.overOthers, 0) << "a question came up over the word about the save";
         EXPECT_EQ(device.LastWrite(2010209).has_value(), !c.atTheRead);
     }
+}
+
+// The wait of an Apply on a silent camera write carries its sign where it hides none of the window's controls
+// (the title strip and the tab buttons included); Escape then ends just the wait, the window stays and says
+// that the save was not confirmed.
+TEST_F(CamEditTest, TheWaitSignHidesNothingAndEscapeKeepsTheWindow) {
+    NvrRecorder device;
+    device.SetAnswer(2010209, QJsonObject{{"silent", true}});
+    StartOn(device);
+    QString sign;
+    QStringList covered{QStringLiteral("never looked")};
+    bool stayed = false;
+    Run([&](QWidget* window) {
+        Pick(Shown(window), 1067, 1);
+        std::optional<std::chrono::steady_clock::time_point> sentAt;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!device.LastWrite(2010209)) return;
+            if (!sentAt) sentAt = std::chrono::steady_clock::now();
+            if (std::chrono::steady_clock::now() - *sentAt <
+                ui::kWaitSignDelay + std::chrono::milliseconds(400))
+                return;
+            watch.stop();
+            if (const QLabel* shown = guitest::ShownWaitSign(window)) sign = shown->text();
+            covered = guitest::CoveredBySign(window);
+            guitest::SaveWindowPicture(window, "camera_wait_sign");
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        });
+        watch.start(10);
+        ClickApply(window);
+        watch.stop();
+        EXPECT_TRUE(RunEventsUntil([&] { return !prompts.empty(); })) << "the user heard nothing";
+        stayed = window->isVisible();
+    });
+    EXPECT_FALSE(sign.isEmpty()) << "no sign showed";
+    EXPECT_TRUE(covered.isEmpty()) << covered.join(" | ").toStdString();
+    EXPECT_TRUE(stayed) << "Escape closed the window";
+    EXPECT_EQ(prompts, std::vector<QString>{Text(487)});
 }
 
 TEST_F(CamEditTest, LeavingAChangedTabAsksAndEveryTabReadsWhenSelected) {

@@ -130,6 +130,35 @@ TEST_F(NvrLogPage, TheTogglesAndPickersMakeTheQuery) {
     }
 }
 
+// The pickers show the date in the order of the user's locale, then the time after one space, with no
+// blank before the date: the pickers are as wide as what they show.
+TEST_F(NvrLogPage, ThePickersShowTheDateInTheUsersOrderAndThenTheTime) {
+    const struct {
+        const char* locale;
+        QStringList shown;  // the start's picker, the end's
+    } cases[] = {
+        {"sv_SE", {"2026-01-02 03:04:05", "2026-02-03 04:05:06"}},
+        {"en_US", {"01-02-2026 03:04:05", "02-03-2026 04:05:06"}},
+        {"de_DE", {"02-01-2026 03:04:05", "03-02-2026 04:05:06"}},
+    };
+    const QLocale before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.Start();
+        QStringList shown;
+        RunSetupOn(device, [&shown](QWidget* window) {
+            QWidget* page = ShowLogPeriod(window);
+            for (const int id : {kStartPicker, kEndPicker})
+                if (auto* picker = nvrtest::FindCtrl<QDateTimeEdit>(page, id)) shown << picker->text();
+        });
+        QLocale::setDefault(before);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 struct ParseCase {
     const char* name;
     const char* log;

@@ -32,6 +32,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
 #include "tests/nvr/nvr_fixture.h"
+#include "tests/nvr/prompts_stay_up.h"
 #include "tests/ui/fit_checks.h"
 
 namespace nvrtest {
@@ -377,10 +378,8 @@ protected:
     // Every message box asked, and the answers to give (the first button when none is left).
     std::vector<Prompt> prompts;
     std::deque<int> answers;
-    // When set, each message box stays up that long with the events running, as a shown box's loop
-    // runs them while the user reads it; a box asked while another is up counts in promptsOverOthers.
-    std::chrono::milliseconds promptsStayUp{0};
-    int promptsOverOthers = 0;
+    // How long each message box stays up, and the boxes asked over another.
+    PromptsStayUp promptsShown;
     // Every file dialog asked, and the paths it gives (cancelled when none is left).
     std::vector<ui::FileDialogRequest> fileRequests;
     std::deque<QString> fileAnswers;
@@ -450,14 +449,7 @@ private:
     }
     int MessageBox(const ui::MessageBoxRequest& request) override {
         prompts.push_back(Prompt{request.text, request.type});
-        if (promptsUp_ > 0) ++promptsOverOthers;
-        if (promptsStayUp > std::chrono::milliseconds(0)) {
-            ++promptsUp_;
-            QEventLoop shown;
-            QTimer::singleShot(promptsStayUp, &shown, &QEventLoop::quit);
-            shown.exec();
-            --promptsUp_;
-        }
+        promptsShown.Shown();
         if (!answers.empty()) {
             const int answer = answers.front();
             answers.pop_front();
@@ -476,7 +468,6 @@ private:
 
     void* module_ = nullptr;
     void (*setPromptHook_)(ui::PromptHook*) = nullptr;
-    int promptsUp_ = 0;
     nvr::CMultiLang lang_;
 };
 

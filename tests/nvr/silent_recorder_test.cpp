@@ -1,11 +1,12 @@
 // A recorder that takes the connection and never answers: the setup window
-// keeps painting while its page waits, and Cancel closes it at once instead
-// of after the request's own time-out. A save given up that way is always
-// told: as not confirmed once a write went, else as not made.
+// keeps painting while its page waits, and Cancel ends the wait at once instead
+// of after the request's own time-out, and nothing more. A save given up that
+// way is always told: as not confirmed once a write went, else as not made.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -13,11 +14,13 @@
 #include <optional>
 
 #include "nvr/controls/title_strip.h"
+#include "platform/text/text.h"
 #include "platform/ui/live_wait.h"
 #include "platform/ui/wait_texts.h"
 #include "tests/nvr/event_page_helpers.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/paint_watch.h"
+#include "tests/ui/wait_sign_check.h"
 
 namespace silent_recorder_test {
 
@@ -27,11 +30,15 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kStatusReadCode = 1010300;
+constexpr int kCameraStatusString = 267;
+constexpr int kCancelString = 32;
+constexpr int kWaitMessage = 521;
+constexpr int kWaitSignHint = 522;
 const QString kStatusRow = QStringLiteral("Camera Status");
 
 class NvrSilentRecorder : public NvrPageTest {};
 
-TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClosesTheWindow) {
+TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelEndsJustTheWait) {
     recorder.state["config"] = "total_ch=4\r\n";
     recorder.SetAnswer(kStatusReadCode, QJsonObject{{"silent", true}});
     recorder.Start();
@@ -46,10 +53,9 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
             [&] { return !recorder.Reads(kStatusReadCode).empty(); });
         Choose(window, kStatusRow);  // the page's load waits on the silent recorder
         chosen = true;
-        // The Cancel reaches the window once the page's code has unwound.
         givenUp = ui::WaitGivenUp(window);
     });
-    const auto closed = Clock::now();
+    const auto ended = Clock::now();
     ASSERT_TRUE(chosen);
     ASSERT_NE(watch, nullptr);
     ASSERT_NE(watch->gaveUp, Clock::time_point{}) << "the page's load ended before Cancel was pressed";
@@ -57,16 +63,57 @@ TEST_F(NvrSilentRecorder, CameraStatusPaintsWhileTheRecorderIsSilentAndCancelClo
     EXPECT_GE(watch->paintsBefore, 0);
     EXPECT_GT(watch->paintsAtGiveUp, watch->paintsBefore) << "the window stopped painting while it waited";
     EXPECT_TRUE(givenUp) << "Cancel during the wait did not give the request up";
-    EXPECT_LT(closed - watch->gaveUp, seconds(15)) << "closing waited for the request's own time-out";
+    EXPECT_LT(ended - watch->gaveUp, seconds(15)) << "the wait ran to the request's own time-out";
+    EXPECT_TRUE(closedByFixture) << "the Cancel that ended the wait closed the window too";
     EXPECT_TRUE(PromptTexts().isEmpty()) << PromptTexts().join(" | ").toStdString();
+}
+
+// In each of the window's languages, a page's load on the silent recorder carries the wait's sign in that
+// language (what Escape and Cancel do, naming Cancel as the window's button does), over none of the window's
+// controls; each language's picture is kept to look at.
+TEST_F(NvrSilentRecorder, TheWaitSignSpeaksEachLanguageAndHidesNothing) {
+    auto* useLanguage = reinterpret_cast<void (*)(int)>(ProbeSymbol("NvrTest_UseLanguage"));
+    ASSERT_NE(useLanguage, nullptr);
+    const auto english = qScopeGuard([&] { useLanguage(nvr::kEnglish); });
+    recorder.state["config"] = "total_ch=4\r\n";
+    recorder.SetAnswer(kStatusReadCode, QJsonObject{{"silent", true}});
+    recorder.Start();
+    for (int language = 1; language <= nvr::kLanguageCount; ++language) {
+        const std::string code = nvr::GetLanguageCode(language);
+        SCOPED_TRACE(code);
+        nvr::CMultiLang lang;
+        ASSERT_EQ(lang.LoadLanguage(platform::text::DecodeUtf8(nvrtest::ProgramFolderUtf8()), language), 1);
+        const auto text = [&lang](int id) { return QString::fromStdWString(lang.GetString(id)); };
+        useLanguage(language);
+        QString sign;
+        QStringList covered{QStringLiteral("never looked")};
+        RunSetup([&](QWidget* window) {
+            std::optional<Clock::time_point> askedAt;
+            const size_t asked = recorder.Reads(kStatusReadCode).size();
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (recorder.Reads(kStatusReadCode).size() <= asked) return;
+                if (!askedAt) askedAt = Clock::now();
+                if (Clock::now() - *askedAt < ui::kWaitSignDelay + milliseconds(400)) return;
+                watch.stop();
+                if (const QLabel* shown = guitest::ShownWaitSign(window)) sign = shown->text();
+                covered = guitest::CoveredBySign(window);
+                guitest::SaveWindowPicture(window, "nvr_wait_sign_" + code);
+                QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            });
+            watch.start(10);
+            Choose(window, text(kCameraStatusString));
+        });
+        EXPECT_EQ(sign, text(kWaitMessage) + QLatin1Char('\n') + text(kWaitSignHint));
+        EXPECT_TRUE(sign.contains(text(kCancelString))) << sign.toStdString();
+        EXPECT_TRUE(covered.isEmpty()) << covered.join(" | ").toStdString();
+    }
 }
 
 constexpr int kSystemEventRead = 1030400;
 constexpr int kSaveUnconfirmed = 487;
 constexpr int kLeaveChanged = 93;
 constexpr int kSaveNotMade = 520;
-constexpr int kWaitMessage = 521;
-constexpr int kWaitHint = 522;
 constexpr int kSystemEventWrite = kSystemEventRead + 1000000;
 
 // The system event page's table, under the fixture's account.
@@ -82,10 +129,10 @@ void HoldSystemEvents(nvrtest::NvrRecorder& device) {
                                        {"disk_smart_action", "1|"}});
 }
 
-// How the user gives a save's wait up. Escape gives up the wait alone: the window stays, says so, and the
-// page is still modified (the strip's close then asks, answered No). Cancel says so and ends the window;
-// the strip's close, and the window manager's alike, say so, ask about the modified page once that is
-// answered (never over it) and end it on Yes.
+// How the user gives a save's wait up. Escape and Cancel give up the wait alone: the window stays, says so,
+// and the page is still modified (the strip's close then asks, answered No). The strip's close, and the
+// window manager's alike, say so, ask about the modified page once that is answered (never over it) and end
+// it on Yes.
 struct GiveUpWay {
     const char* name;
     void (*giveUp)(QWidget*);
@@ -99,7 +146,7 @@ protected:
     static std::vector<GiveUpWay> GiveUpWays() {
         return {
             {"Escape", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, false, true},
-            {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, true, false},
+            {"Cancel", [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }, false, true},
             {"strip close", CloseByStrip, true, true},
             {"window close", [](QWidget* w) { w->close(); }, true, true}};
     }
@@ -110,6 +157,8 @@ protected:
         return told;
     }
 
+    // What the wait's sign lay over when the save was given up.
+    QStringList signCovers;
     // Apply with an edit on the system event page of device, given up the given way once holding says
     // the recorder holds the save's request; beforeApply prepares the window. The wait's sign as shown at
     // that moment, or empty.
@@ -117,9 +166,10 @@ protected:
                         const std::function<bool()>& holding,
                         const std::function<void(QWidget*)>& beforeApply = nullptr) {
         prompts.clear();
+        signCovers.clear();
         // Each box stays up a moment, as one the user reads.
-        promptsStayUp = std::chrono::milliseconds(300);
-        promptsOverOthers = 0;
+        promptsShown.stayUp = std::chrono::milliseconds(300);
+        promptsShown.overOthers = 0;
         bool gaveUp = false;
         bool openAfterWord = false;
         QString sign;
@@ -131,8 +181,11 @@ protected:
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 if (!holding()) return;
                 watch.stop();
-                if (const auto* shown = window->findChild<QLabel*>(QLatin1String(ui::kWaitSignName)))
-                    sign = shown->isVisible() ? shown->text() : QString();
+                if (const auto* shown = guitest::ShownWaitSign(window)) {
+                    sign = shown->text();
+                    signCovers = guitest::CoveredBySign(window);
+                    guitest::SaveWindowPicture(window, "nvr_wait_sign");
+                }
                 gaveUp = true;
                 way.giveUp(window);
             });
@@ -152,9 +205,9 @@ protected:
         });
         EXPECT_TRUE(gaveUp) << "the save ended before the user gave it up";
         EXPECT_EQ(PromptTexts(), told);
-        EXPECT_EQ(promptsOverOthers, 0) << "a question came up over the word about the save";
+        EXPECT_EQ(promptsShown.overOthers, 0) << "a question came up over the word about the save";
         if (!way.closes) {
-            EXPECT_TRUE(openAfterWord) << "Escape closed the window";
+            EXPECT_TRUE(openAfterWord) << way.name << " closed the window";
             EXPECT_TRUE(closedByFixture);
         }
         return sign;
@@ -193,7 +246,8 @@ TEST_F(NvrSilentSave, GivingUpTheReadBeforeASaveTellsTheUserTheSaveWasNotMade) {
             return Clock::now() - *readAt >= ui::kWaitSignDelay + milliseconds(400);
         });
         EXPECT_FALSE(device.LastWrite(kSystemEventWrite)) << "a write went after the given-up read";
-        EXPECT_EQ(sign, Text(kWaitMessage) + QLatin1Char('\n') + Text(kWaitHint));
+        EXPECT_EQ(sign, Text(kWaitMessage) + QLatin1Char('\n') + Text(kWaitSignHint));
+        EXPECT_TRUE(signCovers.isEmpty()) << signCovers.join(" | ").toStdString();
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QTest>
+#include <QTimer>
 
 #include "tests/nvr/nvr_page_fixture.h"
 
@@ -209,6 +211,59 @@ TEST_F(NvrTransferPages, UploadsReadTheWholeFileAndTellTheAnswer) {
                       .toHex()
                       .toStdString());
         EXPECT_TRUE(hostCalls().empty());
+    }
+}
+
+// An upload whose whole file reached the recorder, its answer never coming: Escape or Cancel ends the wait
+// alone, and the user hears that the file went out and that what the recorder made of it is not known.
+TEST_F(NvrTransferPages, AnUploadGivenUpOnceTheFileWentOutSaysItsOutcomeIsUnknown) {
+    const struct {
+        const char* name;
+        const char* row;
+        int sendButton;
+        const char* path;
+        void (*giveUp)(QWidget*);
+    } cases[] = {
+        {"restore, Escape", "Backup / Restore", 3, "/restore.php",
+         [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }},
+        {"upgrade, Cancel", "NVR Upgrade", 2, "/update.php",
+         [](QWidget* w) { PressDialogButton(w, ui::kIdCancel); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        testsupport::TempDir dir;
+        const std::string file = dir.File("chosen.bin");
+        testsupport::WriteFile(file, kTransferImage);
+        fileAnswers = {QString::fromStdString(file)};
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        device.SetAnswer(c.path, QJsonObject{{"silent", true}});
+        device.Start();
+        bool gaveUp = false;
+        RunSetupOn(device, [&](QWidget* window) {
+            Choose(window, c.row);
+            QWidget* page = ShownPage(window);
+            Press(page, c.sendButton - 1);
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (const nvrtest::RecordedRequest& r : device.Requests())
+                    if (r.path == c.path) {
+                        watch.stop();
+                        gaveUp = true;
+                        c.giveUp(window);
+                        return;
+                    }
+            });
+            watch.start(10);
+            Press(page, c.sendButton);
+            watch.stop();
+            EXPECT_TRUE(nvrtest::RunEventsUntil([&] { return !prompts.empty(); }))
+                << "the user heard nothing";
+        });
+        EXPECT_TRUE(gaveUp) << "the upload ended before the user gave it up";
+        EXPECT_TRUE(closedByFixture) << "the give-up closed the window";
+        EXPECT_EQ(PromptTexts(), QStringList{Text(533)});
     }
 }
 

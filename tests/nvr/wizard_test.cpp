@@ -211,10 +211,10 @@ TEST_F(NvrWizard, NextSavesAChangedStepAndMovesOnWhateverTheSaveGave) {
     }
 }
 
-// A step's save on a silent recorder, given up by the user: it may still reach the recorder. Escape keeps the
-// step (Next does not move on) and says it was not confirmed; the wizard's Cancel, which works during the
-// wait, says so too and ends the wizard.
-TEST_F(NvrWizard, AStepSaveGivenUpStaysOnTheStepOrEndsAndIsToldAsNotConfirmed) {
+// A step's save on a silent recorder, given up by the user: it may still reach the recorder. Escape and the
+// wizard's Cancel, which works during the wait, end just the wait: the wizard keeps the step (Next does not
+// move on) and says the save was not confirmed.
+TEST_F(NvrWizard, AStepSaveGivenUpStaysOnTheStepAndIsToldAsNotConfirmed) {
     struct Case {
         const char* name;
         std::function<void(QWidget*)> giveUp;
@@ -222,7 +222,7 @@ TEST_F(NvrWizard, AStepSaveGivenUpStaysOnTheStepOrEndsAndIsToldAsNotConfirmed) {
     };
     const Case cases[] = {
         {"Escape", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }, false},
-        {"Cancel", [](QWidget* w) { PressDialogButton(w, kCancel); }, true},
+        {"Cancel", [](QWidget* w) { PressDialogButton(w, kCancel); }, false},
     };
     useProbePage(kDateTimeKind);
     for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <regex>
 
@@ -438,6 +440,48 @@ TEST_F(NetworkPage, AFailedSaveWhoseReloadFailsSaysSo) {
         EXPECT_TRUE(action.starts_with("Get")) << "sent " << action;
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].content, "Can not load setup information.\nTry again please.");
+}
+
+// The DNS written and taken, the read after it never answered: Escape or the window's Reset there ends the
+// wait alone, and the user hears that the device took the save though the page may not show it.
+TEST_F(NetworkPage, AWaitGivenUpAfterATakenSaveTellsThatTheDeviceTookIt) {
+    const struct {
+        const char* name;
+        void (*giveUp)(setup::CMainDialog&);
+    } ways[] = {
+        {"Escape", [](setup::CMainDialog& w) { QTest::keyClick(w.Tree(), Qt::Key_Escape); }},
+        {"Reset",
+         [](setup::CMainDialog& w) {
+             QTest::mouseClick(w.GetDlgItem(setup::CMainDialog::kIdCancel), Qt::LeftButton);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NE(Open(), nullptr);
+        Type(Page::kIdDomain, "cams.lan");
+        ASSERT_TRUE(Device().FailRead("silent", 2));  // after the DNS read: the reload's first read
+        prompts.clear();
+        bool gaveUp = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const onvifla::Seen& seen : Device().Requests())
+                if (seen.answer == "fail-silent") {
+                    watch.stop();
+                    gaveUp = true;
+                    way.giveUp(Dialog());
+                    return;
+                }
+        });
+        watch.start(10);
+        PressButton(setup::CMainDialog::kIdSave);
+        watch.stop();
+        ASSERT_TRUE(gaveUp) << "the save ended before the user gave it up";
+        ASSERT_TRUE(guitest::PumpUntil([&] { return !prompts.empty(); })) << "the user heard nothing";
+        EXPECT_TRUE(Dialog().isVisible()) << way.name << " closed the window";
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].content, Dialog().SaveTakenUnreadText());
+        EXPECT_EQ(Device().Dump("dns.SearchDomain"), R"(["cams.lan"])");
+    }
 }
 
 // An address with its prefix and how it is got is one unit.

@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 namespace user_page_test {
 
@@ -166,6 +168,34 @@ TEST_F(UserPage, DeletesTheSelectedUserWithoutAsking) {
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Rows(), (RowList{{"admin", "Admin"}}));
     EXPECT_EQ(Device().Dump("users"), R"({"admin": "secret"})");
+}
+
+// DEL on a device that takes the delete and never answers, given up with Escape: the window stays and the
+// user hears that the delete went out and that its outcome is not known.
+TEST_F(UserPage, ADeleteGivenUpWhileTheDeviceIsSilentIsToldAsUnknown) {
+    ASSERT_NO_FATAL_FAILURE(OpenUsers());
+    ASSERT_TRUE(Device().FailWrites("silent"));
+    Select("visitor");
+    prompts.clear();
+    bool gaveUp = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (CountSince(0, "DeleteUsers") == 0) return;
+        watch.stop();
+        gaveUp = true;
+        QTest::keyClick(List(), Qt::Key_Escape);
+    });
+    watch.start(10);
+    ClickControl(OnvifUserSetup::kIdDelete);
+    watch.stop();
+    ASSERT_TRUE(gaveUp) << "the delete ended before the user gave it up";
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !prompts.empty(); })) << "the user heard nothing";
+    EXPECT_TRUE(Dialog().isVisible()) << "Escape closed the window";
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(
+        prompts[0].content,
+        "User \"visitor\": the delete was stopped while waiting for the device. It may have reached the "
+        "device: whether it was carried out is not known.");
 }
 
 TEST_F(UserPage, ARefusedChangeShowsTheDevicesReasonAndKeepsTheList) {

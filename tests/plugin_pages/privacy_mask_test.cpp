@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/ui/live_wait.h"
 #include "plugin/pages/setup_video_privacy_mask.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_framework/leave_page_check.h"
@@ -195,23 +196,25 @@ TEST_F(PrivacyMaskPage, WithoutMasksTheSaveQueryIsItsFirstPartAlone) {
     EXPECT_EQ(LastSet(kPath), "app=set&method=save&ch=1&masking_enable=1&masking_count=0");
 }
 
-// Escape and the close mean the same while the picture connects as once it plays: a stream port that takes
-// the connection and stays silent, the focus on the tree. The connect is given up at once, the window ends,
-// and nothing reloads the page (the window's Cancel would).
+// While the picture connects to a stream port that takes the connection and stays silent (the focus on the
+// tree): Escape gives the connect up and ends just that wait, the window staying; the close gives it up and
+// ends the window. Either way nothing reloads the page and the picture does not try again.
 class PrivacyMaskSilentStream : public setuptest::PardeenPageTest {};
 
-TEST_F(PrivacyMaskSilentStream, EscapeOrCloseWhileThePictureConnectsEndsTheWindowWithoutReloading) {
+TEST_F(PrivacyMaskSilentStream, EscapeWhileThePictureConnectsEndsJustTheWaitAndTheCloseTheWindow) {
     struct Case {
         const char* name;
         std::function<void(setup::CMainDialog&)> leave;
+        bool ends;
     };
     const Case cases[] = {
         {"Escape on the tree",
          [](setup::CMainDialog& d) {
              d.Tree()->setFocus();
              QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
-         }},
-        {"close", [](setup::CMainDialog& d) { d.close(); }},
+         },
+         false},
+        {"close", [](setup::CMainDialog& d) { d.close(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,49 +238,51 @@ TEST_F(PrivacyMaskSilentStream, EscapeOrCloseWhileThePictureConnectsEndsTheWindo
         Click("Privacy Masking");
         watch.stop();
         ASSERT_TRUE(left) << "the picture's connect ended before the user left";
-        EXPECT_TRUE(guitest::PumpUntil([&] { return !Dialog().isVisible(); })) << "the window stayed open";
+        if (c.ends) {
+            EXPECT_TRUE(guitest::PumpUntil([&] { return !Dialog().isVisible(); }))
+                << "the window stayed open";
+        } else {
+            EXPECT_TRUE(guitest::PumpUntil([&] { return !ui::WaitGivenUp(&Dialog()); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(Dialog().isVisible()) << "Escape ended the window";
+        }
         EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
         EXPECT_EQ(port.Accepted(), 1) << "the picture tried again";
         EXPECT_TRUE(prompts.empty());
     }
 }
 
-// With an edit on the page, Escape on the tree while the page waits on the device (its mask create) asks
-// first; No ends the window, Cancel keeps it, and neither reloads the page.
-TEST_F(PrivacyMaskPage, EscapeDuringARequestWithAnEditAsksAndNeverReloads) {
+// With an edit on the page, Escape on the tree while the page waits on the device (its mask create) ends
+// that wait alone: nothing is asked, the window stays with the edit, and nothing reloads the page.
+TEST_F(PrivacyMaskPage, EscapeDuringARequestWithAnEditEndsJustTheWaitAndKeepsTheEdit) {
     spec.pages.back().replies.push_back(setuptest::NeverAnswered(Dir(), "app=set&ch=1&method=create"));
-    for (const int answer : {ui::kIdCancel, ui::kIdNo}) {
-        SCOPED_TRACE(answer == ui::kIdNo ? "No" : "Cancel");
-        ASSERT_NE(Show(), nullptr);
-        // The window notes the page's values once its load has filled them.
-        QCoreApplication::processEvents();
-        ClickControl(Page::kIdEnable);
-        prompts.clear();
-        answers = {answer};
-        const auto created = ReceivedFromNow(kPath, "app=set&ch=1&method=create");
-        bool pressed = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!created()) return;
-            watch.stop();
-            pressed = true;
-            Dialog().Tree()->setFocus();
-            QTest::keyClick(Dialog().windowHandle(), Qt::Key_Escape);
-        });
-        watch.start(10);
-        mouse_.RightClick({300, 220}, {"New Privacy Mask"});
-        mouse_.Drag({200, 20}, {{230, 50}, {260, 80}});
+    ASSERT_NE(Show(), nullptr);
+    // The window notes the page's values once its load has filled them.
+    QCoreApplication::processEvents();
+    ClickControl(Page::kIdEnable);
+    prompts.clear();
+    const auto created = ReceivedFromNow(kPath, "app=set&ch=1&method=create");
+    bool pressed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!created()) return;
         watch.stop();
-        ASSERT_TRUE(pressed) << "the create ended before Escape";
-        const bool ends = answer == ui::kIdNo;
-        EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == 1 && Dialog().isVisible() != ends; }));
-        ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0].content, setuptest::kLeaveQuestion);
-        EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
-        if (!ends) {
-            EXPECT_FALSE(Control<QCheckBox>(Page::kIdEnable)->isChecked()) << "the edit was dropped";
-        }
-    }
+        pressed = true;
+        Dialog().Tree()->setFocus();
+        QTest::keyClick(Dialog().windowHandle(), Qt::Key_Escape);
+    });
+    watch.start(10);
+    mouse_.RightClick({300, 220}, {"New Privacy Mask"});
+    mouse_.Drag({200, 20}, {{230, 50}, {260, 80}});
+    watch.stop();
+    ASSERT_TRUE(pressed) << "the create ended before Escape";
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !ui::WaitGivenUp(&Dialog()); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Dialog().isVisible()) << "Escape ended the window";
+    for (const setuptest::Prompt& p : prompts)
+        ADD_FAILURE() << "asked: " << p.content.toStdString();
+    EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
+    EXPECT_FALSE(Control<QCheckBox>(Page::kIdEnable)->isChecked()) << "the edit was dropped";
 }
 
 }  // namespace privacy_mask_test

@@ -1,6 +1,6 @@
 // A window that waits on the network keeps painting, takes no input but its
-// Cancel and close, and closes at once when the user gives the wait up; the
-// reply that comes late is never applied.
+// Cancel, Escape and close; Cancel and Escape end just the wait, a close then
+// closes the window; the reply that comes late is never applied.
 
 #include "platform/ui/live_wait.h"
 
@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,10 @@
 #include "platform/ui/wait_texts.h"
 #include "tests/support/silent_host.h"
 #include "tests/support/wait_until.h"
+#include "tests/ui/fit_checks.h"
 #include "tests/ui/gui_test.h"
 #include "tests/ui/opening_check.h"
+#include "tests/ui/wait_sign_check.h"
 
 namespace live_wait_test {
 
@@ -143,19 +146,22 @@ void DuringTheWait(milliseconds after, std::function<void()> act) {
     QTimer::singleShot(after, std::move(act));
 }
 
-TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAppliesNoReply) {
+// Cancel and Escape end the wait and nothing more: the window stays. A close gives the wait up and then
+// closes the window. Either way at once, and the reply is never applied.
+TEST_F(LiveWaitTest, CancelOrEscapeDuringASilentRequestEndsJustTheWaitAndACloseClosesTheWindow) {
     testsupport::SilentListener device;
     ASSERT_NE(device.Port(), 0);
     struct Case {
         const char* name;
         std::function<void(DeviceWindow&)> giveUp;
-        int cancels;  // the Cancel handed back runs OnCancel; a close runs OnClose, which cancels too
+        bool closes;
     };
     const Case cases[] = {
         {"Cancel button",
-         [](DeviceWindow& w) { QTest::mouseClick(w.Item<QPushButton>(ui::kIdCancel), Qt::LeftButton); }, 1},
-        {"Escape", [](DeviceWindow& w) { QTest::keyClick(w.GetDlgItem(kIdQuery), Qt::Key_Escape); }, 1},
-        {"close", [](DeviceWindow& w) { w.close(); }, 1},
+         [](DeviceWindow& w) { QTest::mouseClick(w.Item<QPushButton>(ui::kIdCancel), Qt::LeftButton); },
+         false},
+        {"Escape", [](DeviceWindow& w) { QTest::keyClick(w.GetDlgItem(kIdQuery), Qt::Key_Escape); }, false},
+        {"close", [](DeviceWindow& w) { w.close(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +169,8 @@ TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAp
         const uint16_t port = device.Port();
         window.request = [port] { return AskSilentDevice(port); };
         Clock::time_point gaveUp{};
+        Clock::time_point waitEnded{};
+        bool stayed = false;
         guitest::WhenModal([&](QWidget*) {
             DuringTheWait(milliseconds(300),
                           [&] { QTest::mouseClick(window.Item<QPushButton>(kIdOther), Qt::LeftButton); });
@@ -171,11 +179,18 @@ TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAp
                 c.giveUp(window);
             });
             window.Item<QPushButton>(kIdQuery)->click();
+            waitEnded = Clock::now();
+            if (c.closes) return;
+            // Whatever the give-up brings runs here.
+            EXPECT_TRUE(guitest::PumpUntil([&] { return !ui::WaitGivenUp(&window); }));
+            QCoreApplication::processEvents();
+            stayed = window.isVisible();
+            window.EndDialog(ui::kIdOk);
         });
         const int ended = window.DoModal();
-        const auto closed = Clock::now();
 
-        EXPECT_EQ(ended, ui::kIdCancel);
+        EXPECT_EQ(ended, c.closes ? ui::kIdCancel : ui::kIdOk);
+        EXPECT_EQ(stayed, !c.closes) << "the window did not stay after a give-up that ends just the wait";
         EXPECT_FALSE(window.isVisible());
         ASSERT_TRUE(window.waited);
         ASSERT_NE(gaveUp, Clock::time_point{}) << "the wait ended before the user gave it up";
@@ -183,14 +198,15 @@ TEST_F(LiveWaitTest, CancelOrCloseDuringASilentRequestClosesTheWindowAtOnceAndAp
         EXPECT_EQ(window.result, -100) << "a given-up request answers as failed";
         EXPECT_EQ(window.otherClicks, 0) << "input reached the page during the wait";
         EXPECT_EQ(prompts_.boxes, 0) << "a given-up window still asked the user";
-        EXPECT_EQ(window.cancels, c.cancels);
-        EXPECT_LT(closed - gaveUp, seconds(20)) << "closing waited for the request's own time-out";
+        // A close runs OnClose, which cancels; Cancel and Escape reach the window no more.
+        EXPECT_EQ(window.cancels, c.closes ? 1 : 0);
+        EXPECT_LT(waitEnded - gaveUp, seconds(20)) << "the wait ran to the request's own time-out";
         EXPECT_FALSE(ui::WaitGivenUp(&window));
     }
 }
 
 // Escape in a window the waiting one owns (a page's remote, which has the focus) gives the wait up as in
-// the waiting window itself; it is handed back to where it was pressed, so the waiting window stays.
+// the waiting window itself, and nothing more: the waiting window stays.
 TEST_F(LiveWaitTest, EscapeInAWindowTheWaitingOneOwnsGivesTheWaitUp) {
     testsupport::SilentListener device;
     ASSERT_NE(device.Port(), 0);
@@ -291,10 +307,67 @@ TEST_F(LiveWaitTest, ALongWaitCarriesASignWithHowToGiveItUpForItsWholeLength) {
             EXPECT_TRUE(late.isEmpty()) << late.toStdString();
             continue;
         }
-        EXPECT_TRUE(early.contains(ui::CurrentWaitWindowTexts().hint)) << early.toStdString();
+        EXPECT_TRUE(early.contains(ui::CurrentWaitWindowTexts().signHint)) << early.toStdString();
         EXPECT_EQ(late, early);
         EXPECT_FALSE(coversCancel);
     }
+}
+
+// A window laid out as a setup window: a page tree, a page of captions and fields filling the rest, and
+// Save and Cancel in a bottom row. Its sign lies where it hides none of them: beside the buttons.
+TEST_F(LiveWaitTest, TheSignHidesNoControlOrCaptionOfTheWindow) {
+    constexpr int kIdTree = 1020;
+    const ui::DialogTemplate layout{
+        141,
+        QStringLiteral("Setup"),
+        420,
+        262,
+        {
+            {kIdTree, Ctl::Tree, {}, {0, 0, 90, 210}},
+            {kIdQuery, Ctl::Button, QStringLiteral("Query"), {100, 4, 60, 14}},
+            {1021, Ctl::Static, QStringLiteral("Device name"), {100, 24, 80, 10}},
+            {1022, Ctl::Edit, {}, {190, 22, 220, 14}},
+            {1023, Ctl::Group, QStringLiteral("Network"), {100, 44, 310, 160}},
+            {1024, Ctl::Static, QStringLiteral("IP address"), {110, 60, 80, 10}},
+            {ui::kIdOk, Ctl::Button, QStringLiteral("Save"), {300, 242, 50, 14}},
+            {ui::kIdCancel, Ctl::Button, QStringLiteral("Cancel"), {360, 242, 50, 14}},
+        }};
+    class SetupLike : public ui::Dialog {
+    public:
+        explicit SetupLike(ui::DialogTemplate t) : ui::Dialog(std::move(t)) {}
+        std::function<int()> request;
+        int result = 0;
+
+    protected:
+        bool OnInitDialog() override {
+            for (const char* row : {"Video", "Network", "System"})
+                Item<QTreeWidget>(kIdTree)->addTopLevelItem(new QTreeWidgetItem(QStringList{row}));
+            Bind(kIdQuery, ui::kClicked, [this] { result = ui::WaitLiveFor(this, request, -100); });
+            return false;
+        }
+    };
+    SetupLike window(layout);
+    std::atomic<bool> looked{false};
+    window.request = [&looked] {
+        testsupport::WaitUntil([&] { return looked.load(); });
+        return 5;
+    };
+    bool shown = false;
+    QStringList covered{QStringLiteral("never looked")};
+    guitest::WhenModal([&](QWidget*) {
+        QTimer::singleShot(ui::kWaitSignDelay + milliseconds(300), &window, [&] {
+            shown = guitest::ShownWaitSign(&window) != nullptr;
+            covered = guitest::CoveredBySign(&window);
+            guitest::SaveWindowPicture(&window, "setup_wait_sign");
+            looked = true;
+        });
+        window.Item<QPushButton>(kIdQuery)->click();
+        window.EndDialog(ui::kIdOk);
+    });
+    EXPECT_EQ(window.DoModal(), ui::kIdOk);
+    EXPECT_EQ(window.result, 5);
+    EXPECT_TRUE(shown) << "no sign showed";
+    EXPECT_TRUE(covered.isEmpty()) << covered.join(" | ").toStdString();
 }
 
 // Runs a function when the event loop delivers its posted event.
@@ -477,8 +550,9 @@ TEST_F(LiveWaitTest, ClosingTheMainWindowGivesEveryWaitUpAndClosesItAfterThem) {
     EXPECT_EQ(events, (std::vector<std::string>{"main window closed", "wait ended"}));
 }
 
-// The setup windows' Cancel has an id of its own and reloads the page.
-TEST_F(LiveWaitTest, AWindowsNamedCancelControlGivesItsWaitUpAndIsClickedAfterwards) {
+// The setup windows' Cancel has an id of its own and reloads the page. Pressed during a wait it gives the
+// wait up and reloads nothing; Escape likewise, without ending the window.
+TEST_F(LiveWaitTest, AWindowsNamedCancelControlGivesItsWaitUpAndNothingMore) {
     testsupport::SilentPeer device;
     ASSERT_NE(device.Port(), 0);
     constexpr int kIdReload = 2147;
@@ -494,28 +568,25 @@ TEST_F(LiveWaitTest, AWindowsNamedCancelControlGivesItsWaitUpAndIsClickedAfterwa
         window.CreateControl({kIdReload, Ctl::Button, QStringLiteral("Reload"), {4, 50, 40, 14}});
     ASSERT_NE(reload, nullptr);
     reload->show();
-    int reloadsDuringWait = -1;
-    QTimer::singleShot(milliseconds(300), [&] {
-        QTest::mouseClick(qobject_cast<QPushButton*>(reload), Qt::LeftButton);
-        reloadsDuringWait = reloads;
-    });
-    window.Item<QPushButton>(kIdQuery)->click();
-    EXPECT_EQ(window.result, -100) << "the named Cancel did not give the wait up";
-    EXPECT_EQ(reloadsDuringWait, 0) << "the click reached the window during the wait";
-    ASSERT_TRUE(guitest::PumpUntil([&] { return reloads == 1; })) << "the Cancel was not handed back";
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.cancels, 0);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return device.Open() == 0; }));
-
-    // Escape gives the wait up too, but comes back as Escape: the window's own Escape (its OnCancel), not
-    // the named control's click.
-    QTimer::singleShot(milliseconds(300),
-                       [&] { QTest::keyClick(window.GetDlgItem(kIdOther), Qt::Key_Escape); });
-    window.Item<QPushButton>(kIdQuery)->click();
-    EXPECT_EQ(window.result, -100) << "Escape did not give the wait up";
-    ASSERT_TRUE(guitest::PumpUntil([&] { return window.cancels == 1; })) << "the Escape was not handed back";
-    EXPECT_EQ(reloads, 1) << "Escape pressed the named Cancel";
-    EXPECT_FALSE(window.isVisible());
+    const struct {
+        const char* name;
+        std::function<void()> giveUp;
+    } ways[] = {
+        {"named Cancel", [&] { QTest::mouseClick(qobject_cast<QPushButton*>(reload), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(window.GetDlgItem(kIdOther), Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QTimer::singleShot(milliseconds(300), way.giveUp);
+        window.Item<QPushButton>(kIdQuery)->click();
+        EXPECT_EQ(window.result, -100) << "the wait was not given up";
+        ASSERT_TRUE(guitest::PumpUntil([&] { return !ui::WaitGivenUp(&window); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reloads, 0) << "the give-up pressed the named Cancel";
+        EXPECT_EQ(window.cancels, 0) << "the give-up ended the window";
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return device.Open() == 0; }));
+    }
 }
 
 }  // namespace live_wait_test
