@@ -502,7 +502,9 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         526,
                         530,
                         531,
-                        532};
+                        532,
+                        533,
+                        534};
 
 TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     std::wstring folder;
@@ -522,7 +524,7 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         EXPECT_EQ(text.rfind(L"\r\n", 0), std::wstring::npos);
         nvr::CMultiLang lang;
         ASSERT_EQ(lang.LoadLanguage(folder, index), 1);
-        EXPECT_EQ(lang.Count(), 533);
+        EXPECT_EQ(lang.Count(), 535);
         std::vector<std::wstring> strings;
         for (int id = 0; id < lang.Count(); ++id)
             strings.push_back(lang.GetString(id));
