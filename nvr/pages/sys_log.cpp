@@ -45,8 +45,8 @@ constexpr int kLogBoxToLabel = 20;
 constexpr int kLogKindStep = 95;
 constexpr wchar_t kLogTilde[] = L"~";
 constexpr int kLogSavedString = 22;
-constexpr int kLogNotSavedString = 533;
-constexpr int kLogHeadingUnreadString = 534;
+constexpr int kLogNotSavedString = 536;
+constexpr int kLogHeadingUnreadString = 537;
 
 constexpr int kLogCutString = 524;
 constexpr wchar_t kLogExportFilter[] = L"Text Files (*.txt)|*.txt";

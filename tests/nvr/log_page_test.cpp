@@ -279,7 +279,7 @@ struct ExportCase {
     bool save;
     Disk disk;
     const char* range;  // nullptr: nothing written (an earlier file stays as it was)
-    QStringList told;   // string ids, "534 500" with the status
+    QStringList told;   // string ids, "537 500" with the status
 };
 
 TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
@@ -302,10 +302,10 @@ TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
          true,
          Disk::Writable,
          nullptr,
-         {"534 500"}},
+         {"537 500"}},
         {"cancelled", {}, {}, false, Disk::Writable, nullptr, {}},
-        {"no such folder", {}, {}, true, Disk::NoFolder, nullptr, {"533"}},
-        {"a full disk", {}, {}, true, Disk::Full, nullptr, {"533"}},
+        {"no such folder", {}, {}, true, Disk::NoFolder, nullptr, {"536"}},
+        {"a full disk", {}, {}, true, Disk::Full, nullptr, {"536"}},
     };
     const std::string earlier = "an earlier export\r\n";
     for (const ExportCase& c : cases) {

@@ -503,8 +503,8 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         530,
                         531,
                         532,
-                        533,
-                        534};
+                        536,
+                        537};
 
 TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
     std::wstring folder;
