@@ -3,6 +3,7 @@
 #include "common/form_encode.h"
 #include "common/text.h"
 #include "multisetup/device_requests.h"
+#include "multisetup/upload_targets.h"
 
 #include <ctime>
 
@@ -25,10 +26,17 @@ int SetLiveSource(common::CHTTPRequest& request, const MultiSetupJob& job, const
     return ReplyValue(request.Body(), "res") == "e" ? kWrongAccount : kFail;
 }
 
+// The request went and the device took it, as the family's own replies tell.
+bool TookSetting(common::CHTTPRequest& request, const MultiSetupJob& job, const DeviceTarget& target,
+                 const std::string& path, const std::string* body, uint32_t timeoutMs) {
+    const int status = Exchange(request, target, path, body, timeoutMs);
+    return DeviceTookSetting(job.family, status, ReplyText(request));
+}
+
 int SetWistraVideo(common::CHTTPRequest& request, const MultiSetupJob& job, const DeviceTarget& target) {
     const std::string body = common::WideToAnsi(job.query) + "&user=" + common::FormEncode(target.user) +
                              "&pass=" + common::FormEncode(target.password);
-    return Exchange(request, target, "/admin/mpeg4.html", &body, kSetupTimeoutMs) == 200 ? kSuccess : kFail;
+    return TookSetting(request, job, target, "/admin/mpeg4.html", &body, kSetupTimeoutMs) ? kSuccess : kFail;
 }
 
 std::string TimePath(int timeZone) {
@@ -46,9 +54,9 @@ std::string TimePath(int timeZone) {
 // Success only when the video settings and, when asked, the time were taken.
 int SetVideoAndTime(common::CHTTPRequest& request, const MultiSetupJob& job, const DeviceTarget& target) {
     const std::string body = common::WideToAnsi(job.query);
-    bool ok = Exchange(request, target, "/video/video.php", &body, kSetupTimeoutMs) == 200;
+    bool ok = TookSetting(request, job, target, "/video/video.php", &body, kSetupTimeoutMs);
     if (job.setTime)
-        ok = Exchange(request, target, TimePath(job.timeZone), nullptr, kTimeTimeoutMs) == 200 && ok;
+        ok = TookSetting(request, job, target, TimePath(job.timeZone), nullptr, kTimeTimeoutMs) && ok;
     return ok ? kSuccess : kFail;
 }
 

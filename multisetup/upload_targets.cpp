@@ -24,12 +24,26 @@ bool AnswersWithRes(const std::wstring& family) {
     return IsPardeenFamily(family) || family == L"Quorrin";
 }
 
+constexpr char kResRefused[] = "res=400";
+
 // For the "res" families: the state of a 200 reply's "res=200" or "res=400", else kFail.
 int JudgeRes(int status, const std::string& body, int accepted, int refusedFile) {
     if (status != 200) return kFail;
     if (BodyContains(body, "res=200")) return accepted;
-    if (BodyContains(body, "res=400")) return refusedFile;
+    if (BodyContains(body, kResRefused)) return refusedFile;
     return kFail;
+}
+
+// A status that says the request was not taken, whatever the body says.
+bool StatusRefuses(int status) {
+    return status < 200 || status >= 400;
+}
+
+// The body by which a family's device refuses what it was sent.
+bool BodyRefuses(const std::wstring& family, const std::string& body) {
+    if (AnswersWithPage(family)) return BodyContains(body, kNotCompleted);
+    if (AnswersWithRes(family)) return BodyContains(body, kResRefused);
+    return false;
 }
 
 }  // namespace
@@ -68,7 +82,8 @@ std::optional<UploadTarget> RestoreTarget(const std::wstring& family) {
 // A refused account is told at once, whatever the family's page says.
 int JudgeFirmwareReply(const std::wstring& family, int type, int status, const std::string& body) {
     if (status == 401) return kWrongAccount;
-    if (AnswersWithPage(family)) return BodyContains(body, kNotCompleted) ? kFail : kDeviceRebooting;
+    if (StatusRefuses(status)) return kFail;
+    if (AnswersWithPage(family)) return BodyRefuses(family, body) ? kFail : kDeviceRebooting;
     if (AnswersWithRes(family))
         return JudgeRes(status, body, type == UpgradeVca ? kSuccess : kDeviceRebooting, kWrongFirmware);
     return kFail;
@@ -76,9 +91,14 @@ int JudgeFirmwareReply(const std::wstring& family, int type, int status, const s
 
 int JudgeRestoreReply(const std::wstring& family, int status, const std::string& body) {
     if (status == 401) return kWrongAccount;
-    if (AnswersWithPage(family)) return BodyContains(body, kNotCompleted) ? kFail : kSuccess;
+    if (StatusRefuses(status)) return kFail;
+    if (AnswersWithPage(family)) return BodyRefuses(family, body) ? kFail : kSuccess;
     if (AnswersWithRes(family)) return JudgeRes(status, body, kSuccess, kWrongBackup);
     return kFail;
+}
+
+bool DeviceTookSetting(const std::wstring& family, int status, const std::string& body) {
+    return status == 200 && !BodyRefuses(family, body);
 }
 
 }  // namespace multisetup

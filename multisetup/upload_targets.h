@@ -19,8 +19,13 @@ std::optional<UploadTarget> FirmwareTarget(const std::wstring& family, int type)
 std::optional<UploadTarget> RestoreTarget(const std::wstring& family);
 
 // The row state after an upload's reply: kDeviceRebooting starts the reboot wait.
+// A 4xx or 5xx status fails it whatever the body says.
 int JudgeFirmwareReply(const std::wstring& family, int type, int status, const std::string& body);
 int JudgeRestoreReply(const std::wstring& family, int status, const std::string& body);
+
+// Whether a device took a setting: a 200 reply whose body is not what the
+// family's upload reply calls a refusal.
+bool DeviceTookSetting(const std::wstring& family, int status, const std::string& body);
 
 // "Pardeen", "Pardeen2" or "Pardeen3".
 bool IsPardeenFamily(const std::wstring& family);

@@ -1,6 +1,13 @@
 #include "app/devices/spreadsheet_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 
 #include "app/devices/device_maintenance.h"
 #include "common/text.h"
@@ -19,15 +26,29 @@ lxw_error WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const
     return worksheet_write_string(sheet, row, column, text.c_str(), nullptr);
 }
 
-}  // namespace
+// A new empty file beside path (mode 0666 less the umask, as the workbook's
+// own would be); its name, or nothing when none could be made.
+std::optional<std::string> MakeFileBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
 
-bool WriteDeviceSpreadsheet(const ExportJob& job, std::string* error) {
+bool WriteWorkbook(const ExportJob& job, const std::string& file, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    if (job.path.empty()) return fail("no file name");
-    lxw_workbook* book = workbook_new(job.path.c_str());
+    lxw_workbook* book = workbook_new(file.c_str());
     if (!book) return fail("the workbook could not be made");
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     if (!sheet) {
@@ -60,6 +81,29 @@ bool WriteDeviceSpreadsheet(const ExportJob& job, std::string* error) {
     if (status != LXW_NO_ERROR) return fail(lxw_strerror(status));
     if (closed != LXW_NO_ERROR) return fail(lxw_strerror(closed));
     return true;
+}
+
+}  // namespace
+
+// The workbook goes to a file beside the chosen one and replaces it only when
+// whole: a failed write leaves no file that looks whole and an earlier one as it was.
+bool WriteDeviceSpreadsheet(const ExportJob& job, std::string* error) {
+    if (job.path.empty()) {
+        if (error) *error = "no file name";
+        return false;
+    }
+    const std::optional<std::string> part = MakeFileBeside(job.path);
+    if (!part) {
+        if (error) *error = "no file could be made beside it";
+        return false;
+    }
+    bool saved = WriteWorkbook(job, *part, error);
+    if (saved && std::rename(part->c_str(), job.path.c_str()) != 0) {
+        if (error) *error = "the workbook could not take the file's place";
+        saved = false;
+    }
+    if (!saved) std::remove(part->c_str());
+    return saved;
 }
 
 int ExportThreadProc(std::unique_ptr<ExportJob> job, const std::function<void(bool saved)>& done) {

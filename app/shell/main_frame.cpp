@@ -545,7 +545,8 @@ void CMainFrame::OnExportCsv() {
     request.flags = ui::kOfnHideReadOnly | ui::kOfnOverwritePrompt;
     QString path;
     if (ui::FileDialog(request, &path) != ui::kIdOk || path.isEmpty()) return;
-    list_->ExportCsv(path);
+    if (!list_->ExportCsv(path))
+        ui::MessageBox(this, app_.Text(u"MenuBar", u"ExportCSVFail"), QStringLiteral("Corvexa"), ui::kMbOk);
 }
 
 // ---- messages and commands ----

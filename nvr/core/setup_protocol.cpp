@@ -62,10 +62,15 @@ int HttpStatus(const std::string& rawHeaders) {
     return status;
 }
 
+std::wstring WithStatus(const std::wstring& text, int status) {
+    if (status < 100) return text;
+    return text + L" (HTTP " + std::to_wstring(status) + L")";
+}
+
 int JudgeWriteReply(const std::string& rawHeaders, const std::string& reply, WriteCheck check) {
     if (IsCredentialRefused(rawHeaders, reply)) return kReplyRefused;
     const int status = HttpStatus(rawHeaders);
-    if (status < 200 || status > 299) return status != 0 ? status : kTransportFailed;
+    if (!StatusTaken(status)) return status != 0 ? status : kTransportFailed;
     const int pieces = ForEachReplyPiece(reply, "&", nullptr);
     if (pieces < 0) return kTransportFailed;
     if (check == WriteCheck::Unchecked && pieces == 0) return kReplyOk;

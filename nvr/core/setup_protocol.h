@@ -38,6 +38,15 @@ int ReplyCode(const std::string& reply);
 bool IsCredentialRefused(const std::string& rawHeaders, const std::string& reply);
 // The status code of the reply's status line, or 0 without one.
 int HttpStatus(const std::string& rawHeaders);
+// Whether a status says the recorder took the request: only a 2xx does,
+// whatever the body says, so every save, read, command and transfer asks this
+// before it reads the body.
+inline bool StatusTaken(int status) {
+    return status >= 200 && status <= 299;
+}
+// A failure's text with the status that told it: "<text> (HTTP 500)"; the
+// text alone for a status that is not one (0 or kTransportFailed).
+std::wstring WithStatus(const std::wstring& text, int status);
 
 // How strictly a write's reply is read: a checked write must be answered
 // "res=200"; an unchecked one may also be answered with an empty body.

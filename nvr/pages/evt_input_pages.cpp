@@ -84,7 +84,7 @@ void CEvtInputPage::MakeRow(int row) {
 }
 
 int CEvtInputPage::LoadSetup() {
-    if (!ReadSetup(spec_.readCode)) return 0;
+    if (!ReadSetup(spec_.readCode)) return ShowNoEventValues(*table_, 1);
     for (int row = 1; row <= TableRows(); ++row) {
         ShowSwitch(*table_, row, 1, GetValue(Key(row, "enable")));
         table_->SetText(row, 2, GetValue(Key(row, "dwell")).c_str());

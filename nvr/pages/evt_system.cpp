@@ -99,7 +99,7 @@ void CEvtSystem::OnUnitChanged(int unit) {
 }
 
 int CEvtSystem::LoadSetup() {
-    if (!ReadSetup(kReadCode)) return 0;
+    if (!ReadSetup(kReadCode)) return ShowNoEventValues(*temperature_, 0) + ShowNoEventValues(*smart_, 0);
     ShowSwitch(*temperature_, 1, 0, GetValue(std::string("disk_temperature_enable")));
     temperature_->SetText(1, 1, GetValue(std::string("disk_temperature_dwell")).c_str());
     // A unit other than "1" / "2" shows none (the limits in Celsius) and goes back as loaded.

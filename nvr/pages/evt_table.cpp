@@ -95,6 +95,13 @@ std::string TwoDigits(int number) {
     return text;
 }
 
+int ShowNoEventValues(CTable& table, int firstColumn) {
+    for (int row = 1; row < table.Rows(); ++row)
+        for (int column = firstColumn; column < table.Columns(); ++column)
+            table.ClearComboSelection(row, column);
+    return 0;
+}
+
 void ShowSwitch(CTable& table, int row, int column, const std::string& value) {
     table.SetComboItems(row, column, std::vector<std::string>{kSwitchOn, kSwitchOff},
                         EqualsNoCase(value, "1") ? 0 : 1);

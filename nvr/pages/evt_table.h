@@ -36,6 +36,11 @@ void SetEventButton(CTable& table, int row, int column, int format = kCellCentre
 // "%02d" of number.
 std::string TwoDigits(int number);
 
+// A read that failed shows none of the recorder's values: every cell below
+// the titles from firstColumn on is left empty (a list keeps its items).
+// Returns 0, the failed load's result.
+int ShowNoEventValues(CTable& table, int firstColumn);
+
 void ShowSwitch(CTable& table, int row, int column, const std::string& value);
 // The switch into key, unless it still shows what the key's value shows.
 void ApplySwitch(CSubSetup& page, const CTable& table, int row, int column, const std::string& key);

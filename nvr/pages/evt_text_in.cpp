@@ -54,7 +54,7 @@ bool CEvtTextIn::OnInitDialog() {
 
 int CEvtTextIn::LoadSetup() {
     ShowMarks();
-    if (!ReadSetup(kReadCode)) return 0;
+    if (!ReadSetup(kReadCode)) return ShowNoEventValues(*table_, 1);
     for (int row = 1; row <= channels_; ++row) {
         const std::string enable = GetValue(TextInKey(row, "enable"));
         ShowSwitch(*table_, row, 1, enable);

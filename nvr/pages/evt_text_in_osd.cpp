@@ -69,7 +69,11 @@ void CEvtTextInOSD::ForEachCell(const std::function<void(int, int, int, int)>& v
 }
 
 int CEvtTextInOSD::LoadSetup() {
-    if (!ReadSetup(kReadCode)) return 0;
+    if (!ReadSetup(kReadCode)) {
+        // None of the recorder's values is shown.
+        ForEachCell([this](int row, int column, int, int) { table_->ClearComboSelection(row, column); });
+        return 0;
+    }
     ForEachCell([this](int row, int column, int channel, int view) {
         table_->SetComboItems(row, column, std::vector<std::string>{kOverlayOn, kOverlayOff},
                               EqualsNoCase(GetValue(OsdKey(channel, view)), "1") ? 0 : 1);

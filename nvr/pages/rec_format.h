@@ -108,7 +108,8 @@ private:
 
     void Format();
     void Unmount();
-    // The command body: 1 when the recorder accepted it.
+    // The command body: kReplyOk when the recorder took it, the status of a
+    // reply that refused it by its status (StatusTaken), else kTransportFailed.
     int SendStorageCommand(int code, const StorageEntry& entry, int use);
     void Follow(int row);
     void PollFormat();

@@ -43,7 +43,8 @@ void CRecFormat::Format() {
             return;
         use = kUseBackup;
     }
-    if (!SendStorageCommand(kFormatCode, entry, use)) return Tell(kFormatFailedString);
+    if (const int result = SendStorageCommand(kFormatCode, entry, use); result != kReplyOk)
+        return TellText(WithStatus(LangString(kFormatFailedString), result));
     SetStatusText(selected_, texts_.Status(kStorageFormatting));
     formatButton_->EnableButton(false);
     Follow(selected_);
@@ -53,7 +54,8 @@ void CRecFormat::Unmount() {
     if (selected_ < 0) return Tell(kUnmountNoRowString);
     StorageEntry& entry = entries_[static_cast<size_t>(selected_)];
     if (entry.type != kStorageUsbHdd) return;
-    if (!SendStorageCommand(kUnmountCode, entry, kUseBackup)) return Tell(kUnmountFailedString);
+    if (const int result = SendStorageCommand(kUnmountCode, entry, kUseBackup); result != kReplyOk)
+        return TellText(WithStatus(LangString(kUnmountFailedString), result));
     entry.unmounted = 1;
     SetStatusText(selected_, texts_.Status(kStorageUnmounted));
     ColourRow(selected_);
@@ -61,7 +63,7 @@ void CRecFormat::Unmount() {
 }
 
 int CRecFormat::SendStorageCommand(int code, const StorageEntry& entry, int use) {
-    if (MainDialog() == nullptr) return 0;
+    if (MainDialog() == nullptr) return kTransportFailed;
     std::string body;
     FormatStringA(body,
                   "setup_code=%d&storage_name=%s&storage_model=%s&storage_capacity=%lld&storage_type=%d"
@@ -73,9 +75,11 @@ int CRecFormat::SendStorageCommand(int code, const StorageEntry& entry, int use)
     SetBusy(1);
     const int sent = MainDialog()->HttpRequest(kSetupPath, body.c_str(), &rawHeaders, &reply, 1, 0);
     SetBusy(0);
+    if (!sent) return kTransportFailed;
+    if (const int status = HttpStatus(rawHeaders); !StatusTaken(status)) return status;
     CStrListA pieces;
     std::unique_ptr<TokenTable> answer;
-    return sent && SplitReply(reply, pieces, answer) ? 1 : 0;
+    return SplitReply(reply, pieces, answer) ? kReplyOk : kTransportFailed;
 }
 
 void CRecFormat::Follow(int row) {
@@ -100,7 +104,8 @@ void CRecFormat::PollFormat() {
     CStrListA pieces;
     std::unique_ptr<TokenTable> answer;
     // A failed poll counts as a format still running.
-    if (read && SplitReply(reply, pieces, answer) && (answer->size() < 2 || (*answer)[1].value != "1"))
+    if (read && StatusTaken(HttpStatus(rawHeaders)) && SplitReply(reply, pieces, answer) &&
+        (answer->size() < 2 || (*answer)[1].value != "1"))
         return EndFollowing();
     if (followed_ < 0) return;
     const int tick = ticks_++;

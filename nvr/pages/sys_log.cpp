@@ -45,6 +45,8 @@ constexpr int kLogBoxToLabel = 20;
 constexpr int kLogKindStep = 95;
 constexpr wchar_t kLogTilde[] = L"~";
 constexpr int kLogSavedString = 22;
+constexpr int kLogNotSavedString = 536;
+constexpr int kLogHeadingUnreadString = 537;
 
 constexpr int kLogCutString = 524;
 constexpr wchar_t kLogExportFilter[] = L"Text Files (*.txt)|*.txt";
@@ -358,6 +360,9 @@ void CSysLog::Export() {
         MainDialog()->HttpRequest(BuildReadPath(kHeaderCode).c_str(), nullptr, &rawHeaders, &reply, 1, 0);
     SetBusy(0);
     if (!read) return Tell(kLogNoMatchString);
+    // A heading the recorder did not give is not written as an empty one.
+    if (const int status = HttpStatus(rawHeaders); !StatusTaken(status))
+        return TellText(WithStatus(LangString(kLogHeadingUnreadString), status));
     const LogHeader header = ParseLogHeaderText(reply);
     const std::string text = "[NVR Information]\r\n Model name        : " + header.model +
                              "\r\n Firmware version  : " + header.firmware +
@@ -365,7 +370,8 @@ void CSysLog::Export() {
                              "\r\n Time range        : " + TimeRangeText() + "\r\n\r\n" + logText_;
     std::wstring path;
     if (!BrowseFile(false, L"txt", L"", kLogExportFilter, path)) return;
-    if (WriteFileBytes(path, text.data(), static_cast<long long>(text.size()))) Tell(kLogSavedString);
+    const bool written = WriteFileBytes(path, text.data(), static_cast<long long>(text.size()));
+    Tell(written ? kLogSavedString : kLogNotSavedString);
 }
 
 void CSysLog::paintEvent(QPaintEvent*) {

@@ -71,6 +71,8 @@ void CSysMaintenance::RunCommand(int command) {
     SetBusy(0);
     if (!sent) return Tell(kCommandFailedString);
     if (!read) return;
+    if (const int status = HttpStatus(rawHeaders); !StatusTaken(status))
+        return TellText(WithStatus(LangString(kCommandFailedString), status));
     CStrListA items;
     std::unique_ptr<TokenTable> answer;
     if (!SplitReply(reply, items, answer)) return Tell(kCommandFailedString);

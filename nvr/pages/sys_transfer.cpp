@@ -123,7 +123,7 @@ bool CSysTransferPage::UploadChosenFile(const char* path, const char* field, std
     // The status line counts before the body: an upload answered 500 was
     // refused, whatever the body says, and the status is the code told.
     const int status = HttpStatus(rawHeaders);
-    if (status < 200 || status > 299) answer = "res=" + std::to_string(status);
+    if (!StatusTaken(status)) answer = "res=" + std::to_string(status);
     return true;
 }
 
@@ -187,8 +187,7 @@ void CSysBkRst::Backup() {
     SetBusy(0);
     // Only a whole success becomes a file: an error page is no backup, and
     // the user's earlier file must not be replaced by one.
-    const int status = HttpStatus(rawHeaders);
-    if (!received || status < 200 || status > 299) return Tell(kTransferBackupFailedString);
+    if (!received || !StatusTaken(HttpStatus(rawHeaders))) return Tell(kTransferBackupFailedString);
     std::wstring path;
     if (!BrowseFile(false, L"", ToWide(ProposedBackupName(rawHeaders)), kConfigurationFilter, path)) return;
     if (!WriteFileBytes(path, body.Data(), body.Length())) Tell(kTransferBackupFailedString);

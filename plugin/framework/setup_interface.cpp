@@ -628,6 +628,7 @@ int CSetupInterface::SaveSetup() {
     owner_->InvokeHostCallback(0, sent, cgiPath_, query);
     if (alive && stale && loads == loads_ && isVisible()) {
         SetLastLoadTime(0);
+        ReadAgainAtNextLoad();
         if (!Load()) owner_->ShowLoadFailure(*this);
         owner_->NoteShownValues();
     }

@@ -121,6 +121,9 @@ public:
     // Builds the query and hands it to the host callback (code 1); sends nothing.
     virtual int ApplyAllSetup();
     virtual void OnSaveFailed(int res) {}
+    // A page that reads the device once per showing reads it again at its next Load: a save that kept
+    // another client's values then shows what the device holds.
+    virtual void ReadAgainAtNextLoad() {}
     // The device took the page's save: what the page shows is what it holds now (a value the page
     // derives from another control is judged against these from now on).
     virtual void OnSaveTaken() {}

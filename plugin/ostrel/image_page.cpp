@@ -118,7 +118,7 @@ int COstrelImagePage::HideSetup() {
 void COstrelImagePage::OnSaveFailed(int) {
     // The device kept its own values: the page shows them, not what the refused save sent.
     if (!spec_.loadOncePerShowing || !loaded_) return;
-    loaded_ = false;
+    ReadAgainAtNextLoad();
     // Through Load, so the next save again sends untouched values as the device wrote them.
     Load();
 }

@@ -69,6 +69,7 @@ public:
     int HideSetup() override;
     // A refused save reads the device again, also on a page that reads it once per showing.
     void OnSaveFailed(int res) override;
+    void ReadAgainAtNextLoad() override { loaded_ = false; }
     // Refused (a "Warning" box naming the list) while a list whose key the
     // last load did not read has neither a device value nor the user's
     // choice: nothing made up reaches the device.

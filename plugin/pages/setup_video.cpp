@@ -377,7 +377,7 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
 
 void CSetupVideo::OnSaveFailed(int) {
     // The device kept its own values: the page shows them under the refusal.
-    loaded_ = false;
+    ReadAgainAtNextLoad();
     Load();
 }
 

@@ -54,6 +54,7 @@ public:
     int HideSetup() override;
     // A refused save reads the device again, so the page shows what it kept.
     void OnSaveFailed(int res) override;
+    void ReadAgainAtNextLoad() override { loaded_ = false; }
 
     QWidget* Cover() const;
 

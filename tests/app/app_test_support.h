@@ -4,15 +4,25 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QString>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
+#include "tests/support/deadlines.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/process.h"
 
 namespace apptest {
@@ -41,6 +51,41 @@ public:
         return ui::kIdOk;
     }
 };
+
+// An export that cannot be written, into a folder that is not there and over an earlier file on a
+// full disk: run starts it with prompts answering the file dialog; each says told and leaves no file
+// that looks whole (none, or the earlier one byte for byte).
+inline void ExpectFailedExportsTold(RecordingPrompts& prompts, const char* fileName, const QString& told,
+                                    const std::function<void()>& run) {
+    const std::string earlier = "an earlier export\r\n";
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "no such folder");
+        testsupport::TempDir dir;
+        const std::string file = dir.File(full ? std::string(fileName) : "missing/" + std::string(fileName));
+        prompts.boxes.clear();
+        prompts.path = QString::fromStdString(file);
+        if (full) testsupport::WriteFile(file, earlier);
+        {
+            std::optional<testsupport::FileSizeLimit> disk;
+            if (full) disk.emplace(earlier.size());
+            run();
+            // A worker's box comes through the event loop.
+            const auto deadline = std::chrono::steady_clock::now() + testsupport::kWorkEnds;
+            while (prompts.boxes.empty() && std::chrono::steady_clock::now() < deadline) {
+                QApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_EQ(prompts.boxes[0].text, told);
+        const QStringList left =
+            QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, full ? QStringList{fileName} : QStringList{});
+        if (full) {
+            EXPECT_EQ(testsupport::ReadFile(file), earlier);
+        }
+    }
+}
 
 // Settings, state and the single-instance socket go to cfg, state and run below dir.
 inline void UsePrivateXdgFolders(const testsupport::TempDir& dir) {

@@ -263,6 +263,14 @@ TEST_F(DeviceCommands, ExportWritesOnAWorkerAndConfirmsOnTheGuiThread) {
     EXPECT_GT(info.st_size, 0);
 }
 
+// A workbook that cannot be written is told, and leaves no file that looks
+// whole: no file in a folder that is not there, the earlier one on a full disk.
+TEST_F(DeviceCommands, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
+    apptest::ExpectFailedExportsTold(prompts_, "node.xlsx", ExportFailedText(), [] {
+        ASSERT_TRUE(RunExportCommand({Device(L"00:C7:F2:00:00:01", 80)}, nullptr));
+    });
+}
+
 TEST_F(DeviceCommands, NodeMenusFollowTheCommonKeyConnectionAndLastChildFlags) {
     auto child = [](const wchar_t* key, int state, bool camera = true, bool ptz = true, bool vca = true) {
         DeviceCommonInfo d;

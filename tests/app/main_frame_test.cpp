@@ -452,6 +452,16 @@ TEST_F(MainFrameTest, ExportCsvWritesTheChosenFile) {
     EXPECT_NE(csv.find("00:C7:F2:00:00:0A"), std::string::npos);
 }
 
+// A CSV file that cannot be written is told, and leaves no file that looks
+// whole: none in a folder that is not there, the earlier one on a full disk.
+TEST_F(MainFrameTest, ACsvExportThatCannotBeWrittenSaysSo) {
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    Add(frame, {Device(kA, L"127.0.1.1", L"VX-100")});
+    apptest::ExpectFailedExportsTold(prompts_, "devices.csv", "The CSV file could not be saved.",
+                                     [frame] { frame->SendCommand(corvexa::ID_EXPORT_CSV); });
+}
+
 // The device list's rows dragged with the mouse onto a group of the tree: the
 // hand over the group, the no-entry cursor over another node; the group then
 // holds them, exports them and keeps them in the table through a refresh.

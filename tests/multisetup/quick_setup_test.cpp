@@ -213,6 +213,13 @@ TEST_F(QuickSetup, EachAnswerGivesItsRow) {
         {"Pardeen, time failed", L"Pardeen", L"PD-1", R"({"port": 0, "status": {"/system/time.php": 500}})",
          "Fail"},
         {"Pardeen, both taken", L"Pardeen", L"PD-1", R"({"port": 0})", "Success"},
+        // What the family's upload reply calls a refusal is one here too.
+        {"Pardeen, video refused in the reply", L"Pardeen", L"PD-1",
+         R"({"port": 0, "status": {"/video/video.php": "200:res=400"}})", "Fail"},
+        {"Pardeen, time refused in the reply", L"Pardeen", L"PD-1",
+         R"({"port": 0, "status": {"/system/time.php": "200:res=400"}})", "Fail"},
+        {"Ostrel, video not completed", L"Ostrel", L"OS-1",
+         R"({"port": 0, "status": {"/video/video.php": "200:Update is not completed."}})", "Fail"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

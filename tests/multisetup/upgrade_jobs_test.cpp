@@ -124,6 +124,17 @@ TEST_F(UpgradeJobs, EveryTargetAndReply) {
         {"restore, neither res", L"Quorrin", kRestore, "200:ok", "/update.php?app=set", "backupsaveformfile",
          "Fail"},
         {"server error", L"Pardeen", 0, "500", "/system/update.php?app=set", "fimage", "Fail"},
+        // An error status fails at once whatever the body says: no reboot is awaited.
+        {"Pardeen, error status with res=200", L"Pardeen", 0, "500:res=200", "/system/update.php?app=set",
+         "fimage", "Fail"},
+        {"Wistra, error status", L"Wistra", 0, "500", "/admin/update.html", "fimage", "Fail"},
+        {"Ostrel, error status", L"Ostrel", 0, "503:ok", "/system/update.php?app=set", "fimage", "Fail"},
+        {"restore, Ostrel error status", L"Ostrel", kRestore, "500", "/system/restore.cgi?app=set",
+         "backupsaveformfile", "Fail"},
+        {"restore, Wistra not found", L"Wistra", kRestore, "404:", "/admin/update.html", "backupsaveformfile",
+         "Fail"},
+        {"restore, Wistra redirected", L"Wistra", kRestore, "302", "/admin/update.html", "backupsaveformfile",
+         "Success"},
         {"module of an unknown family", L"Zelvo", 1, "", "/ptz/camera_update.php?app=set",
          "file_camera_upgrade", "Fail"},
         // No target: nothing is sent.

@@ -14,6 +14,7 @@ namespace event_input_pages_test {
 using nvrtest::CellText;
 using nvrtest::ClickCell;
 using nvrtest::EventTable;
+using nvrtest::NvrRecorder;
 using nvrtest::PageCase;
 using nvrtest::Pairs;
 using nvrtest::RowKeys;
@@ -400,6 +401,56 @@ TEST_F(NvrEventInputPages, NvrAlarmRowsAndContactType) {
              {},
              With(sixteen, {{"nvr_alarm8_dwell", "30"}})},
             kAlarmRead, "NVR Alarm", "total_ch=16\r\nalarm_in=10\r\n");
+}
+
+// A read answered with an error status is told, and the page then shows none
+// of the recorder's values (no default or earlier value stands in for them);
+// Apply says again that the settings were not loaded and writes nothing.
+TEST_F(NvrEventInputPages, AFailedReadShowsNoValues) {
+    struct Cell {
+        int table;
+        int row;
+        int column;
+    };
+    const struct {
+        const char* row;
+        int readCode;
+        const char* config;
+        std::vector<Cell> cells;  // value cells that must be empty
+    } cases[] = {
+        {"Alarm", kAlarmRead, nullptr, {{0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {0, 16, 1}, {0, 16, 2}}},
+        {"Motion", kMotionRead, nullptr, {{0, 1, 1}, {0, 1, 2}, {0, 8, 1}, {0, 8, 2}}},
+        {"Video Loss", kVLossRead, nullptr, {{0, 1, 1}, {0, 1, 2}}},
+        {"NVR Alarm",
+         kAlarmRead,
+         "total_ch=16\r\nalarm_in=4\r\n",
+         {{0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}}},
+        {"System", 1030400, nullptr, {{0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {1, 1, 0}, {1, 1, 1}}},
+        {"Text-In", 1030500, nullptr, {{0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {0, 16, 1}, {0, 16, 2}}},
+        {"Text-In(OSD)", 1030501, nullptr, {{0, 1, 1}, {0, 1, 2}, {0, 1, 5}, {0, 8, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        prompts.clear();
+        NvrRecorder device;
+        device.SetAccount(nvrtest::kNvrUser, nvrtest::kNvrPassword);
+        if (c.config != nullptr) device.state["config"] = QString::fromLatin1(c.config);
+        device.SetAnswer(c.readCode, QJsonObject{{"status", 500}, {"body", "res=200"}});
+        device.Start();
+        RunSetupOn(device, [&c](QWidget* window) {
+            Choose(window, c.row);
+            QWidget* page = ShownPage(window);
+            for (const Cell& cell : c.cells) {
+                QWidget* table = EventTable(page, cell.table);
+                ASSERT_NE(table, nullptr);
+                EXPECT_EQ(CellText(table, cell.row, cell.column), "")
+                    << "row " << cell.row << ", column " << cell.column;
+            }
+            PressDialogButton(window, 3);
+        });
+        EXPECT_EQ(PromptTexts(), (QStringList{Text(116), Text(116)}));
+        EXPECT_FALSE(device.LastWrite(c.readCode + 1000000).has_value());
+    }
 }
 
 }  // namespace event_input_pages_test

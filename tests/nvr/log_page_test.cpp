@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
+#include <QDir>
 
 #include <chrono>
+#include <optional>
 
 #include "nvr/pages/log_records.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/file_size_limit.h"
 
 namespace log_page_test {
 
@@ -296,33 +299,51 @@ TEST_F(NvrLogPage, TheFilterKeepsTheMatchingRecordsWithTheirNumbers) {
     EXPECT_EQ(PromptTexts(), (QStringList{Text(2), Text(2)}));
 }
 
+enum class Disk { Writable, NoFolder, Full };
+
 struct ExportCase {
     const char* name;
     std::vector<int> clicks;
     QJsonObject headerAnswer;
     bool save;
-    bool writable;
-    const char* range;  // nullptr: nothing written
-    QStringList told;
+    Disk disk;
+    const char* range;  // nullptr: nothing written (an earlier file stays as it was)
+    QStringList told;   // string ids, "537 500" with the status
 };
 
 TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
     const std::string log = LogText(3) + "unended";
     const ExportCase cases[] = {
-        {"both ends open", {}, {}, true, true, "Start ~ End", {"22"}},
-        {"from the start picker", {100}, {}, true, true, "2026-01-02 03:04:05 ~ End", {"22"}},
-        {"up to the end picker", {101}, {}, true, true, "Start ~ 2026-02-03 04:05:06", {"22"}},
-        {"both pickers", {100, 101}, {}, true, true, "2026-01-02 03:04:05 ~ 2026-02-03 04:05:06", {"22"}},
-        {"no heading", {}, QJsonObject{{"drop", true}}, true, true, nullptr, {"2"}},
-        {"cancelled", {}, {}, false, true, nullptr, {}},
-        {"cannot be written", {}, {}, true, false, nullptr, {}},
+        {"both ends open", {}, {}, true, Disk::Writable, "Start ~ End", {"22"}},
+        {"from the start picker", {100}, {}, true, Disk::Writable, "2026-01-02 03:04:05 ~ End", {"22"}},
+        {"up to the end picker", {101}, {}, true, Disk::Writable, "Start ~ 2026-02-03 04:05:06", {"22"}},
+        {"both pickers",
+         {100, 101},
+         {},
+         true,
+         Disk::Writable,
+         "2026-01-02 03:04:05 ~ 2026-02-03 04:05:06",
+         {"22"}},
+        {"no heading", {}, QJsonObject{{"drop", true}}, true, Disk::Writable, nullptr, {"2"}},
+        {"heading answered 500",
+         {},
+         QJsonObject{{"status", 500}, {"body", "res=200"}},
+         true,
+         Disk::Writable,
+         nullptr,
+         {"537 500"}},
+        {"cancelled", {}, {}, false, Disk::Writable, nullptr, {}},
+        {"no such folder", {}, {}, true, Disk::NoFolder, nullptr, {"536"}},
+        {"a full disk", {}, {}, true, Disk::Full, nullptr, {"536"}},
     };
+    const std::string earlier = "an earlier export\r\n";
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         fileRequests.clear();
         testsupport::TempDir dir;
-        const std::string file = c.writable ? dir.File("log.txt") : dir.File("missing/log.txt");
+        const std::string file = c.disk == Disk::NoFolder ? dir.File("missing/log.txt") : dir.File("log.txt");
+        if (c.disk != Disk::NoFolder) testsupport::WriteFile(file, earlier);
         fileAnswers.clear();
         if (c.save) fileAnswers.push_back(QString::fromStdString(file));
         NvrRecorder device;
@@ -343,7 +364,7 @@ TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
                                   {"network_mode", "1"}});
         if (!c.headerAnswer.isEmpty()) device.SetAnswer(1000400, c.headerAnswer);
         device.Start();
-        RunSetupOn(device, [&c](QWidget* window) {
+        RunSetupOn(device, [&c, &earlier](QWidget* window) {
             QWidget* page = ShowLogPeriod(window);
             Press(page, 200);
             // The filter changes the list, not what is exported.
@@ -352,11 +373,15 @@ TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
             Press(page, 204);
             for (int id : c.clicks)
                 Press(page, id);
+            std::optional<testsupport::FileSizeLimit> full;
+            if (c.disk == Disk::Full) full.emplace(earlier.size());
             Press(page, 205);
         });
         QStringList want;
-        for (const QString& id : c.told)
-            want << Text(id.toInt());
+        for (const QString& told : c.told) {
+            const QStringList parts = told.split(' ');
+            want << Text(parts[0].toInt()) + (parts.size() > 1 ? " (HTTP " + parts[1] + ")" : QString());
+        }
         EXPECT_EQ(PromptTexts(), want);
         EXPECT_EQ(device.Reads(1000400).size(), 1u);
         if (c.headerAnswer.isEmpty()) {
@@ -365,8 +390,11 @@ TEST_F(NvrLogPage, TheExportWritesTheHeadingAndTheReplyAsReceived) {
             EXPECT_EQ(fileRequests[0].filter, "Text Files (*.txt)|*.txt");
             EXPECT_EQ(fileRequests[0].defaultExt, "txt");
         }
+        // Beside the file the user chose, nothing is left.
+        EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(),
+                  c.disk == Disk::NoFolder ? 0 : 1);
         if (c.range == nullptr) {
-            EXPECT_EQ(testsupport::ReadFile(file), "");
+            EXPECT_EQ(testsupport::ReadFile(file), c.disk == Disk::NoFolder ? "" : earlier);
             continue;
         }
         EXPECT_EQ(testsupport::ReadFile(file),

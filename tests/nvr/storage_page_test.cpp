@@ -595,6 +595,14 @@ TEST_F(StoragePageTest, FormatSendsTheStorageOrRefusesFirst) {
          "&storage_use=1",
          "Formatted",
          QJsonObject{{"body", "res=500"}}},
+        {"an error status whatever the body says",
+         selectAndFormat(1, "20"),
+         {},
+         {Text(118) + " (HTTP 500)"},
+         "setup_code=2020101&storage_name=nas&storage_model=M-nas&storage_capacity=20971520&storage_type=2"
+         "&storage_use=1",
+         "Formatted",
+         QJsonObject{{"status", 500}, {"body", "res=200"}}},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -692,6 +700,11 @@ TEST_F(StoragePageTest, UnmountSendsTheUsbDiskOrSaysWhy) {
     const UnmountCase cases[] = {
         {"accepted", {}, {}, "Unmounted", QColor(Qt::black)},
         {"refused", QJsonObject{{"body", "res=500"}}, {Text(445)}, "Formatted", {}},
+        {"an error status whatever the body says",
+         QJsonObject{{"status", 500}, {"body", "res=200"}},
+         {Text(445) + " (HTTP 500)"},
+         "Formatted",
+         {}},
     };
     for (const UnmountCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,8 @@ struct MaintenanceCase {
     int command;
     QJsonObject answer;  // the recorder's answer to the command's code; empty: "res=200"
     bool confirm;
-    QStringList told;  // after the confirmation; "%132" marks string 132 and its value
+    QStringList told;  // after the confirmation; "%132" marks string 132 and its value, "130 500" string
+                       // 130 with the status
 };
 
 class NvrSystemPages : public NvrPageTest {};
@@ -33,6 +34,18 @@ TEST_F(NvrSystemPages, MaintenanceCommandsAndTheirAnswers) {
         {"the result is no format", 3, QJsonObject{{"body", "res=200&count=%n%s"}}, true, {"%132 %n%s"}},
         {"third command without a result", 3, {}, true, {"133"}},
         {"third command refused", 3, QJsonObject{{"body", "RES=404&count=5"}}, true, {"130"}},
+        // An error status fails the command whatever the body says.
+        {"second command, error status",
+         2,
+         QJsonObject{{"status", 500}, {"body", "res=200"}},
+         true,
+         {"130 500"}},
+        {"third command, error status",
+         3,
+         QJsonObject{{"status", 500}, {"body", "res=200&count=5"}},
+         true,
+         {"130 500"}},
+        {"third command, not found", 3, QJsonObject{{"status", 404}, {"body", "res=200"}}, true, {"130 404"}},
     };
     for (const MaintenanceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,8 +64,13 @@ TEST_F(NvrSystemPages, MaintenanceCommandsAndTheirAnswers) {
             Press(ShownPage(window), c.command);
         });
         QStringList want{Text(137 + c.command)};
-        for (const QString& told : c.told)
-            want << (told.startsWith("%132 ") ? Text(132).replace("%s", told.mid(5)) : Text(told.toInt()));
+        for (const QString& told : c.told) {
+            const QStringList parts = told.split(' ');
+            if (told.startsWith("%132 "))
+                want << Text(132).replace("%s", told.mid(5));
+            else
+                want << Text(parts[0].toInt()) + (parts.size() > 1 ? " (HTTP " + parts[1] + ")" : QString());
+        }
         EXPECT_EQ(PromptTexts(), want);
         ASSERT_FALSE(prompts.empty());
         EXPECT_EQ(prompts[0].type & 0x0F, unsigned(ui::kMbOkCancel));

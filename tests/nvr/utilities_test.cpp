@@ -8,10 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "nvr/core/date_time.h"
 #include "nvr/core/files.h"
@@ -20,6 +17,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/window.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/process.h"
 #include "tests/ui/gui_test.h"
 
@@ -142,16 +140,13 @@ TEST(Files, AFailedWriteKeepsTheEarlierFile) {
     const std::string earlier = "the earlier export\n";
     testsupport::WriteFile(file, earlier);
     const std::string longer(8192, 'x');
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int written = nvr::WriteFileBytes(platform::text::DecodeUtf8(file), longer.data(),
-                                            static_cast<long long>(longer.size()));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, handler);
+    int written = -1;
+    {
+        const testsupport::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.Held());
+        written = nvr::WriteFileBytes(platform::text::DecodeUtf8(file), longer.data(),
+                                      static_cast<long long>(longer.size()));
+    }
     EXPECT_EQ(written, 0);
     EXPECT_EQ(testsupport::ReadFile(file), earlier);
     EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(), 1);

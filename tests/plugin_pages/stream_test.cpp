@@ -206,6 +206,24 @@ TEST_F(StreamPage, EachShowingReadsTheDeviceOnceAndARefusedSaveShowsWhatTheDevic
     EXPECT_EQ(Loads(), 5u);
 }
 
+// Another client changed the GOP after the page read it: a save of another
+// value keeps the device's GOP, and the page then shows what the device holds
+// (not its own earlier reading), so an untouched save changes nothing.
+TEST_F(StreamPage, ASaveThatKeptAnotherClientsValuesShowsTheDevicesValues) {
+    Page* page = OpenStream(Listed());
+    ASSERT_NE(page, nullptr);
+    Device().HoldPage(kPath, setuptest::With(Listed(), {{"ch1_strm1_gov", "3"}}));
+    Type(Page::kIdQuality2, "70");
+    Save();
+    const Values held = Device().Held(kPath);
+    EXPECT_EQ(setuptest::ValueOf(held, "ch1_strm1_gov"), "3");
+    EXPECT_EQ(setuptest::ValueOf(held, "ch1_strm2_quality"), "70");
+    EXPECT_EQ(page->GetDlgItemText(Page::kIdGop1), "3");
+    EXPECT_EQ(page->GetDlgItemText(Page::kIdQuality2), "70");
+    Save();
+    EXPECT_EQ(Device().Held(kPath), held);
+}
+
 TEST_F(StreamPage, InitialListsFollowTheModelFamilyAndType) {
     const QStringList familyZeroCodecs = {"H.264 Main Profile", "H.264 Baseline Profile",
                                           "MPEG4 Advanced Simple Profile", "MPEG4 Simple Profile"};

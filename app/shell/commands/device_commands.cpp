@@ -173,6 +173,10 @@ QString ExportDoneText() {
     return QStringLiteral("Excel file is successfully created.");
 }
 
+QString ExportFailedText() {
+    return QStringLiteral("The Excel file could not be created.");
+}
+
 QString ExportNothingText() {
     return QStringLiteral("There are no devices to export.");
 }
@@ -198,12 +202,13 @@ bool RunExportCommand(const devices::DeviceList& nodeDevices, QWidget* parent) {
     return devices::StartSpreadsheetExport(
         std::move(job),
         [owner](bool saved) {
-            if (!saved || !qApp) return;
+            if (!qApp) return;
             // Shown by the GUI thread; the worker never touches a window.
             QMetaObject::invokeMethod(
                 qApp,
-                [owner] {
-                    ui::MessageBox(owner.data(), ExportDoneText(), QStringLiteral("Corvexa"), ui::kMbOk);
+                [owner, saved] {
+                    ui::MessageBox(owner.data(), saved ? ExportDoneText() : ExportFailedText(),
+                                   QStringLiteral("Corvexa"), ui::kMbOk);
                 },
                 Qt::QueuedConnection);
         },

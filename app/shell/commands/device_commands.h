@@ -59,11 +59,13 @@ bool RunAssignIpCommand(const devices::DeviceList& selected, const DeviceCommand
 void RunModelListUpdateCommand(QWidget* parent, const CLangIni* lang = nullptr);
 
 // Export of a tree node's devices: the save dialog, then a worker writes the
-// workbook; the confirmation shows on the GUI thread. True when a worker started.
+// workbook; the confirmation, or that it failed, shows on the GUI thread. True when a worker started.
 // A node without devices writes nothing and says so.
 bool RunExportCommand(const devices::DeviceList& nodeDevices, QWidget* parent);
 // The confirmation an export shows when its file is written.
 QString ExportDoneText();
+// What an export says when its file could not be written (an earlier file stays as it was).
+QString ExportFailedText();
 // What an export of a node without devices says.
 QString ExportNothingText();
 

@@ -9,10 +9,10 @@
 #include "app/shell/views/device_view_commands.h"
 #include "app/shell/views/report_ctrl.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/whole_file.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -1034,8 +1034,6 @@ devices::DeviceList CChildView::ListedDevices() const {
 }
 
 bool CChildView::ExportCsv(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     std::vector<QString> header;
     for (const char16_t* key :
          {u"ModelName", u"Name", u"MACAddress", u"IPAddress", u"Wireless", u"Zeroconf", u"Version"})
@@ -1050,9 +1048,8 @@ bool CChildView::ExportCsv(const QString& path) const {
                         QString::fromStdWString(d.GetFirmwareVersion())});
     }
     const QByteArray bytes = CsvDocument(header, rows);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written;
+    // Whole or not at all: a failed write leaves an earlier file as it was.
+    return ui::WriteWholeFile(path, bytes.constData(), bytes.size(), nullptr);
 }
 
 }  // namespace corvexa

@@ -106,7 +106,8 @@ public:
     void SetCommands(DeviceViewCommands* commands) { commands_ = commands; }
     void ApplyLanguage();
 
-    // Listed devices in insertion / hand order to a UTF-8 CSV file; false when it cannot be written.
+    // Listed devices in insertion / hand order to a UTF-8 CSV file, written whole or not at all (an earlier
+    // file stays as it was); false when it cannot be written.
     bool ExportCsv(const QString& path) const;
 
     // Sorting: column -1 is none. IP address columns compare numerically.
