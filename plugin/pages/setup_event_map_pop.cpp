@@ -6,7 +6,9 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -158,10 +160,12 @@ CSetupEventMapPop::CSetupEventMapPop(CMainDialog* owner, QWidget* parent)
     if (ostrel_) Bind(kIdEventIn, ui::kSelChange, [this] { OnEventInChanged(); });
 }
 
-void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply, const QString& text) {
+void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply, const QString& text,
+                                DialogReadAgain again) {
     mode_ = mode;
     reply_ = reply;
     replyText_ = text;
+    again_ = std::move(again);
 }
 
 bool CSetupEventMapPop::OnInitDialog() {
@@ -174,14 +178,15 @@ bool CSetupEventMapPop::OnInitDialog() {
         if (ostrel_) OnEventInChanged();
         return true;
     }
-    kept_.BeginLoad();
-    kept_.TakeReply(replyText_);
-    reply_.WatchReads(&kept_);
+    // The keys the dialog looks up: one the device left out goes unsent while untouched.
+    KeptValues looked;
+    looked.BeginLoad();
+    looked.TakeReply(replyText_);
+    reply_.WatchReads(&looked);
     FillForModify();
     reply_.WatchReads(nullptr);
-    kept_.EndLoad();
     if (ostrel_) OnEventInChanged();
-    kept_.SetBaseline(BuildQuery(GetDlgItemText(kIdName).trimmed()));
+    write_.Open(replyText_, BuildQuery(GetDlgItemText(kIdName).trimmed()), again_, looked.ReadKeys());
     return true;
 }
 
@@ -222,6 +227,7 @@ void CSetupEventMapPop::FillForAdd() {
 
 void CSetupEventMapPop::FillForModify() {
     auto* inputs = Item<QComboBox>(kIdEventIn);
+    inputs->clear();
     const QString id = reply_.Text("event_in_id"), name = reply_.Text("event_in_name");
     inputs->addItem(name);
     inputs->setItemData(0, QStringList{id, name}, kInputRole);
@@ -269,8 +275,94 @@ void CSetupEventMapPop::Save() {
         return;
     }
     if (ostrel_ && !OutputsChosen()) return;
-    query_ = kept_.Untouched(BuildQuery(name));
-    EndDialog(ui::kIdOk);
+    if (mode_ == Mode::Add) {
+        query_ = BuildQuery(name);
+        EndDialog(ui::kIdOk);
+        return;
+    }
+    const DialogWrite::Result result = write_.Edit(BuildQuery(name));
+    if (result.outcome == DialogWrite::Outcome::Write) {
+        query_ = result.query;
+        EndDialog(ui::kIdOk);
+        return;
+    }
+    TellDialogOutcome(this, *owner_, QStringLiteral("the rule ") + loadedName_, QStringLiteral("Save"),
+                      Fields(), result);
+    if (result.outcome != DialogWrite::Outcome::Conflict) return;
+    ShowHeld(result);
+    write_.Rebase(result, BuildQuery(GetDlgItemText(kIdName).trimmed()));
+}
+
+void CSetupEventMapPop::ShowHeld(const DialogWrite::Result& conflict) {
+    // The user's entries, by the keys the user edited, are put back over the device's rule.
+    std::map<int, QVariant> kept;
+    for (const DialogField& field : Fields()) {
+        if (!conflict.edited.contains(field.key)) continue;
+        for (QWidget* control : field.controls) {
+            const int id = control->property("corvexaCtrlId").toInt();
+            if (auto* edit = qobject_cast<QLineEdit*>(control))
+                kept[id] = edit->text();
+            else if (auto* box = qobject_cast<QComboBox*>(control))
+                kept[id] = box->currentIndex();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                kept[id] = button->isChecked();
+        }
+    }
+    QStringList held;
+    for (const auto& [key, value] : conflict.held)
+        held.push_back(key + u'=' + value);
+    replyText_ = held.join(u'&');
+    reply_ = SetupReply(replyText_.toStdWString().c_str());
+    switches_.clear();
+    FillForModify();
+    if (ostrel_) OnEventInChanged();
+    for (const auto& [id, value] : kept) {
+        QWidget* control = GetDlgItem(id);
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(value.toString());
+        else if (auto* box = qobject_cast<QComboBox*>(control))
+            box->setCurrentIndex(value.toInt());
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->setChecked(value.toBool());
+    }
+}
+
+std::vector<DialogField> CSetupEventMapPop::Fields() const {
+    std::vector<DialogField> fields;
+    const auto add = [&](const QString& key, const QString& label, std::vector<int> ids) {
+        DialogField field{key, label, {}, {}};
+        for (int id : ids)
+            if (QWidget* control = GetDlgItem(id)) field.controls.push_back(control);
+        fields.push_back(std::move(field));
+    };
+    add(QStringLiteral("event_name"), QStringLiteral("Name"), {kIdName});
+    add(QStringLiteral("event_out_smtp"), QStringLiteral("E-mail"), {kIdEmail});
+    for (int n = 1; n <= 8; ++n)
+        add(QStringLiteral("event_out_smtp_en%1").arg(n), QStringLiteral("To email address %1").arg(n),
+            {kIdReceiverChecks[n - 1]});
+    add(QStringLiteral("event_out_smtp_title"), QStringLiteral("Subject"), {kIdSubject});
+    add(QStringLiteral("event_out_smtp_msg"), QStringLiteral("Additional information"), {kIdInformation});
+    add(QStringLiteral("event_out_ftp"), QStringLiteral("FTP"), {kIdFtp});
+    add(QStringLiteral("event_out_http"), QStringLiteral("HTTP server"), {kIdHttp});
+    add(QStringLiteral("event_out_http_msg"), QStringLiteral("Message"), {kIdMessage});
+    add(QStringLiteral("event_out_alarm"), QStringLiteral("Alarm out"), {alarmOut_});
+    add(QStringLiteral("event_out_audio"), QStringLiteral("Audio alert"), {kIdAudio});
+    add(QStringLiteral("event_out_audio_file"), QStringLiteral("Audio file"),
+        {kIdAudioFile1, kIdAudioFile1 + 1, kIdAudioFile3});
+    add(QStringLiteral("event_out_preset"), QStringLiteral("PTZ preset"), {kIdPreset});
+    add(QStringLiteral("event_out_preset_num"), QStringLiteral("Preset"), {kIdPresetNumber});
+    add(QStringLiteral("event_out_preset_home"), QStringLiteral("Return to home position after event"),
+        {kIdPresetHome});
+    add(QStringLiteral("event_out_record"), QStringLiteral("Record"), {kIdRecord});
+    if (ostrel_) {
+        add(QStringLiteral("event_out_day_night"), QStringLiteral("Day & Night"), {kOstrelIdDayNight});
+        return fields;
+    }
+    add(QStringLiteral("event_out_event_push"), QStringLiteral("Event Push"), {kIdEventPush});
+    add(QStringLiteral("event_out_light"), QStringLiteral("Light"), {kIdLight});
+    add(QStringLiteral("event_out_event_noti"), QStringLiteral("Event Notification"), {kIdEventNoti});
+    add(QStringLiteral("event_out_boost"), QStringLiteral("Boost"), {kIdBoost});
+    return fields;
 }
 
 bool CSetupEventMapPop::OutputsChosen() {
