@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QHash>
 
+#include <algorithm>
+
 namespace setup {
 
 namespace {
@@ -76,6 +78,16 @@ DialogWrite::Result DialogWrite::Edit(const QString& rendered) {
         const QString* base = DialogValue(baseline_, key);
         if (looked_.contains(key) && base && *base != value) result.edited.push_back(key);
     }
+    for (const QStringList& group : groups_) {
+        const auto any = [&group](const QStringList& keys) {
+            return std::any_of(group.begin(), group.end(), [&keys](const QString& key) { return keys.contains(key); });
+        };
+        if (!any(result.edited)) continue;
+        for (const QString& key : group) {
+            if (!result.edited.contains(key)) result.edited.push_back(key);
+            if (any(result.changed) && !result.changed.contains(key)) result.changed.push_back(key);
+        }
+    }
     if (read->kind == DialogRead::Kind::Gone) {
         result.outcome = Outcome::Gone;
         return result;
@@ -91,7 +103,19 @@ DialogWrite::Result DialogWrite::Edit(const QString& rendered) {
             conflict = true;
     }
     result.outcome = conflict ? Outcome::Conflict : Outcome::Write;
-    if (conflict) result.query.clear();
+    if (conflict) {
+        result.query.clear();
+        return result;
+    }
+    // A field of keys together goes whole as the user left it.
+    QStringList pieces = result.query.split(u'&');
+    const QueryPairs mine = SplitQuery(rendered);
+    for (QString& piece : pieces) {
+        const QString key = piece.section(u'=', 0, 0);
+        if (!result.edited.contains(key)) continue;
+        if (const QString* value = DialogValue(mine, key)) piece = key + u'=' + *value;
+    }
+    result.query = pieces.join(u'&');
     return result;
 }
 

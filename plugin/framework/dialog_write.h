@@ -56,6 +56,9 @@ public:
     // up in held (a key it looked up that the device left out goes unsent while untouched), by
     // default every key of held.
     void Open(const QString& held, const QString& rendered, DialogReadAgain again, QStringList looked = {});
+    // Keys that are one field (a rectangle's coordinates): an edit of one is an edit of all of them,
+    // written as the user left them, and a change of the device's to any is a change of the field.
+    void Together(const QStringList& keys) { groups_.push_back(keys); }
     // The row read now, rendered merged onto it.
     Result Edit(const QString& rendered);
     // The row read now: Write when it is as the dialog showed it.
@@ -72,6 +75,7 @@ private:
     DialogReadAgain again_;
     QueryPairs shown_;  // the row's texts the base was rendered from
     QStringList looked_;
+    std::vector<QStringList> groups_;
     QueryPairs baseline_;
     std::optional<DialogRead> last_;
 };

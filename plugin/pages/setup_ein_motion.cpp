@@ -10,6 +10,7 @@
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
+#include "plugin/pages/region_write.h"
 #include "plugin/pages/report_grid.h"
 
 namespace setup {
@@ -451,6 +452,19 @@ void CSetupEINMotionInfo::ShowHeld(const QueryPairs& held, const QStringList& ed
             text && !edited.contains(QLatin1String(key)))
             SetDlgItemText(id, *text);
     TakeControls();
+}
+
+std::optional<QString> CSetupEINMotion::WriteRegionChange(int id, const QString& tail) {
+    RegionWrite region{false, {}, {}, {}};
+    for (size_t row = 0; id != 0 && row < regions_.size(); ++row)
+        if (regions_[row].id == id) {
+            const int at = static_cast<int>(row);
+            region.id = texts_.Number(at, "_id", id);
+            region.name = QString::fromStdWString(regions_[row].name);
+            region.shown = RegionShownFields(texts_, at, regions_[row], false);
+            break;
+        }
+    return setup::WriteRegionChange(*this, vmd_, region, tail);
 }
 
 }  // namespace setup

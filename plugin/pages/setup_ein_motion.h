@@ -51,6 +51,9 @@ public:
 
     // What the region editor tells the page.
     protocol::CVardexVMD& RegionClient() override { return vmd_; }
+    // The editor's changes go through a read of the device's regions just before (region_write.h).
+    bool WritesRegionChanges() const override { return true; }
+    std::optional<QString> WriteRegionChange(int id, const QString& tail) override;
     void AddRegion(const preview::RegionInfo& region) override;
     void UpdateRegion(const preview::RegionInfo& region) override;
     void RemoveRegion(int id) override;

@@ -25,7 +25,7 @@ ui::ControlSpec Check(int id, const char* text, ui::DlgRect rect) {
     return {id, ui::Ctl::Check, QString::fromLatin1(text), rect};
 }
 
-ui::ControlSpec Label(const char* text, ui::DlgRect rect) {
+ui::ControlSpec PopLabel(const char* text, ui::DlgRect rect) {
     return {-1, ui::Ctl::Static, QString::fromLatin1(text), rect};
 }
 
@@ -60,9 +60,9 @@ void MakeOstrelPopTemplate(ui::DialogTemplate& tpl) {
 ui::DialogTemplate PopTemplate(bool ostrel) {
     using ui::Ctl;
     std::vector<ui::ControlSpec> c = {
-        Label("Name", {7, 9, 60, 8}),       Placed(FilterEditSpec(Pop::kIdName), {70, 7, 150, 12}),
-        Label("Event In", {7, 25, 60, 8}),  {Pop::kIdEventIn, Ctl::Combo, {}, {70, 23, 150, 100}},
-        Label("Event Out", {7, 43, 60, 8}), Check(Pop::kIdEmail, "E-mail", {14, 56, 80, 10}),
+        PopLabel("Name", {7, 9, 60, 8}),       Placed(FilterEditSpec(Pop::kIdName), {70, 7, 150, 12}),
+        PopLabel("Event In", {7, 25, 60, 8}),  {Pop::kIdEventIn, Ctl::Combo, {}, {70, 23, 150, 100}},
+        PopLabel("Event Out", {7, 43, 60, 8}), Check(Pop::kIdEmail, "E-mail", {14, 56, 80, 10}),
     };
     for (int n = 0; n < 8; ++n) {
         const int x = n < 4 ? 24 : 192, y = 70 + (n % 4) * 14;
@@ -73,13 +73,13 @@ ui::DialogTemplate PopTemplate(bool ostrel) {
         c.push_back({Pop::kIdReceiverEdits[n], Ctl::Edit, {}, {x + 76, y - 1, 86, 12}, ui::kDisabled});
     }
     const std::vector<ui::ControlSpec> rest = {
-        Label("Subject", {24, 130, 80, 8}),
+        PopLabel("Subject", {24, 130, 80, 8}),
         Placed(FilterEditSpec(Pop::kIdSubject), {108, 128, 246, 12}),
-        Label("Additional information", {24, 144, 80, 8}),
+        PopLabel("Additional information", {24, 144, 80, 8}),
         Placed(FilterEditSpec(Pop::kIdInformation), {108, 142, 246, 12}),
         Check(Pop::kIdFtp, "FTP", {14, 160, 80, 10}),
         Check(Pop::kIdHttp, "HTTP server", {14, 174, 80, 10}),
-        Label("Message", {24, 190, 80, 8}),
+        PopLabel("Message", {24, 190, 80, 8}),
         // Plain text that goes into the query as it is: the query's own characters cannot be entered.
         Placed(FilterEditSpec(Pop::kIdMessage, 0, CFilterEdit::Refused::QueryOnly), {108, 188, 246, 12}),
         {Pop::kIdAudioLine, Ctl::Picture, {}, {7, 206, 348, 1}},

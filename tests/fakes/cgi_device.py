@@ -34,7 +34,7 @@ takes "app=set&method=...": add user=..&level=..&ptz_enable=.. appends a line ("
 it holds), modify user=.. sets the level and PTZ right sent of that account, remove user=.. drops it
 (an account it does not hold answers "res=404"); the password is kept apart, never listed.
 The event map's rules, when the device is given any as pages "/event/event_pop.php?event_in_id=<id>"
-(the rule's fields), are kept there: "app=get&method=modify&event_in_id=<id>" answers "res=200" and
+(the rule's fields; none when it has no fields), are kept there: "app=get&method=modify&event_in_id=<id>" answers "res=200" and
 the rule, "app=set&method=modify" stores the fields sent, "app=set&method=remove" drops the rule and
 its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404".
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
@@ -402,7 +402,7 @@ def rule_method(device, params):
         return None
     key = RULE_PAGE + "?event_in_id=" + params.get("event_in_id", "")
     rule = device.pages.get(key)
-    if rule is None:
+    if not rule:  # a rule without fields is none
         return "res=404"
     if app == "get":
         return "&".join(["res=200"] + ["%s=%s" % kv for kv in rule.items()])

@@ -4,6 +4,8 @@
 // the user's entries. Judged on what the device received and holds.
 
 #include "plugin/pages/setup_ein_motion.h"
+#include "plugin/pages/setup_event_map.h"
+#include "plugin/pages/setup_event_map_pop.h"
 #include "plugin/pages/setup_system_sec_user.h"
 #include "plugin/pages/setup_system_sec_user_add.h"
 #include "tests/doubles/live_calls_double.h"
@@ -21,8 +23,26 @@ using UserPage = setup::CSetupSystemSecUser;
 using UserDialog = setup::CSetupSystemSecUserAdd;
 using MotionPage = setup::CSetupEINMotion;
 using RegionDialog = setup::CSetupEINMotionInfo;
+using MapPage = setup::CSetupEventMap;
+using RuleDialog = setup::CSetupEventMapPop;
 using setuptest::DeviceSpec;
 using setuptest::Values;
+
+constexpr const char* kMapPath = "/event/map.php";
+constexpr const char* kRulePath = "/event/event_pop.php";
+constexpr const char* kHallRule = "/event/event_pop.php?event_in_id=0500";
+
+// The rule of the Motion input as the device holds it: mail off, FTP and recording on.
+Values Hall(const Values& changes = {}) {
+    return setuptest::With({{"event_in_id", "0500"},
+                            {"event_in_name", "Motion"},
+                            {"event_name", "Hall"},
+                            {"event_out_smtp", "0"},
+                            {"event_out_ftp", "1"},
+                            {"event_out_http", "0"},
+                            {"event_out_record", "1"}},
+                           changes);
+}
 
 constexpr const char* kUserPath = "/system/user.php";
 constexpr const char* kAccounts = "admin|3|1\noperator|3|1\nguest|1|0";
@@ -300,6 +320,92 @@ TEST_F(DialogWrites, RegionSettingsMergeOntoTheRegionAsTheDeviceHoldsItAtOk) {
         EXPECT_EQ(Device().Held(kMotionPath), c.theirs);
         Dialog().DestroySetupWindow();
     }
+}
+
+TEST_F(DialogWrites, TheRuleDialogMergesOntoTheRuleAsTheDeviceHoldsItAtSave) {
+    const auto ftpOff = [](RuleDialog& d) { d.Item<QAbstractButton>(RuleDialog::kIdFtp)->click(); };
+    const struct {
+        const char* what;
+        std::function<void(RuleDialog&)> edit;
+        std::optional<Values> theirs;  // the rule another client left; none: deleted
+        std::string sent;              // empty: nothing sent
+        QString told;
+    } cases[] = {
+        {"FTP off, another client switched recording off", ftpOff, Hall({{"event_out_record", "0"}}),
+         "app=set&method=modify&event_name=Hall&event_in_id=0500&event_out_smtp=0&event_out_ftp=0"
+         "&event_out_http=0&event_out_record=0",
+         {}},
+        {"FTP off, another client renamed the rule and switched the HTTP server on", ftpOff,
+         Hall({{"event_name", "Lobby"}, {"event_out_http", "1"}}),
+         "app=set&method=modify&event_name=Lobby&event_in_id=0500&event_out_smtp=0&event_out_ftp=0"
+         "&event_out_http=1&event_out_record=1",
+         {}},
+        {"both changed the name", [](RuleDialog& d) { TypeInto(d.Item<QLineEdit>(RuleDialog::kIdName), "Porch"); },
+         Hall({{"event_name", "Lobby"}}), "",
+         "Another client changed the rule Hall on the device meanwhile. Nothing was saved."},
+        {"another client deleted the rule", ftpOff, std::nullopt, "",
+         "Another client deleted the rule Hall on the device meanwhile. Nothing was saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spec = DeviceSpec{};
+        spec.Set("options", "");
+        spec.Page(kMapPath, {{"event_list", "0500|Hall|Motion|FTP, Record"}});
+        spec.Page(kHallRule, Hall());
+        // Another rule, so that the device keeps rules when Hall is gone.
+        spec.Page("/event/event_pop.php?event_in_id=0100", {{"event_in_id", "0100"}, {"event_name", "Door"}});
+        ASSERT_TRUE(Open(spec));
+        Click("Event Map");
+        ASSERT_NE(Shown<MapPage>(), nullptr);
+        prompts.clear();
+        SelectReportRow(MapPage::kIdList, 0);
+        bool stayed = false;
+        ASSERT_TRUE(WithModal<RuleDialog>([this] { ClickControl(MapPage::kIdModify); }, [&](RuleDialog& d) {
+            c.edit(d);
+            if (c.theirs) {
+                Device().HoldPage(kHallRule, *c.theirs);
+            } else {
+                setuptest::PageState gone, list;
+                gone.path = kHallRule;
+                list.path = kMapPath;
+                list.values = {{"event_list", ""}};
+                Device().SetPages({gone, list});
+            }
+            d.Item<QAbstractButton>(RuleDialog::kIdSave)->click();
+            stayed = d.Result() != ui::kIdOk;
+            if (stayed) d.Item<QAbstractButton>(RuleDialog::kIdCancel)->click();
+        }));
+        EXPECT_EQ(stayed, !c.told.isEmpty());
+        EXPECT_EQ(Device().Bodies(kRulePath, "app=set"),
+                  c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(prompts.empty());
+        } else {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts.front().mainInstruction, c.told);
+        }
+        Dialog().DestroySetupWindow();
+    }
+}
+
+TEST_F(DialogWrites, ARuleRemovedGoesOnlyAsTheListShowedIt) {
+    spec.Page(kMapPath, {{"event_list", "0500|Hall|Motion|FTP, Record"}});
+    ASSERT_TRUE(Open(spec));
+    Click("Event Map");
+    ASSERT_NE(Shown<MapPage>(), nullptr);
+    SelectReportRow(MapPage::kIdList, 0);
+    Device().HoldPage(kMapPath, {{"event_list", "0500|Hall|Motion|FTP"}});
+    ClickControl(MapPage::kIdRemove);
+    EXPECT_TRUE(Device().Bodies(kRulePath, "app=set").empty());
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mainInstruction,
+              "Another client changed the rule Hall on the device meanwhile. Nothing was deleted.");
+    EXPECT_EQ(prompts[0].content.section(u'\n', 0, 0), "Event Out: now FTP");
+    // The list shows the device's rule; removing it again removes it.
+    SelectReportRow(MapPage::kIdList, 0);
+    ClickControl(MapPage::kIdRemove);
+    EXPECT_EQ(Device().Bodies(kRulePath, "app=set"),
+              std::vector<std::string>{"app=set&method=remove&event_in_id=0500"});
 }
 
 }  // namespace dialog_write_test

@@ -236,7 +236,8 @@ TEST_F(PrivacyMaskSilentStream, EscapeOrCloseWhileThePictureConnectsEndsTheWindo
         watch.stop();
         ASSERT_TRUE(left) << "the picture's connect ended before the user left";
         EXPECT_TRUE(guitest::PumpUntil([&] { return !Dialog().isVisible(); })) << "the window stayed open";
-        EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
+        // The load and the read just before the create.
+        EXPECT_EQ(Count(kPath, "app=get"), 2u) << "the page was loaded again";
         EXPECT_EQ(port.Accepted(), 1) << "the picture tried again";
         EXPECT_TRUE(prompts.empty());
     }
@@ -273,7 +274,8 @@ TEST_F(PrivacyMaskPage, EscapeDuringARequestWithAnEditAsksAndNeverReloads) {
         EXPECT_TRUE(guitest::PumpUntil([&] { return prompts.size() == 1 && Dialog().isVisible() != ends; }));
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].content, setuptest::kLeaveQuestion);
-        EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
+        // The load and the read just before the create.
+        EXPECT_EQ(Count(kPath, "app=get"), 2u) << "the page was loaded again";
         if (!ends) {
             EXPECT_FALSE(Control<QCheckBox>(Page::kIdEnable)->isChecked()) << "the edit was dropped";
         }
