@@ -80,7 +80,8 @@ DialogWrite::Result DialogWrite::Edit(const QString& rendered) {
     }
     for (const QStringList& group : groups_) {
         const auto any = [&group](const QStringList& keys) {
-            return std::any_of(group.begin(), group.end(), [&keys](const QString& key) { return keys.contains(key); });
+            return std::any_of(group.begin(), group.end(),
+                               [&keys](const QString& key) { return keys.contains(key); });
         };
         if (!any(result.edited)) continue;
         for (const QString& key : group) {

@@ -21,7 +21,8 @@ QString RegionPrefix(bool masks) {
 // The page shows the device's regions again once the editor's change has unwound.
 void ReloadRegionsLater(CSetupInterface& page) {
     QMetaObject::invokeMethod(
-        &page, [target = QPointer<CSetupInterface>(&page)] {
+        &page,
+        [target = QPointer<CSetupInterface>(&page)] {
             if (target) target->Load();
         },
         Qt::QueuedConnection);
@@ -29,7 +30,8 @@ void ReloadRegionsLater(CSetupInterface& page) {
 
 }  // namespace
 
-QString RegionShownFields(const LoadedRegionTexts& texts, int row, const preview::RegionInfo& region, bool masks) {
+QString RegionShownFields(const LoadedRegionTexts& texts, int row, const preview::RegionInfo& region,
+                          bool masks) {
     const QString prefix = RegionPrefix(masks);
     const QString name = texts.Text(row, "_name").value_or(QString::fromStdWString(region.name));
     return prefix + QStringLiteral("_name=") + name + u'&' + prefix + QStringLiteral("_left=") +
@@ -72,7 +74,8 @@ std::optional<QString> WriteRegionChange(CSetupInterface& page, protocol::CVarde
             {prefix + QStringLiteral("_right"), QStringLiteral("Right"), {}, {}},
             {prefix + QStringLiteral("_bottom"), QStringLiteral("Bottom"), {}, {}},
         };
-        const QString row = (region.masks ? QStringLiteral("the mask ") : QStringLiteral("the region ")) + region.name;
+        const QString row =
+            (region.masks ? QStringLiteral("the mask ") : QStringLiteral("the region ")) + region.name;
         TellDialogOutcome(&page, *page.Owner(), row, QString(), fields, result, deleting);
         if (result.outcome != DialogWrite::Outcome::ReadFailed) ReloadRegionsLater(page);
         return std::nullopt;

@@ -18,14 +18,15 @@ namespace setup {
 class CSetupInterface;
 
 struct RegionWrite {
-    bool masks = false;          // the privacy masks ("masking"), else motion regions ("md_rgn")
-    QString id;                  // the region's id as the device wrote it; empty for a create
-    QString name;                // the region's name as the page shows it
-    QString shown;               // its fields as the page shows them ("masking_name=..&masking_left=..")
+    bool masks = false;  // the privacy masks ("masking"), else motion regions ("md_rgn")
+    QString id;          // the region's id as the device wrote it; empty for a create
+    QString name;        // the region's name as the page shows it
+    QString shown;       // its fields as the page shows them ("masking_name=..&masking_left=..")
 };
 
 // The fields of row's region as the page shows it, named as a request on it names them.
-QString RegionShownFields(const LoadedRegionTexts& texts, int row, const preview::RegionInfo& region, bool masks);
+QString RegionShownFields(const LoadedRegionTexts& texts, int row, const preview::RegionInfo& region,
+                          bool masks);
 
 // Writes tail (the editor's request) for region through page's region client; the device's reply, or
 // none when nothing was written (told) or the device refused it.

@@ -429,7 +429,9 @@ void RegionEditor::DeleteSelectedRegion() {
     std::wstring res;
     const QString tail = JoinQuery({{"method", "delete"}, {mask ? "masking_id" : "md_rgn_id", N(record.id)}});
     // Only a confirmed delete changes the picture, the count and the page.
-    if (!Send(record.id, tail, &reply) || !reply.TryGet(L"res", res) || protocol::CVardexVMD::ToInt(res) != 200) return;
+    if (!Send(record.id, tail, &reply) || !reply.TryGet(L"res", res) ||
+        protocol::CVardexVMD::ToInt(res) != 200)
+        return;
     r.RemoveRegion(slot, selected_);
     if (int* counter = CounterOf(record.type)) --*counter;
     if (mask && maskPage_ != nullptr) maskPage_->RemoveMask(record.id);

@@ -8,8 +8,10 @@
 #include "plugin/pages/setup_event_map_pop.h"
 #include "plugin/pages/setup_system_sec_user.h"
 #include "plugin/pages/setup_system_sec_user_add.h"
+#include "plugin/pages/setup_video_privacy_mask.h"
 #include "tests/doubles/live_calls_double.h"
 #include "tests/plugin_pages/pages_fixture.h"
+#include "tests/plugin_video/editor_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,7 @@ using UserPage = setup::CSetupSystemSecUser;
 using UserDialog = setup::CSetupSystemSecUserAdd;
 using MotionPage = setup::CSetupEINMotion;
 using RegionDialog = setup::CSetupEINMotionInfo;
+using MaskPage = setup::CSetupVideoPrivacyMask;
 using MapPage = setup::CSetupEventMap;
 using RuleDialog = setup::CSetupEventMapPop;
 using setuptest::DeviceSpec;
@@ -71,10 +74,35 @@ Values Yard(const Values& changes = {}) {
                            changes);
 }
 
+constexpr const char* kMaskPath = "/video/masking.php";
+
+// Two masks, Desk (3) and Door (7), on a 704 x 480 picture shown at 352 x 240.
+Values TwoMasks(const Values& changes = {}) {
+    return setuptest::With({{"masking_enable", "1"},
+                            {"masking_max_width", "704"},
+                            {"masking_max_height", "480"},
+                            {"masking_count", "2"},
+                            {"masking1_id", "3"},
+                            {"masking1_name", "Desk"},
+                            {"masking1_left", "100"},
+                            {"masking1_top", "60"},
+                            {"masking1_right", "300"},
+                            {"masking1_bottom", "200"},
+                            {"masking2_id", "7"},
+                            {"masking2_name", "Door"},
+                            {"masking2_left", "400"},
+                            {"masking2_top", "240"},
+                            {"masking2_right", "600"},
+                            {"masking2_bottom", "400"}},
+                           changes);
+}
+
 class DialogWrites : public setuptest::PardeenPageTest {
 protected:
     DeviceSpec spec;
     doubles::LiveCallsRecorder live_;
+    MaskPage* maskPage_ = nullptr;
+    previewtest::PreviewMouse mouse_{[this] { return maskPage_->Preview()->Window(); }};
 
     UserPage* ShowUsers() {
         spec.Page(kUserPath, {{"anonymous", "0"}, {"list", kAccounts}});
@@ -331,16 +359,20 @@ TEST_F(DialogWrites, TheRuleDialogMergesOntoTheRuleAsTheDeviceHoldsItAtSave) {
         std::string sent;              // empty: nothing sent
         QString told;
     } cases[] = {
-        {"FTP off, another client switched recording off", ftpOff, Hall({{"event_out_record", "0"}}),
+        {"FTP off, another client switched recording off",
+         ftpOff,
+         Hall({{"event_out_record", "0"}}),
          "app=set&method=modify&event_name=Hall&event_in_id=0500&event_out_smtp=0&event_out_ftp=0"
          "&event_out_http=0&event_out_record=0",
          {}},
-        {"FTP off, another client renamed the rule and switched the HTTP server on", ftpOff,
+        {"FTP off, another client renamed the rule and switched the HTTP server on",
+         ftpOff,
          Hall({{"event_name", "Lobby"}, {"event_out_http", "1"}}),
          "app=set&method=modify&event_name=Lobby&event_in_id=0500&event_out_smtp=0&event_out_ftp=0"
          "&event_out_http=1&event_out_record=1",
          {}},
-        {"both changed the name", [](RuleDialog& d) { TypeInto(d.Item<QLineEdit>(RuleDialog::kIdName), "Porch"); },
+        {"both changed the name",
+         [](RuleDialog& d) { TypeInto(d.Item<QLineEdit>(RuleDialog::kIdName), "Porch"); },
          Hall({{"event_name", "Lobby"}}), "",
          "Another client changed the rule Hall on the device meanwhile. Nothing was saved."},
         {"another client deleted the rule", ftpOff, std::nullopt, "",
@@ -360,21 +392,23 @@ TEST_F(DialogWrites, TheRuleDialogMergesOntoTheRuleAsTheDeviceHoldsItAtSave) {
         prompts.clear();
         SelectReportRow(MapPage::kIdList, 0);
         bool stayed = false;
-        ASSERT_TRUE(WithModal<RuleDialog>([this] { ClickControl(MapPage::kIdModify); }, [&](RuleDialog& d) {
-            c.edit(d);
-            if (c.theirs) {
-                Device().HoldPage(kHallRule, *c.theirs);
-            } else {
-                setuptest::PageState gone, list;
-                gone.path = kHallRule;
-                list.path = kMapPath;
-                list.values = {{"event_list", ""}};
-                Device().SetPages({gone, list});
-            }
-            d.Item<QAbstractButton>(RuleDialog::kIdSave)->click();
-            stayed = d.Result() != ui::kIdOk;
-            if (stayed) d.Item<QAbstractButton>(RuleDialog::kIdCancel)->click();
-        }));
+        ASSERT_TRUE(WithModal<RuleDialog>([this] { ClickControl(MapPage::kIdModify); },
+                                          [&](RuleDialog& d) {
+                                              c.edit(d);
+                                              if (c.theirs) {
+                                                  Device().HoldPage(kHallRule, *c.theirs);
+                                              } else {
+                                                  setuptest::PageState gone, list;
+                                                  gone.path = kHallRule;
+                                                  list.path = kMapPath;
+                                                  list.values = {{"event_list", ""}};
+                                                  Device().SetPages({gone, list});
+                                              }
+                                              d.Item<QAbstractButton>(RuleDialog::kIdSave)->click();
+                                              stayed = d.Result() != ui::kIdOk;
+                                              if (stayed)
+                                                  d.Item<QAbstractButton>(RuleDialog::kIdCancel)->click();
+                                          }));
         EXPECT_EQ(stayed, !c.told.isEmpty());
         EXPECT_EQ(Device().Bodies(kRulePath, "app=set"),
                   c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
@@ -406,6 +440,61 @@ TEST_F(DialogWrites, ARuleRemovedGoesOnlyAsTheListShowedIt) {
     ClickControl(MapPage::kIdRemove);
     EXPECT_EQ(Device().Bodies(kRulePath, "app=set"),
               std::vector<std::string>{"app=set&method=remove&event_in_id=0500"});
+}
+
+TEST_F(DialogWrites, ThePreviewEditorsChangesGoThroughARead) {
+    const auto move = [this] { mouse_.Drag({250, 160}, {{270, 170}}); };
+    const auto remove = [this] { mouse_.RightClick({300, 220}, {"Delete"}); };
+    const Values onlyDesk = {{"masking_enable", "1"},   {"masking_count", "1"},    {"masking1_id", "3"},
+                             {"masking1_name", "Desk"}, {"masking1_left", "100"},  {"masking1_top", "60"},
+                             {"masking1_right", "300"}, {"masking1_bottom", "200"}};
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        Values theirs;     // the masks another client left before the user's change
+        std::string sent;  // empty: nothing sent
+        QString told;
+    } cases[] = {
+        {"a move, another client renamed the mask",
+         move,
+         TwoMasks({{"masking2_name", "Gate"}}),
+         "app=set&ch=1&method=modify&masking_id=7&masking_name=Gate&masking_left=440&masking_top=260&"
+         "masking_right=640&masking_bottom=420",
+         {}},
+        {"a move, another client moved the mask", move, TwoMasks({{"masking2_top", "250"}}), "",
+         "Another client changed the mask Door on the device meanwhile. Nothing was saved."},
+        {"a move, another client deleted the mask", move, onlyDesk, "",
+         "Another client deleted the mask Door on the device meanwhile. Nothing was saved."},
+        {"a delete, another client renamed the mask", remove, TwoMasks({{"masking2_name", "Gate"}}), "",
+         "Another client changed the mask Door on the device meanwhile. Nothing was deleted."},
+        {"a delete, nothing changed", remove, TwoMasks(), "app=set&ch=1&method=delete&masking_id=7", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spec = DeviceSpec{};
+        spec.Set("options", "MASK");
+        spec.Page(kMaskPath, TwoMasks());
+        ASSERT_TRUE(Open(spec));
+        Click("Privacy Masking");
+        maskPage_ = Shown<MaskPage>();
+        ASSERT_NE(maskPage_, nullptr);
+        prompts.clear();
+        Device().HoldPage(kMaskPath, c.theirs);
+        c.act();
+        EXPECT_EQ(Device().Bodies(kMaskPath, "app=set"),
+                  c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(prompts.empty());
+        } else {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts.front().mainInstruction, c.told);
+            // Nothing was written: the device keeps the other client's masks, and the page shows them.
+            EXPECT_EQ(Device().Held(kMaskPath), c.theirs);
+            EXPECT_TRUE(guitest::PumpUntil(
+                [&] { return maskPage_->Masks().size() == (c.theirs == onlyDesk ? 1u : 2u); }));
+        }
+        Dialog().DestroySetupWindow();
+    }
 }
 
 }  // namespace dialog_write_test
