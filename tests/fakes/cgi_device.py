@@ -221,6 +221,7 @@ class Device:
             page = self.pages.setdefault(HTTPS_PAGE, {})
             page["private_cert_name"] = ""
             page["private_cert_time"] = ""
+            self.save_held()
 
     def take_reply(self, path, text):
         """The first unused scripted reply of path whose match starts text, used up; then the same

@@ -6,6 +6,7 @@
 #include "plugin/pages/setup_ein_motion.h"
 #include "plugin/pages/setup_event_map.h"
 #include "plugin/pages/setup_event_map_pop.h"
+#include "plugin/pages/setup_system_sec_https.h"
 #include "plugin/pages/setup_system_sec_user.h"
 #include "plugin/pages/setup_system_sec_user_add.h"
 #include "plugin/pages/setup_video_privacy_mask.h"
@@ -495,6 +496,31 @@ TEST_F(DialogWrites, ThePreviewEditorsChangesGoThroughARead) {
         }
         Dialog().DestroySetupWindow();
     }
+}
+
+TEST_F(DialogWrites, TheCertificateGoesOnlyAsThePageShowedIt) {
+    constexpr const char* kHttpsPath = "/system/https.php";
+    spec.Page(kHttpsPath,
+              {{"https_mode", "0"}, {"private_cert_name", "old.pem"}, {"private_cert_time", "t1"}});
+    ASSERT_TRUE(Open(spec));
+    Click("Security");
+    SelectTab("HTTPS");
+    ASSERT_NE(Shown<setup::CSetupSystemSecHTTPS>(), nullptr);
+    // Another client uploaded another certificate.
+    Device().HoldPage(kHttpsPath,
+                      {{"https_mode", "0"}, {"private_cert_name", "new.pem"}, {"private_cert_time", "t2"}});
+    answers = {ui::kIdYes};
+    ClickControl(setup::CSetupSystemSecHTTPS::kIdDelete);
+    EXPECT_TRUE(Device().Bodies(kHttpsPath, "app=set").empty());
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].mainInstruction,
+              "Another client changed the private certificate on the device meanwhile. Nothing was deleted.");
+    EXPECT_EQ(prompts[1].content.section(u'\n', 0, 1), "File name: now new.pem\nUploaded time: now t2");
+    // The page shows the device's certificate; deleting it again deletes it.
+    answers = {ui::kIdYes};
+    ClickControl(setup::CSetupSystemSecHTTPS::kIdDelete);
+    EXPECT_EQ(Device().Bodies(kHttpsPath, "app=set"), std::vector<std::string>{"app=set&method=remove"});
+    EXPECT_EQ(setuptest::ValueOf(Device().Held(kHttpsPath), "private_cert_name"), "");
 }
 
 }  // namespace dialog_write_test

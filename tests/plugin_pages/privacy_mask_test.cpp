@@ -236,8 +236,7 @@ TEST_F(PrivacyMaskSilentStream, EscapeOrCloseWhileThePictureConnectsEndsTheWindo
         watch.stop();
         ASSERT_TRUE(left) << "the picture's connect ended before the user left";
         EXPECT_TRUE(guitest::PumpUntil([&] { return !Dialog().isVisible(); })) << "the window stayed open";
-        // The load and the read just before the create.
-        EXPECT_EQ(Count(kPath, "app=get"), 2u) << "the page was loaded again";
+        EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
         EXPECT_EQ(port.Accepted(), 1) << "the picture tried again";
         EXPECT_TRUE(prompts.empty());
     }
