@@ -212,6 +212,11 @@ void TellDialogOutcome(QWidget* dialog, const CMainDialog& owner, const QString&
     }
     QStringList told;
     for (const DialogField& field : fields) {
+        // The user's edits the device holds otherwise are marked until the next conflict or the close.
+        const bool both =
+            !deleting && result.edited.contains(field.key) && result.changed.contains(field.key);
+        for (QWidget* control : field.controls)
+            ShowConflictMark(control, both);
         if (!result.changed.contains(field.key)) continue;
         const QString* held = DialogValue(result.held, field.key);
         // A box says its own caption: the line says only whether it is ticked.

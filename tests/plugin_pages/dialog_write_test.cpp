@@ -202,7 +202,7 @@ TEST_F(DialogWrites, AccountModifyMergesOntoTheAccountAsTheDeviceHoldsItAtOk) {
 TEST_F(DialogWrites, AnAccountConflictIsToldWholeAndTheNextOkWritesThroughANewRead) {
     ASSERT_NE(ShowUsers(), nullptr);
     Reset(kAccounts);
-    bool groupKept = false, ptzShown = false;
+    bool groupKept = false, ptzShown = false, groupMarked = false, ptzMarked = true;
     ASSERT_TRUE(WithModal<UserDialog>(
         [this] { ClickControl(UserPage::kIdModify); },
         [&](UserDialog& d) {
@@ -213,6 +213,9 @@ TEST_F(DialogWrites, AnAccountConflictIsToldWholeAndTheNextOkWritesThroughANewRe
             d.Item<QAbstractButton>(ui::kIdOk)->click();
             // The user's group stays; the PTZ right the user left shows the device's.
             groupKept = SelectedOf(d.Item<QComboBox>(UserDialog::kIdGroup)) == "Operator";
+            // The user's group, which the device holds otherwise, is marked; the right the user left is not.
+            groupMarked = d.GetDlgItem(UserDialog::kIdGroup)->property("corvexaConflict").toBool();
+            ptzMarked = d.GetDlgItem(UserDialog::kIdPtz)->property("corvexaConflict").toBool();
             ptzShown = !d.Item<QCheckBox>(UserDialog::kIdPtz)->isChecked();
             // Changed again meanwhile: told again.
             Device().HoldPage(kUserPath,
@@ -223,6 +226,8 @@ TEST_F(DialogWrites, AnAccountConflictIsToldWholeAndTheNextOkWritesThroughANewRe
         }));
     EXPECT_TRUE(groupKept);
     EXPECT_TRUE(ptzShown);
+    EXPECT_TRUE(groupMarked);
+    EXPECT_FALSE(ptzMarked);
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0].mainInstruction, kChangedMeanwhile);
     EXPECT_EQ(prompts[0].content,
