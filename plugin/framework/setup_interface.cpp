@@ -269,6 +269,12 @@ const QColor kConflictColor{0xff, 0xd8, 0xa8};
 
 }  // namespace
 
+void ShowConflictMark(QWidget* control, bool marked) {
+    control->setProperty(kConflictMark, marked ? QVariant(true) : QVariant());
+    control->setStyleSheet(marked ? QStringLiteral("background-color: %1;").arg(kConflictColor.name())
+                                  : QString());
+}
+
 std::vector<QWidget*> CSetupInterface::MarkedControls() const {
     std::vector<QWidget*> controls;
     for (const QPointer<QWidget>& control : marked_)
@@ -285,10 +291,7 @@ std::vector<std::pair<QWidget*, int>> CSetupInterface::MarkedRows() const {
 
 void CSetupInterface::ClearMarks() {
     for (const QPointer<QWidget>& control : marked_)
-        if (control) {
-            control->setProperty(kConflictMark, QVariant());
-            control->setStyleSheet(QString());
-        }
+        if (control) ShowConflictMark(control, false);
     marked_.clear();
     // A row the list dropped meanwhile went with its mark.
     for (const auto& [list, row] : markedRows_)
@@ -302,8 +305,7 @@ void CSetupInterface::ClearMarks() {
 void CSetupInterface::MarkConflicting(const std::vector<int>& ids) {
     for (int id : ids)
         if (QWidget* control = GetDlgItem(id); control && !control->property(kConflictMark).isValid()) {
-            control->setProperty(kConflictMark, true);
-            control->setStyleSheet(QStringLiteral("background-color: %1;").arg(kConflictColor.name()));
+            ShowConflictMark(control, true);
             marked_.emplace_back(control);
         }
 }

@@ -64,6 +64,10 @@ int TextToInt(const QString& text);
 int ShowMessageBox(QWidget* owner, const QString& title, const QString& mainInstruction,
                    const QString& content, unsigned type);
 
+// Marks control as holding the user's edit of a setting the device holds otherwise (marked), or
+// takes the mark away.
+void ShowConflictMark(QWidget* control, bool marked);
+
 // "&key=value" for a query, the value as it is.
 QString QueryPair(const char* key, const QString& value);
 QString QueryPair(const char* key, int value);

@@ -10,6 +10,7 @@
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
+#include "plugin/pages/region_write.h"
 #include "plugin/pages/report_grid.h"
 
 namespace setup {
@@ -306,40 +307,107 @@ void CSetupEINMotion::OnDoubleClick() {
     const std::vector<int> rows = Item<ui::ReportList>(kIdList)->GetSelectedRows();
     if (rows.empty() || static_cast<size_t>(rows.front()) >= regions_.size()) return;
     const int row = rows.front();
-    preview::RegionInfo& region = regions_[static_cast<size_t>(row)];
+    const preview::RegionInfo& region = regions_[static_cast<size_t>(row)];
     CSetupEINMotionInfo dialog(this, Owner()->Build());
     dialog.name = QString::fromStdWString(region.name);
     dialog.type = region.type;
     dialog.threshold = region.threshold;
     dialog.sensitivity = region.sensitivity;
     dialog.time = region.time;
-    if (dialog.DoModal() != ui::kIdOk) return;
-    if (preview_.Manager() != nullptr)
-        preview_.Manager()->SetRegionName(channel_ - 1, region.id, dialog.name);
-    region.name = dialog.name.toStdWString();
-    region.threshold = dialog.threshold;
-    region.sensitivity = dialog.sensitivity;
-    region.time = dialog.time;
-    WriteRowTexts(row);
     // The Ostrel device takes the change with the page's save.
-    if (!ostrel_) SendModify(row);
+    DialogWrite write;
+    bool taken = ostrel_;
+    if (!ostrel_) {
+        QStringList held;
+        for (const char* suffix : {"_name", "_thre", "_sen", "_time"})
+            if (const std::optional<QString> text = texts_.Text(row, suffix))
+                held.push_back(QStringLiteral("md_rgn") + QLatin1String(suffix) + u'=' + *text);
+        const QString id = texts_.Number(row, "_id", region.id);
+        write.Open(
+            held.join(u'&'), ModifyQuery(row, dialog.name, dialog.threshold, dialog.sensitivity, dialog.time),
+            [this, id]() -> DialogRead {
+                const auto load = [this] { return vmd_.LoadMotionRegions(); };
+                if (!ui::WaitLiveFor(this, load, 0)) return {};
+                const std::optional<QString> fields =
+                    NumberedRowFields(QString::fromStdWString(vmd_.LoadedText()), QStringLiteral("md_rgn"),
+                                      id, {"_name", "_thre", "_sen", "_time"});
+                if (!fields) return {DialogRead::Kind::Gone, {}};
+                return {DialogRead::Kind::Held, *fields};
+            });
+        dialog.confirm = [&](CSetupEINMotionInfo& d) { return WriteRegion(row, d, write, taken); };
+    }
+    if (dialog.DoModal() != ui::kIdOk || !taken) return;
+    preview::RegionInfo& edited = regions_[static_cast<size_t>(row)];
+    if (preview_.Manager() != nullptr)
+        preview_.Manager()->SetRegionName(channel_ - 1, edited.id, dialog.name);
+    edited.name = dialog.name.toStdWString();
+    edited.threshold = dialog.threshold;
+    edited.sensitivity = dialog.sensitivity;
+    edited.time = dialog.time;
+    WriteRowTexts(row);
 }
 
-void CSetupEINMotion::SendModify(int row) {
+QString CSetupEINMotion::ModifyQuery(int row, const QString& name, int threshold, int sensitivity,
+                                     int time) const {
     const preview::RegionInfo& region = regions_[static_cast<size_t>(row)];
-    const QString tail =
-        QStringLiteral(
-            "method=modify&md_rgn_id=%1&md_rgn_name=%2&md_rgn_thre=%3&md_rgn_sen=%4&"
-            "md_rgn_time=%5")
-            .arg(texts_.Number(row, "_id", region.id), QString::fromStdWString(region.name),
-                 texts_.Number(row, "_thre", region.threshold),
-                 texts_.Number(row, "_sen", region.sensitivity), texts_.Number(row, "_time", region.time));
-    // Taken only with status 200 and, when the reply carries one, res 200.
-    const auto send = [&] { return vmd_.SendSet(tail.toStdWString(), nullptr); };
-    if (ui::WaitLiveFor(this, send, 0)) return;
-    // The list shows what the device holds, as after a refused save.
-    Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
-    Load();
+    return QStringLiteral(
+               "method=modify&md_rgn_id=%1&md_rgn_name=%2&md_rgn_thre=%3&md_rgn_sen=%4&md_rgn_time=%5")
+        .arg(texts_.Number(row, "_id", region.id), name)
+        .arg(threshold)
+        .arg(sensitivity)
+        .arg(time);
+}
+
+bool CSetupEINMotion::WriteRegion(int row, CSetupEINMotionInfo& dialog, DialogWrite& write, bool& taken) {
+    const auto rendered = [&] {
+        return ModifyQuery(row, dialog.name, dialog.threshold, dialog.sensitivity, dialog.time);
+    };
+    const DialogWrite::Result result = write.Edit(rendered());
+    if (result.outcome == DialogWrite::Outcome::Write) {
+        // Taken only with status 200 and, when the reply carries one, res 200.
+        const auto send = [&] { return vmd_.SendSet(result.query.toStdWString(), nullptr); };
+        if (!ui::WaitLiveFor(this, send, 0)) {
+            // The list shows what the device holds, as after a refused save.
+            Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
+            Load();
+            return true;
+        }
+        taken = true;
+        // The region now holds what was sent: the values the user left as the device held them.
+        const QueryPairs sent = SplitQuery(result.query);
+        const auto number = [&](const char* key, int& field) {
+            if (const QString* text = DialogValue(sent, QLatin1String(key))) field = TextToInt(*text);
+        };
+        if (const QString* name = DialogValue(sent, QStringLiteral("md_rgn_name"))) dialog.name = *name;
+        number("md_rgn_thre", dialog.threshold);
+        number("md_rgn_sen", dialog.sensitivity);
+        number("md_rgn_time", dialog.time);
+        return true;
+    }
+    const std::vector<DialogField> fields = {
+        {QStringLiteral("md_rgn_name"), QStringLiteral("Name"), {dialog.Item<QWidget>(dialog.kIdName)}, {}},
+        {QStringLiteral("md_rgn_thre"),
+         QStringLiteral("Threshold"),
+         {dialog.Item<QWidget>(dialog.kIdThreshold)},
+         {}},
+        {QStringLiteral("md_rgn_sen"),
+         QStringLiteral("Sensitivity"),
+         {dialog.Item<QWidget>(dialog.kIdSensitivity)},
+         {}},
+        {QStringLiteral("md_rgn_time"),
+         QStringLiteral("Dwell time"),
+         {dialog.Item<QWidget>(dialog.kIdTime)},
+         {}},
+    };
+    TellDialogOutcome(
+        &dialog, *Owner(),
+        QStringLiteral("the region ") + QString::fromStdWString(regions_[static_cast<size_t>(row)].name),
+        QStringLiteral("OK"), fields, result);
+    if (result.outcome == DialogWrite::Outcome::Conflict) {
+        dialog.ShowHeld(result.held, result.edited);
+        write.Rebase(result, rendered());
+    }
+    return false;
 }
 
 CSetupEINMotionInfo::CSetupEINMotionInfo(QWidget* parent, PluginBuild build)
@@ -362,11 +430,41 @@ bool CSetupEINMotionInfo::OnInitDialog() {
 }
 
 void CSetupEINMotionInfo::OnOK() {
+    TakeControls();
+    if (confirm && !confirm(*this)) return;
+    EndDialog(ui::kIdOk);
+}
+
+void CSetupEINMotionInfo::TakeControls() {
     name = GetDlgItemText(kIdName);
     threshold = TextToInt(GetDlgItemText(kIdThreshold));
     sensitivity = TextToInt(GetDlgItemText(kIdSensitivity));
     time = TextToInt(GetDlgItemText(kIdTime));
-    EndDialog(ui::kIdOk);
+}
+
+void CSetupEINMotionInfo::ShowHeld(const QueryPairs& held, const QStringList& edited) {
+    const std::pair<const char*, int> shown[] = {{"md_rgn_name", kIdName},
+                                                 {"md_rgn_thre", kIdThreshold},
+                                                 {"md_rgn_sen", kIdSensitivity},
+                                                 {"md_rgn_time", kIdTime}};
+    for (const auto& [key, id] : shown)
+        if (const QString* text = DialogValue(held, QLatin1String(key));
+            text && !edited.contains(QLatin1String(key)))
+            SetDlgItemText(id, *text);
+    TakeControls();
+}
+
+std::optional<QString> CSetupEINMotion::WriteRegionChange(int id, const QString& tail) {
+    RegionWrite region{false, {}, {}, {}};
+    for (size_t row = 0; id != 0 && row < regions_.size(); ++row)
+        if (regions_[row].id == id) {
+            const int at = static_cast<int>(row);
+            region.id = texts_.Number(at, "_id", id);
+            region.name = QString::fromStdWString(regions_[row].name);
+            region.shown = RegionShownFields(texts_, at, regions_[row], false);
+            break;
+        }
+    return setup::WriteRegionChange(*this, vmd_, region, tail);
 }
 
 }  // namespace setup

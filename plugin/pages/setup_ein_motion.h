@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/pages/loaded_region_texts.h"
@@ -17,6 +18,8 @@
 #include "plugin/video/editor_pages.h"
 
 namespace setup {
+
+class CSetupEINMotionInfo;
 
 class CSetupEINMotion : public CSetupInterface, public preview::MotionRegionPage {
 public:
@@ -48,6 +51,9 @@ public:
 
     // What the region editor tells the page.
     protocol::CVardexVMD& RegionClient() override { return vmd_; }
+    // The editor's changes go through a read of the device's regions just before (region_write.h).
+    bool WritesRegionChanges() const override { return true; }
+    std::optional<QString> WriteRegionChange(int id, const QString& tail) override;
     void AddRegion(const preview::RegionInfo& region) override;
     void UpdateRegion(const preview::RegionInfo& region) override;
     void RemoveRegion(int id) override;
@@ -69,8 +75,12 @@ private:
     int RegionChannel() const { return ostrel_ ? stream_ + 1 : channel_; }
     void OnSelectionChanged();
     void OnDoubleClick();
-    // Sends row's name and numbers; a refusal is shown and the page reloaded.
-    void SendModify(int row);
+    // Writes the dialog's region through a read of the device's regions just before; false keeps the
+    // dialog open (a conflict, a read that failed). A refusal is shown and the page reloaded; taken
+    // tells that the device took the write.
+    bool WriteRegion(int row, CSetupEINMotionInfo& dialog, DialogWrite& write, bool& taken);
+    // The modify request of row's region with the dialog's values.
+    QString ModifyQuery(int row, const QString& name, int threshold, int sensitivity, int time) const;
 
     bool ostrel_;
     int channel_ = 1;
@@ -102,12 +112,20 @@ public:
     int threshold = 0;
     int sensitivity = 0;
     int time = 0;
+    // Runs on OK with the fields above taken from the controls: false keeps the dialog open.
+    std::function<bool(CSetupEINMotionInfo&)> confirm;
+
+    // The region's fields the device holds now (keys as a modify sends them, "md_rgn_thre"), shown in
+    // each the user left; the fields above follow the controls.
+    void ShowHeld(const QueryPairs& held, const QStringList& edited);
 
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
 
 private:
+    void TakeControls();
+
     bool ostrel_;
 };
 

@@ -62,6 +62,7 @@ int CSetupEventMap::LoadSetup() {
         return 0;
     // The list is what the device sent whole, whatever its res.
     const SetupReply reply(Owner()->ReplyText());
+    listText_ = QString::fromWCharArray(Owner()->ReplyText());
     auto* list = Item<ui::ReportList>(kIdList);
     list->DeleteAllItems();
     for (const EventMapRow& rule : ParseEventList(reply.Text("event_list"))) {
@@ -112,13 +113,57 @@ void CSetupEventMap::OnModify() {
         AskRule(QStringLiteral("app=get&method=modify&event_in_id=") + *id);
     if (!reply) return;
     CSetupEventMapPop dialog(Owner(), this);
-    dialog.Prepare(CSetupEventMapPop::Mode::Modify, *reply, QString::fromWCharArray(Owner()->ReplyText()));
+    dialog.Prepare(CSetupEventMapPop::Mode::Modify, *reply, QString::fromWCharArray(Owner()->ReplyText()),
+                   RuleRead(*id));
     if (dialog.DoModal() == ui::kIdOk) ChangeRule(dialog.Query());
 }
 
+DialogReadAgain CSetupEventMap::RuleRead(const QString& id) {
+    return [this, id]() -> DialogRead {
+        const DialogRead rule =
+            OwnerRowRead(*Owner(), kRulePath, QStringLiteral("app=get&method=modify&event_in_id=") + id,
+                         [](const QString& reply) { return reply; })();
+        if (rule.kind != DialogRead::Kind::Failed) return rule;
+        // A refused read of a rule the list no longer names: the rule is gone.
+        const DialogRead line = ListRead(id)();
+        return line.kind == DialogRead::Kind::Gone ? line : DialogRead{};
+    };
+}
+
+DialogReadAgain CSetupEventMap::ListRead(const QString& id) {
+    return OwnerRowRead(*Owner(), CgiPath(), QStringLiteral("app=get"),
+                        [id](const QString& reply) { return RuleLine(reply, id); });
+}
+
+std::optional<QString> CSetupEventMap::RuleLine(const QString& reply, const QString& id) {
+    for (const EventMapRow& rule :
+         ParseEventList(SetupReply(reply.toStdWString().c_str()).Text("event_list")))
+        if (rule.id == id)
+            return QueryPair("event_name", rule.name).mid(1) + QueryPair("event_in", rule.input) +
+                   QueryPair("event_out", rule.output);
+    return std::nullopt;
+}
+
 void CSetupEventMap::OnRemove() {
-    if (const std::optional<QString> id = SelectedInputId())
+    const std::optional<QString> id = SelectedInputId();
+    if (!id) return;
+    // The rule goes only as the list showed it.
+    DialogWrite write;
+    write.Open(RuleLine(listText_, *id).value_or(QString()), QString(), ListRead(*id));
+    const DialogWrite::Result result = write.Delete();
+    if (result.outcome == DialogWrite::Outcome::Write) {
         ChangeRule(QStringLiteral("app=set&method=remove&event_in_id=") + *id);
+        return;
+    }
+    const auto* list = Item<ui::ReportList>(kIdList);
+    const std::vector<DialogField> fields = {
+        {QStringLiteral("event_name"), list->headerItem()->text(0), {}, {}},
+        {QStringLiteral("event_in"), list->headerItem()->text(1), {}, {}},
+        {QStringLiteral("event_out"), list->headerItem()->text(2), {}, {}},
+    };
+    const QString name = list->topLevelItem(list->GetSelectedRows().front())->text(0);
+    TellDialogOutcome(this, *Owner(), QStringLiteral("the rule ") + name, QString(), fields, result, true);
+    if (result.outcome != DialogWrite::Outcome::ReadFailed) Load();
 }
 
 }  // namespace setup

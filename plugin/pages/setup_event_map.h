@@ -1,9 +1,11 @@
 #pragma once
 // The "Event Map" page: the device's rules that tie an event input to the
 // outputs it triggers, listed with Add, Modify and Remove. Rules are kept on
-// the device: each change is one request to the rule path, after which the
+// the device: each change is one request to the rule path, made through a
+// read of the rule (a remove: of the list) just before it, after which the
 // list is read again; the page has no save of its own.
 
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <optional>
@@ -49,6 +51,15 @@ private:
     std::optional<SetupReply> AskRule(const QString& query);
     // Sends a change; res 200 reads the list again, anything else says the save failed.
     void ChangeRule(const QString& query);
+    // Reads the rule of input id again just before its write (dialog_write.h); a rule the device
+    // refuses to read and the list no longer names is gone.
+    DialogReadAgain RuleRead(const QString& id);
+    // Reads the list again for id's line.
+    DialogReadAgain ListRead(const QString& id);
+    // id's line of a list reply as fields (event_name, event_in, event_out); none without one.
+    static std::optional<QString> RuleLine(const QString& reply, const QString& id);
+
+    QString listText_;  // the list's reply at the last load
 };
 
 }  // namespace setup

@@ -6,7 +6,9 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -23,7 +25,7 @@ ui::ControlSpec Check(int id, const char* text, ui::DlgRect rect) {
     return {id, ui::Ctl::Check, QString::fromLatin1(text), rect};
 }
 
-ui::ControlSpec Label(const char* text, ui::DlgRect rect) {
+ui::ControlSpec PopLabel(const char* text, ui::DlgRect rect) {
     return {-1, ui::Ctl::Static, QString::fromLatin1(text), rect};
 }
 
@@ -58,9 +60,9 @@ void MakeOstrelPopTemplate(ui::DialogTemplate& tpl) {
 ui::DialogTemplate PopTemplate(bool ostrel) {
     using ui::Ctl;
     std::vector<ui::ControlSpec> c = {
-        Label("Name", {7, 9, 60, 8}),       Placed(FilterEditSpec(Pop::kIdName), {70, 7, 150, 12}),
-        Label("Event In", {7, 25, 60, 8}),  {Pop::kIdEventIn, Ctl::Combo, {}, {70, 23, 150, 100}},
-        Label("Event Out", {7, 43, 60, 8}), Check(Pop::kIdEmail, "E-mail", {14, 56, 80, 10}),
+        PopLabel("Name", {7, 9, 60, 8}),       Placed(FilterEditSpec(Pop::kIdName), {70, 7, 150, 12}),
+        PopLabel("Event In", {7, 25, 60, 8}),  {Pop::kIdEventIn, Ctl::Combo, {}, {70, 23, 150, 100}},
+        PopLabel("Event Out", {7, 43, 60, 8}), Check(Pop::kIdEmail, "E-mail", {14, 56, 80, 10}),
     };
     for (int n = 0; n < 8; ++n) {
         const int x = n < 4 ? 24 : 192, y = 70 + (n % 4) * 14;
@@ -71,13 +73,13 @@ ui::DialogTemplate PopTemplate(bool ostrel) {
         c.push_back({Pop::kIdReceiverEdits[n], Ctl::Edit, {}, {x + 76, y - 1, 86, 12}, ui::kDisabled});
     }
     const std::vector<ui::ControlSpec> rest = {
-        Label("Subject", {24, 130, 80, 8}),
+        PopLabel("Subject", {24, 130, 80, 8}),
         Placed(FilterEditSpec(Pop::kIdSubject), {108, 128, 246, 12}),
-        Label("Additional information", {24, 144, 80, 8}),
+        PopLabel("Additional information", {24, 144, 80, 8}),
         Placed(FilterEditSpec(Pop::kIdInformation), {108, 142, 246, 12}),
         Check(Pop::kIdFtp, "FTP", {14, 160, 80, 10}),
         Check(Pop::kIdHttp, "HTTP server", {14, 174, 80, 10}),
-        Label("Message", {24, 190, 80, 8}),
+        PopLabel("Message", {24, 190, 80, 8}),
         // Plain text that goes into the query as it is: the query's own characters cannot be entered.
         Placed(FilterEditSpec(Pop::kIdMessage, 0, CFilterEdit::Refused::QueryOnly), {108, 188, 246, 12}),
         {Pop::kIdAudioLine, Ctl::Picture, {}, {7, 206, 348, 1}},
@@ -158,10 +160,12 @@ CSetupEventMapPop::CSetupEventMapPop(CMainDialog* owner, QWidget* parent)
     if (ostrel_) Bind(kIdEventIn, ui::kSelChange, [this] { OnEventInChanged(); });
 }
 
-void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply, const QString& text) {
+void CSetupEventMapPop::Prepare(Mode mode, const SetupReply& reply, const QString& text,
+                                DialogReadAgain again) {
     mode_ = mode;
     reply_ = reply;
     replyText_ = text;
+    again_ = std::move(again);
 }
 
 bool CSetupEventMapPop::OnInitDialog() {
@@ -174,14 +178,15 @@ bool CSetupEventMapPop::OnInitDialog() {
         if (ostrel_) OnEventInChanged();
         return true;
     }
-    kept_.BeginLoad();
-    kept_.TakeReply(replyText_);
-    reply_.WatchReads(&kept_);
+    // The keys the dialog looks up: one the device left out goes unsent while untouched.
+    KeptValues looked;
+    looked.BeginLoad();
+    looked.TakeReply(replyText_);
+    reply_.WatchReads(&looked);
     FillForModify();
     reply_.WatchReads(nullptr);
-    kept_.EndLoad();
     if (ostrel_) OnEventInChanged();
-    kept_.SetBaseline(BuildQuery(GetDlgItemText(kIdName).trimmed()));
+    write_.Open(replyText_, BuildQuery(GetDlgItemText(kIdName).trimmed()), again_, looked.ReadKeys());
     return true;
 }
 
@@ -222,6 +227,7 @@ void CSetupEventMapPop::FillForAdd() {
 
 void CSetupEventMapPop::FillForModify() {
     auto* inputs = Item<QComboBox>(kIdEventIn);
+    inputs->clear();
     const QString id = reply_.Text("event_in_id"), name = reply_.Text("event_in_name");
     inputs->addItem(name);
     inputs->setItemData(0, QStringList{id, name}, kInputRole);
@@ -269,8 +275,94 @@ void CSetupEventMapPop::Save() {
         return;
     }
     if (ostrel_ && !OutputsChosen()) return;
-    query_ = kept_.Untouched(BuildQuery(name));
-    EndDialog(ui::kIdOk);
+    if (mode_ == Mode::Add) {
+        query_ = BuildQuery(name);
+        EndDialog(ui::kIdOk);
+        return;
+    }
+    const DialogWrite::Result result = write_.Edit(BuildQuery(name));
+    if (result.outcome == DialogWrite::Outcome::Write) {
+        query_ = result.query;
+        EndDialog(ui::kIdOk);
+        return;
+    }
+    TellDialogOutcome(this, *owner_, QStringLiteral("the rule ") + loadedName_, QStringLiteral("Save"),
+                      Fields(), result);
+    if (result.outcome != DialogWrite::Outcome::Conflict) return;
+    ShowHeld(result);
+    write_.Rebase(result, BuildQuery(GetDlgItemText(kIdName).trimmed()));
+}
+
+void CSetupEventMapPop::ShowHeld(const DialogWrite::Result& conflict) {
+    // The user's entries, by the keys the user edited, are put back over the device's rule.
+    std::map<int, QVariant> kept;
+    for (const DialogField& field : Fields()) {
+        if (!conflict.edited.contains(field.key)) continue;
+        for (QWidget* control : field.controls) {
+            const int id = control->property("corvexaCtrlId").toInt();
+            if (auto* edit = qobject_cast<QLineEdit*>(control))
+                kept[id] = edit->text();
+            else if (auto* box = qobject_cast<QComboBox*>(control))
+                kept[id] = box->currentIndex();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                kept[id] = button->isChecked();
+        }
+    }
+    QStringList held;
+    for (const auto& [key, value] : conflict.held)
+        held.push_back(key + u'=' + value);
+    replyText_ = held.join(u'&');
+    reply_ = SetupReply(replyText_.toStdWString().c_str());
+    switches_.clear();
+    FillForModify();
+    if (ostrel_) OnEventInChanged();
+    for (const auto& [id, value] : kept) {
+        QWidget* control = GetDlgItem(id);
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(value.toString());
+        else if (auto* box = qobject_cast<QComboBox*>(control))
+            box->setCurrentIndex(value.toInt());
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->setChecked(value.toBool());
+    }
+}
+
+std::vector<DialogField> CSetupEventMapPop::Fields() const {
+    std::vector<DialogField> fields;
+    const auto add = [&](const QString& key, const QString& label, std::vector<int> ids) {
+        DialogField field{key, label, {}, {}};
+        for (int id : ids)
+            if (QWidget* control = GetDlgItem(id)) field.controls.push_back(control);
+        fields.push_back(std::move(field));
+    };
+    add(QStringLiteral("event_name"), QStringLiteral("Name"), {kIdName});
+    add(QStringLiteral("event_out_smtp"), QStringLiteral("E-mail"), {kIdEmail});
+    for (int n = 1; n <= 8; ++n)
+        add(QStringLiteral("event_out_smtp_en%1").arg(n), QStringLiteral("To email address %1").arg(n),
+            {kIdReceiverChecks[n - 1]});
+    add(QStringLiteral("event_out_smtp_title"), QStringLiteral("Subject"), {kIdSubject});
+    add(QStringLiteral("event_out_smtp_msg"), QStringLiteral("Additional information"), {kIdInformation});
+    add(QStringLiteral("event_out_ftp"), QStringLiteral("FTP"), {kIdFtp});
+    add(QStringLiteral("event_out_http"), QStringLiteral("HTTP server"), {kIdHttp});
+    add(QStringLiteral("event_out_http_msg"), QStringLiteral("Message"), {kIdMessage});
+    add(QStringLiteral("event_out_alarm"), QStringLiteral("Alarm out"), {alarmOut_});
+    add(QStringLiteral("event_out_audio"), QStringLiteral("Audio alert"), {kIdAudio});
+    add(QStringLiteral("event_out_audio_file"), QStringLiteral("Audio file"),
+        {kIdAudioFile1, kIdAudioFile1 + 1, kIdAudioFile3});
+    add(QStringLiteral("event_out_preset"), QStringLiteral("PTZ preset"), {kIdPreset});
+    add(QStringLiteral("event_out_preset_num"), QStringLiteral("Preset"), {kIdPresetNumber});
+    add(QStringLiteral("event_out_preset_home"), QStringLiteral("Return to home position after event"),
+        {kIdPresetHome});
+    add(QStringLiteral("event_out_record"), QStringLiteral("Record"), {kIdRecord});
+    if (ostrel_) {
+        add(QStringLiteral("event_out_day_night"), QStringLiteral("Day & Night"), {kOstrelIdDayNight});
+        return fields;
+    }
+    add(QStringLiteral("event_out_event_push"), QStringLiteral("Event Push"), {kIdEventPush});
+    add(QStringLiteral("event_out_light"), QStringLiteral("Light"), {kIdLight});
+    add(QStringLiteral("event_out_event_noti"), QStringLiteral("Event Notification"), {kIdEventNoti});
+    add(QStringLiteral("event_out_boost"), QStringLiteral("Boost"), {kIdBoost});
+    return fields;
 }
 
 bool CSetupEventMapPop::OutputsChosen() {

@@ -3,10 +3,12 @@
 // outputs it triggers. Prepare it with the device's reply (add: the inputs to
 // choose from; modify: the rule), run it modally; after kIdOk, Query() is the
 // rule's "app=set" query. Outputs the device does not have are hidden and
-// still sent: 0 when adding, the device's value when modifying.
+// still sent: 0 when adding, the device's value when modifying. A modified
+// rule is read again at Save (dialog_write.h): the outputs the user left go as
+// the device holds them then, and a conflict keeps the dialog open.
 
 #include "platform/ui/dialog.h"
-#include "plugin/framework/kept_values.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <array>
@@ -61,8 +63,9 @@ public:
     CSetupEventMapPop(CMainDialog* owner, QWidget* parent);
 
     // text: the reply as the device wrote it, so that a modified rule sends the
-    // values the user did not touch as it holds them (kept_values.h).
-    void Prepare(Mode mode, const SetupReply& reply, const QString& text);
+    // values the user did not touch as it holds them; again reads the rule
+    // just before the write.
+    void Prepare(Mode mode, const SetupReply& reply, const QString& text, DialogReadAgain again = {});
     const QString& Query() const { return query_; }
 
 protected:
@@ -78,8 +81,13 @@ private:
     bool OutputsChosen();
     void FillForAdd();
     void FillForModify();
-    // Checks the name, builds the query and ends with kIdOk; an empty name is refused.
+    // Checks the name, builds the query and ends with kIdOk; an empty name is refused. A modified
+    // rule goes through the read: a conflict or a failed read is told and the dialog stays.
     void Save();
+    // After a conflict: the rule the device holds now in every control the user left.
+    void ShowHeld(const DialogWrite::Result& conflict);
+    // The rule's fields as the conflict box names them.
+    std::vector<DialogField> Fields() const;
     QString BuildQuery(const QString& name) const;
     int Checked(int id) const;
     // Ticks box id for the rule's switch key (any value but 0) and keeps its text.
@@ -93,7 +101,8 @@ private:
     Mode mode_ = Mode::Add;
     SetupReply reply_;
     QString replyText_;
-    KeptValues kept_;  // a modified rule's texts; nothing for a new one
+    DialogReadAgain again_;
+    DialogWrite write_;  // a modified rule's texts; nothing for a new one
     QString query_;
     std::map<int, std::pair<QString, int>> switches_;  // box id: the rule's text and the state it gave
     QString loadedName_;

@@ -4,6 +4,7 @@
 #include "platform/ui/live_wait.h"
 #include "platform/ui/prompts.h"
 #include "plugin/framework/certificate_pins.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/framework/upload_dialog.h"
@@ -70,9 +71,16 @@ int CSetupSystemSecHTTPS::LoadSetup() {
     if (!LoadReply(reply)) return 0;
     MarkLoaded();
     ShowCertificate(reply.Text("private_cert_name"), reply.Text("private_cert_time"));
+    shownCertificate_ = CertificateFields(reply).value_or(QString());
     ShowDevicePosition(Item<QComboBox>(kIdMode), reply.Text("https_mode"));
     KeepLoadedPairs(reply, QueryValues());
     return 1;
+}
+
+std::optional<QString> CSetupSystemSecHTTPS::CertificateFields(const SetupReply& reply) {
+    if (reply.Text("private_cert_name").isEmpty()) return std::nullopt;
+    return QStringLiteral("private_cert_name=") + reply.Text("private_cert_name") +
+           QStringLiteral("&private_cert_time=") + reply.Text("private_cert_time");
 }
 
 void CSetupSystemSecHTTPS::ShowCertificate(const QString& name, const QString& time) {
@@ -138,6 +146,23 @@ void CSetupSystemSecHTTPS::OnDelete() {
                    QStringLiteral("Do you want to delete private certificate file?"), QString(),
                    ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes)
         return;
+    // Only the certificate the page shows goes: read just before, one another client put in is told.
+    DialogWrite write;
+    write.Open(shownCertificate_, QString(),
+               OwnerRowRead(*Owner(), kHttpsPath, QStringLiteral("app=get"), [](const QString& reply) {
+                   return CertificateFields(SetupReply(reply.toStdWString().c_str()));
+               }));
+    const DialogWrite::Result result = write.Delete();
+    if (result.outcome != DialogWrite::Outcome::Write) {
+        const std::vector<DialogField> fields = {
+            {QStringLiteral("private_cert_name"), QStringLiteral("File name"), {}, {}},
+            {QStringLiteral("private_cert_time"), QStringLiteral("Uploaded time"), {}, {}},
+        };
+        TellDialogOutcome(this, *Owner(), QStringLiteral("the private certificate"), QString(), fields,
+                          result, true);
+        if (result.outcome != DialogWrite::Outcome::ReadFailed) Load();
+        return;
+    }
     Owner()->SendRequest(kHttpsPath, QStringLiteral("app=set&method=remove"), CMainDialog::kRequestTimeoutMs);
     // The device goes back to a certificate of its own, which the next connection pins anew.
     ForgetDeviceCertificate(Owner()->Connection());

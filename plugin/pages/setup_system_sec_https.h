@@ -6,6 +6,8 @@
 
 #include "plugin/framework/setup_interface.h"
 
+#include <optional>
+
 namespace setup {
 
 class CSetupSystemSecHTTPS : public CSetupInterface {
@@ -35,7 +37,12 @@ private:
     void ShowCertificate(const QString& name, const QString& time);
     void OnFind();
     void OnUpgrade();
+    // Deletes the private certificate once the device still holds the one the page shows.
     void OnDelete();
+    // The private certificate a reply names ("private_cert_name=..&private_cert_time=.."); none without one.
+    static std::optional<QString> CertificateFields(const SetupReply& reply);
+
+    QString shownCertificate_;  // the certificate as the last load showed it
 };
 
 }  // namespace setup

@@ -1,6 +1,7 @@
 #include "plugin/pages/setup_system_sec_user.h"
 
 #include "platform/ui/controls.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/report_grid.h"
 #include "plugin/pages/setup_system_sec_user_add.h"
@@ -40,6 +41,19 @@ QString AccountQuery(const char* method, const CSetupSystemSecUserAdd& dialog, b
                     QStringLiteral("&level=") + QString::number(dialog.level);
     if (!ostrel) query += QStringLiteral("&ptz_enable=") + QString::number(dialog.ptz);
     return query;
+}
+
+// The fields of name's account in a "list" text as the device wrote them ("level=..&ptz_enable=.."; the
+// Ostrel build's accounts have no PTZ right); none when the list holds no such account.
+std::optional<QString> AccountFields(const QString& list, const QString& name, bool ostrel) {
+    for (const QStringList& fields : ListLines(list)) {
+        if (fields.value(0) != name) continue;
+        QString text;
+        if (fields.size() >= 2) text = QStringLiteral("level=") + fields[1];
+        if (fields.size() >= 3 && !ostrel) text += QStringLiteral("&ptz_enable=") + fields[2];
+        return text;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -111,7 +125,8 @@ int CSetupSystemSecUser::LoadSetup() {
     SetupReply reply;
     if (!LoadReply(reply)) return 0;
     ShowCheck(kIdAnonymous, reply.Text("anonymous"));
-    FillList(reply.Text("list"));
+    listText_ = reply.Text("list");
+    FillList(listText_);
     return 1;
 }
 
@@ -177,17 +192,72 @@ void CSetupSystemSecUser::OnAdd() {
 void CSetupSystemSecUser::OnModify() {
     const UserEntry* entry = SelectedEntry();
     if (!entry) return;
+    const QString name = entry->name;
     CSetupSystemSecUserAdd dialog(this, Owner()->Build());
     dialog.modelId = Owner()->Config().modelId;
-    dialog.PrepareModify(entry->name, entry->level, entry->ptz);
-    if (dialog.DoModal() != ui::kIdOk) return;
-    SendAndReload(AccountQuery("modify", dialog, Ostrel()));
+    dialog.PrepareModify(name, entry->level, entry->ptz);
+    DialogWrite write;
+    write.Open(AccountFields(listText_, name, Ostrel()).value_or(QString()),
+               AccountQuery("modify", dialog, Ostrel()), AccountRead(name));
+    bool sent = false;
+    dialog.confirm = [&](CSetupSystemSecUserAdd& d) {
+        const DialogWrite::Result result = write.Edit(AccountQuery("modify", d, Ostrel()));
+        if (result.outcome == DialogWrite::Outcome::Write) {
+            sent = SendAccountRequest(result.query) || Ostrel();
+            return true;
+        }
+        const std::vector<DialogField> fields = {
+            {QStringLiteral("level"), QStringLiteral("User group"), {d.Item<QWidget>(d.kIdGroup)}, {}},
+            {QStringLiteral("ptz_enable"),
+             QStringLiteral("Enable PTZ control"),
+             {d.Item<QWidget>(d.kIdPtz)},
+             {}},
+        };
+        TellDialogOutcome(&d, *Owner(), QStringLiteral("the account ") + name, QStringLiteral("OK"), fields,
+                          result);
+        if (result.outcome == DialogWrite::Outcome::Conflict) {
+            d.ShowHeld(result.held, result.edited);
+            write.Rebase(result, AccountQuery("modify", d, Ostrel()));
+        }
+        return false;
+    };
+    // The Ostrel build reads the list again whatever the device answered.
+    if (dialog.DoModal() == ui::kIdOk && sent) Load();
 }
 
 void CSetupSystemSecUser::OnRemove() {
     const UserEntry* entry = SelectedEntry();
     if (!entry) return;
-    SendAndReload(QStringLiteral("app=set&method=remove&user=%1&remove_user=%1").arg(entry->name));
+    const QString name = entry->name;
+    DialogWrite write;
+    write.Open(AccountFields(listText_, name, Ostrel()).value_or(QString()), QString(), AccountRead(name));
+    const DialogWrite::Result result = write.Delete();
+    if (result.outcome == DialogWrite::Outcome::Write) {
+        SendAndReload(QStringLiteral("app=set&method=remove&user=%1&remove_user=%1").arg(name));
+        return;
+    }
+    const std::vector<DialogField> fields = {
+        {QStringLiteral("level"),
+         QStringLiteral("User Group"),
+         {},
+         [](const QString& level) { return UserGroupText(TextToInt(level)); }},
+        {QStringLiteral("ptz_enable"),
+         QStringLiteral("PTZ control"),
+         {},
+         [](const QString& ptz) {
+             return TextToInt(ptz) != 0 ? QStringLiteral("Enable") : QStringLiteral("Disable");
+         }},
+    };
+    TellDialogOutcome(this, *Owner(), QStringLiteral("the account ") + name, QString(), fields, result, true);
+    // The list shows what the device holds.
+    if (result.outcome != DialogWrite::Outcome::ReadFailed) Load();
+}
+
+DialogReadAgain CSetupSystemSecUser::AccountRead(const QString& name) {
+    return OwnerRowRead(
+        *Owner(), kUserPath, QStringLiteral("app=get"), [name, ostrel = Ostrel()](const QString& reply) {
+            return AccountFields(SetupReply(reply.toStdWString().c_str()).Text("list"), name, ostrel);
+        });
 }
 
 }  // namespace setup

@@ -4,6 +4,7 @@
 // request of its own, sent when the dialog is confirmed), and the anonymous
 // viewer switch, which the page saves.
 
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <vector>
@@ -60,7 +61,11 @@ private:
     // Sends it, then reads the list again after a res 200 (in an Ostrel window always).
     void SendAndReload(const QString& query);
 
+    // Reads the device's list again for name's account (dialog_write.h).
+    DialogReadAgain AccountRead(const QString& name);
+
     std::vector<UserEntry> entries_;
+    QString listText_;  // the list as the device sent it at the last load
 };
 
 }  // namespace setup

@@ -56,7 +56,7 @@ void CSetupSystemSecUserAdd::PrepareModify(const QString& name, int userLevel, i
     userName = name;
     level = userLevel >= 1 && userLevel <= 3 ? userLevel : 1;
     modify = true;
-    ptz = userPtz;
+    ptz = userPtz != 0 ? 1 : 0;
 }
 
 bool CSetupSystemSecUserAdd::OnInitDialog() {
@@ -79,22 +79,42 @@ bool CSetupSystemSecUserAdd::OnInitDialog() {
 void CSetupSystemSecUserAdd::OnOK() {
     const QString name = GetDlgItemText(kIdName).trimmed();
     const QString typed = GetDlgItemText(kIdPassword).trimmed();
-    const QString confirm = GetDlgItemText(kIdConfirm).trimmed();
+    const QString repeated = GetDlgItemText(kIdConfirm).trimmed();
     if (name.isEmpty()) return;
     if (name.front() >= u'0' && name.front() <= u'9') {
         ShowError(QStringLiteral("The first character in user name must be A-Z or a-z."));
         return;
     }
-    if (typed != confirm) {
+    if (typed != repeated) {
         ShowError(QStringLiteral("The 'Password' and 'Confirm password' do not match. Please enter again."));
         return;
     }
     userName = name;
     password = typed;
+    TakeControls();
+    if (confirm && !confirm(*this)) return;
+    EndDialog(ui::kIdOk);
+}
+
+void CSetupSystemSecUserAdd::TakeControls() {
     ptz = !ostrel_ && IsDlgButtonChecked(kIdPtz) == 1 ? 1 : 0;
     const auto* group = Item<QComboBox>(kIdGroup);
     level = static_cast<int>(ui::GetItemData(group, ui::GetCurSel(group)));
-    EndDialog(ui::kIdOk);
+}
+
+void CSetupSystemSecUserAdd::ShowHeld(const QueryPairs& held, const QStringList& edited) {
+    for (const auto& [key, value] : held) {
+        if (edited.contains(key)) continue;
+        if (key == u"level") {
+            auto* group = Item<QComboBox>(kIdGroup);
+            const int shown = TextToInt(value) >= 1 && TextToInt(value) <= 3 ? TextToInt(value) : 1;
+            for (int row = 0; row < group->count(); ++row)
+                if (ui::GetItemData(group, row) == shown) ui::SetCurSel(group, row);
+        } else if (key == u"ptz_enable" && !ostrel_) {
+            CheckDlgButton(kIdPtz, TextToInt(value) != 0 ? 1 : 0);
+        }
+    }
+    TakeControls();
 }
 
 void CSetupSystemSecUserAdd::ShowError(const QString& content) {

@@ -4,7 +4,10 @@
 // it modally; after kIdOk its fields hold what the user confirmed.
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/setup_interface.h"
 #include "plugin/framework/setup_types.h"
+
+#include <functional>
 
 namespace setup {
 
@@ -31,6 +34,12 @@ public:
     bool modify = false;
     int ptz = 0;
     int modelId = 0;  // the PTZ right is hidden for models 3 to 6
+    // Runs once the texts passed the checks, the fields above holding them: false keeps the dialog open.
+    std::function<bool(CSetupSystemSecUserAdd&)> confirm;
+
+    // The group and PTZ right the device holds now, shown in each the user left (keys as sent:
+    // "level", "ptz_enable"); the fields above follow the controls.
+    void ShowHeld(const QueryPairs& held, const QStringList& edited);
 
 protected:
     bool OnInitDialog() override;
@@ -38,6 +47,7 @@ protected:
     void OnOK() override;
 
 private:
+    void TakeControls();
     void ShowError(const QString& content);
 
     bool ostrel_;

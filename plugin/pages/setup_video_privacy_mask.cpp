@@ -8,6 +8,7 @@
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/region_client_setup.h"
+#include "plugin/pages/region_write.h"
 #include "plugin/pages/report_grid.h"
 
 namespace setup {
@@ -255,6 +256,19 @@ void CSetupVideoPrivacyMaskInfo::OnOK() {
     if (name.isEmpty()) return;  // stays open
     name_ = name;
     EndDialog(ui::kIdOk);
+}
+
+std::optional<QString> CSetupVideoPrivacyMask::WriteRegionChange(int id, const QString& tail) {
+    RegionWrite region{true, {}, {}, {}};
+    for (size_t row = 0; id != 0 && row < masks_.size(); ++row)
+        if (masks_[row].id == id) {
+            const int at = static_cast<int>(row);
+            region.id = texts_.Number(at, "_id", id);
+            region.name = QString::fromStdWString(masks_[row].name);
+            region.shown = RegionShownFields(texts_, at, masks_[row], true);
+            break;
+        }
+    return setup::WriteRegionChange(*this, vmd_, region, tail);
 }
 
 }  // namespace setup

@@ -39,6 +39,9 @@ public:
 
     // What the mask editor tells the page.
     protocol::CVardexVMD& RegionClient() override { return vmd_; }
+    // The editor's changes go through a read of the device's regions just before (region_write.h).
+    bool WritesRegionChanges() const override { return true; }
+    std::optional<QString> WriteRegionChange(int id, const QString& tail) override;
     void AddMask(const preview::RegionInfo& mask) override;
     void UpdateMask(const preview::RegionInfo& mask) override;
     void RemoveMask(int id) override;

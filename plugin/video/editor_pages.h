@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "plugin/protocol/vardex_vmd.h"
 #include "plugin/video/rect.h"
 #include "plugin/video/region_info.h"
@@ -16,6 +18,11 @@ namespace preview {
 class RegionClientPage {
 public:
     virtual protocol::CVardexVMD& RegionClient() = 0;
+    // A page that writes the editor's changes itself (through a read of the device's regions just
+    // before each) takes them here: the change of region id (0: one the editor creates) as its request's
+    // tail; the reply's text, or none when nothing was written (the page told why) or the device refused.
+    virtual bool WritesRegionChanges() const { return false; }
+    virtual std::optional<QString> WriteRegionChange(int id, const QString& tail) { return std::nullopt; }
 
 protected:
     ~RegionClientPage() = default;

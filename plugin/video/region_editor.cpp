@@ -295,10 +295,16 @@ RegionClientPage* RegionEditor::RequestPage() const {
     return motionPage_;
 }
 
-bool RegionEditor::Send(const QString& tail, protocol::KeyValueMap* reply) const {
+bool RegionEditor::Send(int id, const QString& tail, protocol::KeyValueMap* reply) const {
     RegionClientPage* page = RequestPage();
     const char* raw = nullptr;
     if (page == nullptr) return false;
+    if (page->WritesRegionChanges()) {
+        const std::optional<QString> text = page->WriteRegionChange(id, tail);
+        if (!text) return false;
+        reply->Parse(text->toStdWString().c_str(), L'=', L'&');
+        return true;
+    }
     // The window paints and its Cancel acts while the device answers.
     const auto send = [&] { return page->RegionClient().SendSet(tail.toStdWString(), &raw); };
     if (!ui::WaitLiveFor(c_.window, send, 0)) return false;
@@ -337,7 +343,7 @@ void RegionEditor::FinishCreate(int slot) {
                                                  {"md_rgn_right", N(coords.right)},
                                                  {"md_rgn_bottom", N(coords.bottom)}});
     protocol::KeyValueMap reply;
-    if (!Send(tail, &reply)) {
+    if (!Send(0, tail, &reply)) {
         // Refused: the drawing goes, the counters stay.
         r.RemoveRegion(slot, index);
         selected_ = -1;
@@ -394,7 +400,7 @@ void RegionEditor::FinishModify(int slot) {
                                                 {"md_rgn_top", N(coords.top)},
                                                 {"md_rgn_right", N(coords.right)},
                                                 {"md_rgn_bottom", N(coords.bottom)}});
-        return Send(query, &reply);
+        return Send(info.id, query, &reply);
     };
     if (!placed || (!keptByPage && !sent())) {
         // Refused: the region goes back to where the device has it.
@@ -423,7 +429,9 @@ void RegionEditor::DeleteSelectedRegion() {
     std::wstring res;
     const QString tail = JoinQuery({{"method", "delete"}, {mask ? "masking_id" : "md_rgn_id", N(record.id)}});
     // Only a confirmed delete changes the picture, the count and the page.
-    if (!Send(tail, &reply) || !reply.TryGet(L"res", res) || protocol::CVardexVMD::ToInt(res) != 200) return;
+    if (!Send(record.id, tail, &reply) || !reply.TryGet(L"res", res) ||
+        protocol::CVardexVMD::ToInt(res) != 200)
+        return;
     r.RemoveRegion(slot, selected_);
     if (int* counter = CounterOf(record.type)) --*counter;
     if (mask && maskPage_ != nullptr) maskPage_->RemoveMask(record.id);

@@ -92,7 +92,8 @@ private:
     bool DeviceRect(int slot, int region, Rect* out) const;
     RegionClientPage* RequestPage() const;
     // 1 when the device took the request; reply holds its pairs.
-    bool Send(const QString& tail, protocol::KeyValueMap* reply) const;
+    // Sends the change of region id (0: a new one) through the page that carries it.
+    bool Send(int id, const QString& tail, protocol::KeyValueMap* reply) const;
     bool FreeOverlay(int slot) const;
     int* CounterOf(int type);
 

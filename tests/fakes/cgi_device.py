@@ -29,6 +29,14 @@ keep their regions in that state and take "app=set&method=...":
   save    the regions are replaced by those sent
   an id that no region has answers "res=404". Their "app=get" always counts the regions
   (masking_count=0, md_rgn_count=0 when the state has no count).
+The account page "/system/user.php" keeps its accounts in "list" (lines "name|level|ptz" at LF) and
+takes "app=set&method=...": add user=..&level=..&ptz_enable=.. appends a line ("res=400" for a name
+it holds), modify user=.. sets the level and PTZ right sent of that account, remove user=.. drops it
+(an account it does not hold answers "res=404"); the password is kept apart, never listed.
+The event map's rules, when the device is given any as pages "/event/event_pop.php?event_in_id=<id>"
+(the rule's fields; none when it has no fields), are kept there: "app=get&method=modify&event_in_id=<id>" answers "res=200" and
+the rule, "app=set&method=modify" stores the fields sent, "app=set&method=remove" drops the rule and
+its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404".
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
 methods answers them (on any page) by the method's name, every time: {"body": text}
 replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
@@ -213,6 +221,7 @@ class Device:
             page = self.pages.setdefault(HTTPS_PAGE, {})
             page["private_cert_name"] = ""
             page["private_cert_time"] = ""
+            self.save_held()
 
     def take_reply(self, path, text):
         """The first unused scripted reply of path whose match starts text, used up; then the same
@@ -349,6 +358,66 @@ def region_method(page, path, params, fields_sent):
     if method == "delete":
         return "res=200"
     return "&".join(["res=200"] + ["%s_%s=%s" % (prefix, f, region[f]) for f in ("id",) + fields])
+
+
+ACCOUNT_PAGE = "/system/user.php"
+
+
+def account_method(page, params):
+    """Answers the account page's add, modify or remove; None for other sets."""
+    method = params.get("method")
+    if method not in ("add", "modify", "remove"):
+        return None
+    lines = [line.split("|") for line in page.get("list", "").split("\n") if line]
+    name = params.get("user", "")
+    found = [fields for fields in lines if fields[0] == name]
+    if method == "add":
+        if found:
+            return "res=400"
+        lines.append([name, params.get("level", "1"), params.get("ptz_enable", "0")])
+    elif not found:
+        return "res=404"
+    elif method == "remove":
+        lines.remove(found[0])
+    else:
+        fields = found[0]
+        while len(fields) < 3:
+            fields.append("0")
+        for at, key in ((1, "level"), (2, "ptz_enable")):
+            if key in params:
+                fields[at] = params[key]
+    page["list"] = "\n".join("|".join(fields) for fields in lines)
+    return "res=200"
+
+
+RULE_PAGE = "/event/event_pop.php"
+MAP_PAGE = "/event/map.php"
+
+
+def rule_method(device, params):
+    """Answers a kept rule's read, modify or remove; None when the device keeps no rules or for others."""
+    rules = [k for k in device.pages if k.startswith(RULE_PAGE + "?event_in_id=")]
+    method = params.get("method")
+    app = params.get("app")
+    if not rules or (app, method) not in (("get", "modify"), ("set", "modify"), ("set", "remove")):
+        return None
+    key = RULE_PAGE + "?event_in_id=" + params.get("event_in_id", "")
+    rule = device.pages.get(key)
+    if not rule:  # a rule without fields is none
+        return "res=404"
+    if app == "get":
+        return "&".join(["res=200"] + ["%s=%s" % kv for kv in rule.items()])
+    if method == "remove":
+        del device.pages[key]
+        lines = device.pages.get(MAP_PAGE, {}).get("event_list", "").split("\n")
+        kept = [line for line in lines if line and line.split("|")[0] != params["event_in_id"]]
+        device.pages.setdefault(MAP_PAGE, {})["event_list"] = "\n".join(kept)
+    else:
+        for k, v in params.items():
+            if k not in ("app", "method"):
+                rule[k] = v
+    device.save_held()
+    return "res=200"
 
 
 def reply(conn, status, body, content_type="text/plain", extra=(), keep=False, cut=None):
@@ -576,13 +645,20 @@ def handle(device, conn):
         device.delete_certificate()
         reply(conn, 200, "res=200")
         return
+    if path == RULE_PAGE:
+        with device.lock:
+            text = rule_method(device, params)
+        if text is not None:
+            reply(conn, 200, text)
+            return
     if path.endswith(".php"):
         with device.lock:
             page = device.pages.setdefault(path, {})
             answer = device.answers.get(path, {})
             app = params.get("app")
             method = params.get("method")
-            if method is not None and (method in device.methods.get(path, {}) or path not in REGION_PAGES):
+            keeps_rows = path in REGION_PAGES or path == ACCOUNT_PAGE
+            if method is not None and (method in device.methods.get(path, {}) or not keeps_rows):
                 text = action_answer(device, path, app, method)
                 if text is None:
                     return False
@@ -599,6 +675,8 @@ def handle(device, conn):
                     text = "res=%d" % res
                 elif path in REGION_PAGES:
                     text = region_method(page, path, params, fields)
+                elif path == ACCOUNT_PAGE:
+                    text = account_method(page, params)
                 if text is None:
                     for key, value in fields:
                         if key != "app":

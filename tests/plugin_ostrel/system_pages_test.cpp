@@ -139,6 +139,22 @@ TEST_F(OstrelSystemPages, UsersHaveAGroupButNoRights) {
     EXPECT_TRUE(AccountRequests().empty());
 }
 
+// Modify writes through a read of the list: the group the user left goes as the device holds it then.
+TEST_F(OstrelSystemPages, ModifyKeepsTheGroupAnotherClientGave) {
+    spec.Page(kUserPath, {{"anonymous", "0"}, {"list", "admin|3|1\nguest|1|0"}});
+    ASSERT_NE(OpenUsers(), nullptr);
+    SelectReportRow(CSetupSystemSecUser::kIdList, 1);
+    ASSERT_TRUE(WithUserDialog(CSetupSystemSecUser::kIdModify, [&](CSetupSystemSecUserAdd& d) {
+        FillUser(d, "guest", "pw", "pw");
+        Device().HoldPage(kUserPath, {{"anonymous", "0"}, {"list", "admin|3|1\nguest|3|0"}});
+        PressIn(d, ui::kIdOk);
+    }));
+    EXPECT_EQ(AccountRequests(),
+              std::vector<std::string>{"app=set&method=modify&user=guest&pass=pw&level=3"});
+    EXPECT_EQ(setuptest::ValueOf(Device().Held(kUserPath), "list"), "admin|3|1\nguest|3|0");
+    EXPECT_TRUE(prompts.empty());
+}
+
 TEST_F(OstrelSystemPages, AnAddedUserJoinsTheListWithoutAReload) {
     spec.Page(kUserPath, {{"anonymous", "1"}, {"list", "admin|3|1"}})
         .Reply("app=set&method=add&user=late", "res=500");
@@ -190,13 +206,14 @@ TEST_F(OstrelSystemPages, ModifyAndRemoveReloadWhateverTheDeviceSays) {
             PressIn(d, ui::kIdOk);
         }));
     };
+    // Each change reads the list just before it and again after it.
     modify("Operator");
-    EXPECT_EQ(UserLoads(), ++loads);
+    EXPECT_EQ(UserLoads(), loads += 2);
     SelectReportRow(CSetupSystemSecUser::kIdList, 1);
     ClickControl(CSetupSystemSecUser::kIdRemove);
-    EXPECT_EQ(UserLoads(), ++loads);
+    EXPECT_EQ(UserLoads(), loads += 2);
     modify("Guest");
-    EXPECT_EQ(UserLoads(), ++loads);
+    EXPECT_EQ(UserLoads(), loads += 2);
     EXPECT_EQ(AccountRequests(), (std::vector<std::string>{
                                      "app=set&method=modify&user=guest&pass=np&level=2",
                                      "app=set&method=remove&user=guest&remove_user=guest",

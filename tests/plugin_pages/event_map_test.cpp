@@ -102,6 +102,16 @@ protected:
     using PardeenPageTest::Click;
 
     std::vector<std::string> RuleSets() { return Device().Bodies(kRule, "app=set"); }
+    // The device keeps the rule of a modify reply (its pairs but res) under its input id.
+    void KeepRule(const std::string& reply) {
+        setuptest::Values rule;
+        for (const QString& piece : QString::fromStdString(reply).split(u'&')) {
+            const std::string pair = piece.toStdString();
+            const size_t at = pair.find('=');
+            if (pair.substr(0, at) != "res") rule.emplace_back(pair.substr(0, at), pair.substr(at + 1));
+        }
+        Find(std::string(kRule) + "?event_in_id=" + setuptest::ValueOf(rule, "event_in_id")).values = rule;
+    }
 
 private:
     PageState& Find(const std::string& path) {
@@ -256,7 +266,7 @@ TEST_F(EventMapPage, AModifiedRuleSendsAnOutputTheDeviceLeftOutOnlyOnceTicked) {
     MapPage().values = {{"event_list", "0500|Hall|Motion|All"}};
     const std::string reply =
         "res=200&event_in_id=0500&event_in_name=Motion&event_name=Hall&event_out_ftp=01";
-    RulePage().Reply("app=get&method=modify", reply).Reply("app=get&method=modify", reply);
+    KeepRule(reply);
     ASSERT_NE(Show(), nullptr);
     for (const bool tick : {false, true}) {
         SCOPED_TRACE(tick);
@@ -274,9 +284,7 @@ TEST_F(EventMapPage, AModifiedRuleSendsAnOutputTheDeviceLeftOutOnlyOnceTicked) {
 
 TEST_F(EventMapPage, ModifyByButtonOrDoubleClickSendsTheRulesOwnInputAndValues) {
     MapPage().values = {{"event_list", "0100|Door|Alarm In 1|E-mail\n0500|Hall|Motion|All"}};
-    RulePage()
-        .Reply("app=get&method=modify&event_in_id=0500", ModifyReply())
-        .Reply("app=get&method=modify&event_in_id=0500", ModifyReply());
+    KeepRule(ModifyReply());
     ASSERT_NE(Show(), nullptr);
 
     // No selection: nothing happens.
@@ -305,7 +313,8 @@ TEST_F(EventMapPage, ModifyByButtonOrDoubleClickSendsTheRulesOwnInputAndValues) 
     SelectRow(1);
     EXPECT_TRUE(WithRuleDialog([this] { emit List()->itemDoubleClicked(List()->topLevelItem(1), 0); },
                                [](Pop& pop) { Click(pop, Pop::kIdCancel); }));
-    EXPECT_EQ(Device().Bodies(kRule, "app=get").size(), 2u);
+    // Each opening reads the rule, and so does the Save just before its write.
+    EXPECT_EQ(Device().Bodies(kRule, "app=get").size(), 3u);
     EXPECT_EQ(RuleSets().size(), 1u);
 }
 
@@ -335,7 +344,8 @@ TEST_F(EventMapPage, AbsentOptionsHideTheirOutputsWhichAreStillSent) {
         SCOPED_TRACE("options \"" + c.options + "\"");
         spec.Set("options", c.options);
         RulePage().replies.clear();
-        RulePage().Reply("app=get&method=add", AddReply()).Reply("app=get&method=modify", ModifyReply());
+        RulePage().Reply("app=get&method=add", AddReply());
+        KeepRule(ModifyReply());
         MapPage().values = {{"event_list", "0500|Hall|Motion|All"}};
         ASSERT_NE(Show(), nullptr);
         const auto checkShown = [&](Pop& pop) {
@@ -391,10 +401,7 @@ TEST_F(EventMapPage, AudioFileAndPresetTheListsDoNotHaveGoBackUntilTheUserPicks)
     for (const auto& c : cases) {
         SCOPED_TRACE("file " + c.file + " preset " + c.preset);
         MapPage().values = {{"event_list", "0500|Hall|Motion|All"}};
-        RulePage().replies.clear();
-        RulePage()
-            .Reply("app=get&method=modify", ModifyReply(c.file, c.preset))
-            .Reply("app=get&method=modify", ModifyReply(c.file, c.preset));
+        KeepRule(ModifyReply(c.file, c.preset));
         ASSERT_NE(Show(), nullptr);
         SelectRow(0);
         EXPECT_TRUE(WithRuleDialog(Page::kIdModify, [&](Pop& pop) {
@@ -532,7 +539,8 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
         if (testsupport::SecondAfter() <= popup->HideTime()) {
             EXPECT_TRUE(popup->IsShown());
         }
-        EXPECT_EQ(Device().Bodies(kMap, "app=get").size(), reads) << "the list is not read again";
+        // A remove reads the list just before it; the list is not read again after a failure.
+        EXPECT_EQ(Device().Bodies(kMap, "app=get").size(), reads + (c.remove ? 1 : 0));
         EXPECT_EQ(Rows().size(), 1u);
         EXPECT_TRUE(prompts.empty());
     }
@@ -569,6 +577,7 @@ TEST_F(EventMapPage, TheGetStepsOfAddAndModifyEndSilentlyWhenRefused) {
 
 TEST_F(EventMapPage, RemoveAsksNothingAndReadsTheListAgain) {
     MapPage()
+        .Reply("app=get", "res=200&event_list=0100|Door|Alarm In 1|E-mail\n0500|Hall|Motion|All")
         .Reply("app=get", "res=200&event_list=0100|Door|Alarm In 1|E-mail\n0500|Hall|Motion|All")
         .Reply("app=get", "res=200&event_list=0100|Door|Alarm In 1|E-mail");
     ASSERT_NE(Show(), nullptr);

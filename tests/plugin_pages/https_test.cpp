@@ -213,7 +213,8 @@ TEST_F(HttpsPage, DeleteAsksAndThenReloads) {
     answer = ui::kIdYes;
     ClickControl(Page::kIdDelete);
     EXPECT_EQ(Device().Bodies(kPath, "app=set"), std::vector<std::string>{"app=set&method=remove"});
-    EXPECT_EQ(Loads(), 2u);
+    // Read just before the delete, and again after it.
+    EXPECT_EQ(Loads(), 3u);
     EXPECT_FALSE(Control<QPushButton>(Page::kIdDelete)->isVisibleTo(Shown()));
     EXPECT_EQ(Control(Page::kIdCertificateFrame)->geometry().height(), 65);
 }
@@ -277,7 +278,8 @@ TEST_F(HttpsPins, TheCertificateTheUserInstallsOrDeletesIsTrusted) {
     answer = ui::kIdYes;
     ClickControl(Page::kIdDelete);
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(Loads(), 4u);
+    // Read just before the delete, and again after it.
+    EXPECT_EQ(Loads(), 5u);
     EXPECT_EQ(Pinned(), builtIn);
     EXPECT_FALSE(Control<QPushButton>(Page::kIdDelete)->isVisibleTo(Shown()));
 }

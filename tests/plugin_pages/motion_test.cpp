@@ -410,7 +410,8 @@ TEST_F(MotionPage, ARefusedModifyIsShownAndTheListReloaded) {
         }));
         EXPECT_TRUE(Dialog().Popup()->isVisible());
         EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
-        EXPECT_EQ(Device().Bodies(kMotionPath, "app=get").size(), 2u);
+        // The load, the read before the modify and the reload after it.
+        EXPECT_EQ(Device().Bodies(kMotionPath, "app=get").size(), 3u);
         EXPECT_EQ(Rows()[0], (QStringList{"Gate", "Include", "20", "60", "5"}));
         Dialog().DestroySetupWindow();
     }

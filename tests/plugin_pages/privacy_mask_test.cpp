@@ -281,7 +281,8 @@ TEST_F(PrivacyMaskPage, EscapeDuringARequestWithAnEditEndsJustTheWaitAndKeepsThe
     EXPECT_TRUE(Dialog().isVisible()) << "Escape ended the window";
     for (const setuptest::Prompt& p : prompts)
         ADD_FAILURE() << "asked: " << p.content.toStdString();
-    EXPECT_EQ(Count(kPath, "app=get"), 1u) << "the page was loaded again";
+    // The load and the read just before the create.
+    EXPECT_EQ(Count(kPath, "app=get"), 2u) << "the page was loaded again";
     EXPECT_FALSE(Control<QCheckBox>(Page::kIdEnable)->isChecked()) << "the edit was dropped";
 }
 

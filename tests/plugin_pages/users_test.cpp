@@ -203,7 +203,8 @@ TEST_F(UsersPage, ModifyKeepsTheNameAndAdminKeepsItsGroup) {
     } cases[] = {
         {0, "Administrator", false, "app=set&method=modify&user=admin&pass=n%201&level=3&ptz_enable=0"},
         {1, "Guest", true, "app=set&method=modify&user=guest&pass=n%201&level=1&ptz_enable=1"},
-        {2, "Guest", true, "app=set&method=modify&user=odd&pass=n%201&level=1&ptz_enable=0"},
+        // A level the dialog cannot show goes back as the device holds it while the user leaves the group.
+        {2, "Guest", true, "app=set&method=modify&user=odd&pass=n%201&level=7&ptz_enable=0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -222,8 +223,6 @@ TEST_F(UsersPage, ModifyKeepsTheNameAndAdminKeepsItsGroup) {
 }
 
 TEST_F(UsersPage, RemoveNamesTheUserTwiceWithoutAskingAndAnAcceptedChangeReloads) {
-    Users().Reply("app=get", "res=200&anonymous=0&list=admin|3|1\nguest|1|0");
-    Users().Reply("app=get", "res=200&anonymous=0&list=admin|3|1");
     Users().Reply("app=set&method=remove&user=admin", "res=500");
     ASSERT_NE(Show(), nullptr);
 
@@ -238,16 +237,17 @@ TEST_F(UsersPage, RemoveNamesTheUserTwiceWithoutAskingAndAnAcceptedChangeReloads
     EXPECT_EQ(AccountRequests(),
               std::vector<std::string>{"app=set&method=remove&user=guest&remove_user=guest"});
     EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(Count(kPath, "app=get"), 2u);
+    // Read before the remove, and again after it.
+    EXPECT_EQ(Count(kPath, "app=get"), 3u);
     EXPECT_EQ(Rows(),
               (std::vector<std::vector<QString>>{{"admin", "Administrator", "live, setup, system, ptz"}}));
 
-    // A refused request is silent and reads nothing.
+    // A refused request is silent and reads nothing after it.
     SelectRow(0);
     ClickControl(Page::kIdRemove);
     EXPECT_EQ(AccountRequests().back(), "app=set&method=remove&user=admin&remove_user=admin");
     EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(Count(kPath, "app=get"), 2u);
+    EXPECT_EQ(Count(kPath, "app=get"), 4u);
     EXPECT_EQ(List()->GetItemCount(), 1);
 
     // A cancelled dialog sends nothing.
