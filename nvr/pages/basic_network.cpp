@@ -159,4 +159,16 @@ CBasicNetwork::CBasicNetwork() : CBasicAddressPage(kTemplateId, kReadCode, Inter
 
 CBasicIntranet::CBasicIntranet() : CBasicAddressPage(kTemplateId, kReadCode, IntranetGroups()) {}
 
+std::vector<UnitDecl> CBasicAddressPage::Units() const {
+    // A DHCP switch with the addresses it governs (an address with its mask and router).
+    std::vector<UnitDecl> units;
+    for (const DhcpGroup& group : groups_) {
+        UnitDecl unit{group.dhcpKey, {group.dhcpKey}};
+        for (const AddressField& field : group.addresses)
+            if (field.key != nullptr) unit.keys.emplace_back(field.key);
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
 }  // namespace nvr

@@ -34,6 +34,7 @@ struct DhcpGroup {
 class CBasicAddressPage : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     int LoadSetup() override;
     // Never refuses.
     int ApplyControls() override;

@@ -109,4 +109,10 @@ void CNetDdns::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 1, painter, &publicLabel, 1, 374, 140, 27, kLabelColor, Qt::AlignRight);
 }
 
+std::vector<UnitDecl> CNetDdns::Units() const {
+    return {{"ddns_account", {"ddns_server", "ddns_host", "ddns_user", "ddns_pwd"}},
+            {"ddns_address", {"ddns_local", "ddns_publicip"}},
+            EachKey({"ddns_enable", "ddns_interval"})};
+}
+
 }  // namespace nvr

@@ -11,6 +11,7 @@ namespace nvr {
 class CNetDdns : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1052;
     static constexpr int kReadCode = 1040700;
     static constexpr int kEnableId = 1074;

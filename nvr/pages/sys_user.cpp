@@ -181,6 +181,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
             if (const int held = heldAt(mine.id); held >= 0) {
                 clashes.push_back(d);
                 told.push_back(held);
+                NoteConflictLead(kIdTakenString);
                 continue;
             }
             if (theirs[d].id.empty()) continue;
@@ -191,6 +192,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
             if (target < 0) {
                 clashes.push_back(d);
                 told.push_back(d);
+                NoteConflictLead(kNoFreeSlotString);
                 continue;
             }
             current_[target] = mine;
@@ -198,15 +200,12 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
             moved = true;
             continue;
         }
-        // Left by the recorder; deleted here and meanwhile, or edited here and deleted there (made
-        // again): the user's.
-        if (theirs[d] == base || theirs[d].id.empty()) continue;
-        // Another account holds the slot now; or the account's fields the user left were changed.
-        const bool replaced = theirs[d].id != base.id;
-        if (replaced || (!mine.id.empty() && FieldChangedBeside(mine, base, theirs[d], kUserFields))) {
-            clashes.push_back(d);
-            told.push_back(d);
-        }
+        // The account is one unit: left by the recorder, or changed there as the user did, it is the
+        // user's; any other change meanwhile (a delete of an account the user edited, a change of one
+        // the user deleted) is a conflict.
+        if (theirs[d] == base || theirs[d] == mine || (mine.id.empty() && theirs[d].id.empty())) continue;
+        clashes.push_back(d);
+        told.push_back(d);
     }
     if (moved) ApplyControls();
     TokenTable decoded(fresh);
@@ -330,6 +329,10 @@ void CSysUser::paintEvent(QPaintEvent*) {
     FillDC(painter, kPageBackground);
     Rect frame{0, 20, width(), 330};
     DrawGroupCaption(painter, kGroupPanelColor, LangString(361), frame);
+}
+
+std::vector<UnitDecl> CSysUser::Units() const {
+    return {{"user#", {"user#_*"}}};
 }
 
 }  // namespace nvr
