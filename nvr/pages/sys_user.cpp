@@ -170,7 +170,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
     };
     std::vector<int> clashes;  // slots, and the slot the recorder's line is about
     std::vector<int> told;
-    bool moved = false;
+    std::vector<int> movedTo;  // the free slots added accounts moved to
     for (int d = 0; d < kUserSlots; ++d) {
         const CUser& mine = current_[d];
         const CUser& base = loaded_[d];
@@ -197,7 +197,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
             }
             current_[target] = mine;
             current_[d] = loaded_[d];
-            moved = true;
+            movedTo.push_back(target);
             continue;
         }
         // The account is one unit: left by the recorder, or changed there as the user did, it is the
@@ -207,12 +207,17 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
         clashes.push_back(d);
         told.push_back(d);
     }
-    if (moved) ApplyControls();
     TokenTable decoded(fresh);
     for (int d = 0; d < kUserSlots; ++d) {
         const std::string key = UserKey(d, "pw");
         if (const CTokenA* pw = fresh.Find(key)) TokenTableSet(&decoded, key, UrlDecode(pw->value.c_str()));
     }
+    const bool moved = !movedTo.empty();
+    // A slot freed meanwhile that an added account moved to: the recorder's free slot is its base.
+    for (int t : movedTo)
+        for (const char* field : {"id", "pw", "level", "playback_enable", "ptz_enable", "backup_enable"})
+            if (const CTokenA* now = decoded.Find(UserKey(t, field))) TakeTheirValue(now->key, now->value);
+    if (moved) ApplyControls();
     if (clashes.empty()) {
         if (moved)
             for (int row = 0; row < kUserSlots; ++row)

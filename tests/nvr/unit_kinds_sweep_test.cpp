@@ -1,6 +1,7 @@
 // The unit kinds beyond the single key (an account, a network share, a clock,
 // the Text-In device dialog's record, a camera registration, an encoder's
-// codec group, the wizard's storage step), each run through every row of the
+// codec group, the wizard's storage step, the rest of a page, a picker's
+// cell), each run through every row of the
 // save merge's outcome table against the simulated recorder that another
 // client changes between the load and the save, judged on what the recorder
 // holds afterwards. A row that does not fit a kind names its reason (Skips).
@@ -555,6 +556,52 @@ struct EncoderKind : Kind {
     }
 };
 
+// Event > Camera Alarm: a channel's action cell is one key, edited in a picker that offers three of its
+// codes (two alarm outputs); a code the picker does not offer stays, and one the recorder changed there is
+// a change of the key.
+struct PickerCellKind : Kind {
+    PickerCellKind() {
+        name = "picker_cell";
+        readCode = 1030100;
+        gone = "dwell";
+        whole = true;
+        marks = false;
+        Fixed("sixteen fixed channels: ", "none is deleted", "none is added", "none moves");
+    }
+    Units Base() const override {
+        return Units(16, {{"enable", "1"}, {"dwell", "5"}, {"act", "1|2|3|4|5|"}, {"rec", "1|"}});
+    }
+    bool IsFree(const Fields&) const override { return false; }
+    // Beep ticked.
+    Fields Mine(const Fields& row) const override { return With(row, {{"act", "1|2|3|4|5|11|"}}); }
+    Fields Otherwise(const Fields& row) const override { return With(row, {{"act", "1|2|"}}); }
+    // A code the picker does not offer.
+    Fields Beside(const Fields& row) const override { return With(row, {{"act", "1|2|3|4|6|"}}); }
+    Pairs Table(const Units& units) const override {
+        Pairs pairs;
+        for (size_t i = 0; i < units.size(); ++i)
+            for (const char* field : {"enable", "dwell", "act", "rec"})
+                if (const auto held = units[i].find(field); held != units[i].end())
+                    pairs.emplace_back("ch" + std::to_string(i + 1) + "_alarm_" + field, held->second);
+        return pairs;
+    }
+    Units Held(const Pairs& table) const override {
+        Pairs plain = table;
+        for (auto& [key, value] : plain)
+            if (const size_t at = key.find("_alarm_"); at != std::string::npos) key.erase(at, 6);
+        return SlotUnits("ch", plain);
+    }
+    void Open(QWidget* window) const override { Page::Choose(window, "Alarm"); }
+    void Edit(QWidget* window, int at, const Fields&) const override {
+        QWidget* page = Page::ShownPage(window);
+        nvrtest::WithPicker(page, nvrtest::EventTable(page), at + 1, 3, [](QWidget* picker) {
+            nvrtest::ClickCtrl(picker, 14);
+            nvrtest::ClickCtrl(picker, 1);
+        });
+    }
+    bool Marked(QWidget*, int) const override { return false; }
+};
+
 // The rest of the page: every key a page renders that no declared unit holds is one unit. The probe page
 // renders two keys and declares none.
 struct RestOfPageKind : Kind {
@@ -589,8 +636,9 @@ const std::vector<const Kind*>& Kinds() {
     static const EncoderKind encoder;
     static const WizardShareKind wizardShare;
     static const RestOfPageKind restOfPage;
-    static const std::vector<const Kind*> kinds = {&account,      &share,   &clock,       &textIn,
-                                                   &registration, &encoder, &wizardShare, &restOfPage};
+    static const PickerCellKind pickerCell;
+    static const std::vector<const Kind*> kinds = {
+        &account, &share, &clock, &textIn, &registration, &encoder, &wizardShare, &restOfPage, &pickerCell};
     return kinds;
 }
 
