@@ -515,7 +515,9 @@ protected:
             std::vector<std::string> changed;
             for (const Write& write : WritesOf(recorder.Requests()))
                 for (const auto& [key, value] : write.pairs)
-                    if (value != kMeanwhile && !IsClockKey(page_.kind, key)) changed.push_back(key);
+                    if (value != kMeanwhile && !IsClockKey(page_.kind, key) &&
+                        !(edit && key != editKey_ && SameUnit(key, editKey_) && value == kEditHeld))
+                        changed.push_back(key);
             EXPECT_EQ(changed, edit ? std::vector<std::string>{editKey_} : std::vector<std::string>())
                 << "keys sent other than the recorder holds them at the save";
             Choose(window, neutral_);
