@@ -139,9 +139,18 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
     clashes.clear();
     for (const auto& [unit, side] : sides)
         if (side.mine && side.theirs && !side.theirsIsMine) clashes.push_back(unit);
-    const auto clashing = [&clashes](const std::string& unit) {
-        return !unit.empty() && std::find(clashes.begin(), clashes.end(), unit) != clashes.end();
-    };
+    const std::set<std::string> clashed(clashes.begin(), clashes.end());
+    const auto clashing = [&clashed](const std::string& unit) { return clashed.count(unit) != 0; };
+    // What the recorder changed of each unit in conflict, as it holds it now (one pass).
+    changedInUnit_.clear();
+    for (size_t i = 1; i < current_->size(); ++i) {
+        if (!clashing(unitAt[i])) continue;
+        const CTokenA* now = fresh.Find((*current_)[i].key);
+        const std::string* was = loadedText(i);
+        if (now == nullptr || (was != nullptr && *was == now->value)) continue;
+        std::wstring& text = changedInUnit_[unitAt[i]];
+        text += (text.empty() ? L"" : L", ") + ToWide(now->key) + L" = " + ToWide(now->value);
+    }
     auto current = std::make_unique<TokenTable>();
     auto loaded = std::make_unique<TokenTable>();
     for (size_t i = 0; i < current_->size(); ++i) {
@@ -240,17 +249,10 @@ std::string CSubSetup::MergeUnitOf(const std::string& key) const {
     return unit;
 }
 
-std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable& fresh) const {
+std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable&) const {
     // The keys of the unit the recorder changed, as it holds them now.
-    std::wstring text;
-    for (const CTokenA& now : fresh) {
-        if (MergeUnitOf(now.key) != unit) continue;
-        const CTokenA* was = loaded_ ? loaded_->Find(now.key) : nullptr;
-        if (was != nullptr && was->value == now.value) continue;
-        if (!text.empty()) text += L", ";
-        text += ToWide(now.key) + L" = " + ToWide(now.value);
-    }
-    return text;
+    const auto changed = changedInUnit_.find(unit);
+    return changed != changedInUnit_.end() ? changed->second : std::wstring();
 }
 
 void CSubSetup::TakeTheirValue(const std::string& key, const std::string& value) {

@@ -259,6 +259,8 @@ private:
     // The page's own read answered from these tables while the controls show a merge.
     std::unique_ptr<TokenTable> replay_;
     mutable std::unique_ptr<std::vector<UnitDecl>> units_;
+    // The last merge's units in conflict: what the recorder changed of each ("key = value", ...).
+    std::map<std::string, std::wstring> changedInUnit_;
     bool noting_ = false;
     std::unique_ptr<TokenTable> current_;
     std::unique_ptr<TokenTable> loaded_;
