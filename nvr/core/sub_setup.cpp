@@ -149,7 +149,7 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
         const std::string* was = loadedText(i);
         if (now == nullptr || (was != nullptr && *was == now->value)) continue;
         std::wstring& text = changedInUnit_[unitAt[i]];
-        text += (text.empty() ? L"" : L", ") + ToWide(now->key) + L" = " + ToWide(now->value);
+        text += (text.empty() ? L"" : L", ") + SettingText(now->key, now->value);
     }
     auto current = std::make_unique<TokenTable>();
     auto loaded = std::make_unique<TokenTable>();
@@ -247,6 +247,10 @@ std::string CSubSetup::MergeUnitOf(const std::string& key) const {
     std::string unit = UnitOf(key);
     if (unit.empty() && shownAtLoad_.count(SubSetupLowerKey(key)) != 0) unit = kRestOfPage;
     return unit;
+}
+
+std::wstring CSubSetup::SettingText(const std::string& key, const std::string& value) const {
+    return ToWide(key) + L" = " + ToWide(value);
 }
 
 std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable&) const {

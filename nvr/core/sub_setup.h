@@ -223,6 +223,9 @@ protected:
     virtual bool ShowsMergeByLoad() const { return true; }
     // What the recorder holds of a unit, for the conflict message.
     virtual std::wstring UnitText(const std::string& unit, const TokenTable& fresh) const;
+    // A setting as the page shows it, for the conflict message ("key = value" where the page names
+    // none).
+    virtual std::wstring SettingText(const std::string& key, const std::string& value) const;
     void NoteConflict(std::wstring line) { conflicts_.push_back(std::move(line)); }
     // A conflict no Apply can write as the page stands (kNoFreeSlotString, kIdTakenString).
     void NoteConflictLead(int stringId) { conflictLead_ = stringId; }

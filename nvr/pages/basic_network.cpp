@@ -7,6 +7,7 @@
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
+#include "nvr/core/text.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
 
@@ -169,6 +170,17 @@ std::vector<UnitDecl> CBasicAddressPage::Units() const {
         units.push_back(std::move(unit));
     }
     return units;
+}
+
+std::wstring CBasicAddressPage::SettingText(const std::string& key, const std::string& value) const {
+    // By the captions the page shows: the DHCP choice, an address by its label.
+    for (const DhcpGroup& group : groups_) {
+        if (key == group.dhcpKey) return LangString(value == "1" ? group.dhcpCaption : group.fixedCaption);
+        for (size_t n = 0; n < group.addresses.size() && n < group.labels.size(); ++n)
+            if (group.addresses[n].key != nullptr && key == group.addresses[n].key)
+                return LangString(group.labels[n]) + L" " + ToWide(value);
+    }
+    return CSubSetup::SettingText(key, value);
 }
 
 }  // namespace nvr

@@ -99,8 +99,8 @@ TEST_F(NvrBasicNetworkPages, AnAddressWithItsMaskAndRouterIsOneUnit) {
                                               {"net_gateway", "10.233.1.1"}});
     const Pairs replanned = With(fixed, {{"net_mask", "255.255.0.0"}, {"net_gateway", "10.233.3.254"}});
     const auto mask = [](QWidget* page) { nvrtest::TypeAddress(page, 1023, "255.255.255.192"); };
-    const QStringList told = {Text(nvr::kConflictString) +
-                              "\nnet_mask = 255.255.0.0, net_gateway = 10.233.3.254"};
+    const QStringList told = {Text(nvr::kConflictString) + "\n" + Text(162) + " 255.255.0.0, " + Text(163) +
+                              " 10.233.3.254"};
     const PageCase cases[] = {
         {"the user's mask over another client's re-planned subnet",
          fixed,

@@ -55,7 +55,7 @@ TEST_F(NvrDdnsNattPages, AServerWithItsAccountAndPasswordIsOneUnit) {
         {"another client's account under the user's password",
          kDdnsTable,
          password,
-         {Text(nvr::kConflictString) + "\nddns_user = bob"},
+         {Text(nvr::kConflictString) + "\n" + Text(56) + " bob"},
          std::nullopt,
          nullptr,
          {},
