@@ -64,9 +64,9 @@ std::string DeclaredUnitOf(const std::vector<UnitDecl>& units, const std::string
 // deleted meanwhile; no Apply can write until the user makes room (no free slot) or changes the row
 // (its id taken).
 constexpr int kConflictString = 495;
-constexpr int kDeletedMeanwhileString = 533;
-constexpr int kNoFreeSlotString = 534;
-constexpr int kIdTakenString = 535;
+constexpr int kDeletedMeanwhileString = 538;
+constexpr int kNoFreeSlotString = 539;
+constexpr int kIdTakenString = 540;
 
 // Language string shown for a dwell time outside 3..180.
 constexpr int kDwellValueString = 102;
