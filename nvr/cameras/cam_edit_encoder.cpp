@@ -27,45 +27,63 @@ constexpr int kEncoderTabNameLimit = 63;
 // The encoder fields mine changed from base, over theirs, into out. A video encoder's codec, resolution
 // and frame rate go together, as do an audio encoder's codec, bit rate and sample rate: false when the
 // user changed such a group and another client changed one of its fields the user left.
+// A unit the user changed in which the camera holds something else than base and than the user's: a
+// conflict. Changed by the user alone, it goes over theirs.
+template <class T>
+bool KeyOver(const T& mine, const T& base, const T& theirs, T& out) {
+    if (mine == base) return true;
+    out = mine;
+    return theirs == base || theirs == mine;
+}
+
+bool VideoGroupChanged(const CVEncoder& a, const CVEncoder& b) {
+    return !EqualsNoCase(a.codecs.value, b.codecs.value) || !EqualsNoCase(a.resolution, b.resolution) ||
+           a.framerate != b.framerate;
+}
+
+bool AudioGroupChanged(const CAEncoder& a, const CAEncoder& b) {
+    return !EqualsNoCase(a.codecs.value, b.codecs.value) || !EqualsNoCase(a.bitrate, b.bitrate) ||
+           !EqualsNoCase(a.samplerate, b.samplerate);
+}
+
+bool GroupChanged(const CVEncoder& a, const CVEncoder& b) {
+    return VideoGroupChanged(a, b);
+}
+
+bool GroupChanged(const CAEncoder& a, const CAEncoder& b) {
+    return AudioGroupChanged(a, b);
+}
+
+// The user's edits over theirs, unit by unit (the name, the quality, the bit rate, the codec group);
+// false when a unit both changed differs.
 bool EncoderEditsOver(const CVEncoder& mine, const CVEncoder& base, const CVEncoder& theirs, CVEncoder& out) {
     out.CopyFrom(theirs);
-    if (mine.tok.name != base.tok.name) out.tok.name = mine.tok.name;
+    bool fits = KeyOver(mine.tok.name, base.tok.name, theirs.tok.name, out.tok.name);
     if (mine.quality.value != base.quality.value) {
-        out.quality.value = mine.quality.value;
+        fits =
+            KeyOver(mine.quality.value, base.quality.value, theirs.quality.value, out.quality.value) && fits;
         out.qualityText = mine.qualityText;
     }
     if (mine.bitrate != base.bitrate) {
-        out.bitrate = mine.bitrate;
+        fits = KeyOver(mine.bitrate, base.bitrate, theirs.bitrate, out.bitrate) && fits;
         out.bitrateText = mine.bitrateText;
     }
-    const bool codec = !EqualsNoCase(mine.codecs.value, base.codecs.value);
-    const bool resolution = !EqualsNoCase(mine.resolution, base.resolution);
-    const bool rate = mine.framerate != base.framerate;
-    if (!codec && !resolution && !rate) return true;
-    if (codec) out.codecs.SetValue(mine.codecs.value);
-    if (resolution) out.resolution = mine.resolution;
-    if (rate) {
-        out.framerate = mine.framerate;
-        out.framerateText = mine.framerateText;
-    }
-    return (codec || EqualsNoCase(theirs.codecs.value, base.codecs.value)) &&
-           (resolution || EqualsNoCase(theirs.resolution, base.resolution)) &&
-           (rate || theirs.framerate == base.framerate);
+    if (!VideoGroupChanged(mine, base)) return fits;
+    out.codecs.SetValue(mine.codecs.value);
+    out.resolution = mine.resolution;
+    out.framerate = mine.framerate;
+    out.framerateText = mine.framerateText;
+    return fits && (!VideoGroupChanged(theirs, base) || !VideoGroupChanged(theirs, mine));
 }
 
 bool EncoderEditsOver(const CAEncoder& mine, const CAEncoder& base, const CAEncoder& theirs, CAEncoder& out) {
     out.CopyFrom(theirs);
-    if (mine.tok.name != base.tok.name) out.tok.name = mine.tok.name;
-    const bool codec = !EqualsNoCase(mine.codecs.value, base.codecs.value);
-    const bool bitrate = !EqualsNoCase(mine.bitrate, base.bitrate);
-    const bool samplerate = !EqualsNoCase(mine.samplerate, base.samplerate);
-    if (!codec && !bitrate && !samplerate) return true;
-    if (codec) out.codecs.SetValue(mine.codecs.value);
-    if (bitrate) out.bitrate = mine.bitrate;
-    if (samplerate) out.samplerate = mine.samplerate;
-    return (codec || EqualsNoCase(theirs.codecs.value, base.codecs.value)) &&
-           (bitrate || EqualsNoCase(theirs.bitrate, base.bitrate)) &&
-           (samplerate || EqualsNoCase(theirs.samplerate, base.samplerate));
+    const bool fits = KeyOver(mine.tok.name, base.tok.name, theirs.tok.name, out.tok.name);
+    if (!AudioGroupChanged(mine, base)) return fits;
+    out.codecs.SetValue(mine.codecs.value);
+    out.bitrate = mine.bitrate;
+    out.samplerate = mine.samplerate;
+    return fits && (!AudioGroupChanged(theirs, base) || !AudioGroupChanged(theirs, mine));
 }
 
 // The group's fields as mine has them, over out: a group in conflict stays the user's whole.
@@ -249,7 +267,7 @@ int CCamEditEncoderTab<Detail, Sources>::SaveSetup() {
                 clash = true;
                 NoteConflict(EncoderText(*now));
                 marked_.push_back(mine.tok.token);
-                KeepEncoderGroup(mine, merged);
+                if (GroupChanged(mine, loaded_->encoders[i])) KeepEncoderGroup(mine, merged);
                 loaded_->encoders[i].CopyFrom(*now);
                 mine.CopyFrom(merged);
                 continue;

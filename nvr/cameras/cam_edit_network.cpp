@@ -98,6 +98,19 @@ int CCamEditNetwork::SaveSetup() {
     if (!merged.Read(camera.address, camera.port, camera.user, camera.password)) return kTransportFailed;
     CNetwork theirs(*MainDialog());
     theirs.CopyFrom(merged);
+    ClearConflicts();
+    // The DHCP switch with the address, mask and router is one unit: changed meanwhile to anything but the
+    // user's, nothing is written; the camera's becomes the base and the tab keeps the user's.
+    if (!(theirs == *loaded_) && !(theirs == *working_)) {
+        std::wstring text = LangString(theirs.dhcp != 0 ? kCamNetDhcpString : kCamNetFixedString);
+        for (const auto& [caption, value] :
+             {std::pair{kCamNetLabels[0], &theirs.ip}, std::pair{kCamNetLabels[1], &theirs.mask},
+              std::pair{kCamNetLabels[2], &theirs.gateway}})
+            text += L", " + LangString(caption) + L" " + ToWide(*value);
+        NoteConflict(text);
+        loaded_->CopyFrom(theirs);
+        return kSaveConflict;
+    }
     if (working_->dhcp != loaded_->dhcp) merged.dhcp = working_->dhcp;
     for (auto [mine, base, out] : {std::tuple{&working_->ip, &loaded_->ip, &merged.ip},
                                    std::tuple{&working_->mask, &loaded_->mask, &merged.mask},

@@ -329,9 +329,27 @@ void CBasicCamManReg::BuildQuery(std::string& query) {
         query += "&" + key + "=" + UrlEncode(value);
 }
 
+std::wstring CBasicCamManReg::ChangedFieldsText(int slot, const TokenTable& fresh) const {
+    // The fields another client changed, by the captions the page shows them under (a password unshown).
+    static const std::pair<const char*, int> kNamedFields[] = {
+        {"name", 87}, {"address", 142}, {"port", 143}, {"user", 56}, {"password", 57}, {"profile_name", 144}};
+    std::wstring text;
+    for (const auto& [field, caption] : kNamedFields) {
+        const std::string key = CamManRegKey(slot + 1, field);
+        const CTokenA* now = fresh.Find(key);
+        const CTokenA* was = LoadedTable() != nullptr ? LoadedTable()->Find(key) : nullptr;
+        if (now == nullptr || (was != nullptr && was->value == now->value)) continue;
+        if (!text.empty()) text += L", ";
+        text += LangString(caption);
+        if (std::string(field) != "password") text += L" " + ToWide(now->value);
+    }
+    return text;
+}
+
 bool CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
-    // A registration is one unit: a channel the user changed in which another client changed a field the
-    // user left (whether a camera answers is no change) is a conflict.
+    // A registration is one unit: a channel the user changed (registered, edited or freed) in which
+    // another client changed a field to anything but the user's value (whether a camera answers is no
+    // change) is a conflict; an edit of a registration removed meanwhile is one too.
     const auto mineOf = [this](const std::string& key) -> const std::string* {
         for (const auto& [written, value] : writeValues_)
             if (EqualsNoCase(written, key)) return &value;
@@ -346,18 +364,15 @@ bool CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
             continue;
         const CTokenA* was = LoadedTable() != nullptr ? LoadedTable()->Find(now.key) : nullptr;
         if (was != nullptr && was->value == now.value) continue;
-        // Removed meanwhile: the user's edit makes the registration again.
-        if (TokenTableGet(&fresh, CamManRegKey(slot + 1, "name")).empty() &&
-            TokenTableGet(&fresh, CamManRegKey(slot + 1, "address")).empty())
-            continue;
         const std::string* mine = mineOf(now.key);
-        if (was == nullptr || mine == nullptr || *mine == was->value) clashes.push_back(slot);
+        if (was == nullptr || mine == nullptr || *mine != now.value) clashes.push_back(slot);
     }
     if (!clashes.empty()) {
         // Nothing is written: the recorder's registration becomes the channel's base, the user's stays
         // shown (marked) and goes at the next Apply.
         std::sort(clashes.begin(), clashes.end());
         for (int slot : clashes) {
+            const std::wstring changed = ChangedFieldsText(slot, fresh);
             for (const CTokenA& now : fresh)
                 if (CamManRegSlotOfKey(now.key) == slot) TakeTheirValue(now.key, now.value);
             CRegisteredCam mine;
@@ -365,9 +380,7 @@ bool CBasicCamManReg::TakeFreshValues(const TokenTable& fresh) {
             FillSlot(slot);
             const CRegisteredCam& theirs = loaded_[slot];
             NoteConflict(ToWide(CamManRegRowLabel(slot) + ": ") +
-                         (theirs.registered
-                              ? ToWide(theirs.name + " " + theirs.address + ":" + std::to_string(theirs.port))
-                              : LangString(kCamManRegFreeString)));
+                         (theirs.registered ? changed : LangString(kCamManRegFreeString)));
             edited_[slot].CopyFrom(mine);
             ListSetTextA((CamManRegRowLabel(slot) + " *").c_str(), list_, slot, 0);
         }
@@ -560,6 +573,11 @@ void CBasicCamManReg::paintEvent(QPaintEvent*) {
     PaintPageBackground(painter, rect());
     PaintPageGroup(painter, rect(), LangString(kCamManRegListGroupString), 3, 263);
     PaintPageGroup(painter, rect(), LangString(kCamManRegDetailsGroupString), 270, 572);
+}
+
+std::vector<UnitDecl> CBasicCamManReg::Units() const {
+    // A channel's registration: its camera's name, address, port, account and profile.
+    return {{"ch#", {"ch#_*"}}};
 }
 
 }  // namespace nvr

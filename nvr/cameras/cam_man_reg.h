@@ -32,6 +32,9 @@ struct ListDrop;
 class CBasicCamManReg : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
+    // The list shows the channels itself.
+    bool ShowsMergeByLoad() const override { return false; }
     static constexpr int kTemplateId = 1016;
     static constexpr int kReadCode = 1010200;
     static constexpr int kEasyInstallReadCode = 1010100;
@@ -85,6 +88,8 @@ protected:
     // a conflict: nothing is written, the recorder's registration becomes its
     // base and the user's stays (marked) for the next Apply.
     bool TakeFreshValues(const TokenTable& fresh) override;
+    // What another client changed of a channel's registration, as the page names it.
+    std::wstring ChangedFieldsText(int slot, const TokenTable& fresh) const;
     bool OnInitDialog() override;
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void paintEvent(QPaintEvent* event) override;

@@ -105,4 +105,10 @@ void CDlgEasyInstall::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 1, painter, lines, 2, 240, 600, 20, kLabelColor, Qt::AlignLeft);
 }
 
+std::vector<UnitDecl> CDlgEasyInstall::Units() const {
+    return {{"account", {"user", "password"}},
+            {"location", {"location_enable", "location"}},
+            EachKey({"enable"})};
+}
+
 }  // namespace nvr

@@ -11,6 +11,7 @@ namespace nvr {
 class CDlgEasyInstall : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1087;
     static constexpr int kReadCode = 1010100;
     static constexpr int kEnableId = 1071;

@@ -25,7 +25,6 @@ constexpr int kSaveNotMadeString = 520;
 constexpr int kWaitMessageString = 521;
 constexpr int kWaitSignHintString = 522;
 constexpr int kWaitCancelString = 32;
-constexpr int kSaveConflictString = 495;
 // While the window still waits, the word waits for the wait's end.
 constexpr int kUnconfirmedRetryMs = 50;
 
@@ -126,9 +125,9 @@ void CBaseMainDlg::ShowMessage(int stringId, unsigned type) {
     ui::MessageBox(this, QString::fromStdWString(GetString(stringId)), QString(), type);
 }
 
-void CBaseMainDlg::TellConflict(const std::vector<std::wstring>& lines, QWidget* over) {
-    std::wstring text = GetString(kSaveConflictString);
-    for (const std::wstring& line : lines)
+void CBaseMainDlg::TellConflict(const CSubSetup& page, QWidget* over) {
+    std::wstring text = GetString(page.ConflictLead());
+    for (const std::wstring& line : page.Conflicts())
         text += L"\n" + line;
     ui::MessageBox(over != nullptr ? over : this, QString::fromStdWString(text), QString(), ui::kMbOk);
 }
@@ -152,7 +151,7 @@ int CBaseMainDlg::SaveTelling(CSubSetup& page, int failedString, QWidget* over) 
         result = page.SaveSetup();
     }
     // Nothing was written; the page holds the user's edits over what the recorder holds now.
-    if (result == kSaveConflict) TellConflict(page.Conflicts(), window);
+    if (result == kSaveConflict) TellConflict(page, window);
     if (result == kReplyOk || result == kSaveConflict) return result;
     // Given up, it may still reach the recorder: the user hears whether a write had gone, and the page
     // stays modified.

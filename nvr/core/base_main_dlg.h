@@ -89,9 +89,10 @@ public:
     int unmountButtonFlag = 0;
     int channelCount = 16;
 
-    // Says that another client changed what the user edited (string 495) and
-    // what the recorder holds now, one line per unit.
-    void TellConflict(const std::vector<std::wstring>& lines, QWidget* over = nullptr);
+    // Says that another client changed what the user edited, what the user
+    // can do next (the page's ConflictLead) and what the recorder holds now,
+    // one line per unit, whole.
+    void TellConflict(const CSubSetup& page, QWidget* over = nullptr);
 
     // An Apply's save of page, told whatever becomes of it, over the window that waits (this when null):
     // a write refused for the credential goes once more, the page's controls taken again, under the

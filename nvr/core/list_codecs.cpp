@@ -113,6 +113,79 @@ void ChannelTextToList(const std::string& text, std::string& wire) {
             if (piece == std::to_string(channel)) wire += piece + "|";
 }
 
+std::set<int> ActionCodesOfText(const std::string& text) {
+    std::string wire;
+    ActionTextToCodes(text, wire);
+    std::set<int> codes;
+    ForEachPiece(wire, "|", kMostListedActions,
+                 [&codes](std::string&& piece) { codes.insert(ListNumber(piece)); });
+    return codes;
+}
+
+std::set<int> ChannelsOfText(const std::string& text) {
+    std::string wire;
+    ChannelTextToList(text, wire);
+    std::set<int> channels;
+    ForEachPiece(wire, "|", kMostListedChannels,
+                 [&channels](std::string&& piece) { channels.insert(ListNumber(piece)); });
+    return channels;
+}
+
+bool IsCutListText(const std::string& text) {
+    const size_t mark = sizeof(kListCutMark) - 1;
+    return text.size() >= mark && text.compare(text.size() - mark, mark, kListCutMark) == 0;
+}
+
+std::string ActionSetText(const std::set<int>& codes, bool cut) {
+    if (!cut && codes == std::set<int>{1, 2, 11}) return "All";
+    std::string text;
+    for (int code : codes)
+        if (code >= 1 && code < kActionCodeCount)
+            text += (text.empty() ? "" : ", ") + std::string(kActionNames[code]);
+    if (cut) EndWithCutMark(text);
+    return text;
+}
+
+std::string ChannelSetText(const std::set<int>& channels, bool cut) {
+    if (!cut && channels.size() == static_cast<size_t>(kAllChannels)) return "All";
+    std::string text;
+    for (int channel : channels)
+        if (channel >= 1 && channel <= kAllChannels)
+            text += (text.empty() ? "" : ", ") + std::to_string(channel);
+    if (cut) EndWithCutMark(text);
+    return text;
+}
+
+bool ListShowsAll(const std::string& wire, const std::set<int>& shown) {
+    size_t pieces = 0;
+    bool all = true;
+    const bool cut = ForEachPiece(wire, "|", kMostListedChannels, [&](std::string&& piece) {
+        ++pieces;
+        if (shown.count(ListNumber(piece)) == 0) all = false;
+    });
+    return all && !cut;
+}
+
+std::string EditWireList(const std::string& wire, const std::set<int>& was, const std::set<int>& now) {
+    std::string edited;
+    edited.reserve(wire.size());
+    size_t start = 0;
+    while (start < wire.size()) {
+        const size_t bar = wire.find('|', start);
+        const size_t end = bar == std::string::npos ? wire.size() : bar + 1;
+        const int number =
+            ListNumber(wire.substr(start, (bar == std::string::npos ? wire.size() : bar) - start));
+        if (was.count(number) == 0 || now.count(number) != 0) edited.append(wire, start, end - start);
+        start = end;
+    }
+    for (int number : now) {
+        if (was.count(number) != 0) continue;
+        if (!edited.empty() && edited.back() != '|') edited += '|';
+        edited += std::to_string(number) + "|";
+    }
+    return edited;
+}
+
 bool IsDwellValue(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return value >= 3 && value <= 180;

@@ -3,6 +3,7 @@
 // "|" on the wire, names or numbers joined with ", " on screen, "All" for the
 // full set.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,22 @@ bool ChannelListToText(const std::string& wire, std::string& text);
 // "All" (any case) -> the 32 numbers; else the pieces between "," and " "
 // that are 1..32 written without leading zeros, in order.
 void ChannelTextToList(const std::string& text, std::string& wire);
+
+// What an edit of a list keeps: the codes (channels) a screen text names
+// ("All" as its wire form; the cut mark names none), a set's screen text in
+// code order (ending in the cut mark when cut), and the wire list with the
+// codes the edit took out removed and those it put in added at its end. Every
+// other piece (past the shown bound, not on offer, in its own form) stays as
+// the recorder holds it.
+std::set<int> ActionCodesOfText(const std::string& text);
+std::set<int> ChannelsOfText(const std::string& text);
+std::string ActionSetText(const std::set<int>& codes, bool cut);
+std::string ChannelSetText(const std::set<int>& channels, bool cut);
+bool IsCutListText(const std::string& text);
+std::string EditWireList(const std::string& wire, const std::set<int>& was, const std::set<int>& now);
+// Every piece of wire is one of shown's numbers (nothing past a bound, nothing unshown): an edit may
+// write the list anew.
+bool ListShowsAll(const std::string& wire, const std::set<int>& shown);
 
 // The pieces of a list's screen text between ", " (one empty piece for "").
 std::vector<std::string> SplitListText(const std::string& text);

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <set>
 
 #include "nvr/core/base_main_dlg.h"
 #include "nvr/core/list_codecs.h"
@@ -60,8 +61,12 @@ int CSubSetup::SaveSetup() {
     // was at the load; without that read nothing is written.
     std::unique_ptr<TokenTable> fresh;
     if (const int read = ReadFresh(fresh); read != kReplyOk) return read;
-    conflicts_.clear();
-    if (!TakeFreshValues(*fresh)) return conflicts_.empty() ? kTransportFailed : kSaveConflict;
+    ClearConflicts();
+    if (!TakeFreshValues(*fresh)) {
+        if (conflicts_.empty()) return kTransportFailed;
+        ShowMergedValues();
+        return kSaveConflict;
+    }
     std::string query;
     BuildQuery(query);
     std::string rawHeaders;
@@ -109,46 +114,62 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
     const auto loadedText = [this](size_t i) -> const std::string* {
         return loaded_ && i < loaded_->size() ? &(*loaded_)[i].value : nullptr;
     };
-    // Units the user changed in which the recorder changed a key the user left.
-    std::map<std::string, bool> mineIn;
-    std::map<std::string, bool> theirsBeside;
+    // Each unit: did the user change it, did the recorder, and does the recorder hold the user's values.
+    struct Sides {
+        bool mine = false;
+        bool theirs = false;
+        bool theirsIsMine = true;
+    };
+    std::vector<std::string> unitAt(current_->size());
+    std::map<std::string, Sides> sides;
     for (size_t i = 1; i < current_->size(); ++i) {
-        const std::string unit = UnitOf((*current_)[i].key);
-        if (unit.empty()) continue;
-        if (KeyEdited(i)) {
-            mineIn[unit] = true;
-            continue;
-        }
-        const CTokenA* now = fresh.Find((*current_)[i].key);
+        const CTokenA& mine = (*current_)[i];
+        unitAt[i] = MergeUnitOf(mine.key);
+        if (unitAt[i].empty() && KeyEdited(i)) unitAt[i] = kRestOfPage;
+        if (unitAt[i].empty()) continue;
+        Sides& side = sides[unitAt[i]];
+        const CTokenA* now = fresh.Find(mine.key);
         const std::string* was = loadedText(i);
-        if (now != nullptr && was != nullptr && now->value != *was) theirsBeside[unit] = true;
+        if (KeyEdited(i)) side.mine = true;
+        // A key missing from the read is no change of another client's.
+        if (now != nullptr && was != nullptr && now->value != *was) side.theirs = true;
+        if (now == nullptr || now->value != mine.value) side.theirsIsMine = false;
     }
     std::vector<std::string>& clashes = clashedUnits_;
     clashes.clear();
-    for (const auto& [unit, changed] : mineIn)
-        if (theirsBeside.count(unit) != 0) clashes.push_back(unit);
-    const auto clashing = [&clashes](const std::string& unit) {
-        return !unit.empty() && std::find(clashes.begin(), clashes.end(), unit) != clashes.end();
-    };
+    for (const auto& [unit, side] : sides)
+        if (side.mine && side.theirs && !side.theirsIsMine) clashes.push_back(unit);
+    const std::set<std::string> clashed(clashes.begin(), clashes.end());
+    const auto clashing = [&clashed](const std::string& unit) { return clashed.count(unit) != 0; };
+    // What the recorder changed of each unit in conflict, as it holds it now (one pass).
+    changedInUnit_.clear();
+    for (size_t i = 1; i < current_->size(); ++i) {
+        if (!clashing(unitAt[i])) continue;
+        const CTokenA* now = fresh.Find((*current_)[i].key);
+        const std::string* was = loadedText(i);
+        if (now == nullptr || (was != nullptr && *was == now->value)) continue;
+        std::wstring& text = changedInUnit_[unitAt[i]];
+        text += (text.empty() ? L"" : L", ") + SettingText(now->key, now->value);
+    }
     auto current = std::make_unique<TokenTable>();
     auto loaded = std::make_unique<TokenTable>();
     for (size_t i = 0; i < current_->size(); ++i) {
         const CTokenA& mine = (*current_)[i];
         const CTokenA* now = i == 0 ? nullptr : fresh.Find(mine.key);
-        // The reply code, and what the user edited, stay the page's; in a
-        // unit in conflict the recorder's value becomes the edit's base.
-        // A key of the user's unit that the user left and the recorder no longer sends: not written back.
         const std::string* was = loadedText(i);
+        // A key of the user's unit that the user left and the recorder no longer sends: not written back.
         if (i != 0 && now == nullptr && KeyEdited(i) && was != nullptr && *was == mine.value) {
             tookNewer_ = true;
             continue;
         }
+        // The reply code, and what the user edited, stay the page's; in a
+        // unit in conflict the recorder's value becomes the edit's base.
         if (i == 0 || KeyEdited(i)) {
             current->Add(mine);
-            if (now != nullptr && clashing(UnitOf(mine.key)))
+            if (now != nullptr && clashing(unitAt[i]))
                 loaded->Add(*now);
             else
-                loaded->Add(loaded_ && i < loaded_->size() ? (*loaded_)[i] : mine);
+                loaded->Add(was != nullptr ? (*loaded_)[i] : mine);
             continue;
         }
         // Gone from the recorder meanwhile: not written back.
@@ -156,14 +177,7 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
             tookNewer_ = true;
             continue;
         }
-        // A unit in conflict stays the user's whole: a key the user left keeps its text over the
-        // recorder's as its base, so a second save writes the unit as the user sees it.
-        if (clashing(UnitOf(mine.key))) {
-            current->Add(mine);
-            loaded->Add(*now);
-            keptOverConflict_[SubSetupLowerKey(mine.key)] = mine.value;
-            continue;
-        }
+        // What the user left goes as the recorder holds it, in a unit in conflict too.
         if (now->value != mine.value) tookNewer_ = true;
         CTokenA taken;
         taken.key = mine.key;
@@ -171,25 +185,78 @@ bool CSubSetup::TakeFreshValues(const TokenTable& fresh) {
         current->Add(taken);
         loaded->Add(taken);
     }
-    current_ = std::move(current);
-    loaded_ = std::move(loaded);
+    // Told against the base the user saw.
     for (const std::string& unit : clashes)
         NoteConflict(UnitText(unit, fresh));
+    current_ = std::move(current);
+    loaded_ = std::move(loaded);
     return clashes.empty();
 }
 
-std::string CSubSetup::UnitOf(const std::string&) const {
+UnitDecl EachKey(std::vector<std::string> keys) {
+    return UnitDecl{"", std::move(keys), true};
+}
+
+namespace {
+
+char SubSetupLowerChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether key matches pattern ('#' a run of digits, a final '*' any rest); digits gets the first run.
+bool MatchesUnitKey(const std::string& pattern, const std::string& key, std::string& digits) {
+    size_t k = 0;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        if (pattern[p] == '*' && p + 1 == pattern.size()) return true;
+        if (pattern[p] == '#') {
+            const size_t from = k;
+            while (k < key.size() && key[k] >= '0' && key[k] <= '9')
+                ++k;
+            if (k == from) return false;
+            if (digits.empty()) digits = key.substr(from, k - from);
+            continue;
+        }
+        if (k >= key.size() || SubSetupLowerChar(key[k]) != SubSetupLowerChar(pattern[p])) return false;
+        ++k;
+    }
+    return k == key.size();
+}
+
+}  // namespace
+
+std::string DeclaredUnitOf(const std::vector<UnitDecl>& units, const std::string& key) {
+    for (const UnitDecl& unit : units) {
+        for (const std::string& pattern : unit.keys) {
+            std::string digits;
+            if (!MatchesUnitKey(pattern, key, digits)) continue;
+            if (unit.each) return SubSetupLowerKey(key);
+            std::string name = unit.name;
+            if (const size_t hash = name.find('#'); hash != std::string::npos) name.replace(hash, 1, digits);
+            return name;
+        }
+    }
     return {};
 }
 
-std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable& fresh) const {
-    std::wstring text;
-    for (const CTokenA& now : fresh) {
-        if (UnitOf(now.key) != unit) continue;
-        if (!text.empty()) text += L", ";
-        text += ToWide(now.key) + L" = " + ToWide(now.value);
-    }
-    return text;
+std::string CSubSetup::UnitOf(const std::string& key) const {
+    if (!units_) units_ = std::make_unique<std::vector<UnitDecl>>(Units());
+    return DeclaredUnitOf(*units_, key);
+}
+
+std::string CSubSetup::MergeUnitOf(const std::string& key) const {
+    std::string unit = UnitOf(key);
+    if (unit.empty() && shownAtLoad_.count(SubSetupLowerKey(key)) != 0) unit = kRestOfPage;
+    return unit;
+}
+
+std::wstring CSubSetup::SettingText(const std::string& key, const std::string& value) const {
+    return ToWide(key) + L" = " + ToWide(value);
+}
+
+std::wstring CSubSetup::UnitText(const std::string& unit, const TokenTable&) const {
+    // The keys of the unit the recorder changed, as it holds them now.
+    const auto changed = changedInUnit_.find(unit);
+    return changed != changedInUnit_.end() ? changed->second : std::wstring();
 }
 
 void CSubSetup::TakeTheirValue(const std::string& key, const std::string& value) {
@@ -223,6 +290,26 @@ int CSubSetup::JudgeUnanswered() {
     return kTransportFailed;
 }
 
+void CSubSetup::ShowMergedValues() {
+    if (!current_ || !loaded_) return;
+    // What the user edited stays the user's: the control's text goes as it stands.
+    std::set<std::string> edited;
+    for (size_t i = 1; i < current_->size(); ++i)
+        if (KeyEdited(i)) edited.insert(SubSetupLowerKey((*current_)[i].key));
+    // The page's load fills the controls from the merged values.
+    if (ShowsMergeByLoad()) {
+        auto base = std::make_unique<TokenTable>(*loaded_);
+        replay_ = std::make_unique<TokenTable>(*current_);
+        LoadSetup();
+        replay_.reset();
+        loaded_ = std::move(base);
+        NoteShownValues();
+    }
+    for (const std::string& key : edited)
+        shownAtLoad_.erase(key);
+    update();
+}
+
 void CSubSetup::TakeCurrentAsLoaded() {
     if (current_) loaded_ = std::make_unique<TokenTable>(*current_);
     NoteShownValues();
@@ -243,7 +330,6 @@ int CSubSetup::Load() {
 void CSubSetup::NoteShownValues() {
     shownAtLoad_.clear();
     checkedAtLoad_.clear();
-    keptOverConflict_.clear();
     if (readFailed_ || !current_ || noting_) return;
     noting_ = true;
     ApplyControls();
@@ -345,12 +431,8 @@ int CSubSetup::PutValue(const std::string& key, const std::string& value, bool k
     // left it, and the recorder's text goes back as it came.
     const auto shown = shownAtLoad_.find(lower);
     const CTokenA* loaded = loaded_ ? loaded_->Find(key) : nullptr;
-    if (shown != shownAtLoad_.end() && shown->second == value && loaded != nullptr) {
-        // Kept over a conflict, the text is the user's, not the new base's.
-        const auto kept = keptOverConflict_.find(lower);
-        return TokenTableSet(current_.get(), key,
-                             kept != keptOverConflict_.end() ? kept->second : loaded->value);
-    }
+    if (shown != shownAtLoad_.end() && shown->second == value && loaded != nullptr)
+        return TokenTableSet(current_.get(), key, loaded->value);
     return TokenTableSet(current_.get(), key, value);
 }
 
@@ -416,6 +498,11 @@ std::wstring CSubSetup::LangString(int id) const {
 }
 
 int CSubSetup::ReadSetup(int readCode) {
+    if (replay_ && readCode == writeCode_ - kWriteCodeOffset) {
+        loaded_ = std::make_unique<TokenTable>(*replay_);
+        current_ = std::make_unique<TokenTable>(*replay_);
+        return 1;
+    }
     if (main_ == nullptr) return 0;
     std::string rawHeaders;
     std::string reply;

@@ -17,12 +17,13 @@
 // edit goes with that read's text (another client may have changed it since
 // the load). When that read fails nothing is written.
 //
-// The merge works by unit: a key alone by default; a page names the keys that
-// belong together (UnitOf). A unit the user changed in which the recorder
-// changed a key the user left is a conflict: nothing is written, the page
-// keeps the unit as the user has it (edits and the keys left alike) over the
-// recorder's values as its new base, and the save says what the recorder
-// holds now (Conflicts).
+// The merge works by unit: a page declares what can change apart from the
+// rest of it (Units); every key it renders that no declared unit holds
+// belongs to one unit, the rest of the page. A unit both the user and the
+// recorder changed, unless to the same values, is a conflict: nothing is
+// written, the recorder's values become the base, the page shows them where
+// the user did not edit and keeps the user's edits over them, and the save
+// says what the recorder holds now (Conflicts).
 
 #include <initializer_list>
 #include <map>
@@ -43,6 +44,29 @@ bool IsEnterOrEscape(const QKeyEvent* event);
 
 // A save that found the user's edits colliding with another client's: nothing was written.
 constexpr int kSaveConflict = -2;
+
+// What a page declares can change apart from the rest of it. In a key pattern
+// (any case) '#' stands for a run of digits and a final '*' for any rest; the
+// unit's name takes the key's first run of digits for its own '#'.
+struct UnitDecl {
+    std::string name;               // "address", "ch#"; ignored for units of one key each
+    std::vector<std::string> keys;  // patterns
+    bool each = false;              // every matching key is a unit of its own
+};
+// Units of one key each, for settings that change apart.
+UnitDecl EachKey(std::vector<std::string> keys);
+// The unit of every rendered key that no declared unit holds.
+inline constexpr char kRestOfPage[] = "the rest of the page";
+// The unit key falls in by the declarations ("" for none).
+std::string DeclaredUnitOf(const std::vector<UnitDecl>& units, const std::string& key);
+
+// The lead of a conflict's text: the next Apply writes what the page shows; a row the recorder
+// deleted meanwhile; no Apply can write until the user makes room (no free slot) or changes the row
+// (its id taken).
+constexpr int kConflictString = 495;
+constexpr int kDeletedMeanwhileString = 538;
+constexpr int kNoFreeSlotString = 539;
+constexpr int kIdTakenString = 540;
 
 // Language string shown for a dwell time outside 3..180.
 constexpr int kDwellValueString = 102;
@@ -136,6 +160,14 @@ public:
     // What the recorder holds now of each unit the last save found in
     // conflict, one line each.
     const std::vector<std::wstring>& Conflicts() const { return conflicts_; }
+    // The language string that leads them: what the user can do next.
+    int ConflictLead() const { return conflictLead_; }
+    // The units the page declares (the rest of the page is every other key it renders).
+    virtual std::vector<UnitDecl> Units() const { return {}; }
+    // The unit a key belongs to: a declared one, else the rest of the page
+    // for a key the page renders, else "" (a key the page neither shows nor
+    // edits goes as the recorder holds it).
+    std::string MergeUnitOf(const std::string& key) const;
 
     int WriteCode() const { return writeCode_; }
     void SetWriteCode(int code) { writeCode_ = code; }
@@ -182,17 +214,30 @@ protected:
     // A false with Conflicts() filled is a conflict.
     virtual bool TakeFreshValues(const TokenTable& fresh);
     void NoteNewerValues() { tookNewer_ = true; }
-    // The unit a key belongs to ("" for the key alone).
+    // The declared unit a key belongs to ("" for none).
     virtual std::string UnitOf(const std::string& key) const;
+    // After a conflict the controls show the merged tables: the recorder's
+    // values where the user did not edit, the user's edits elsewhere (the
+    // page's load run over them, no request made). False for a page that shows
+    // its rows itself.
+    virtual bool ShowsMergeByLoad() const { return true; }
     // What the recorder holds of a unit, for the conflict message.
     virtual std::wstring UnitText(const std::string& unit, const TokenTable& fresh) const;
+    // A setting as the page shows it, for the conflict message ("key = value" where the page names
+    // none).
+    virtual std::wstring SettingText(const std::string& key, const std::string& value) const;
     void NoteConflict(std::wstring line) { conflicts_.push_back(std::move(line)); }
+    // A conflict no Apply can write as the page stands (kNoFreeSlotString, kIdTakenString).
+    void NoteConflictLead(int stringId) { conflictLead_ = stringId; }
     // The recorder's text of key in both tables: the page takes it as its base.
     void TakeTheirValue(const std::string& key, const std::string& value);
     // A read of readCode just before a write, not replacing the page's tables: kReplyOk with table,
     // kReplyRefused for a refused credential, else kTransportFailed.
     int ReadTable(int readCode, std::unique_ptr<TokenTable>& table);
-    void ClearConflicts() { conflicts_.clear(); }
+    void ClearConflicts() {
+        conflicts_.clear();
+        conflictLead_ = kConflictString;
+    }
     // The units of the last merge that met another client's change (kept the user's whole).
     const std::vector<std::string>& ClashedUnits() const { return clashedUnits_; }
     // Enter and Esc are not the dialog's: neither presses a button nor closes.
@@ -206,14 +251,19 @@ private:
     // The verdict on a save the recorder did not answer: one that moves it
     // counts only when the recorder answers at its new place.
     int JudgeUnanswered();
+    // The controls show the merged tables (ShowsMergeByLoad).
+    void ShowMergedValues();
 
     CBaseMainDlg* main_ = nullptr;
     // Keys in lower case: what ApplyControls wrote for each, and what each
     // check saw, when the values were last the recorder's.
     std::map<std::string, std::string> shownAtLoad_;
     std::map<std::string, std::string> checkedAtLoad_;
-    // Keys in lower case: the user's text of a key left in a unit kept over a conflict.
-    std::map<std::string, std::string> keptOverConflict_;
+    // The page's own read answered from these tables while the controls show a merge.
+    std::unique_ptr<TokenTable> replay_;
+    mutable std::unique_ptr<std::vector<UnitDecl>> units_;
+    // The last merge's units in conflict: what the recorder changed of each ("key = value", ...).
+    std::map<std::string, std::wstring> changedInUnit_;
     bool noting_ = false;
     std::unique_ptr<TokenTable> current_;
     std::unique_ptr<TokenTable> loaded_;
@@ -224,6 +274,7 @@ private:
     bool readRefused_ = false;
     bool tookNewer_ = false;
     std::vector<std::wstring> conflicts_;
+    int conflictLead_ = kConflictString;
     std::vector<std::string> clashedUnits_;
 };
 

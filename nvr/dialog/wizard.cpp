@@ -121,7 +121,7 @@ bool CWizard::SaveStep(bool tellHost) {
     const int result = page->SaveSetup();
     // The step stays, with the user's edits over what the recorder holds now.
     if (result == kSaveConflict) {
-        TellConflict(page->Conflicts());
+        TellConflict(*page);
         page->update();
         return false;
     }

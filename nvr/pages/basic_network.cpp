@@ -7,6 +7,7 @@
 #include "nvr/core/dialog_units.h"
 #include "nvr/core/painting.h"
 #include "nvr/core/setup_protocol.h"
+#include "nvr/core/text.h"
 #include "nvr/pages/page_controls.h"
 #include "nvr/pages/page_look.h"
 
@@ -158,5 +159,28 @@ void CBasicAddressPage::paintEvent(QPaintEvent*) {
 CBasicNetwork::CBasicNetwork() : CBasicAddressPage(kTemplateId, kReadCode, InternetGroups()) {}
 
 CBasicIntranet::CBasicIntranet() : CBasicAddressPage(kTemplateId, kReadCode, IntranetGroups()) {}
+
+std::vector<UnitDecl> CBasicAddressPage::Units() const {
+    // A DHCP switch with the addresses it governs (an address with its mask and router).
+    std::vector<UnitDecl> units;
+    for (const DhcpGroup& group : groups_) {
+        UnitDecl unit{group.dhcpKey, {group.dhcpKey}};
+        for (const AddressField& field : group.addresses)
+            if (field.key != nullptr) unit.keys.emplace_back(field.key);
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+std::wstring CBasicAddressPage::SettingText(const std::string& key, const std::string& value) const {
+    // By the captions the page shows: the DHCP choice, an address by its label.
+    for (const DhcpGroup& group : groups_) {
+        if (key == group.dhcpKey) return LangString(value == "1" ? group.dhcpCaption : group.fixedCaption);
+        for (size_t n = 0; n < group.addresses.size() && n < group.labels.size(); ++n)
+            if (group.addresses[n].key != nullptr && key == group.addresses[n].key)
+                return LangString(group.labels[n]) + L" " + ToWide(value);
+    }
+    return CSubSetup::SettingText(key, value);
+}
 
 }  // namespace nvr

@@ -34,6 +34,8 @@ struct DhcpGroup {
 class CBasicAddressPage : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
+    std::wstring SettingText(const std::string& key, const std::string& value) const override;
     int LoadSetup() override;
     // Never refuses.
     int ApplyControls() override;

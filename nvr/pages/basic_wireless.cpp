@@ -177,4 +177,11 @@ void CBasicWireless::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 0, painter, labels, 6, 250, 140, 27, kLabelColor, Qt::AlignRight);
 }
 
+std::vector<UnitDecl> CBasicWireless::Units() const {
+    return {{"wireless_address", {"wireless_ip", "wireless_mask", "wireless_dhcp_server"}},
+            {"wireless_security", {"wireless_auth_type", "wireless_enc_type", "wireless_key"}},
+            {"wireless_radio", {"wireless_band", "wireless_channel"}},
+            EachKey({"wireless_enable", "wireless_ssid"})};
+}
+
 }  // namespace nvr

@@ -17,6 +17,7 @@ namespace nvr {
 class CBasicWireless : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1112;
     static constexpr int kReadCode = 1040201;
     static constexpr int kEnableId = 1102;

@@ -153,4 +153,9 @@ CEvtAlarmInNVR::CEvtAlarmInNVR(int alarmInputs)
     : CEvtInputPage(EventInputSpec{kTemplateId, kInputAlarmReadCode, "nvr_alarm", "_", 189, true},
                     alarmInputs) {}
 
+std::vector<UnitDecl> CEvtInputPage::Units() const {
+    // A row's switch, dwell, sensor type, actions and channels each change apart.
+    return {EachKey({spec_.keyHead + std::string("#") + spec_.keyTail + "*"})};
+}
+
 }  // namespace nvr

@@ -29,6 +29,7 @@ struct EventInputSpec {
 class CEvtInputPage : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     // inputs: the rows loaded and written on the NVR alarm page (above 8: 8).
     explicit CEvtInputPage(const EventInputSpec& spec, int inputs = 2);
 

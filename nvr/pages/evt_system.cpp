@@ -156,4 +156,10 @@ void CEvtSystem::paintEvent(QPaintEvent*) {
     PaintPageGroup(painter, rect(), L"S.M.A.R.T. " + LangString(kSmartGroupString), 170, 278);
 }
 
+std::vector<UnitDecl> CEvtSystem::Units() const {
+    // The temperature limit is read in the unit its type names.
+    return {{"disk_temperature_limit", {"disk_temperature_type", "disk_temperature_limit"}},
+            EachKey({"disk_temperature_*", "disk_smart_*"})};
+}
+
 }  // namespace nvr

@@ -17,6 +17,7 @@ class CTable;
 class CEvtSystem : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1047;
     static constexpr int kReadCode = 1030400;
     static constexpr int kTemperatureTableId = 1;

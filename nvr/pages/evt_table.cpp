@@ -138,10 +138,15 @@ void ApplyActions(CSubSetup& page, const CTable& table, int row, int column, con
     const std::string text = table.GetTextA(row, column);
     std::string shown;
     page.ActionCodesToText(page.GetValue(key), shown);
-    // A cell the user left as loaded keeps codes it cannot show, their order and form.
+    // A cell the user left as loaded keeps codes it cannot show, their order and form; an edit changes
+    // only the codes the user ticked or unticked.
     if (text == shown) return;
-    std::string wire;
-    page.ActionTextToCodes(text, wire);
+    const std::set<int> was = ActionCodesOfText(shown);
+    std::string wire = page.GetValue(key);
+    if (ListShowsAll(wire, was) && !IsCutListText(shown))
+        page.ActionTextToCodes(text, wire);
+    else
+        wire = EditWireList(wire, was, ActionCodesOfText(text));
     page.SetValue(key, wire);
 }
 
@@ -150,8 +155,12 @@ void ApplyChannels(CSubSetup& page, const CTable& table, int row, int column, co
     std::string shown;
     page.ChannelListToText(page.GetValue(key), shown);
     if (text == shown) return;
-    std::string wire;
-    page.ChannelTextToList(text, wire);
+    const std::set<int> was = ChannelsOfText(shown);
+    std::string wire = page.GetValue(key);
+    if (ListShowsAll(wire, was) && !IsCutListText(shown))
+        page.ChannelTextToList(text, wire);
+    else
+        wire = EditWireList(wire, was, ChannelsOfText(text));
     page.SetValue(key, wire);
 }
 
@@ -169,13 +178,25 @@ int PageChannels(const CSubSetup& page) {
 }
 
 void PickActions(CSubSetup& page, CTable& table, int row, int column) {
-    CEvtAction picker(PageLang(page), PageLogo(page), table.GetTextA(row, column), &page);
-    if (picker.DoModal() == ui::kIdOk) table.SetText(row, column, picker.Text().c_str());
+    const std::string was = table.GetTextA(row, column);
+    CEvtAction picker(PageLang(page), PageLogo(page), was, &page);
+    if (picker.DoModal() != ui::kIdOk) return;
+    // Codes the picker does not offer stay as the cell had them.
+    std::set<int> codes = ActionCodesOfText(picker.Text());
+    for (int code : ActionCodesOfText(was))
+        if (picker.CommandOf(code) == 0) codes.insert(code);
+    table.SetText(row, column, ActionSetText(codes, IsCutListText(was)).c_str());
 }
 
 void PickChannels(CSubSetup& page, CTable& table, int row, int column, int channels) {
-    CEvtRecord picker(PageLang(page), PageLogo(page), table.GetTextA(row, column), channels, &page);
-    if (picker.DoModal() == ui::kIdOk) table.SetText(row, column, picker.Text().c_str());
+    const std::string was = table.GetTextA(row, column);
+    CEvtRecord picker(PageLang(page), PageLogo(page), was, channels, &page);
+    if (picker.DoModal() != ui::kIdOk) return;
+    // Channels past the recorder's count stay as the cell had them.
+    std::set<int> chosen = ChannelsOfText(picker.Text());
+    for (int channel : ChannelsOfText(was))
+        if (channel > std::clamp(channels, 0, kAllChannels)) chosen.insert(channel);
+    table.SetText(row, column, ChannelSetText(chosen, IsCutListText(was)).c_str());
 }
 
 bool IsTableClick(unsigned msg, std::intptr_t lParam, int tableId) {

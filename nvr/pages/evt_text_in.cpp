@@ -19,6 +19,10 @@ namespace nvr {
 
 namespace {
 
+// The fields of an input's device record, as the device dialog edits them.
+const char* const kTextInRecordFields[] = {"type",   "index",    "port",  "baudrate", "databit",   "stopbit",
+                                           "parity", "protocol", "start", "end",      "delimiter", "ignore"};
+
 constexpr int kTextInGroupString = 201;
 constexpr int kTextInBadDeviceString = 107;
 constexpr int kTextInDeviceColumn = 3;
@@ -104,16 +108,35 @@ bool CEvtTextIn::ApplyDevice(int row) {
     return false;
 }
 
-std::string CEvtTextIn::UnitOf(const std::string& key) const {
-    static const char* const kRecord[] = {"type",   "index",    "port",  "baudrate", "databit",   "stopbit",
-                                          "parity", "protocol", "start", "end",      "delimiter", "ignore"};
-    const size_t bar = key.find('_');
-    if (key.rfind("textin", 0) != 0 || bar == std::string::npos || bar == 6 ||
-        key.find_first_not_of("0123456789", 6) != bar)
-        return {};
-    for (const char* suffix : kRecord)
-        if (key.compare(bar + 1, std::string::npos, suffix) == 0) return key.substr(0, bar);
-    return {};
+std::vector<UnitDecl> CEvtTextIn::Units() const {
+    // The device dialog's record of an input is one unit; the row's switch, dwell, actions and channels
+    // each change apart.
+    UnitDecl record{"textin#", {}};
+    for (const char* field : kTextInRecordFields)
+        record.keys.push_back(std::string("textin#_") + field);
+    return {record, EachKey({"textin#_*"})};
+}
+
+std::wstring CEvtTextIn::UnitText(const std::string& unit, const TokenTable& fresh) const {
+    const int input =
+        unit.rfind("textin", 0) == 0 && unit.find('_') == std::string::npos ? IntOfValue(unit.substr(6)) : 0;
+    if (input < 1) return CSubSetup::UnitText(unit, fresh);
+    // What another client changed of the input's device record, as the device dialog shows it.
+    const auto changed = [&](const char* field) {
+        const CTokenA* now = fresh.Find(TextInKey(input, field));
+        const CTokenA* was =
+            LoadedTable() != nullptr ? LoadedTable()->Find(TextInKey(input, field)) : nullptr;
+        return now != nullptr && (was == nullptr || was->value != now->value);
+    };
+    const auto now = [&](const char* field) { return TokenTableGet(&fresh, TextInKey(input, field)); };
+    std::wstring text;
+    const auto add = [&text](const std::wstring& part) { text += (text.empty() ? L"" : L", ") + part; };
+    if (changed("type") || changed("index"))
+        add(LangString(187) + L" " + ToWide(TextInDeviceText(now("type"), now("index"))));
+    for (const char* field : kTextInRecordFields)
+        if (std::string(field) != "type" && std::string(field) != "index" && changed(field))
+            add(TextInFieldText(PageLang(*this), field, now(field)));
+    return ToWide(TwoDigits(input)) + L": " + text;
 }
 
 bool CEvtTextIn::TakeFreshValues(const TokenTable& fresh) {

@@ -34,7 +34,8 @@ public:
 protected:
     // The device dialog's record of an input (device, serial or LAN settings,
     // text markers) is one unit: another client's change beside the user's is a conflict.
-    std::string UnitOf(const std::string& key) const override;
+    std::vector<UnitDecl> Units() const override;
+    std::wstring UnitText(const std::string& unit, const TokenTable& fresh) const override;
     // The rows whose record met another client's change are marked (" *" after the number) until
     // a save or a load.
     bool TakeFreshValues(const TokenTable& fresh) override;

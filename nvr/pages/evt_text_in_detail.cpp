@@ -53,6 +53,36 @@ std::string TextInDeviceName(int type) {
     return type >= 0 && type <= kTextInTypeCount ? names[type] : "";
 }
 
+std::wstring TextInFieldText(const CMultiLang& lang, const std::string& field, const std::string& value) {
+    // The caption and the list row the device dialog shows a stored value under.
+    struct Listed {
+        const char* field;
+        int caption;
+        int offset;  // the stored number of the list's first row
+        std::vector<const char*> rows;
+    };
+    static const std::vector<Listed> kFields = {
+        {"port", 209, 0, {}},
+        {"baudrate", 204, 1, {std::begin(kDetailBaudRates), std::end(kDetailBaudRates)}},
+        {"databit", 205, 7, {"7", "8"}},
+        {"stopbit", 206, 1, {"1", "2"}},
+        {"parity", 207, 0, {"None", "Odd", "Even"}},
+        {"protocol", 211, 1, {"Generic Text"}},
+        {"start", 212, 0, {}},
+        {"end", 213, 0, {}},
+        {"delimiter", 214, 0, {}},
+        {"ignore", 215, 0, {}},
+    };
+    for (const Listed& listed : kFields) {
+        if (field != listed.field) continue;
+        const int row = listed.rows.empty()
+                            ? -1
+                            : RowOfStoredNumber(value, listed.offset, static_cast<int>(listed.rows.size()));
+        return lang.GetString(listed.caption) + L" " + ToWide(row >= 0 ? listed.rows[row] : value);
+    }
+    return ToWide(field + " " + value);
+}
+
 std::string TextInKey(int input, const char* suffix) {
     return "textin" + std::to_string(input) + "_" + suffix;
 }

@@ -24,6 +24,8 @@ inline constexpr int kTextInTypeCount = 3;
 std::string TextInDeviceName(int type);
 // The key "textin<input>_<suffix>".
 std::string TextInKey(int input, const char* suffix);
+// A field of an input's device record (not its device) as the device dialog shows it: caption and value.
+std::wstring TextInFieldText(const CMultiLang& lang, const std::string& field, const std::string& value);
 
 class CEvtTextInDetail : public ui::Dialog {
     Q_OBJECT

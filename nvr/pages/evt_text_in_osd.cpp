@@ -103,4 +103,8 @@ void CEvtTextInOSD::paintEvent(QPaintEvent*) {
     PaintPageGroup(painter, rect(), LangString(kOsdGroupString), 5, Rows() * 31 + 86);
 }
 
+std::vector<UnitDecl> CEvtTextInOSD::Units() const {
+    return {EachKey({"textinosd#_*"})};
+}
+
 }  // namespace nvr

@@ -15,6 +15,7 @@ class CTable;
 class CEvtTextInOSD : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1114;
     static constexpr int kReadCode = 1030501;
     static constexpr int kTableId = 1;

@@ -109,4 +109,26 @@ void CNetDdns::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 1, painter, &publicLabel, 1, 374, 140, 27, kLabelColor, Qt::AlignRight);
 }
 
+std::vector<UnitDecl> CNetDdns::Units() const {
+    return {{"ddns_account", {"ddns_server", "ddns_host", "ddns_user", "ddns_pwd"}},
+            {"ddns_address", {"ddns_local", "ddns_publicip"}},
+            EachKey({"ddns_enable", "ddns_interval"})};
+}
+
+std::wstring CNetDdns::SettingText(const std::string& key, const std::string& value) const {
+    // By the captions the page shows; a password unshown, a server by its row.
+    static const std::pair<const char*, int> kCaptions[] = {
+        {"ddns_server", 224},   {"ddns_host", 225},     {"ddns_user", 56},    {"ddns_pwd", 57},
+        {"ddns_interval", 226}, {"ddns_publicip", 227}, {"ddns_enable", 419}, {"ddns_local", 420}};
+    for (const auto& [shown, caption] : kCaptions) {
+        if (key != shown) continue;
+        if (key == "ddns_pwd") return LangString(caption);
+        const int row = IntOfValue(value);
+        if (key == "ddns_server" && row >= 1 && row <= static_cast<int>(kDdnsServerNames.size()))
+            return LangString(caption) + L" " + kDdnsServerNames[static_cast<size_t>(row - 1)];
+        return LangString(caption) + L" " + ToWide(value);
+    }
+    return CSubSetup::SettingText(key, value);
+}
+
 }  // namespace nvr

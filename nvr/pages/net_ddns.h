@@ -11,6 +11,8 @@ namespace nvr {
 class CNetDdns : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
+    std::wstring SettingText(const std::string& key, const std::string& value) const override;
     static constexpr int kTemplateId = 1052;
     static constexpr int kReadCode = 1040700;
     static constexpr int kEnableId = 1074;

@@ -140,4 +140,8 @@ void CNetIPFiltering::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 1, painter, &policyLabel, 1, 100, 130, 27, kLabelColor, Qt::AlignRight);
 }
 
+std::vector<UnitDecl> CNetIPFiltering::Units() const {
+    return {EachKey({"ipfilter_enable", "ipfilter_policy", "ipfilter_ip#"})};
+}
+
 }  // namespace nvr

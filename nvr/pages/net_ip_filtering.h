@@ -17,6 +17,7 @@ bool IsFilterAddress(const std::string& text);
 class CNetIPFiltering : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1050;
     static constexpr int kReadCode = 1040400;
     static constexpr int kEnableId = 1074;

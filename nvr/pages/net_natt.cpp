@@ -96,4 +96,8 @@ void CNetNatt::paintEvent(QPaintEvent*) {
     DrawLabel(L"( 1024 ~ 65535 )", painter, Rect{340, 160, 500, 180}, nullptr, Qt::AlignLeft);
 }
 
+std::vector<UnitDecl> CNetNatt::Units() const {
+    return {{"natt_port", {"natt_auto", "natt_auto_port", "natt_port"}}, EachKey({"natt_enable"})};
+}
+
 }  // namespace nvr

@@ -11,6 +11,7 @@ namespace nvr {
 class CNetNatt : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1055;
     static constexpr int kReadCode = 1041000;
     static constexpr int kEnableId = 1074;

@@ -77,4 +77,11 @@ void CNetNotificationServer::paintEvent(QPaintEvent*) {
     DrawTextRows(nullptr, 1, painter, labels, 5, 90, 300, 34, kLabelColor, Qt::AlignLeft);
 }
 
+std::vector<UnitDecl> CNetNotificationServer::Units() const {
+    return {
+        {"noti_server",
+         {"noti_server_type", "noti_server_url", "noti_server_port", "noti_server_user", "noti_server_pass"}},
+        EachKey({"noti_server_enable"})};
+}
+
 }  // namespace nvr

@@ -10,6 +10,7 @@ namespace nvr {
 class CNetNotificationServer : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1115;
     static constexpr int kReadCode = 1040600;
     static constexpr int kEnableId = 1074;

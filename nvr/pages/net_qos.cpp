@@ -69,4 +69,8 @@ void CNetQos::paintEvent(QPaintEvent*) {
                   Qt::AlignLeft);
 }
 
+std::vector<UnitDecl> CNetQos::Units() const {
+    return {EachKey({"dscp_*"})};
+}
+
 }  // namespace nvr

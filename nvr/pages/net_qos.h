@@ -9,6 +9,7 @@ namespace nvr {
 class CNetQos : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1054;
     static constexpr int kReadCode = 1040900;
 

@@ -110,4 +110,9 @@ void CNetService::paintEvent(QPaintEvent*) {
               Qt::AlignLeft);
 }
 
+std::vector<UnitDecl> CNetService::Units() const {
+    return {{"ports", {"http_port", "web_start_port", "web_end_port", "rtp_end_port"}},
+            EachKey({"hostname", "arp_enable"})};
+}
+
 }  // namespace nvr

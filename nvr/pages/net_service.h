@@ -11,6 +11,7 @@ namespace nvr {
 class CNetService : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1049;
     static constexpr int kReadCode = 1040300;
     static constexpr int kHostNameId = 1089;

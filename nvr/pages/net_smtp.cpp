@@ -190,4 +190,12 @@ void CNetSmtp::paintEvent(QPaintEvent*) {
     PaintPageGroup(painter, rect(), LangString(257), 392, 560);
 }
 
+std::vector<UnitDecl> CNetSmtp::Units() const {
+    // A fixed receiver slot is a key of its own.
+    return {{"smtp_server",
+             {"smtp_server", "smtp_server_port", "smtp_server_security", "smtp_auth_type", "smtp_user",
+              "smtp_pass", "smtp_use_server"}},
+            EachKey({"smtp_enable", "smtp_sender", "smtp_interval", "smtp_limit", "smtp_receiver_list#"})};
+}
+
 }  // namespace nvr

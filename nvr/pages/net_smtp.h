@@ -13,6 +13,7 @@ class CTable;
 class CNetSmtp : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1051;
     static constexpr int kReadCode = 1040500;
     static constexpr int kEnableId = 1074;

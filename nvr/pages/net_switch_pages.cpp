@@ -97,4 +97,12 @@ void CNetZeroconf::paintEvent(QPaintEvent*) {
                     LangString(kZeroconfAddressLabelString));
 }
 
+std::vector<UnitDecl> CNetNamedSwitch::Units() const {
+    return {EachKey({"*_enable", "*_friendly_name"})};
+}
+
+std::vector<UnitDecl> CNetZeroconf::Units() const {
+    return {EachKey({"zeroconf_enable", "zeroconf_ip"})};
+}
+
 }  // namespace nvr

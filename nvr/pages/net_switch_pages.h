@@ -23,6 +23,7 @@ struct NamedSwitchSpec {
 class CNetNamedSwitch : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kEnableId = 1074;
     static constexpr int kNameId = 1075;
 
@@ -57,6 +58,7 @@ public:
 class CNetZeroconf : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1056;
     static constexpr int kReadCode = 1041100;
     static constexpr int kEnableId = 1074;

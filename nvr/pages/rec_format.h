@@ -22,6 +22,8 @@ bool ReadStorageList(const TokenTable* table, std::vector<StorageEntry>& entries
 class CRecFormat : public CSubSetup {
     Q_OBJECT
 public:
+    // A share is one unit, matched by its name (by address and path when unnamed), never by its place.
+    std::vector<UnitDecl> Units() const override { return {{"share", {"storage#_*"}}}; }
     static constexpr int kTemplateId = 1038;
     static constexpr int kReadCode = 1020100;
     static constexpr int kSaveCode = 2020100;

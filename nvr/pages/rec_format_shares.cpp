@@ -143,8 +143,10 @@ StorageEntry MissingAsLoaded(StorageEntry now, const StorageEntry& was, const To
     return now;
 }
 
+// A share as the page lists it (its path as the user types it).
 std::wstring ShareLine(const StorageEntry& entry) {
-    return ToWide(entry.name + ": " + entry.address + " " + entry.path + " " + entry.user);
+    return ToWide(entry.name + ": " + entry.address + " " + DisplaySharePath(entry.path, entry.nasType) +
+                  " " + entry.user);
 }
 
 }  // namespace
@@ -186,8 +188,14 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, const Toke
         const StorageEntry& was = loadedEntries_[static_cast<size_t>(base)];
         const StorageEntry now = MissingAsLoaded(listed, was, read);
         const StorageEntry* mine = mineOf(base);
-        // Deleted by the user: the delete wins.
-        if (mine == nullptr) continue;
+        // Deleted by the user: gone, unless another client changed it meanwhile (told; the user's delete
+        // stays on the page, and the next save makes it over what the recorder holds now).
+        if (mine == nullptr) {
+            if (!FieldsDiffer(now, was, kShareFields)) continue;
+            clash = true;
+            NoteConflict(ShareLine(now));
+            continue;
+        }
         if (!FieldsDiffer(*mine, was, kShareFields)) {
             merged.push_back(now);
             kept.push_back(now);
@@ -195,27 +203,28 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, const Toke
         }
         StorageEntry over = FieldEditsOver(*mine, was, now, kShareFields);
         over.origin = now.origin;
-        // Another client changed a field the user left: neither write may undo the other.
-        if (FieldChangedBeside(*mine, was, now, kShareFields)) {
+        // Another client changed the share to anything but the user's: neither write may undo the other.
+        if (FieldsDiffer(now, was, kShareFields) && FieldsDiffer(now, *mine, kShareFields)) {
             clash = true;
             NoteConflict(ShareLine(now));
-            // The user's share stays whole over the recorder's as its base.
-            over = *mine;
-            over.origin = now.origin;
+            // The user's edits stay over the recorder's share as its base.
             over.marked = true;
         }
         merged.push_back(over);
         kept.push_back(over);
     }
-    // Deleted by another client meanwhile: made again when the user edited it.
+    // Deleted by another client meanwhile while the user edited it: told; the user's share stays on the
+    // page as a new one (marked), and the next save makes it again.
     for (size_t b = 0; b < loadedEntries_.size(); ++b) {
         const StorageEntry* mine = mineOf(static_cast<int>(b));
         if (baseSeen[b] || !loadedEntries_[b].IsShare() || mine == nullptr ||
             !FieldsDiffer(*mine, loadedEntries_[b], kShareFields))
             continue;
+        clash = true;
+        NoteConflict(ShareLine(loadedEntries_[b]) + L": " + LangString(kDeletedMeanwhileString));
         StorageEntry again = *mine;
         again.added = true;
-        again.marked = false;
+        again.marked = true;
         merged.push_back(again);
         kept.push_back(again);
     }
@@ -226,6 +235,7 @@ bool CRecFormat::MergeShares(const std::vector<StorageEntry>& theirs, const Toke
         added.marked = false;
         if (IsDuplicateNas(theirs, entry, -1)) {
             clash = true;
+            NoteConflictLead(kIdTakenString);
             added.marked = true;
             for (const StorageEntry& now : theirs)
                 if (now.IsShare() && EqualsNoCase(now.address, entry.address) &&

@@ -159,4 +159,8 @@ void CRecSchedulePage::CopyToAll() {
         current_[static_cast<size_t>(i)] = plan;
 }
 
+std::vector<UnitDecl> CRecSchedulePage::Units() const {
+    return {EachKey({"ch#_*"})};
+}
+
 }  // namespace nvr

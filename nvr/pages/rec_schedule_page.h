@@ -39,6 +39,7 @@ std::string ScheduleValue(const std::array<std::uint8_t, kScheduleCells>& cells)
 class CRecSchedulePage : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kChannelListId = 1095;
     static constexpr int kCopyId = 1;
 

@@ -473,14 +473,19 @@ bool CSysDateTime::KeyEdited(size_t index) const {
     // A date and a time the user set are one moment, both the user's.
     const std::string& key = (*CurrentTable())[index].key;
     if (EqualsNoCase(key, "dt") || EqualsNoCase(key, "tm")) return clockSet_;
+    // The clock the user set goes in the mode the page shows it in.
+    if (EqualsNoCase(key, "tsyncmode") && clockSet_) return true;
     return CSubSetup::KeyEdited(index);
 }
 
-std::string CSysDateTime::UnitOf(const std::string& key) const {
-    // The mode, the date and the time are one clock.
-    for (const char* clockKey : {"tsyncmode", "dt", "tm"})
-        if (EqualsNoCase(key, clockKey)) return "clock";
-    return {};
+std::vector<UnitDecl> CSysDateTime::Units() const {
+    // The mode, the date and the time are one clock; a time server with its interval; a DST start, a
+    // DST end.
+    return {{"clock", {"tsyncmode", "dt", "tm"}},
+            {"ntp", {"ntp_server", "ntp_interval"}},
+            {"dst_start", {"dst_smonth", "dst_sweek", "dst_sdayofweek", "dst_stm"}},
+            {"dst_end", {"dst_emonth", "dst_eweek", "dst_edayofweek", "dst_etm"}},
+            EachKey({"tzone", "date_format", "time_format", "dst_enable", "dst_user_enable", "dst_tm"})};
 }
 
 std::wstring CSysDateTime::UnitText(const std::string& unit, const TokenTable& fresh) const {

@@ -19,6 +19,7 @@ namespace nvr {
 class CSysDateTime : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
     static constexpr int kTemplateId = 1040;
     static constexpr int kReadCode = 1050300;
     static constexpr int kClockTimer = 100;
@@ -53,8 +54,9 @@ public:
     static void SetTickForTest(int milliseconds);
 
 protected:
-    std::string UnitOf(const std::string& key) const override;
     std::wstring UnitText(const std::string& unit, const TokenTable& fresh) const override;
+    // The clock the user set stays shown as set (marked) over a conflict.
+    bool ShowsMergeByLoad() const override { return !clockMarked_; }
     // A clock the user did not set goes unsent; one set meets the recorder's mode as a unit.
     bool TakeFreshValues(const TokenTable& fresh) override;
     bool KeyEdited(size_t index) const override;

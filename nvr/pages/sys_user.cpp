@@ -170,7 +170,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
     };
     std::vector<int> clashes;  // slots, and the slot the recorder's line is about
     std::vector<int> told;
-    bool moved = false;
+    std::vector<int> movedTo;  // the free slots added accounts moved to
     for (int d = 0; d < kUserSlots; ++d) {
         const CUser& mine = current_[d];
         const CUser& base = loaded_[d];
@@ -181,6 +181,7 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
             if (const int held = heldAt(mine.id); held >= 0) {
                 clashes.push_back(d);
                 told.push_back(held);
+                NoteConflictLead(kIdTakenString);
                 continue;
             }
             if (theirs[d].id.empty()) continue;
@@ -191,29 +192,32 @@ bool CSysUser::TakeFreshValues(const TokenTable& fresh) {
             if (target < 0) {
                 clashes.push_back(d);
                 told.push_back(d);
+                NoteConflictLead(kNoFreeSlotString);
                 continue;
             }
             current_[target] = mine;
             current_[d] = loaded_[d];
-            moved = true;
+            movedTo.push_back(target);
             continue;
         }
-        // Left by the recorder; deleted here and meanwhile, or edited here and deleted there (made
-        // again): the user's.
-        if (theirs[d] == base || theirs[d].id.empty()) continue;
-        // Another account holds the slot now; or the account's fields the user left were changed.
-        const bool replaced = theirs[d].id != base.id;
-        if (replaced || (!mine.id.empty() && FieldChangedBeside(mine, base, theirs[d], kUserFields))) {
-            clashes.push_back(d);
-            told.push_back(d);
-        }
+        // The account is one unit: left by the recorder, or changed there as the user did, it is the
+        // user's; any other change meanwhile (a delete of an account the user edited, a change of one
+        // the user deleted) is a conflict.
+        if (theirs[d] == base || theirs[d] == mine || (mine.id.empty() && theirs[d].id.empty())) continue;
+        clashes.push_back(d);
+        told.push_back(d);
     }
-    if (moved) ApplyControls();
     TokenTable decoded(fresh);
     for (int d = 0; d < kUserSlots; ++d) {
         const std::string key = UserKey(d, "pw");
         if (const CTokenA* pw = fresh.Find(key)) TokenTableSet(&decoded, key, UrlDecode(pw->value.c_str()));
     }
+    const bool moved = !movedTo.empty();
+    // A slot freed meanwhile that an added account moved to: the recorder's free slot is its base.
+    for (int t : movedTo)
+        for (const char* field : {"id", "pw", "level", "playback_enable", "ptz_enable", "backup_enable"})
+            if (const CTokenA* now = decoded.Find(UserKey(t, field))) TakeTheirValue(now->key, now->value);
+    if (moved) ApplyControls();
     if (clashes.empty()) {
         if (moved)
             for (int row = 0; row < kUserSlots; ++row)
@@ -330,6 +334,10 @@ void CSysUser::paintEvent(QPaintEvent*) {
     FillDC(painter, kPageBackground);
     Rect frame{0, 20, width(), 330};
     DrawGroupCaption(painter, kGroupPanelColor, LangString(361), frame);
+}
+
+std::vector<UnitDecl> CSysUser::Units() const {
+    return {{"user#", {"user#_*"}}};
 }
 
 }  // namespace nvr

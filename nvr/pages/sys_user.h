@@ -14,6 +14,9 @@ class CTextLV;
 class CSysUser : public CSubSetup {
     Q_OBJECT
 public:
+    std::vector<UnitDecl> Units() const override;
+    // The list shows the accounts itself.
+    bool ShowsMergeByLoad() const override { return false; }
     static constexpr int kTemplateId = 1041;
     static constexpr int kReadCode = 1050200;
     static constexpr int kListId = 1076;

@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 
+#include "nvr/core/sub_setup.h"
 #include "tests/nvr/network_page_helpers.h"
 
 namespace basic_network_pages_test {
@@ -83,6 +84,52 @@ TEST_F(NvrBasicNetworkPages, InternetWritesTheAddressesOnlyWhenFixed) {
          [](QWidget* page) { TypeAddress(page, 1025, "..."); },
          {},
          With(kInternetTable, {{"net_dhcp", "0"}, {"net_gateway", ""}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kInternetRead, "Internet");
+}
+
+// An address with its mask, router and DHCP switch is one unit: the user's mask over another client's
+// re-planned subnet is a conflict, told with what the recorder holds, nothing written, and the next
+// Apply writes what the page shows; another unit changed meanwhile merges.
+TEST_F(NvrBasicNetworkPages, AnAddressWithItsMaskAndRouterIsOneUnit) {
+    const Pairs fixed = With(kInternetTable, {{"net_dhcp", "0"},
+                                              {"net_ip", "10.233.1.2"},
+                                              {"net_mask", "255.255.255.0"},
+                                              {"net_gateway", "10.233.1.1"}});
+    const Pairs replanned = With(fixed, {{"net_mask", "255.255.0.0"}, {"net_gateway", "10.233.3.254"}});
+    const auto mask = [](QWidget* page) { nvrtest::TypeAddress(page, 1023, "255.255.255.192"); };
+    const QStringList told = {Text(nvr::kConflictString) + "\n" + Text(162) + " 255.255.0.0, " + Text(163) +
+                              " 10.233.3.254"};
+    const PageCase cases[] = {
+        {"the user's mask over another client's re-planned subnet",
+         fixed,
+         mask,
+         told,
+         std::nullopt,
+         nullptr,
+         {},
+         replanned},
+        {"the Apply after the conflict writes what the page shows",
+         fixed,
+         mask,
+         told,
+         With(replanned, {{"net_mask", "255.255.255.192"}}),
+         [](QWidget* page) {
+             EXPECT_EQ(nvrtest::AddressText(page, 1025), "10.233.3.254");
+             EXPECT_EQ(nvrtest::AddressText(page, 1023), "255.255.255.192");
+             PressDialogButton(page->window(), 3);
+         },
+         {},
+         replanned},
+        {"another client's DNS server beside the user's mask",
+         fixed,
+         mask,
+         {},
+         With(fixed, {{"net_mask", "255.255.255.192"}, {"net_dns", "9.9.9.9"}}),
+         nullptr,
+         {},
+         With(fixed, {{"net_dns", "9.9.9.9"}})},
     };
     for (const PageCase& c : cases)
         RunCase(c, kInternetRead, "Internet");

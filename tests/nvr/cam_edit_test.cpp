@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "nvr/core/setup_protocol.h"
+#include "nvr/core/sub_setup.h"
 #include "platform/ui/live_wait.h"
 #include "tests/nvr/cam_edit_fixture.h"
 #include "tests/ui/fit_checks.h"
@@ -412,13 +413,20 @@ TEST_F(CamEditTest, NetworkTab) {
     }
 }
 
-// The Network tab writes the user's field onto the camera's network as read
-// just before the write: another client's gateway stays. Checked on what the
-// camera holds.
-TEST_F(CamEditTest, TheNetworkTabWritesOntoTheNetworkAsTheCameraHoldsItThen) {
+// The Network tab's DHCP switch, address, mask and router are one unit, judged against the camera's
+// network as read just before the write: the user's mask under another client's router is a conflict,
+// told with what the camera holds, nothing written; the next Apply writes what the tab shows. Checked on
+// what the camera holds.
+TEST_F(CamEditTest, TheNetworkTabsAddressMaskAndRouterAreOneUnit) {
     NvrRecorder device;
     StartOn(device);
     nvr::CCamEdit dialog(main, StandardCamera().Account());
+    const auto held = [&device] {
+        std::map<std::string, std::string> fields;
+        for (const QJsonValue pair : device.HeldCameras()[0].toObject()["network"].toArray())
+            fields[pair[0].toString().toStdString()] = pair[1].toString().toStdString();
+        return fields;
+    };
     WhenModalOtherThan(nullptr, [&](QWidget* window) {
         ClickTab(window, kNetworkTab);
         FakeCamera meanwhile = StandardCamera();
@@ -428,16 +436,18 @@ TEST_F(CamEditTest, TheNetworkTabWritesOntoTheNetworkAsTheCameraHoldsItThen) {
         device.Update();
         TypeAddress(Shown(window), 1068, "255.255.0.0");
         ClickApply(window);
+        EXPECT_EQ(held()["network_mask"], "255.0.0.0");
+        EXPECT_EQ(held()["network_gateway"], "127.0.0.2");
+        ClickApply(window);
         ClickClose(window);
     });
     dialog.DoModal();
-    std::map<std::string, std::string> held;
-    for (const QJsonValue pair : device.HeldCameras()[0].toObject()["network"].toArray())
-        held[pair[0].toString().toStdString()] = pair[1].toString().toStdString();
-    EXPECT_EQ(held["network_mask"], "255.255.0.0");
-    EXPECT_EQ(held["network_gateway"], "127.0.0.2");
-    EXPECT_EQ(held["network_ip"], "127.0.0.21");
-    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(held()["network_mask"], "255.255.0.0");
+    EXPECT_EQ(held()["network_gateway"], "127.0.0.1");
+    EXPECT_EQ(held()["network_ip"], "127.0.0.21");
+    EXPECT_EQ(prompts, (std::vector<QString>{Text(nvr::kConflictString) + "\n" + Text(377) + ", " +
+                                             Text(161) + " 127.0.0.21, " + Text(162) + " 255.0.0.0, " +
+                                             Text(163) + " 127.0.0.2"}));
 }
 
 // The Profile tab writes the member the user picked onto the profile as the

@@ -305,7 +305,8 @@ TEST_F(CamManRegPage, RemoveRenameAndRemoveAll) {
 // Another client unregisters channel 2 and registers a camera in channel 3
 // after the page loaded: each channel the user left goes as the recorder
 // holds it at the save, untouched or beside an edit of channel 1; an edit of
-// channel 2 makes it again; a channel changed on both sides is told.
+// channel 2 and a channel changed on both sides (unless alike) are told, with
+// the fields the recorder changed named as the page shows them.
 TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
     // The user types port 8080 into the channel of that row.
     const auto portOf = [](int row) {
@@ -329,30 +330,24 @@ TEST_F(CamManRegPage, ChannelsAnotherClientChangedMeanwhileStayTheirs) {
     RunReg(
         cams, [](QWidget*) {}, {}, RegBody(held, meanwhile), "0", 16, &meanwhile);
     RunReg(cams, portOf(0), {}, RegBody(edited, meanwhile), "0", 16, &meanwhile);
-    // Channel 2 edited here and unregistered there: the user's registration is made again.
-    auto again = held;
-    again[1] = cams[1];
-    again[1]->nameAsHeld = true;
-    again[1]->port = "8080";
-    RunReg(cams, portOf(1), {}, RegBody(again, meanwhile), "0", 16, &meanwhile);
-    // Both changed channel 1's port, alike or otherwise: the user's port goes.
-    for (const char* theirPort : {"8080", "9090"}) {
-        SCOPED_TRACE(std::string("their port ") + theirPort);
-        auto ported = cams;
-        ported[0]->port = theirPort;
-        auto want = ported;
-        for (auto& slot : want)
-            if (slot) slot->nameAsHeld = true;
-        want[0]->port = "8080";
-        RunReg(cams, portOf(0), {}, RegBody(want, ported), "0", 16, &ported);
-    }
+    // Channel 2 edited here and unregistered there: told, nothing written.
+    RunReg(cams, portOf(1), {Text(495) + "\n02 CH: " + Text(496)}, std::nullopt, "0", 16, &meanwhile);
+    // Both changed channel 1's port alike: the user's port goes.
+    auto ported = cams;
+    ported[0]->port = "8080";
+    auto want = ported;
+    for (auto& slot : want)
+        if (slot) slot->nameAsHeld = true;
+    RunReg(cams, portOf(0), {}, RegBody(want, ported), "0", 16, &ported);
+    // Otherwise: told, nothing written.
+    ported[0]->port = "9090";
+    RunReg(cams, portOf(0), {Text(495) + "\n01 CH: " + Text(143) + " 9090"}, std::nullopt, "0", 16, &ported);
     // Channel 1's address changed there while its port was changed here: a registration is one unit,
     // so nothing is written and the user hears what the recorder holds.
     auto moved = cams;
     moved[0]->address = "127.0.0.29";
-    RunReg(cams, portOf(0),
-           {Text(495) + "\n01 CH: Door cam 127.0.0.29:" + QString::fromStdString(cams[0]->port)},
-           std::nullopt, "0", 16, &moved);
+    RunReg(cams, portOf(0), {Text(495) + "\n01 CH: " + Text(142) + " 127.0.0.29"}, std::nullopt, "0", 16,
+           &moved);
 }
 
 // Drags row from onto row to with the mouse, as a user does.

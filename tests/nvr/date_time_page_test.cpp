@@ -250,14 +250,14 @@ TEST_F(NvrDateTimePage, TheClockIsOneUnitAndNeverMixedOrWoundBack) {
          [](QWidget* page) { nvrtest::Pick(page, 1043, 74); },
          {{"tsyncmode", "2"}, {"dt", "2030-06-07"}, {"tm", "10:00:00"}, {"tzone", "74"}},
          false},
-        {"clock set meanwhile and by the user: the user's",
+        {"clock set meanwhile and by the user: a conflict",
          {{"dt", "2031-01-01"}, {"tm", "01:02:03"}},
          [](QWidget* page) {
              nvrtest::FindCtrl<QDateTimeEdit>(page, 1049)
                  ->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
          },
-         {{"dt", "2027-01-02"}, {"tm", "03:04:05"}},
-         false},
+         {{"dt", "2031-01-01"}, {"tm", "01:02:03"}},
+         true},
         {"NTP meanwhile while the user set the clock: a conflict",
          {{"tsyncmode", "2"}, {"dt", "2030-06-07"}, {"tm", "10:00:00"}},
          [](QWidget* page) {
@@ -307,10 +307,15 @@ TEST_F(NvrDateTimePage, TheClockIsOneUnitAndNeverMixedOrWoundBack) {
             }
             EXPECT_EQ(device.Held(1050300), over);
         });
-        const QStringList told =
-            c.conflict
-                ? QStringList{Text(495) + "\n" + Text(324) + ": " + Text(374) + ", 2030-06-07 10:00:00"}
-                : QStringList{};
+        const auto heldOf = [&meanwhile](const char* key) {
+            for (const auto& [k, value] : meanwhile)
+                if (k == key) return QString::fromStdString(value);
+            return QString();
+        };
+        const QStringList told = c.conflict ? QStringList{Text(495) + "\n" + Text(324) + ": " +
+                                                          Text(heldOf("tsyncmode") == "2" ? 374 : 375) +
+                                                          ", " + heldOf("dt") + " " + heldOf("tm")}
+                                            : QStringList{};
         EXPECT_EQ(PromptTexts(), told);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nvr/core/sub_setup.h"
 #include "tests/nvr/network_page_helpers.h"
 
 namespace ddns_natt_pages_test {
@@ -41,6 +42,36 @@ const Pairs kDdnsTable = {
     {"ddns_enable", "1"},   {"ddns_server", "2"},          {"ddns_host", "nvr.example.net"},
     {"ddns_user", "owner"}, {"ddns_pwd", "Secret"},        {"ddns_interval", "3600"},
     {"ddns_local", "0"},    {"ddns_publicip", "192.0.2.7"}};
+
+// A server with its account and password is one unit: a password typed for the account shown while
+// another client put in another account is a conflict, nothing written; another unit changed
+// meanwhile merges.
+TEST_F(NvrDdnsNattPages, AServerWithItsAccountAndPasswordIsOneUnit) {
+    const auto password = [](QWidget* page) {
+        Type(page, 1013, "alicepw");
+        Type(page, 1014, "alicepw");
+    };
+    const PageCase cases[] = {
+        {"another client's account under the user's password",
+         kDdnsTable,
+         password,
+         {Text(nvr::kConflictString) + "\n" + Text(56) + " bob"},
+         std::nullopt,
+         nullptr,
+         {},
+         With(kDdnsTable, {{"ddns_user", "bob"}})},
+        {"another client's interval beside the user's password",
+         kDdnsTable,
+         password,
+         {},
+         With(kDdnsTable, {{"ddns_pwd", "alicepw"}, {"ddns_interval", "86400"}}),
+         nullptr,
+         {},
+         With(kDdnsTable, {{"ddns_interval", "86400"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kDdnsRead, "DDNS");
+}
 
 TEST_F(NvrDdnsNattPages, DdnsLoadsAndSaves) {
     const PageCase cases[] = {

@@ -237,8 +237,8 @@ TEST_F(EncoderTabs, VideoPicksAndTheirWrites) {
 
 // The user's edits go onto the encoder as the camera holds it just before the
 // write: the codec, resolution and frame rate are one unit, quality and bit
-// rate keys of their own; a unit in conflict stays the user's whole. Checked
-// on what the camera holds.
+// rate keys of their own; a unit both changed (unless alike) is a conflict and
+// stays the user's whole. Checked on what the camera holds.
 TEST_F(EncoderTabs, EditsGoOntoTheEncoderAsTheCameraHoldsItJustBeforeTheWrite) {
     const struct {
         const char* name;
@@ -263,11 +263,11 @@ TEST_F(EncoderTabs, EditsGoOntoTheEncoderAsTheCameraHoldsItJustBeforeTheWrite) {
          {{"framerate", "23"}},
          {{"framerate", "23"}},
          ""},
-        {"both changed the frame rate otherwise: the user's",
+        {"both changed the frame rate otherwise: a conflict",
+         {{"framerate", "15"}},
          {{"framerate", "15"}},
          {{"framerate", "23"}},
-         {{"framerate", "23"}},
-         ""},
+         "Main: h264 1280x720 15"},
     };
     // VE1 as the camera holds it, the changes made.
     const auto heldVe1 = [](const NvrRecorder& device) {

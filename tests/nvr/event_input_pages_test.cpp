@@ -158,18 +158,59 @@ TEST_F(NvrEventInputPages, LongListsAreCutOnScreenAndGoBackAsSent) {
              {},
              table},
             kAlarmRead, "Alarm");
-    RunCase({"picked anew: the codes the picker shows",
+    RunCase({"picked anew without a change: what the cell could not show stays",
              table,
              [](QWidget* page) {
                  WithPicker(page, EventTable(page), 1, 3, [](QWidget* picker) {
                      EXPECT_EQ(ToggledIds(picker, 11, 22), QList<int>{12});
                      Press(picker, 1);
                  });
-                 EXPECT_EQ(CellText(EventTable(page), 1, 3), "E-mail");
+                 EXPECT_EQ(CellText(EventTable(page), 1, 3), "E-mail, ...");
              },
              {},
-             With(table, {{"ch1_alarm_act", "1|"}})},
+             table},
             kAlarmRead, "Alarm");
+}
+
+// An edit in a picker changes what the user ticked or unticked; pieces past the cell's bound and codes
+// the picker does not offer (two outputs: E-mail, Notification Server, Beep) stay as the recorder holds
+// them.
+TEST_F(NvrEventInputPages, AnEditKeepsWhatThePickerCannotShow) {
+    std::string cutChannels;
+    for (int i = 0; i < 32; ++i)
+        cutChannels += "1|";
+    const auto press = [](int row, int column, int command) {
+        return [row, column, command](QWidget* page) {
+            WithPicker(page, EventTable(page), row, column, [command](QWidget* picker) {
+                Press(picker, command);
+                Press(picker, 1);
+            });
+        };
+    };
+    const PageCase cases[] = {
+        {"a cut action list, Beep unticked",
+         With(AlarmTable(), {{"ch1_alarm_act", "1|2|3|4|5|6|7|8|9|10|11|12|13|"}}),
+         press(1, 3, 14),
+         {},
+         With(AlarmTable(), {{"ch1_alarm_act", "1|2|3|4|5|6|7|8|9|10|12|13|"}})},
+        {"alarms the picker does not offer, Beep ticked",
+         With(AlarmTable(), {{"ch1_alarm_act", "1|2|3|4|5|"}}),
+         press(1, 3, 14),
+         {},
+         With(AlarmTable(), {{"ch1_alarm_act", "1|2|3|4|5|11|"}})},
+        {"a channel list cut at 32 pieces, 02CH ticked",
+         With(AlarmTable(), {{"ch4_alarm_rec", cutChannels + "7|"}}),
+         press(4, 4, 12),
+         {},
+         With(AlarmTable(), {{"ch4_alarm_rec", cutChannels + "7|2|"}})},
+        {"a channel list cut at 32 pieces, channel 1 unticked",
+         With(AlarmTable(), {{"ch4_alarm_rec", cutChannels + "7|9|"}}),
+         press(4, 4, 11),
+         {},
+         With(AlarmTable(), {{"ch4_alarm_rec", "7|9|"}})},
+    };
+    for (const PageCase& c : cases)
+        RunCase(c, kAlarmRead, "Alarm");
 }
 
 // The action picker with two alarm outputs: All 11, E-mail 12, Notification Server 13, Beep 14.
@@ -192,17 +233,19 @@ TEST_F(NvrEventInputPages, ActionPickerWithTwoOutputs) {
          },
          {},
          With(AlarmTable(), {{"ch2_alarm_act", "1|2|11|"}})},
-        {"Alarm1 is not offered: nothing pressed, OK gives nothing",
+        {"Alarm1 is not offered: nothing pressed, OK keeps it",
          With(AlarmTable(), {{"ch2_alarm_act", "3|"}}),
          [](QWidget* page) {
              WithPicker(page, EventTable(page), 2, 3, [](QWidget* picker) {
                  EXPECT_EQ(ToggledIds(picker, 11, 22), QList<int>{});
                  EXPECT_EQ(nvrtest::FindCtrl(picker, 15), nullptr);
+                 Press(picker, 12);
                  Press(picker, 1);
              });
+             EXPECT_EQ(CellText(EventTable(page), 2, 3), "E-mail, Alarm1");
          },
          {},
-         With(AlarmTable(), {{"ch2_alarm_act", ""}})},
+         With(AlarmTable(), {{"ch2_alarm_act", "1|3|"}})},
         {"All pressed and released: everything follows; Enter takes it",
          With(AlarmTable(), {{"ch2_alarm_act", "1|2|11|"}}),
          [](QWidget* page) {
@@ -304,6 +347,9 @@ TEST_F(NvrEventInputPages, RecordPicker) {
         RunCase(c, kAlarmRead, "Alarm");
 
     const Pairs eight = With(AlarmTable(8), {{"ch8_alarm_rec", kAllChannelsWire}});
+    std::string allButEight;
+    for (int channel = 1; channel <= 32; ++channel)
+        if (channel != 8) allButEight += std::to_string(channel) + "|";
     RunCase({"All with eight channels; channel 8 released",
              eight,
              [](QWidget* page) {
@@ -314,10 +360,11 @@ TEST_F(NvrEventInputPages, RecordPicker) {
                      EXPECT_FALSE(Toggled(picker, 10));
                      Press(picker, 1);
                  });
-                 EXPECT_EQ(CellText(EventTable(page), 8, 4), "1, 2, 3, 4, 5, 6, 7");
+                 // The channels past the recorder's eight stay as the recorder holds them.
+                 EXPECT_TRUE(CellText(EventTable(page), 8, 4).startsWith("1, 2, 3, 4, 5, 6, 7, 9, 10, "));
              },
              {},
-             With(eight, {{"ch8_alarm_rec", "1|2|3|4|5|6|7|"}})},
+             With(eight, {{"ch8_alarm_rec", allButEight}})},
             kAlarmRead, "Alarm", "total_ch=8\r\n");
 }
 

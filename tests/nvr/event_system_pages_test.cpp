@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nvr/core/sub_setup.h"
 #include "tests/nvr/event_page_helpers.h"
 
 namespace event_system_pages_test {
@@ -135,6 +136,40 @@ Pairs TextInTable() {
             pairs.push_back({n + suffix, value});
     }
     return pairs;
+}
+
+// An input's device record is one unit: the user's start text while another client changed the baud
+// rate and the parity is a conflict, told with the fields as the device dialog shows them.
+TEST_F(NvrEventSystemPages, ATextInConflictNamesTheSettingsAsTheDeviceDialogShowsThem) {
+    const Pairs record = [] {
+        Pairs pairs = TextInTable();
+        for (const auto& [suffix, value] : Pairs{{"baudrate", "03"},
+                                                 {"databit", "08"},
+                                                 {"stopbit", "01"},
+                                                 {"parity", "00"},
+                                                 {"port", "10001"},
+                                                 {"protocol", "1"},
+                                                 {"start", "s1"},
+                                                 {"end", "e1"},
+                                                 {"delimiter", "d1"},
+                                                 {"ignore", "i1"}})
+            pairs.push_back({"textin1_" + suffix, value});
+        return pairs;
+    }();
+    RunCase({"the start text over another client's baud rate and parity",
+             record,
+             [](QWidget* page) {
+                 nvrtest::WithPicker(page, EventTable(page), 1, 3, [](QWidget* dialog) {
+                     Type(dialog, 1012, "s2");
+                     nvrtest::ClickCtrl(dialog, 1);
+                 });
+             },
+             {Text(nvr::kConflictString) + "\n01: " + Text(204) + " 38400, " + Text(207) + " Even"},
+             std::nullopt,
+             nullptr,
+             {},
+             With(record, {{"textin1_baudrate", "05"}, {"textin1_parity", "02"}})},
+            kTextInRead, "Text-In");
 }
 
 TEST_F(NvrEventSystemPages, TextInDevices) {

@@ -493,6 +493,9 @@ const int kUsedIds[] = {nvr::kDwellValueString,
                         487,
                         495,
                         496,
+                        nvr::kDeletedMeanwhileString,
+                        nvr::kNoFreeSlotString,
+                        nvr::kIdTakenString,
                         520,
                         521,
                         522,
@@ -525,7 +528,7 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         EXPECT_EQ(text.rfind(L"\r\n", 0), std::wstring::npos);
         nvr::CMultiLang lang;
         ASSERT_EQ(lang.LoadLanguage(folder, index), 1);
-        EXPECT_EQ(lang.Count(), 538);
+        EXPECT_EQ(lang.Count(), 541);
         std::vector<std::wstring> strings;
         for (int id = 0; id < lang.Count(); ++id)
             strings.push_back(lang.GetString(id));

@@ -357,13 +357,18 @@ protected:
     // The recorder holds tables: every read code the page asked for, each
     // with every key at value (none for nullopt).
     void Hold(const std::optional<std::string>& value, const QJsonObject& writeAnswer = {}) {
+        HoldBy([&value](const std::string&) { return value; }, writeAnswer);
+    }
+    // The same with each key's value (none for nullopt) as valueOf gives it.
+    void HoldBy(const std::function<std::optional<std::string>(const std::string&)>& valueOf,
+                const QJsonObject& writeAnswer = {}) {
         recorder.state["tables"] = QJsonObject();
         recorder.state["answers"] = QJsonObject();
         Pairs pairs;
         // A list's count is judged by the rows it announces (fewer is a cut read, the storage page's test
         // checks it): a catalogue text holds none, the edit's value the rows learnt.
-        if (value)
-            for (const std::string& key : keys_)
+        for (const std::string& key : keys_)
+            if (const std::optional<std::string> value = valueOf(key))
                 pairs.emplace_back(key,
                                    key == "storage_count" && *value != kEditHeld ? std::string("0") : *value);
         for (const std::string& code : readCodes_)
@@ -498,7 +503,11 @@ protected:
             Hold(std::string(kEditHeld));
             prompts.clear();
             Reload(window);
-            Hold(std::string(kMeanwhile));
+            // With the edit, the keys of its unit stay as loaded (one both changed is a conflict: the unit
+            // sweep's).
+            HoldBy([&](const std::string& key) {
+                return std::optional<std::string>(edit && SameUnit(key, editKey_) ? kEditHeld : kMeanwhile);
+            });
             if (edit) {
                 ASSERT_TRUE(MakeEdit(ShownPage(window), *spot));
             }
@@ -506,7 +515,9 @@ protected:
             std::vector<std::string> changed;
             for (const Write& write : WritesOf(recorder.Requests()))
                 for (const auto& [key, value] : write.pairs)
-                    if (value != kMeanwhile && !IsClockKey(page_.kind, key)) changed.push_back(key);
+                    if (value != kMeanwhile && !IsClockKey(page_.kind, key) &&
+                        !(edit && key != editKey_ && SameUnit(key, editKey_) && value == kEditHeld))
+                        changed.push_back(key);
             EXPECT_EQ(changed, edit ? std::vector<std::string>{editKey_} : std::vector<std::string>())
                 << "keys sent other than the recorder holds them at the save";
             Choose(window, neutral_);
@@ -549,8 +560,22 @@ protected:
     SweepPage page_;
     QString neutral_;
     std::set<std::string> keys_;
+    mutable std::optional<std::vector<nvr::UnitDecl>> units_;
+    mutable int unitsKind_ = 0;
     std::set<std::string> readCodes_;
     std::set<std::string> writeCodes_;
+    // The unit a key belongs to as the page declares it ("" for the rest of the page).
+    std::string DeclaredUnit(const std::string& key) const {
+        if (!units_ || unitsKind_ != page_.kind) {
+            units_ = nvr::MakeSetupPage(page_.kind, nvr::RecorderFacts{})->Units();
+            unitsKind_ = page_.kind;
+        }
+        return nvr::DeclaredUnitOf(*units_, key);
+    }
+    bool SameUnit(const std::string& a, const std::string& b) const {
+        return a == b || DeclaredUnit(a) == DeclaredUnit(b);
+    }
+
     std::string editKey_;             // the key FindEdit's edit changes
     std::string editValue_;           // and the text it writes there
     std::vector<std::string> shape_;  // ShapeOf the page at each value Discover tried

@@ -23,7 +23,7 @@ namespace {
 
 int probeKind = 0;
 
-// One edit bound to the key "name"; the text "bad" is refused.
+// One edit bound to the key "name" (the text "bad" is refused), one to "title".
 class ProbePage : public nvr::CSubSetup {
 public:
     ProbePage() : nvr::CSubSetup(ui::DialogTemplate{1104, QString(), 483, 356, {}, 0}) {
@@ -33,6 +33,7 @@ public:
     int LoadSetup() override {
         if (!ReadSetup(nvrprobe::kReadCode)) return 0;
         nvr::SetCtrlTextA(GetValue(std::string("name")), *this, nvrprobe::kEditId);
+        nvr::SetCtrlTextA(GetValue(std::string("title")), *this, nvrprobe::kTitleEditId);
         return 1;
     }
     int ApplyControls() override {
@@ -42,6 +43,7 @@ public:
             return 0;
         }
         SetValue("name", text);
+        SetValue("title", nvr::GetCtrlTextA(*this, nvrprobe::kTitleEditId));
         return 1;
     }
 
@@ -50,6 +52,9 @@ protected:
         auto* edit = new QLineEdit(this);
         edit->setGeometry(20, 20, 200, 22);
         AttachControl(edit, nvrprobe::kEditId);
+        auto* title = new QLineEdit(this);
+        title->setGeometry(20, 50, 200, 22);
+        AttachControl(title, nvrprobe::kTitleEditId);
         return false;
     }
 };

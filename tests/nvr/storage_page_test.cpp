@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include "nvr/core/sub_setup.h"
 #include "tests/nvr/network_page_helpers.h"
 #include "tests/nvr/share_fields.h"
 
@@ -426,13 +427,15 @@ TEST_F(StorageSaveTest, ChangedAndRemovedSharesKeepTheirOwnValues) {
 }
 
 // A share is one unit, matched by its name in the list read just before the
-// save: another client's shares and changes stay, and a share both changed
-// in different fields is told, kept whole and written by a second Apply. Checked on
-// what the recorder holds.
+// save: another client's shares and changes stay; a share both changed (unless
+// alike), deleted by one and changed by the other, or added by both is told,
+// the user's edits kept over the recorder's share, and a second Apply writes
+// what the page shows. Checked on what the recorder holds.
 TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave) {
     const Pairs nas1 = ShareFields("nas1", "1", "10.0.0.5", "rec");
     const Pairs other = ShareFields("Other-NAS", "1", "10.0.0.9", "other");
-    const Pairs moved = With(nas1, {{"path", "rec2"}, {"id", "someone"}});
+    // In the recorder's form (CIFS parts joined by two backslashes); the page and its texts show one.
+    const Pairs moved = With(nas1, {{"path", "rec\\\\2"}, {"id", "someone"}});
     const auto newPassword = [](QWidget* page) {
         SelectRow(page, 1);
         Type(page, kPasswordEdit, "secret");
@@ -456,8 +459,8 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
         {"another client moved the share whose password the user changed",
          {kDiskA, moved, other},
          {kDiskA, moved, other},
-         {kDiskA, With(nas1, {{"pw", "secret"}}), other},
-         {Text(495) + "\nnas1: 10.0.0.5 rec2 someone"},
+         {kDiskA, With(moved, {{"pw", "secret"}}), other},
+         {Text(495) + "\nnas1: 10.0.0.5 rec\\2 someone"},
          1},
         {"the user alone",
          {kDiskA, nas1},
@@ -469,11 +472,12 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
          {kDiskA, With(nas1, {{"pw", "secret"}})},
          {kDiskA, With(nas1, {{"pw", "secret"}})},
          {}},
-        {"both the password, otherwise: the user's",
+        {"both the password, otherwise: a conflict",
+         {kDiskA, With(nas1, {{"pw", "theirs"}})},
          {kDiskA, With(nas1, {{"pw", "theirs"}})},
          {kDiskA, With(nas1, {{"pw", "secret"}})},
-         {kDiskA, With(nas1, {{"pw", "secret"}})},
-         {}},
+         {Text(495) + "\nnas1: 10.0.0.5 rec user-nas1"},
+         1},
         {"a share inserted before the user's",
          {kDiskA, other, nas1},
          {kDiskA, other, With(nas1, {{"pw", "secret"}})},
@@ -488,19 +492,31 @@ TEST_F(StorageSaveTest, SharesGoOntoTheListAsTheRecorderHoldsItJustBeforeTheSave
          {kDiskA, nas1, other},
          {kDiskA, nas1, other},
          {kDiskA, nas1, other},
-         {Text(495) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS",
-          Text(495) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS"},
+         {Text(nvr::kIdTakenString) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS",
+          Text(nvr::kIdTakenString) + "\nOther-NAS: 10.0.0.9 other user-Other-NAS"},
          3,
          [](QWidget* page) {
              TypeShare(page, "m", "10.0.0.9", "OTHER", "u", "p");
              Press(page, kAddButton);
              PressDialogButton(page->window(), 3);
          }},
-        {"the user's share deleted meanwhile: made again",
+        {"the user's share deleted meanwhile: told, and made again by the next Apply",
+         {kDiskA, other},
          {kDiskA, other},
          {kDiskA, other, With(nas1, {{"pw", "secret"}})},
-         {kDiskA, other, With(nas1, {{"pw", "secret"}})},
-         {}},
+         {Text(495) + "\nnas1: 10.0.0.5 rec user-nas1: " + Text(nvr::kDeletedMeanwhileString)},
+         2},
+        {"a share the user deleted that another client changed: told, and deleted by the next Apply",
+         {kDiskA, With(nas1, {{"path", "rec3"}})},
+         {kDiskA, With(nas1, {{"path", "rec3"}})},
+         {kDiskA},
+         {Text(495) + "\nnas1: 10.0.0.5 rec3 user-nas1"},
+         -1,
+         [](QWidget* page) {
+             SelectRow(page, 1);
+             Press(page, kRemoveButton);
+             PressDialogButton(page->window(), 3);
+         }},
     };
     // What a save leaves of a share: the fields it sends, and the recorder's own for the rest.
     const auto shares = nvrtest::SentShareFields;

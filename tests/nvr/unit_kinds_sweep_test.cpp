@@ -1,6 +1,7 @@
 // The unit kinds beyond the single key (an account, a network share, a clock,
 // the Text-In device dialog's record, a camera registration, an encoder's
-// codec group, the wizard's storage step), each run through every row of the
+// codec group, the wizard's storage step, the rest of a page, a picker's
+// cell), each run through every row of the
 // save merge's outcome table against the simulated recorder that another
 // client changes between the load and the save, judged on what the recorder
 // holds afterwards. A row that does not fit a kind names its reason (Skips).
@@ -13,9 +14,11 @@
 #include <optional>
 #include <set>
 
+#include "nvr/dialog/page_tree.h"
 #include "tests/nvr/cam_man_reg_helpers.h"
 #include "tests/nvr/date_time_table.h"
 #include "tests/nvr/event_page_helpers.h"
+#include "tests/nvr/probe_page.h"
 #include "tests/nvr/share_fields.h"
 #include "tests/nvr/user_page_helpers.h"
 
@@ -23,8 +26,6 @@ namespace unit_kinds_sweep_test {
 
 using nvrtest::NvrRecorder;
 using nvrtest::Pairs;
-
-constexpr int kConflictString = 495;
 
 // The page fixture's window helpers, for the kinds.
 struct Page : nvrtest::NvrPageTest {
@@ -56,6 +57,9 @@ struct Kind {
     bool slotted = true;  // units keep their slots; a list's rows close up instead
     bool wizard = false;  // a step of the setup wizard, which ends at a save that goes through
     int unit = 0;         // the unit the user works on, in Base()
+    bool whole = false;   // a unit in conflict stays the user's whole (its editor shows every field)
+    bool marks = true;    // the page marks a unit kept over a conflict
+    int probeUnder = 0;   // the probe page stands in for this page kind
     std::string gone;     // a field of it the user leaves, missing from a read
     // Rows of the outcome table that do not fit the kind, with the reason.
     std::map<std::string, std::string> skips;
@@ -148,6 +152,7 @@ struct AccountKind : Kind {
     AccountKind() {
         name = "account";
         readCode = 1050200;
+        whole = true;
         unit = 3;
         gone = "backup_enable";
     }
@@ -280,6 +285,7 @@ struct ClockKind : Kind {
     ClockKind() {
         name = "clock";
         readCode = 1050300;
+        whole = true;
         gone = "tsyncmode";
         Fixed("the recorder has one clock: ", "it is never deleted", "none is added",
               "no row comes before it");
@@ -389,6 +395,7 @@ struct RegistrationKind : Kind {
     RegistrationKind() {
         name = "registration";
         readCode = nvrtest::reg::kRegRead;
+        whole = true;
         unit = 2;
         gone = "user";
         SkipRows(kAddRows, "a camera is registered by the camera search, not added on this page");
@@ -464,6 +471,7 @@ struct RegistrationKind : Kind {
 struct EncoderKind : Kind {
     EncoderKind() {
         name = "encoder_group";
+        whole = true;
         gone = "quality";
         Fixed("a camera's encoders are fixed: ", "none is deleted", "none is added",
               "matched by token, none moves");
@@ -548,6 +556,77 @@ struct EncoderKind : Kind {
     }
 };
 
+// Event > Camera Alarm: a channel's action cell is one key, edited in a picker that offers three of its
+// codes (two alarm outputs); a code the picker does not offer stays, and one the recorder changed there is
+// a change of the key.
+struct PickerCellKind : Kind {
+    PickerCellKind() {
+        name = "picker_cell";
+        readCode = 1030100;
+        gone = "dwell";
+        whole = true;
+        marks = false;
+        Fixed("sixteen fixed channels: ", "none is deleted", "none is added", "none moves");
+    }
+    Units Base() const override {
+        return Units(16, {{"enable", "1"}, {"dwell", "5"}, {"act", "1|2|3|4|5|"}, {"rec", "1|"}});
+    }
+    bool IsFree(const Fields&) const override { return false; }
+    // Beep ticked.
+    Fields Mine(const Fields& row) const override { return With(row, {{"act", "1|2|3|4|5|11|"}}); }
+    Fields Otherwise(const Fields& row) const override { return With(row, {{"act", "1|2|"}}); }
+    // A code the picker does not offer.
+    Fields Beside(const Fields& row) const override { return With(row, {{"act", "1|2|3|4|6|"}}); }
+    Pairs Table(const Units& units) const override {
+        Pairs pairs;
+        for (size_t i = 0; i < units.size(); ++i)
+            for (const char* field : {"enable", "dwell", "act", "rec"})
+                if (const auto held = units[i].find(field); held != units[i].end())
+                    pairs.emplace_back("ch" + std::to_string(i + 1) + "_alarm_" + field, held->second);
+        return pairs;
+    }
+    Units Held(const Pairs& table) const override {
+        Pairs plain = table;
+        for (auto& [key, value] : plain)
+            if (const size_t at = key.find("_alarm_"); at != std::string::npos) key.erase(at, 6);
+        return SlotUnits("ch", plain);
+    }
+    void Open(QWidget* window) const override { Page::Choose(window, "Alarm"); }
+    void Edit(QWidget* window, int at, const Fields&) const override {
+        QWidget* page = Page::ShownPage(window);
+        nvrtest::WithPicker(page, nvrtest::EventTable(page), at + 1, 3, [](QWidget* picker) {
+            nvrtest::ClickCtrl(picker, 14);
+            nvrtest::ClickCtrl(picker, 1);
+        });
+    }
+    bool Marked(QWidget*, int) const override { return false; }
+};
+
+// The rest of the page: every key a page renders that no declared unit holds is one unit. The probe page
+// renders two keys and declares none.
+struct RestOfPageKind : Kind {
+    RestOfPageKind() {
+        name = "rest_of_page";
+        readCode = nvrprobe::kReadCode;
+        gone = "title";
+        marks = false;
+        probeUnder = nvr::kPageDateTime;
+        Fixed("one page of two keys: ", "none is deleted", "none is added", "none moves");
+    }
+    Units Base() const override { return {{{"name", "Lobby"}, {"title", "Hall"}}}; }
+    bool IsFree(const Fields&) const override { return false; }
+    Fields Mine(const Fields& row) const override { return With(row, {{"name", "Dock"}}); }
+    Fields Otherwise(const Fields& row) const override { return With(row, {{"name", "Yard"}}); }
+    Fields Beside(const Fields& row) const override { return With(row, {{"title", "Gate"}}); }
+    Pairs Table(const Units& units) const override { return Pairs(units[0].begin(), units[0].end()); }
+    Units Held(const Pairs& table) const override { return {RowOf(table)}; }
+    void Open(QWidget* window) const override { Page::Choose(window, "Date / Time"); }
+    void Edit(QWidget* window, int, const Fields& to) const override {
+        Page::Type(Page::ShownPage(window), nvrprobe::kEditId, QString::fromStdString(to.at("name")));
+    }
+    bool Marked(QWidget*, int) const override { return false; }
+};
+
 const std::vector<const Kind*>& Kinds() {
     static const AccountKind account;
     static const ShareKind share;
@@ -556,8 +635,10 @@ const std::vector<const Kind*>& Kinds() {
     static const RegistrationKind registration;
     static const EncoderKind encoder;
     static const WizardShareKind wizardShare;
-    static const std::vector<const Kind*> kinds = {&account,      &share,   &clock,      &textIn,
-                                                   &registration, &encoder, &wizardShare};
+    static const RestOfPageKind restOfPage;
+    static const PickerCellKind pickerCell;
+    static const std::vector<const Kind*> kinds = {
+        &account, &share, &clock, &textIn, &registration, &encoder, &wizardShare, &restOfPage, &pickerCell};
     return kinds;
 }
 
@@ -587,6 +668,7 @@ struct Outcome {
     int markedAt = -1;
     std::string missing;  // a field of the user's unit the read lacks
     int at = -1;          // the user's unit in held (-1: where it was; -2: no second untouched Apply)
+    int lead = nvr::kConflictString;  // what the conflict's text begins with: what the user can do
 };
 
 class UnitKindsSweep : public nvrtest::NvrPageTest, public ::testing::WithParamInterface<size_t> {
@@ -647,26 +729,32 @@ protected:
         const Units otherwise = Put(base, u, k.Otherwise(base[u]));
         row(Outcome("the recorder alone, in the field the user would edit", otherwise, touch, otherwise));
         row(Outcome("both the same", Put(base, u, mine), edit, Put(base, u, mine)));
-        row(Outcome("both otherwise, in the field the user changed", otherwise, edit, Put(base, u, mine)));
+        // After a conflict the page shows theirs where the user did not edit (a unit whose editor shows
+        // every field stays the user's whole), and the next Apply writes that.
+        const auto mineOver = [this, &k, u, mine](const Units& theirs) {
+            return Put(theirs, u, k.whole ? mine : k.Mine(theirs[u]));
+        };
+        row(Outcome("both otherwise, in the field the user changed", otherwise, edit, otherwise)
+                .Conflicting(mineOver(otherwise), nullptr, u));
         row(Outcome("a field the user left changed by the recorder", beside, edit, beside)
-                .Conflicting(Put(beside, u, mine), nullptr, u));
+                .Conflicting(mineOver(beside), nullptr, u));
         if (fits("the user's delete vs a change")) {
-            Outcome o{"the user's delete vs a change", beside, [&k, u](QWidget* w) { k.Remove(w, u); },
-                      Drop(beside, u)};
-            o.at = -2;
-            row(o);
+            row(Outcome(
+                    "the user's delete vs a change", beside, [&k, u](QWidget* w) { k.Remove(w, u); }, beside)
+                    .Conflicting(Drop(beside, u), nullptr, k.slotted ? u : -1));
         }
         if (fits("an edit vs the recorder's delete")) {
             const Units deleted = Drop(base, u);
-            Outcome o{"an edit vs the recorder's delete", deleted, edit,
-                      Put(deleted, k.slotted ? u : FreeAt(deleted), mine)};
-            o.at = k.slotted ? u : FreeAt(deleted);
-            row(o);
+            const int at = k.slotted ? u : FreeAt(deleted);
+            row(Outcome("an edit vs the recorder's delete", deleted, edit, deleted)
+                    .Conflicting(Put(deleted, at, mine), nullptr, at));
         }
         if (fits("an added row whose id the recorder took")) {
             const Units taken = Put(base, FreeAt(base), k.TakenId());
-            row(Outcome("an added row whose id the recorder took", taken, add, taken)
-                    .Conflicting(taken, removeAdded(taken), k.slotted ? FreeAt(base) : FreeAt(taken)));
+            Outcome o = Outcome("an added row whose id the recorder took", taken, add, taken)
+                            .Conflicting(taken, removeAdded(taken), k.slotted ? FreeAt(base) : FreeAt(taken));
+            o.lead = nvr::kIdTakenString;
+            row(std::move(o));
         }
         if (fits("an added row whose slot the recorder took")) {
             const int addedAt = FreeAt(base);
@@ -678,8 +766,10 @@ protected:
             Units full = base;
             for (int at = FreeAt(full); at >= 0; at = FreeAt(full))
                 full[at] = With(k.Another(), {{"id", "full" + std::to_string(at)}});
-            row(Outcome("an added row with no free slot", full, add, full)
-                    .Conflicting(full, removeAdded(full), FreeAt(base)));
+            Outcome o = Outcome("an added row with no free slot", full, add, full)
+                            .Conflicting(full, removeAdded(full), FreeAt(base));
+            o.lead = nvr::kNoFreeSlotString;
+            row(std::move(o));
         }
         if (fits("a row inserted before the user's")) {
             // A slot kind's free slot before the user's filled; a list's row inserted before it.
@@ -732,10 +822,15 @@ protected:
     void ExpectHeld(const NvrRecorder& device, const Units& want, const char* when) {
         EXPECT_EQ(Judged(kind().Held(kind().HeldTable(device))), Judged(want)) << when;
     }
-    int Told() const {
+    // Conflicts told, and whether each began with lead.
+    int Told(int lead = nvr::kConflictString) const {
         int told = 0;
         for (const QString& text : PromptTexts())
-            if (text.startsWith(Text(kConflictString))) ++told;
+            for (int id : {nvr::kConflictString, nvr::kNoFreeSlotString, nvr::kIdTakenString})
+                if (text.startsWith(Text(id))) {
+                    ++told;
+                    EXPECT_EQ(id, lead) << text.toStdString();
+                }
         return told;
     }
 
@@ -747,6 +842,7 @@ protected:
         kind().Hold(device, kind().Table(kind().Base()));
         kind().Prepare(device);
         device.Start();
+        useProbePage(kind().probeUnder);
         const auto session = [&](QWidget* setup) {
             kind().Open(setup);
             ASSERT_NE(ShownPage(setup), nullptr);
@@ -764,14 +860,14 @@ protected:
         o.user(window);
         k.Apply(window);
         ExpectHeld(device, o.held, "after the Apply");
-        EXPECT_EQ(Told(), o.conflict ? 1 : 0) << PromptTexts().join(" | ").toStdString();
-        if (o.conflict && o.markedAt >= 0) {
+        EXPECT_EQ(Told(o.lead), o.conflict ? 1 : 0) << PromptTexts().join(" | ").toStdString();
+        if (o.conflict && o.markedAt >= 0 && k.marks) {
             EXPECT_TRUE(k.Marked(window, o.markedAt)) << "the unit kept over the conflict is not marked";
         }
         if (o.heldAfter) {
             k.Apply(window);
             ExpectHeld(device, *o.heldAfter, "after a second Apply");
-            if (o.conflict && o.markedAt >= 0 && *o.heldAfter != o.held) {
+            if (o.conflict && o.markedAt >= 0 && k.marks && *o.heldAfter != o.held) {
                 EXPECT_FALSE(k.Marked(window, o.markedAt))
                     << "the mark outlived the Apply that wrote the unit";
             }

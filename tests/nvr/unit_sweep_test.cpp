@@ -1,12 +1,14 @@
-// Every page of the NVR window's page table, its keys merged as units against
-// another client that changes the recorder between the load and the save
-// (the pages' own tests add the units a page declares beyond the single key:
-// an account, a clock, a share, a camera registration, an encoder's codec
-// with its rates). For the edit the page sweep finds on each page: the user
-// alone, the recorder alone, both alike, both otherwise, a key gone from the
-// read, the read before the save cut, chunked without its end, a list's count
-// without its rows, and an untouched save after a save over the recorder's
-// newer values. Each is judged on what the recorder holds afterwards.
+// Every page of the NVR window's page table, its keys merged as the units the
+// page declares against another client that changes the recorder between the
+// load and the save (the unit kinds sweep adds the rows of an account, a
+// clock, a share, a camera registration, an encoder's codec with its rates).
+// For the edit the page sweep finds on each page: the user alone, the
+// recorder alone, both alike while other units changed, both otherwise (a
+// conflict, and the next Apply writes what the page shows), another key of
+// the edit's unit changed (a conflict), a key gone from the read, the read
+// before the save cut, chunked without its end, a list's count without its
+// rows, and an untouched save after a save over the recorder's newer values.
+// Each is judged on what the recorder holds afterwards.
 
 #include "tests/nvr/page_sweep_fixture.h"
 
@@ -20,9 +22,10 @@ using Theirs = std::function<std::optional<std::string>(const std::string& key)>
 // One case of the merge of the page's edit (editKey_) against another client.
 struct UnitCase {
     const char* name;
-    bool edit;        // the user makes the page's edit
-    Theirs theirs;    // what the recorder holds after the load
-    QJsonObject cut;  // how the read just before the save fails ({} when whole)
+    bool edit;              // the user makes the page's edit
+    Theirs theirs;          // what the recorder holds after the load
+    QJsonObject cut;        // how the read just before the save fails ({} when whole)
+    bool conflict = false;  // told, nothing written; the next Apply writes the edit over theirs
 };
 
 class UnitSweep : public PageSweep {
@@ -90,6 +93,17 @@ protected:
         if (!c.cut.isEmpty()) {
             EXPECT_TRUE(writes.empty()) << "a write after a read that was not whole";
             EXPECT_FALSE(prompts.empty()) << "a failed read before the save is not told";
+        } else if (c.conflict) {
+            EXPECT_TRUE(writes.empty()) << "a write over a unit another client changed";
+            EXPECT_TRUE(!prompts.empty() && PromptTexts().front().startsWith(Text(nvr::kConflictString)))
+                << PromptTexts().join(" | ").toStdString();
+            EXPECT_EQ(HeldNow(), want) << "the recorder's state after the conflict";
+            // The page shows theirs beside the edit, and the next Apply writes that.
+            prompts.clear();
+            PressDialogButton(window, 3);
+            for (auto& [code, held] : want)
+                if (held.count(editKey_) != 0) held[editKey_] = editValue_;
+            EXPECT_EQ(PromptTexts(), QStringList()) << "the Apply after the conflict";
         } else {
             for (const Write& write : writes) {
                 const std::string code = std::to_string(std::stoi(write.code) - 1000000);
@@ -142,26 +156,49 @@ protected:
             if (key != edited && (every = !every)) gone.insert(key);
         const auto held = [](const std::string&) { return std::optional<std::string>(kEditHeld); };
         const auto meanwhile = [](const std::string&) { return std::optional<std::string>(kMeanwhile); };
+        // Another client changed every unit but the edit's.
+        const auto others = [this, edited](const std::string& key) {
+            return std::optional<std::string>(SameUnit(key, edited) ? kEditHeld : kMeanwhile);
+        };
         std::vector<UnitCase> cases = {
             {"the user alone", true, held, {}},
             {"the recorder alone", false, meanwhile, {}},
-            {"both alike",
+            {"both alike, other units changed",
              true,
-             [edited, mine](const std::string& key) {
-                 return std::optional<std::string>(key == edited ? mine : kMeanwhile);
+             [others, edited, mine](const std::string& key) {
+                 return key == edited ? std::optional<std::string>(mine) : others(key);
              },
              {}},
-            {"both otherwise", true, meanwhile, {}},
+            {"both otherwise",
+             true,
+             [others, edited](const std::string& key) {
+                 return key == edited ? std::optional<std::string>(kMeanwhile) : others(key);
+             },
+             {},
+             true},
             {"keys gone from the read",
              true,
-             [gone](const std::string& key) {
-                 return gone.count(key) != 0 ? std::nullopt : std::optional<std::string>(kMeanwhile);
+             [gone, others](const std::string& key) {
+                 return gone.count(key) != 0 ? std::nullopt : others(key);
              },
              {}},
             {"the read before the save cut", true, meanwhile, QJsonObject{{"cut", true}}},
             {"the read before the save chunked without its end", true, meanwhile,
              QJsonObject{{"chunked_cut", true}}},
         };
+        // Another key of a declared unit of several keys changed beside the edit.
+        const std::string unit = DeclaredUnit(edited);
+        for (const std::string& key : keys_)
+            if (!unit.empty() && key != edited && DeclaredUnit(key) == unit) {
+                cases.push_back({"another key of the edit's unit changed",
+                                 true,
+                                 [key](const std::string& k) {
+                                     return std::optional<std::string>(k == key ? kMeanwhile : kEditHeld);
+                                 },
+                                 {},
+                                 true});
+                break;
+            }
         // A list's count without its rows: the count kept, every row gone.
         for (const std::string& key : keys_)
             if (key.size() > 6 && key.compare(key.size() - 6, 6, "_count") == 0)

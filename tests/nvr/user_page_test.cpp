@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "nvr/core/sub_setup.h"
 #include "tests/nvr/user_page_helpers.h"
 
 namespace user_page_test {
@@ -265,9 +266,11 @@ TEST_F(NvrUserPage, SlotsAnotherClientChangedMeanwhileStayTheirs) {
 }
 
 // An account is one unit, judged against what another client did meanwhile,
-// on what the recorder holds afterwards. A conflict writes nothing, says what
-// the recorder holds now, keeps the user's account whole (marked) over it, and
-// a second Apply writes that account, never a mix of both writers' fields.
+// on what the recorder holds afterwards. A conflict (both changed it unless
+// alike, an edit of an account deleted meanwhile, a delete of one changed
+// meanwhile) writes nothing, says what the user can do and what the recorder
+// holds now, keeps the user's account whole (marked) over it, and a second
+// Apply writes that account, never a mix of both writers' fields.
 TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
     const UserSlot freeSlot{"", "", "", "", "", ""};
     const UserSlot op1Admin{"op1", "op", "3", "1", "0", "0"};
@@ -301,11 +304,15 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
             WithDialog(window, page, 1, [id](QWidget* d) { TypeUser(d, id, "pw", "pw"); });
         };
     };
+    // A conflict's text: what the user can do, then what the recorder holds.
+    const auto told = [this](const QString& line, int lead = nvr::kConflictString) {
+        return Text(lead) + "\n" + line;
+    };
     const struct {
         const char* name;
         Slots loaded, meanwhile;
         UserScript script;
-        QString told;                                 // the conflict's line, "" for none
+        QString told;                                 // the conflict's text, "" for none
         int markedRow;                                // -1: none
         Slots held;                                   // after the first Apply
         Slots heldAfter;                              // after a second Apply
@@ -338,14 +345,26 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
          -1,
          {kAdmin, {}, {"op2", "x2", "2", "0", "1", "0"}},
          {kAdmin, {}, {"op2", "x2", "2", "0", "1", "0"}}},
-        {"the user's edited account deleted meanwhile: made again",
+        {"the user's edited account deleted meanwhile: told, made again by the second Apply",
          {kAdmin, kOperator},
          {kAdmin, {}},
          editOp1,
-         "",
-         -1,
-         {kAdmin, op1Ptz},
+         told(Text(56) + " 2: " + Text(496)),
+         1,
+         {kAdmin, {}},
          {kAdmin, op1Ptz}},
+        {"an account the user deleted that another client changed: told, deleted by the second Apply",
+         {kAdmin, kOperator},
+         {kAdmin, op1Admin},
+         [](QWidget*, QWidget* page) {
+             SelectUserRow(page, 1);
+             Press(page, 3);
+         },
+         told(Text(56) + " 2: op1 (Administrator; " + Text(78) + ", " + Text(359) + ", " + Text(272) + ", " +
+              Text(360) + ")"),
+         1,
+         {kAdmin, op1Admin},
+         {kAdmin, {}}},
         {"a right of the user's account gone from the read: not sent",
          {kAdmin, kOperator},
          {kAdmin, kOperator},
@@ -360,8 +379,8 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
          {kAdmin, kOperator},
          {kAdmin, op1Admin},
          editOp1,
-         Text(56) + " 2: op1 (Administrator; " + Text(78) + ", " + Text(359) + ", " + Text(272) + ", " +
-             Text(360) + ")",
+         told(Text(56) + " 2: op1 (Administrator; " + Text(78) + ", " + Text(359) + ", " + Text(272) + ", " +
+              Text(360) + ")"),
          1,
          {kAdmin, op1Admin},
          {kAdmin, {"op1", "op", "2", "1", "1", "1"}},
@@ -380,15 +399,17 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
          {kAdmin},
          {kAdmin, {}, {}, dup9},
          add("DUP9"),
-         Text(56) + " 4: dup9 (Operator; " + Text(78) + ")",
+         told(Text(56) + " 4: dup9 (Operator; " + Text(78) + ")", nvr::kIdTakenString),
          1,
          {kAdmin, {}, {}, dup9},
          {kAdmin, {}, {}, dup9}},
         // The added account stays an addition: never written over another client's.
         {"an added account that finds no free slot, again at the second Apply", nine, nineAndOther,
-         add("new1"), Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther, nineAndOther},
+         add("new1"), told(Text(56) + " 10: other (Guest; " + Text(78) + ")", nvr::kNoFreeSlotString), 9,
+         nineAndOther, nineAndOther},
         {"an added account that found no free slot takes one freed before the second Apply", nine,
-         nineAndOther, add("new1"), Text(56) + " 10: other (Guest; " + Text(78) + ")", 9, nineAndOther,
+         nineAndOther, add("new1"),
+         told(Text(56) + " 10: other (Guest; " + Text(78) + ")", nvr::kNoFreeSlotString), 9, nineAndOther,
          [&nineAndOther] {
              Slots s = nineAndOther;
              s[4] = {"new1", "pw", "1", "0", "0", "0"};
@@ -443,10 +464,13 @@ TEST_F(NvrUserPage, AnAccountIsOneUnitAndAConflictIsToldAndKept) {
             EXPECT_EQ(device.Held(1050200), without(UserTable(c.heldAfter)));
         });
         QStringList want;
-        if (!c.told.isEmpty()) want << Text(495) + "\n" + c.told;
+        if (!c.told.isEmpty()) want << c.told;
         // An id still another's is told again at the second Apply.
         if (!c.told.isEmpty() && UserTable(c.heldAfter) == UserTable(c.held)) want << want.front();
-        EXPECT_EQ(PromptTexts(), want);
+        // A delete's question is another test's.
+        QStringList shown = PromptTexts();
+        shown.removeAll(Text(141));
+        EXPECT_EQ(shown, want);
     }
 }
 
