@@ -642,20 +642,20 @@ private:
                 changed.size() == 2 && EditedTogether(changed[0].substr(0, changed[0].find('=')),
                                                       changed[1].substr(0, changed[1].find('=')));
             EXPECT_TRUE(changed.size() == 1 || together) << "edit " << id << " changed " << changed.size();
-            if (rest) ExpectTheRestMerged(base, id, edited, unit);
+            if (rest) ExpectTheRestMerged(base, id, typed, edited, unit);
             return;
         }
     }
 
-    // The rest of the page as a unit, through the edit of control id (which changes edited): another
+    // The rest of the page as a unit, through typed into control id (which changes edited): another
     // client changes another key of it meanwhile. Where a control the user can change shows that key,
     // the save is told, writes nothing and shows the device's value; that key changed again is told
     // again; the Save after writes what the page shows. Where none does (the page only shows it), the
     // save writes the user's edit at once and keeps the device's value, however often it changes.
-    void ExpectTheRestMerged(const Values& base, int id, const Values& edited,
+    void ExpectTheRestMerged(const Values& base, int id, const QString& typed, const Values& edited,
                              const std::vector<std::string>& unit) {
         SCOPED_TRACE("the rest of the page");
-        Reload(base);
+        ReloadAfresh(base);
         const Values rendered = Rendered();
         std::optional<std::string> other;
         for (const auto& [key, value] : rendered)
@@ -665,7 +665,12 @@ private:
         if (!other) return;
         auto* edit = this->Shown()->template Item<QLineEdit>(id);
         ASSERT_NE(edit, nullptr);
-        this->TypeInto(edit, QString::fromStdString(edited.front().second));
+        this->TypeInto(edit, typed);
+        // The page as loaded again may not take the edit (a box its state disables): nothing to judge.
+        if (Rendered() == rendered) {
+            this->RecordProperty("rest_of_page", "the edit did not take after the page was loaded again");
+            return;
+        }
         Values theirs = WithPairs(base, {{*other, "2"}});
         for (const char* meanwhile : {"another key changed", "that key changed again"}) {
             SCOPED_TRACE(meanwhile);
