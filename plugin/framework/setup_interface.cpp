@@ -329,12 +329,12 @@ bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
     // The user's edits: the controls that differ from what the load showed.
     const std::optional<ControlValues> noted = shownControls_;
     const ControlValues edits = noted ? EditedControls(*noted, PageControlValues(*this)) : ControlValues();
-    // The page shows the device's values again where every edit can be put back after it (not a
-    // list's rows, not an entry another pick would read).
-    const bool reshow =
-        noted && selectors_.empty() && std::none_of(edits.begin(), edits.end(), [](const auto& e) {
-            return qobject_cast<const QAbstractItemView*>(e.control.data()) != nullptr;
-        });
+    // The page shows the device's values again where every edit can be put back after it (not rows or
+    // lines the page keeps of its own, not an entry another pick would read).
+    const bool reshow = noted && selectors_.empty() && lists_.empty() && lineLists_.empty() &&
+                        std::none_of(edits.begin(), edits.end(), [](const auto& e) {
+                            return qobject_cast<const QAbstractItemView*>(e.control.data()) != nullptr;
+                        });
     kept_->TakeTheirs(conflicts);
     ClearMarks();
     std::vector<int> declared;
