@@ -7,6 +7,7 @@
 
 #include "platform/ui/dialog.h"
 #include "plugin/framework/config_text.h"
+#include "plugin/framework/page_edits.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/framework/setup_types.h"
 #include "plugin/protocol/http_request.h"
@@ -122,6 +123,8 @@ public:
     // SendRequest, showing a page or tab, Save and Cancel note them; so does a
     // pick of a page's selector that showed another entry).
     void NoteShownValues();
+    // The same at once, for the controls as they stand (a note pending is dropped).
+    void NoteShownValuesNow();
     // Saves the shown page (the Save button); true when the device took it. A save whose wait the user
     // gave up keeps the page's edits and is told once the wait has unwound, or first thing when the page
     // is left or reloaded (TellUnconfirmedSave): as not confirmed when its write was sent, as not made
@@ -248,7 +251,8 @@ private:
     GivenUpSave givenUpSave_ = GivenUpSave::None;  // a given-up save not yet told
     QStringList untoldWords_;                      // TellOnceWaitEnds' texts not yet told
     QPointer<QWidget> notedPage_;
-    QStringList notedValues_;
+    ControlValues notedValues_;
+    unsigned notes_ = 0;  // NoteShownValues calls: only the last one's note is made
 };
 
 }  // namespace setup

@@ -6,6 +6,7 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/page_edits.h"
 #include "plugin/framework/unit_text.h"
 
 #include <QAbstractItemView>
@@ -206,12 +207,14 @@ int CSetupInterface::Load() {
         return loaded;
     }
     if (!reading->Replied()) return loaded;
+    shownControls_ = PageControlValues(*this);
     kept_ = std::move(reading);
     ++loads_;
     ClearMarks();
     kept_->SendAsRendered(renderedKeys_);
+    kept_->ShownOnly(shownOnly_);
     kept_->KeepLists(lists_, lineLists_);
-    kept_->KeepGroups(groups_, clocks_);
+    kept_->KeepGroups(groups_, clocks_, cells_);
     // What the controls render right after the load is what the user has not touched. A page that
     // refuses its query now (no preset chosen yet) keeps the texts: its later read makes the baseline.
     QString baseline;
@@ -255,6 +258,10 @@ std::vector<int> CSetupInterface::LineControls(const QString& key, const QString
 void CSetupInterface::KeepGroup(const KeptGroup& group, const std::vector<int>& controls) {
     groups_.push_back(group);
     unitControls_.emplace_back(group.keys, controls);
+}
+
+void CSetupInterface::KeepCells(const KeptCells& cells) {
+    cells_.push_back(cells);
 }
 
 void CSetupInterface::KeepClock(const KeptClock& clock, const std::vector<int>& controls) {
@@ -319,12 +326,75 @@ void CSetupInterface::MarkConflictingRow(int listId, int row) {
     markedRows_.emplace_back(list, QPersistentModelIndex(model->index(row, 0)));
 }
 
-void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
+bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
     owner_->HidePopupMessage();
+    // The user's edits: the controls that differ from what the load showed.
+    const std::optional<ControlValues> noted = shownControls_;
+    const ControlValues edits = noted ? EditedControls(*noted, PageControlValues(*this)) : ControlValues();
+    // The page shows the device's values again where every edit can be put back after it (not rows or
+    // lines the page keeps of its own, not an entry another pick would read).
+    const bool reshow = noted && selectors_.empty() && lists_.empty() && lineLists_.empty() &&
+                        std::none_of(edits.begin(), edits.end(), [](const auto& e) {
+                            return qobject_cast<const QAbstractItemView*>(e.control.data()) != nullptr;
+                        });
     kept_->TakeTheirs(conflicts);
     ClearMarks();
+    std::vector<int> declared;
+    for (const auto& [keys, controls] : unitControls_)
+        declared.insert(declared.end(), controls.begin(), controls.end());
+    const auto idOf = [this](QWidget* part) {
+        QWidget* control = IdentifiedControl(part, *this);
+        return control ? control->property("corvexaCtrlId").toInt() : 0;
+    };
+    // The rest of the page: the controls the device changed meanwhile, as they now show it.
+    QStringList restTold;
+    bool restShownOnly = false;
+    int reloaded = 1;
+    if (reshow) {
+        SetLastLoadTime(0);
+        reloaded = Load();
+        owner_->NoteShownValuesNow();
+        std::vector<int> told;
+        for (const ControlValue& changed : EditedControls(*noted, PageControlValues(*this))) {
+            const int id = idOf(changed.control.data());
+            if (!id || std::find(told.begin(), told.end(), id) != told.end() ||
+                std::find(declared.begin(), declared.end(), id) != declared.end())
+                continue;
+            told.push_back(id);
+            if (const QString text = ControlNowText(GetDlgItem(id)); !text.isEmpty())
+                restTold.push_back(text);
+        }
+        for (const ControlValue& edit : edits)
+            PutBackValue(edit);
+        // Another client changed only what the page shows in no control the user can change: no
+        // conflict of the user's.
+        const auto rest = std::find_if(conflicts.begin(), conflicts.end(),
+                                       [](const KeptConflict& c) { return c.label.isEmpty(); });
+        if (reloaded && rest != conflicts.end() && restTold.isEmpty() && !rest->held.empty()) {
+            for (const auto& [key, value] : rest->held)
+                if (!shownOnly_.contains(key)) shownOnly_.push_back(key);
+            kept_->ShownOnly(shownOnly_);
+            if (conflicts.size() == 1) return false;
+            restShownOnly = true;
+        }
+    }
     QStringList told;
     for (const KeptConflict& conflict : conflicts) {
+        if (conflict.label.isEmpty()) {
+            if (restShownOnly) continue;
+            // Named by the controls that show it; what no control shows, by its keys.
+            if (restTold.isEmpty())
+                for (const auto& [key, value] : conflict.held)
+                    restTold.push_back(key + QStringLiteral(": now ") + value);
+            told += restTold;
+            std::vector<int> ids;
+            for (const ControlValue& edit : edits)
+                if (const int id = idOf(edit.control.data());
+                    id && std::find(declared.begin(), declared.end(), id) == declared.end())
+                    ids.push_back(id);
+            MarkConflicting(ids);
+            continue;
+        }
         std::vector<int> ids;
         if (!conflict.line.isEmpty()) {
             ids = LineControls(conflict.keys.value(0),
@@ -348,9 +418,32 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
         QStringLiteral("Message"),
         QStringLiteral("Another client changed these settings on the device meanwhile. Nothing was saved."),
         told.join(u'\n') +
-            QStringLiteral("\n\nYour changes stay on the page, marked. Save again to write them over the "
-                           "device's settings."),
+            (reshow ? QStringLiteral("\n\nThe page now shows the device's settings, and your changes "
+                                     "stay on it, marked. Save again to write what the page shows.")
+                    : QStringLiteral("\n\nYour changes stay on the page, marked. Save again to write "
+                                     "them over the device's settings.")),
         ui::kMbOk | ui::kMbIconWarning);
+    if (!reloaded) owner_->ShowLoadFailure(*this);
+    return true;
+}
+
+bool CSetupInterface::RefusedMarks(const QString& query) {
+    if (!query.contains(QChar::ReplacementCharacter) &&
+        !query.contains(QStringLiteral("%EF%BF%BD"), Qt::CaseInsensitive))
+        return false;
+    ClearMarks();
+    std::vector<int> ids;
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (edit->text().contains(QChar::ReplacementCharacter))
+            if (QWidget* control = IdentifiedControl(edit, *this))
+                ids.push_back(control->property("corvexaCtrlId").toInt());
+    MarkConflicting(ids);
+    MessageBox(QStringLiteral("Message"), QStringLiteral("Nothing was saved."),
+               QStringLiteral("A text on this page holds characters the device sent in no known encoding "
+                              "(shown as \uFFFD). Saving them would replace the device's own. Type that text "
+                              "anew without them and save again."),
+               ui::kMbOk | ui::kMbIconWarning);
+    return true;
 }
 
 std::function<std::optional<QString>()> CSetupInterface::OwnerReadAgain(const QString& path,
@@ -418,7 +511,10 @@ void CSetupInterface::NoteShownEntry(QComboBox* list) {
     for (ShownEntry& selector : selectors_)
         if (selector.list == list) selector.TakeChosen();
     // What a pick shows is the device's: only what the user changes after it is an edit.
-    if (!reading_) owner_->NoteShownValues();
+    if (!reading_) {
+        shownControls_ = PageControlValues(*this);
+        owner_->NoteShownValues();
+    }
 }
 
 int CSetupInterface::TakeBackPick(QComboBox* list, bool told) {
@@ -565,6 +661,7 @@ int CSetupInterface::SaveSetup() {
     if (!MakeSetupQuery(query)) return 0;
     const QString rendered = query;
     query = kept_->Untouched(rendered);
+    if (RefusedMarks(query)) return 0;
     // Such a page sends its own requests, or has nothing to send: nothing is left waiting.
     if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) {
         TakeSave();
@@ -587,10 +684,7 @@ int CSetupInterface::SaveSetup() {
     }
     std::vector<KeptConflict> conflicts;
     query = kept_->Untouched(rendered, &conflicts);
-    if (!conflicts.empty()) {
-        TakeConflicts(conflicts);
-        return 0;
-    }
+    if (!conflicts.empty()) return TakeConflicts(conflicts) ? 0 : SaveSetup();
     // A page that no longer shows what the device holds shows it again once the save is taken; so
     // does a page with a clock, whose base is then the device's clock, not the one it sent.
     const bool stale = kept_->KeptTheirs(rendered, query) || !clocks_.empty();
@@ -620,6 +714,7 @@ int CSetupInterface::SaveSetup() {
     TakeSavedAddresses(*this);
     OnSaveTaken();
     kept_->TakeSent(rendered, query);
+    shownControls_ = PageControlValues(*this);
     for (const auto& [key, value] : lastSent_)
         for (auto& [loadedKey, loaded] : loadedPairs_)
             if (loadedKey == key) loaded = {value, true};

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 
 namespace wistra {
 
@@ -57,6 +58,8 @@ std::string TimeKey(int channel) {
 CSetup4CHLiveviewSequence::CSetup4CHLiveviewSequence(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, LiveSequenceTemplate(), owner, "live_sequence") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    // Each channel's switch in the sequence is a setting of its own.
+    KeepCells({QStringLiteral("source"), QStringLiteral("Sequence")});
 }
 
 int CSetup4CHLiveviewSequence::LoadSetup() {

@@ -3,6 +3,7 @@
 #include "live_window/live_window_target.h"
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
@@ -62,6 +63,8 @@ CSetupMotion::CSetupMotion(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, MotionTemplate(), owner, MotionPageName(owner)) {
     SetChannel(1);
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    // Each cell of the grid is a setting of its own.
+    KeepCells({QStringLiteral("md_mask"), QStringLiteral("Motion area")});
 }
 
 CSetupMotion::~CSetupMotion() {

@@ -92,10 +92,12 @@ TEST_F(DomeOsdPage, AFailedLoadKeepsTheStartStateAndSendsNothing) {
 TEST_F(DomeOsdPage, TheCameraTitleTypesSixCharactersWithoutTheQuerysOwn) {
     const std::vector<std::string> values = {"1", "6", "0", "2", "0", "0", "3", "0", "1", "0"};
     ASSERT_NE(OpenOsd(DomeSpec(kPath, Osd(values, "HALL%EAST-2"))), nullptr);
-    // The device's title is shown whole and goes back as it is.
+    // The device's title is shown whole; untouched, it goes unsent: the device would decode "%EA".
     EXPECT_EQ(Title(), "HALL%EAST-2");
     Save();
-    EXPECT_EQ(LastSet(kPath), Query(values, "HALL%EAST-2"));
+    std::string untouched = Query(values, "HALL%EAST-2");
+    untouched.erase(untouched.find("&osd_cam_title="));
+    EXPECT_EQ(LastSet(kPath), untouched);
 
     const struct {
         const char* typed;

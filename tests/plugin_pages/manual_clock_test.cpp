@@ -192,11 +192,12 @@ TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
          true,
          false,
          {{"tsyncmode", "0"}, {"dt", "2024-06-07"}, {"tm", "10:00:00"}}},
+        // Told; the page then shows the device's NTP mode, and the Save after writes that.
         {"NTP meanwhile, set by the user",
          {{"tsyncmode", "2"}},
          true,
          true,
-         {{"tsyncmode", "0"}, {"dt", "2024-06-07"}, {"tm", "10:00:00"}}},
+         {{"tsyncmode", "2"}, {"dt", "2025-01-02"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +214,7 @@ TEST_F(ManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
         prompts.clear();
         Save();
         if (c.conflict) {
-            // Told, nothing written; the user's clock stays set and goes with the next Save.
+            // Told, nothing written; the next Save writes what the page shows.
             EXPECT_EQ(Count(kPath, "app=set"), 0u);
             ASSERT_EQ(prompts.size(), 1u);
             EXPECT_NE(

@@ -138,8 +138,6 @@ TEST_F(UntouchedDome, APresetSavedWithoutAnEditSendsWhatTheDeviceHeld) {
 }
 
 TEST_F(UntouchedDome, APresetEditChangesOnlyItsKey) {
-    ASSERT_NE(OpenPreset(kPresetCases[0]), nullptr);
-    Pick(Info::kIdPresetList, 2);
     Values held = PresetValues(kPresetCases[0].preset);
     const struct {
         const char* key;
@@ -151,10 +149,11 @@ TEST_F(UntouchedDome, APresetEditChangesOnlyItsKey) {
         {"preset_focus", "2", [&] { Pick(Info::kIdFocus, 2); }},
         {"ae_iris", "5", [&] { Pick(Ae::kIdIris, 5); }},
     };
-    // The device's preset reply stays as it was: each save sends an earlier edit the device does not
-    // show as the device holds it, so each edit changes its own key alone.
+    // Each edit on a page shown afresh changes its own key alone.
     for (const auto& e : edits) {
         SCOPED_TRACE(e.key);
+        ASSERT_NE(OpenPreset(kPresetCases[0]), nullptr);
+        Pick(Info::kIdPresetList, 2);
         e.edit();
         ExpectSaveChangesOnly(kPresetPath, held, {{e.key, e.value}});
     }

@@ -113,7 +113,7 @@ TEST_F(WistraManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
         const char* name;
         Values theirs;
         bool setByUser;
-        std::string sent;  // empty: a conflict, then the user's clock
+        std::string sent;  // empty: a conflict, then what the page shows
     } cases[] = {
         {"set meanwhile, untouched",
          {{"dt", "2030-06-07"}, {"tm", "10:00:00"}},
@@ -150,9 +150,9 @@ TEST_F(WistraManualClock, AClockChangedMeanwhileIsNeverWoundBackNorMixed) {
                   std::string::npos)
             << prompts[0].content.toStdString();
         EXPECT_EQ(Device().Held(kPath), theirs);
+        // The page shows the device's NTP mode: the Save after writes that.
         Save();
-        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tsync"), "0");
-        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tm"), "18:30:00");
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tsync"), "2");
     }
 }
 
