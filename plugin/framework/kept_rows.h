@@ -9,5 +9,8 @@ namespace setup {
 const QString* KeptFindPair(const QueryPairs& pairs, const QString& key);
 // A line without its end.
 QString KeptLineText(const QString& line);
+// How a row or a line both changed is told: named as the page shows it, with what the device holds.
+KeptConflict RowConflict(const KeptList& list, const KeptRowSides& sides, const KeptRowConflict& row);
+KeptConflict LineConflict(const KeptNamedLines& lines, const KeptLineConflict& line);
 
 }  // namespace setup

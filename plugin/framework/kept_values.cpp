@@ -110,15 +110,17 @@ std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pa
         if (!KeptFindPair(row.values, parsed->second)) row.values.emplace_back(parsed->second, value);
     }
     if (device) {
-        // The device's rows are its count's, in its numbering, each in the order the page writes.
+        // The device's rows are its count's, in its numbering, each in the order the page writes, as
+        // many as the page shows.
         const QString* count = list.countKey.isEmpty() ? nullptr : KeptFindPair(pairs, list.countKey);
         numbers.clear();
         if (count) {
-            for (int n = 1; n <= TextToInt(*count) && rows.contains(n); ++n)
+            const int rowCount = std::min(TextToInt(*count), list.maxRows);
+            for (int n = 1; n <= rowCount && rows.contains(n); ++n)
                 numbers.push_back(n);
         } else {
             for (const auto& [n, row] : rows)
-                numbers.push_back(n);
+                if (static_cast<int>(numbers.size()) < list.maxRows) numbers.push_back(n);
         }
     }
     std::vector<KeptRow> ordered;
@@ -257,6 +259,18 @@ QDateTime KeptClockTime(const QString* date, const QString* time) {
     const QTime moment(t.captured(1).toInt(), t.captured(2).toInt(), t.captured(3).toInt());
     if (!day.isValid() || !moment.isValid()) return {};
     return QDateTime(day, moment, Qt::UTC);
+}
+
+// Sets key's first value in pairs (adds it; none: removes it).
+void KeptPut(QueryPairs& pairs, const QString& key, const QString* value) {
+    const auto at = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+    if (!value) {
+        if (at != pairs.end()) pairs.erase(at);
+    } else if (at != pairs.end()) {
+        at->second = *value;
+    } else {
+        pairs.emplace_back(key, *value);
+    }
 }
 
 QString KeptPairsText(const QueryPairs& pairs) {
@@ -431,15 +445,10 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
             // Edited: named lines keep the device's lines the user left.
             const KeptNamedLines* lines = n == 0 && device ? LineList(key) : nullptr;
             if (lines) {
-                QStringList held, shownAs;
-                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &held, &shownAs);
-                for (qsizetype c = 0; c < held.size(); ++c) {
-                    const QString& name = held[c];
-                    QString now;
-                    for (const QString& line : SplitLines(*device))
-                        if (lines->name(KeptLineText(line)) == name) now = KeptLineText(line);
-                    found.push_back({lines->label + u' ' + name, {key}, name, shownAs[c], now, {}});
-                }
+                std::vector<KeptLineConflict> both;
+                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &both);
+                for (const KeptLineConflict& line : both)
+                    found.push_back(LineConflict(*lines, line));
                 changed = true;
             }
             continue;
@@ -465,20 +474,13 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     }
     // Each list the page writes whole: its rows merged, in place of the rendered ones.
     for (const KeptList& list : lists_) {
-        const std::vector<KeptRow> held = Rows(list, device_, true);
-        QStringList taken;
-        const std::vector<KeptRow> merged =
-            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held,
-                      list.idsFromPage ? &taken : nullptr);
-        for (const QString& id : taken)
-            for (const KeptRow& row : held)
-                if (row.id == id) {
-                    QueryPairs now;
-                    for (const auto& [suffix, value] : row.values)
-                        now.emplace_back(list.prefix + suffix, value);
-                    found.push_back(
-                        {list.prefix + u' ' + id, {list.countKey}, id, {}, KeptPairsText(now), {}});
-                }
+        KeptRowSides sides{Rows(list, *baseline_, false), Rows(list, renderedPairs, false),
+                           Rows(list, shown_, true), Rows(list, device_, true)};
+        std::vector<KeptRowConflict> both;
+        const std::vector<KeptRow> merged = MergeRows(sides, list, &both);
+        for (const KeptRowConflict& row : both)
+            found.push_back(RowConflict(list, sides, row));
+        const std::vector<KeptRow>& held = sides.theirs;
         // The device's rows as they are, or as many: its count goes as it holds it (left out: not at all).
         const QString* count = list.countKey.isEmpty() ? nullptr : Find(list.countKey);
         const bool asHeld =
@@ -578,72 +580,83 @@ void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QStr
 
 void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
     if (!baseline_) return;
-    const auto put = [](QueryPairs& pairs, const QString& key, const QString* value) {
-        const auto at =
-            std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
-        if (!value) {
-            if (at != pairs.end()) pairs.erase(at);
-        } else if (at != pairs.end()) {
-            at->second = *value;
-        } else {
-            pairs.emplace_back(key, *value);
-        }
-    };
     for (const KeptConflict& conflict : conflicts) {
-        const KeptNamedLines* lines = conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0));
-        if (lines) {
-            // The device's line joins the base, in the place of the base's line of that name (one
-            // the user renamed) or after its lines: the user's line then is an edit of it.
+        if (!conflict.rowOf.isEmpty()) {
+            for (const KeptList& list : lists_)
+                if (list.prefix == conflict.rowOf) TakeTheirRow(list, conflict);
+            continue;
+        }
+        if (const KeptNamedLines* lines =
+                conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0))) {
+            // The device's line takes the place of the base's line of that name (one the user renamed
+            // or edited; none: the device deleted it) or joins after its lines: the user's line then is
+            // an edit of it.
             const QString key = lines->key;
             const QString* base = BaselineValue(key);
             QStringList baseLines = base ? SplitLines(*base) : QStringList();
-            QString theirs;
-            if (const QString* held = Find(key))
-                for (const QString& line : SplitLines(*held))
-                    if (lines->name(KeptLineText(line)) == conflict.line) {
-                        theirs = line;
-                        break;
-                    }
             const auto same = std::find_if(baseLines.begin(), baseLines.end(), [&](const QString& line) {
                 return lines->name(KeptLineText(line)) == conflict.line;
             });
-            if (!theirs.isEmpty() && same != baseLines.end()) {
-                *same = KeptLineText(theirs) + same->mid(KeptLineText(*same).size());
-            } else if (!theirs.isEmpty()) {
+            if (same != baseLines.end() && conflict.theirs) {
+                *same = KeptLineText(*conflict.theirs) + same->mid(KeptLineText(*same).size());
+            } else if (same != baseLines.end()) {
+                baseLines.erase(same);
+            } else if (conflict.theirs) {
                 if (!baseLines.isEmpty() && baseLines.constLast() == KeptLineText(baseLines.constLast()))
                     baseLines.last() += QStringLiteral("\r\n");
-                baseLines.push_back(theirs);
+                baseLines.push_back(*conflict.theirs);
             }
             const QString value = baseLines.join(QString());
-            put(*baseline_, key, &value);
-            put(shown_, key, &value);
+            KeptPut(*baseline_, key, &value);
+            KeptPut(shown_, key, &value);
             continue;
         }
-        // A row the user added under an id the device holds: the device's row joins the base, so the
-        // user's row is an edit of it.
-        for (const KeptList& list : lists_)
-            if (!conflict.line.isEmpty() && conflict.label == list.prefix + u' ' + conflict.line)
-                TakeTheirRow(list, conflict.line);
         for (const QString& key : conflict.keys) {
             const QString* held = Find(key);
-            put(*baseline_, key, held);
-            put(shown_, key, held);
+            KeptPut(*baseline_, key, held);
+            KeptPut(shown_, key, held);
             if (const auto at = origin_.find(key); at != origin_.end() && at->second < shownMs_.size())
                 shownMs_[at->second] = deviceMs_[at->second];
         }
     }
 }
 
-void KeptValues::TakeTheirRow(const KeptList& list, const QString& id) {
+void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict) {
     const std::vector<KeptRow> held = Rows(list, device_, true);
-    const auto row = std::find_if(held.begin(), held.end(), [&](const KeptRow& r) { return r.id == id; });
-    if (row == held.end()) return;
-    // Numbered after every row of the base, so it takes no other row's keys.
-    int last = 0;
-    for (const auto& pair : *baseline_)
-        if (const auto parsed = KeptRowKey(list, pair.first)) last = std::max(last, parsed->first);
-    for (const auto& [suffix, value] : row->values)
-        baseline_->emplace_back(list.prefix + QString::number(last + 1) + suffix, value);
+    const auto theirs =
+        std::find_if(held.begin(), held.end(), [&](const KeptRow& r) { return r.id == conflict.line; });
+    // The row's number in pairs (its id's first), 0 when none; the last number there.
+    const auto numberOf = [&](const QueryPairs& pairs, int* last) {
+        int number = 0;
+        for (const auto& [key, value] : pairs)
+            if (const auto parsed = KeptRowKey(list, key)) {
+                *last = std::max(*last, parsed->first);
+                if (!number && parsed->second == list.idSuffix && value == conflict.line)
+                    number = parsed->first;
+            }
+        return number;
+    };
+    int last = 0, lastShown = 0;
+    const int number = numberOf(*baseline_, &last), shownNumber = numberOf(shown_, &lastShown);
+    const auto keyOf = [&](int n, const QString& suffix) {
+        return list.prefix + QString::number(n) + suffix;
+    };
+    if (theirs == held.end()) {
+        // Deleted on the device: the row leaves the base, so the user's row is one the user adds.
+        std::erase_if(*baseline_, [&](const auto& pair) {
+            const auto parsed = KeptRowKey(list, pair.first);
+            return parsed && parsed->first == number;
+        });
+        return;
+    }
+    // The device's row, or the fields both changed, join the base: the user's row is an edit of it.
+    // Numbered after every row of the base when the base has none, so it takes no other row's keys.
+    const int at = number ? number : last + 1;
+    for (const auto& [suffix, value] : theirs->values) {
+        if (!conflict.fields.isEmpty() && !conflict.fields.contains(suffix)) continue;
+        KeptPut(*baseline_, keyOf(at, suffix), &value);
+        if (shownNumber) KeptPut(shown_, keyOf(shownNumber, suffix), &value);
+    }
 }
 
 void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
