@@ -1,8 +1,9 @@
 #include "plugin/framework/kept_rows.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace setup {
@@ -53,17 +54,17 @@ QStringList KeptRowMatches(const std::vector<KeptRow>& rows) {
 }
 
 // Where each match stands in rows, so that a long list costs a pass, not one per row.
-std::unordered_map<QString, size_t> KeptRowPlaces(const QStringList& matches) {
-    std::unordered_map<QString, size_t> at;
-    for (qsizetype i = 0; i < matches.size(); ++i)
-        at.emplace(matches[i], static_cast<size_t>(i));
+QHash<QString, size_t> KeptRowPlaces(const QStringList& matches) {
+    QHash<QString, size_t> at;
+    for (qsizetype i = matches.size(); i-- > 0;)
+        at.insert(matches[i], static_cast<size_t>(i));
     return at;
 }
 
-const KeptRow* KeptRowAt(const std::vector<KeptRow>& rows, const std::unordered_map<QString, size_t>& at,
+const KeptRow* KeptRowAt(const std::vector<KeptRow>& rows, const QHash<QString, size_t>& at,
                          const QString& match) {
-    const auto found = at.find(match);
-    return found == at.end() ? nullptr : &rows[found->second];
+    const auto found = at.constFind(match);
+    return found == at.cend() ? nullptr : &rows[*found];
 }
 
 // The fields of a row: each suffix alone, but those list.together makes one.

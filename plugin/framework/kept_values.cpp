@@ -29,12 +29,13 @@ QueryPairs SplitQuery(const QString& query) {
 }
 
 bool ReplyGarbled(const QString& text) {
-    for (const QString& piece : text.split(u'&', Qt::SkipEmptyParts)) {
+    // One pass, no piece copied: a reply may be as long as the limit.
+    for (const QStringView piece : QStringView(text).tokenize(u'&', Qt::SkipEmptyParts)) {
         const qsizetype at = piece.indexOf(u'=');
         if (at <= 0) return true;
-        const QStringView key = QStringView(piece).first(at);
-        if (key.trimmed().isEmpty()) return true;
-        for (QChar c : key.trimmed())
+        const QStringView key = piece.first(at).trimmed();
+        if (key.isEmpty()) return true;
+        for (QChar c : key)
             if (c.isSpace() || c == QChar::ReplacementCharacter) return true;
     }
     return std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -50,9 +51,10 @@ void KeptValues::BeginLoad() {
 void KeptValues::Forget() {
     recording_ = false;
     replied_ = false;
-    device_.clear();
-    shown_.clear();
+    device_.Clear();
+    shown_.Clear();
     read_.clear();
+    readSet_.clear();
     baseline_.reset();
     sources_.clear();
     origin_.clear();
@@ -61,6 +63,7 @@ void KeptValues::Forget() {
     changedMeanwhile_ = false;
     laterAgain_ = {};
     laterKeys_.clear();
+    laterSet_.clear();
 }
 
 void KeptValues::TakeReply(const QString& text, ReadAgain again) {
@@ -68,19 +71,26 @@ void KeptValues::TakeReply(const QString& text, ReadAgain again) {
     sources_.push_back(std::move(again));
     shownMs_.push_back(SteadyMs());
     deviceMs_.push_back(shownMs_.back());
-    for (auto& pair : SplitQuery(text))
-        if (!Find(pair.first)) {
-            origin_.emplace(pair.first, sources_.size() - 1);
-            device_.push_back(std::move(pair));
+    for (auto& [key, value] : SplitQuery(text))
+        if (!device_.Contains(key)) {
+            NoteOrigin(key, sources_.size() - 1);
+            device_.Add(std::move(key), std::move(value));
         }
     shown_ = device_;
 }
 
+void KeptValues::NoteOrigin(const QString& key, size_t source) {
+    if (!origin_.contains(key)) origin_.insert(key, source);
+}
+
 void KeptValues::NoteRead(const QString& key) {
     if (!recording_) return;
-    if (!read_.contains(key)) read_.push_back(key);
+    if (!readSet_.contains(key)) {
+        read_.push_back(key);
+        readSet_.insert(key);
+    }
     // A key the device left out is asked of the reply the page was reading.
-    if (!sources_.empty()) origin_.emplace(key, sources_.size() - 1);
+    if (!sources_.empty()) NoteOrigin(key, sources_.size() - 1);
 }
 
 namespace {
@@ -95,6 +105,20 @@ std::optional<std::pair<int, QString>> KeptRowKey(const KeptList& list, const QS
     return std::make_pair(key.mid(list.prefix.size(), at - list.prefix.size()).toInt(), key.mid(at));
 }
 
+// Whether key is one of list's rows' (numbered from 1).
+bool KeptRowOf(const KeptList& list, const QString& key) {
+    const auto parsed = KeptRowKey(list, key);
+    return parsed && parsed->first > 0;
+}
+
+// Each key's values in pairs, in order.
+QHash<QString, std::vector<const QString*>> KeptValuesByKey(const QueryPairs& pairs) {
+    QHash<QString, std::vector<const QString*>> values;
+    for (const auto& [key, value] : pairs)
+        values[key].push_back(&value);
+    return values;
+}
+
 }  // namespace
 
 std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pairs, bool device) const {
@@ -105,6 +129,8 @@ std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pa
         const auto parsed = parse(key);
         if (!parsed || parsed->first <= 0) continue;
         if (device && !list.suffixes.contains(parsed->second)) continue;
+        // Past the rows a count lets the page show: never read.
+        if (device && !list.countKey.isEmpty() && parsed->first > list.maxRows) continue;
         if (!rows.contains(parsed->first)) numbers.push_back(parsed->first);
         KeptRow& row = rows[parsed->first];
         if (!KeptFindPair(row.values, parsed->second)) row.values.emplace_back(parsed->second, value);
@@ -143,17 +169,17 @@ std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pa
 bool KeptValues::InList(const QString& key) const {
     for (const KeptList& list : lists_) {
         if (!list.countKey.isEmpty() && key == list.countKey) return true;
-        if (!Rows(list, {{key, QString()}}, false).empty()) return true;
+        if (KeptRowOf(list, key)) return true;
     }
     return false;
 }
 
 const QString* KeptValues::Find(const QString& key) const {
-    return KeptFindPair(device_, key);
+    return device_.Find(key);
 }
 
 const QString* KeptValues::Shown(const QString& key) const {
-    return KeptFindPair(shown_, key);
+    return shown_.Find(key);
 }
 
 bool KeptValues::ReadAgainNow(const QString& rendered) {
@@ -162,11 +188,11 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
     std::vector<bool> needed(sources_.size(), false);
     bool laterNeeded = false;
     for (const auto& [key, value] : SplitQuery(rendered)) {
-        if (!read_.contains(key) || rendered_.contains(key)) continue;
-        if (laterKeys_.contains(key)) {
+        if (!readSet_.contains(key) || rendered_.contains(key)) continue;
+        if (laterSet_.contains(key)) {
             laterNeeded = laterNeeded || bool(laterAgain_);
-        } else if (const auto at = origin_.find(key); at != origin_.end() && sources_[at->second]) {
-            needed[at->second] = true;
+        } else if (const auto at = origin_.constFind(key); at != origin_.cend() && sources_[*at]) {
+            needed[*at] = true;
         }
     }
     std::vector<std::optional<QueryPairs>> fresh(sources_.size());
@@ -178,35 +204,35 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
         fresh[s] = SplitQuery(*text);
         readMs[s] = SteadyMs();
     }
-    std::optional<QueryPairs> later;
+    std::optional<IndexedPairs> later;
     if (laterNeeded) {
         const std::optional<QString> text = laterAgain_();
         if (!text || ReplyGarbled(*text)) return false;
-        later = SplitQuery(*text);
+        later = IndexedPairs(SplitQuery(*text));
     }
     const auto readAgain = [&](const QString& key) {
-        if (laterKeys_.contains(key)) return later.has_value();
-        const auto at = origin_.find(key);
-        return at != origin_.end() && fresh[at->second].has_value();
+        if (laterSet_.contains(key)) return later.has_value();
+        const auto at = origin_.constFind(key);
+        return at != origin_.cend() && fresh[*at].has_value();
     };
     // The texts of the reads not made again stay; the others are the new replies' (first occurrence).
-    QueryPairs now;
-    for (const auto& pair : device_)
-        if (!readAgain(pair.first)) now.push_back(pair);
+    IndexedPairs now;
+    for (const auto& [key, value] : device_.Pairs())
+        if (!readAgain(key)) now.Add(key, value);
     for (size_t s = 0; s < fresh.size(); ++s) {
         if (!fresh[s]) continue;
         for (const auto& [key, value] : *fresh[s]) {
-            if (laterKeys_.contains(key) || KeptFindPair(now, key)) continue;
+            if (laterSet_.contains(key) || now.Contains(key)) continue;
             // Not a text this program can send back as the device holds it: as if left out.
             if (value.contains(QChar::ReplacementCharacter)) continue;
-            origin_.emplace(key, s);
+            NoteOrigin(key, s);
             // A key another reply gave first keeps that reply's text.
-            if (const auto at = origin_.find(key); at->second == s) now.emplace_back(key, value);
+            if (*origin_.constFind(key) == s) now.Add(key, value);
         }
     }
     if (later)
         for (const QString& key : laterKeys_)
-            if (const QString* text = KeptFindPair(*later, key)) now.emplace_back(key, *text);
+            if (const QString* text = later->Find(key)) now.Add(key, *text);
     device_ = std::move(now);
     deviceMs_ = std::move(readMs);
     // Whether another client changed a key the page read (a clock's running on aside).
@@ -229,16 +255,16 @@ bool KeptValues::KeptTheirs(const QString& rendered, const QString& sent) const 
     const auto ofRead = [this](const QString& query) {
         QueryPairs pairs;
         for (const auto& pair : SplitQuery(query))
-            if (read_.contains(pair.first)) pairs.push_back(pair);
+            if (readSet_.contains(pair.first)) pairs.push_back(pair);
         return pairs;
     };
     return ofRead(rendered) != ofRead(sent);
 }
 
 std::int64_t KeptValues::ReadMs(const QString& key, bool theirs) const {
-    const auto at = origin_.find(key);
-    if (at == origin_.end() || at->second >= shownMs_.size()) return 0;
-    return theirs ? deviceMs_[at->second] : shownMs_[at->second];
+    const auto at = origin_.constFind(key);
+    if (at == origin_.cend() || *at >= shownMs_.size()) return 0;
+    return theirs ? deviceMs_[*at] : shownMs_[*at];
 }
 
 const KeptNamedLines* KeptValues::LineList(const QString& key) const {
@@ -409,7 +435,8 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     }
     // Only the pairs that change are rewritten: the rest of the query (empty
     // pieces, a closing "&") stays as the page wrote it.
-    std::map<QString, int> seen;
+    QHash<QString, int> seen;
+    const QHash<QString, std::vector<const QString*>> baseOf = KeptValuesByKey(*baseline_);
     QStringList pieces = rendered.split(u'&');
     std::vector<bool> dropped(static_cast<size_t>(pieces.size()), false);
     bool changed = false;
@@ -420,13 +447,9 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         const QString value = pieces[i].mid(at + 1);
         // The n-th pair of a key is matched with the baseline's n-th of that key.
         const int n = seen[key]++;
-        const QString* base = nullptr;
-        int m = 0;
-        for (const auto& pair : *baseline_)
-            if (pair.first == key && m++ == n) {
-                base = &pair.second;
-                break;
-            }
+        const auto of = baseOf.constFind(key);
+        const QString* base =
+            of != baseOf.cend() && n < static_cast<int>(of->size()) ? (*of)[static_cast<size_t>(n)] : nullptr;
         // A list's rows and count are written below.
         if (InList(key)) continue;
         if (const auto clock = clockPairs.find(key); clock != clockPairs.end()) {
@@ -439,7 +462,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
             continue;
         }
         // Not the device's, or worked out anew at every save.
-        if (!base || !read_.contains(key) || rendered_.contains(key)) continue;
+        if (!base || !readSet_.contains(key) || rendered_.contains(key)) continue;
         const QString* device = Find(key);
         if (*base != value) {
             // Edited: named lines keep the device's lines the user left.
@@ -475,7 +498,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     // Each list the page writes whole: its rows merged, in place of the rendered ones.
     for (const KeptList& list : lists_) {
         KeptRowSides sides{Rows(list, *baseline_, false), Rows(list, renderedPairs, false),
-                           Rows(list, shown_, true), Rows(list, device_, true)};
+                           Rows(list, shown_.Pairs(), true), Rows(list, device_.Pairs(), true)};
         std::vector<KeptRowConflict> both;
         const std::vector<KeptRow> merged = MergeRows(sides, list, &both);
         for (const KeptRowConflict& row : both)
@@ -503,7 +526,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                                      ? *count
                                      : QString::number(merged.size()));
                 if (at < 0) at = i + 1;
-            } else if (!Rows(list, {{key, QString()}}, false).empty()) {
+            } else if (KeptRowOf(list, key)) {
                 if (at < 0 || at == i) at = i;
                 dropped[static_cast<size_t>(i)] = true;
             }
@@ -536,20 +559,18 @@ const QString* KeptValues::BaselineValue(const QString& key) const {
 }
 
 void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QString>& rendered) {
-    const QStringList& covered = later.read_;
-    for (const QString& key : covered) {
-        const auto at =
-            std::find_if(device_.begin(), device_.end(), [&](const auto& p) { return p.first == key; });
-        if (const QString* text = later.Find(key)) {
-            if (at != device_.end())
-                at->second = *text;
-            else
-                device_.emplace_back(key, *text);
-        } else if (at != device_.end()) {
-            device_.erase(at);  // this reply left it out
+    const QSet<QString>& covered = later.readSet_;
+    for (const QString& key : later.read_) {
+        // This reply's text, or none when it left the key out.
+        device_.Put(key, later.Find(key));
+        if (!readSet_.contains(key)) {
+            read_.push_back(key);
+            readSet_.insert(key);
         }
-        if (!read_.contains(key)) read_.push_back(key);
-        if (!laterKeys_.contains(key)) laterKeys_.push_back(key);
+        if (!laterSet_.contains(key)) {
+            laterKeys_.push_back(key);
+            laterSet_.insert(key);
+        }
     }
     laterAgain_ = later.sources_.empty() ? ReadAgain() : later.sources_.front();
     shown_ = device_;
@@ -608,21 +629,21 @@ void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
             }
             const QString value = baseLines.join(QString());
             KeptPut(*baseline_, key, &value);
-            KeptPut(shown_, key, &value);
+            shown_.Put(key, &value);
             continue;
         }
         for (const QString& key : conflict.keys) {
             const QString* held = Find(key);
             KeptPut(*baseline_, key, held);
-            KeptPut(shown_, key, held);
-            if (const auto at = origin_.find(key); at != origin_.end() && at->second < shownMs_.size())
-                shownMs_[at->second] = deviceMs_[at->second];
+            shown_.Put(key, held);
+            if (const auto at = origin_.constFind(key); at != origin_.cend() && *at < shownMs_.size())
+                shownMs_[*at] = deviceMs_[*at];
         }
     }
 }
 
 void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict) {
-    const std::vector<KeptRow> held = Rows(list, device_, true);
+    const std::vector<KeptRow> held = Rows(list, device_.Pairs(), true);
     const auto theirs =
         std::find_if(held.begin(), held.end(), [&](const KeptRow& r) { return r.id == conflict.line; });
     // The row's number in pairs (its id's first), 0 when none; the last number there.
@@ -637,7 +658,7 @@ void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict
         return number;
     };
     int last = 0, lastShown = 0;
-    const int number = numberOf(*baseline_, &last), shownNumber = numberOf(shown_, &lastShown);
+    const int number = numberOf(*baseline_, &last), shownNumber = numberOf(shown_.Pairs(), &lastShown);
     const auto keyOf = [&](int n, const QString& suffix) {
         return list.prefix + QString::number(n) + suffix;
     };
@@ -655,7 +676,7 @@ void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict
     for (const auto& [suffix, value] : theirs->values) {
         if (!conflict.fields.isEmpty() && !conflict.fields.contains(suffix)) continue;
         KeptPut(*baseline_, keyOf(at, suffix), &value);
-        if (shownNumber) KeptPut(shown_, keyOf(shownNumber, suffix), &value);
+        if (shownNumber) shown_.Put(keyOf(shownNumber, suffix), &value);
     }
 }
 
@@ -664,24 +685,21 @@ void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
     std::fill(shownMs_.begin(), shownMs_.end(), SteadyMs());
     deviceMs_ = shownMs_;
     baseline_ = SplitQuery(rendered);
+    // A row the device took is read again with its list's rows, in whatever place the device gave it.
+    std::vector<std::optional<size_t>> listSource(lists_.size());
+    for (auto at = origin_.cbegin(); at != origin_.cend(); ++at)
+        for (size_t l = 0; l < lists_.size(); ++l)
+            if (!listSource[l] && ((!lists_[l].countKey.isEmpty() && at.key() == lists_[l].countKey) ||
+                                   KeptRowKey(lists_[l], at.key())))
+                listSource[l] = *at;
     for (auto& [key, value] : SplitQuery(sent)) {
-        bool found = false;
-        for (auto& [k, v] : device_)
-            if (k == key) {
-                v = value;
-                found = true;
-                break;
-            }
-        if (found) continue;
-        device_.emplace_back(key, value);
-        // A row the device took is read again with its list's rows, in whatever place the device gave it.
-        for (const KeptList& list : lists_) {
-            if (!KeptRowKey(list, key)) continue;
-            const auto sibling = std::find_if(origin_.begin(), origin_.end(), [&](const auto& at) {
-                return (!list.countKey.isEmpty() && at.first == list.countKey) || KeptRowKey(list, at.first);
-            });
-            if (sibling != origin_.end()) origin_.emplace(key, sibling->second);
+        if (device_.Contains(key)) {
+            device_.Put(key, &value);
+            continue;
         }
+        for (size_t l = 0; l < lists_.size(); ++l)
+            if (listSource[l] && KeptRowKey(lists_[l], key)) NoteOrigin(key, *listSource[l]);
+        device_.Add(key, value);
     }
     shown_ = device_;
 }

@@ -32,7 +32,11 @@
 // - named lines (KeptNamedLines): a value of one row a line, matched by the
 //   text that names a line and its occurrence, never by place.
 
+#include "plugin/framework/indexed_pairs.h"
 #include "plugin/framework/setup_interface.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace setup {
@@ -241,14 +246,17 @@ private:
     std::optional<KeptConflict> GroupConflict(const KeptGroup& group, const QueryPairs& rendered) const;
     // A row of list both changed takes the device's row (or its fields both changed) as its base.
     void TakeTheirRow(const KeptList& list, const KeptConflict& conflict);
+    // key came from source, unless it came from another before.
+    void NoteOrigin(const QString& key, size_t source);
     // The time the base (shown_) or theirs (device_) text of key was read.
     std::int64_t ReadMs(const QString& key, bool theirs) const;
 
     bool recording_ = false;
     bool replied_ = false;
-    QueryPairs device_;  // first occurrence of each key: what the device holds
-    QueryPairs shown_;   // the texts the baseline was rendered from
+    IndexedPairs device_;  // first occurrence of each key: what the device holds
+    IndexedPairs shown_;   // the texts the baseline was rendered from
     QStringList read_;
+    QSet<QString> readSet_;  // read_'s keys
     QStringList rendered_;
     std::optional<QueryPairs> baseline_;
     std::vector<KeptList> lists_;
@@ -259,12 +267,13 @@ private:
     // How to make each reply of the load again, and for each key the reply it came from (the one
     // that held it first, else the one read last when the page looked it up).
     std::vector<ReadAgain> sources_;
-    std::map<QString, size_t> origin_;
+    QHash<QString, size_t> origin_;
     // When each source's texts were read: the base's and the device's now (SteadyMs).
     std::vector<std::int64_t> shownMs_, deviceMs_;
     // The last later read: how to make it again and every key a later read covered.
     ReadAgain laterAgain_;
     QStringList laterKeys_;
+    QSet<QString> laterSet_;  // laterKeys_'s keys
 };
 
 }  // namespace setup
