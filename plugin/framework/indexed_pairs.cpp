@@ -2,18 +2,18 @@
 
 namespace setup {
 
-IndexedPairs::IndexedPairs(QueryPairs pairs) : data_(std::make_shared<Data>()) {
-    data_->pairs = std::move(pairs);
-    data_->at.reserve(static_cast<qsizetype>(data_->pairs.size()));
-    // From the last: a key's first pair is the one it keeps.
-    for (size_t i = data_->pairs.size(); i-- > 0;)
-        data_->at.insert(data_->pairs[i].first, i);
+IndexedPairs::IndexedPairs(QueryPairs pairs) {
+    Data& data = Own();
+    data.at.reserve(static_cast<qsizetype>(pairs.size()));
+    data.pairs.reserve(pairs.size());
+    for (auto& [key, value] : pairs)
+        Add(std::move(key), std::move(value));
 }
 
 const QString* IndexedPairs::Find(const QString& key) const {
     if (!data_) return nullptr;
     const auto at = data_->at.constFind(key);
-    return at == data_->at.cend() ? nullptr : &data_->pairs[*at].second;
+    return at == data_->at.cend() ? nullptr : &data_->pairs[*at - 1].second;
 }
 
 const QueryPairs& IndexedPairs::Pairs() const {
@@ -29,26 +29,29 @@ IndexedPairs::Data& IndexedPairs::Own() {
     return *data_;
 }
 
-void IndexedPairs::Add(QString key, QString value) {
+bool IndexedPairs::Add(QString key, QString value) {
     Data& data = Own();
-    if (!data.at.contains(key)) data.at.insert(key, data.pairs.size());
+    // One lookup: a key not held yet gets place 0, then its own.
+    size_t& place = data.at[key];
+    if (place) return false;
     data.pairs.emplace_back(std::move(key), std::move(value));
+    place = data.pairs.size();
+    return true;
 }
 
 void IndexedPairs::Put(const QString& key, const QString* value) {
-    const auto at = data_ ? data_->at.constFind(key) : decltype(data_->at)::const_iterator();
-    if (!data_ || at == data_->at.cend()) {
+    const size_t place = data_ ? data_->at.value(key) : 0;
+    if (!place) {
         if (value) Add(key, *value);
         return;
     }
-    const size_t place = *at;
     Data& data = Own();
     if (value) {
-        data.pairs[place].second = *value;
+        data.pairs[place - 1].second = *value;
         return;
     }
-    // Removed: the places after it move up, and a later pair of that key becomes its first.
-    data.pairs.erase(data.pairs.begin() + static_cast<std::ptrdiff_t>(place));
+    // Removed: the places after it move up.
+    data.pairs.erase(data.pairs.begin() + static_cast<std::ptrdiff_t>(place - 1));
     *this = IndexedPairs(std::move(data.pairs));
 }
 

@@ -71,11 +71,10 @@ void KeptValues::TakeReply(const QString& text, ReadAgain again) {
     sources_.push_back(std::move(again));
     shownMs_.push_back(SteadyMs());
     deviceMs_.push_back(shownMs_.back());
-    for (auto& [key, value] : SplitQuery(text))
-        if (!device_.Contains(key)) {
-            NoteOrigin(key, sources_.size() - 1);
-            device_.Add(std::move(key), std::move(value));
-        }
+    for (auto& [key, value] : SplitQuery(text)) {
+        const QString held = key;
+        if (device_.Add(std::move(key), std::move(value))) NoteOrigin(held, sources_.size() - 1);
+    }
     shown_ = device_;
 }
 
@@ -111,13 +110,32 @@ bool KeptRowOf(const KeptList& list, const QString& key) {
     return parsed && parsed->first > 0;
 }
 
-// Each key's values in pairs, in order.
-QHash<QString, std::vector<const QString*>> KeptValuesByKey(const QueryPairs& pairs) {
-    QHash<QString, std::vector<const QString*>> values;
-    for (const auto& [key, value] : pairs)
-        values[key].push_back(&value);
-    return values;
-}
+// Each key's values in pairs, in turn, at one lookup a value: Next(key) gives the key's first value,
+// then its second, ...; null once none is left.
+class KeptValuesInTurn {
+public:
+    explicit KeptValuesInTurn(const QueryPairs& pairs) : pairs_(pairs), next_(pairs.size(), 0) {
+        cursor_.reserve(static_cast<qsizetype>(pairs.size()));
+        // From the last, so that each key's cursor ends on its first value (places from 1; 0: none).
+        for (size_t i = pairs.size(); i-- > 0;) {
+            size_t& first = cursor_[pairs[i].first];
+            next_[i] = first;
+            first = i + 1;
+        }
+    }
+    const QString* Next(const QString& key) {
+        const auto at = cursor_.find(key);
+        if (at == cursor_.end() || !*at) return nullptr;
+        const size_t place = *at - 1;
+        *at = next_[place];
+        return &pairs_[place].second;
+    }
+
+private:
+    const QueryPairs& pairs_;
+    std::vector<size_t> next_;
+    QHash<QString, size_t> cursor_;
+};
 
 }  // namespace
 
@@ -436,7 +454,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     // Only the pairs that change are rewritten: the rest of the query (empty
     // pieces, a closing "&") stays as the page wrote it.
     QHash<QString, int> seen;
-    const QHash<QString, std::vector<const QString*>> baseOf = KeptValuesByKey(*baseline_);
+    KeptValuesInTurn baseOf(*baseline_);
     QStringList pieces = rendered.split(u'&');
     std::vector<bool> dropped(static_cast<size_t>(pieces.size()), false);
     bool changed = false;
@@ -447,9 +465,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         const QString value = pieces[i].mid(at + 1);
         // The n-th pair of a key is matched with the baseline's n-th of that key.
         const int n = seen[key]++;
-        const auto of = baseOf.constFind(key);
-        const QString* base =
-            of != baseOf.cend() && n < static_cast<int>(of->size()) ? (*of)[static_cast<size_t>(n)] : nullptr;
+        const QString* base = baseOf.Next(key);
         // A list's rows and count are written below.
         if (InList(key)) continue;
         if (const auto clock = clockPairs.find(key); clock != clockPairs.end()) {
