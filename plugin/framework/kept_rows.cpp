@@ -153,9 +153,10 @@ std::vector<KeptRow> MergeRows(const KeptRowSides& sides, const KeptList& list,
             merged.push_back(sides.theirs[t]);
             continue;
         }
-        // Deleted by the user: a conflict when the device changed it meanwhile.
+        // Deleted by the user: a conflict when the device changed it meanwhile (a row without an id is
+        // its place, which a delete moves).
         const KeptRow* was = KeptRowAt(sides.was, wasAt, theirsMatch[t]);
-        if (was && was->values != sides.theirs[t].values)
+        if (was && !sides.theirs[t].id.isEmpty() && was->values != sides.theirs[t].values)
             conflict({sides.theirs[t].id, -1, {}, sides.theirs[t]});
     }
     return merged;

@@ -660,8 +660,13 @@ void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
 
 void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict) {
     const std::vector<KeptRow> held = Rows(list, device_.Pairs(), true);
-    const auto theirs =
-        std::find_if(held.begin(), held.end(), [&](const KeptRow& r) { return r.id == conflict.line; });
+    // Rows without ids are matched by their place on the page.
+    const bool byPlace = list.idSuffix.isEmpty();
+    const auto theirs = byPlace ? (conflict.row >= 0 && static_cast<size_t>(conflict.row) < held.size()
+                                       ? held.begin() + conflict.row
+                                       : held.end())
+                                : std::find_if(held.begin(), held.end(),
+                                               [&](const KeptRow& r) { return r.id == conflict.line; });
     // The row's number in pairs (its id's first), 0 when none; the last number there.
     const auto numberOf = [&](const QueryPairs& pairs, int* last) {
         int number = 0;
@@ -674,7 +679,8 @@ void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict
         return number;
     };
     int last = 0, lastShown = 0;
-    const int number = numberOf(*baseline_, &last), shownNumber = numberOf(shown_.Pairs(), &lastShown);
+    const int number = byPlace ? conflict.row + 1 : numberOf(*baseline_, &last);
+    const int shownNumber = byPlace ? number : numberOf(shown_.Pairs(), &lastShown);
     const auto keyOf = [&](int n, const QString& suffix) {
         return list.prefix + QString::number(n) + suffix;
     };

@@ -28,9 +28,11 @@
 //   not sent or goes as the device's clock run on since the read; the device
 //   setting it meanwhile is a change, its running on is not.
 // - a list the page writes whole (KeptList): rows matched by the device's id
-//   exactly (granular: a row's keys merge one by one), or by place.
+//   exactly, or by place; a row's fields merge one by one. A row one side
+//   deleted that the other changed is a conflict.
 // - named lines (KeptNamedLines): a value of one row a line, matched by the
-//   text that names a line and its occurrence, never by place.
+//   text that names a line and its occurrence, never by place. A line one side
+//   deleted, renamed or replaced that the other changed is a conflict.
 
 #include "plugin/framework/indexed_pairs.h"
 #include "plugin/framework/setup_interface.h"

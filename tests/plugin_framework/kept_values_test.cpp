@@ -334,6 +334,15 @@ TEST(KeptValues, RowsMergeByIdOrPlace) {
                   Masks(), &conflicts),
               (std::vector<KeptRow>{row("", "a2"), row("", "B"), row("", "c")}));
     EXPECT_TRUE(conflicts.empty());
+    // Row 2 renamed by both: told by its place. Row 1 deleted by the user moves row 2 up: no delete.
+    setup::MergeRows({base, {row("", "a"), row("", "B")}, base, {row("", "a"), row("", "b2")}}, Masks(),
+                     &conflicts);
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].mine, 1);
+    EXPECT_EQ(conflicts[0].fields, QStringList{QStringLiteral("_name")});
+    conflicts.clear();
+    setup::MergeRows({base, {row("", "b")}, base, {row("", "a"), row("", "b2")}}, Masks(), &conflicts);
+    EXPECT_TRUE(conflicts.empty());
 }
 
 // A mask: id, name and its rectangle, as the mask page writes it.
