@@ -111,30 +111,35 @@ bool KeptRowOf(const KeptList& list, const QString& key) {
 }
 
 // Each key's values in pairs, in turn, at one lookup a value: Next(key) gives the key's first value,
-// then its second, ...; null once none is left.
+// then its second, ... (null once none is left), and how many it gave before.
 class KeptValuesInTurn {
 public:
     explicit KeptValuesInTurn(const QueryPairs& pairs) : pairs_(pairs), next_(pairs.size(), 0) {
         cursor_.reserve(static_cast<qsizetype>(pairs.size()));
         // From the last, so that each key's cursor ends on its first value (places from 1; 0: none).
         for (size_t i = pairs.size(); i-- > 0;) {
-            size_t& first = cursor_[pairs[i].first];
+            size_t& first = cursor_[pairs[i].first].place;
             next_[i] = first;
             first = i + 1;
         }
     }
-    const QString* Next(const QString& key) {
-        const auto at = cursor_.find(key);
-        if (at == cursor_.end() || !*at) return nullptr;
-        const size_t place = *at - 1;
-        *at = next_[place];
+    const QString* Next(const QString& key, int* before) {
+        Cursor& at = cursor_[key];
+        *before = at.given++;
+        if (!at.place) return nullptr;
+        const size_t place = at.place - 1;
+        at.place = next_[place];
         return &pairs_[place].second;
     }
 
 private:
+    struct Cursor {
+        size_t place = 0;
+        int given = 0;
+    };
     const QueryPairs& pairs_;
     std::vector<size_t> next_;
-    QHash<QString, size_t> cursor_;
+    QHash<QString, Cursor> cursor_;
 };
 
 }  // namespace
@@ -205,7 +210,9 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
     // Only the reads that gave a key the save may send as the device's are made again.
     std::vector<bool> needed(sources_.size(), false);
     bool laterNeeded = false;
-    for (const auto& [key, value] : SplitQuery(rendered)) {
+    for (const QStringView piece : QStringView(rendered).tokenize(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype at = piece.indexOf(u'=');
+        const QString key = (at < 0 ? piece : piece.first(at)).toString();
         if (!readSet_.contains(key) || rendered_.contains(key)) continue;
         if (laterSet_.contains(key)) {
             laterNeeded = laterNeeded || bool(laterAgain_);
@@ -240,12 +247,13 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
     for (size_t s = 0; s < fresh.size(); ++s) {
         if (!fresh[s]) continue;
         for (const auto& [key, value] : *fresh[s]) {
-            if (laterSet_.contains(key) || now.Contains(key)) continue;
+            if ((!laterSet_.isEmpty() && laterSet_.contains(key)) || now.Contains(key)) continue;
             // Not a text this program can send back as the device holds it: as if left out.
             if (value.contains(QChar::ReplacementCharacter)) continue;
-            NoteOrigin(key, s);
             // A key another reply gave first keeps that reply's text.
-            if (*origin_.constFind(key) == s) now.Add(key, value);
+            auto origin = origin_.find(key);
+            if (origin == origin_.end()) origin = origin_.insert(key, s);
+            if (*origin == s) now.Add(key, value);
         }
     }
     if (later)
@@ -453,7 +461,6 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     }
     // Only the pairs that change are rewritten: the rest of the query (empty
     // pieces, a closing "&") stays as the page wrote it.
-    QHash<QString, int> seen;
     KeptValuesInTurn baseOf(*baseline_);
     QStringList pieces = rendered.split(u'&');
     std::vector<bool> dropped(static_cast<size_t>(pieces.size()), false);
@@ -464,8 +471,8 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         const QString key = pieces[i].left(at);
         const QString value = pieces[i].mid(at + 1);
         // The n-th pair of a key is matched with the baseline's n-th of that key.
-        const int n = seen[key]++;
-        const QString* base = baseOf.Next(key);
+        int n = 0;
+        const QString* base = baseOf.Next(key, &n);
         // A list's rows and count are written below.
         if (InList(key)) continue;
         if (const auto clock = clockPairs.find(key); clock != clockPairs.end()) {
