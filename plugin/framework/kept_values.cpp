@@ -1,5 +1,7 @@
 #include "plugin/framework/kept_values.h"
 
+#include "plugin/framework/kept_rows.h"
+
 #include "plugin/framework/device_clock.h"
 #include "plugin/protocol/codecs.h"
 
@@ -27,12 +29,13 @@ QueryPairs SplitQuery(const QString& query) {
 }
 
 bool ReplyGarbled(const QString& text) {
-    for (const QString& piece : text.split(u'&', Qt::SkipEmptyParts)) {
+    // One pass, no piece copied: a reply may be as long as the limit.
+    for (const QStringView piece : QStringView(text).tokenize(u'&', Qt::SkipEmptyParts)) {
         const qsizetype at = piece.indexOf(u'=');
         if (at <= 0) return true;
-        const QStringView key = QStringView(piece).first(at);
-        if (key.trimmed().isEmpty()) return true;
-        for (QChar c : key.trimmed())
+        const QStringView key = piece.first(at).trimmed();
+        if (key.isEmpty()) return true;
+        for (QChar c : key)
             if (c.isSpace() || c == QChar::ReplacementCharacter) return true;
     }
     return std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -48,9 +51,10 @@ void KeptValues::BeginLoad() {
 void KeptValues::Forget() {
     recording_ = false;
     replied_ = false;
-    device_.clear();
-    shown_.clear();
+    device_.Clear();
+    shown_.Clear();
     read_.clear();
+    readSet_.clear();
     baseline_.reset();
     sources_.clear();
     origin_.clear();
@@ -59,6 +63,7 @@ void KeptValues::Forget() {
     changedMeanwhile_ = false;
     laterAgain_ = {};
     laterKeys_.clear();
+    laterSet_.clear();
 }
 
 void KeptValues::TakeReply(const QString& text, ReadAgain again) {
@@ -66,111 +71,25 @@ void KeptValues::TakeReply(const QString& text, ReadAgain again) {
     sources_.push_back(std::move(again));
     shownMs_.push_back(SteadyMs());
     deviceMs_.push_back(shownMs_.back());
-    for (auto& pair : SplitQuery(text))
-        if (!Find(pair.first)) {
-            origin_.emplace(pair.first, sources_.size() - 1);
-            device_.push_back(std::move(pair));
-        }
+    for (auto& [key, value] : SplitQuery(text)) {
+        const QString held = key;
+        if (device_.Add(std::move(key), std::move(value))) NoteOrigin(held, sources_.size() - 1);
+    }
     shown_ = device_;
+}
+
+void KeptValues::NoteOrigin(const QString& key, size_t source) {
+    if (!origin_.contains(key)) origin_.insert(key, source);
 }
 
 void KeptValues::NoteRead(const QString& key) {
     if (!recording_) return;
-    if (!read_.contains(key)) read_.push_back(key);
+    if (!readSet_.contains(key)) {
+        read_.push_back(key);
+        readSet_.insert(key);
+    }
     // A key the device left out is asked of the reply the page was reading.
-    if (!sources_.empty()) origin_.emplace(key, sources_.size() - 1);
-}
-
-namespace {
-
-const QString* KeptFindPair(const QueryPairs& pairs, const QString& key) {
-    for (const auto& [k, v] : pairs)
-        if (k == key) return &v;
-    return nullptr;
-}
-
-}  // namespace
-
-QStringList SplitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        if (end < text.size()) end += text.mid(end, 2) == u"\r\n" ? 2 : 1;
-        lines.push_back(text.mid(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-namespace {
-
-QString KeptLineText(const QString& line) {
-    qsizetype end = line.size();
-    while (end > 0 && (line[end - 1] == u'\r' || line[end - 1] == u'\n'))
-        --end;
-    return line.left(end);
-}
-
-// What matches a row with another list's: its id exactly as the device wrote it (blanks, case and
-// leading zeros included) and how many rows before it have that id (a list may repeat one); its
-// place when it has none.
-QStringList KeptRowMatches(const std::vector<KeptRow>& rows) {
-    QStringList matches;
-    std::map<QString, int> seen;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].id.isEmpty()) {
-            matches.push_back(u'#' + QString::number(i));
-            continue;
-        }
-        matches.push_back(rows[i].id + u'#' + QString::number(seen[rows[i].id]++));
-    }
-    return matches;
-}
-
-}  // namespace
-
-std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
-                               const std::vector<KeptRow>& fresh, QStringList* conflicts) {
-    const QStringList baseMatch = KeptRowMatches(base), renderedMatch = KeptRowMatches(rendered),
-                      freshMatch = KeptRowMatches(fresh);
-    std::vector<KeptRow> merged;
-    std::vector<bool> taken(fresh.size(), false);
-    for (size_t r = 0; r < rendered.size(); ++r) {
-        const qsizetype b = baseMatch.indexOf(renderedMatch[r]);
-        const KeptRow* shown = b >= 0 ? &base[static_cast<size_t>(b)] : nullptr;
-        const qsizetype f = freshMatch.indexOf(renderedMatch[r]);
-        if (f < 0) {
-            // Not on the device now: the user's own row goes, an untouched one was deleted meanwhile.
-            if (!shown || shown->values != rendered[r].values) merged.push_back(rendered[r]);
-            continue;
-        }
-        taken[static_cast<size_t>(f)] = true;
-        if (!shown) {
-            // Added by the user under an id the device now holds: the same row, or a conflict.
-            if (conflicts && !rendered[r].id.isEmpty() &&
-                rendered[r].values != fresh[static_cast<size_t>(f)].values)
-                conflicts->push_back(rendered[r].id);
-            merged.push_back(rendered[r]);
-            continue;
-        }
-        // What the user left goes as the device holds it now.
-        KeptRow row{rendered[r].id, {}};
-        for (const auto& [suffix, value] : rendered[r].values) {
-            const QString* was = KeptFindPair(shown->values, suffix);
-            if (!was || *was != value)
-                row.values.emplace_back(suffix, value);
-            else if (const QString* now = KeptFindPair(fresh[static_cast<size_t>(f)].values, suffix))
-                row.values.emplace_back(suffix, *now);
-        }
-        merged.push_back(std::move(row));
-    }
-    // Rows added meanwhile go after the page's; those the user deleted do not.
-    for (size_t f = 0; f < fresh.size(); ++f)
-        if (!taken[f] && !baseMatch.contains(freshMatch[f])) merged.push_back(fresh[f]);
-    return merged;
+    if (!sources_.empty()) NoteOrigin(key, sources_.size() - 1);
 }
 
 namespace {
@@ -185,6 +104,44 @@ std::optional<std::pair<int, QString>> KeptRowKey(const KeptList& list, const QS
     return std::make_pair(key.mid(list.prefix.size(), at - list.prefix.size()).toInt(), key.mid(at));
 }
 
+// Whether key is one of list's rows' (numbered from 1).
+bool KeptRowOf(const KeptList& list, const QString& key) {
+    const auto parsed = KeptRowKey(list, key);
+    return parsed && parsed->first > 0;
+}
+
+// Each key's values in pairs, in turn, at one lookup a value: Next(key) gives the key's first value,
+// then its second, ... (null once none is left), and how many it gave before.
+class KeptValuesInTurn {
+public:
+    explicit KeptValuesInTurn(const QueryPairs& pairs) : pairs_(pairs), next_(pairs.size(), 0) {
+        cursor_.reserve(static_cast<qsizetype>(pairs.size()));
+        // From the last, so that each key's cursor ends on its first value (places from 1; 0: none).
+        for (size_t i = pairs.size(); i-- > 0;) {
+            size_t& first = cursor_[pairs[i].first].place;
+            next_[i] = first;
+            first = i + 1;
+        }
+    }
+    const QString* Next(const QString& key, int* before) {
+        Cursor& at = cursor_[key];
+        *before = at.given++;
+        if (!at.place) return nullptr;
+        const size_t place = at.place - 1;
+        at.place = next_[place];
+        return &pairs_[place].second;
+    }
+
+private:
+    struct Cursor {
+        size_t place = 0;
+        int given = 0;
+    };
+    const QueryPairs& pairs_;
+    std::vector<size_t> next_;
+    QHash<QString, Cursor> cursor_;
+};
+
 }  // namespace
 
 std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pairs, bool device) const {
@@ -195,20 +152,24 @@ std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pa
         const auto parsed = parse(key);
         if (!parsed || parsed->first <= 0) continue;
         if (device && !list.suffixes.contains(parsed->second)) continue;
+        // Past the rows a count lets the page show: never read.
+        if (device && !list.countKey.isEmpty() && parsed->first > list.maxRows) continue;
         if (!rows.contains(parsed->first)) numbers.push_back(parsed->first);
         KeptRow& row = rows[parsed->first];
         if (!KeptFindPair(row.values, parsed->second)) row.values.emplace_back(parsed->second, value);
     }
     if (device) {
-        // The device's rows are its count's, in its numbering, each in the order the page writes.
+        // The device's rows are its count's, in its numbering, each in the order the page writes, as
+        // many as the page shows.
         const QString* count = list.countKey.isEmpty() ? nullptr : KeptFindPair(pairs, list.countKey);
         numbers.clear();
         if (count) {
-            for (int n = 1; n <= TextToInt(*count) && rows.contains(n); ++n)
+            const int rowCount = std::min(TextToInt(*count), list.maxRows);
+            for (int n = 1; n <= rowCount && rows.contains(n); ++n)
                 numbers.push_back(n);
         } else {
             for (const auto& [n, row] : rows)
-                numbers.push_back(n);
+                if (static_cast<int>(numbers.size()) < list.maxRows) numbers.push_back(n);
         }
     }
     std::vector<KeptRow> ordered;
@@ -231,160 +192,17 @@ std::vector<KeptRow> KeptValues::Rows(const KeptList& list, const QueryPairs& pa
 bool KeptValues::InList(const QString& key) const {
     for (const KeptList& list : lists_) {
         if (!list.countKey.isEmpty() && key == list.countKey) return true;
-        if (!Rows(list, {{key, QString()}}, false).empty()) return true;
+        if (KeptRowOf(list, key)) return true;
     }
     return false;
 }
 
-namespace {
-
-// A list's lines, each with what matches it with another list's: its name and how many lines before
-// it have that name.
-struct KeptNamedLine {
-    QString line;   // with its end
-    QString match;  // name and occurrence
-};
-
-std::vector<KeptNamedLine> KeptNameLines(const QString& value,
-                                         const std::function<QString(const QString&)>& name) {
-    std::vector<KeptNamedLine> lines;
-    std::map<QString, int> seen;
-    for (const QString& line : SplitLines(value)) {
-        const QString named = name(KeptLineText(line));
-        lines.push_back({line, named + u'\n' + QString::number(seen[named]++)});
-    }
-    return lines;
-}
-
-// A list's lines by their match, so that a long list costs a few passes over it, not one per line.
-struct KeptLineIndex {
-    explicit KeptLineIndex(const std::vector<KeptNamedLine>& lines) : lines_(lines) {
-        for (size_t i = 0; i < lines.size(); ++i)
-            at_.emplace(lines[i].match, i);
-    }
-    const KeptNamedLine* Find(const QString& match) const {
-        const auto found = at_.find(match);
-        return found == at_.end() ? nullptr : &lines_[found->second];
-    }
-
-private:
-    const std::vector<KeptNamedLine>& lines_;
-    std::map<QString, size_t> at_;
-};
-
-// The user's lines that stand where a line of the load stood but under another name: a run of lines
-// of the load the user no longer has, in the place of an equally long run of the user's that the load
-// has not, pairs up line by line (the user renamed them). Keyed by the loaded line's match.
-std::map<QString, size_t> KeptRenamedLines(const std::vector<KeptNamedLine>& was, const KeptLineIndex& wasAt,
-                                           const std::vector<KeptNamedLine>& now,
-                                           const KeptLineIndex& nowAt) {
-    std::map<QString, size_t> renamed;
-    size_t i = 0, j = 0;
-    while (i < was.size() && j < now.size()) {
-        size_t i2 = i, j2 = j;
-        while (i2 < was.size() && !nowAt.Find(was[i2].match))
-            ++i2;
-        while (j2 < now.size() && !wasAt.Find(now[j2].match))
-            ++j2;
-        if (i2 == i && j2 == j) {
-            ++i;
-            ++j;
-            continue;
-        }
-        if (i2 - i == j2 - j)
-            for (size_t k = 0; k < i2 - i; ++k)
-                renamed.emplace(was[i + k].match, j + k);
-        i = i2;
-        j = j2;
-    }
-    return renamed;
-}
-
-}  // namespace
-
-QString MergeNamedLines(const QString& base, const QString& mine, const QString& theirs,
-                        const std::function<QString(const QString&)>& name, QStringList* conflicts,
-                        QStringList* shownAs) {
-    const auto conflict = [&](const QString& held, const QString& shown) {
-        if (conflicts) conflicts->push_back(name(held));
-        if (shownAs) shownAs->push_back(name(shown));
-    };
-    const std::vector<KeptNamedLine> was = KeptNameLines(base, name), now = KeptNameLines(mine, name),
-                                     held = KeptNameLines(theirs, name);
-    const KeptLineIndex wasAt(was), nowAt(now), heldAt(held);
-    const std::map<QString, size_t> renamed = KeptRenamedLines(was, wasAt, now, nowAt);
-    std::vector<KeptNamedLine> merged;
-    for (const KeptNamedLine& line : held) {
-        const KeptNamedLine* b = wasAt.Find(line.match);
-        const KeptNamedLine* m = nowAt.Find(line.match);
-        if (b) {
-            if (!m) {
-                const auto to = renamed.find(line.match);
-                if (to == renamed.end()) continue;  // the user's delete wins
-                // Renamed by the user: one line, so a change of the device's to it is a conflict.
-                const KeptNamedLine& user = now[to->second];
-                if (KeptLineText(line.line) != KeptLineText(b->line))
-                    conflict(KeptLineText(line.line), KeptLineText(user.line));
-                if (!heldAt.Find(user.match)) merged.push_back(user);
-                continue;
-            }
-            // A line the user changed goes as theirs only when it is the same.
-            const bool edited = KeptLineText(m->line) != KeptLineText(b->line);
-            merged.push_back(edited ? KeptNamedLine{m->line, line.match} : line);
-        } else {
-            // Added meanwhile; when the user added that name too, it must be the same line.
-            if (m && KeptLineText(m->line) != KeptLineText(line.line))
-                conflict(KeptLineText(line.line), KeptLineText(line.line));
-            merged.push_back(line);
-        }
-    }
-    // The user's lines the device does not hold: added, or edited and deleted meanwhile (made
-    // again); an untouched one deleted meanwhile stays deleted. Each goes after the line before it.
-    std::map<QString, size_t> mergedPlace;
-    for (size_t k = 0; k < merged.size(); ++k)
-        mergedPlace.emplace(merged[k].match, k + 1);
-    std::vector<std::vector<KeptNamedLine>> after(merged.size() + 1);
-    size_t at = 0;
-    for (const KeptNamedLine& line : now) {
-        if (const auto found = mergedPlace.find(line.match); found != mergedPlace.end()) {
-            at = found->second;
-            continue;
-        }
-        const KeptNamedLine* b = wasAt.Find(line.match);
-        if (b && KeptLineText(b->line) == KeptLineText(line.line)) continue;
-        after[at].push_back(line);
-    }
-    std::vector<KeptNamedLine> placed(after[0]);
-    for (size_t k = 0; k < merged.size(); ++k) {
-        placed.push_back(merged[k]);
-        placed.insert(placed.end(), after[k + 1].begin(), after[k + 1].end());
-    }
-    merged = std::move(placed);
-    // A line given a line end takes the one the list uses.
-    QString end = QStringLiteral("\r\n");
-    for (const std::vector<KeptNamedLine>* lines : {&held, &now, &was}) {
-        const auto ended = std::find_if(lines->begin(), lines->end(), [](const KeptNamedLine& l) {
-            return l.line != KeptLineText(l.line);
-        });
-        if (ended != lines->end()) {
-            end = ended->line.mid(KeptLineText(ended->line).size());
-            break;
-        }
-    }
-    QString text;
-    for (size_t i = 0; i < merged.size(); ++i) {
-        const QString& line = merged[i].line;
-        text += line + (i + 1 < merged.size() && line == KeptLineText(line) ? end : QString());
-    }
-    return text;
-}
-
 const QString* KeptValues::Find(const QString& key) const {
-    return KeptFindPair(device_, key);
+    return device_.Find(key);
 }
 
 const QString* KeptValues::Shown(const QString& key) const {
-    return KeptFindPair(shown_, key);
+    return shown_.Find(key);
 }
 
 bool KeptValues::ReadAgainNow(const QString& rendered) {
@@ -392,12 +210,14 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
     // Only the reads that gave a key the save may send as the device's are made again.
     std::vector<bool> needed(sources_.size(), false);
     bool laterNeeded = false;
-    for (const auto& [key, value] : SplitQuery(rendered)) {
-        if (!read_.contains(key) || rendered_.contains(key)) continue;
-        if (laterKeys_.contains(key)) {
+    for (const QStringView piece : QStringView(rendered).tokenize(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype at = piece.indexOf(u'=');
+        const QString key = (at < 0 ? piece : piece.first(at)).toString();
+        if (!readSet_.contains(key) || rendered_.contains(key)) continue;
+        if (laterSet_.contains(key)) {
             laterNeeded = laterNeeded || bool(laterAgain_);
-        } else if (const auto at = origin_.find(key); at != origin_.end() && sources_[at->second]) {
-            needed[at->second] = true;
+        } else if (const auto at = origin_.constFind(key); at != origin_.cend() && sources_[*at]) {
+            needed[*at] = true;
         }
     }
     std::vector<std::optional<QueryPairs>> fresh(sources_.size());
@@ -409,35 +229,36 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
         fresh[s] = SplitQuery(*text);
         readMs[s] = SteadyMs();
     }
-    std::optional<QueryPairs> later;
+    std::optional<IndexedPairs> later;
     if (laterNeeded) {
         const std::optional<QString> text = laterAgain_();
         if (!text || ReplyGarbled(*text)) return false;
-        later = SplitQuery(*text);
+        later = IndexedPairs(SplitQuery(*text));
     }
     const auto readAgain = [&](const QString& key) {
-        if (laterKeys_.contains(key)) return later.has_value();
-        const auto at = origin_.find(key);
-        return at != origin_.end() && fresh[at->second].has_value();
+        if (laterSet_.contains(key)) return later.has_value();
+        const auto at = origin_.constFind(key);
+        return at != origin_.cend() && fresh[*at].has_value();
     };
     // The texts of the reads not made again stay; the others are the new replies' (first occurrence).
-    QueryPairs now;
-    for (const auto& pair : device_)
-        if (!readAgain(pair.first)) now.push_back(pair);
+    IndexedPairs now;
+    for (const auto& [key, value] : device_.Pairs())
+        if (!readAgain(key)) now.Add(key, value);
     for (size_t s = 0; s < fresh.size(); ++s) {
         if (!fresh[s]) continue;
         for (const auto& [key, value] : *fresh[s]) {
-            if (laterKeys_.contains(key) || KeptFindPair(now, key)) continue;
+            if ((!laterSet_.isEmpty() && laterSet_.contains(key)) || now.Contains(key)) continue;
             // Not a text this program can send back as the device holds it: as if left out.
             if (value.contains(QChar::ReplacementCharacter)) continue;
-            origin_.emplace(key, s);
             // A key another reply gave first keeps that reply's text.
-            if (const auto at = origin_.find(key); at->second == s) now.emplace_back(key, value);
+            auto origin = origin_.find(key);
+            if (origin == origin_.end()) origin = origin_.insert(key, s);
+            if (*origin == s) now.Add(key, value);
         }
     }
     if (later)
         for (const QString& key : laterKeys_)
-            if (const QString* text = KeptFindPair(*later, key)) now.emplace_back(key, *text);
+            if (const QString* text = later->Find(key)) now.Add(key, *text);
     device_ = std::move(now);
     deviceMs_ = std::move(readMs);
     // Whether another client changed a key the page read (a clock's running on aside).
@@ -460,16 +281,16 @@ bool KeptValues::KeptTheirs(const QString& rendered, const QString& sent) const 
     const auto ofRead = [this](const QString& query) {
         QueryPairs pairs;
         for (const auto& pair : SplitQuery(query))
-            if (read_.contains(pair.first)) pairs.push_back(pair);
+            if (readSet_.contains(pair.first)) pairs.push_back(pair);
         return pairs;
     };
     return ofRead(rendered) != ofRead(sent);
 }
 
 std::int64_t KeptValues::ReadMs(const QString& key, bool theirs) const {
-    const auto at = origin_.find(key);
-    if (at == origin_.end() || at->second >= shownMs_.size()) return 0;
-    return theirs ? deviceMs_[at->second] : shownMs_[at->second];
+    const auto at = origin_.constFind(key);
+    if (at == origin_.cend() || *at >= shownMs_.size()) return 0;
+    return theirs ? deviceMs_[*at] : shownMs_[*at];
 }
 
 const KeptNamedLines* KeptValues::LineList(const QString& key) const {
@@ -490,6 +311,18 @@ QDateTime KeptClockTime(const QString* date, const QString* time) {
     const QTime moment(t.captured(1).toInt(), t.captured(2).toInt(), t.captured(3).toInt());
     if (!day.isValid() || !moment.isValid()) return {};
     return QDateTime(day, moment, Qt::UTC);
+}
+
+// Sets key's first value in pairs (adds it; none: removes it).
+void KeptPut(QueryPairs& pairs, const QString& key, const QString* value) {
+    const auto at = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+    if (!value) {
+        if (at != pairs.end()) pairs.erase(at);
+    } else if (at != pairs.end()) {
+        at->second = *value;
+    } else {
+        pairs.emplace_back(key, *value);
+    }
 }
 
 QString KeptPairsText(const QueryPairs& pairs) {
@@ -516,7 +349,7 @@ bool KeptSameText(const QString& rendered, const QString& held) {
 
 const QString* KeptValues::BaseText(const QString& key) const {
     if (const QString* base = BaselineValue(key)) return base;
-    return read_.contains(key) ? Shown(key) : nullptr;
+    return readSet_.contains(key) ? Shown(key) : nullptr;
 }
 
 std::optional<KeptConflict> KeptValues::UnitConflict(const QStringList& keys, const QString& label,
@@ -569,7 +402,7 @@ QStringList KeptValues::RestOfPage(const QueryPairs& rendered) const {
         declared.push_back(cells.key);
     QStringList rest;
     for (const auto& [key, value] : rendered)
-        if (read_.contains(key) && BaselineValue(key) && !laterKeys_.contains(key) &&
+        if (readSet_.contains(key) && BaselineValue(key) && !laterKeys_.contains(key) &&
             !rendered_.contains(key) && !shownOnly_.contains(key) && !declared.contains(key) &&
             !rest.contains(key) && !InList(key))
             rest.push_back(key);
@@ -688,7 +521,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     }
     // Only the pairs that change are rewritten: the rest of the query (empty
     // pieces, a closing "&") stays as the page wrote it.
-    std::map<QString, int> seen;
+    KeptValuesInTurn baseOf(*baseline_);
     QStringList pieces = rendered.split(u'&');
     std::vector<bool> dropped(static_cast<size_t>(pieces.size()), false);
     bool changed = false;
@@ -698,14 +531,10 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         const QString key = pieces[i].left(at);
         const QString value = pieces[i].mid(at + 1);
         // The n-th pair of a key is matched with the baseline's n-th of that key.
-        const int n = seen[key]++;
-        const QString* base = n == 0 ? BaseText(key) : nullptr;
-        int m = 0;
-        for (const auto& pair : *baseline_)
-            if (pair.first == key && m++ == n) {
-                base = &pair.second;
-                break;
-            }
+        int n = 0;
+        const QString* base = baseOf.Next(key, &n);
+        // A key the page rendered only later (a server shown only in its mode): the device's text it showed.
+        if (!base && n == 0) base = BaseText(key);
         // A list's rows and count are written below.
         if (InList(key)) continue;
         if (const auto clock = clockPairs.find(key); clock != clockPairs.end()) {
@@ -718,7 +547,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
             continue;
         }
         // Not the device's, or worked out anew at every save.
-        if (!base || !read_.contains(key) || rendered_.contains(key)) continue;
+        if (!base || !readSet_.contains(key) || rendered_.contains(key)) continue;
         const QString* device = Find(key);
         if (*base != value) {
             // Edited: named lines keep the device's lines the user left.
@@ -734,15 +563,10 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                     changed = true;
                 }
             } else if (lines) {
-                QStringList held, shownAs;
-                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &held, &shownAs);
-                for (qsizetype c = 0; c < held.size(); ++c) {
-                    const QString& name = held[c];
-                    QString now;
-                    for (const QString& line : SplitLines(*device))
-                        if (lines->name(KeptLineText(line)) == name) now = KeptLineText(line);
-                    found.push_back({lines->label + u' ' + name, {key}, name, shownAs[c], now, {}});
-                }
+                std::vector<KeptLineConflict> both;
+                pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &both);
+                for (const KeptLineConflict& line : both)
+                    found.push_back(LineConflict(*lines, line));
                 changed = true;
             }
             continue;
@@ -773,20 +597,13 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     }
     // Each list the page writes whole: its rows merged, in place of the rendered ones.
     for (const KeptList& list : lists_) {
-        const std::vector<KeptRow> held = Rows(list, device_, true);
-        QStringList taken;
-        const std::vector<KeptRow> merged =
-            MergeRows(Rows(list, *baseline_, false), Rows(list, renderedPairs, false), held,
-                      list.idsFromPage ? &taken : nullptr);
-        for (const QString& id : taken)
-            for (const KeptRow& row : held)
-                if (row.id == id) {
-                    QueryPairs now;
-                    for (const auto& [suffix, value] : row.values)
-                        now.emplace_back(list.prefix + suffix, value);
-                    found.push_back(
-                        {list.prefix + u' ' + id, {list.countKey}, id, {}, KeptPairsText(now), {}});
-                }
+        KeptRowSides sides{Rows(list, *baseline_, false), Rows(list, renderedPairs, false),
+                           Rows(list, shown_.Pairs(), true), Rows(list, device_.Pairs(), true)};
+        std::vector<KeptRowConflict> both;
+        const std::vector<KeptRow> merged = MergeRows(sides, list, &both);
+        for (const KeptRowConflict& row : both)
+            found.push_back(RowConflict(list, sides, row));
+        const std::vector<KeptRow>& held = sides.theirs;
         // The device's rows as they are, or as many: its count goes as it holds it (left out: not at all).
         const QString* count = list.countKey.isEmpty() ? nullptr : Find(list.countKey);
         const bool asHeld =
@@ -809,7 +626,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                                      ? *count
                                      : QString::number(merged.size()));
                 if (at < 0) at = i + 1;
-            } else if (!Rows(list, {{key, QString()}}, false).empty()) {
+            } else if (KeptRowOf(list, key)) {
                 if (at < 0 || at == i) at = i;
                 dropped[static_cast<size_t>(i)] = true;
             }
@@ -842,20 +659,18 @@ const QString* KeptValues::BaselineValue(const QString& key) const {
 }
 
 void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QString>& rendered) {
-    const QStringList& covered = later.read_;
-    for (const QString& key : covered) {
-        const auto at =
-            std::find_if(device_.begin(), device_.end(), [&](const auto& p) { return p.first == key; });
-        if (const QString* text = later.Find(key)) {
-            if (at != device_.end())
-                at->second = *text;
-            else
-                device_.emplace_back(key, *text);
-        } else if (at != device_.end()) {
-            device_.erase(at);  // this reply left it out
+    const QSet<QString>& covered = later.readSet_;
+    for (const QString& key : later.read_) {
+        // This reply's text, or none when it left the key out.
+        device_.Put(key, later.Find(key));
+        if (!readSet_.contains(key)) {
+            read_.push_back(key);
+            readSet_.insert(key);
         }
-        if (!read_.contains(key)) read_.push_back(key);
-        if (!laterKeys_.contains(key)) laterKeys_.push_back(key);
+        if (!laterSet_.contains(key)) {
+            laterKeys_.push_back(key);
+            laterSet_.insert(key);
+        }
     }
     laterAgain_ = later.sources_.empty() ? ReadAgain() : later.sources_.front();
     shown_ = device_;
@@ -886,72 +701,89 @@ void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QStr
 
 void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
     if (!baseline_) return;
-    const auto put = [](QueryPairs& pairs, const QString& key, const QString* value) {
-        const auto at =
-            std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
-        if (!value) {
-            if (at != pairs.end()) pairs.erase(at);
-        } else if (at != pairs.end()) {
-            at->second = *value;
-        } else {
-            pairs.emplace_back(key, *value);
-        }
-    };
     for (const KeptConflict& conflict : conflicts) {
-        const KeptNamedLines* lines = conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0));
-        if (lines) {
-            // The device's line joins the base, in the place of the base's line of that name (one
-            // the user renamed) or after its lines: the user's line then is an edit of it.
+        if (!conflict.rowOf.isEmpty()) {
+            for (const KeptList& list : lists_)
+                if (list.prefix == conflict.rowOf) TakeTheirRow(list, conflict);
+            continue;
+        }
+        if (const KeptNamedLines* lines =
+                conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0))) {
+            // The device's line takes the place of the base's line of that name (one the user renamed
+            // or edited; none: the device deleted it) or joins after its lines: the user's line then is
+            // an edit of it.
             const QString key = lines->key;
             const QString* base = BaselineValue(key);
             QStringList baseLines = base ? SplitLines(*base) : QStringList();
-            QString theirs;
-            if (const QString* held = Find(key))
-                for (const QString& line : SplitLines(*held))
-                    if (lines->name(KeptLineText(line)) == conflict.line) {
-                        theirs = line;
-                        break;
-                    }
             const auto same = std::find_if(baseLines.begin(), baseLines.end(), [&](const QString& line) {
                 return lines->name(KeptLineText(line)) == conflict.line;
             });
-            if (!theirs.isEmpty() && same != baseLines.end()) {
-                *same = KeptLineText(theirs) + same->mid(KeptLineText(*same).size());
-            } else if (!theirs.isEmpty()) {
+            if (same != baseLines.end() && conflict.theirs) {
+                *same = KeptLineText(*conflict.theirs) + same->mid(KeptLineText(*same).size());
+            } else if (same != baseLines.end()) {
+                baseLines.erase(same);
+            } else if (conflict.theirs) {
                 if (!baseLines.isEmpty() && baseLines.constLast() == KeptLineText(baseLines.constLast()))
                     baseLines.last() += QStringLiteral("\r\n");
-                baseLines.push_back(theirs);
+                baseLines.push_back(*conflict.theirs);
             }
             const QString value = baseLines.join(QString());
-            put(*baseline_, key, &value);
-            put(shown_, key, &value);
+            KeptPut(*baseline_, key, &value);
+            shown_.Put(key, &value);
             continue;
         }
-        // A row the user added under an id the device holds: the device's row joins the base, so the
-        // user's row is an edit of it.
-        for (const KeptList& list : lists_)
-            if (!conflict.line.isEmpty() && conflict.label == list.prefix + u' ' + conflict.line)
-                TakeTheirRow(list, conflict.line);
         for (const QString& key : conflict.keys) {
             const QString* held = Find(key);
-            put(*baseline_, key, held);
-            put(shown_, key, held);
-            if (const auto at = origin_.find(key); at != origin_.end() && at->second < shownMs_.size())
-                shownMs_[at->second] = deviceMs_[at->second];
+            KeptPut(*baseline_, key, held);
+            shown_.Put(key, held);
+            if (const auto at = origin_.constFind(key); at != origin_.cend() && *at < shownMs_.size())
+                shownMs_[*at] = deviceMs_[*at];
         }
     }
 }
 
-void KeptValues::TakeTheirRow(const KeptList& list, const QString& id) {
-    const std::vector<KeptRow> held = Rows(list, device_, true);
-    const auto row = std::find_if(held.begin(), held.end(), [&](const KeptRow& r) { return r.id == id; });
-    if (row == held.end()) return;
-    // Numbered after every row of the base, so it takes no other row's keys.
-    int last = 0;
-    for (const auto& pair : *baseline_)
-        if (const auto parsed = KeptRowKey(list, pair.first)) last = std::max(last, parsed->first);
-    for (const auto& [suffix, value] : row->values)
-        baseline_->emplace_back(list.prefix + QString::number(last + 1) + suffix, value);
+void KeptValues::TakeTheirRow(const KeptList& list, const KeptConflict& conflict) {
+    const std::vector<KeptRow> held = Rows(list, device_.Pairs(), true);
+    // Rows without ids are matched by their place on the page.
+    const bool byPlace = list.idSuffix.isEmpty();
+    const auto theirs = byPlace ? (conflict.row >= 0 && static_cast<size_t>(conflict.row) < held.size()
+                                       ? held.begin() + conflict.row
+                                       : held.end())
+                                : std::find_if(held.begin(), held.end(),
+                                               [&](const KeptRow& r) { return r.id == conflict.line; });
+    // The row's number in pairs (its id's first), 0 when none; the last number there.
+    const auto numberOf = [&](const QueryPairs& pairs, int* last) {
+        int number = 0;
+        for (const auto& [key, value] : pairs)
+            if (const auto parsed = KeptRowKey(list, key)) {
+                *last = std::max(*last, parsed->first);
+                if (!number && parsed->second == list.idSuffix && value == conflict.line)
+                    number = parsed->first;
+            }
+        return number;
+    };
+    int last = 0, lastShown = 0;
+    const int number = byPlace ? conflict.row + 1 : numberOf(*baseline_, &last);
+    const int shownNumber = byPlace ? number : numberOf(shown_.Pairs(), &lastShown);
+    const auto keyOf = [&](int n, const QString& suffix) {
+        return list.prefix + QString::number(n) + suffix;
+    };
+    if (theirs == held.end()) {
+        // Deleted on the device: the row leaves the base, so the user's row is one the user adds.
+        std::erase_if(*baseline_, [&](const auto& pair) {
+            const auto parsed = KeptRowKey(list, pair.first);
+            return parsed && parsed->first == number;
+        });
+        return;
+    }
+    // The device's row, or the fields both changed, join the base: the user's row is an edit of it.
+    // Numbered after every row of the base when the base has none, so it takes no other row's keys.
+    const int at = number ? number : last + 1;
+    for (const auto& [suffix, value] : theirs->values) {
+        if (!conflict.fields.isEmpty() && !conflict.fields.contains(suffix)) continue;
+        KeptPut(*baseline_, keyOf(at, suffix), &value);
+        if (shownNumber) shown_.Put(keyOf(shownNumber, suffix), &value);
+    }
 }
 
 void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
@@ -959,24 +791,21 @@ void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
     std::fill(shownMs_.begin(), shownMs_.end(), SteadyMs());
     deviceMs_ = shownMs_;
     baseline_ = SplitQuery(rendered);
+    // A row the device took is read again with its list's rows, in whatever place the device gave it.
+    std::vector<std::optional<size_t>> listSource(lists_.size());
+    for (auto at = origin_.cbegin(); at != origin_.cend(); ++at)
+        for (size_t l = 0; l < lists_.size(); ++l)
+            if (!listSource[l] && ((!lists_[l].countKey.isEmpty() && at.key() == lists_[l].countKey) ||
+                                   KeptRowKey(lists_[l], at.key())))
+                listSource[l] = *at;
     for (auto& [key, value] : SplitQuery(sent)) {
-        bool found = false;
-        for (auto& [k, v] : device_)
-            if (k == key) {
-                v = value;
-                found = true;
-                break;
-            }
-        if (found) continue;
-        device_.emplace_back(key, value);
-        // A row the device took is read again with its list's rows, in whatever place the device gave it.
-        for (const KeptList& list : lists_) {
-            if (!KeptRowKey(list, key)) continue;
-            const auto sibling = std::find_if(origin_.begin(), origin_.end(), [&](const auto& at) {
-                return (!list.countKey.isEmpty() && at.first == list.countKey) || KeptRowKey(list, at.first);
-            });
-            if (sibling != origin_.end()) origin_.emplace(key, sibling->second);
+        if (device_.Contains(key)) {
+            device_.Put(key, &value);
+            continue;
         }
+        for (size_t l = 0; l < lists_.size(); ++l)
+            if (listSource[l] && KeptRowKey(lists_[l], key)) NoteOrigin(key, *listSource[l]);
+        device_.Add(key, value);
     }
     shown_ = device_;
 }

@@ -32,11 +32,17 @@
 //   not sent or goes as the device's clock run on since the read; the device
 //   setting it meanwhile is a change, its running on is not.
 // - a list the page writes whole (KeptList): rows matched by the device's id
-//   exactly (granular: a row's keys merge one by one), or by place.
+//   exactly, or by place; a row's fields merge one by one. A row one side
+//   deleted that the other changed is a conflict.
 // - named lines (KeptNamedLines): a value of one row a line, matched by the
-//   text that names a line and its occurrence, never by place.
+//   text that names a line and its occurrence, never by place. A line one side
+//   deleted, renamed or replaced that the other changed is a conflict.
 
+#include "plugin/framework/indexed_pairs.h"
 #include "plugin/framework/setup_interface.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +52,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace setup {
@@ -75,6 +82,12 @@ struct KeptList {
     // The page gives a row it adds its id; else the device does (the region editor's create), and a row
     // the page added under an id the device holds is that row.
     bool idsFromPage = false;
+    // Suffixes that are one field (a rectangle's coordinates): a change of any is a change of all.
+    std::vector<QStringList> together = {};
+    // How the page names a row to the user (its pairs by suffix); none: "<prefix> <id>".
+    std::function<QString(const QueryPairs& row)> name = {};
+    // The most rows the page shows: the device's rows past them are not read, at the load or after.
+    int maxRows = 256;
 };
 
 // Keys that go together: all as the user left them or all as the device holds them.
@@ -118,6 +131,13 @@ struct KeptConflict {
     QString shownAs;   // a named line the user renamed: the name the page shows it under
     QString now;
     QueryPairs held;  // a group or clock: its keys' texts on the device now
+    // A keyed row: its list's prefix, its id (line) and its place on the page (-1: not shown).
+    QString rowOf = {};
+    int row = -1;
+    // A keyed row: the fields both changed (none: the whole row). A named line: the device's line
+    // that stands in its place (none: the device deleted it).
+    QStringList fields = {};
+    std::optional<QString> theirs = {};
 };
 
 // How far a device's clock may stray from its run on between two reads (a read's second, a
@@ -130,21 +150,43 @@ struct KeptRow {
     QueryPairs values;
     bool operator==(const KeptRow&) const = default;
 };
-// The rows to write: rendered (what the page shows) onto fresh (what the device holds now), base
-// being what the page showed untouched; rows match by their id exactly. An untouched row goes as
-// fresh has it, a suffix the user edited as rendered; rows added meanwhile go (after the page's),
-// rows deleted meanwhile or by the user do not. With conflicts given, a row the user added whose id
-// the device now holds otherwise is a conflict: its id goes there.
-std::vector<KeptRow> MergeRows(const std::vector<KeptRow>& base, const std::vector<KeptRow>& rendered,
-                               const std::vector<KeptRow>& fresh, QStringList* conflicts = nullptr);
+// A list's rows on each side of a merge: base and mine as the page renders them untouched and now,
+// was and theirs as the device held them at the base and holds them now.
+struct KeptRowSides {
+    std::vector<KeptRow> base, mine, was, theirs;
+};
+// A row both changed: its id, its place in mine (-1: the user deleted it), the fields both changed
+// otherwise (none: the row as a whole, deleted by one side and changed by the other, or added by the
+// user under an id the device holds otherwise), and the device's row (none: it deleted it).
+struct KeptRowConflict {
+    QString id;
+    int mine = -1;
+    QStringList fields = {};
+    std::optional<KeptRow> theirs;
+};
+// The rows to write: mine onto theirs, rows matched by their id exactly (by place without one). A
+// row the user left goes as theirs; a field (list.together: suffixes that are one) the user edited as
+// mine, unless the device changed it otherwise; rows added meanwhile go after the page's, rows
+// deleted meanwhile and left by the user do not, nor do rows the user deleted that the device left.
+// A row deleted by one side and changed by the other, and one the page gave an id (idsFromPage) the
+// device now holds otherwise, is a conflict.
+std::vector<KeptRow> MergeRows(const KeptRowSides& sides, const KeptList& list,
+                               std::vector<KeptRowConflict>* conflicts);
+// A line both changed: its name in base (the user's added line: its own), the name it shows under on
+// the page (none: the user deleted it), and the device's line in its place (none: deleted there).
+struct KeptLineConflict {
+    QString name;
+    QString shownAs;
+    std::optional<QString> theirs = {};
+};
 // A value of named lines: mine's lines onto theirs', matched by name and occurrence. A line the user
 // changed goes as mine, one the user deleted does not, one the user left as theirs; lines added by
-// either go (the user's after the line before them in mine); one the user edited that the device
-// deleted is made again. A line the user added under a name the device now holds otherwise is a
-// conflict: its name goes into conflicts, and the name the user's line has into shownAs (when given).
+// either go (the user's after the line before them in mine). A line one side deleted, renamed or
+// replaced that the other changed, and a line the user added under a name the device now holds
+// otherwise, is a conflict.
 QString MergeNamedLines(const QString& base, const QString& mine, const QString& theirs,
-                        const std::function<QString(const QString&)>& name, QStringList* conflicts,
-                        QStringList* shownAs = nullptr);
+                        const std::function<QString(const QString&)>& name,
+                        std::vector<KeptLineConflict>* conflicts);
 // A text cut into its lines, each keeping its own end (CR LF, LF or CR; the last may have none).
 QStringList SplitLines(const QString& text);
 
@@ -229,16 +271,19 @@ private:
     // What key's text was when the page rendered its base: the baseline's, else (a key the page
     // rendered only later, a server shown only in its mode) the device's text it showed.
     const QString* BaseText(const QString& key) const;
-    // The device's row id of list joins the base (a row the user added under that id then edits it).
-    void TakeTheirRow(const KeptList& list, const QString& id);
+    // A row of list both changed takes the device's row (or its fields both changed) as its base.
+    void TakeTheirRow(const KeptList& list, const KeptConflict& conflict);
+    // key came from source, unless it came from another before.
+    void NoteOrigin(const QString& key, size_t source);
     // The time the base (shown_) or theirs (device_) text of key was read.
     std::int64_t ReadMs(const QString& key, bool theirs) const;
 
     bool recording_ = false;
     bool replied_ = false;
-    QueryPairs device_;  // first occurrence of each key: what the device holds
-    QueryPairs shown_;   // the texts the baseline was rendered from
+    IndexedPairs device_;  // first occurrence of each key: what the device holds
+    IndexedPairs shown_;   // the texts the baseline was rendered from
     QStringList read_;
+    QSet<QString> readSet_;  // read_'s keys
     QStringList rendered_;
     QStringList shownOnly_;
     std::optional<QueryPairs> baseline_;
@@ -251,12 +296,13 @@ private:
     // How to make each reply of the load again, and for each key the reply it came from (the one
     // that held it first, else the one read last when the page looked it up).
     std::vector<ReadAgain> sources_;
-    std::map<QString, size_t> origin_;
+    QHash<QString, size_t> origin_;
     // When each source's texts were read: the base's and the device's now (SteadyMs).
     std::vector<std::int64_t> shownMs_, deviceMs_;
     // The last later read: how to make it again and every key a later read covered.
     ReadAgain laterAgain_;
     QStringList laterKeys_;
+    QSet<QString> laterSet_;  // laterKeys_'s keys
 };
 
 }  // namespace setup

@@ -239,8 +239,9 @@ void CSetupInterface::ShowUnreadEntry() {
     kept_->DropLaterRead();
 }
 
-void CSetupInterface::KeepList(const KeptList& list) {
+void CSetupInterface::KeepList(const KeptList& list, int rows) {
     lists_.push_back(list);
+    if (rows) listControls_.emplace_back(list.prefix, rows);
 }
 
 void CSetupInterface::KeepNamedLines(const KeptNamedLines& lines,
@@ -413,6 +414,8 @@ bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
         }
         told.push_back(now.isEmpty() ? conflict.label : conflict.label + QStringLiteral(": ") + now);
         MarkConflicting(ids);
+        for (const auto& [prefix, rows] : listControls_)
+            if (!conflict.rowOf.isEmpty() && prefix == conflict.rowOf) MarkConflictingRow(rows, conflict.row);
     }
     MessageBox(
         QStringLiteral("Message"),

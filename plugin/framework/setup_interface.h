@@ -208,7 +208,8 @@ protected:
     // changed it meanwhile too): a list the page writes whole in one request, a key whose value is a
     // list of named lines, keys that go together, a clock. A save writes the user's units onto the
     // device's as they are just before it; one both changed stops the save and is told.
-    void KeepList(const KeptList& list);
+    // rows: the report list that shows its rows in the order the page writes them (0: none).
+    void KeepList(const KeptList& list, int rows = 0);
     void KeepNamedLines(const KeptNamedLines& lines,
                         std::function<std::vector<int>(const QString& name)> controls = {});
     void KeepGroup(const KeptGroup& group, const std::vector<int>& controls = {});
@@ -278,8 +279,9 @@ private:
     std::vector<std::pair<QString, LoadedPair>> loadedPairs_;
     QueryPairs lastSent_;  // SentPairs' last result
     std::unique_ptr<KeptValues> kept_;
-    QStringList renderedKeys_;     // SendAsRendered
-    std::vector<KeptList> lists_;  // KeepList
+    QStringList renderedKeys_;                           // SendAsRendered
+    std::vector<KeptList> lists_;                        // KeepList
+    std::vector<std::pair<QString, int>> listControls_;  // each list's prefix and report list
     std::vector<KeptNamedLines> lineLists_;
     std::vector<KeptGroup> groups_;
     std::vector<KeptClock> clocks_;

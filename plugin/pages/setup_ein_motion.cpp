@@ -98,13 +98,22 @@ CSetupEINMotion::CSetupEINMotion(int pageId, CMainDialog* owner)
     Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
     Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
     // The save writes every region: those the user left as the device holds them then, by id.
-    KeepList({QStringLiteral("md_rgn_count"),
-              QStringLiteral("md_rgn"),
-              QStringLiteral("_id"),
-              {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_type"),
-               QStringLiteral("_thre"), QStringLiteral("_sen"), QStringLiteral("_time"),
-               QStringLiteral("_rgntype"), QStringLiteral("_left"), QStringLiteral("_top"),
-               QStringLiteral("_right"), QStringLiteral("_bottom")}});
+    setup::KeptList rows{
+        QStringLiteral("md_rgn_count"),
+        QStringLiteral("md_rgn"),
+        QStringLiteral("_id"),
+        {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_type"), QStringLiteral("_thre"),
+         QStringLiteral("_sen"), QStringLiteral("_time"), QStringLiteral("_rgntype"), QStringLiteral("_left"),
+         QStringLiteral("_top"), QStringLiteral("_right"), QStringLiteral("_bottom")}};
+    // A rectangle's corners are one field: the user's resize and another client's move both change it.
+    rows.together = {{QStringLiteral("_left"), QStringLiteral("_top"), QStringLiteral("_right"),
+                      QStringLiteral("_bottom")}};
+    rows.name = [](const setup::QueryPairs& row) {
+        for (const auto& [key, value] : row)
+            if (key == QStringLiteral("_name")) return QStringLiteral("Motion region \"%1\"").arg(value);
+        return QStringLiteral("Motion region");
+    };
+    KeepList(rows, kIdList);
 }
 
 CSetupEINMotion::~CSetupEINMotion() {

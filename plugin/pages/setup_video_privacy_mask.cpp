@@ -67,11 +67,24 @@ CSetupVideoPrivacyMask::CSetupVideoPrivacyMask(int pageId, CMainDialog* owner)
     Bind(kIdList, ui::kSelChange, [this] { OnSelectionChanged(); });
     Bind(kIdList, ui::kItemDblClick, [this] { OnDoubleClick(); });
     // The save writes every mask: those the user left as the device holds them then, by id.
-    KeepList({QStringLiteral("masking_count"),
-              QStringLiteral("masking"),
-              QStringLiteral("_id"),
-              {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_left"),
-               QStringLiteral("_top"), QStringLiteral("_right"), QStringLiteral("_bottom")}});
+    setup::KeptList rows{QStringLiteral("masking_count"),
+                         QStringLiteral("masking"),
+                         QStringLiteral("_id"),
+                         {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_left"),
+                          QStringLiteral("_top"), QStringLiteral("_right"), QStringLiteral("_bottom")}};
+    // A rectangle's corners are one field: the user's resize and another client's move both change it.
+    rows.together = {{QStringLiteral("_left"), QStringLiteral("_top"), QStringLiteral("_right"),
+                      QStringLiteral("_bottom")}};
+    rows.name = [](const setup::QueryPairs& row) {
+        const auto text = [&](const QString& suffix) {
+            for (const auto& [key, value] : row)
+                if (key == suffix) return value;
+            return QString();
+        };
+        return QStringLiteral("Privacy mask %1 \"%2\"")
+            .arg(text(QStringLiteral("_id")), text(QStringLiteral("_name")));
+    };
+    KeepList(rows, kIdList);
 }
 
 CSetupVideoPrivacyMask::~CSetupVideoPrivacyMask() {

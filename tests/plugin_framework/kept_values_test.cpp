@@ -355,11 +355,167 @@ TEST(KeptValues, RowsMergeByIdOrPlace) {
         return KeptRow{QString::fromLatin1(id), {{QStringLiteral("_name"), QString::fromLatin1(name)}}};
     };
     // By place (no id): row 2 edited by the user, row 1 changed and row 3 added meanwhile.
-    EXPECT_EQ(setup::MergeRows({row("", "a"), row("", "b")}, {row("", "a"), row("", "B")},
-                               {row("", "a2"), row("", "b2"), row("", "c")}),
+    const std::vector<KeptRow> base = {row("", "a"), row("", "b")};
+    std::vector<setup::KeptRowConflict> conflicts;
+    EXPECT_EQ(setup::MergeRows(
+                  {base, {row("", "a"), row("", "B")}, base, {row("", "a2"), row("", "b"), row("", "c")}},
+                  Masks(), &conflicts),
               (std::vector<KeptRow>{row("", "a2"), row("", "B"), row("", "c")}));
-    // An edited row the device deleted meanwhile is the user's: it goes.
-    EXPECT_EQ(setup::MergeRows({row("1", "a")}, {row("1", "A")}, {}), (std::vector<KeptRow>{row("1", "A")}));
+    EXPECT_TRUE(conflicts.empty());
+    // Row 2 renamed by both: told by its place. Row 1 deleted by the user moves row 2 up: no delete.
+    setup::MergeRows({base, {row("", "a"), row("", "B")}, base, {row("", "a"), row("", "b2")}}, Masks(),
+                     &conflicts);
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].mine, 1);
+    EXPECT_EQ(conflicts[0].fields, QStringList{QStringLiteral("_name")});
+    conflicts.clear();
+    setup::MergeRows({base, {row("", "b")}, base, {row("", "a"), row("", "b2")}}, Masks(), &conflicts);
+    EXPECT_TRUE(conflicts.empty());
+}
+
+// A mask: id, name and its rectangle, as the mask page writes it.
+struct Mask {
+    const char* id;
+    const char* name;
+    int left, top, right, bottom;
+};
+
+QString MaskPairs(const char* head, const std::vector<Mask>& masks, const char* count = nullptr) {
+    QString text = QString::fromLatin1(head) + QStringLiteral("&masking_count=") +
+                   (count ? QString::fromLatin1(count) : QString::number(masks.size()));
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const QString at = QStringLiteral("&masking%1").arg(i + 1);
+        text += QStringLiteral("%1_id=%2%1_name=%3%1_left=%4%1_top=%5%1_right=%6%1_bottom=%7")
+                    .arg(at, QString::fromLatin1(masks[i].id), QString::fromLatin1(masks[i].name))
+                    .arg(masks[i].left)
+                    .arg(masks[i].top)
+                    .arg(masks[i].right)
+                    .arg(masks[i].bottom);
+    }
+    return text;
+}
+
+setup::KeptList Rectangles() {
+    setup::KeptList list{QStringLiteral("masking_count"),
+                         QStringLiteral("masking"),
+                         QStringLiteral("_id"),
+                         {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_left"),
+                          QStringLiteral("_top"), QStringLiteral("_right"), QStringLiteral("_bottom")}};
+    list.together = {{QStringLiteral("_left"), QStringLiteral("_top"), QStringLiteral("_right"),
+                      QStringLiteral("_bottom")}};
+    list.name = [](const setup::QueryPairs& row) {
+        return QStringLiteral("Mask ") + row[0].second + u' ' + row[1].second;
+    };
+    return list;
+}
+
+// A row deleted by one side and changed by the other, or a field both changed otherwise (a rectangle
+// being one field), is told and writes nothing; the save after it writes what the page shows. Fields
+// changed apart merge.
+TEST(KeptValues, RowsBothChangedAreConflictsThenTheUsers) {
+    const Mask desk{"3", "Desk", 0, 0, 10, 10}, door{"07", "Door", 20, 20, 30, 30};
+    const auto with = [](Mask mask, const char* name, int left, int right) {
+        mask.name = name;
+        mask.left = left;
+        mask.right = right;
+        return mask;
+    };
+    const QString loaded = MaskPairs("res=200", {desk, door});
+    QStringList read;
+    for (const auto& [key, value] : setup::SplitQuery(loaded))
+        read.push_back(key);
+    const struct {
+        const char* name;
+        std::vector<Mask> mine, theirs;
+        const char* told;                // the conflict's text; none: no conflict
+        std::vector<Mask> sent, second;  // the first save (no conflict) or the one after the conflict
+    } cases[] = {
+        {"deleted by the user, renamed meanwhile",
+         {desk},
+         {desk, with(door, "Ins2", 20, 30)},
+         "Mask 07 Door: Ins2",
+         {},
+         {desk}},
+        {"edited by the user, deleted meanwhile",
+         {desk, with(door, "Win3", 20, 30)},
+         {desk},
+         "Mask 07 Win3: deleted on the device",
+         {},
+         {desk, with(door, "Win3", 20, 30)}},
+        {"one field both changed",
+         {desk, with(door, "Mine", 20, 30)},
+         {desk, with(door, "Them", 20, 30)},
+         "Mask 07 Mine: Them",
+         {},
+         {desk, with(door, "Mine", 20, 30)}},
+        {"resized by the user, moved meanwhile",
+         {desk, with(door, "Door", 20, 35)},
+         {desk, with(door, "Door", 22, 32)},
+         "Mask 07 Door: 22, 20, 32, 30",
+         {},
+         {desk, with(door, "Door", 20, 35)}},
+        {"resized by the user, renamed meanwhile",
+         {desk, with(door, "Door", 20, 35)},
+         {desk, with(door, "Them", 20, 30)},
+         nullptr,
+         {desk, with(door, "Them", 20, 35)},
+         {}},
+        {"renamed alike",
+         {desk, with(door, "Same", 20, 30)},
+         {desk, with(door, "Same", 20, 30)},
+         nullptr,
+         {desk, with(door, "Same", 20, 30)},
+         {}},
+        {"deleted by the user, left meanwhile", {desk}, {desk, door}, nullptr, {desk}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> now = MaskPairs("res=200", c.theirs);
+        KeptValues kept = Loaded(loaded, read, MaskPairs("app=set", {desk, door}), &now);
+        kept.KeepLists({Rectangles()}, {});
+        const QString mine = MaskPairs("app=set", c.mine);
+        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        std::vector<setup::KeptConflict> conflicts;
+        const QString sent = kept.Untouched(mine, &conflicts);
+        if (!c.told) {
+            EXPECT_TRUE(conflicts.empty());
+            EXPECT_EQ(sent, MaskPairs("app=set", c.sent));
+            continue;
+        }
+        ASSERT_EQ(conflicts.size(), 1u);
+        EXPECT_EQ(conflicts[0].label + QStringLiteral(": ") + conflicts[0].now, QString::fromLatin1(c.told));
+        EXPECT_EQ(conflicts[0].rowOf, QStringLiteral("masking"));
+        kept.TakeTheirs(conflicts);
+        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        conflicts.clear();
+        EXPECT_EQ(kept.Untouched(mine, &conflicts), MaskPairs("app=set", c.second));
+        EXPECT_TRUE(conflicts.empty());
+    }
+}
+
+// A device holding more rows than the page shows: the read before a save takes as many as the load.
+TEST(KeptValues, TheReadBeforeASaveKeepsAsManyRowsAsThePageShows) {
+    const Mask desk{"3", "Desk", 0, 0, 10, 10};
+    std::vector<Mask> many = {desk};
+    std::vector<std::string> ids;
+    for (int i = 0; i < 300; ++i)
+        ids.push_back(std::to_string(1000 + i));
+    for (const std::string& id : ids)
+        many.push_back({id.c_str(), "Far", 1, 1, 2, 2});
+    const QString loaded = MaskPairs("res=200", {desk});
+    std::optional<QString> now = MaskPairs("res=200", many);
+    QStringList read;
+    for (const auto& [key, value] : setup::SplitQuery(loaded))
+        read.push_back(key);
+    KeptValues kept = Loaded(loaded, read, MaskPairs("app=set", {desk}), &now);
+    setup::KeptList list = Rectangles();
+    list.maxRows = 4;
+    kept.KeepLists({list}, {});
+    const QString mine = MaskPairs("app=set", {desk}).replace(QStringLiteral("Desk"), QStringLiteral("Lamp"));
+    ASSERT_TRUE(kept.ReadAgainNow(mine));
+    std::vector<Mask> sent(many.begin(), many.begin() + 4);
+    sent[0].name = "Lamp";
+    EXPECT_EQ(kept.Untouched(mine), MaskPairs("app=set", sent));
 }
 
 // An SMTP receiver list: "<flag>:<address>" a line, named by the address.
@@ -390,53 +546,80 @@ TEST(KeptValues, NamedLinesMatchByNameNeverByPlace) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
         return lines;
     };
+    // A conflict as "<name in the load> | <name on the page> | <the device's line in its place>".
+    const auto told = [](const std::vector<setup::KeptLineConflict>& conflicts) {
+        QStringList texts;
+        for (const setup::KeptLineConflict& c : conflicts)
+            texts.push_back(c.name + QStringLiteral(" | ") + c.shownAs + QStringLiteral(" | ") +
+                            (c.theirs ? c.theirs->trimmed() : QStringLiteral("none")));
+        return texts.join(u'\n');
+    };
     const struct {
         const char* name;
-        std::vector<const char*> mine, theirs, sent;
+        std::vector<const char*> mine, theirs, sent;  // sent: none when told
+        const char* conflict;
     } cases[] = {
         // Receiver 3 deleted meanwhile, the user ticked receiver 6: r7 stays, r6 goes once.
         {"deleted before the user's", with(loaded, 5, "1:r6"), without(loaded, 2),
-         with(without(loaded, 2), 4, "1:r6")},
+         with(without(loaded, 2), 4, "1:r6"), ""},
         // A line inserted first meanwhile: r1 stays, r6 goes once.
         {"inserted before the user's", with(loaded, 5, "1:r6"), inserted(loaded, 0, "1:new"),
-         with(inserted(loaded, 0, "1:new"), 6, "1:r6")},
+         with(inserted(loaded, 0, "1:new"), 6, "1:r6"), ""},
         // The 11th and 12th, which the page cannot show, changed meanwhile: as the device holds them.
         {"past the page's rows", with(loaded, 0, "0:r1"), with(with(loaded, 10, "0:r11"), 11, "0:r12"),
-         with(with(with(loaded, 10, "0:r11"), 11, "0:r12"), 0, "0:r1")},
+         with(with(with(loaded, 10, "0:r11"), 11, "0:r12"), 0, "0:r1"), ""},
         // Both switched r2 off: once.
-        {"both the same", with(loaded, 1, "0:r2"), with(loaded, 1, "0:r2"), with(loaded, 1, "0:r2")},
-        // The user's delete wins over the device's change; an address the user changed is a new line.
-        {"deleted by the user", with(without(loaded, 3), 3, "1:r5x"), with(loaded, 3, "0:r4"),
-         with(without(loaded, 3), 3, "1:r5x")},
-        // The user switched r4 off while the device deleted it: made again, after the line before it.
-        {"edited, deleted meanwhile", with(loaded, 3, "0:r4"), without(loaded, 3), with(loaded, 3, "0:r4")},
+        {"both the same", with(loaded, 1, "0:r2"), with(loaded, 1, "0:r2"), with(loaded, 1, "0:r2"), ""},
         // The user retyped r8's address, the device left r8: it goes renamed, in its place.
-        {"renamed by the user", with(loaded, 7, "1:rb8"), loaded, with(loaded, 7, "1:rb8")},
-        // Renamed while the device deleted it: made again under the user's name.
-        {"renamed, deleted meanwhile", with(loaded, 7, "1:rb8"), without(loaded, 7),
-         with(loaded, 7, "1:rb8")},
+        {"renamed by the user", with(loaded, 7, "1:rb8"), loaded, with(loaded, 7, "1:rb8"), ""},
+        {"deleted by the user, left meanwhile", without(loaded, 3), loaded, without(loaded, 3), ""},
+        {"deleted by the user, switched meanwhile",
+         without(loaded, 3),
+         with(loaded, 3, "0:r4"),
+         {},
+         "r4 |  | 0:r4"},
+        {"switched by both otherwise",
+         with(loaded, 3, "0:r4"),
+         with(loaded, 3, "2:r4"),
+         {},
+         "r4 | r4 | 2:r4"},
+        {"switched by the user, deleted meanwhile",
+         with(loaded, 3, "0:r4"),
+         without(loaded, 3),
+         {},
+         "r4 | r4 | none"},
+        {"switched by the user, replaced meanwhile",
+         with(loaded, 7, "0:r8"),
+         with(loaded, 7, "0:o8"),
+         {},
+         "r8 | r8 | 0:o8"},
+        {"renamed by both", with(loaded, 3, "1:u4x"), with(loaded, 3, "1:o4x"), {}, "r4 | u4x | 1:o4x"},
+        {"renamed by the user, deleted meanwhile",
+         with(loaded, 7, "1:rb8"),
+         without(loaded, 7),
+         {},
+         "r8 | rb8 | none"},
+        {"renamed by the user, switched meanwhile",
+         with(loaded, 7, "1:rb8"),
+         with(loaded, 7, "0:r8"),
+         {},
+         "r8 | rb8 | 0:r8"},
+        {"added under a name the device now holds otherwise",
+         inserted(loaded, 12, "1:x@y"),
+         inserted(loaded, 0, "0:x@y"),
+         {},
+         "x@y | x@y | 0:x@y"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList conflicts;
-        EXPECT_EQ(setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(c.mine),
-                                         ReceiverLines(c.theirs), ReceiverName, &conflicts),
-                  ReceiverLines(c.sent));
-        EXPECT_TRUE(conflicts.isEmpty());
+        std::vector<setup::KeptLineConflict> conflicts;
+        const QString sent = setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(c.mine),
+                                                    ReceiverLines(c.theirs), ReceiverName, &conflicts);
+        EXPECT_EQ(told(conflicts), QString::fromLatin1(c.conflict));
+        if (!*c.conflict) {
+            EXPECT_EQ(sent, ReceiverLines(c.sent));
+        }
     }
-    // A receiver the user added that the device holds now otherwise: a conflict, named by its address.
-    QStringList conflicts;
-    setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(inserted(loaded, 12, "1:x@y")),
-                           ReceiverLines(inserted(loaded, 0, "0:x@y")), ReceiverName, &conflicts);
-    EXPECT_EQ(conflicts, QStringList{QStringLiteral("x@y")});
-    // A receiver the user renamed whose tick the device changed meanwhile: one line both changed,
-    // shown on the page under the user's name.
-    conflicts.clear();
-    QStringList shownAs;
-    setup::MergeNamedLines(ReceiverLines(loaded), ReceiverLines(with(loaded, 7, "1:rb8")),
-                           ReceiverLines(with(loaded, 7, "0:r8")), ReceiverName, &conflicts, &shownAs);
-    EXPECT_EQ(conflicts, QStringList{QStringLiteral("r8")});
-    EXPECT_EQ(shownAs, QStringList{QStringLiteral("rb8")});
 }
 
 TEST(KeptValues, AListOfNamedLinesMergesThroughTheSave) {
@@ -463,26 +646,42 @@ TEST(KeptValues, AListOfNamedLinesMergesThroughTheSave) {
               QStringLiteral("app=set&smtp_list=") + held);
 }
 
-// A receiver the user renamed whose tick the device changed: told, then the second save renames it.
-TEST(KeptValues, ARenamedLineTheDeviceChangedIsAConflictThenTheUsers) {
+// A receiver both changed: told, then the second save writes the page's lines.
+TEST(KeptValues, ALineBothChangedIsAConflictThenTheUsers) {
     const QString loaded = QStringLiteral("0:r7@x\r\n0:r8@x\r\n0:r9@x\r\n");
-    const QString edited = QStringLiteral("0:r7@x\r\n0:rb8@x\r\n0:r9@x\r\n");
-    std::optional<QString> now = QStringLiteral("res=s&smtp_list=0:r7@x\r\n1:r8@x\r\n0:r9@x\r\n");
-    KeptValues kept = Loaded(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
-                             QStringLiteral("app=set&smtp_list=") + loaded, &now);
-    kept.KeepLists({}, {{QStringLiteral("smtp_list"), ReceiverName, QStringLiteral("Receiver")}});
-    const QString mine = QStringLiteral("app=set&smtp_list=") + edited;
-    ASSERT_TRUE(kept.ReadAgainNow(mine));
-    std::vector<setup::KeptConflict> conflicts;
-    kept.Untouched(mine, &conflicts);
-    ASSERT_EQ(conflicts.size(), 1u);
-    EXPECT_EQ(conflicts[0].line, QStringLiteral("r8@x"));
-    EXPECT_EQ(conflicts[0].now, QStringLiteral("1:r8@x"));
-    kept.TakeTheirs(conflicts);
-    ASSERT_TRUE(kept.ReadAgainNow(mine));
-    conflicts.clear();
-    EXPECT_EQ(kept.Untouched(mine, &conflicts), mine);
-    EXPECT_TRUE(conflicts.empty());
+    const struct {
+        const char* name;
+        const char *mine, *theirs, *now;
+    } cases[] = {
+        {"renamed by the user, switched meanwhile", "0:r7@x\r\n0:rb8@x\r\n0:r9@x\r\n",
+         "0:r7@x\r\n1:r8@x\r\n0:r9@x\r\n", "1:r8@x"},
+        {"switched by the user, replaced meanwhile", "0:r7@x\r\n1:r8@x\r\n0:r9@x\r\n",
+         "0:r7@x\r\n0:o8@x\r\n0:r9@x\r\n", "0:o8@x"},
+        {"switched by the user, deleted meanwhile", "0:r7@x\r\n1:r8@x\r\n0:r9@x\r\n", "0:r7@x\r\n0:r9@x\r\n",
+         "deleted on the device"},
+        {"renamed by both", "0:r7@x\r\n0:u8@x\r\n0:r9@x\r\n", "0:r7@x\r\n0:o8@x\r\n0:r9@x\r\n", "0:o8@x"},
+        {"deleted by the user, switched meanwhile", "0:r7@x\r\n0:r9@x\r\n", "0:r7@x\r\n1:r8@x\r\n0:r9@x\r\n",
+         "1:r8@x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> now = QStringLiteral("res=s&smtp_list=") + QString::fromLatin1(c.theirs);
+        KeptValues kept = Loaded(QStringLiteral("res=s&smtp_list=") + loaded, {QStringLiteral("smtp_list")},
+                                 QStringLiteral("app=set&smtp_list=") + loaded, &now);
+        kept.KeepLists({}, {{QStringLiteral("smtp_list"), ReceiverName, QStringLiteral("Receiver")}});
+        const QString mine = QStringLiteral("app=set&smtp_list=") + QString::fromLatin1(c.mine);
+        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        std::vector<setup::KeptConflict> conflicts;
+        kept.Untouched(mine, &conflicts);
+        ASSERT_EQ(conflicts.size(), 1u);
+        EXPECT_EQ(conflicts[0].label, QStringLiteral("Receiver r8@x"));
+        EXPECT_EQ(conflicts[0].now, QString::fromLatin1(c.now));
+        kept.TakeTheirs(conflicts);
+        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        conflicts.clear();
+        EXPECT_EQ(kept.Untouched(mine, &conflicts), mine);
+        EXPECT_TRUE(conflicts.empty());
+    }
 }
 
 // Units: an address range with its policy, and the rest of the page (the name). Both changed, to

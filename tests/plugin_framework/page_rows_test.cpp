@@ -110,8 +110,9 @@ TEST_F(PageRows, AnAddedRowWhoseIdAnotherClientTookIsAConflictOnceThenTheUsersRo
     const size_t sets = Count("/probe/48.php", "app=set");
     Save();
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_TRUE(prompts[0].content.contains("zone 2: zone_id=2, zone_name=Theirs"))
-        << prompts[0].content.toStdString();
+    // What the device holds, not as keys.
+    EXPECT_TRUE(prompts[0].content.contains("zone 2: Theirs\n")) << prompts[0].content.toStdString();
+    EXPECT_FALSE(prompts[0].content.contains("zone_name")) << prompts[0].content.toStdString();
     EXPECT_EQ(Count("/probe/48.php", "app=set"), sets);
     // The second Save writes the user's zone over the device's.
     prompts.clear();

@@ -35,9 +35,10 @@
 // save (ExpectEveryClockKept); each list of rows with ids has a row inserted
 // before the page's, one deleted, one changed (ExpectEveryKeyedRowKept); and the
 // user edits or deletes a row while another client changed, deleted or inserted
-// rows (ExpectEveryKeyedRowMerged). Each list of named lines has a line switched
-// or renamed by the user while another client changed the list, longer than the
-// page shows (ExpectEveryNamedLineMerged). The user works through the page's
+// rows, a row both changed being told (ExpectEveryKeyedRowMerged). Each list of
+// named lines has a line switched or renamed by the user while another client
+// changed the list, longer than the page shows, or that line
+// (ExpectEveryNamedLineMerged). The user works through the page's
 // controls; a build's hooks (EditRow, DeleteRow, AddRow, NamedLine) say how where
 // the generic ways do not fit.
 //
@@ -1034,9 +1035,10 @@ private:
     }
 
     // Each list of rows with ids, loaded with two rows: the user edits a field of the second (EditRow)
-    // while another client changed another field of it (both kept), the same field otherwise (the
-    // user's), deleted it (made again with the user's edit) or inserted a row before it (matched by
-    // id); the user deletes the first, which another client changed (deleted). A row the user adds
+    // while another client changed another field of it (both kept), inserted a row before it (matched
+    // by id), changed the same field otherwise or deleted it (told, nothing written; a second Save
+    // writes the user's row); the user deletes the first, which another client changed (told; a second
+    // Save deletes it). A row the user adds
     // under an id the page gives it, which another client took meanwhile, is told and writes nothing;
     // a second Save writes it. Each judged on the device's rows, and again after an untouched save.
     void ExpectEveryKeyedRowMerged(const Values& base) {
@@ -1073,16 +1075,27 @@ private:
             const struct {
                 const char* name;
                 bool deletes;  // the user deletes the first row, else edits the second
+                bool told;     // a conflict: nothing written, and the second Save writes the page's rows
                 std::vector<KeyedRow> theirs, held;
             } cases[] = {
                 {"another field of it changed meanwhile",
                  false,
+                 false,
                  {first, ChangedIn(second, left)},
                  {first, ChangedIn(mine, left)}},
-                {"the same field changed otherwise meanwhile", false, {first, theirsAlike}, {first, mine}},
-                {"it deleted meanwhile", false, {first}, {first, mine}},
-                {"a row inserted before it meanwhile", false, {other, first, second}, {other, first, mine}},
+                {"the same field changed otherwise meanwhile",
+                 false,
+                 true,
+                 {first, theirsAlike},
+                 {first, mine}},
+                {"it deleted meanwhile", false, true, {first}, {first, mine}},
+                {"a row inserted before it meanwhile",
+                 false,
+                 false,
+                 {other, first, second},
+                 {other, first, mine}},
                 {"the user deletes a row changed meanwhile",
+                 true,
                  true,
                  {ChangedIn(first, left), second},
                  {second}},
@@ -1092,6 +1105,14 @@ private:
                 Reload(loaded);
                 ASSERT_TRUE(c.deletes ? DeleteRow(list, 0) : EditRow(list, 1));
                 Hold(WithRows(base, list, c.theirs));
+                if (c.told) {
+                    this->prompts.clear();
+                    const size_t mark = this->Mark();
+                    this->Save();
+                    EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
+                    EXPECT_EQ(this->prompts.size(), 1u);
+                    EXPECT_EQ(HeldRows(list), RowsById(c.theirs));
+                }
                 this->Save();
                 EXPECT_EQ(HeldRows(list), RowsById(c.held));
                 SCOPED_TRACE("a second untouched save");
@@ -1154,9 +1175,9 @@ private:
     // Each list of named lines, twelve lines loaded (more than a page shows): the user switches the
     // sixth line on while another client deleted an earlier line, inserted one first, changed one the
     // page cannot show or left the list alone (the user's line alone changes, the others as the
-    // device holds them, none lost); the user renames the sixth while another client switched it:
-    // told, nothing written, and a second Save writes the user's line. Each judged on the device's
-    // text, and again after an untouched save.
+    // device holds them, none lost); the user renames or switches the sixth while another client
+    // switched, deleted, replaced or renamed it: told, nothing written, and a second Save writes the
+    // user's line. Each judged on the device's text, and again after an untouched save.
     void ExpectEveryNamedLineMerged(const Values& base) {
         for (const setup::KeptNamedLines& lines : this->Shown()->LineLists()) {
             const std::string key = lines.key.toStdString();
@@ -1180,8 +1201,12 @@ private:
                 return all;
             };
             const std::string on = line(name(6), true);
-            std::vector<std::string> deleted = loaded, inserted = loaded;
-            deleted.erase(deleted.begin() + 2);
+            const auto without = [](std::vector<std::string> all, int n) {
+                all.erase(all.begin() + n);
+                return all;
+            };
+            const std::vector<std::string> deleted = without(loaded, 2);
+            std::vector<std::string> inserted = loaded;
             inserted.insert(inserted.begin(), line("new@example.net", true));
             const struct {
                 const char* name;
@@ -1204,21 +1229,35 @@ private:
                 this->Save();
                 EXPECT_EQ(Escaped(HeldList(key)), Escaped(text(c.held)));
             }
-            {
-                SCOPED_TRACE("the user renames a line another client switched meanwhile");
+            // One line both changed: told, nothing written, the line's controls marked; the second Save
+            // writes the page's line in its place.
+            const std::string six = "six@example.net";
+            const struct {
+                const char* name;
+                bool renames;  // the user renames the sixth line, else switches it on
+                std::vector<std::string> theirs;
+            } told[] = {
+                {"the user renames a line another client switched meanwhile", true, with(loaded, 5, on)},
+                {"the user switches a line another client deleted meanwhile", false, without(loaded, 5)},
+                {"the user switches a line another client replaced meanwhile", false,
+                 with(loaded, 5, line("o6@example.net", false))},
+                {"both rename a line", true, with(loaded, 5, line("o6@example.net", false))},
+            };
+            for (const auto& c : told) {
+                SCOPED_TRACE(c.name);
                 ReloadAfresh(WithPairs(base, {{key, text(loaded)}}));
-                ASSERT_TRUE(EditLine(lines, name(6), QStringLiteral("six@example.net")))
-                    << "the page shows no text box of the line";
-                const std::string theirs = text(with(loaded, 5, on));
-                Hold(WithPairs(base, {{key, theirs}}));
+                ASSERT_TRUE(c.renames ? EditLine(lines, name(6), QString::fromStdString(six))
+                                      : EditLine(lines, name(6)))
+                    << "the page shows no control of the line";
+                Hold(WithPairs(base, {{key, text(c.theirs)}}));
                 this->prompts.clear();
                 const size_t mark = this->Mark();
                 this->Save();
                 EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
                 EXPECT_EQ(this->prompts.size(), 1u);
                 EXPECT_FALSE(this->Shown()->MarkedControls().empty());
-                EXPECT_EQ(Escaped(HeldList(key)), Escaped(theirs));
-                const std::string mine = text(with(loaded, 5, line("six@example.net", false)));
+                EXPECT_EQ(Escaped(HeldList(key)), Escaped(text(c.theirs)));
+                const std::string mine = text(with(loaded, 5, c.renames ? line(six, false) : on));
                 this->Save();
                 EXPECT_EQ(Escaped(HeldList(key)), Escaped(mine));
                 SCOPED_TRACE("a second untouched save");

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLineEdit>
+
 #include <functional>
 
 namespace changed_meanwhile_test {
@@ -183,6 +186,60 @@ TEST_F(ChangedMeanwhile, APageThatCannotBeReadAgainWritesNothingAndSaysSo) {
     EXPECT_EQ(Dialog().Popup()->Text(), "Saving failed. Try again please.");
     // The edit stays, to be saved once the device answers.
     EXPECT_EQ(Shown()->IsDlgButtonChecked(setup::CSetupVideoPrivacyMask::kIdEnable), 0);
+}
+
+// The user renames mask 4 while another client changed it: one field both changed, or the mask
+// deleted, is told in the page's words with its row marked and writes nothing; the second Save writes
+// the page's masks. Another client's move of it merges with the user's name.
+TEST_F(ChangedMeanwhile, AMaskBothChangedIsToldAndTheSecondSaveWritesThePages) {
+    using Page = setup::CSetupVideoPrivacyMask;
+    const std::string path = "/video/masking.php";
+    const Values loaded = Masks({{"3", "Desk"}, {"04", "Win"}});
+    const Values renamed = Masks({{"3", "Desk"}, {"04", "Win3"}});
+    const struct {
+        const char* name;
+        Values theirs;
+        const char* told;  // none: no conflict
+        Values held;       // after the save, or after the second Save when told
+    } cases[] = {
+        {"deleted meanwhile", Masks({{"3", "Desk"}}), "Privacy mask 04 \"Win3\": deleted on the device",
+         renamed},
+        {"renamed meanwhile", Masks({{"3", "Desk"}, {"04", "Ins2"}}), "Privacy mask 04 \"Win3\": Ins2",
+         renamed},
+        {"moved meanwhile", With(loaded, "masking2_left", "11"), nullptr,
+         With(renamed, "masking2_left", "11")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSpec spec;
+        spec.Set("options", "MASK");
+        spec.Page(path, loaded);
+        ASSERT_TRUE(Open(spec));
+        Click("Privacy Masking");
+        ASSERT_NE(Shown<Page>(), nullptr);
+        auto* list = Control<ui::ReportList>(Page::kIdList);
+        list->SelectRow(1);
+        ASSERT_TRUE(WithModal<ui::Dialog>([&] { Q_EMIT list->itemDoubleClicked(list->topLevelItem(1), 0); },
+                                          [&](ui::Dialog& dialog) {
+                                              TypeInto(dialog.findChild<QLineEdit*>(),
+                                                       QStringLiteral("Win3"));
+                                              dialog.Item<QAbstractButton>(ui::kIdOk)->click();
+                                          }));
+        Device().HoldPage(path, c.theirs);
+        prompts.clear();
+        Save();
+        if (c.told) {
+            EXPECT_EQ(Count(path, "app=set"), 0u);
+            EXPECT_EQ(Device().Held(path), c.theirs);
+            ASSERT_EQ(prompts.size(), 1u);
+            const std::string told = prompts[0].content.toStdString();
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_EQ(Shown()->MarkedRows(), (std::vector<std::pair<QWidget*, int>>{{list, 1}}));
+            Save();
+        }
+        EXPECT_EQ(MaskRows(Device().Held(path)), MaskRows(c.held));
+        EXPECT_TRUE(Shown()->MarkedRows().empty());
+    }
 }
 
 // Every rule enabled: row n allows 10.0.0.n to 10.0.0.n0.
