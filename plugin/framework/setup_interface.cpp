@@ -257,6 +257,11 @@ void CSetupInterface::KeepGroup(const KeptGroup& group, const std::vector<int>& 
     unitControls_.emplace_back(group.keys, controls);
 }
 
+void CSetupInterface::KeepGroups(const std::vector<UnitRow>& rows) {
+    for (const UnitRow& row : rows)
+        KeepGroup({row.keys, row.label}, row.controls);
+}
+
 void CSetupInterface::KeepClock(const KeptClock& clock, const std::vector<int>& controls) {
     clocks_.push_back(clock);
     unitControls_.emplace_back(clock.keys, controls);
