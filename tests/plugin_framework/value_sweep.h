@@ -562,17 +562,28 @@ private:
     void ExpectOneEditChangesItsKeyAlone(const Values& base) {
         SCOPED_TRACE("one edit");
         Reload(base);
-        std::vector<QLineEdit*> edits;
-        for (QLineEdit* edit : this->Shown()->template findChildren<QLineEdit*>()) {
-            QWidget* parent = edit->parentWidget();
-            const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
-                               (parent && parent->inherits("ui::IpAddressCtrl"));
-            if (!inner && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
-                edit->echoMode() == QLineEdit::Normal && edit->property("corvexaCtrlId").isValid())
-                edits.push_back(edit);
-        }
-        for (QLineEdit* edit : edits) {
-            const int id = edit->property("corvexaCtrlId").toInt();
+        // The edits by their ids: a reload may make the page's controls anew.
+        const auto editable = [this] {
+            std::vector<QLineEdit*> edits;
+            for (QLineEdit* edit : this->Shown()->template findChildren<QLineEdit*>()) {
+                QWidget* parent = edit->parentWidget();
+                const bool inner = qobject_cast<QComboBox*>(parent) ||
+                                   qobject_cast<QAbstractSpinBox*>(parent) ||
+                                   (parent && parent->inherits("ui::IpAddressCtrl"));
+                if (!inner && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
+                    edit->echoMode() == QLineEdit::Normal && edit->property("corvexaCtrlId").isValid())
+                    edits.push_back(edit);
+            }
+            return edits;
+        };
+        std::vector<int> ids;
+        for (QLineEdit* edit : editable())
+            ids.push_back(edit->property("corvexaCtrlId").toInt());
+        for (int id : ids) {
+            QLineEdit* edit = nullptr;
+            for (QLineEdit* e : editable())
+                if (e->property("corvexaCtrlId").toInt() == id) edit = e;
+            if (!edit) continue;
             const QString typed = edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7");
             // Typed into the edit itself: it may sit in a panel the page embeds, under ids of its own.
             this->TypeInto(edit, typed);
@@ -581,7 +592,10 @@ private:
             const size_t mark = this->Mark();
             this->Save();
             const std::vector<std::string> changed = Unkept(mark, now);
+            // Nothing written: the edit's key is in a unit another client changed too (told), or
+            // the edit changed nothing the save sends.
             if (changed.empty()) {
+                this->prompts.clear();
                 Reload(base);
                 continue;
             }

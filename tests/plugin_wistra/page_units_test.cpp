@@ -134,7 +134,9 @@ TEST_P(WistraUnits, AUnitBothChangedIsToldAndIndependentSettingsMerge) {
     for (const Edit& edit : c.edits) {
         if (edit.kind == Edit::kType) Type(edit.id, edit.text);
         if (edit.kind == Edit::kPick) Pick(edit.id, edit.text);
-        if (edit.kind == Edit::kAddress) ASSERT_TRUE(Control<ui::IpAddressCtrl>(edit.id)->SetText(edit.text));
+        if (edit.kind == Edit::kAddress) {
+            ASSERT_TRUE(Control<ui::IpAddressCtrl>(edit.id)->SetText(edit.text));
+        }
     }
     const Values theirs = setuptest::With(c.loaded, c.theirs);
     Device().HoldPage(c.path, theirs);
