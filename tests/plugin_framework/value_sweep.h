@@ -734,7 +734,10 @@ private:
                 run("a key the user left", true, theirs);
                 EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
                 ExpectHeld(theirs);
-                EXPECT_EQ(this->prompts.size(), 1u);
+                std::string told;
+                for (const auto& prompt : this->prompts)
+                    told += "[" + prompt.title.toStdString() + "] " + prompt.content.toStdString() + "\n";
+                EXPECT_EQ(this->prompts.size(), 1u) << told;
                 EXPECT_FALSE(this->Shown()->MarkedControls().empty());
                 this->Save();
                 ExpectHeld(WithPairs(WithPairs(theirs, edited), {*left}));
