@@ -499,25 +499,80 @@ QString KeptPairsText(const QueryPairs& pairs) {
     return texts.join(QStringLiteral(", "));
 }
 
+// A device's text a request cannot carry as the device holds it: bytes in no encoding (read as
+// U+FFFD), and on a page that sends texts as they stand what the device would decode ("%41", "&").
+bool KeptCannotCarry(const QString& text, bool encoded) {
+    static const QRegularExpression escape(QStringLiteral("%[0-9A-Fa-f]{2}"));
+    if (text.contains(QChar::ReplacementCharacter)) return true;
+    return !encoded && (text.contains(u'&') || text.contains(escape));
+}
+
+// A text rendered for a query stands for the device's text as it is, or percent-encoded.
+bool KeptSameText(const QString& rendered, const QString& held) {
+    return rendered == held || QUrl::fromPercentEncoding(rendered.toUtf8()) == held;
+}
+
 }  // namespace
 
-std::optional<KeptConflict> KeptValues::GroupConflict(const KeptGroup& group,
-                                                      const QueryPairs& rendered) const {
-    bool mine = false, theirsAlone = false;
+const QString* KeptValues::BaseText(const QString& key) const {
+    if (const QString* base = BaselineValue(key)) return base;
+    return read_.contains(key) ? Shown(key) : nullptr;
+}
+
+std::optional<KeptConflict> KeptValues::UnitConflict(const QStringList& keys, const QString& label,
+                                                     const QueryPairs& rendered) const {
+    bool mine = false, clash = false;
     QueryPairs now;
-    for (const QString& key : group.keys) {
-        const QString* base = BaselineValue(key);
+    for (const QString& key : keys) {
+        const QString* base = BaseText(key);
         const QString* value = KeptFindPair(rendered, key);
         const bool edited = value && (!base || *base != *value);
         // Only what the save writes of the unit is judged; a key the read leaves out goes unsent.
         const QString *was = Shown(key), *held = Find(key);
         const bool changed = value && held && (!was || *was != *held);
         mine = mine || edited;
-        theirsAlone = theirsAlone || (changed && !edited);
-        if (held) now.emplace_back(key, *held);
+        // Theirs differs from mine: a key they changed that the user left, or set otherwise.
+        clash = clash || (changed && !(edited && KeptSameText(*value, *held)));
+        if (held && (label.isEmpty() ? changed : true)) now.emplace_back(key, *held);
     }
-    if (!mine || !theirsAlone) return std::nullopt;
-    return KeptConflict{group.label, group.keys, {}, {}, KeptPairsText(now), now};
+    if (!mine || !clash) return std::nullopt;
+    return KeptConflict{label, keys, {}, {}, KeptPairsText(now), now};
+}
+
+std::optional<QString> MergeCells(const QString& base, const QString& mine, const QString& theirs) {
+    const auto bits = [](const QString& text) -> std::optional<qulonglong> {
+        bool ok = false;
+        const qulonglong value = text.trimmed().toULongLong(&ok, 0);
+        return ok ? std::optional<qulonglong>(value) : std::nullopt;
+    };
+    const std::optional<qulonglong> b = bits(base), m = bits(mine), t = bits(theirs);
+    if (!b || !m || !t) return std::nullopt;
+    const qulonglong flipped = *m ^ *b;
+    const qulonglong merged = (*t & ~flipped) | (*m & flipped);
+    if (merged == *m) return mine;
+    if (merged == *t) return theirs;
+    const QString trimmed = mine.trimmed();
+    if (!trimmed.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) return QString::number(merged);
+    return trimmed.left(2) +
+           QStringLiteral("%1").arg(merged, static_cast<int>(trimmed.size() - 2), 16, QChar(u'0'));
+}
+
+QStringList KeptValues::RestOfPage(const QueryPairs& rendered) const {
+    QStringList declared;
+    for (const KeptGroup& group : groups_)
+        declared += group.keys;
+    for (const KeptClock& clock : clocks_)
+        declared += clock.keys;
+    for (const KeptNamedLines& lines : lineLists_)
+        declared.push_back(lines.key);
+    for (const KeptCells& cells : cells_)
+        declared.push_back(cells.key);
+    QStringList rest;
+    for (const auto& [key, value] : rendered)
+        if (read_.contains(key) && !rendered_.contains(key) && !declared.contains(key) &&
+            !rest.contains(key) && !InList(key))
+            rest.push_back(key);
+    return rest;
 }
 
 bool KeptValues::ClockSetMeanwhile(const KeptClock& clock) const {
@@ -544,8 +599,8 @@ std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const Q
     QStringList edited, changed;
     for (const QString& key : clock.keys) {
         const bool running = key == clock.dateKey || key == clock.timeKey;
-        const QString* base = BaselineValue(key);
         const QString* value = KeptFindPair(rendered, key);
+        const QString* base = value ? BaseText(key) : BaselineValue(key);
         if ((value != nullptr) != (base != nullptr) || (value && *value != *base))
             if (!(running && computer)) edited.push_back(key);
         if (running || !value) continue;
@@ -564,9 +619,11 @@ std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const Q
         changed << clock.dateKey << clock.timeKey;
     QueryPairs out;
     if (!edited.isEmpty()) {
-        // The user's clock goes whole, unless the device changed a part the user left.
+        // The user's clock goes whole, unless the device changed a part the user left, or a setting
+        // of it (not its running date and time) otherwise.
         for (const QString& key : changed)
-            if (!edited.contains(key)) {
+            if (!edited.contains(key) || (key != clock.dateKey && key != clock.timeKey &&
+                                          !KeptSameText(*KeptFindPair(rendered, key), *Find(key)))) {
                 QueryPairs now;
                 for (const QString& k : clock.keys)
                     if (const QString* text = Find(k)) now.emplace_back(k, *text);
@@ -614,8 +671,10 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
     const QueryPairs renderedPairs = SplitQuery(rendered);
     std::vector<KeptConflict> found;
     for (const KeptGroup& group : groups_)
-        if (std::optional<KeptConflict> conflict = GroupConflict(group, renderedPairs))
+        if (std::optional<KeptConflict> conflict = UnitConflict(group.keys, group.label, renderedPairs))
             found.push_back(*conflict);
+    if (std::optional<KeptConflict> conflict = UnitConflict(RestOfPage(renderedPairs), {}, renderedPairs))
+        found.push_back(*conflict);
     // Each clock's keys: the pairs to send in place of the rendered ones.
     std::map<QString, std::optional<QString>> clockPairs;
     for (const KeptClock& clock : clocks_) {
@@ -639,7 +698,7 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         const QString value = pieces[i].mid(at + 1);
         // The n-th pair of a key is matched with the baseline's n-th of that key.
         const int n = seen[key]++;
-        const QString* base = nullptr;
+        const QString* base = n == 0 ? BaseText(key) : nullptr;
         int m = 0;
         for (const auto& pair : *baseline_)
             if (pair.first == key && m++ == n) {
@@ -663,7 +722,17 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         if (*base != value) {
             // Edited: named lines keep the device's lines the user left.
             const KeptNamedLines* lines = n == 0 && device ? LineList(key) : nullptr;
-            if (lines) {
+            const bool cells =
+                n == 0 && device &&
+                std::any_of(cells_.begin(), cells_.end(), [&](const KeptCells& c) { return c.key == key; });
+            if (cells) {
+                // The cells the user left as the device holds them now.
+                if (const std::optional<QString> merged = MergeCells(*base, value, *device);
+                    merged && *merged != value) {
+                    pieces[i] = key + u'=' + *merged;
+                    changed = true;
+                }
+            } else if (lines) {
                 QStringList held, shownAs;
                 pieces[i] = key + u'=' + MergeNamedLines(*base, value, *device, lines->name, &held, &shownAs);
                 for (qsizetype c = 0; c < held.size(); ++c) {
@@ -686,6 +755,11 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
         // A page that sends a text percent-encoded sends the device's text that way.
         const QString* shown = Shown(key);
         const bool encoded = shown && value != *shown && QUrl::fromPercentEncoding(value.toUtf8()) == *shown;
+        if (KeptCannotCarry(*device, encoded)) {
+            dropped[static_cast<size_t>(i)] = true;
+            changed = true;
+            continue;
+        }
         const QString text =
             !encoded ? *device
             : *device == *shown

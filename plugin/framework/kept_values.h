@@ -19,11 +19,15 @@
 // Just before a save the page's reads are made again (ReadAgainNow): what the
 // device holds then, not at the load, is what an untouched pair goes back as.
 // The merge goes by unit, three ways (base: the texts the baseline was
-// rendered from; mine: the rendering; theirs: the read again). A unit is a
-// single key unless the page declares otherwise:
+// rendered from; mine: the rendering; theirs: the read again). Only the user
+// changed a unit: mine; only the device: theirs; both, to the same: mine; both
+// otherwise (one key both changed too): a conflict, and nothing of the page is
+// written. Every key the page renders from a read that no declared unit holds
+// belongs to one unit, the rest of the page. A page declares:
 // - a group (KeptGroup): keys that only make sense together (an address range
-//   with its policy). A key both changed goes as mine; a key the device changed
-//   that the user did not is a conflict: nothing of the page is written.
+//   with its policy); a group of one key is a key of its own.
+// - cells of one key (KeptCells): a grid or switches kept as the bits of one
+//   number; merged bit by bit, so it never conflicts.
 // - a clock (KeptClock): a group whose date and time run on. Untouched, it is
 //   not sent or goes as the device's clock run on since the read; the device
 //   setting it meanwhile is a change, its running on is not.
@@ -79,6 +83,16 @@ struct KeptGroup {
     QString label;  // names it to the user
 };
 
+// A grid or a set of switches kept as the bits of one number ("0x..", or decimal).
+struct KeptCells {
+    QString key;
+    QString label;
+};
+// The cells the user changed (mine against base) onto theirs; none when a text is no number. The
+// text is mine's when it holds the result, else theirs' when that does, else written as mine is
+// ("0x" and as many hex digits, or decimal).
+std::optional<QString> MergeCells(const QString& base, const QString& mine, const QString& theirs);
+
 // A clock: its mode, date and time (and the keys of its modes) as one group.
 struct KeptClock {
     QString modeKey, dateKey, timeKey;  // date "%d-%d-%d", time "%d:%d:%d"
@@ -98,7 +112,7 @@ struct KeptNamedLines {
 
 // A unit both the user and the device changed: what it is and what the device holds now.
 struct KeptConflict {
-    QString label;
+    QString label;     // empty: the rest of the page
     QStringList keys;  // its keys (a named line: the list's key)
     QString line;      // a named line: its name
     QString shownAs;   // a named line the user renamed: the name the page shows it under
@@ -153,9 +167,11 @@ public:
         lists_ = lists;
         lineLists_ = lineLists;
     }
-    void KeepGroups(const std::vector<KeptGroup>& groups, const std::vector<KeptClock>& clocks) {
+    void KeepGroups(const std::vector<KeptGroup>& groups, const std::vector<KeptClock>& clocks,
+                    const std::vector<KeptCells>& cells = {}) {
         groups_ = groups;
         clocks_ = clocks;
+        cells_ = cells;
     }
     // Makes again the reads the keys of rendered came from (the load's, the last later read's);
     // their texts become what the device holds. False when one failed or came garbled
@@ -202,8 +218,14 @@ private:
                                          std::vector<KeptConflict>* conflicts) const;
     // The device's clock was set since the base (its running on aside).
     bool ClockSetMeanwhile(const KeptClock& clock) const;
-    // A group both changed, else none.
-    std::optional<KeptConflict> GroupConflict(const KeptGroup& group, const QueryPairs& rendered) const;
+    // A unit (keys, named label) both changed otherwise, else none.
+    std::optional<KeptConflict> UnitConflict(const QStringList& keys, const QString& label,
+                                             const QueryPairs& rendered) const;
+    // The keys of rendered the page read that no declared unit holds: the rest of the page.
+    QStringList RestOfPage(const QueryPairs& rendered) const;
+    // What key's text was when the page rendered its base: the baseline's, else (a key the page
+    // rendered only later, a server shown only in its mode) the device's text it showed.
+    const QString* BaseText(const QString& key) const;
     // The device's row id of list joins the base (a row the user added under that id then edits it).
     void TakeTheirRow(const KeptList& list, const QString& id);
     // The time the base (shown_) or theirs (device_) text of key was read.
@@ -220,6 +242,7 @@ private:
     std::vector<KeptNamedLines> lineLists_;
     std::vector<KeptGroup> groups_;
     std::vector<KeptClock> clocks_;
+    std::vector<KeptCells> cells_;
     bool changedMeanwhile_ = false;
     // How to make each reply of the load again, and for each key the reply it came from (the one
     // that held it first, else the one read last when the page looked it up).

@@ -5,18 +5,15 @@
 #include "platform/ui/prompts.h"
 #include "plugin/framework/device_clock.h"
 #include "plugin/framework/live_preview.h"
+#include "plugin/framework/page_edits.h"
 #include "plugin/framework/popup_message.h"
 #include "plugin/framework/reply_judgement.h"
 #include "streaming/marlock/marlock.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSlider>
-#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,69 +30,6 @@ constexpr int kUnconfirmedRetryMs = 50;
 
 std::wstring Wide(const QString& text) {
     return text.toStdWString();
-}
-
-// The rows of a list or table as shown: each cell's text and tick.
-QString ItemViewValue(const QAbstractItemView& view) {
-    QString value;
-    const QAbstractItemModel* model = view.model();
-    if (!model) return value;
-    for (int row = 0; row < model->rowCount(); ++row)
-        for (int column = 0; column < model->columnCount(); ++column) {
-            const QModelIndex cell = model->index(row, column);
-            value += cell.data().toString() + u'\x1f' + cell.data(Qt::CheckStateRole).toString() + u'\x1e';
-        }
-    return value;
-}
-
-// Whether control, or a window between it and the page, is marked as no edit.
-// A drop-down's own parts (its text box, and the pop-up list it makes when first opened) count as
-// the drop-down, which is read as a whole.
-bool InsideNotAnEdit(const QWidget* control, const QWidget& page) {
-    for (const QWidget* w = control; w && w != &page; w = w->parentWidget())
-        if (w->property(CMainDialog::kNotAnEdit).toBool() ||
-            (w != control && qobject_cast<const QComboBox*>(w)))
-            return true;
-    return false;
-}
-
-// What the user can change on a page, control by control: texts, ticks,
-// picks, numbers, dates and list rows; a picker that follows a clock and
-// what the user cannot type into are left out.
-QStringList PageEditableValues(const QWidget& page) {
-    QStringList values;
-    for (const QWidget* control : page.findChildren<QWidget*>()) {
-        if (control->property(ClockPickers::kFollowsClock).toBool()) continue;
-        if (InsideNotAnEdit(control, page)) continue;
-        const QWidget* parent = control->parentWidget();
-        QString value;
-        if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
-            // Spin boxes are read as a whole.
-            if (edit->isReadOnly() || qobject_cast<const QAbstractSpinBox*>(parent)) continue;
-            value = edit->text();
-        } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
-            if (!button->isCheckable()) continue;
-            value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        } else if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
-            value = QString::number(combo->currentIndex()) + u':' + combo->currentText();
-        } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control)) {
-            value = spin->text();
-        } else if (const auto* slider = qobject_cast<const QSlider*>(control)) {
-            value = QString::number(slider->value());
-        } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) {
-            if (text->isReadOnly()) continue;
-            value = text->toPlainText();
-        } else if (const auto* rich = qobject_cast<const QTextEdit*>(control)) {
-            if (rich->isReadOnly()) continue;
-            value = rich->toPlainText();
-        } else if (const auto* view = qobject_cast<const QAbstractItemView*>(control)) {
-            value = ItemViewValue(*view);
-        } else {
-            continue;
-        }
-        values << QString::number(reinterpret_cast<quintptr>(control), 16) + u'=' + value;
-    }
-    return values;
 }
 
 }  // namespace
@@ -322,13 +256,24 @@ void CMainDialog::NoteShownValues() {
     // Until then the page holds nothing of the user's.
     notedPage_ = nullptr;
     // After the load or save in hand has filled the controls.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, note = ++notes_] {
         // Inside a later request's wait the controls are not yet filled: the
-        // note that request's end (or its page's showing) makes follows.
-        if (ui::WaitInHand(this)) return;
-        notedPage_ = current_;
-        notedValues_ = current_ ? PageEditableValues(*current_) : QStringList();
+        // note that request's end (or its page's showing) makes follows. A
+        // note made since stands.
+        if (ui::WaitInHand(this) || note != notes_) return;
+        NoteShownValuesNow();
     });
+}
+
+void CMainDialog::NoteShownValuesNow() {
+    ++notes_;
+    notedPage_ = current_;
+    notedValues_ = current_ ? PageControlValues(*current_) : ControlValues();
+}
+
+std::optional<ControlValues> CMainDialog::NotedValues(const CSetupInterface& page) const {
+    if (notedPage_ != &page || current_ != &page) return std::nullopt;
+    return notedValues_;
 }
 
 bool CMainDialog::ShownPageEdited() const {
@@ -337,7 +282,7 @@ bool CMainDialog::ShownPageEdited() const {
     if (notedPage_ != current_) return false;
     // A page the window offers no Save for acts through its own buttons: nothing of it waits to be saved.
     if (const QWidget* save = GetDlgItem(kIdSave); !save || save->isHidden()) return false;
-    return PageEditableValues(*current_) != notedValues_;
+    return PageControlValues(*current_) != notedValues_;
 }
 
 std::intptr_t CMainDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -7,6 +7,7 @@
 
 #include "platform/ui/dialog.h"
 #include "plugin/framework/config_text.h"
+#include "plugin/framework/page_edits.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/framework/setup_types.h"
 #include "plugin/protocol/http_request.h"
@@ -122,6 +123,10 @@ public:
     // SendRequest, showing a page or tab, Save and Cancel note them; so does a
     // pick of a page's selector that showed another entry).
     void NoteShownValues();
+    // The same at once, for the controls as they stand (a note pending is dropped).
+    void NoteShownValuesNow();
+    // The values noted for page while it is shown; none before its load has filled it.
+    std::optional<ControlValues> NotedValues(const CSetupInterface& page) const;
     // Saves the shown page (the Save button); true when the device took it. A save whose wait the user
     // gave up keeps the page's edits (the Cancel that gave it up reloads nothing) and is told once the
     // wait has unwound, or first thing when the page is left or reloaded (TellUnconfirmedSave): as not
@@ -242,7 +247,8 @@ private:
     GivenUpSave givenUpSave_ = GivenUpSave::None;  // a given-up save not yet told
     bool keepEditsOnReload_ = false;               // the Cancel that gave a save up reloads nothing
     QPointer<QWidget> notedPage_;
-    QStringList notedValues_;
+    ControlValues notedValues_;
+    unsigned notes_ = 0;  // NoteShownValues calls: only the last one's note is made
 };
 
 }  // namespace setup

@@ -6,6 +6,7 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/page_edits.h"
 #include "plugin/framework/unit_text.h"
 
 #include <QAbstractItemView>
@@ -211,7 +212,7 @@ int CSetupInterface::Load() {
     ClearMarks();
     kept_->SendAsRendered(renderedKeys_);
     kept_->KeepLists(lists_, lineLists_);
-    kept_->KeepGroups(groups_, clocks_);
+    kept_->KeepGroups(groups_, clocks_, cells_);
     // What the controls render right after the load is what the user has not touched. A page that
     // refuses its query now (no preset chosen yet) keeps the texts: its later read makes the baseline.
     QString baseline;
@@ -260,6 +261,10 @@ void CSetupInterface::KeepGroup(const KeptGroup& group, const std::vector<int>& 
 void CSetupInterface::KeepGroups(const std::vector<UnitRow>& rows) {
     for (const UnitRow& row : rows)
         KeepGroup({row.keys, row.label}, row.controls);
+}
+
+void CSetupInterface::KeepCells(const KeptCells& cells) {
+    cells_.push_back(cells);
 }
 
 void CSetupInterface::KeepClock(const KeptClock& clock, const std::vector<int>& controls) {
@@ -324,10 +329,60 @@ void CSetupInterface::MarkConflictingRow(int listId, int row) {
 
 void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
     owner_->HidePopupMessage();
+    // The user's edits: the controls that differ from what the load showed.
+    const std::optional<ControlValues> noted = owner_->NotedValues(*this);
+    const ControlValues edits = noted ? EditedControls(*noted, PageControlValues(*this)) : ControlValues();
+    // The page shows the device's values again where every edit can be put back after it (not a
+    // list's rows, not an entry another pick would read).
+    const bool reshow =
+        noted && selectors_.empty() && std::none_of(edits.begin(), edits.end(), [](const auto& e) {
+            return qobject_cast<const QAbstractItemView*>(e.control.data()) != nullptr;
+        });
     kept_->TakeTheirs(conflicts);
     ClearMarks();
+    std::vector<int> declared;
+    for (const auto& [keys, controls] : unitControls_)
+        declared.insert(declared.end(), controls.begin(), controls.end());
+    const auto idOf = [this](QWidget* part) {
+        QWidget* control = IdentifiedControl(part, *this);
+        return control ? control->property("corvexaCtrlId").toInt() : 0;
+    };
+    // The rest of the page: the controls the device changed meanwhile, as they now show it.
+    QStringList restTold;
+    int reloaded = 1;
+    if (reshow) {
+        SetLastLoadTime(0);
+        reloaded = Load();
+        owner_->NoteShownValuesNow();
+        std::vector<int> told;
+        for (const ControlValue& changed : EditedControls(*noted, PageControlValues(*this))) {
+            const int id = idOf(changed.control.data());
+            if (!id || std::find(told.begin(), told.end(), id) != told.end() ||
+                std::find(declared.begin(), declared.end(), id) != declared.end())
+                continue;
+            told.push_back(id);
+            if (const QString text = ControlNowText(GetDlgItem(id)); !text.isEmpty())
+                restTold.push_back(text);
+        }
+        for (const ControlValue& edit : edits)
+            PutBackValue(edit);
+    }
     QStringList told;
     for (const KeptConflict& conflict : conflicts) {
+        if (conflict.label.isEmpty()) {
+            // Named by the controls that show it; what no control shows, by its keys.
+            if (restTold.isEmpty())
+                for (const auto& [key, value] : conflict.held)
+                    restTold.push_back(key + QStringLiteral(": now ") + value);
+            told += restTold;
+            std::vector<int> ids;
+            for (const ControlValue& edit : edits)
+                if (const int id = idOf(edit.control.data());
+                    id && std::find(declared.begin(), declared.end(), id) == declared.end())
+                    ids.push_back(id);
+            MarkConflicting(ids);
+            continue;
+        }
         std::vector<int> ids;
         if (!conflict.line.isEmpty()) {
             ids = LineControls(conflict.keys.value(0),
@@ -351,9 +406,31 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
         QStringLiteral("Message"),
         QStringLiteral("Another client changed these settings on the device meanwhile. Nothing was saved."),
         told.join(u'\n') +
-            QStringLiteral("\n\nYour changes stay on the page, marked. Save again to write them over the "
-                           "device's settings."),
+            (reshow ? QStringLiteral("\n\nThe page now shows the device's settings, and your changes "
+                                     "stay on it, marked. Save again to write what the page shows.")
+                    : QStringLiteral("\n\nYour changes stay on the page, marked. Save again to write "
+                                     "them over the device's settings.")),
         ui::kMbOk | ui::kMbIconWarning);
+    if (!reloaded) owner_->ShowLoadFailure(*this);
+}
+
+bool CSetupInterface::RefusedMarks(const QString& query) {
+    if (!query.contains(QChar::ReplacementCharacter) &&
+        !query.contains(QStringLiteral("%EF%BF%BD"), Qt::CaseInsensitive))
+        return false;
+    ClearMarks();
+    std::vector<int> ids;
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (edit->text().contains(QChar::ReplacementCharacter))
+            if (QWidget* control = IdentifiedControl(edit, *this))
+                ids.push_back(control->property("corvexaCtrlId").toInt());
+    MarkConflicting(ids);
+    MessageBox(QStringLiteral("Message"), QStringLiteral("Nothing was saved."),
+               QStringLiteral("A text on this page holds characters the device sent in no known encoding "
+                              "(shown as \uFFFD). Saving them would replace the device's own. Type that text "
+                              "anew without them and save again."),
+               ui::kMbOk | ui::kMbIconWarning);
+    return true;
 }
 
 std::function<std::optional<QString>()> CSetupInterface::OwnerReadAgain(const QString& path,
@@ -568,6 +645,7 @@ int CSetupInterface::SaveSetup() {
     if (!MakeSetupQuery(query)) return 0;
     const QString rendered = query;
     query = kept_->Untouched(rendered);
+    if (RefusedMarks(query)) return 0;
     // Such a page sends its own requests, or has nothing to send: nothing is left waiting.
     if (std::optional<int> shortcut = owner_->SaveShortcut(*this, query)) {
         TakeSave();

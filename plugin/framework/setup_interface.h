@@ -29,6 +29,7 @@ class KeptValues;
 struct KeptList;
 struct KeptGroup;
 struct KeptClock;
+struct KeptCells;
 struct KeptNamedLines;
 struct KeptConflict;
 
@@ -138,6 +139,8 @@ public:
     // The clocks and the lists written whole the page declared (kept_values.h).
     const std::vector<KeptClock>& Clocks() const { return clocks_; }
     const std::vector<KeptList>& Lists() const { return lists_; }
+    // The keys whose value is a grid or switches as bits (KeepCells).
+    const std::vector<KeptCells>& Cells() const { return cells_; }
     // The keys whose value is a list of named lines, and the controls that show the line named name.
     const std::vector<KeptNamedLines>& LineLists() const { return lineLists_; }
     std::vector<int> LineControls(const QString& key, const QString& name) const;
@@ -212,6 +215,8 @@ protected:
         std::vector<int> controls;
     };
     void KeepGroups(const std::vector<UnitRow>& rows);
+    // A grid or switches kept as the bits of one key: merged cell by cell.
+    void KeepCells(const KeptCells& cells);
     // Marks the controls ids (and row of report list listId) as showing a unit another client changed
     // meanwhile beside the user's edit; the marks go with ClearMarks. A page whose units these
     // declarations do not cover marks them itself, and clears them when it reads the device again.
@@ -280,11 +285,15 @@ private:
     std::vector<KeptNamedLines> lineLists_;
     std::vector<KeptGroup> groups_;
     std::vector<KeptClock> clocks_;
+    std::vector<KeptCells> cells_;
     // The controls of each unit's keys, and of a named line by its name.
     std::vector<std::pair<QStringList, std::vector<int>>> unitControls_;
     std::vector<std::pair<QString, std::function<std::vector<int>(const QString&)>>> lineControls_;
     std::vector<QPointer<QWidget>> marked_;
     std::vector<std::pair<QPointer<QWidget>, QPersistentModelIndex>> markedRows_;
+    // A query holding marks for bytes in no encoding stops the save: the user never typed them, and
+    // they would replace the device's bytes. The text's box is marked and the user told; true then.
+    bool RefusedMarks(const QString& query);
     // A conflict stops the save: the user is told, the units marked and rebased on the device's.
     void TakeConflicts(const std::vector<KeptConflict>& conflicts);
     int loads_ = 0;  // Load() calls that kept a reply

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 
 namespace wistra {
 
@@ -68,6 +69,8 @@ CSetup4CHLiveviewSequence::CSetup4CHLiveviewSequence(int pageId, setup::CMainDia
                                       : QStringLiteral("Channel %1: Dwell time").arg(channel),
                          {RowCheck(channel) + 1}});
     KeepGroups(units);
+    // Each channel's switch in the sequence is a setting of its own.
+    KeepCells({QStringLiteral("source"), QStringLiteral("Sequence")});
 }
 
 int CSetup4CHLiveviewSequence::LoadSetup() {

@@ -3,6 +3,7 @@
 #include "live_window/live_window_target.h"
 #include "platform/ui/controls.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
@@ -68,6 +69,8 @@ CSetupMotion::CSetupMotion(int pageId, setup::CMainDialog* owner)
         {{QStringLiteral("md_period")}, QStringLiteral("Motion dwell time"), {kIdDwellTime}},
         {{QStringLiteral("md_down_fps")}, QStringLiteral("Enable down fps"), {kIdDownFps}},
     });
+    // Each cell of the grid is a setting of its own.
+    KeepCells({QStringLiteral("md_mask"), QStringLiteral("Motion area")});
 }
 
 CSetupMotion::~CSetupMotion() {

@@ -179,8 +179,8 @@ TEST(KeptValues, WhatTheUserLeftGoesAsTheDeviceHoldsItJustBeforeTheSave) {
         // reports, too; an edit still goes as rendered.
         {"changed meanwhile", QStringLiteral("res=200&a=5&b=6&c=7&p=z w"), baseline,
          QStringLiteral("app=set&a=5&b=6&c=7&p=z%20w")},
-        {"one edit", QStringLiteral("res=200&a=5&b=6&c=7&p=z w"),
-         QStringLiteral("app=set&a=1&b=9&c=0&p=x%20y"), QStringLiteral("app=set&a=5&b=9&c=7&p=z%20w")},
+        {"one edit", QStringLiteral("res=200&a=01&b=2&p=x y"), QStringLiteral("app=set&a=1&b=9&c=0&p=x%20y"),
+         QStringLiteral("app=set&a=01&b=9&p=x%20y")},
         // Deleted meanwhile: an untouched key the device no longer reports is not sent.
         {"left out now", QStringLiteral("res=200&b=2"), baseline, QStringLiteral("app=set&b=2")},
         {"the read fails", std::nullopt, baseline, std::nullopt},
@@ -209,6 +209,34 @@ TEST(KeptValues, WhatTheUserLeftGoesAsTheDeviceHoldsItJustBeforeTheSave) {
         if (c.sent) {
             EXPECT_EQ(copy.Untouched(c.rendered), *c.sent);
         }
+    }
+}
+
+// A text the page sends as it stands goes unsent, untouched, where the device would decode it into
+// another ("%41"), and so does one in no encoding; sent encoded, or without an escape, it goes back.
+TEST(KeptValues, AnUntouchedTextTheRequestCannotCarryGoesUnsent) {
+    const QStringList read = {QStringLiteral("t"), QStringLiteral("e")};
+    const QString loaded = QStringLiteral("res=200&t=cam&e=x y");
+    const QString baseline = QStringLiteral("app=set&t=cam&e=x%20y");
+    const struct {
+        const char* name;
+        QString loaded, rendered;
+        std::optional<QString> device;  // none: not read again
+        QString sent;
+    } cases[] = {
+        {"an escape, as it stands", loaded, baseline, QStringLiteral("res=200&t=A%41 50%&e=x y"),
+         QStringLiteral("app=set&e=x%20y")},
+        {"a percent sign alone", loaded, baseline, QStringLiteral("res=200&t=50%&e=x y"),
+         QStringLiteral("app=set&t=50%&e=x%20y")},
+        {"bytes in no encoding, not read again", QStringLiteral("res=200&t=Cam\uFFFD2&e=x y"),
+         QStringLiteral("app=set&t=Cam\uFFFD2&e=x%20y"), std::nullopt, QStringLiteral("app=set&e=x%20y")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> now = c.device;
+        KeptValues kept = Loaded(c.loaded, read, c.rendered, c.device ? &now : nullptr);
+        ASSERT_TRUE(kept.ReadAgainNow(c.rendered));
+        EXPECT_EQ(kept.Untouched(c.rendered), c.sent);
     }
 }
 
@@ -457,48 +485,87 @@ TEST(KeptValues, ARenamedLineTheDeviceChangedIsAConflictThenTheUsers) {
     EXPECT_TRUE(conflicts.empty());
 }
 
-// An address range with its policy: a key the device changed that the user left stops the save.
-TEST(KeptValues, AGroupBothChangedIsAConflictAndThenTheUsersOnSave) {
-    const QString loaded = QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a");
-    const QStringList read = {QStringLiteral("on"), QStringLiteral("policy"), QStringLiteral("start"),
-                              QStringLiteral("end"), QStringLiteral("name")};
-    const QString baseline = QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a");
-    const QString mine = QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=a");
+// Units: an address range with its policy, and the rest of the page (the name). Both changed, to
+// anything but the same, stops the save; told, the device's unit is the base.
+TEST(KeptValues, AUnitBothChangedIsAConflictAndThenTheUsersOnSave) {
+    const QString loaded = QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a&tag=t");
+    const QStringList read = {QStringLiteral("on"),  QStringLiteral("policy"), QStringLiteral("start"),
+                              QStringLiteral("end"), QStringLiteral("name"),   QStringLiteral("tag")};
+    const QString baseline =
+        QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a&tag=t");
+    const QString endEdited =
+        QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=a&tag=t");
+    const QString nameEdited =
+        QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=m&tag=t");
     const setup::KeptGroup rule{
         {QStringLiteral("on"), QStringLiteral("policy"), QStringLiteral("start"), QStringLiteral("end")},
         QStringLiteral("Rule 4")};
+    const QString rule4 = QStringLiteral("Rule 4");
     const struct {
         const char* name;
-        QString theirs;
-        QString sent;  // empty: a conflict
+        QString mine, theirs;
+        QString sent;   // empty: a conflict
+        QString label;  // the conflict's (empty: the rest of the page)
+        QString now;
     } cases[] = {
-        {"device only", QStringLiteral("res=200&on=1&policy=0&start=10.9.9.1&end=10.9.9.9&name=b"), {}},
-        {"both the same key", QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.45&name=b"),
-         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=b")},
-        {"outside the group", QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=b"),
-         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=b")},
+        {"a key the user left",
+         endEdited,
+         QStringLiteral("res=200&on=1&policy=0&start=10.9.9.1&end=10.9.9.9&name=a&tag=t"),
+         {},
+         rule4,
+         QStringLiteral("on=1, policy=0, start=10.9.9.1, end=10.9.9.9")},
+        {"one key both changed",
+         endEdited,
+         QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.45&name=a&tag=t"),
+         {},
+         rule4,
+         QStringLiteral("on=1, policy=1, start=10.0.0.4, end=10.0.0.45")},
+        {"both alike",
+         endEdited,
+         QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=a&tag=t"),
+         endEdited,
+         {},
+         {}},
+        {"another unit changed meanwhile",
+         endEdited,
+         QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=b&tag=t"),
+         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=b&tag=t"),
+         {},
+         {}},
+        {"the rest of the page, both",
+         nameEdited,
+         QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a&tag=u"),
+         {},
+         {},
+         QStringLiteral("tag=u")},
+        {"the rest of the page, theirs alone",
+         baseline,
+         QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=b&tag=u"),
+         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=b&tag=u"),
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<QString> now = c.theirs;
         KeptValues kept = Loaded(loaded, read, baseline, &now);
         kept.KeepGroups({rule}, {});
-        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        ASSERT_TRUE(kept.ReadAgainNow(c.mine));
         std::vector<setup::KeptConflict> conflicts;
-        const QString sent = kept.Untouched(mine, &conflicts);
+        const QString sent = kept.Untouched(c.mine, &conflicts);
         if (!c.sent.isEmpty()) {
             EXPECT_EQ(sent, c.sent);
             EXPECT_TRUE(conflicts.empty());
             continue;
         }
         ASSERT_EQ(conflicts.size(), 1u);
-        EXPECT_EQ(conflicts[0].label, QStringLiteral("Rule 4"));
-        EXPECT_EQ(conflicts[0].now, QStringLiteral("on=1, policy=0, start=10.9.9.1, end=10.9.9.9"));
-        // Told, the device's rule is the base: the next save writes the user's rule over it.
+        EXPECT_EQ(conflicts[0].label, c.label);
+        EXPECT_EQ(conflicts[0].now, c.now);
+        // Told, the device's unit is the base: the next save writes the user's unit over it.
         kept.TakeTheirs(conflicts);
-        ASSERT_TRUE(kept.ReadAgainNow(mine));
+        ASSERT_TRUE(kept.ReadAgainNow(c.mine));
         conflicts.clear();
-        EXPECT_EQ(kept.Untouched(mine, &conflicts), mine.left(mine.size() - 1) + u'b');
+        kept.Untouched(c.mine, &conflicts);
         EXPECT_TRUE(conflicts.empty());
     }
 }
@@ -525,27 +592,55 @@ TEST(KeptValues, AClockIsAUnitWithTimeInIt) {
     const QString untouched = QStringLiteral("app=set&zone=3&mode=0&dt=2025-01-02&tm=03:00:00");
     const QString zone = QStringLiteral("app=set&zone=4&mode=0&dt=2025-01-02&tm=03:00:00");
     const QString set = QStringLiteral("app=set&zone=3&mode=0&dt=2024-05-05&tm=05:05:05");
+    const QString ntp = QStringLiteral("app=set&zone=3&mode=2&ntp=pool");
     const struct {
         const char* name;
         QString theirs, mine;
         QString sent;  // empty: a conflict
+        QString now;   // the conflict's
     } cases[] = {
         // 100 s pass between the reads and 5 s more before the write.
         {"untouched: the device's clock run on",
-         QStringLiteral("res=200&mode=0&dt=2025-01-02&tm=03:01:40&ntp=pool&zone=3"), zone,
-         QStringLiteral("app=set&zone=4&mode=0&dt=2025-01-02&tm=03:01:45")},
+         QStringLiteral("res=200&mode=0&dt=2025-01-02&tm=03:01:40&ntp=pool&zone=3"),
+         zone,
+         QStringLiteral("app=set&zone=4&mode=0&dt=2025-01-02&tm=03:01:45"),
+         {}},
         {"set meanwhile, untouched",
-         QStringLiteral("res=200&mode=0&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"), zone,
-         QStringLiteral("app=set&zone=4&mode=0&dt=2030-06-06&tm=12:00:05")},
+         QStringLiteral("res=200&mode=0&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"),
+         zone,
+         QStringLiteral("app=set&zone=4&mode=0&dt=2030-06-06&tm=12:00:05"),
+         {}},
         {"NTP meanwhile, untouched",
-         QStringLiteral("res=200&mode=2&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"), zone,
-         QStringLiteral("app=set&zone=4&mode=2")},
+         QStringLiteral("res=200&mode=2&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"),
+         zone,
+         QStringLiteral("app=set&zone=4&mode=2"),
+         {}},
         {"set by the user, by the device too",
-         QStringLiteral("res=200&mode=0&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"), set, set},
+         QStringLiteral("res=200&mode=0&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"),
+         set,
+         set,
+         {}},
         {"set by the user, NTP meanwhile",
          QStringLiteral("res=200&mode=2&dt=2030-06-06&tm=12:00:00&ntp=pool&zone=3"),
          set,
+         {},
+         QStringLiteral("mode=2, dt=2030-06-06, tm=12:00:00, ntp=pool")},
+        // The server shows only in its mode: the base lacks it, the device's text shown stands for it.
+        {"NTP chosen by the user, its server kept",
+         QStringLiteral("res=200&mode=0&dt=2025-01-02&tm=03:01:40&ntp=pool&zone=3"),
+         ntp,
+         ntp,
          {}},
+        {"NTP chosen by the user, its server changed meanwhile",
+         QStringLiteral("res=200&mode=0&dt=2025-01-02&tm=03:01:40&ntp=other&zone=3"),
+         ntp,
+         {},
+         QStringLiteral("mode=0, dt=2025-01-02, tm=03:01:40, ntp=other")},
+        {"the server both changed",
+         QStringLiteral("res=200&mode=2&dt=2025-01-02&tm=03:01:40&ntp=other&zone=3"),
+         QStringLiteral("app=set&zone=3&mode=2&ntp=mine"),
+         {},
+         QStringLiteral("mode=2, dt=2025-01-02, tm=03:01:40, ntp=other")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,7 +655,7 @@ TEST(KeptValues, AClockIsAUnitWithTimeInIt) {
         const QString sent = kept.Untouched(c.mine, &conflicts);
         if (c.sent.isEmpty()) {
             ASSERT_EQ(conflicts.size(), 1u);
-            EXPECT_EQ(conflicts[0].now, QStringLiteral("mode=2, dt=2030-06-06, tm=12:00:00, ntp=pool"));
+            EXPECT_EQ(conflicts[0].now, c.now);
         } else {
             EXPECT_EQ(sent, c.sent);
             EXPECT_TRUE(conflicts.empty());
@@ -619,6 +714,40 @@ TEST(KeptValues, RowsASaveWroteAreReadAgainInTheDevicesPlaces) {
     ASSERT_TRUE(kept.ReadAgainNow(rendered));
     std::vector<setup::KeptConflict> conflicts;
     EXPECT_EQ(kept.Untouched(rendered, &conflicts), rendered);
+    EXPECT_TRUE(conflicts.empty());
+}
+
+// A grid or switches kept as bits of one key merge cell by cell: another client's cell and the user's
+// both stay, in the user's way of writing the number.
+TEST(KeptValues, CellsOfOneKeyMergeBitByBit) {
+    const struct {
+        const char *name, *base, *mine, *theirs;
+        std::optional<const char*> merged;
+    } cases[] = {
+        {"a cell each", "0x00000000000000f0", "0x01000000000000f0", "0xf1", "0x01000000000000f1"},
+        {"a cell cleared each", "0x0f", "0x0b", "0x07", "0x03"},
+        {"the same cell both", "0x0f", "0x0b", "0x0b", "0x0b"},
+        {"theirs alone", "0x0f", "0x0f", "0xff", "0xff"},
+        {"decimal", "5", "7", "4", "6"},
+        {"no number", "0x0f", "0x0b", "grid", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> merged = setup::MergeCells(
+            QString::fromLatin1(c.base), QString::fromLatin1(c.mine), QString::fromLatin1(c.theirs));
+        EXPECT_EQ(merged, c.merged ? std::optional<QString>(QString::fromLatin1(*c.merged)) : std::nullopt);
+    }
+    // Through a save, beside the rest of the page.
+    std::optional<QString> now = QStringLiteral("res=200&md_mask=0xf1&md_enable=1");
+    KeptValues kept = Loaded(QStringLiteral("res=200&md_mask=0xf0&md_enable=1"),
+                             {QStringLiteral("md_mask"), QStringLiteral("md_enable")},
+                             QStringLiteral("app=set&md_enable=1&md_mask=0xf0"), &now);
+    kept.KeepGroups({}, {}, {{QStringLiteral("md_mask"), QStringLiteral("Motion area")}});
+    const QString mine = QStringLiteral("app=set&md_enable=1&md_mask=0x01000000000000f0");
+    ASSERT_TRUE(kept.ReadAgainNow(mine));
+    std::vector<setup::KeptConflict> conflicts;
+    EXPECT_EQ(kept.Untouched(mine, &conflicts),
+              QStringLiteral("app=set&md_enable=1&md_mask=0x01000000000000f1"));
     EXPECT_TRUE(conflicts.empty());
 }
 

@@ -557,54 +557,125 @@ private:
         return out;
     }
 
-    // Types into the page's edits in turn until one changes what a save sends:
-    // that edit changes its own key alone.
+    // The swept keys of key's unit: a declared unit's, a list's or line list's key alone, else the
+    // rest of the page (every swept key no declaration holds: *rest then).
+    std::vector<std::string> UnitOf(const std::string& key, bool* rest = nullptr) {
+        const setup::CSetupInterface* page = this->Shown();
+        std::vector<std::string> declared;
+        std::vector<std::string> unit;
+        const auto inList = [&](const std::string& k) {
+            for (const setup::KeptList& list : page->Lists()) {
+                const std::string prefix = list.prefix.toStdString();
+                if (k == list.countKey.toStdString() ||
+                    (k.rfind(prefix, 0) == 0 && k.size() > prefix.size() &&
+                     std::isdigit(static_cast<unsigned char>(k[prefix.size()]))))
+                    return true;
+            }
+            for (const setup::KeptNamedLines& lines : page->LineLists())
+                if (k == lines.key.toStdString()) return true;
+            return false;
+        };
+        for (const auto& [keys, controls] : page->Units()) {
+            for (const QString& k : keys)
+                declared.push_back(k.toStdString());
+            if (keys.contains(QString::fromStdString(key)))
+                for (const QString& k : keys)
+                    unit.push_back(k.toStdString());
+        }
+        if (rest) *rest = unit.empty() && !inList(key);
+        if (!unit.empty()) return unit;
+        if (inList(key)) return {key};
+        for (const std::string& k : keys_)
+            if (std::find(declared.begin(), declared.end(), k) == declared.end() && !inList(k))
+                unit.push_back(k);
+        return unit;
+    }
+
+    // Types into the page's edits in turn until one changes what a save sends: that edit changes its
+    // own key alone, while another client changes every key outside the key's unit. Then, where the
+    // key is in the rest of the page, the unit axes of the rest (ExpectTheRestMerged).
     void ExpectOneEditChangesItsKeyAlone(const Values& base) {
         SCOPED_TRACE("one edit");
         Reload(base);
-        // The edits by their ids: a reload may make the page's controls anew.
-        const auto editable = [this] {
-            std::vector<QLineEdit*> edits;
-            for (QLineEdit* edit : this->Shown()->template findChildren<QLineEdit*>()) {
-                QWidget* parent = edit->parentWidget();
-                const bool inner = qobject_cast<QComboBox*>(parent) ||
-                                   qobject_cast<QAbstractSpinBox*>(parent) ||
-                                   (parent && parent->inherits("ui::IpAddressCtrl"));
-                if (!inner && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
-                    edit->echoMode() == QLineEdit::Normal && edit->property("corvexaCtrlId").isValid())
-                    edits.push_back(edit);
-            }
-            return edits;
-        };
         std::vector<int> ids;
-        for (QLineEdit* edit : editable())
-            ids.push_back(edit->property("corvexaCtrlId").toInt());
+        for (QLineEdit* edit : this->Shown()->template findChildren<QLineEdit*>()) {
+            QWidget* parent = edit->parentWidget();
+            const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+                               (parent && parent->inherits("ui::IpAddressCtrl"));
+            if (!inner && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
+                edit->echoMode() == QLineEdit::Normal && edit->property("corvexaCtrlId").isValid())
+                ids.push_back(edit->property("corvexaCtrlId").toInt());
+        }
         for (int id : ids) {
-            QLineEdit* edit = nullptr;
-            for (QLineEdit* e : editable())
-                if (e->property("corvexaCtrlId").toInt() == id) edit = e;
+            auto* edit = this->Shown()->template Item<QLineEdit>(id);
             if (!edit) continue;
+            const Values before = Rendered();
             const QString typed = edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7");
             // Typed into the edit itself: it may sit in a panel the page embeds, under ids of its own.
             this->TypeInto(edit, typed);
-            // Another client changes every key meanwhile.
-            const Values now = HoldReported(HeldIn(1));
-            const size_t mark = this->Mark();
-            this->Save();
-            const std::vector<std::string> changed = Unkept(mark, now);
-            // Nothing written: the edit's key is in a unit another client changed too (told), or
-            // the edit changed nothing the save sends.
-            if (changed.empty()) {
-                this->prompts.clear();
+            Values edited;
+            for (const auto& pair : Rendered())
+                if (std::find(before.begin(), before.end(), pair) == before.end()) edited.push_back(pair);
+            if (edited.empty()) {
                 Reload(base);
                 continue;
             }
+            bool rest = false;
+            const std::vector<std::string> unit = UnitOf(edited.front().first, &rest);
+            // Another client changes every key outside the unit meanwhile.
+            Values theirs = HeldIn(1);
+            std::erase_if(theirs, [&](const auto& p) {
+                return std::find(unit.begin(), unit.end(), p.first) != unit.end();
+            });
+            for (const auto& pair : base)
+                if (std::find(unit.begin(), unit.end(), pair.first) != unit.end()) theirs.push_back(pair);
+            const Values now = HoldReported(theirs);
+            const size_t mark = this->Mark();
+            this->Save();
+            const std::vector<std::string> changed = Unkept(mark, now);
             const bool together =
                 changed.size() == 2 && EditedTogether(changed[0].substr(0, changed[0].find('=')),
                                                       changed[1].substr(0, changed[1].find('=')));
-            EXPECT_TRUE(changed.size() == 1 || together) << "edit " << id << " changed more than its key";
+            EXPECT_TRUE(changed.size() == 1 || together) << "edit " << id << " changed " << changed.size();
+            if (rest) ExpectTheRestMerged(base, id, edited, unit);
             return;
         }
+    }
+
+    // The rest of the page as a unit, through the edit of control id (which changes edited): another
+    // client changes another key of it meanwhile (told, nothing written, the device's value shown), then
+    // that key again (told again), and the Save after writes what the page shows.
+    void ExpectTheRestMerged(const Values& base, int id, const Values& edited,
+                             const std::vector<std::string>& unit) {
+        SCOPED_TRACE("the rest of the page");
+        Reload(base);
+        const Values rendered = Rendered();
+        std::optional<std::string> other;
+        for (const auto& [key, value] : rendered)
+            if (key != edited.front().first && std::find(unit.begin(), unit.end(), key) != unit.end() &&
+                std::none_of(edited.begin(), edited.end(), [&](const auto& e) { return e.first == key; }))
+                other = key;
+        if (!other) return;
+        auto* edit = this->Shown()->template Item<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr);
+        this->TypeInto(edit, QString::fromStdString(edited.front().second));
+        Values theirs = WithPairs(base, {{*other, "2"}});
+        for (const char* meanwhile : {"another key changed", "that key changed again"}) {
+            SCOPED_TRACE(meanwhile);
+            Hold(theirs);
+            this->prompts.clear();
+            const size_t mark = this->Mark();
+            this->Save();
+            EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
+            ExpectHeld(theirs);
+            EXPECT_EQ(this->prompts.size(), 1u);
+            EXPECT_FALSE(this->Shown()->MarkedControls().empty());
+            theirs = WithPairs(base, {{*other, "3"}});
+        }
+        Hold(theirs);
+        SCOPED_TRACE("the Save after the conflict");
+        this->Save();
+        ExpectHeld(WithPairs(theirs, edited));
     }
 
     // ---- the unit axes ----
@@ -723,15 +794,13 @@ private:
             ExpectHeld(WithPairs(base, other));
             run("both alike", true, WithPairs(base, edited));
             ExpectHeld(WithPairs(base, edited));
-            run("both otherwise", true, WithPairs(base, other));
-            ExpectHeld(WithPairs(base, edited));
-            if (!left) continue;
-            {
-                // Another client changed a key the user left: told, nothing written, then the user's unit.
-                const Values theirs = WithPairs(base, {{left->first, left->second == "2" ? "3" : "2"}});
+            // Both changed, otherwise (one key both changed, or a key the user left): told, nothing
+            // written, the page shows the device's values with the user's edits; another change
+            // meanwhile is told again; the Save after writes what the page shows.
+            const auto conflict = [&](const char* axis, const Values& theirs, const Values& again) {
                 this->prompts.clear();
                 const size_t mark = this->Mark();
-                run("a key the user left", true, theirs);
+                run(axis, true, theirs);
                 EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
                 ExpectHeld(theirs);
                 std::string told;
@@ -739,9 +808,21 @@ private:
                     told += "[" + prompt.title.toStdString() + "] " + prompt.content.toStdString() + "\n";
                 EXPECT_EQ(this->prompts.size(), 1u) << told;
                 EXPECT_FALSE(this->Shown()->MarkedControls().empty());
+                if (again != theirs) {
+                    SCOPED_TRACE("changed again after the conflict");
+                    Hold(again);
+                    this->prompts.clear();
+                    this->Save();
+                    ExpectHeld(again);
+                    EXPECT_EQ(this->prompts.size(), 1u);
+                }
                 this->Save();
-                ExpectHeld(WithPairs(WithPairs(theirs, edited), {*left}));
-            }
+                ExpectHeld(WithPairs(again, edited));
+            };
+            conflict("both otherwise", WithPairs(base, other), WithPairs(base, other));
+            if (!left) continue;
+            conflict("a key the user left", WithPairs(base, {{left->first, left->second == "2" ? "3" : "2"}}),
+                     WithPairs(base, {{left->first, left->second == "4" ? "5" : "4"}}));
             {
                 Values theirs = base;
                 std::erase_if(theirs, [&](const auto& p) { return p.first == left->first; });

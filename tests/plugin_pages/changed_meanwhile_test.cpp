@@ -5,6 +5,7 @@
 // nothing is written.
 
 #include "plugin/pages/setup_ein_motion.h"
+#include "plugin/pages/setup_system_net_network.h"
 #include "plugin/pages/setup_system_sec_ip_filter.h"
 #include "plugin/pages/setup_video_privacy_mask.h"
 #include "tests/doubles/live_calls_double.h"
@@ -240,19 +241,87 @@ TEST_F(RangeMeanwhile, ARuleBothChangedIsToldAndNeverMixed) {
     EXPECT_NE(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdStart[2])), marked.end());
     EXPECT_EQ(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdEnd[4])), marked.end());
 
-    // Saved again: the user's rules 3, 4 and 5 as the page shows them, rule 1 as the device holds it.
+    // The page shows the device's rules with the user's edits in them.
+    EXPECT_EQ(AddressText(Page::kIdStart[3]), "10.9.9.1");
+    EXPECT_EQ(AddressText(Page::kIdEnd[2]), "10.0.0.31");
+    EXPECT_EQ(AddressText(Page::kIdStart[2]), "10.0.0.200");
+    EXPECT_NE(LeaveQuestion(), "");
+
+    // Another client changes rule 4's end again: told again, nothing written.
+    setuptest::SetValue(theirs, "ipfilter4_endip", "10.9.9.10");
+    Device().HoldPage(path, theirs);
+    prompts.clear();
+    Save();
+    EXPECT_EQ(Count(path, "app=set"), 0u);
+    EXPECT_EQ(Device().Held(path), theirs);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].content.toStdString().find("10.9.9.1 - 10.9.9.10"), std::string::npos)
+        << prompts[0].content.toStdString();
+
+    // Saved again: what the page shows, the user's edits in the device's rules.
     prompts.clear();
     Save();
     EXPECT_TRUE(prompts.empty());
     const Values held = Device().Held(path);
-    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_policy"), "1");
-    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_startip"), "10.0.0.4");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_policy"), "0");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_startip"), "10.9.9.1");
     EXPECT_EQ(setuptest::ValueOf(held, "ipfilter4_endip"), "10.0.0.44");
     EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_startip"), "10.0.0.200");
-    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_endip"), "10.0.0.30");
+    EXPECT_EQ(setuptest::ValueOf(held, "ipfilter3_endip"), "10.0.0.31");
     EXPECT_EQ(setuptest::ValueOf(held, "ipfilter5_endip"), "10.0.0.55");
     EXPECT_EQ(setuptest::ValueOf(held, "ipfilter1_policy"), "0");
     EXPECT_TRUE(Shown()->MarkedControls().empty());
+}
+
+// Keys no unit of the page's own holds are one unit: the user's subnet mask and another client's
+// router are never written together. Told with the changed setting as the page shows it; the page
+// shows the device's router with the user's mask; a Cancel then leaves no mark.
+TEST_F(RangeMeanwhile, TheRestOfThePageIsOneUnit) {
+    using Page = setup::CSetupSystemNetNetwork;
+    const std::string path = "/system/network.php";
+    const Values loaded = {{"net_dhcp", "0"},
+                           {"net_ip", "10.233.1.2"},
+                           {"net_mask", "255.255.255.0"},
+                           {"net_gateway", "10.233.1.1"},
+                           {"dns_dhcp", "0"},
+                           {"net_dns", "10.233.1.3"},
+                           {"http_port", "{port}"},
+                           {"net_hostname", "lobby"}};
+    DeviceSpec spec;
+    spec.Page(path, loaded);
+    ASSERT_NE(Open(spec), nullptr);
+    Click("Network");
+    ASSERT_NE(Shown<Page>(), nullptr);
+    Values theirs = Device().Held(path);
+    setuptest::SetValue(theirs, "net_mask", "255.255.0.0");
+    setuptest::SetValue(theirs, "net_gateway", "10.233.0.1");
+    Device().HoldPage(path, theirs);
+    TypeAddress(Page::kIdMask, "255.255.255.128");
+    prompts.clear();
+    Save();
+    EXPECT_EQ(Count(path, "app=set"), 0u);
+    EXPECT_EQ(Device().Held(path), theirs);
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::string told = prompts[0].content.toStdString();
+    EXPECT_NE(told.find("255.255.0.0"), std::string::npos) << told;
+    EXPECT_NE(told.find("10.233.0.1"), std::string::npos) << told;
+    EXPECT_EQ(AddressText(Page::kIdMask), "255.255.255.128");
+    EXPECT_EQ(AddressText(Page::kIdGateway), "10.233.0.1");
+    const std::vector<QWidget*> marked = Shown()->MarkedControls();
+    EXPECT_NE(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdMask)), marked.end());
+    Save();
+    const Values held = Device().Held(path);
+    EXPECT_EQ(setuptest::ValueOf(held, "net_mask"), "255.255.255.128");
+    EXPECT_EQ(setuptest::ValueOf(held, "net_gateway"), "10.233.0.1");
+
+    // Another conflict, then Cancel: the device's values, no mark.
+    Device().HoldPage(path, With(held, "net_hostname", "other"));
+    Type(Page::kIdHostName, "mine");
+    Save();
+    EXPECT_FALSE(Shown()->MarkedControls().empty());
+    Cancel();
+    EXPECT_TRUE(Shown()->MarkedControls().empty());
+    EXPECT_EQ(Shown()->GetDlgItemText(Page::kIdHostName), "other");
 }
 
 // After a save that kept another client's change the page shows what the device holds, and an

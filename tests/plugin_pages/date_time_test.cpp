@@ -170,6 +170,31 @@ TEST_F(DateTimePage, UntouchedManualPickersSendNoClock) {
     EXPECT_NE(LastSet(kPath).find("&tm=04:05:06&"), std::string::npos) << LastSet(kPath);
 }
 
+// In manual mode the page shows the time server only once NTP is chosen: its text shown stands for the
+// base, so another client's server set meanwhile is a change of the time-sync unit the user changed too.
+TEST_F(DateTimePage, ATimeServerSetMeanwhileBesideTheUsersNtpIsAConflict) {
+    Values values = Clock();
+    setuptest::SetValue(values, "tsyncmode", "0");
+    ASSERT_NE(OpenClock(values), nullptr);
+    ClickControl(Page::kIdNtp);
+    Values theirs = values;
+    setuptest::SetValue(theirs, "ntp_server", "ntp.other.example");
+    Device().HoldPage(kPath, theirs);
+    prompts.clear();
+    Save();
+    EXPECT_EQ(Count(kPath, "app=set"), 0u);
+    EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "ntp_server"), "ntp.other.example");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].content.toStdString().find("ntp.other.example"), std::string::npos)
+        << prompts[0].content.toStdString();
+    // The page shows the device's server with the user's mode; the Save after writes that.
+    EXPECT_EQ(Shown()->GetDlgItemText(Page::kIdNtpServer), "ntp.other.example");
+    Save();
+    const Values held = Device().Held(kPath);
+    EXPECT_EQ(setuptest::ValueOf(held, "tsyncmode"), "2");
+    EXPECT_EQ(setuptest::ValueOf(held, "ntp_server"), "ntp.other.example");
+}
+
 TEST_F(DateTimePage, ValuesTheListsDoNotCarryGoBackAsTheDeviceSentThem) {
     Values values = Clock();
     for (const auto& [key, value] : Values{{"tzone", "80"},

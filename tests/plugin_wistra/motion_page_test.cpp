@@ -126,6 +126,31 @@ TEST_F(WistraMotion, TheMaskReadsInAnyBaseAndGoesBackAsItCameWhileUntouched) {
     EXPECT_EQ(wistra::MotionMaskFromText("-1"), 0u);
 }
 
+// The grid merges cell by cell: another client's cell and the user's both stay, on a one-channel and a
+// four-channel model.
+TEST_F(WistraMotion, ACellSetByEachSideKeepsBoth) {
+    for (const char* model : {"VE-1100", "eSorn4CH"}) {
+        SCOPED_TRACE(model);
+        WistraSpec spec;
+        spec.Set("model", model);
+        const std::string path = Path(model) + "?ch=1";
+        Values values = kMotion;
+        setuptest::SetValue(values, "md_mask", "0xf0");
+        spec.Page(path, values);
+        ASSERT_TRUE(Open(spec));
+        Click("Alarm");
+        ASSERT_NE(Page(), nullptr);
+        setuptest::SetValue(values, "md_mask", "0xf1");
+        Device().HoldPage(path, values);
+        // The user's cell, in the grid's top row.
+        Page()->LiveView()->SetMotionMask(0xf0, 0x01000000);
+        prompts.clear();
+        Save();
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(path), "md_mask"), "0x01000000000000f1");
+    }
+}
+
 TEST_F(WistraMotion, TheSettingsAndTheirRules) {
     ASSERT_NO_FATAL_FAILURE(OpenMotion({{"md_threshold", "80"}, {"md_down_fps", "1"}}));
     EXPECT_EQ(Rows(CSetupMotion::kIdSensitivity),
