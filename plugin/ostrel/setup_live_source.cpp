@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/ostrel/stream_tables.h"
@@ -62,8 +63,9 @@ int SequenceBox(int stream) {
 
 CSetupLiveSource::CSetupLiveSource(int pageId, setup::CMainDialog* owner)
     : setup::CSetupInterface(pageId, LiveSourceTemplate(), owner) {
-    // The standard and the source apart; each row's dwell time apart; easy focus with its time.
-    // The sequence's switches share one key (its bits).
+    // The standard and the source apart; each row's dwell time apart; easy focus with its time; each
+    // stream's switch in the sequence (a bit of one key) apart.
+    KeepCells({QStringLiteral("tv_seq_source"), QStringLiteral("Sequence")});
     std::vector<UnitRow> units = {
         {{QStringLiteral("tv_mode")}, QStringLiteral("Video standard"), {kIdMode}},
         {{QStringLiteral("tv_source")}, QStringLiteral("Source"), {kIdSource}},

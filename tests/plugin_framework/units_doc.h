@@ -53,6 +53,8 @@ inline std::string PageSection(const std::string& heading, const setup::CSetupIn
             list.idSuffix.isEmpty() ? "by place" : "by " + row + list.idSuffix.toStdString();
         rows.push_back("| keyed rows | " + row + ", " + by + " | " + keys + " |");
     }
+    for (const setup::KeptCells& cells : page.Cells())
+        rows.push_back("| cells | " + cells.label.toStdString() + " | " + cells.key.toStdString() + " |");
     for (const setup::KeptNamedLines& lines : page.LineLists())
         rows.push_back("| named lines | " + lines.label.toStdString() + " | " + lines.key.toStdString() +
                        " |");
@@ -68,14 +70,14 @@ inline std::string Document(const std::string& build, const std::string& regener
                             const std::vector<std::string>& sections) {
     std::string text = "# The units of the " + build + " build's pages\n\n";
     text +=
-        "Generated from the pages' declarations (`KeepGroup`, `KeepClock`, `KeepList`, `KeepNamedLines`); do "
-        "not edit. Regenerate with\n\n    " +
+        "Generated from the pages' declarations (`KeepGroup`, `KeepClock`, `KeepList`, `KeepCells`, "
+        "`KeepNamedLines`); do not edit. Regenerate with\n\n    " +
         regenerate +
         "\n\nA save merges unit by unit (docs/modules/plugin-framework.md, \"What a save sends\"): a unit "
         "another client changed while the user changed another goes as the device holds it; one both "
         "changed is a conflict. A key is a unit of its own; a group's keys go together; every key a page "
         "renders that no unit holds belongs to one unit, the rest of the page. Keyed rows merge field by "
-        "field.\n\n";
+        "field; a grid or switches kept in one key (cells) bit by bit.\n\n";
     for (const std::string& section : sections)
         text += section;
     return text;
