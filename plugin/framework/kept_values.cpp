@@ -962,7 +962,8 @@ void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
         bool found = false;
         for (auto& [k, v] : device_)
             if (k == key) {
-                v = value;
+                // A text sent percent-encoded stands for the device's own: the device decodes it.
+                if (!KeptSameText(value, v)) v = value;
                 found = true;
                 break;
             }

@@ -58,7 +58,10 @@ inline std::string PageSection(const std::string& heading, const setup::CSetupIn
     for (const setup::KeptNamedLines& lines : page.LineLists())
         rows.push_back("| named lines | " + lines.label.toStdString() + " | " + lines.key.toStdString() +
                        " |");
-    if (rows.empty()) return text + "Nothing declared: every key it renders is the rest of the page.\n\n";
+    if (rows.empty())
+        return text +
+               "Nothing declared: whatever its Save renders (most such pages write through their own "
+               "commands) is the rest of the page.\n\n";
     text += "| kind | label | keys |\n|---|---|---|\n";
     for (const std::string& row : rows)
         text += row + "\n";
