@@ -569,8 +569,8 @@ QStringList KeptValues::RestOfPage(const QueryPairs& rendered) const {
         declared.push_back(cells.key);
     QStringList rest;
     for (const auto& [key, value] : rendered)
-        if (read_.contains(key) && !rendered_.contains(key) && !declared.contains(key) &&
-            !rest.contains(key) && !InList(key))
+        if (read_.contains(key) && !rendered_.contains(key) && !shownOnly_.contains(key) &&
+            !declared.contains(key) && !rest.contains(key) && !InList(key))
             rest.push_back(key);
     return rest;
 }

@@ -162,6 +162,9 @@ public:
     void Forget();
     // Keys a save sends as rendered even when untouched (the page works them out anew).
     void SendAsRendered(const QStringList& keys) { rendered_ = keys; }
+    // Keys the page renders but shows in no control the user can change: untouched, they go as theirs
+    // and never make the rest of the page conflict.
+    void ShownOnly(const QStringList& keys) { shownOnly_ = keys; }
     // The page's units: lists it writes whole, keys whose value is a list of named lines, groups, clocks.
     void KeepLists(const std::vector<KeptList>& lists, const std::vector<KeptNamedLines>& lineLists) {
         lists_ = lists;
@@ -237,6 +240,7 @@ private:
     QueryPairs shown_;   // the texts the baseline was rendered from
     QStringList read_;
     QStringList rendered_;
+    QStringList shownOnly_;
     std::optional<QueryPairs> baseline_;
     std::vector<KeptList> lists_;
     std::vector<KeptNamedLines> lineLists_;

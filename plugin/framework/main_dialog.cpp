@@ -271,11 +271,6 @@ void CMainDialog::NoteShownValuesNow() {
     notedValues_ = current_ ? PageControlValues(*current_) : ControlValues();
 }
 
-std::optional<ControlValues> CMainDialog::NotedValues(const CSetupInterface& page) const {
-    if (notedPage_ != &page || current_ != &page) return std::nullopt;
-    return notedValues_;
-}
-
 bool CMainDialog::ShownPageEdited() const {
     if (!current_) return false;
     // A page never noted (its load is still in hand) holds nothing of the user's.

@@ -125,8 +125,6 @@ public:
     void NoteShownValues();
     // The same at once, for the controls as they stand (a note pending is dropped).
     void NoteShownValuesNow();
-    // The values noted for page while it is shown; none before its load has filled it.
-    std::optional<ControlValues> NotedValues(const CSetupInterface& page) const;
     // Saves the shown page (the Save button); true when the device took it. A save whose wait the user
     // gave up keeps the page's edits (the Cancel that gave it up reloads nothing) and is told once the
     // wait has unwound, or first thing when the page is left or reloaded (TellUnconfirmedSave): as not

@@ -207,10 +207,12 @@ int CSetupInterface::Load() {
         return loaded;
     }
     if (!reading->Replied()) return loaded;
+    shownControls_ = PageControlValues(*this);
     kept_ = std::move(reading);
     ++loads_;
     ClearMarks();
     kept_->SendAsRendered(renderedKeys_);
+    kept_->ShownOnly(shownOnly_);
     kept_->KeepLists(lists_, lineLists_);
     kept_->KeepGroups(groups_, clocks_, cells_);
     // What the controls render right after the load is what the user has not touched. A page that
@@ -327,10 +329,10 @@ void CSetupInterface::MarkConflictingRow(int listId, int row) {
     markedRows_.emplace_back(list, QPersistentModelIndex(model->index(row, 0)));
 }
 
-void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
+bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
     owner_->HidePopupMessage();
     // The user's edits: the controls that differ from what the load showed.
-    const std::optional<ControlValues> noted = owner_->NotedValues(*this);
+    const std::optional<ControlValues> noted = shownControls_;
     const ControlValues edits = noted ? EditedControls(*noted, PageControlValues(*this)) : ControlValues();
     // The page shows the device's values again where every edit can be put back after it (not a
     // list's rows, not an entry another pick would read).
@@ -349,6 +351,7 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
     };
     // The rest of the page: the controls the device changed meanwhile, as they now show it.
     QStringList restTold;
+    bool restShownOnly = false;
     int reloaded = 1;
     if (reshow) {
         SetLastLoadTime(0);
@@ -366,10 +369,22 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
         }
         for (const ControlValue& edit : edits)
             PutBackValue(edit);
+        // Another client changed only what the page shows in no control the user can change: no
+        // conflict of the user's.
+        const auto rest = std::find_if(conflicts.begin(), conflicts.end(),
+                                       [](const KeptConflict& c) { return c.label.isEmpty(); });
+        if (reloaded && rest != conflicts.end() && restTold.isEmpty() && !rest->held.empty()) {
+            for (const auto& [key, value] : rest->held)
+                if (!shownOnly_.contains(key)) shownOnly_.push_back(key);
+            kept_->ShownOnly(shownOnly_);
+            if (conflicts.size() == 1) return false;
+            restShownOnly = true;
+        }
     }
     QStringList told;
     for (const KeptConflict& conflict : conflicts) {
         if (conflict.label.isEmpty()) {
+            if (restShownOnly) continue;
             // Named by the controls that show it; what no control shows, by its keys.
             if (restTold.isEmpty())
                 for (const auto& [key, value] : conflict.held)
@@ -412,6 +427,7 @@ void CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
                                      "them over the device's settings.")),
         ui::kMbOk | ui::kMbIconWarning);
     if (!reloaded) owner_->ShowLoadFailure(*this);
+    return true;
 }
 
 bool CSetupInterface::RefusedMarks(const QString& query) {
@@ -498,7 +514,10 @@ void CSetupInterface::NoteShownEntry(QComboBox* list) {
     for (ShownEntry& selector : selectors_)
         if (selector.list == list) selector.TakeChosen();
     // What a pick shows is the device's: only what the user changes after it is an edit.
-    if (!reading_) owner_->NoteShownValues();
+    if (!reading_) {
+        shownControls_ = PageControlValues(*this);
+        owner_->NoteShownValues();
+    }
 }
 
 int CSetupInterface::TakeBackPick(QComboBox* list, bool told) {
@@ -668,10 +687,7 @@ int CSetupInterface::SaveSetup() {
     }
     std::vector<KeptConflict> conflicts;
     query = kept_->Untouched(rendered, &conflicts);
-    if (!conflicts.empty()) {
-        TakeConflicts(conflicts);
-        return 0;
-    }
+    if (!conflicts.empty()) return TakeConflicts(conflicts) ? 0 : SaveSetup();
     // A page that no longer shows what the device holds shows it again once the save is taken; so
     // does a page with a clock, whose base is then the device's clock, not the one it sent.
     const bool stale = kept_->KeptTheirs(rendered, query) || !clocks_.empty();
@@ -701,6 +717,7 @@ int CSetupInterface::SaveSetup() {
     TakeSavedAddresses(*this);
     OnSaveTaken();
     kept_->TakeSent(rendered, query);
+    shownControls_ = PageControlValues(*this);
     for (const auto& [key, value] : lastSent_)
         for (auto& [loadedKey, loaded] : loadedPairs_)
             if (loadedKey == key) loaded = {value, true};

@@ -4,6 +4,7 @@
 // pages share: the reply map, the message box, key formatters, the cover.
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/page_edits.h"
 #include "plugin/framework/setup_types.h"
 #include "plugin/protocol/key_value_map.h"
 
@@ -295,7 +296,12 @@ private:
     // they would replace the device's bytes. The text's box is marked and the user told; true then.
     bool RefusedMarks(const QString& query);
     // A conflict stops the save: the user is told, the units marked and rebased on the device's.
-    void TakeConflicts(const std::vector<KeptConflict>& conflicts);
+    // False when, shown again, the page showed no change of the device's in a control the user can
+    // change: those keys are only shown (shownOnly_), and the save is made again.
+    bool TakeConflicts(const std::vector<KeptConflict>& conflicts);
+    QStringList shownOnly_;  // keys rendered from no control the user can change
+    // The controls' values as the last load, pick or taken save left them: what the user has not edited.
+    std::optional<ControlValues> shownControls_;
     int loads_ = 0;  // Load() calls that kept a reply
     QStringList laterReadKeys_;
     // DeclareReadingSelector: each list and the entry (text and row data) whose values are shown.

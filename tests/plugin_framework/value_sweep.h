@@ -22,10 +22,15 @@
 //
 // Then each unit the page declared (a group, a clock: CSetupInterface::Units)
 // is an axis: an edit of one of its controls, and another client changing the
-// unit between the load and the save (nothing; the same key alike and
-// otherwise; a key the user left, which stops the save until a second Save
-// writes the user's unit whole; a key left out of the read; a second untouched
-// save), each judged on what the device holds afterwards. Each clock is set by
+// unit between the load and the save (nothing; the same key alike; the same
+// key otherwise or a key the user left, each a conflict: nothing written, the
+// device's values shown with the user's edit, another change meanwhile told
+// again, and the Save after writing what the page shows; a key left out of the
+// read; a second untouched save), each judged on what the device holds
+// afterwards. The rest of the page (every key no declaration holds) is one
+// unit too: one edit changes its key alone while another client changes every
+// key outside its unit, and another key of the rest changed meanwhile is a
+// conflict the same way (ExpectOneEditChangesItsKeyAlone). Each clock is set by
 // another client meanwhile, or switched to a time server, under an untouched
 // save (ExpectEveryClockKept); each list of rows with ids has a row inserted
 // before the page's, one deleted, one changed (ExpectEveryKeyedRowKept); and the
@@ -643,8 +648,10 @@ private:
     }
 
     // The rest of the page as a unit, through the edit of control id (which changes edited): another
-    // client changes another key of it meanwhile (told, nothing written, the device's value shown), then
-    // that key again (told again), and the Save after writes what the page shows.
+    // client changes another key of it meanwhile. Where a control the user can change shows that key,
+    // the save is told, writes nothing and shows the device's value; that key changed again is told
+    // again; the Save after writes what the page shows. Where none does (the page only shows it), the
+    // save writes the user's edit at once and keeps the device's value, however often it changes.
     void ExpectTheRestMerged(const Values& base, int id, const Values& edited,
                              const std::vector<std::string>& unit) {
         SCOPED_TRACE("the rest of the page");
@@ -652,7 +659,7 @@ private:
         const Values rendered = Rendered();
         std::optional<std::string> other;
         for (const auto& [key, value] : rendered)
-            if (key != edited.front().first && std::find(unit.begin(), unit.end(), key) != unit.end() &&
+            if (std::find(unit.begin(), unit.end(), key) != unit.end() &&
                 std::none_of(edited.begin(), edited.end(), [&](const auto& e) { return e.first == key; }))
                 other = key;
         if (!other) return;
@@ -666,6 +673,11 @@ private:
             this->prompts.clear();
             const size_t mark = this->Mark();
             this->Save();
+            if (this->prompts.empty()) {
+                SCOPED_TRACE("a key the page only shows");
+                ExpectHeld(WithPairs(theirs, edited));
+                return;
+            }
             EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
             ExpectHeld(theirs);
             EXPECT_EQ(this->prompts.size(), 1u);

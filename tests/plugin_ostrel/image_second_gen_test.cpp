@@ -51,6 +51,38 @@ protected:
     }
 };
 
+// A title in bytes no encoding gives shows marks in their place. Left, it goes unsent; typed onto, it
+// would send marks the user never typed over the device's bytes: the save stops and says so.
+TEST_F(Gen2Appearance, ATitleInNoEncodingNeverGoesBackAsMarks) {
+    using P = CSetupVideoV2Appearance;
+    const std::string path = "/video/image.php";
+    setuptest::DeviceSpec spec = ImageSpec(kGen2);
+    spec.Page(path, kV2AppearanceValues)
+        .Replies("app=get",
+                 "res=200&brightness=10&sharpness=5&stabilizer=1&deffect=2&color=0&dzoompip=0&usertitle=1&"
+                 "usertitleposx=3&usertitleposy=4&usertitlestr=Cam\xe9\xff"
+                 "2",
+                 3);
+    ASSERT_NO_FATAL_FAILURE(ShowImageTab(spec, "Basic"));
+    ASSERT_NE(Shown<P>(), nullptr);
+    auto* title = Control<QLineEdit>(P::kIdTitle);
+    ASSERT_TRUE(title->text().contains(QChar::ReplacementCharacter)) << title->text().toStdString();
+    title->end(false);
+    QTest::keyClick(title, Qt::Key_X);
+    prompts.clear();
+    EXPECT_EQ(SaveBody(path), "");
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::vector<QWidget*> marked = Shown()->MarkedControls();
+    EXPECT_NE(std::find(marked.begin(), marked.end(), Control<QWidget>(P::kIdTitle)), marked.end());
+    // Left as the device holds it, beside another edit: not sent.
+    NextSecond();
+    Cancel();
+    Pick(P::kIdSharpness, "6");
+    const std::string sent = SaveBody(path);
+    EXPECT_NE(sent.find("&sharpness=6"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("usertitlestr"), std::string::npos) << sent;
+}
+
 TEST_F(Gen2Appearance, ShowsTheReplyAndSavesTheTitleAsTheDeviceHadItUntilEditedThenTrimmed) {
     ASSERT_NO_FATAL_FAILURE(
         ShowImageTab(kGen2, "/video/image.php", With(kV2AppearanceValues, "usertitlestr", " a b "), "Basic"));

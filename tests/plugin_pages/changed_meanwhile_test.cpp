@@ -280,11 +280,11 @@ TEST_F(RangeMeanwhile, TheRestOfThePageIsOneUnit) {
     using Page = setup::CSetupSystemNetNetwork;
     const std::string path = "/system/network.php";
     const Values loaded = {{"net_dhcp", "0"},
-                           {"net_ip", "10.233.1.2"},
+                           {"net_ip", "127.0.0.1"},
                            {"net_mask", "255.255.255.0"},
-                           {"net_gateway", "10.233.1.1"},
+                           {"net_gateway", "127.0.0.254"},
                            {"dns_dhcp", "0"},
-                           {"net_dns", "10.233.1.3"},
+                           {"net_dns", "127.0.0.53"},
                            {"http_port", "{port}"},
                            {"net_hostname", "lobby"}};
     DeviceSpec spec;
@@ -292,32 +292,37 @@ TEST_F(RangeMeanwhile, TheRestOfThePageIsOneUnit) {
     ASSERT_NE(Open(spec), nullptr);
     Click("Network");
     ASSERT_NE(Shown<Page>(), nullptr);
-    Values theirs = Device().Held(path);
+    Values theirs = loaded;
+    setuptest::SetValue(theirs, "http_port", std::to_string(Device().Port()));
     setuptest::SetValue(theirs, "net_mask", "255.255.0.0");
-    setuptest::SetValue(theirs, "net_gateway", "10.233.0.1");
+    setuptest::SetValue(theirs, "net_gateway", "127.0.200.1");
     Device().HoldPage(path, theirs);
     TypeAddress(Page::kIdMask, "255.255.255.128");
     prompts.clear();
     Save();
     EXPECT_EQ(Count(path, "app=set"), 0u);
-    EXPECT_EQ(Device().Held(path), theirs);
     ASSERT_EQ(prompts.size(), 1u);
     const std::string told = prompts[0].content.toStdString();
     EXPECT_NE(told.find("255.255.0.0"), std::string::npos) << told;
-    EXPECT_NE(told.find("10.233.0.1"), std::string::npos) << told;
+    EXPECT_NE(told.find("127.0.200.1"), std::string::npos) << told;
     EXPECT_EQ(AddressText(Page::kIdMask), "255.255.255.128");
-    EXPECT_EQ(AddressText(Page::kIdGateway), "10.233.0.1");
+    EXPECT_EQ(AddressText(Page::kIdGateway), "127.0.200.1");
     const std::vector<QWidget*> marked = Shown()->MarkedControls();
     EXPECT_NE(std::find(marked.begin(), marked.end(), Control<QWidget>(Page::kIdMask)), marked.end());
     Save();
     const Values held = Device().Held(path);
     EXPECT_EQ(setuptest::ValueOf(held, "net_mask"), "255.255.255.128");
-    EXPECT_EQ(setuptest::ValueOf(held, "net_gateway"), "10.233.0.1");
+    EXPECT_EQ(setuptest::ValueOf(held, "net_gateway"), "127.0.200.1");
 
     // Another conflict, then Cancel: the device's values, no mark.
-    Device().HoldPage(path, With(held, "net_hostname", "other"));
+    setuptest::SetValue(theirs, "net_mask", "255.255.255.128");
+    Device().HoldPage(path, With(theirs, "net_hostname", "other"));
     Type(Page::kIdHostName, "mine");
+    prompts.clear();
     Save();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].content.toStdString().find("other"), std::string::npos)
+        << prompts[0].content.toStdString();
     EXPECT_FALSE(Shown()->MarkedControls().empty());
     Cancel();
     EXPECT_TRUE(Shown()->MarkedControls().empty());

@@ -115,6 +115,23 @@ TEST_F(NetworkPage, LoadsEveryKeyAndSavesTheQueryByteForByte) {
     EXPECT_TRUE(prompts.empty());
 }
 
+// The page sends its texts as they stand and the device decodes what it receives: a text it holds
+// that would decode into another goes unsent while untouched, and stays as the device holds it.
+TEST_F(NetworkPage, AnUntouchedTextTheDeviceWouldDecodeGoesUnsent) {
+    for (const char* name : {"cam%41-2", "HALL%EAST-2"}) {
+        SCOPED_TRACE(name);
+        Values values = Fixed();
+        setuptest::SetValue(values, "net_hostname", name);
+        ASSERT_NE(OpenNetwork(values), nullptr);
+        ClickControl(Page::kIdArp);
+        Save();
+        const std::string sent = LastSet(kPath);
+        EXPECT_NE(sent.find("&net_arp=0"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("net_hostname"), std::string::npos) << sent;
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "net_hostname"), name);
+    }
+}
+
 TEST_F(NetworkPage, AnAbsentIpv6AddressShowsNothing) {
     Values values = Fixed();
     std::erase_if(values, [](const auto& pair) { return pair.first == "net_ipv6addr"; });
