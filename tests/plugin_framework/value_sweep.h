@@ -784,6 +784,9 @@ private:
             const auto run = [&](const char* axis, bool edit, const Values& theirs) {
                 SCOPED_TRACE(axis);
                 Reload(base);
+                // Only what the save says counts: a reload after a save that moved the window (a new
+                // address or port) says it could not read, and a window of its own reads instead.
+                this->prompts.clear();
                 if (edit) {
                     ASSERT_TRUE(EditUnitControl(control));
                 }
