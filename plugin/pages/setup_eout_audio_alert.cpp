@@ -64,7 +64,6 @@ QString AudioClipSizeText(int size) {
 
 CSetupEOutAudioAlert::CSetupEOutAudioAlert(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, AudioAlertTemplate(owner->Build() == PluginBuild::Ostrel), owner) {
-    KeepGroups({{{QStringLiteral("audio_alert_enable")}, QStringLiteral("Enable"), {kIdEnable}}});
     for (int i = 0; i < kSlots; ++i) {
         Bind(kIdFind1 + i, ui::kClicked, [this, i] { OnFind(i + 1); });
         Bind(kIdUpload1 + i, ui::kClicked, [this, i] { OnUpload(i + 1); });

@@ -52,13 +52,6 @@ CSetupSystemNetWireless::CSetupSystemNetWireless(int pageId, CMainDialog* owner)
     for (int id : {kIdFixed, kIdDhcp})
         Bind(id, ui::kClicked, [this] { EnableAddressControls(); });
     Bind(kIdScan, ui::kClicked, [this] { OnScanClicked(); });
-    // The DHCP switch with the address, mask, router and DNS server it governs.
-    QStringList keys = {QStringLiteral("wireless_dhcp")};
-    for (const char* key : kAddressKeys)
-        keys << QString::fromLatin1(key);
-    std::vector<int> controls = {kIdFixed, kIdDhcp};
-    controls.insert(controls.end(), kWirelessAddressIds.begin(), kWirelessAddressIds.end());
-    KeepGroups({{keys, QStringLiteral("IP Address Configuration"), controls}});
 }
 
 bool CSetupSystemNetWireless::OnInitDialog() {

@@ -150,18 +150,19 @@ CSetupSysDateTime::CSetupSysDateTime(int pageId, setup::CMainDialog* owner)
     Bind(kIdAdjust, ui::kClicked, [this] { Adjust(); });
     // The mode and clock go together. A clock the user left goes as the device's, run on since the
     // read just before the save, in the mode the device holds then (a mode without a clock: none).
-    KeepClock({QStringLiteral("tsync"),
-               QStringLiteral("dt"),
-               QStringLiteral("tm"),
-               {QStringLiteral("tsync"), QStringLiteral("dt"), QStringLiteral("tm"),
-                QStringLiteral("tsync_RDATE"), QStringLiteral("tsrv")},
-               QStringLiteral("0"),
-               QStringLiteral("1"),
-               false,
-               QStringLiteral("Time mode")},
-              {kIdManual, kIdComputer, kIdNtp, kIdRdate, kIdDatePicker, kIdTimePicker, kIdServer});
-    // The time zone and daylight saving change apart from the clock.
+    KeepClock(
+        {QStringLiteral("tsync"),
+         QStringLiteral("dt"),
+         QStringLiteral("tm"),
+         {QStringLiteral("tsync"), QStringLiteral("dt"), QStringLiteral("tm"), QStringLiteral("tsync_RDATE")},
+         QStringLiteral("0"),
+         QStringLiteral("1"),
+         false,
+         QStringLiteral("Time mode")},
+        {kIdManual, kIdComputer, kIdNtp, kIdRdate, kIdDatePicker, kIdTimePicker});
+    // The time zone, daylight saving and the time server change apart from the clock.
     KeepGroups({
+        {{QStringLiteral("tsrv")}, QStringLiteral("Time server"), {kIdServer}},
         {{QStringLiteral("tzone")}, QStringLiteral("Time Zone"), {kIdZone}},
         {{QStringLiteral("dst")}, QStringLiteral("Automatically adjust for daylight saving"), {kIdDaylight}},
     });
