@@ -799,8 +799,9 @@ void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
                                    KeptRowKey(lists_[l], at.key())))
                 listSource[l] = *at;
     for (auto& [key, value] : SplitQuery(sent)) {
-        if (device_.Contains(key)) {
-            device_.Put(key, &value);
+        if (const QString* held = device_.Find(key)) {
+            // A text sent percent-encoded stands for the device's own: the device decodes it.
+            if (!KeptSameText(value, *held)) device_.Put(key, &value);
             continue;
         }
         for (size_t l = 0; l < lists_.size(); ++l)

@@ -261,6 +261,11 @@ void CSetupInterface::KeepGroup(const KeptGroup& group, const std::vector<int>& 
     unitControls_.emplace_back(group.keys, controls);
 }
 
+void CSetupInterface::KeepGroups(const std::vector<UnitRow>& rows) {
+    for (const UnitRow& row : rows)
+        KeepGroup({row.keys, row.label}, row.controls);
+}
+
 void CSetupInterface::KeepCells(const KeptCells& cells) {
     cells_.push_back(cells);
 }

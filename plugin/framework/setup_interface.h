@@ -142,6 +142,8 @@ public:
     std::vector<std::pair<QWidget*, int>> MarkedRows() const;
     // The groups and clocks the page declared: each one's keys and the controls that show it.
     const std::vector<std::pair<QStringList, std::vector<int>>>& Units() const { return unitControls_; }
+    // The groups the page declared (a one-key group is a key of its own), with their labels.
+    const std::vector<KeptGroup>& Groups() const { return groups_; }
     // The clocks and the lists written whole the page declared (kept_values.h).
     const std::vector<KeptClock>& Clocks() const { return clocks_; }
     const std::vector<KeptList>& Lists() const { return lists_; }
@@ -214,6 +216,14 @@ protected:
                         std::function<std::vector<int>(const QString& name)> controls = {});
     void KeepGroup(const KeptGroup& group, const std::vector<int>& controls = {});
     void KeepClock(const KeptClock& clock, const std::vector<int>& controls = {});
+    // A page's groups as a table: each row's keys go together (one key: a key of its own), named
+    // to the user by its label and shown by its controls.
+    struct UnitRow {
+        QStringList keys;
+        QString label;
+        std::vector<int> controls;
+    };
+    void KeepGroups(const std::vector<UnitRow>& rows);
     // A grid or switches kept as the bits of one key: merged cell by cell.
     void KeepCells(const KeptCells& cells);
     // Marks the controls ids (and row of report list listId) as showing a unit another client changed

@@ -26,12 +26,33 @@ COstrelImagePage::COstrelImagePage(int pageId, ui::DialogTemplate tpl, setup::CM
     : setup::CSetupInterface(pageId, std::move(tpl), owner),
       spec_(std::move(spec)),
       preview_(*this, ImagePreviewStyle(spec_.generation, spec_.menuSet, spec_.connectOption)) {
+    // A brightness, a gain, a switch: each picture setting changes apart, named as the page shows it.
+    std::vector<UnitRow> units;
+    for (const ImageKey& key : spec_.keys)
+        units.push_back({{QString::fromLatin1(key.key)}, ShownName(key), {key.id}});
+    KeepGroups(units);
     if (!spec_.keepAlive) return;
     keepAlive_ = std::make_unique<PreviewKeepAlive>(
         *this, PreviewKeepAlive::Actions{
                    [this] { return ConnectPreview(); },
                    [this](const QString& text, int seconds) { Owner()->ShowPopupMessage(text, seconds); },
                    [this] { Owner()->HidePopupMessage(); }});
+}
+
+QString COstrelImagePage::ShownName(const ImageKey& key) const {
+    if (const setup::KeyedList* list = ListOf(key.id)) return list->label;
+    // A box's own caption, else the label before the control.
+    QString label;
+    for (const ui::ControlSpec& control : Template().controls) {
+        if (control.id == key.id)
+            return control.kind == ui::Ctl::Check && !control.text.isEmpty() ? control.text
+                   : label.isEmpty()                                         ? QString::fromLatin1(key.key)
+                                                                             : label;
+        // A range hint ("[0 ...255]") names nothing.
+        if (control.kind == ui::Ctl::Static && !control.text.isEmpty() && !control.text.startsWith(u'['))
+            label = control.text;
+    }
+    return QString::fromLatin1(key.key);
 }
 
 bool COstrelImagePage::OnInitDialog() {

@@ -113,6 +113,8 @@ protected:
 
 private:
     const setup::KeyedList* ListOf(int id) const;
+    // How the page names key's setting to the user.
+    QString ShownName(const ImageKey& key) const;
     void ApplyAnchors();
 
     Spec spec_;

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/edit_controls.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/ostrel/stream_tables.h"
@@ -62,6 +63,21 @@ int SequenceBox(int stream) {
 
 CSetupLiveSource::CSetupLiveSource(int pageId, setup::CMainDialog* owner)
     : setup::CSetupInterface(pageId, LiveSourceTemplate(), owner) {
+    // The standard and the source apart; each row's dwell time apart; easy focus with its time; each
+    // stream's switch in the sequence (a bit of one key) apart.
+    KeepCells({QStringLiteral("tv_seq_source"), QStringLiteral("Sequence")});
+    std::vector<UnitRow> units = {
+        {{QStringLiteral("tv_mode")}, QStringLiteral("Video standard"), {kIdMode}},
+        {{QStringLiteral("tv_source")}, QStringLiteral("Source"), {kIdSource}},
+        {{QStringLiteral("tv_efocus"), QStringLiteral("tv_efocus_t")},
+         QStringLiteral("Easy focus"),
+         {kIdEasyFocus, kIdDwellTime}},
+    };
+    for (int stream = 1; stream <= 4; ++stream)
+        units.push_back({{QStringLiteral("tv_seq_t%1").arg(stream)},
+                         QStringLiteral("Stream %1: Dwell time").arg(stream),
+                         {SequenceBox(stream) + 1}});
+    KeepGroups(units);
     Bind(kIdEasyFocus, ui::kClicked,
          [this] { EnableDlgItem(kIdDwellTime, IsDlgButtonChecked(kIdEasyFocus) == 1); });
     Bind(kIdSource, ui::kSelChange, [this] { ApplySequenceRule(); });

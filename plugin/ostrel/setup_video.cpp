@@ -114,6 +114,26 @@ CSetupVideo::CSetupVideo(int pageId, setup::CMainDialog* owner)
 void CSetupVideo::SetChannelStream(int channel, int stream) {
     channel_ = channel;
     stream_ = stream;
+    // The profile goes with its rate control, bit rate and quality, the frame rate with the GOP it
+    // bounds, the overlay switch with its text; the rest apart.
+    std::vector<UnitRow> units = {
+        {{Key("_pf"), Key("_ratecontrol"), Key("_bitrate"), Key("_quality")},
+         QStringLiteral("Profile"),
+         {kIdProfile, kIdRateControl, kIdBitrate, kIdQuality}},
+        {{Key("_res")}, QStringLiteral("Resolution"), {kIdResolution}},
+        {{Key("_fps"), Key("_gov"), Key("_gov_struct")},
+         QStringLiteral("Frame rate"),
+         {kIdFrameRate, kIdGopSize, kIdGopStructure}},
+    };
+    if (stream_ > 1)
+        units.insert(units.end(),
+                     {
+                         {{Key("_en")}, QStringLiteral("Enable stream"), {kIdEnableStream}},
+                         {{Key("_t_enable"), Key("_t_content"), Key("_t_location"), Key("_t_timer")},
+                          QStringLiteral("Text overlay"),
+                          {kIdEnableOverlay, kIdContent, kIdLocation, kIdDisplay}},
+                     });
+    KeepGroups(units);
 }
 
 QString CSetupVideo::Key(const char* suffix) const {

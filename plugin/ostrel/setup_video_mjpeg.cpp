@@ -67,6 +67,16 @@ CSetupVideoMJPEG::CSetupVideoMJPEG(int pageId, setup::CMainDialog* owner)
 void CSetupVideoMJPEG::SetChannelStream(int channel, int stream) {
     channel_ = channel;
     stream_ = stream;
+    // The overlay switch goes with its text, place and timer; the rest apart.
+    KeepGroups({
+        {{Key("_en")}, QStringLiteral("Enable stream"), {kIdEnableStream}},
+        {{Key("_res")}, QStringLiteral("Resolution"), {kIdResolution}},
+        {{Key("_quality")}, QStringLiteral("Quality"), {kIdQuality}},
+        {{Key("_fps")}, QStringLiteral("Frame rate"), {kIdFrameRate}},
+        {{Key("_t_enable"), Key("_t_content"), Key("_t_location"), Key("_t_timer")},
+         QStringLiteral("Text overlay"),
+         {kIdEnableOverlay, kIdContent, kIdLocation, kIdDisplay}},
+    });
 }
 
 QString CSetupVideoMJPEG::Key(const char* suffix) const {

@@ -9,6 +9,11 @@ CImagePage::CImagePage(int pageId, ui::DialogTemplate tpl, CMainDialog* owner, c
       checks_(spec.checks),
       slotReset_(spec.slotReset) {
     if (spec.preview) preview_.emplace(*this, *spec.preview);
+    // A brightness, a gain, a switch: each picture setting changes apart.
+    std::vector<UnitRow> checks;
+    for (const KeyedCheck& check : spec.checks)
+        checks.push_back({{QString::fromLatin1(check.key)}, check.text, {check.id}});
+    KeepListsApart(checks);
 }
 
 bool CImagePage::OnInitDialog() {

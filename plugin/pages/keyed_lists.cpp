@@ -4,6 +4,8 @@
 #include "plugin/framework/device_choice.h"
 #include "plugin/framework/main_dialog.h"
 
+#include <algorithm>
+
 namespace setup {
 
 void AppendListRows(std::vector<ui::ControlSpec>& controls, std::span<const KeyedList> lists) {
@@ -19,6 +21,17 @@ CKeyedListPage::CKeyedListPage(int pageId, ui::DialogTemplate tpl, CMainDialog* 
       path_(std::move(path)),
       lists_(lists),
       queryKeys_(queryKeys) {}
+
+void CKeyedListPage::KeepListsApart(const std::vector<UnitRow>& groups) {
+    std::vector<UnitRow> units = groups;
+    for (const KeyedList& list : lists_) {
+        const QString key = QString::fromLatin1(list.key);
+        if (std::none_of(groups.begin(), groups.end(),
+                         [&](const UnitRow& g) { return g.keys.contains(key); }))
+            units.push_back({{key}, list.label, {list.id}});
+    }
+    KeepGroups(units);
+}
 
 bool CKeyedListPage::OnInitDialog() {
     CSetupInterface::OnInitDialog();

@@ -49,6 +49,8 @@ protected:
     // The value sent for key; a list's by default.
     virtual QString KeyValue(const char* key) const;
     std::span<const KeyedList> KeyedLists() const { return lists_; }
+    // Declares the page's units: groups, then each list no group holds as a key of its own.
+    void KeepListsApart(const std::vector<UnitRow>& groups = {});
 
 private:
     QString path_;

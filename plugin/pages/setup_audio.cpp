@@ -111,6 +111,23 @@ ui::DialogTemplate AudioTemplate(bool ostrel) {
 CSetupAudio::CSetupAudio(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, AudioTemplate(owner->Build() == PluginBuild::Ostrel), owner),
       ostrel_(owner->Build() == PluginBuild::Ostrel) {
+    // A codec goes with its sample and bit rates; a gain with its mute; an input with its automatic
+    // choice.
+    const auto key = [](const char* name) { return QString::fromLatin1(name); };
+    KeepGroups({
+        {{key("snd1_enable")}, QStringLiteral("Enable audio"), {kIdEnable}},
+        {{key("snd1_codec"), key("snd1_samplerate"), key("snd1_bitrate")},
+         QStringLiteral("Codec"),
+         {kIdCodec, kIdSampleRate, kIdBitrate}},
+        {{key("snd1_in_gain"), key("snd1_in_mute")},
+         QStringLiteral("Input volume"),
+         {kIdInputVolume, kIdInputMute}},
+        {{key("snd1_out_gain"), key("snd1_out_mute")},
+         QStringLiteral("Output volume"),
+         {kIdOutputVolume, kIdOutputMute}},
+        {{key("snd1_in"), key("snd1_in_auto")}, QStringLiteral("Input"), {kIdInput, kIdAuto}},
+        {{key("snd1_2way")}, QStringLiteral("Enable full duplex"), {kIdFullDuplex}},
+    });
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
     Bind(kIdInputMute, ui::kClicked, [this] { OnInputMuteClicked(); });
     Bind(kIdOutputMute, ui::kClicked, [this] { OnOutputMuteClicked(); });

@@ -107,6 +107,13 @@ CSetupDevicePTZ::CSetupDevicePTZ(int pageId, CMainDialog* owner)
     : CKeyedListPage(pageId, PtzTemplate(OstrelWindow(owner)), owner, QStringLiteral("/device/ptz.php"),
                      PtzLists(OstrelWindow(owner)), kPtzQueryKeys) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
+    // The protocol goes with the device address it reaches.
+    KeepListsApart({
+        {{QStringLiteral("ptz1_enable")}, QStringLiteral("Enable PTZ"), {kIdEnable}},
+        {{QStringLiteral("ptz1_protocol"), QStringLiteral("ptz1_device")},
+         QStringLiteral("Protocol"),
+         {kIdProtocol, kIdDevice}},
+    });
 }
 
 void CSetupDevicePTZ::ShowReply(const SetupReply& reply) {
@@ -131,7 +138,15 @@ QString CSetupDevicePTZ::KeyValue(const char* key) const {
 
 CSetupDeviceRS485::CSetupDeviceRS485(int pageId, CMainDialog* owner)
     : CKeyedListPage(pageId, Rs485Template(OstrelWindow(owner)), owner, QStringLiteral("/device/rs485.php"),
-                     Rs485Lists(OstrelWindow(owner)), kRs485QueryKeys) {}
+                     Rs485Lists(OstrelWindow(owner)), kRs485QueryKeys) {
+    // The line's settings only work together: one unit.
+    UnitRow line{{QStringLiteral("rs485_use")}, QStringLiteral("RS-485"), {kIdUse}};
+    for (const KeyedList& list : KeyedLists()) {
+        line.keys << QString::fromLatin1(list.key);
+        line.controls.push_back(list.id);
+    }
+    KeepListsApart({line});
+}
 
 bool CSetupDeviceRS485::OnInitDialog() {
     CKeyedListPage::OnInitDialog();

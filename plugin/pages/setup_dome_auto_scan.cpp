@@ -116,6 +116,26 @@ CSetupDomeAutoScan::CSetupDomeAutoScan(int pageId, CMainDialog* owner)
     Bind(kIdStartAngle, ui::kClicked, [this] { OnStartAngleClicked(); });
     Bind(kIdEndAngle, ui::kClicked, [this] { OnEndAngleClicked(); });
     if (ostrel_) Bind(kIdSwap, ui::kSelChange, [this] { OnSelchangeSwap(); });
+    // Each end of the scan is its angles and the positions captured with them; the rest apart.
+    std::vector<UnitRow> units = {
+        {{QStringLiteral("auto_scan_title")}, QStringLiteral("Title"), {titleId_}},
+        {{QStringLiteral("auto_scan_mode")}, QStringLiteral("Mode"), {kIdMode}},
+        {{QStringLiteral("auto_scan_direction")}, QStringLiteral("Direction"), {kIdDirection}},
+        {{QStringLiteral("auto_scan_swap")}, QStringLiteral("Swap"), {kIdSwap}},
+        {{QStringLiteral("auto_scan_speed")}, QStringLiteral("Speed"), {kIdSpeed}},
+        {{QStringLiteral("auto_scan_dwell")}, QStringLiteral("Dwell time"), {kIdDwell}},
+    };
+    for (int end = 0; end < 2; ++end) {
+        UnitRow row{{}, end == 0 ? QStringLiteral("Start angle") : QStringLiteral("End angle"), {}};
+        for (int axis = 0; axis < 3; ++axis) {
+            row.keys << QString::fromLatin1(kScanEnds[end].angleKeys[axis]);
+            row.controls.push_back(kScanEnds[end].firstBoxId + axis);
+        }
+        for (const char* key : kScanEnds[end].positionKeys)
+            row.keys << QString::fromLatin1(key);
+        units.push_back(row);
+    }
+    KeepGroups(units);
 }
 
 CSetupDomeAutoScan::~CSetupDomeAutoScan() {

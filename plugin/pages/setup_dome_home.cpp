@@ -157,6 +157,16 @@ CSetupDomeHome::CSetupDomeHome(int pageId, CMainDialog* owner)
     Bind(ostrel_ ? kOstrelIdHomeFunction : kIdHomeFunction, ui::kSelChange,
          [this] { OnSelchangeHomeFunction(); });
     Bind(kIdBootFunction, ui::kSelChange, [this] { OnSelchangePowerOnFunction(); });
+    // A function goes with the number of what it runs.
+    std::vector<UnitRow> groups = {
+        {{QStringLiteral("home_function"), QStringLiteral("home_number")},
+         QStringLiteral("Home function"),
+         {ostrel_ ? kOstrelIdHomeFunction : kIdHomeFunction, ostrel_ ? kOstrelIdHomeNumber : kIdHomeNumber}}};
+    if (!ostrel_)
+        groups.push_back({{QStringLiteral("home_boot_function"), QStringLiteral("home_boot_function_number")},
+                          QStringLiteral("Power-on function"),
+                          {kIdBootFunction, kIdBootNumber}});
+    KeepListsApart(groups);
 }
 
 void CSetupDomeHome::OnSelchangeHomeFunction() {

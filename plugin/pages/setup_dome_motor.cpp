@@ -65,6 +65,8 @@ ui::DialogTemplate MotorTemplate(bool ostrel) {
 
 CSetupDomeMotor::CSetupDomeMotor(int pageId, CMainDialog* owner)
     : CKeyedListPage(pageId, MotorTemplate(OstrelWindow(owner)), owner, QStringLiteral("/ptz/motor.php"),
-                     MotorLists(OstrelWindow(owner)), kMotorQueryKeys) {}
+                     MotorLists(OstrelWindow(owner)), kMotorQueryKeys) {
+    KeepListsApart();
+}
 
 }  // namespace setup

@@ -91,7 +91,9 @@ ui::DialogTemplate OsdTemplate(const CMainDialog* owner) {
 CSetupDomeOSD::CSetupDomeOSD(int pageId, CMainDialog* owner)
     : CKeyedListPage(pageId, OsdTemplate(owner), owner, QStringLiteral("/ptz/osd.php"),
                      OsdLists(OstrelWindow(owner)), OsdKeys(OstrelWindow(owner))),
-      titleControl_(OstrelWindow(owner) ? kOstrelIdCameraTitle : kIdCameraTitle) {}
+      titleControl_(OstrelWindow(owner) ? kOstrelIdCameraTitle : kIdCameraTitle) {
+    KeepListsApart({{{QStringLiteral("osd_cam_title")}, QStringLiteral("* Camera Title"), {titleControl_}}});
+}
 
 bool CSetupDomeOSD::OnInitDialog() {
     CKeyedListPage::OnInitDialog();

@@ -16,6 +16,21 @@ namespace setup {
 
 namespace {
 
+// The Ostrel exposure panel's keys, in query order, and their controls.
+using OstrelAe = ::ostrel::CSetupDomePresetAE;
+constexpr std::pair<const char*, int> kOstrelExposureKeys[] = {
+    {"preset_ae_mode", OstrelAe::kIdMode},
+    {"preset_ae_dss_limit", OstrelAe::kIdDssLimit},
+    {"preset_ae_iris_offset", OstrelAe::kIdIrisOffset},
+    {"preset_ae_iris_peak", OstrelAe::kIdIrisPeak},
+    {"preset_ae_gain", OstrelAe::kIdGain},
+    {"preset_ae_shutter_speed", OstrelAe::kIdShutter},
+    {"preset_ae_exposure", OstrelAe::kIdExposure},
+    {"preset_ae_blc_mode", OstrelAe::kIdWdrBlc},
+    {"preset_ae_wdr_level", OstrelAe::kIdWdrLevel},
+    {"preset_ae_blc_level", OstrelAe::kIdBlcLevel},
+    {"preset_ae_dnn_mode", OstrelAe::kIdDayNight}};
+
 using PresetPage = CSetupDomePreset;
 using InfoPanel = CSetupDomePresetInfo;
 
@@ -63,6 +78,22 @@ CSetupDomePreset::CSetupDomePreset(int pageId, CMainDialog* owner, int templateI
       ostrel_(OstrelWindow(owner)) {
     Bind(TabsId(), ui::kSelChanging, [this] { OnSelchangingTab(); });
     Bind(TabsId(), ui::kSelChange, [this] { OnSelchangeTab(); });
+    // A preset's title, dwell time and focus change apart; its exposure mode goes with the values
+    // it governs. Their controls sit on the tabs' panels.
+    QStringList exposure;
+    if (ostrel_)
+        for (const auto& [key, id] : kOstrelExposureKeys)
+            exposure << QString::fromLatin1(key);
+    else
+        exposure = CSetupDomePresetAE::Keys();
+    KeepGroups({
+        {{QStringLiteral("preset_title")}, QStringLiteral("Title"), {}},
+        {{QStringLiteral("preset_dwell")}, QStringLiteral("Dwell time"), {}},
+        {{ostrel_ ? QStringLiteral("preset_focus_mode") : QStringLiteral("preset_focus")},
+         QStringLiteral("Focus"),
+         {}},
+        {exposure, QStringLiteral("Exposure"), {}},
+    });
 }
 
 CSetupDomePreset::~CSetupDomePreset() {
@@ -246,20 +277,8 @@ std::intptr_t CSetupDomePreset::OnMessage(unsigned msg, std::uintptr_t wParam, s
 
 QString CSetupDomePreset::ExposureQuery() const {
     if (!ostrel_) return exposure_->Query();
-    using Ae = ::ostrel::CSetupDomePresetAE;
     QString query;
-    const std::pair<const char*, int> keys[] = {{"preset_ae_mode", Ae::kIdMode},
-                                                {"preset_ae_dss_limit", Ae::kIdDssLimit},
-                                                {"preset_ae_iris_offset", Ae::kIdIrisOffset},
-                                                {"preset_ae_iris_peak", Ae::kIdIrisPeak},
-                                                {"preset_ae_gain", Ae::kIdGain},
-                                                {"preset_ae_shutter_speed", Ae::kIdShutter},
-                                                {"preset_ae_exposure", Ae::kIdExposure},
-                                                {"preset_ae_blc_mode", Ae::kIdWdrBlc},
-                                                {"preset_ae_wdr_level", Ae::kIdWdrLevel},
-                                                {"preset_ae_blc_level", Ae::kIdBlcLevel},
-                                                {"preset_ae_dnn_mode", Ae::kIdDayNight}};
-    for (const auto& [key, id] : keys)
+    for (const auto& [key, id] : kOstrelExposureKeys)
         query += QLatin1String(key) + QLatin1Char('=') + ostrelExposure_->Value(id) + QLatin1Char('&');
     return query;
 }

@@ -299,6 +299,13 @@ CSetupDomePresetAE::AeTexts CSetupDomePresetAE::Texts() const {
     return texts;
 }
 
+QStringList CSetupDomePresetAE::Keys() {
+    QStringList keys;
+    for (const char* key : kDomeAeKeys)
+        keys << QString::fromLatin1(key);
+    return keys;
+}
+
 QString CSetupDomePresetAE::Query() const {
     const AeTexts texts = Texts();
     QStringList pairs;

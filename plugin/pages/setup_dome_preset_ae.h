@@ -8,6 +8,7 @@
 #include "platform/ui/dialog.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -78,6 +79,8 @@ public:
     // the boxes' numbers; an hour below 12 beside "PM" is read as hour + 12.
     AeSettings Read() const;
     QString Query() const;
+    // The keys Query() sends, in its order.
+    static QStringList Keys();
 
 protected:
     // Enter and Escape the lists leave are the page's: a panel never closes itself.

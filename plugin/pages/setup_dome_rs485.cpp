@@ -54,7 +54,15 @@ ui::DialogTemplate DomeRs485Template(bool ostrel) {
 CSetupDomeRS485::CSetupDomeRS485(int pageId, CMainDialog* owner)
     : CKeyedListPage(pageId, DomeRs485Template(OstrelWindow(owner)), owner, QStringLiteral("/ptz/comm.php"),
                      DomeRs485Lists(OstrelWindow(owner)), kDomeRs485QueryKeys),
-      domeIdControl_(OstrelWindow(owner) ? kOstrelIdDomeId : kIdDomeId) {}
+      domeIdControl_(OstrelWindow(owner) ? kOstrelIdDomeId : kIdDomeId) {
+    // The dome's address, protocol, rate and parity only work together: one unit.
+    UnitRow line{{QStringLiteral("comm_id")}, QStringLiteral("RS-485"), {domeIdControl_}};
+    for (const KeyedList& list : KeyedLists()) {
+        line.keys << QString::fromLatin1(list.key);
+        line.controls.push_back(list.id);
+    }
+    KeepListsApart({line});
+}
 
 void CSetupDomeRS485::ShowReply(const SetupReply& reply) {
     CKeyedListPage::ShowReply(reply);

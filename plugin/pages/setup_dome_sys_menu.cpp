@@ -74,7 +74,9 @@ CSetupDomeSysMenu::CSetupDomeSysMenu(int pageId, CMainDialog* owner)
     : CKeyedListPage(pageId, SysMenuTemplate(OstrelWindow(owner)), owner,
                      QStringLiteral("/ptz/system_menu.php"), SysMenuLists(OstrelWindow(owner)),
                      SysMenuKeys(OstrelWindow(owner))),
-      ostrel_(OstrelWindow(owner)) {}
+      ostrel_(OstrelWindow(owner)) {
+    KeepListsApart();
+}
 
 bool CSetupDomeSysMenu::OnInitDialog() {
     CKeyedListPage::OnInitDialog();

@@ -130,6 +130,16 @@ CSetupDomeTour::CSetupDomeTour(int pageId, CMainDialog* owner)
     Bind(ids_.tabs, ui::kSelChange,
          [this] { ShowTabControls(Item<ui::TabCtrl>(ids_.tabs)->currentIndex()); });
     Bind(ids_.tourNumber, ui::kSelChange, [this] { OnSelchangeTourNumber(); });
+    // The tour's settings and its list of steps change apart.
+    std::vector<UnitRow> units = {
+        {{QStringLiteral("tour_title")}, QStringLiteral("Title"), {ids_.title}},
+        {{QStringLiteral("tour_type")}, QStringLiteral("Scan type"), {ids_.scanType}},
+        {{QStringLiteral("tour_speed")}, QStringLiteral("Speed"), {ids_.speed}},
+        {{QStringLiteral("tour_tourlist")}, QStringLiteral("Steps"), {ids_.grid}},
+    };
+    if (!ostrel_)
+        units.push_back({{QStringLiteral("tour_event_enable")}, QStringLiteral("Event"), {ids_.eventEnable}});
+    KeepGroups(units);
     Bind(ids_.grid, ui::kItemClick, [this] { OnClickStepGrid(); });
     Bind(kIdDelete, ui::kClicked, [this] { OnTourListDelete(); });
     Bind(ids_.set, ui::kClicked, [this] { OnSetStep(); });

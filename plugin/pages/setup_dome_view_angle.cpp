@@ -122,6 +122,23 @@ CSetupDomeViewAngle::CSetupDomeViewAngle(int pageId, CMainDialog* owner)
     Bind(kIdRightAngleSetup, ui::kClicked, [this] { OnRightAngleClicked(); });
     Bind(kIdLeftAngleSetup, ui::kClicked, [this] { OnLeftAngleClicked(); });
     if (ostrel_) Bind(kIdSwap, ui::kSelChange, [this] { OnSelchangeSwap(); });
+    // Each limit is its angle and the positions captured with it; each list apart.
+    std::vector<UnitRow> units;
+    for (const KeyedList& list : ViewAngleLists(ostrel_))
+        units.push_back({{QString::fromLatin1(list.key)}, list.label, {list.id}});
+    for (const Limit& limit : kLimits) {
+        UnitRow row{
+            {QString::fromLatin1(limit.angleKey)},
+            limit.boxId == kIdRightLimit ? QStringLiteral("Right limit") : QStringLiteral("Left limit"),
+            {limit.boxId}};
+        if (ostrel_)
+            row.keys << QString::fromLatin1(limit.ostrelPositionKey);
+        else
+            for (const char* key : limit.positionKeys)
+                row.keys << QString::fromLatin1(key);
+        units.push_back(row);
+    }
+    KeepGroups(units);
 }
 
 CSetupDomeViewAngle::~CSetupDomeViewAngle() {

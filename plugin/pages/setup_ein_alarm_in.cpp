@@ -47,7 +47,19 @@ ui::DialogTemplate AlarmInTemplate() {
 
 CSetupEINAlarmIN::CSetupEINAlarmIN(int pageId, CMainDialog* owner)
     : CSetupEINPage(pageId, AlarmInTemplate(), owner, QStringLiteral("/event/alarm_in.php"),
-                    {{kIdEnable1, {kIdType1, kIdTime1}}, {kIdEnable2, {kIdType2, kIdTime2}}}) {}
+                    {{kIdEnable1, {kIdType1, kIdTime1}}, {kIdEnable2, {kIdType2, kIdTime2}}}) {
+    // Each port's switch, type and dwell time change apart.
+    std::vector<UnitRow> units;
+    for (int n = 1; n <= 2; ++n) {
+        const Port& port = kPorts[n - 1];
+        const QString name = QStringLiteral("Alarm input %1").arg(n);
+        const auto key = [n](const char* suffix) { return QString::fromLatin1(PortKey(n, suffix)); };
+        units.push_back({{key("_enable")}, name + QStringLiteral(": Enable"), {port.enable}});
+        units.push_back({{key("_type")}, name + QStringLiteral(": Type"), {port.type}});
+        units.push_back({{key("_time")}, name + QStringLiteral(": Dwell time"), {port.time}});
+    }
+    KeepGroups(units);
+}
 
 bool CSetupEINAlarmIN::OnInitDialog() {
     CSetupEINPage::OnInitDialog();

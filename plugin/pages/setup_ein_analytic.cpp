@@ -137,6 +137,13 @@ CSetupEINAnalytic::CSetupEINAnalytic(int pageId, CMainDialog* owner)
     Bind(kIdPreset, ui::kSelChange, [this] { OnPresetSelected(); });
     Bind(kIdViewMin, ui::kClicked, [this] { OnViewButton(kIdViewMin); });
     Bind(kIdViewMax, ui::kClicked, [this] { OnViewButton(kIdViewMax); });
+    // A preset's rule is its kind with the area and settings it governs: one unit.
+    QStringList rule;
+    for (const char* key : {"analytics_function", "exclusion_area", "analytic_sx", "analytic_sy",
+                            "analytic_ex", "analytic_ey", "sensitivity", "zoom", "return_time", "lost_mode",
+                            "direction", "tracking", "base", "event_time", "size_min", "size_max"})
+        rule << QString::fromLatin1(key);
+    KeepGroups({{rule, QStringLiteral("Rule"), {}}});
 }
 
 CSetupEINAnalytic::~CSetupEINAnalytic() {

@@ -33,7 +33,20 @@ std::vector<CSetupEINPage::EnableRule> TriggerRules() {
 }  // namespace
 
 CSetupEINManualTrigger::CSetupEINManualTrigger(int pageId, CMainDialog* owner)
-    : CSetupEINPage(pageId, TriggerTemplate(), owner, QStringLiteral("/event/trigger.php"), TriggerRules()) {}
+    : CSetupEINPage(pageId, TriggerTemplate(), owner, QStringLiteral("/event/trigger.php"), TriggerRules()) {
+    // Each trigger's switch and dwell time change apart.
+    std::vector<UnitRow> units;
+    for (int n = 1; n <= kTriggers; ++n) {
+        const QString name = QStringLiteral("Manual trigger %1").arg(n);
+        units.push_back({{QString::fromLatin1(TriggerKey(n, "_enable"))},
+                         name + QStringLiteral(": Enable"),
+                         {EnableId(n)}});
+        units.push_back({{QString::fromLatin1(TriggerKey(n, "_time"))},
+                         name + QStringLiteral(": Dwell time"),
+                         {TimeId(n)}});
+    }
+    KeepGroups(units);
+}
 
 void CSetupEINManualTrigger::Fill(const SetupReply& reply) {
     for (int n = 1; n <= kTriggers; ++n) {

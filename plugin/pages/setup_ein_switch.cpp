@@ -32,7 +32,17 @@ std::vector<CSetupEINPage::EnableRule> SwitchRules(const EventInputSwitch& keys)
 CSetupEINSwitch::CSetupEINSwitch(int pageId, int templateId, CMainDialog* owner, const EventInputSwitch& keys)
     : CSetupEINPage(pageId, SwitchTemplate(templateId, keys), owner, QString::fromLatin1(keys.path),
                     SwitchRules(keys)),
-      keys_(keys) {}
+      keys_(keys) {
+    // The switch, the level and the dwell time change apart.
+    std::vector<UnitRow> units = {
+        {{QString::fromLatin1(keys.enableKey)}, QString::fromLatin1(keys.enableLabel), {kIdEnable}},
+        {{QString::fromLatin1(keys.timeKey)}, QStringLiteral("Dwell time"), {kIdTime}},
+    };
+    if (keys.levelId)
+        units.push_back(
+            {{QString::fromLatin1(keys.levelKey)}, QString::fromLatin1(keys.levelLabel), {keys.levelId}});
+    KeepGroups(units);
+}
 
 bool CSetupEINSwitch::OnInitDialog() {
     CSetupEINPage::OnInitDialog();

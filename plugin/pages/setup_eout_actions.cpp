@@ -49,6 +49,10 @@ CSetupEOutAlarmOut::CSetupEOutAlarmOut(int pageId, CMainDialog* owner)
         if (QWidget* type = GetDlgItem(kIdType); type && !type->isHidden())
             EnableDlgItem(kIdType, Checked(kIdEnable) == 1);
     });
+    KeepGroups({
+        {{QStringLiteral("alarm_out_enable")}, QStringLiteral("Enable alarm out"), {kIdEnable}},
+        {{QStringLiteral("alarm_out_type")}, QStringLiteral("Type"), {kIdType}},
+    });
 }
 
 bool CSetupEOutAlarmOut::OnInitDialog() {
@@ -85,7 +89,12 @@ CSetupEOutPTZ::CSetupEOutPTZ(int pageId, CMainDialog* owner)
                                                  {kIdEnable, Ctl::Check, QStringLiteral("Enable PTZ preset")},
                                                  {-1, Ctl::Static, QStringLiteral("Home preset")},
                                                  {kIdPreset, Ctl::Combo}}),
-                    owner, QStringLiteral("/event/ptz_preset.php"), {{kIdEnable, {kIdPreset}}}) {}
+                    owner, QStringLiteral("/event/ptz_preset.php"), {{kIdEnable, {kIdPreset}}}) {
+    KeepGroups({
+        {{QStringLiteral("preset_out_enable")}, QStringLiteral("Enable PTZ preset"), {kIdEnable}},
+        {{QStringLiteral("preset_out_home")}, QStringLiteral("Home preset"), {kIdPreset}},
+    });
+}
 
 bool CSetupEOutPTZ::OnInitDialog() {
     CSetupEINPage::OnInitDialog();
@@ -130,7 +139,18 @@ CSetupEOutEventPush::CSetupEOutEventPush(int pageId, CMainDialog* owner)
                                        {-1, Ctl::Static, QStringLiteral("Password")},
                                        FilterEditSpec(kIdPassword, ui::kPassword)}),
           owner, QStringLiteral("event/event_push.php"),
-          {{kIdEnable, {kIdPreTime, kIdPostTime, kIdServer, kIdPort, kIdUser, kIdPassword}}}) {}
+          {{kIdEnable, {kIdPreTime, kIdPostTime, kIdServer, kIdPort, kIdUser, kIdPassword}}}) {
+    // The server goes with its port, account and password.
+    KeepGroups({
+        {{QStringLiteral("event_push_enable")}, QStringLiteral("Enable event push"), {kIdEnable}},
+        {{QStringLiteral("event_push_pre_time")}, QStringLiteral("Pre-event"), {kIdPreTime}},
+        {{QStringLiteral("event_push_post_time")}, QStringLiteral("Post-event"), {kIdPostTime}},
+        {{QStringLiteral("event_push_server"), QStringLiteral("event_push_port"),
+          QStringLiteral("event_push_user"), QStringLiteral("event_push_pass")},
+         QStringLiteral("Event Push Server Setting"),
+         {kIdServer, kIdPort, kIdUser, kIdPassword}},
+    });
+}
 
 void CSetupEOutEventPush::Fill(const SetupReply& reply) {
     CheckFrom(kIdEnable, reply, "event_push_enable");
@@ -161,7 +181,12 @@ CSetupEOutLight::CSetupEOutLight(int pageId, CMainDialog* owner)
                                                  {kIdEnable, Ctl::Check, QStringLiteral("Enable Light")},
                                                  {-1, Ctl::Static, QStringLiteral("Light Level")},
                                                  {kIdLevel, Ctl::Combo}}),
-                    owner, QStringLiteral("event/light.php"), {{kIdEnable, {kIdLevel}}}) {}
+                    owner, QStringLiteral("event/light.php"), {{kIdEnable, {kIdLevel}}}) {
+    KeepGroups({
+        {{QStringLiteral("light_enable")}, QStringLiteral("Enable Light"), {kIdEnable}},
+        {{QStringLiteral("light_level")}, QStringLiteral("Light Level"), {kIdLevel}},
+    });
+}
 
 bool CSetupEOutLight::OnInitDialog() {
     CSetupEINPage::OnInitDialog();
@@ -192,7 +217,15 @@ CSetupEOutEventNotification::CSetupEOutEventNotification(int pageId, CMainDialog
                                        {-1, Ctl::Static, QStringLiteral("Notification server URL")},
                                        {kIdUrl, Ctl::Edit},
                                        NumEditSpec(kIdPort, 0, 65535, ui::kNumber)}),
-          owner, QStringLiteral("event/notification.php"), {{kIdEnable, {kIdUrl, kIdPort}}}) {}
+          owner, QStringLiteral("event/notification.php"), {{kIdEnable, {kIdUrl, kIdPort}}}) {
+    // The server goes with its port.
+    KeepGroups({
+        {{QStringLiteral("event_noti_enable")}, QStringLiteral("Enable"), {kIdEnable}},
+        {{QStringLiteral("event_noti_server"), QStringLiteral("event_noti_port")},
+         QStringLiteral("Notification server URL"),
+         {kIdUrl, kIdPort}},
+    });
+}
 
 void CSetupEOutEventNotification::Fill(const SetupReply& reply) {
     CheckFrom(kIdEnable, reply, "event_noti_enable");

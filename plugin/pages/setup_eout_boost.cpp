@@ -101,6 +101,25 @@ CSetupEOutBoost::CSetupEOutBoost(int pageId, CMainDialog* owner)
          [this] { ApplyRateControlRule(kIdRateControl1, kIdBitrate1, kIdBoostBitrate1); });
     Bind(kIdRateControl3, ui::kSelChange,
          [this] { ApplyRateControlRule(kIdRateControl3, kIdBitrate3, kIdBoostBitrate3); });
+    // The boosted stream goes with its boost rates; each stream's own rates change apart.
+    const auto key = [](const char* name) { return QString::fromLatin1(name); };
+    KeepGroups({
+        {{key("boost_enable")}, QStringLiteral("Enable"), {kIdEnable}},
+        {{key("boost_stream"), key("boost_framerate"), key("boost_bitrate"), key("boost_quality")},
+         QStringLiteral("Boost"),
+         {kIdStream, kIdBoostFps1, kIdBoostFps2, kIdBoostFps3, kIdBoostBitrate1, kIdBoostBitrate3,
+          kIdBoostQuality2}},
+        {{key("ch1_strm1_fps")}, QStringLiteral("Stream 1 frame rate"), {kIdFps1}},
+        {{key("ch1_strm1_ratecontrol"), key("ch1_strm1_bitrate")},
+         QStringLiteral("Stream 1 bit rate"),
+         {kIdRateControl1, kIdBitrate1}},
+        {{key("ch1_strm2_fps")}, QStringLiteral("Stream 2 frame rate"), {kIdFps2}},
+        {{key("ch1_strm2_quality")}, QStringLiteral("Stream 2 quality"), {kIdQuality2}},
+        {{key("ch1_strm3_fps")}, QStringLiteral("Stream 3 frame rate"), {kIdFps3}},
+        {{key("ch1_strm3_ratecontrol"), key("ch1_strm3_bitrate")},
+         QStringLiteral("Stream 3 bit rate"),
+         {kIdRateControl3, kIdBitrate3}},
+    });
 }
 
 bool CSetupEOutBoost::OnInitDialog() {

@@ -91,7 +91,26 @@ std::vector<CSetupEINPage::EnableRule> FtpRules() {
 CSetupEOutFTP::CSetupEOutFTP(int pageId, CMainDialog* owner)
     : CSetupEINPage(pageId, FtpTemplate(FtpLimits(owner->Build() == PluginBuild::Ostrel)), owner,
                     QStringLiteral("/event/ftp.php"), FtpRules()),
-      ostrel_(owner->Build() == PluginBuild::Ostrel) {}
+      ostrel_(owner->Build() == PluginBuild::Ostrel) {
+    // The server goes with its port, mode, account, password and folder; the pictures change apart.
+    KeepGroups({
+        {{QStringLiteral("ftp_enable")}, QStringLiteral("Enable FTP"), {kIdEnable}},
+        {{QStringLiteral("ftp_server"), QStringLiteral("ftp_port"), QStringLiteral("ftp_mode"),
+          QStringLiteral("ftp_anonymous"), QStringLiteral("ftp_user"), QStringLiteral("ftp_pass"),
+          QStringLiteral("ftp_path")},
+         QStringLiteral("FTP server"),
+         {kIdServer, kIdPort, kIdPassive, kIdAnonymous, kIdUser, kIdPassword, kIdPath}},
+        {{QStringLiteral("jpg_pre_timeout")}, QStringLiteral("Pre-event time"), {kIdPreTime}},
+        {{QStringLiteral("jpg_pre_fps")}, QStringLiteral("Pre-event frame rate"), {kIdPreFps}},
+        {{QStringLiteral("jpg_pst_timeout")}, QStringLiteral("Post-event time"), {kIdPostTime}},
+        {{QStringLiteral("jpg_pst_fps")}, QStringLiteral("Post-event frame rate"), {kIdPostFps}},
+        {{QStringLiteral("jpg_base_name"), QStringLiteral("jpg_suffix_name")},
+         QStringLiteral("File name"),
+         {kIdPrefix, kIdSuffixNone, kIdSuffixDate, kIdSuffixNumber}},
+        {{QStringLiteral("jpg_size")}, QStringLiteral("Image size"), {kIdSize}},
+        {{QStringLiteral("jpg_quality")}, QStringLiteral("Image quality"), {kIdQuality}},
+    });
+}
 
 bool CSetupEOutFTP::OnInitDialog() {
     CSetupEINPage::OnInitDialog();

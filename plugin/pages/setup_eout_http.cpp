@@ -39,6 +39,14 @@ CSetupEOutHTTP::CSetupEOutHTTP(int pageId, CMainDialog* owner)
     : CSetupEINPage(pageId, HttpTemplate(), owner, QStringLiteral("/event/http_server.php"),
                     {{kIdEnable, {kIdUrl, kIdPort, kIdUser, kIdPassword}}}) {
     Bind(kIdTest, ui::kClicked, [this] { OnTest(); });
+    // The server goes with its port, account and password.
+    KeepGroups({
+        {{QStringLiteral("http_nt_enable")}, QStringLiteral("Enable HTTP server"), {kIdEnable}},
+        {{QStringLiteral("http_nt_server"), QStringLiteral("http_nt_port"), QStringLiteral("http_nt_user"),
+          QStringLiteral("http_nt_pass")},
+         QStringLiteral("HTTP server"),
+         {kIdUrl, kIdPort, kIdUser, kIdPassword}},
+    });
 }
 
 void CSetupEOutHTTP::Fill(const SetupReply& reply) {

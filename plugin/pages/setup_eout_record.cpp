@@ -150,6 +150,21 @@ CSetupEOutRecord::CSetupEOutRecord(int pageId, CMainDialog* owner)
     Bind(kIdCheck, ui::kClicked, [this] { OnCheck(); });
     Bind(kIdFormat, ui::kClicked, [this] { OnFormat(); });
     Bind(kIdRemove, ui::kClicked, [this] { OnRemove(); });
+    // The storage kind goes with its address, share, account, password and size.
+    KeepGroups({
+        {{QStringLiteral("record_enable")}, QStringLiteral("Enable record"), {kIdEnable}},
+        {{QStringLiteral("record_overwrite")}, QStringLiteral("Overwrite"), {kIdOverwrite}},
+        {{QStringLiteral("record_continuous")}, QStringLiteral("Continuous record"), {kIdContinuous}},
+        {{QStringLiteral("record_stream")}, QStringLiteral("Stream Type"), {kIdStream}},
+        {{QStringLiteral("record_audio")}, QStringLiteral("Audio record"), {kIdAudio}},
+        {{QStringLiteral("record_pre_time")}, QStringLiteral("Pre-event"), {kIdPreTime}},
+        {{QStringLiteral("record_post_time")}, QStringLiteral("Post-event"), {kIdPostTime}},
+        {{QStringLiteral("record_device_type"), QStringLiteral("record_address"),
+          QStringLiteral("record_path"), QStringLiteral("record_id"), QStringLiteral("record_passwd"),
+          QStringLiteral("record_size")},
+         QStringLiteral("Storage"),
+         {kIdDeviceType, kIdAddress, kIdPath, kIdUser, kIdPassword, kIdCapacity}},
+    });
 }
 
 bool CSetupEOutRecord::OnInitDialog() {

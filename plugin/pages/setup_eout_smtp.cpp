@@ -75,6 +75,24 @@ QByteArray ReceiverKey(int n) {
 CSetupEOutSMTP::CSetupEOutSMTP(int pageId, CMainDialog* owner)
     : CSetupEINPage(pageId, SmtpTemplate(), owner, QStringLiteral("/event/smtp.php"), SmtpRules()) {
     Bind(kIdTest, ui::kClicked, [this] { OnTest(); });
+    // The mail server switch goes with the server, its port, sign-in, account and password; each
+    // receiver is a slot.
+    std::vector<UnitRow> units = {
+        {{QStringLiteral("smtp_enable")}, QStringLiteral("Enable SMTP"), {kIdEnable}},
+        {{QStringLiteral("smtp_use_server"), QStringLiteral("smtp_server"),
+          QStringLiteral("smtp_server_port"), QStringLiteral("smtp_auth_enable"),
+          QStringLiteral("smtp_auth_type"), QStringLiteral("smtp_user"), QStringLiteral("smtp_pass")},
+         QStringLiteral("Mail Server"),
+         {kIdUseServer, kIdServer, kIdPort, kIdAuth, kIdAuthType, kIdUser, kIdPassword}},
+        {{QStringLiteral("smtp_sender")}, QStringLiteral("Sender"), {kIdSender}},
+        {{QStringLiteral("smtp_interval")}, QStringLiteral("Interval"), {kIdInterval}},
+        {{QStringLiteral("smtp_limit")}, QStringLiteral("Aggregate events"), {kIdLimit}},
+    };
+    for (int n = 1; n <= 8; ++n)
+        units.push_back({{QString::fromLatin1(ReceiverKey(n))},
+                         QStringLiteral("Receiver %1").arg(n),
+                         {kIdReceivers[n - 1]}});
+    KeepGroups(units);
 }
 
 bool CSetupEOutSMTP::OnInitDialog() {

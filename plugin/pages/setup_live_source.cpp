@@ -27,7 +27,9 @@ ui::DialogTemplate LiveSourceTemplate() {
 }  // namespace
 
 CSetupLiveSource::CSetupLiveSource(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, LiveSourceTemplate(), owner) {}
+    : CSetupInterface(pageId, LiveSourceTemplate(), owner) {
+    KeepGroups({{{QStringLiteral("video_mode")}, QStringLiteral("Video mode"), {kIdVideoMode}}});
+}
 
 bool CSetupLiveSource::OnInitDialog() {
     CSetupInterface::OnInitDialog();

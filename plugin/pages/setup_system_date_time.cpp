@@ -183,6 +183,26 @@ CSetupSystemDateTime::CSetupSystemDateTime(int pageId, CMainDialog* owner)
                true,
                QStringLiteral("Time mode")},
               {kIdManual, kIdComputer, kIdNtp, kIdDatePicker, kIdTimePicker, kIdNtpServer, kIdNtpInterval});
+    // A daylight-saving start and end are each a unit of their month, week, day and time; the rest
+    // changes apart.
+    KeepGroups({
+        {{QStringLiteral("tzone")}, QStringLiteral("Time zone"), {kIdTimeZone}},
+        {{QStringLiteral("dst_enable")},
+         QStringLiteral("Automatically adjust for daylight saving time changes"),
+         {kIdDstAuto}},
+        {{QStringLiteral("dst_user_enable")}, QStringLiteral("DST by user setting"), {kIdDstUser}},
+        {{QStringLiteral("dst_smonth"), QStringLiteral("dst_sweek"), QStringLiteral("dst_sdayofweek"),
+          QStringLiteral("dst_stm")},
+         QStringLiteral("Start daylight saving time"),
+         {kIdStartMonth, kIdStartWeek, kIdStartDay, kIdStartHour, kIdStartMinute}},
+        {{QStringLiteral("dst_emonth"), QStringLiteral("dst_eweek"), QStringLiteral("dst_edayofweek"),
+          QStringLiteral("dst_etm")},
+         QStringLiteral("End daylight saving time"),
+         {kIdEndMonth, kIdEndWeek, kIdEndDay, kIdEndHour, kIdEndMinute}},
+        {{QStringLiteral("dst_tm")}, QStringLiteral("Time difference"), {kIdDifference}},
+        {{QStringLiteral("date_format")}, QStringLiteral("Date format"), {kIdDateFormat}},
+        {{QStringLiteral("time_format")}, QStringLiteral("Time format"), {kIdTimeFormat}},
+    });
     Bind(kIdDstAuto, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDstUser, ui::kClicked, [this] { EnableRule(); });
     Bind(kIdDateFormat, ui::kSelChange,

@@ -40,7 +40,15 @@ ui::DialogTemplate InfoTemplate(int templateId) {
 CSetupSystemInfo::CSetupSystemInfo(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId,
                       InfoTemplate(owner->Build() == PluginBuild::Ostrel ? kOstrelTemplateId : kTemplateId),
-                      owner) {}
+                      owner) {
+    // The name and each location line change apart.
+    std::vector<UnitRow> units = {
+        {{QString::fromLatin1(kKeys[0])}, QStringLiteral("Device name"), {kIdDeviceName}}};
+    for (int i = 1; i < 5; ++i)
+        units.push_back(
+            {{QString::fromLatin1(kKeys[i])}, QStringLiteral("Location %1").arg(i), {kIdDeviceName + i}});
+    KeepGroups(units);
+}
 
 int CSetupSystemInfo::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/information.php"));

@@ -62,6 +62,16 @@ bool IsOemCustomer(const CMainDialog* owner) {
 CSetupSystemNetDDNS::CSetupSystemNetDDNS(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, DdnsTemplate(OstrelDdns(owner)), owner) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
+    // The server goes with the host, account and password registered there.
+    KeepGroups({
+        {{QStringLiteral("net_ddns")}, QStringLiteral("Enable DDNS"), {kIdEnable}},
+        {{QStringLiteral("ddns_server"), QStringLiteral("ddns_host"), QStringLiteral("ddns_user"),
+          QStringLiteral("ddns_pwd")},
+         QStringLiteral("DDNS Server"),
+         {kIdServer, kIdHost, kIdUser, kIdPassword, kIdConfirm}},
+        {{QStringLiteral("ddns_interval")}, QStringLiteral("Maximum time interval"), {kIdInterval}},
+        {{QStringLiteral("ddns_local")}, QStringLiteral("Register local network IP address"), {kIdLocal}},
+    });
 }
 
 bool CSetupSystemNetDDNS::OnInitDialog() {

@@ -49,6 +49,13 @@ CSetupSystemNetNAT::CSetupSystemNetNAT(int pageId, CMainDialog* owner)
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
     for (int id : {kIdManual, kIdAutomatic})
         Bind(id, ui::kClicked, [this, id] { OnModeClicked(id); });
+    // The mode with the external port it governs.
+    KeepGroups({
+        {{QStringLiteral("enable_nat")}, QStringLiteral("Enable NAT traversal"), {kIdEnable}},
+        {{QStringLiteral("nat_auto"), QStringLiteral("nat_port")},
+         QStringLiteral("External port"),
+         {kIdManual, kIdAutomatic, kIdPort}},
+    });
 }
 
 int CSetupSystemNetNAT::LoadSetup() {

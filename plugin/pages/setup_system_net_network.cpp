@@ -103,6 +103,24 @@ CSetupSystemNetNetwork::CSetupSystemNetNetwork(int pageId, CMainDialog* owner)
     for (int id : {kIdUnlimited, kIdLimited})
         Bind(id, ui::kClicked, [this] { EnableBandwidthControls(); });
     Bind(kIdBandwidthUnit, ui::kSelChange, [this] { OnBandwidthUnitChanged(); });
+    // An address goes with its mask, router and the switch that governs them; the DNS switch with the
+    // servers it governs. The ports, IPv6, ARP and the host name change apart.
+    KeepGroups({
+        {{QStringLiteral("net_dhcp"), QStringLiteral("net_ip"), QStringLiteral("net_mask"),
+          QStringLiteral("net_gateway")},
+         QStringLiteral("IP Address Configuration"),
+         {kIdDhcpIp, kIdFixedIp, kIdIp, kIdMask, kIdGateway}},
+        {{QStringLiteral("dns_dhcp"), QStringLiteral("dns_domain"), QStringLiteral("net_dns"),
+          QStringLiteral("net_dns2")},
+         QStringLiteral("DNS Configuration"),
+         {kIdDhcpDns, kIdFixedDns, kIdDomain, kIdDns, kIdDns2}},
+        {{QStringLiteral("http_port")}, QStringLiteral("HTTP port"), {kIdHttpPort}},
+        {{QStringLiteral("https_port")}, QStringLiteral("HTTPS port"), {kIdHttpsPort}},
+        {{QStringLiteral("rtsp_port")}, QStringLiteral("RTSP port"), {kIdRtspPort}},
+        {{QStringLiteral("net_ipv6")}, QStringLiteral("Enable IPv6"), {kIdIpv6}},
+        {{QStringLiteral("net_arp")}, QStringLiteral("Enable ARP/Ping setting"), {kIdArp}},
+        {{QStringLiteral("net_hostname")}, QStringLiteral("Host name"), {kIdHostName}},
+    });
 }
 
 bool CSetupSystemNetNetwork::OnInitDialog() {

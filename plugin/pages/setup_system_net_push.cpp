@@ -61,6 +61,20 @@ CSetupSystemNetPushPage::CSetupSystemNetPushPage(int pageId, ui::DialogTemplate 
       entries_(std::move(entries)) {
     for (const PushDestination& entry : entries_)
         Bind(entry.enable, ui::kClicked, [this, &entry] { OnEntryClicked(entry); });
+    // A server goes with its port, account and password; its switch changes apart.
+    std::vector<UnitRow> units;
+    for (const PushDestination& entry : entries_) {
+        const auto key = [&entry](const char* suffix) { return entry.prefix + QLatin1String(suffix); };
+        // "live_push2": "Live Push 2"; the hole punching entry by its name.
+        const QString name = entry.prefix.startsWith(u"live_push")
+                                 ? QStringLiteral("Live Push %1").arg(entry.prefix.back())
+                                 : QStringLiteral("Hole Punching");
+        units.push_back({{key("_enable")}, name + QStringLiteral(": Enable"), {entry.enable}});
+        units.push_back({{key("_server"), key("_port"), key("_user"), key("_pass")},
+                         name + QStringLiteral(": Server"),
+                         {entry.server, entry.port, entry.user, entry.password}});
+    }
+    KeepGroups(units);
 }
 
 int CSetupSystemNetPushPage::LoadSetup() {

@@ -67,6 +67,18 @@ CSetupSystemNetQOS::CSetupSystemNetQOS(int pageId, CMainDialog* owner)
     });
     for (int id : {kIdMaximumBandwidth, kIdAutoFramerate})
         Bind(id, ui::kClicked, [this] { EnableLimitControls(); });
+    // Each DSCP value apart; the traffic control's mode with the limit and method it governs.
+    KeepGroups({
+        {{QStringLiteral("dscp_stream")}, QStringLiteral("Live stream DSCP"), {kIdDscpStream}},
+        {{QStringLiteral("dscp_event")}, QStringLiteral("Event/Alarm DSCP"), {kIdDscpEvent}},
+        {{QStringLiteral("dscp_management")}, QStringLiteral("Management DSCP"), {kIdDscpManagement}},
+        {{QStringLiteral("net_ctrl_enable")},
+         QStringLiteral("Enable automatic traffic control"),
+         {kIdTrafficControl}},
+        {{QStringLiteral("net_ctrl_mode"), QStringLiteral("control_method"), QStringLiteral("net_limit")},
+         QStringLiteral("Automatic Traffic Control"),
+         {kIdMaximumBandwidth, kIdAutoFramerate, kIdMethod, kIdBandwidth}},
+    });
 }
 
 bool CSetupSystemNetQOS::OnInitDialog() {

@@ -96,6 +96,21 @@ CSetupSystemNetRTP::CSetupSystemNetRTP(int pageId, CMainDialog* owner)
     if (!ostrel_) Bind(kIdStartPort, ui::kChange, [this] { OnStartPortChanged(); });
     for (int i = 0; i < static_cast<int>(streams_.size()); ++i)
         Bind(streams_[i].enable, ui::kClicked, [this, i] { EnableStream(i); });
+    // The range's end follows its start; a stream's destination is its address, port and TTL together.
+    // The switches change apart.
+    std::vector<UnitRow> units = {{{QStringLiteral("rtp_start_port"), QStringLiteral("rtp_end_port")},
+                                   QStringLiteral("Port Range"),
+                                   {kIdStartPort, kIdEndPort}}};
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i) {
+        const Multicast& s = streams_[i];
+        const QString stream = QString::fromLatin1(RtpLayoutOf(ostrel_).groupCaption).arg(i + 1);
+        units.push_back(
+            {{RtpKey(i, "ip"), RtpKey(i, "port"), RtpKey(i, "ttl")}, stream, {s.address, s.port, s.ttl}});
+        units.push_back({{RtpKey(i, "enable")}, stream + QStringLiteral(": Enable multicast"), {s.enable}});
+        units.push_back(
+            {{RtpKey(i, "always_enable")}, stream + QStringLiteral(": Enable always multicast"), {s.always}});
+    }
+    KeepGroups(units);
 }
 
 bool CSetupSystemNetRTP::OnInitDialog() {

@@ -47,6 +47,10 @@ CSetupSystemNetNamedService::CSetupSystemNetNamedService(int pageId, ui::DialogT
                                                          CMainDialog* owner)
     : CSetupInterface(pageId, std::move(dialog), owner), keys_(keys) {
     Bind(kIdEnable, ui::kClicked, [this] { OnEnableClicked(); });
+    KeepGroups({
+        {{QString::fromLatin1(keys_.enable)}, QStringLiteral("Enable"), {kIdEnable}},
+        {{QString::fromLatin1(keys_.name)}, QStringLiteral("Friendly name"), {kIdName}},
+    });
 }
 
 bool CSetupSystemNetNamedService::OnInitDialog() {
@@ -96,7 +100,9 @@ CSetupSystemNetBonjour::CSetupSystemNetBonjour(int pageId, CMainDialog* owner)
 }
 
 CSetupSystemNetZeroConf::CSetupSystemNetZeroConf(int pageId, CMainDialog* owner)
-    : CSetupInterface(pageId, ZeroConfTemplate(), owner) {}
+    : CSetupInterface(pageId, ZeroConfTemplate(), owner) {
+    KeepGroups({{{QStringLiteral("zeroconf_enable")}, QStringLiteral("Enable"), {kIdEnable}}});
+}
 
 int CSetupSystemNetZeroConf::LoadSetup() {
     SetCgiPath(QStringLiteral("/system/zeroconf.php"));

@@ -54,6 +54,7 @@ CSetupSystemSecHTTPS::CSetupSystemSecHTTPS(int pageId, CMainDialog* owner)
     Bind(kIdFind, ui::kClicked, [this] { OnFind(); });
     Bind(kIdUpgrade, ui::kClicked, [this] { OnUpgrade(); });
     Bind(kIdDelete, ui::kClicked, [this] { OnDelete(); });
+    KeepGroups({{{QStringLiteral("https_mode")}, QStringLiteral("Connection"), {kIdMode}}});
 }
 
 bool CSetupSystemSecHTTPS::OnInitDialog() {

@@ -42,6 +42,7 @@ QString IpFilterKey(int index, const char* suffix) {
 CSetupSystemSecIPFilter::CSetupSystemSecIPFilter(int pageId, CMainDialog* owner)
     : CSetupInterface(pageId, FilterTemplate(), owner) {
     Bind(kIdEnable, ui::kClicked, [this] { EnableRules(); });
+    KeepGroups({{{QStringLiteral("ipfilter_enable")}, QStringLiteral("Enable IP filtering"), {kIdEnable}}});
     for (int i = 0; i < kRules; ++i) {
         Bind(kIdRule[i], ui::kClicked, [this, i] { EnableRow(i); });
         // A rule is its switch, policy and range together: never one writer's start with another's end.

@@ -108,6 +108,8 @@ CSetupSystemSecUser::CSetupSystemSecUser(int pageId, CMainDialog* owner)
     Bind(kIdAdd, ui::kClicked, [this] { OnAdd(); });
     Bind(kIdModify, ui::kClicked, [this] { OnModify(); });
     Bind(kIdRemove, ui::kClicked, [this] { OnRemove(); });
+    KeepGroups(
+        {{{QStringLiteral("anonymous")}, QStringLiteral("Enable anonymous viewer login"), {kIdAnonymous}}});
 }
 
 bool CSetupSystemSecUser::OnInitDialog() {

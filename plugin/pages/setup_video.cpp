@@ -7,6 +7,8 @@
 #include "plugin/framework/number_lists.h"
 #include "plugin/pages/video_lists.h"
 
+#include <ctime>
+
 namespace setup {
 
 namespace {
@@ -162,6 +164,35 @@ CSetupInterface* CSetupVideo::Make(int pageId, CMainDialog* owner) {
 void CSetupVideo::SetChannelStream(int channel, int stream) {
     channel_ = channel;
     stream_ = stream;
+    // A codec goes with its rate control and bit rate, a frame rate with the GOP it bounds; each
+    // stream's settings change apart from the others'.
+    const auto key = [&](int offset, const char* suffix) {
+        return FormatStreamKey(channel, stream + offset, suffix);
+    };
+    const auto encoded = [&](int offset, const EncodedStreamIds& ids) {
+        const QString name = QStringLiteral("Stream %1").arg(offset + 1);
+        return std::vector<UnitRow>{
+            {{key(offset, "_codec"), key(offset, "_ratecontrol"), key(offset, "_bitrate")},
+             name + QStringLiteral(" codec"),
+             {ids.codec, ids.rateControl, ids.bitrate}},
+            {{key(offset, "_res")}, name + QStringLiteral(" resolution"), {ids.resolution}},
+            {{key(offset, "_fps"), key(offset, "_gov")},
+             name + QStringLiteral(" frame rate"),
+             {ids.frameRate, ids.gop}},
+        };
+    };
+    std::vector<UnitRow> units = encoded(0, kStream1);
+    units.insert(units.end(), {
+                                  {{key(1, "_res")}, QStringLiteral("Stream 2 resolution"), {kIdResolution2}},
+                                  {{key(1, "_fps")}, QStringLiteral("Stream 2 frame rate"), {kIdFrameRate2}},
+                                  {{key(1, "_quality")}, QStringLiteral("Stream 2 quality"), {kIdQuality2}},
+                                  {{key(2, "_enable")}, QStringLiteral("Enable Stream 3"), {kIdEnable3}},
+                              });
+    const std::vector<UnitRow> third = encoded(2, kStream3);
+    units.insert(units.end(), third.begin(), third.end());
+    units.push_back(
+        {{QStringLiteral("ch%1_cap_res").arg(channel)}, QStringLiteral("Capture mode"), {kIdCapture}});
+    KeepGroups(units);
 }
 
 QComboBox* CSetupVideo::Combo(int id) const {
@@ -200,7 +231,9 @@ bool CSetupVideo::OnInitDialog() {
 }
 
 int CSetupVideo::LoadSetup() {
-    if (loaded_) return 1;
+    // Read once per showing, unless the window asks for the device's values again (a conflict, a
+    // save that kept another client's values, a refused save: SetLastLoadTime(0)).
+    if (loaded_ && LastLoadTime() != 0) return 1;
     SetCgiPath(QStringLiteral("/video/video.php"));
     SetupReply reply;
     if (!LoadReply(reply, QStringLiteral("app=get&ch=%1&strm=%2").arg(channel_).arg(stream_))) return 0;
@@ -230,6 +263,7 @@ int CSetupVideo::LoadSetup() {
     stream3Enable_ = keys.Int(2, "_enable") > 0 ? keys.Text(2, "_enable") : QStringLiteral("1");
     ShowStream3Switch(keys.Int(2, "_enable") > 0);
     loaded_ = true;
+    SetLastLoadTime(std::time(nullptr));
     return 1;
 }
 

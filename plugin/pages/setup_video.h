@@ -48,7 +48,8 @@ public:
     void SetChannelStream(int channel, int stream);
 
     // Reads the device once per showing: the tab group and "Cancel" keep
-    // what the user entered.
+    // what the user entered. A refused save, a conflict and a save that kept
+    // another client's values read it again, so the page shows what it holds.
     int LoadSetup() override;
     bool MakeSetupQuery(QString& query) override;
     int HideSetup() override;
@@ -75,7 +76,7 @@ private:
 
     int channel_ = 1;
     int stream_ = 1;
-    bool loaded_ = false;
+    bool loaded_ = false;                          // read since the page was shown
     QString stream3Enable_ = QStringLiteral("1");  // the device's "on" for stream 3
     CSetupHideCover* cover_ = nullptr;
 };

@@ -48,6 +48,17 @@ CSetupAlarmIN::CSetupAlarmIN(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, AlarmInTemplate(), owner, "alarm") {
     for (int port = 1; port <= 2; ++port)
         Bind(PortFirstId(port), ui::kClicked, [this, port] { ApplyEnableRule(port); });
+    // Each port's switch, type and dwell time change apart.
+    std::vector<UnitRow> units;
+    for (int port = 1; port <= 2; ++port) {
+        const int first = PortFirstId(port);
+        const QString name = QStringLiteral("Alarm input %1").arg(port);
+        const auto key = [port](const char* suffix) { return QString::fromStdString(PortKey(port, suffix)); };
+        units.push_back({{key("enable")}, name + QStringLiteral(": Enable"), {first}});
+        units.push_back({{key("type")}, name + QStringLiteral(": Type"), {first + 1}});
+        units.push_back({{key("time")}, name + QStringLiteral(": Dwell time"), {first + 2}});
+    }
+    KeepGroups(units);
 }
 
 bool CSetupAlarmIN::OnInitDialog() {

@@ -111,6 +111,28 @@ constexpr FtpText kFtpJpegTexts[] = {{"jpg_pre_timeout", FtpPage::kIdPreTime},
 CSetupAlarmOutFtp::CSetupAlarmOutFtp(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, FtpTemplate(), owner, "alarm_out") {
     Bind(kIdAnonymous, ui::kClicked, [this] { OnAnonymousClicked(); });
+    // The server goes with its port, folder, mode, account and password; the pictures change apart.
+    std::vector<UnitRow> units = {{{QStringLiteral("ftp_enable")}, QStringLiteral("Enable"), {kIdEnable}}};
+    UnitRow server{{QStringLiteral("ftp_mode")}, QStringLiteral("FTP server"), {kIdPassive, kIdAnonymous}};
+    for (const FtpText& text : kFtpServerTexts) {
+        server.keys << QString::fromLatin1(text.key);
+        server.controls.push_back(text.id);
+    }
+    units.push_back(server);
+    const char* const jpegLabels[] = {"Pre-event time", "Pre-event FPS", "Post-event time", "Post-event FPS"};
+    for (size_t i = 0; i < std::size(kFtpJpegTexts); ++i)
+        units.push_back({{QString::fromLatin1(kFtpJpegTexts[i].key)},
+                         QString::fromLatin1(jpegLabels[i]),
+                         {kFtpJpegTexts[i].id}});
+    units.insert(units.end(),
+                 {
+                     {{QStringLiteral("jpg_size")}, QStringLiteral("Image size"), {kIdImageSize}},
+                     {{QStringLiteral("jpg_color")}, QStringLiteral("Color"), {kIdColor}},
+                     {{QStringLiteral("jpg_base_name"), QStringLiteral("jpg_suffix_name")},
+                      QStringLiteral("File name"),
+                      {kIdBaseName, kIdSuffixNone, kIdSuffixDatetime, kIdSuffixSequence}},
+                 });
+    KeepGroups(units);
 }
 
 bool CSetupAlarmOutFtp::OnInitDialog() {

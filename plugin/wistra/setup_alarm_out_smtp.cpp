@@ -122,6 +122,15 @@ CSetupAlarmOutSmtp::CSetupAlarmOutSmtp(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, SmtpTemplate(), owner, "alarm_out") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
     Bind(kIdAuthentication, ui::kClicked, [this] { ApplyEnableRule(); });
+    // The sign-in switch goes with the server, port, account, password and method it governs.
+    KeepGroups({
+        {{QStringLiteral("smtp_enable")}, QStringLiteral("Enable"), {kIdEnable}},
+        {{QStringLiteral("smtp_auth_enable"), QStringLiteral("smtp_server"),
+          QStringLiteral("smtp_server_port"), QStringLiteral("smtp_id"), QStringLiteral("smtp_pw"),
+          QStringLiteral("smtp_auth_type")},
+         QStringLiteral("SMTP server"),
+         {kIdAuthentication, kIdServer, kIdPort, kIdUser, kIdPassword, kIdLoginMethod}},
+    });
     // A save writes the rows the user changed onto the device's list as it is then, each matched by
     // its address (and how many rows before it have that address), never by its place.
     KeepNamedLines({QStringLiteral("smtp_list"), [](const QString& line) { return line.mid(2); },

@@ -58,6 +58,16 @@ void FillVolumeList(QComboBox* list, int count, double top, double step) {
 CSetupAudio::CSetupAudio(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, AudioTemplate(), owner, "sound") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    // The compression goes with its sample rate; the input and the volumes change apart.
+    KeepGroups({
+        {{QStringLiteral("snd_enable")}, QStringLiteral("Enable audio"), {kIdEnable}},
+        {{QStringLiteral("snd_compress"), QStringLiteral("snd_sr")},
+         QStringLiteral("Compression"),
+         {kIdCompression, kIdSampleRate}},
+        {{QStringLiteral("snd_in")}, QStringLiteral("Input source"), {kIdSource}},
+        {{QStringLiteral("snd_in_gain")}, QStringLiteral("Input volume"), {kIdInputVolume}},
+        {{QStringLiteral("snd_out_gain")}, QStringLiteral("Output volume"), {kIdOutputVolume}},
+    });
 }
 
 bool CSetupAudio::OnInitDialog() {

@@ -58,6 +58,17 @@ std::string TimeKey(int channel) {
 CSetup4CHLiveviewSequence::CSetup4CHLiveviewSequence(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, LiveSequenceTemplate(), owner, "live_sequence") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    // The switch, the output and each row's dwell time change apart.
+    std::vector<UnitRow> units = {
+        {{QStringLiteral("enable")}, QStringLiteral("Enable"), {kIdEnable}},
+        {{QStringLiteral("type")}, QStringLiteral("Output"), {kIdLiveView, kIdBnc, kIdBoth}},
+    };
+    for (int channel = 0; channel <= 4; ++channel)
+        units.push_back({{QString::fromStdString(TimeKey(channel))},
+                         channel == 0 ? QStringLiteral("Quad: Dwell time")
+                                      : QStringLiteral("Channel %1: Dwell time").arg(channel),
+                         {RowCheck(channel) + 1}});
+    KeepGroups(units);
     // Each channel's switch in the sequence is a setting of its own.
     KeepCells({QStringLiteral("source"), QStringLiteral("Sequence")});
 }

@@ -47,6 +47,16 @@ QString SourcePositionValue(const ui::WndBase& page, int first) {
 CSetup4CHLiveviewSource::CSetup4CHLiveviewSource(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, LiveSourceTemplate(), owner, "live_source") {
     Bind(kIdSynchronize, ui::kClicked, [this] { ApplySynchronizeRule(); });
+    // The synchronize switch goes with the BNC output it governs.
+    std::vector<int> live, bnc = {kIdSynchronize};
+    for (int id = kIdLiveQuad; id <= kIdLiveChannel4; ++id)
+        live.push_back(id);
+    for (int id = kIdBncQuad; id <= kIdBncChannel4; ++id)
+        bnc.push_back(id);
+    KeepGroups({
+        {{QStringLiteral("live")}, QStringLiteral("Default Live View"), live},
+        {{QStringLiteral("sync"), QStringLiteral("bnc")}, QStringLiteral("BNC Out"), bnc},
+    });
 }
 
 int CSetup4CHLiveviewSource::LoadSetup() {

@@ -63,6 +63,12 @@ CSetupMotion::CSetupMotion(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, MotionTemplate(), owner, MotionPageName(owner)) {
     SetChannel(1);
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    KeepGroups({
+        {{QStringLiteral("md_enable")}, QStringLiteral("Enable"), {kIdEnable}},
+        {{QStringLiteral("md_threshold")}, QStringLiteral("Sensitivity"), {kIdSensitivity}},
+        {{QStringLiteral("md_period")}, QStringLiteral("Motion dwell time"), {kIdDwellTime}},
+        {{QStringLiteral("md_down_fps")}, QStringLiteral("Enable down fps"), {kIdDownFps}},
+    });
     // Each cell of the grid is a setting of its own.
     KeepCells({QStringLiteral("md_mask"), QStringLiteral("Motion area")});
 }

@@ -64,6 +64,13 @@ ui::DialogTemplate PtzTemplate() {
 CSetupPTZ::CSetupPTZ(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, PtzTemplate(), owner, "ptz") {
     SetChannel(1);
+    // The protocol, address and line settings only work together: one unit.
+    UnitRow line{{}, QStringLiteral("PTZ Setting"), {}};
+    for (const PtzList& list : kPtzLists) {
+        line.keys << QString::fromLatin1(list.key);
+        line.controls.push_back(list.id);
+    }
+    KeepGroups({{{QStringLiteral("ptz_enable")}, QStringLiteral("Enable"), {kIdEnable}}, line});
 }
 
 bool CSetupPTZ::IsVideoServer() const {

@@ -160,6 +160,12 @@ CSetupSysDateTime::CSetupSysDateTime(int pageId, setup::CMainDialog* owner)
          false,
          QStringLiteral("Time mode")},
         {kIdManual, kIdComputer, kIdNtp, kIdRdate, kIdDatePicker, kIdTimePicker});
+    // The time zone, daylight saving and the time server change apart from the clock.
+    KeepGroups({
+        {{QStringLiteral("tsrv")}, QStringLiteral("Time server"), {kIdServer}},
+        {{QStringLiteral("tzone")}, QStringLiteral("Time Zone"), {kIdZone}},
+        {{QStringLiteral("dst")}, QStringLiteral("Automatically adjust for daylight saving"), {kIdDaylight}},
+    });
 }
 
 bool CSetupSysDateTime::OnInitDialog() {

@@ -94,7 +94,31 @@ QString ChoicePart(const ui::WndBase& page, int fixed, const char* key, const QS
 }  // namespace
 
 CSetupSysNetBasic::CSetupSysNetBasic(int pageId, setup::CMainDialog* owner)
-    : CWistraPage(pageId, NetBasicTemplate(), owner, "network") {}
+    : CWistraPage(pageId, NetBasicTemplate(), owner, "network") {
+    // Each DHCP switch goes with what it governs (the address with its mask and router); the web
+    // port choice with both ports; the rest changes apart.
+    KeepGroups({
+        {{QStringLiteral("net_dhcp"), QStringLiteral("net_ip"), QStringLiteral("net_mask"),
+          QStringLiteral("net_gate")},
+         QStringLiteral("IP Address"),
+         {kIdFixedAddress, kIdDhcpAddress, kIdAddress, kIdMask, kIdRouter}},
+        {{QStringLiteral("DNS_FromDHCP"), QStringLiteral("net_domain"), QStringLiteral("net_dns"),
+          QStringLiteral("net_dns2")},
+         QStringLiteral("DNS"),
+         {kIdFixedDns, kIdDhcpDns, kIdDomain, kIdDns, kIdDns2}},
+        {{QStringLiteral("Name_FromDHCP"), QStringLiteral("net_name")},
+         QStringLiteral("Host Name"),
+         {kIdFixedName, kIdDhcpName, kIdHostName}},
+        {{QStringLiteral("rtsp_port")}, QStringLiteral("RTSP port"), {kIdRtspPort}},
+        {{QStringLiteral("httphttps"), QStringLiteral("http_port"), QStringLiteral("https_port")},
+         QStringLiteral("HTTP port / HTTPS port"),
+         {kIdHttp, kIdHttps, kIdHttpPort, kIdHttpsPort}},
+        {{QStringLiteral("ptz_port")}, QStringLiteral("PTZ port"), {kIdPtzPort}},
+        {{QStringLiteral("net_limit")},
+         QStringLiteral("Network Traffic"),
+         {kIdUnlimited, kIdLimited, kIdLimit, kIdUnit}},
+    });
+}
 
 bool CSetupSysNetBasic::OnInitDialog() {
     CWistraPage::OnInitDialog();

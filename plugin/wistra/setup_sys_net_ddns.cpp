@@ -61,6 +61,16 @@ ui::DialogTemplate DdnsTemplate() {
 CSetupSysNetDDNS::CSetupSysNetDDNS(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, DdnsTemplate(), owner, "ddns") {
     Bind(kIdEnable, ui::kClicked, [this] { ApplyEnableRule(); });
+    // The server goes with the host, account and password registered there.
+    KeepGroups({
+        {{QStringLiteral("DDNS_enable")}, QStringLiteral("Enable"), {kIdEnable}},
+        {{QStringLiteral("service-type"), QStringLiteral("host"), QStringLiteral("user"),
+          QStringLiteral("pwd")},
+         QStringLiteral("DDNS server"),
+         {kIdServer, kIdHost, kIdUser, kIdPassword, kIdConfirm}},
+        {{QStringLiteral("max_interval")}, QStringLiteral("Maximum time interval"), {kIdInterval}},
+        {{QStringLiteral("local")}, QStringLiteral("Register local network IP address"), {kIdLocal}},
+    });
 }
 
 bool CSetupSysNetDDNS::OnInitDialog() {

@@ -56,7 +56,21 @@ ui::DialogTemplate RtpTemplate() {
 }  // namespace
 
 CSetupSysNetRTP::CSetupSysNetRTP(int pageId, setup::CMainDialog* owner)
-    : CWistraPage(pageId, RtpTemplate(), owner, "rtp") {}
+    : CWistraPage(pageId, RtpTemplate(), owner, "rtp") {
+    // Each destination is its mode (or switch) with the address, port and TTL it governs.
+    KeepGroups({
+        {{QStringLiteral("rtp_start"), QStringLiteral("rtp_ip"), QStringLiteral("rtp_port")},
+         QStringLiteral("Stream RTP after camera start-up"),
+         {kIdDoNotSend, kIdSendToClient, kIdSendToDhcp, kIdClientAddress, kIdClientPort}},
+        {{QStringLiteral("rtp2_start"), QStringLiteral("rtp2_ip"), QStringLiteral("rtp2_port")},
+         QStringLiteral("Send to secondary"),
+         {kIdMultiStream, kIdSecondAddress, kIdSecondPort}},
+        {{QStringLiteral("rtsp_rtp_ip_mcast"), QStringLiteral("rtsp_rtp_dest_ip"),
+          QStringLiteral("rtsp_rtp_port"), QStringLiteral("rtp_ttl")},
+         QStringLiteral("RTSP/RTP setting"),
+         {kIdNoMulticast, kIdMulticast, kIdMulticastAddress, kIdMulticastPort, kIdMulticastTtl}},
+    });
+}
 
 bool CSetupSysNetRTP::OnCommand(int id, int code) {
     if (code == ui::kClicked) {

@@ -94,6 +94,18 @@ CVideoStreamPage::CVideoStreamPage(int pageId, ui::DialogTemplate tpl, setup::CM
       resolutions_(resolutions),
       maxFrameRate_(maxFrameRate) {
     Bind(kIdFrameRate, ui::kSelChange, [this] { ApplyFrameRateRule(); });
+    // The bit rate goes with its control, the frame rate with the GOV it bounds; the rest apart.
+    KeepGroups({
+        {{QStringLiteral("size")}, QStringLiteral("Resolution"), {kIdResolution}},
+        {{QStringLiteral("mpeg4_rc"), QStringLiteral("mpeg4_br")},
+         QStringLiteral("Bit-rate control"),
+         {kIdRateControl, kIdCompression}},
+        {{QStringLiteral("mpeg4_filter")}, QStringLiteral("Image filter"), {kIdFilter}},
+        {{QStringLiteral("mpeg4_fps"), QStringLiteral("mpeg4_gov")},
+         QStringLiteral("Frame rate"),
+         {kIdFrameRate, kIdGov}},
+        {{QStringLiteral("mpeg4_pf")}, QStringLiteral("Profile"), {kIdProfile}},
+    });
 }
 
 bool CVideoStreamPage::OnInitDialog() {
@@ -171,7 +183,13 @@ void CVideoStreamPage::ApplyBandwidthLimit(const setup::SetupReply& reply) {
 
 CSetupVideo::CSetupVideo(int pageId, setup::CMainDialog* owner)
     : CVideoStreamPage(pageId, VideoTemplate(), owner, setup::wistra::D1ResolutionOptions(),
-                       MaxFrameRate(owner)) {}
+                       MaxFrameRate(owner)) {
+    KeepGroups({
+        {{QStringLiteral("v_in_brightness")}, QStringLiteral("Brightness"), {kIdBrightness}},
+        {{QStringLiteral("v_in_contrast")}, QStringLiteral("Contrast"), {kIdContrast}},
+        {{QStringLiteral("v_in_saturation")}, QStringLiteral("Saturation"), {kIdSaturation}},
+    });
+}
 
 int CSetupVideo::LoadSetup() {
     setup::SetupReply reply;
@@ -198,7 +216,9 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
 // ---- CSetupVideoEMIR2 ----
 
 CSetupVideoEMIR2::CSetupVideoEMIR2(int pageId, setup::CMainDialog* owner)
-    : CVideoStreamPage(pageId, EMir2Template(), owner, setup::wistra::SmallResolutionOptions(), 30) {}
+    : CVideoStreamPage(pageId, EMir2Template(), owner, setup::wistra::SmallResolutionOptions(), 30) {
+    KeepGroups({{{QStringLiteral("ae_bright")}, QStringLiteral("Brightness"), {kIdBrightness}}});
+}
 
 bool CSetupVideoEMIR2::OnInitDialog() {
     CVideoStreamPage::OnInitDialog();

@@ -56,6 +56,16 @@ CSetup4CHVideo::CSetup4CHVideo(int pageId, setup::CMainDialog* owner)
                        MaxFrameRate(owner)) {
     SetChannel(1);
     Bind(kIdOverlay, ui::kClicked, [this] { ApplyOverlayRule(); });
+    // The overlay switch goes with its text and place; each picture setting apart.
+    KeepGroups({
+        {{QStringLiteral("v_in_brightness")}, QStringLiteral("Brightness"), {kIdBrightness}},
+        {{QStringLiteral("v_in_contrast")}, QStringLiteral("Contrast"), {kIdContrast}},
+        {{QStringLiteral("v_in_saturation")}, QStringLiteral("Saturation"), {kIdSaturation}},
+        {{QStringLiteral("v_in_hue")}, QStringLiteral("Hue"), {kIdHue}},
+        {{QStringLiteral("t_enable"), QStringLiteral("t_content"), QStringLiteral("t_location")},
+         QStringLiteral("Text overlay"),
+         {kIdOverlay, kIdContent, kIdLocation}},
+    });
 }
 
 bool CSetup4CHVideo::OnInitDialog() {

@@ -47,6 +47,16 @@ constexpr const char* kSourceValues[] = {"ap", "sp"};
 CSetupVideoEMIR2AEAWB::CSetupVideoEMIR2AEAWB(int pageId, setup::CMainDialog* owner)
     : CWistraPage(pageId, AeAwbTemplate(), owner, "ae_awb") {
     Bind(kIdCalibration, ui::kClicked, [this] { Calibrate(); });
+    // The white balance mode goes with its range; the exposure settings apart.
+    KeepGroups({
+        {{QStringLiteral("wb"), QStringLiteral("wb_range")},
+         QStringLiteral("White Balance Control"),
+         {kIdWhiteBalance, kIdRange}},
+        {{QStringLiteral("ae_ls")}, QStringLiteral("Enable low shutter"), {kIdLowShutter}},
+        {{QStringLiteral("ae_pr")},
+         QStringLiteral("Select using"),
+         {kIdSelectUsing, kIdFlickerFree, kIdSource}},
+    });
 }
 
 bool CSetupVideoEMIR2AEAWB::OnInitDialog() {

@@ -796,6 +796,9 @@ private:
             const auto run = [&](const char* axis, bool edit, const Values& theirs) {
                 SCOPED_TRACE(axis);
                 Reload(base);
+                // Only what the save says counts: a reload after a save that moved the window (a new
+                // address or port) says it could not read, and a window of its own reads instead.
+                this->prompts.clear();
                 if (edit) {
                     ASSERT_TRUE(EditUnitControl(control));
                 }
@@ -827,7 +830,10 @@ private:
                 run(axis, true, theirs);
                 EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
                 ExpectHeld(theirs);
-                EXPECT_EQ(this->prompts.size(), 1u);
+                std::string told;
+                for (const auto& prompt : this->prompts)
+                    told += "[" + prompt.title.toStdString() + "] " + prompt.content.toStdString() + "\n";
+                EXPECT_EQ(this->prompts.size(), 1u) << told;
                 EXPECT_FALSE(this->Shown()->MarkedControls().empty());
                 if (again != theirs) {
                     SCOPED_TRACE("changed again after the conflict");
