@@ -41,8 +41,8 @@ The dome's "/ptz/privacy_zone.php" keeps its zones as privacy_<n>_title, _zone a
 method=set_data&privacy_number=<n>&title=..&zone=..&method_value=.." stores the fields sent of zone n,
 "method=delete&privacy_number=<n>" leaves the zone not set (method 2). "/ptz/pattern.php" keeps its
 patterns as pattern_<n>_title, _sec and _percent: "method=set_title&pattern_number=<n>&title=.." stores
-the title, "method=delete&pattern_number=<n>" clears the recording (sec 0, percent 0.0). Their other
-methods are actions.
+the title, "method=delete&pattern_number=<n>" clears the recording (sec 0, percent 0.0); an accepted
+end_pattern's answered sec and percent are the pattern's. Their other methods are actions.
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
 methods answers them (on any page) by the method's name, every time: {"body": text}
 replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
@@ -460,6 +460,17 @@ def pattern_method(page, params):
     return "res=200"
 
 
+def keep_recording(page, params, text):
+    """The pattern holds the recording its end answered (sec, percent)."""
+    answered = dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
+    if answered.get("res") != "200":
+        return
+    prefix = "pattern_%s_" % params.get("pattern_number", "")
+    for key in ("sec", "percent"):
+        if key in answered:
+            page[prefix + key] = answered[key]
+
+
 ROW_PAGES = {ZONE_PAGE: zone_method, PATTERN_PAGE: pattern_method}
 
 
@@ -705,6 +716,9 @@ def handle(device, conn):
                 text = action_answer(device, path, app, method)
                 if text is None:
                     return False
+                if path == PATTERN_PAGE and method == "end_pattern":
+                    keep_recording(page, params, text)
+                    device.save_held()
             elif app == "get":
                 text = state_answer(page, answer)
                 # A device that keeps regions always counts them (0 when it holds none).
