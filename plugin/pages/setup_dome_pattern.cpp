@@ -2,6 +2,7 @@
 
 #include "platform/ui/prompts.h"
 #include "plugin/framework/cell_list.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/dome_remote.h"
@@ -125,6 +126,21 @@ private:
     QWidget* viewport_;
 };
 
+// Pattern row's title as the device named it in reply, keyed as set_title sends it.
+QString PatternTitleField(const SetupReply& reply, int row) {
+    const QByteArray key = "pattern_" + QByteArray::number(row + 1) + "_title";
+    return reply.Has(key.constData()) ? QStringLiteral("title=") + reply.Text(key.constData()) : QString();
+}
+
+// Pattern row's title and recording in reply, as the list shows them; none when it holds no recording.
+std::optional<QString> PatternRowFields(const SetupReply& reply, int row) {
+    const QByteArray key = "pattern_" + QByteArray::number(row + 1) + '_';
+    const QString seconds = reply.Text((key + "sec").constData());
+    if (seconds.toDouble() == 0) return std::nullopt;
+    return QStringLiteral("title=") + reply.Text((key + "title").constData()) + QueryPair("sec", seconds) +
+           QueryPair("percent", reply.Text((key + "percent").constData()));
+}
+
 }  // namespace
 
 CSetupDomePattern::CSetupDomePattern(int pageId, CMainDialog* owner)
@@ -212,6 +228,9 @@ int CSetupDomePattern::LoadSetup() {
         list->SetItemText(row, kColumnTitle, reply.Text((key + "title").constData()));
         list->SetItemText(row, kColumnSeconds, reply.Text((key + "sec").constData()));
         list->SetItemText(row, kColumnPercent, reply.Text((key + "percent").constData()));
+        const QString title = PatternTitleField(reply, row);
+        titleWrites_[row].Open(title, QStringLiteral("title=") + reply.Text((key + "title").constData()),
+                               TitleRead(row));
     }
     ShowDlgItem(layout_.titleBoxId, false);
     return 1;
@@ -254,16 +273,38 @@ void CSetupDomePattern::EditTitle(int row) {
     box->setFocus();
 }
 
+DialogReadAgain CSetupDomePattern::TitleRead(int row) {
+    return OwnerRowRead(*Owner(), kPatternPath, QStringLiteral("app=get"), [row](const QString& reply) {
+        return std::optional<QString>(PatternTitleField(SetupReply(reply.toStdWString().c_str()), row));
+    });
+}
+
 void CSetupDomePattern::CommitTitleEdit() {
     if (editedRow_ < 0 || editedColumn_ < 0) return;
+    const int row = editedRow_;
     QLineEdit* box = TitleBox();
-    const QString title = box->text();
-    List()->SetItemText(editedRow_, editedColumn_, title);
+    const QString rendered = QStringLiteral("title=") + box->text();
+    // A title another client changed too, or a failed read, leaves the box open with the user's text.
+    const DialogWrite::Result result = titleWrites_[row].Edit(rendered);
+    if (result.outcome != DialogWrite::Outcome::Write) {
+        const std::vector<DialogField> fields = {
+            {QStringLiteral("title"), QStringLiteral("Title"), {box}, {}}};
+        TellDialogOutcome(this, *Owner(), QStringLiteral("pattern %1").arg(row + 1), QStringLiteral("Enter"),
+                          fields, result);
+        if (result.outcome == DialogWrite::Outcome::Conflict) titleWrites_[row].Rebase(result, rendered);
+        return;
+    }
+    const QueryPairs written = SplitQuery(result.query);
+    const QString* title = DialogValue(written, QStringLiteral("title"));
+    List()->SetItemText(row, editedColumn_, title ? *title : box->text());
     // A refused title leaves the box open with its text, for Enter to send again.
     if (!ConfirmedReply(
             *Owner(), kPatternPath,
-            QStringLiteral("app=set&method=set_title&pattern_number=%1&title=").arg(editedRow_ + 1) + title))
+            QStringLiteral("app=set&method=set_title&pattern_number=%1&").arg(row + 1) + result.query))
         return;
+    // What was written is the base of the next title.
+    titleWrites_[row].Open(result.query, QStringLiteral("title=") + List()->GetItemText(row, kColumnTitle),
+                           TitleRead(row));
     box->clear();
     box->hide();
     editedRow_ = editedColumn_ = -1;
@@ -310,7 +351,31 @@ void CSetupDomePattern::EndRecording(int row) {
 }
 
 void CSetupDomePattern::DeletePattern(int row) {
-    if (!ConfirmedReply(*Owner(), kPatternPath,
+    // The pattern goes only as the list showed it; one no longer recorded needs nothing sent.
+    const CGridList* list = List();
+    DialogWrite write;
+    write.Open(QStringLiteral("title=") + list->GetItemText(row, kColumnTitle) +
+                   QueryPair("sec", list->GetItemText(row, kColumnSeconds)) +
+                   QueryPair("percent", list->GetItemText(row, kColumnPercent)),
+               QString(),
+               OwnerRowRead(*Owner(), kPatternPath, QStringLiteral("app=get"), [row](const QString& reply) {
+                   return PatternRowFields(SetupReply(reply.toStdWString().c_str()), row);
+               }));
+    const DialogWrite::Result result = write.Delete();
+    if (result.outcome == DialogWrite::Outcome::Conflict ||
+        result.outcome == DialogWrite::Outcome::ReadFailed) {
+        const std::vector<DialogField> fields = {
+            {QStringLiteral("title"), QStringLiteral("Title"), {}, {}},
+            {QStringLiteral("sec"), QStringLiteral("Sec"), {}, {}},
+            {QStringLiteral("percent"), QStringLiteral("%"), {}, {}},
+        };
+        TellDialogOutcome(this, *Owner(), QStringLiteral("pattern %1").arg(row + 1), QString(), fields,
+                          result, true);
+        if (result.outcome == DialogWrite::Outcome::Conflict) Load();
+        return;
+    }
+    if (result.outcome == DialogWrite::Outcome::Write &&
+        !ConfirmedReply(*Owner(), kPatternPath,
                         QStringLiteral("app=set&method=delete&pattern_number=%1").arg(row + 1)))
         return;
     List()->SetItemText(row, kColumnPercent, QStringLiteral("0.0"));

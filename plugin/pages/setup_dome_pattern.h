@@ -6,9 +6,12 @@
 // has its own ids and headers and no title editing; a page of another layout
 // (the 20x dome's) derives from it.
 
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
 #include "plugin/pages/dome_remote.h"
+
+#include <array>
 
 class QLineEdit;
 
@@ -61,7 +64,8 @@ public:
     void OnClickPatternList(int row, int column);
     // The list took the focus: an open title box closes without sending.
     void OnSetFocusPatternList();
-    // Writes the box's text into its cell and sends it as the pattern's title.
+    // Writes the box's text into its cell and sends it as the pattern's title, through a read of the
+    // title just before (DialogWrite).
     void CommitTitleEdit();
 
     CGridList* List() const;
@@ -83,12 +87,14 @@ private:
     bool TitleBoxShown() const;
     QLineEdit* TitleBox() const;
     void ParkFocusHere();
+    DialogReadAgain TitleRead(int row);
 
     const Layout& layout_;
     LivePreview preview_;
     CSetupPTZRemocon* remote_ = nullptr;
     int editedRow_ = -1;
     int editedColumn_ = -1;
+    std::array<DialogWrite, kPatterns> titleWrites_;
 };
 
 }  // namespace setup

@@ -1,6 +1,7 @@
 #include "plugin/pages/setup_dome_privacy_zone.h"
 
 #include "plugin/framework/cell_list.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
@@ -54,6 +55,19 @@ ui::DialogTemplate PrivacyZoneTemplate() {
 // "privacy_<n>_<suffix>" of row n - 1.
 QByteArray ZoneKey(int row, const char* suffix) {
     return "privacy_" + QByteArray::number(row + 1) + '_' + suffix;
+}
+
+// Zone row's fields the device named in reply, keyed as set_data sends them; none when the zone is not
+// set (deleted).
+std::optional<QString> ZoneRowFields(const SetupReply& reply, int row) {
+    if (TextToInt(reply.Text(ZoneKey(row, "method").constData())) >= kZoneNotSetMethod) return std::nullopt;
+    QString fields;
+    const std::pair<const char*, const char*> keys[] = {
+        {"title", "title"}, {"zone", "zone"}, {"method", "method_value"}};
+    for (const auto& [held, sent] : keys)
+        if (reply.Has(ZoneKey(row, held).constData()))
+            fields += QueryPair(sent, reply.Text(ZoneKey(row, held).constData()));
+    return fields.mid(1);
 }
 
 }  // namespace
@@ -127,6 +141,7 @@ int CSetupDomePrivacyZone::LoadSetup() {
         const QString method = DeviceText(reply, ZoneKey(row, "method").constData());
         ShowDevicePosition(Item<QComboBox>(kIdMethod + row), method);
         EnableZoneRow(row, TextToInt(method) < kZoneNotSetMethod);
+        writes_[row].Open(ZoneRowFields(reply, row).value_or(QString()), RowFields(row), RowRead(row));
     }
     return 1;
 }
@@ -142,19 +157,74 @@ void CSetupDomePrivacyZone::EnableZoneButtons(int row, bool enable) {
     EnableDlgItem(kIdDelete + row, enable);
 }
 
+QString CSetupDomePrivacyZone::RowFields(int row) {
+    return QStringLiteral("title=%1&zone=%2&method_value=%3")
+        .arg(GetDlgItemText(kIdTitle + row), DevicePositionValue(Item<QComboBox>(kIdZone + row)),
+             DevicePositionValue(Item<QComboBox>(kIdMethod + row)));
+}
+
+DialogReadAgain CSetupDomePrivacyZone::RowRead(int row) {
+    return OwnerRowRead(*Owner(), kZonePath, QStringLiteral("app=get"), [row](const QString& reply) {
+        return ZoneRowFields(SetupReply(reply.toStdWString().c_str()), row);
+    });
+}
+
 void CSetupDomePrivacyZone::SendZone(int row) {
-    const QString query =
-        QStringLiteral("app=set&method=set_data&privacy_number=%1&title=%2&zone=%3&method_value=%4")
-            .arg(row + 1)
-            .arg(GetDlgItemText(kIdTitle + row), DevicePositionValue(Item<QComboBox>(kIdZone + row)),
-                 DevicePositionValue(Item<QComboBox>(kIdMethod + row)));
-    if (!ConfirmedReply(*Owner(), kZonePath, query)) Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
+    const DialogWrite::Result result = writes_[row].Edit(RowFields(row));
+    if (result.outcome == DialogWrite::Outcome::Write) {
+        const QString query = QStringLiteral("app=set&method=set_data&privacy_number=%1&").arg(row + 1);
+        if (!ConfirmedReply(*Owner(), kZonePath, query + result.query)) {
+            Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
+            return;
+        }
+        // What was written is shown and is the base of the next change.
+        ShowFields(row, SplitQuery(result.query), {});
+        writes_[row].Open(result.query, RowFields(row), RowRead(row));
+        return;
+    }
+    TellOutcome(row, result, false);
+    if (result.outcome != DialogWrite::Outcome::Conflict) return;
+    ShowFields(row, result.held, result.edited);
+    writes_[row].Rebase(result, RowFields(row));
 }
 
 void CSetupDomePrivacyZone::OnDeleteButton(int row) {
-    if (ConfirmedReply(*Owner(), kZonePath,
-                       QStringLiteral("app=set&method=delete&privacy_number=%1").arg(row + 1)))
+    // The zone goes only as the page showed it; one already deleted needs nothing sent.
+    const DialogWrite::Result result = writes_[row].Delete();
+    if (result.outcome == DialogWrite::Outcome::Write) {
+        if (ConfirmedReply(*Owner(), kZonePath,
+                           QStringLiteral("app=set&method=delete&privacy_number=%1").arg(row + 1)))
+            EnableZoneRow(row, false);
+        return;
+    }
+    if (result.outcome == DialogWrite::Outcome::Gone) {
         EnableZoneRow(row, false);
+        return;
+    }
+    TellOutcome(row, result, true);
+    if (result.outcome != DialogWrite::Outcome::Conflict) return;
+    ShowFields(row, result.held, result.edited);
+    writes_[row].Rebase(result, RowFields(row));
+}
+
+void CSetupDomePrivacyZone::TellOutcome(int row, const DialogWrite::Result& result, bool deleting) {
+    const std::vector<DialogField> fields = {
+        {QStringLiteral("title"), QStringLiteral("Title"), {GetDlgItem(kIdTitle + row)}, {}},
+        {QStringLiteral("zone"), QStringLiteral("Zone"), {GetDlgItem(kIdZone + row)}, {}},
+        {QStringLiteral("method_value"), QStringLiteral("Method"), {GetDlgItem(kIdMethod + row)}, {}},
+    };
+    TellDialogOutcome(this, *Owner(), QStringLiteral("privacy zone %1").arg(row + 1), QStringLiteral("Enter"),
+                      fields, result, deleting);
+}
+
+void CSetupDomePrivacyZone::ShowFields(int row, const QueryPairs& pairs, const QStringList& kept) {
+    const auto shows = [&](const char* key) {
+        return !kept.contains(QLatin1String(key)) && DialogValue(pairs, QString::fromLatin1(key));
+    };
+    const auto value = [&](const char* key) { return *DialogValue(pairs, QString::fromLatin1(key)); };
+    if (shows("title")) SetDlgItemText(kIdTitle + row, value("title"));
+    if (shows("zone")) ShowDevicePosition(Item<QComboBox>(kIdZone + row), value("zone"));
+    if (shows("method_value")) ShowDevicePosition(Item<QComboBox>(kIdMethod + row), value("method_value"));
 }
 
 void CSetupDomePrivacyZone::OnSetButton(int row) {

@@ -37,6 +37,12 @@ The event map's rules, when the device is given any as pages "/event/event_pop.p
 (the rule's fields; none when it has no fields), are kept there: "app=get&method=modify&event_in_id=<id>" answers "res=200" and
 the rule, "app=set&method=modify" stores the fields sent, "app=set&method=remove" drops the rule and
 its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404".
+The dome's "/ptz/privacy_zone.php" keeps its zones as privacy_<n>_title, _zone and _method: "app=set&
+method=set_data&privacy_number=<n>&title=..&zone=..&method_value=.." stores the fields sent of zone n,
+"method=delete&privacy_number=<n>" leaves the zone not set (method 2). "/ptz/pattern.php" keeps its
+patterns as pattern_<n>_title, _sec and _percent: "method=set_title&pattern_number=<n>&title=.." stores
+the title, "method=delete&pattern_number=<n>" clears the recording (sec 0, percent 0.0); an accepted
+end_pattern's answered sec and percent are the pattern's. Their other methods are actions.
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
 methods answers them (on any page) by the method's name, every time: {"body": text}
 replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
@@ -420,6 +426,54 @@ def rule_method(device, params):
     return "res=200"
 
 
+ZONE_PAGE = "/ptz/privacy_zone.php"
+ZONE_NOT_SET = "2"
+
+
+def zone_method(page, params):
+    """Answers the privacy zone page's set_data or delete; an action otherwise."""
+    method = params.get("method")
+    if method not in ("set_data", "delete"):
+        return "res=200"
+    prefix = "privacy_%s_" % params.get("privacy_number", "")
+    if method == "delete":
+        page[prefix + "method"] = ZONE_NOT_SET
+        return "res=200"
+    for sent, kept in (("title", "title"), ("zone", "zone"), ("method_value", "method")):
+        if sent in params:
+            page[prefix + kept] = params[sent]
+    return "res=200"
+
+
+PATTERN_PAGE = "/ptz/pattern.php"
+
+
+def pattern_method(page, params):
+    """Answers the pattern page's set_title or delete; an action otherwise."""
+    method = params.get("method")
+    prefix = "pattern_%s_" % params.get("pattern_number", "")
+    if method == "set_title":
+        page[prefix + "title"] = params.get("title", "")
+    elif method == "delete":
+        page[prefix + "sec"] = "0"
+        page[prefix + "percent"] = "0.0"
+    return "res=200"
+
+
+def keep_recording(page, params, text):
+    """The pattern holds the recording its end answered (sec, percent)."""
+    answered = dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
+    if answered.get("res") != "200":
+        return
+    prefix = "pattern_%s_" % params.get("pattern_number", "")
+    for key in ("sec", "percent"):
+        if key in answered:
+            page[prefix + key] = answered[key]
+
+
+ROW_PAGES = {ZONE_PAGE: zone_method, PATTERN_PAGE: pattern_method}
+
+
 def reply(conn, status, body, content_type="text/plain", extra=(), keep=False, cut=None):
     """Answers with the body's whole length announced; cut: only that many body bytes go out."""
     reasons = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
@@ -657,11 +711,14 @@ def handle(device, conn):
             answer = device.answers.get(path, {})
             app = params.get("app")
             method = params.get("method")
-            keeps_rows = path in REGION_PAGES or path == ACCOUNT_PAGE
+            keeps_rows = path in REGION_PAGES or path == ACCOUNT_PAGE or path in ROW_PAGES
             if method is not None and (method in device.methods.get(path, {}) or not keeps_rows):
                 text = action_answer(device, path, app, method)
                 if text is None:
                     return False
+                if path == PATTERN_PAGE and method == "end_pattern":
+                    keep_recording(page, params, text)
+                    device.save_held()
             elif app == "get":
                 text = state_answer(page, answer)
                 # A device that keeps regions always counts them (0 when it holds none).
@@ -677,6 +734,8 @@ def handle(device, conn):
                     text = region_method(page, path, params, fields)
                 elif path == ACCOUNT_PAGE:
                     text = account_method(page, params)
+                elif path in ROW_PAGES:
+                    text = ROW_PAGES[path](page, params)
                 if text is None:
                     for key, value in fields:
                         if key != "app":
