@@ -34,7 +34,7 @@ bool EncoderEditsOver(const CVEncoder& mine, const CVEncoder& base, const CVEnco
         out.quality.value = mine.quality.value;
         out.qualityText = mine.qualityText;
     }
-    if (mine.bitrate != base.bitrate) {
+    if (mine.bitrate != base.bitrate || mine.bitrateText.empty() != base.bitrateText.empty()) {
         out.bitrate = mine.bitrate;
         out.bitrateText = mine.bitrateText;
     }
