@@ -182,6 +182,7 @@ void CSetupDomePreset::ShowPreset(const SetupReply& reply, bool twelveHour) {
     info_->SetDlgItemText(info_->TitleId(), reply.Text("preset_title"));
     // The dwell goes back as the device wrote it until the user edits it; one it did not send shows none.
     info_->SetDlgItemText(info_->DwellId(), reply.Text("preset_dwell"));
+    dwellSent_ = reply.Has("preset_dwell");
     // The focus goes back in the numbering it was loaded in: the position.
     ShowDevicePosition(info_->Focus(), DeviceText(reply, ostrel_ ? "preset_focus_mode" : "preset_focus"));
     ShowExposure(reply, twelveHour);
@@ -271,12 +272,13 @@ bool CSetupDomePreset::MakeSetupQuery(QString& query) {
     }
     const auto* list = info_->PresetList();
     const int row = ui::GetCurSel(list);
-    // An empty dwell (none sent, none typed) goes unsent.
+    // A dwell the device did not send, left empty, goes unsent.
     const QString dwell = info_->GetDlgItemText(info_->DwellId());
+    const bool sendDwell = dwellSent_ || !dwell.isEmpty();
     query = QStringLiteral("app=set&preset_number=%1&preset_title=%2&")
                 .arg(row < 0 ? 0 : TextToInt(list->itemText(row)))
                 .arg(info_->GetDlgItemText(info_->TitleId())) +
-            (dwell.isEmpty() ? QString() : QStringLiteral("preset_dwell=%1&").arg(dwell)) +
+            (sendDwell ? QStringLiteral("preset_dwell=%1&").arg(dwell) : QString()) +
             QStringLiteral("%1=%2&").arg(
                 ostrel_ ? QStringLiteral("preset_focus_mode") : QStringLiteral("preset_focus"),
                 DevicePositionValue(info_->Focus())) +
