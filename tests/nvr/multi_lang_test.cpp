@@ -15,6 +15,7 @@
 #include "nvr/core/sub_setup.h"
 #include "platform/text/text.h"
 #include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
 
 namespace multi_lang_test {
 
@@ -554,6 +555,7 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
 // A French question or exclamation wrapped onto several lines ends its last
 // line with its mark: the mark never starts a line of its own.
 TEST(MultiLang, AWrappedFrenchQuestionKeepsItsMark) {
+    guitest::App();  // fonts need the application
     std::wstring folder;
     ASSERT_EQ(nvr::GetExeFolder(folder), 1);
     nvr::CMultiLang french;
