@@ -64,8 +64,12 @@ bool EncoderEditsOver(const CVEncoder& mine, const CVEncoder& base, const CVEnco
             KeyOver(mine.quality.value, base.quality.value, theirs.quality.value, out.quality.value) && fits;
         out.qualityText = mine.qualityText;
     }
-    if (mine.bitrate != base.bitrate) {
-        fits = KeyOver(mine.bitrate, base.bitrate, theirs.bitrate, out.bitrate) && fits;
+    if (mine.bitrate != base.bitrate || mine.bitrateText.empty() != base.bitrateText.empty()) {
+        // A value typed where none was sent is the user's even when it reads as the number shown.
+        if (mine.bitrate == base.bitrate)
+            out.bitrate = mine.bitrate;
+        else
+            fits = KeyOver(mine.bitrate, base.bitrate, theirs.bitrate, out.bitrate) && fits;
         out.bitrateText = mine.bitrateText;
     }
     if (!VideoGroupChanged(mine, base)) return fits;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <tuple>
 
 #include "nvr/cameras/cam_edit.h"
@@ -21,6 +22,8 @@ constexpr int kCamNetFixedString = 377;
 constexpr std::array<int, 3> kCamNetLabels{161, 162, 163};
 constexpr int kCamNetLabelTop = 150;
 constexpr int kCamNetLabelStep = 27;
+constexpr int kCamNetPanelBottom = 220;
+constexpr int kCamNetPanelMargin = 10;
 const QColor kCamNetRadioBackground(0x82, 0x82, 0x82);
 
 }  // namespace
@@ -131,7 +134,10 @@ int CCamEditNetwork::SaveSetup() {
 void CCamEditNetwork::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintTabBackground(painter);
-    PaintTabGroup(painter, kCamNetGroupString, 5, 220);
+    // The panel holds the last address field whole, however high the font made it.
+    const QWidget* gateway = GetDlgItem(kGatewayId);
+    const int bottom = gateway != nullptr ? gateway->geometry().bottom() + 1 + kCamNetPanelMargin : 0;
+    PaintTabGroup(painter, kCamNetGroupString, 5, std::max(kCamNetPanelBottom, bottom));
     for (size_t i = 0; i < kCamNetLabels.size(); ++i) {
         const int top = kCamNetLabelTop + static_cast<int>(i) * kCamNetLabelStep;
         DrawLabel(L"- " + LangString(kCamNetLabels[i]), painter, Rect{120, top, 250, top + 20}, nullptr,

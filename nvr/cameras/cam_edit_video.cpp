@@ -31,7 +31,7 @@ bool CCamEditVideo::OnInitDialog() {
 
 void CCamEditVideo::ShowFields(const CVEncoder& encoder) {
     ListTabItems(kQualityId, RangeItems(encoder.quality), std::to_string(encoder.quality.value));
-    SetCtrlTextA(std::to_string(encoder.bitrate), *this, kBitrateId);
+    SetCtrlTextA(encoder.ShownBitrate(), *this, kBitrateId);
 }
 
 void CCamEditVideo::ShowOptions(const CVEncoder& encoder, const std::string& codec) {
@@ -48,7 +48,7 @@ void CCamEditVideo::ClearFields() {
 void CCamEditVideo::TakeFields(CVEncoder& encoder) {
     std::string chosen;
     if (ChosenItem(kQualityId, chosen)) encoder.quality.value = IntOfValue(chosen);
-    encoder.bitrate = IntOfValue(GetCtrlTextA(*this, kBitrateId));
+    encoder.TakeBitrate(GetCtrlTextA(*this, kBitrateId));
     TakeChosenItem(kResolutionId, encoder.resolution);
     if (ChosenItem(kFrameRateId, chosen)) encoder.framerate = IntOfValue(chosen);
 }

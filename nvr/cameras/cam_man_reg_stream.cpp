@@ -166,7 +166,7 @@ void CBasicCamManReg::ShowVideoOptions(const CVEncoder& encoder, const std::stri
         stream_->ClearCell(3, 1);
     } else {
         stream_->SetFlags(3, 1, kCellEdit | kCellDigits, kCellCentre);
-        stream_->SetText(3, 1, std::to_string(encoder.bitrate).c_str());
+        stream_->SetText(3, 1, encoder.ShownBitrate().c_str());
     }
     ListStreamCell(4, 1, encoder.FrameRatesFor(codec), std::to_string(encoder.framerate));
 }
@@ -284,8 +284,13 @@ bool CBasicCamManReg::TakeStreamCells(int slot, int profile) {
         takeCodec(stream_->GetTextA(1, 1), video->codecs);
         const std::string resolution = stream_->GetTextA(2, 1);
         take(resolution, video->resolution, resolution);
+        // An emptied cell (a JPEG encoder's) keeps the value.
         const std::string bitrate = stream_->GetTextA(3, 1);
-        take(bitrate, video->bitrate, IntOfValue(bitrate));
+        if (!bitrate.empty()) {
+            const CVEncoder before = *video;
+            video->TakeBitrate(bitrate);
+            changed = changed || video->bitrate != before.bitrate || video->bitrateText != before.bitrateText;
+        }
         const std::string framerate = stream_->GetTextA(4, 1);
         take(framerate, video->framerate, IntOfValue(framerate));
     }

@@ -111,13 +111,23 @@ void CVEncoder::CopyFrom(const CVEncoder& other) {
 
 bool CVEncoder::operator==(const CVEncoder& other) const {
     return tok == other.tok && codecs == other.codecs && quality == other.quality &&
-           bitrate == other.bitrate && EqualsNoCase(resolution, other.resolution) &&
-           framerate == other.framerate;
+           bitrate == other.bitrate && bitrateText.empty() == other.bitrateText.empty() &&
+           EqualsNoCase(resolution, other.resolution) && framerate == other.framerate;
 }
 
 std::vector<std::string> CVEncoder::ResolutionsFor(const std::string& codec) const {
     const int options = VideoCodecOptions(codec);
     return options < 0 ? std::vector<std::string>() : resolutions[options].items;
+}
+
+std::string CVEncoder::ShownBitrate() const {
+    return bitrateText.empty() ? std::string() : std::to_string(bitrate);
+}
+
+void CVEncoder::TakeBitrate(const std::string& shown) {
+    if (shown == ShownBitrate()) return;
+    bitrate = IntOfValue(shown);
+    if (bitrateText.empty()) bitrateText = shown;
 }
 
 std::vector<std::string> CVEncoder::FrameRatesFor(const std::string& codec) const {

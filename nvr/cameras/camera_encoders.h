@@ -57,12 +57,17 @@ public:
     // Entry n (from 1) of a 1010205 reply.
     void Read(const TokenTable* tokens, int n);
     void CopyFrom(const CVEncoder& other);
-    // Token and name, codec list, quality, bit rate, resolution (any case)
+    // Token and name, codec list, quality, bit rate (and whether it was sent), resolution (any case)
     // and frame rate; the resolution lists and frame-rate ranges do not count.
     bool operator==(const CVEncoder& other) const;
     // The resolutions and frame rates a codec word offers; none for another word.
     std::vector<std::string> ResolutionsFor(const std::string& codec) const;
     std::vector<std::string> FrameRatesFor(const std::string& codec) const;
+    // The bit rate as a field shows it: empty where the camera sent none.
+    std::string ShownBitrate() const;
+    // A field's text taken back: one left as ShownBitrate keeps the value (one the camera did not send
+    // stays unsent); a number typed where the camera sent none goes out as typed.
+    void TakeBitrate(const std::string& shown);
 
     CTok tok;
     CListValue codecs;

@@ -325,11 +325,7 @@ void CTable::paintEvent(QPaintEvent*) {
         const std::wstring text = ShownText(cell, room);
         painter.setPen(cell.textColour);
         if ((cell.flags & kCellWrap) != 0 && PaintWrapped(painter, cell, text, room)) continue;
-        const QFont font = TextFont(cell, text, room);
-        painter.setFont(font);
-        painter.drawText(room, HorizontalAlignment(cell.format) | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdWString(text));
-        NoteUnfitText(painter, font, room.width(), text);
+        DrawFittedText(painter, cell.font.value_or(font()), room, HorizontalAlignment(cell.format), text);
     }
 }
 
@@ -368,11 +364,6 @@ std::wstring CTable::ShownText(const CTableCell& cell, const QRect& room) {
 
 QRect CTable::TextRoom(const QRect& box) {
     return box.adjusted(10, 0, 0, 0);
-}
-
-// A translation wider than its cell is drawn smaller, whole, rather than cut at both sides.
-QFont CTable::TextFont(const CTableCell& cell, const std::wstring& text, const QRect& room) const {
-    return FitFontToWidth(cell.font.value_or(font()), text, room.width());
 }
 
 }  // namespace nvr

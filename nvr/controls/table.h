@@ -149,12 +149,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The text as drawn (a password as stars), the room it is drawn in, and its font there.
+    // The text as drawn (a password as stars) and the room it is drawn in (DrawFittedText fits it there).
     static std::wstring ShownText(const CTableCell& cell, const QRect& room);
     bool PaintWrapped(QPainter& painter, const CTableCell& cell, const std::wstring& text,
                       const QRect& room) const;
     static QRect TextRoom(const QRect& box);
-    QFont TextFont(const CTableCell& cell, const std::wstring& text, const QRect& room) const;
     CTableCell* At(int row, int column);
     CTableCell* FindCell(QPoint p);
     void ResetCell(CTableCell& cell) const;

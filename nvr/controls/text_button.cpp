@@ -57,8 +57,8 @@ QColor CBaseTextButton::ColorOf(int state) const {
 
 void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) const {
     if (texts_[0].empty()) return;
-    // Two pixels of the image's edge on each side stay clear of the text.
-    const QFont font = FittedTextFont(client.width() - 4);
+    const int room = client.width() - 2 * kButtonTextMargin;
+    const QFont font = FittedTextFont(room);
     const QString text = QString::fromStdWString(GetText());
     const QSize size = MeasureText(font, GetText());
     QRect box(client.left() + (client.width() - size.width()) / 2,
@@ -69,7 +69,7 @@ void CBaseTextButton::DrawButtonText(QPainter& painter, const QRect& client) con
     painter.setPen(GetTextColor());
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
-    NoteUnfitText(painter, font, client.width() - 4, GetText());
+    NoteUnfitText(painter, font, room, GetText());
 }
 
 CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array<int, 3>& images,
@@ -82,10 +82,10 @@ CTextButton* MakeTextButton(QWidget* parent, int id, QPoint at, const std::array
                     QColor(0, 0, 0), QColor(0, 0, 0));
     button->SetFont(&RegularFont());
     // A translation that even the narrowest readable letters do not fit widens the button about its centre.
-    const int room = button->width() - 4;
+    const int room = button->width() - 2 * kButtonTextMargin;
     const int need = MeasureText(FitFontToWidth(button->TextFont(), text, room), text).width();
     if (need > room) {
-        const int grow = need - room + 2;
+        const int grow = need - room;
         button->setGeometry(button->geometry().adjusted(-grow / 2, 0, grow - grow / 2, 0));
     }
     button->SetHandCursor();

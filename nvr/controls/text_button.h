@@ -45,7 +45,8 @@ protected:
     // The pressed text in state 4, the hover text in state 2, else the normal one.
     std::wstring TextOf(int state) const;
     QColor ColorOf(int state) const;
-    // Centred in client, in a rectangle of the text's size grown by 2 pixels.
+    // Centred in client, kButtonTextMargin clear of its sides, in a rectangle of the text's size grown by 2
+    // pixels.
     void DrawButtonText(QPainter& painter, const QRect& client) const;
     virtual void RepaintText() = 0;
 
@@ -58,6 +59,9 @@ private:
     int specWeight_ = 0;
     QString specFace_ = QStringLiteral("Tahoma");
 };
+
+// A caption stays this many pixels clear of each side edge of its button.
+inline constexpr int kButtonTextMargin = 10;
 
 // The text layer over an image button of either kind.
 template <class ImageButton>

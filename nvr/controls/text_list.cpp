@@ -1,6 +1,7 @@
 #include "nvr/controls/text_list.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -207,6 +208,20 @@ void ListInsertColumns(ui::ReportList* list, const std::vector<std::pair<std::ws
     if (auto* text = qobject_cast<CTextLV*>(list)) text->SetGridLines(true);
     for (const auto& [title, width] : columns)
         list->InsertColumn(list->GetColumnCount(), Wide(title), width, Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void ListWidenColumnsToTexts(ui::ReportList* list, const std::vector<int>& columns) {
+    // A cell's text stands this far from its grid lines.
+    constexpr int kCellPadding = 8;
+    for (const int column : columns) {
+        int need = list->header()->sectionSizeHint(column);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const QString text = item->text(column).left(kWidestListColumn);
+            need = std::max(need, QFontMetrics(item->font(column)).horizontalAdvance(text) + kCellPadding);
+        }
+        list->setColumnWidth(column, std::max(list->columnWidth(column), std::min(need, kWidestListColumn)));
+    }
 }
 
 void ListInsertRow(ui::ReportList* list, int row, const std::vector<std::wstring>& texts) {

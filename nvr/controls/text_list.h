@@ -80,6 +80,10 @@ private:
 
 // Full-row selection, grid lines (on a CTextLV) and the (title, width) columns appended, centred.
 void ListInsertColumns(ui::ReportList* list, const std::vector<std::pair<std::wstring, int>>& columns);
+// Each of columns widened where a row's text or the title needs more room than it has (never past
+// kWidestListColumn): the list scrolls sideways rather than cutting a cell.
+inline constexpr int kWidestListColumn = 2000;
+void ListWidenColumnsToTexts(ui::ReportList* list, const std::vector<int>& columns);
 // A new item at row with the first text, the others in the next columns.
 void ListInsertRow(ui::ReportList* list, int row, const std::vector<std::wstring>& texts);
 // Column 0 inserts a new item at row; other columns set that cell.

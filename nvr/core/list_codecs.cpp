@@ -113,22 +113,26 @@ void ChannelTextToList(const std::string& text, std::string& wire) {
             if (piece == std::to_string(channel)) wire += piece + "|";
 }
 
+namespace {
+
+std::set<int> ListedNumbers(const std::string& wire, size_t most) {
+    std::set<int> numbers;
+    ForEachPiece(wire, "|", most, [&numbers](std::string&& piece) { numbers.insert(ListNumber(piece)); });
+    return numbers;
+}
+
+}  // namespace
+
 std::set<int> ActionCodesOfText(const std::string& text) {
     std::string wire;
     ActionTextToCodes(text, wire);
-    std::set<int> codes;
-    ForEachPiece(wire, "|", kMostListedActions,
-                 [&codes](std::string&& piece) { codes.insert(ListNumber(piece)); });
-    return codes;
+    return ListedNumbers(wire, kMostListedActions);
 }
 
 std::set<int> ChannelsOfText(const std::string& text) {
     std::string wire;
     ChannelTextToList(text, wire);
-    std::set<int> channels;
-    ForEachPiece(wire, "|", kMostListedChannels,
-                 [&channels](std::string&& piece) { channels.insert(ListNumber(piece)); });
-    return channels;
+    return ListedNumbers(wire, kMostListedChannels);
 }
 
 bool IsCutListText(const std::string& text) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "nvr/core/list_codecs.h"
 #include "nvr/core/text.h"
 
 namespace nvr {
@@ -109,6 +110,13 @@ namespace {
 
 constexpr int kNarrowestStretch = 60;
 
+// The widget painter paints on; null for an off-screen picture.
+QWidget* PaintedWidget(QPainter& painter) {
+    return painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
+               ? static_cast<QWidget*>(painter.device())
+               : nullptr;
+}
+
 }  // namespace
 
 bool IsReadableFont(const QFont& font) {
@@ -139,9 +147,7 @@ QFont FitFontToWidth(QFont font, const std::wstring& whole, int width) {
 }
 
 void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::wstring& whole) {
-    auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
-                       ? static_cast<QWidget*>(painter.device())
-                       : nullptr;
+    QWidget* widget = PaintedWidget(painter);
     if (widget == nullptr || whole.empty()) return;
     const std::wstring text = ShownPart(whole, width);
     const int need = MeasureText(font, text).width();
@@ -158,18 +164,41 @@ void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::w
     widget->setProperty(kCutTextsProperty, noted);
 }
 
+std::wstring CutListToWidth(const QFont& font, const std::wstring& text, int width) {
+    static const std::wstring separator = L", ";
+    static const std::wstring mark = separator + ToWide(kListCutMark);
+    if (MeasureText(font, text).width() <= width) return text;
+    std::wstring shown = text;
+    for (size_t end = text.size(); end > 0;) {
+        const size_t cut = text.rfind(separator, end - 1);
+        if (cut == std::wstring::npos || cut == 0) break;
+        end = cut;
+        shown = text.substr(0, end) + mark;
+        if (MeasureText(font, shown).width() <= width) break;
+    }
+    return shown;
+}
+
 void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,
                     const std::wstring& whole) {
-    const std::wstring text = ShownPart(whole, room.width());
-    const QFont fitted = FitFontToWidth(font, text, room.width());
+    std::wstring text = ShownPart(whole, room.width());
+    QFont fitted = FitFontToWidth(font, text, room.width());
+    // A list even the narrowest letters do not fit: its first pieces in the font asked for, ended by
+    // the cut mark, from the room's left edge (centred, both of its ends would be cut off).
+    if (MeasureText(fitted, text).width() > room.width()) {
+        const std::wstring cut = CutListToWidth(font, text, room.width());
+        if (cut != text) {
+            text = cut;
+            fitted = FitFontToWidth(font, text, room.width());
+            flags = (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
+        }
+    }
     painter.setFont(fitted);
     const int drawFlags = flags | Qt::AlignVCenter | Qt::TextSingleLine;
     QRect bounds;
     painter.drawText(room, drawFlags, QString::fromStdWString(text), &bounds);
     NoteUnfitText(painter, fitted, room.width(), text);
-    auto* widget = painter.device() != nullptr && painter.device()->devType() == QInternal::Widget
-                       ? static_cast<QWidget*>(painter.device())
-                       : nullptr;
+    QWidget* widget = PaintedWidget(painter);
     if (widget == nullptr || text.empty()) return;
     const QVariant kept = widget->property(kDrawnTextsProperty);
     if (!kept.isValid()) return;
@@ -224,6 +253,14 @@ void DrawGroupCaption(QPainter& painter, const QColor& colour, const std::wstrin
     QPainterPath panel;
     panel.addRoundedRect(QRectF(ToQRect(rect)), 4, 4);
     painter.drawPath(panel);
+    if (QWidget* widget = PaintedWidget(painter)) {
+        const QVariant kept = widget->property(kDrawnPanelsProperty);
+        if (kept.isValid()) {
+            QVariantList panels = kept.toList();
+            panels << painter.transform().mapRect(ToQRect(rect));
+            widget->setProperty(kDrawnPanelsProperty, panels);
+        }
+    }
     painter.restore();
 }
 

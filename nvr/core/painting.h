@@ -65,8 +65,16 @@ void NoteUnfitText(QPainter& painter, const QFont& font, int width, const std::w
 // painting draws through DrawFittedText appended: a map of "text", "rect" (the text's own bounds, in the
 // widget) and "shrunk" (drawn smaller or narrower than its font). Unset, nothing is kept.
 inline constexpr char kDrawnTextsProperty[] = "nvrDrawnTexts";
+// A list's text ("a, b, c", maybe ending in the cut mark) wider than width in font: its first pieces
+// that fit, ended by ", ..." (the first piece alone when none fits); text itself where it fits or is
+// no list.
+std::wstring CutListToWidth(const QFont& font, const std::wstring& text, int width);
+// A widget whose kDrawnPanelsProperty holds a list (a check sets it to an empty one) gets the panel of
+// each group DrawGroupCaption draws appended (a QRect, in the widget). Unset, nothing is kept.
+inline constexpr char kDrawnPanelsProperty[] = "nvrDrawnPanels";
 // text in room on one line, vertically centred with flags (Qt alignment), in font made smaller where
-// the text would be wider (FitFontToWidth); a text still wider is drawn cut and noted on the widget.
+// the text would be wider (FitFontToWidth); a list still wider is cut (CutListToWidth, in font, then
+// fitted) and drawn from the left edge, any other text still wider is drawn cut and noted on the widget.
 void DrawFittedText(QPainter& painter, const QFont& font, const QRect& room, int flags,
                     const std::wstring& text);
 QCursor LoadHandCursor();

@@ -134,34 +134,43 @@ void ApplySwitch(CSubSetup& page, const CTable& table, int row, int column, cons
     page.SetValue(key, on ? "1" : "0");
 }
 
-void ApplyActions(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+namespace {
+
+// How a picked list cell reads and writes its key: the wire list as the cell shows it, the cell's text as
+// a wire list, and the numbers a text names.
+struct PickedList {
+    bool (CSubSetup::*toText)(const std::string& wire, std::string& text) const;
+    void (CSubSetup::*toWire)(const std::string& text, std::string& wire) const;
+    std::set<int> (*numbers)(const std::string& text);
+};
+
+// A cell the user left as loaded keeps pieces it cannot show, their order and form; an edit changes only
+// the pieces the user ticked or unticked.
+void ApplyPickedList(CSubSetup& page, const CTable& table, int row, int column, const std::string& key,
+                     const PickedList& list) {
     const std::string text = table.GetTextA(row, column);
     std::string shown;
-    page.ActionCodesToText(page.GetValue(key), shown);
-    // A cell the user left as loaded keeps codes it cannot show, their order and form; an edit changes
-    // only the codes the user ticked or unticked.
+    (page.*list.toText)(page.GetValue(key), shown);
     if (text == shown) return;
-    const std::set<int> was = ActionCodesOfText(shown);
+    const std::set<int> was = list.numbers(shown);
     std::string wire = page.GetValue(key);
     if (ListShowsAll(wire, was) && !IsCutListText(shown))
-        page.ActionTextToCodes(text, wire);
+        (page.*list.toWire)(text, wire);
     else
-        wire = EditWireList(wire, was, ActionCodesOfText(text));
+        wire = EditWireList(wire, was, list.numbers(text));
     page.SetValue(key, wire);
 }
 
+}  // namespace
+
+void ApplyActions(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
+    ApplyPickedList(page, table, row, column, key,
+                    {&CSubSetup::ActionCodesToText, &CSubSetup::ActionTextToCodes, &ActionCodesOfText});
+}
+
 void ApplyChannels(CSubSetup& page, const CTable& table, int row, int column, const std::string& key) {
-    const std::string text = table.GetTextA(row, column);
-    std::string shown;
-    page.ChannelListToText(page.GetValue(key), shown);
-    if (text == shown) return;
-    const std::set<int> was = ChannelsOfText(shown);
-    std::string wire = page.GetValue(key);
-    if (ListShowsAll(wire, was) && !IsCutListText(shown))
-        page.ChannelTextToList(text, wire);
-    else
-        wire = EditWireList(wire, was, ChannelsOfText(text));
-    page.SetValue(key, wire);
+    ApplyPickedList(page, table, row, column, key,
+                    {&CSubSetup::ChannelListToText, &CSubSetup::ChannelTextToList, &ChannelsOfText});
 }
 
 const CMultiLang& PageLang(const CSubSetup& page) {

@@ -244,19 +244,22 @@ void CEvtTextInDetail::paintEvent(QPaintEvent*) {
         DrawLabel(text, painter, Rect{left, top, right, bottom}, nullptr, Qt::AlignLeft);
     };
     label(lang_.GetString(143), 100, 35, 210, 55);
+    // A panel's labels stand inside it, as far in as its caption.
+    constexpr int kLabelInset = 10;
     Rect device{10, 70, width() - 10, 220};
     if (IsLanSelected()) {
         DrawGroupCaption(painter, kGroupPanelColor, lang_.GetString(208), device);
-        label(lang_.GetString(209) + L" 10000~19999", 10, 120, 210, 140);
+        label(lang_.GetString(209) + L" 10000~19999", device.left + kLabelInset, 120, 210, 140);
     } else {
         DrawGroupCaption(painter, kGroupPanelColor, lang_.GetString(203), device);
         for (int i = 0; i < 4; ++i)
-            label(lang_.GetString(204 + i), 10, kSerialRowTops[i], 210, kSerialRowTops[i] + 20);
+            label(lang_.GetString(204 + i), device.left + kLabelInset, kSerialRowTops[i], 210,
+                  kSerialRowTops[i] + 20);
     }
     Rect text{10, 240, width() - 10, 420};
     DrawGroupCaption(painter, kGroupPanelColor, lang_.GetString(210), text);
     for (int i = 0; i < 5; ++i)
-        label(lang_.GetString(211 + i), 10, kTextRowTops[i], 210, kTextRowTops[i] + 20);
+        label(lang_.GetString(211 + i), text.left + kLabelInset, kTextRowTops[i], 210, kTextRowTops[i] + 20);
 }
 
 }  // namespace nvr

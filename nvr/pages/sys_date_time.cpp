@@ -128,7 +128,8 @@ constexpr std::array<int, 4> kDstLabelStrings{457, 458, 459, 460};
 constexpr std::array<int, 4> kDstLabelRoom{48, 58, 68, 78};
 constexpr std::array<int, 4> kDstControlWidths{50, 50, 60, 60};
 constexpr int kDstRowX = 70;
-constexpr int kDstLabelGap = 2;
+// Between a label and its control, as on the format row.
+constexpr int kDstLabelGap = kFormatLabelGap;
 constexpr int kDstPartGap = 10;
 
 struct DstRowPart {
@@ -141,8 +142,7 @@ std::array<DstRowPart, 4> DstRowLayout(const CSubSetup& page) {
     std::array<DstRowPart, 4> parts{};
     int x = kDstRowX;
     for (size_t i = 0; i < parts.size(); ++i) {
-        const int need =
-            MeasureText(RegularFont(), page.LangString(kDstLabelStrings[i])).width() + kDstLabelGap;
+        const int need = MeasureText(RegularFont(), page.LangString(kDstLabelStrings[i])).width();
         const int width = std::max(kDstLabelRoom[i], need);
         parts[i] = {x, width, x + width + kDstLabelGap};
         x = parts[i].controlX + kDstControlWidths[i] + kDstPartGap;
@@ -551,11 +551,16 @@ void CSysDateTime::paintEvent(QPaintEvent*) {
                               parts[i].labelWidth);
     }
     DrawDateTimeLabel(painter, L"[ " + LangString(456) + L" ]", 70, 294, 128);
-    DrawDateTimeLabel(painter, L"[" + LangString(219) + L"]", 255, 294, 100);
+    // A unit stands a label's gap after its field.
+    const auto after = [this](int id) {
+        const QWidget* field = GetDlgItem(id);
+        return field != nullptr ? field->geometry().right() + 1 + kFormatLabelGap : 0;
+    };
+    DrawDateTimeLabel(painter, L"[" + LangString(219) + L"]", after(kDstOffsetId), 294, 100);
     DrawDateTimeLabel(painter, L"- " + LangString(324) + (clockMarked_ ? L" *" : L""), 50, 315, 400);
     DrawDateTimeLabel(painter, LangString(325), 90, 393, 158);
     DrawDateTimeLabel(painter, LangString(326), 90, 420, 158);
-    DrawDateTimeLabel(painter, L"[" + LangString(220) + L"]", 335, 420, 100);
+    DrawDateTimeLabel(painter, L"[" + LangString(220) + L"]", after(kIntervalId), 420, 100);
     const FormatRowPlaces places = FormatRowLayout(*this);
     DrawDateTimeLabel(painter, LangString(328), kFormatLabelX, 523, places.dateListX - kFormatLabelX - 2);
     DrawDateTimeLabel(painter, LangString(329), places.timeLabelX, 523,

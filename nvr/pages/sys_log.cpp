@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <numeric>
 
 #include "nvr/controls/edit2.h"
 #include "nvr/controls/messages.h"
@@ -334,6 +335,10 @@ void CSysLog::ShowPage(int page) {
                       {ToWide(r.number), ToWide(r.date), ToWide(r.address), ToWide(r.user), ToWide(r.menu),
                        ToWide(r.message)});
     }
+    // A record's date and time and its description are read whole.
+    std::vector<int> columns(std::size(kLogColumns));
+    std::iota(columns.begin(), columns.end(), 0);
+    ListWidenColumnsToTexts(list_, columns);
 }
 
 void CSysLog::ShowTypedPage() {

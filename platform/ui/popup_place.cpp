@@ -168,13 +168,19 @@ std::vector<QRect> RowPlaces(const QTreeView& tree) {
     return rows;
 }
 
+QMargins PopupFrameMargins(const QMargins& own, const QMargins& window) {
+    return QMargins(std::max({own.left(), window.left(), kAssumedFrameEdge}),
+                    std::max({own.top(), window.top(), kAssumedTitleBarHeight}),
+                    std::max({own.right(), window.right(), kAssumedFrameEdge}),
+                    std::max({own.bottom(), window.bottom(), kAssumedFrameEdge}));
+}
+
 void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pageTree) {
     const QWidget& top = *window.window();
     const QScreen* screen = top.screen() ? top.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    // A pop-up never shown has no frame yet: the same window manager frames it as it framed the window.
     const QWindow* own = popup.windowHandle();
-    const QMargins margins = own && !own->frameMargins().isNull() ? own->frameMargins() : FrameMarginsOf(top);
+    const QMargins margins = PopupFrameMargins(own ? own->frameMargins() : QMargins(), FrameMarginsOf(top));
     const QSize size = popup.size().grownBy(margins);
     std::vector<QRect> controls = ControlPlaces(top);
     std::vector<QRect> mayCover, rows;

@@ -18,6 +18,8 @@ namespace ui {
 // Title bars are at least this high where the window has no frame of its own
 // to measure (offscreen, or before the window manager has framed it).
 inline constexpr int kAssumedTitleBarHeight = 30;
+// And their other edges at least this thick, for placing a pop-up the window manager will frame.
+inline constexpr int kAssumedFrameEdge = 4;
 
 // The band of window's title bar on the screen: its frame above the client
 // area, at least kAssumedTitleBarHeight high.
@@ -50,11 +52,18 @@ std::vector<QRect> ControlPlaces(const QWidget& window);
 // page tree) shows nothing there.
 QRect BlankBelowRows(const QTreeView& tree);
 
+// The frame a pop-up is placed with, whether or not a window manager has framed it yet: on each side
+// the thickest of its own frame (null before it was ever framed, and again after its flags changed),
+// the frame of the window it belongs to, and a frame of kAssumedFrameEdge under a title bar of
+// kAssumedTitleBarHeight. One rule for every
+// showing, so the same window gets its pop-up at the same place, and a title bar added after the
+// placing never takes the pop-up past the screen's edge.
+QMargins PopupFrameMargins(const QMargins& own, const QMargins& window);
+
 // Moves popup (a top-level window) to PopupPlace beside window's top-level
-// window, on the screen that shows that window; with pageTree, where no place
-// beside the window is free, it may lie over that tree's blank part, and covers
-// its rows only where nothing else can hold it, the fewest of them. Before the
-// pop-up was ever framed, its frame is taken to be as thick as the window's.
+// window, on the screen that shows that window, framed as PopupFrameMargins says; with pageTree, where
+// no place beside the window is free, it may lie over that tree's blank part, and covers its rows only
+// where nothing else can hold it, the fewest of them.
 void PlacePopupBeside(QWidget& popup, const QWidget& window, const QTreeView* pageTree = nullptr);
 
 }  // namespace ui

@@ -211,8 +211,9 @@ int CSetupDomePreset::LoadSetup() {
 
 void CSetupDomePreset::ShowPreset(const SetupReply& reply, bool twelveHour) {
     info_->SetDlgItemText(info_->TitleId(), reply.Text("preset_title"));
-    // The dwell goes back as the device wrote it until the user edits it.
-    info_->SetDlgItemText(info_->DwellId(), DeviceText(reply, "preset_dwell"));
+    // The dwell goes back as the device wrote it until the user edits it; one it did not send shows none.
+    info_->SetDlgItemText(info_->DwellId(), reply.Text("preset_dwell"));
+    dwellSent_ = reply.Has("preset_dwell");
     // The focus goes back in the numbering it was loaded in: the position.
     ShowDevicePosition(info_->Focus(), DeviceText(reply, ostrel_ ? "preset_focus_mode" : "preset_focus"));
     ShowExposure(reply, twelveHour);
@@ -290,11 +291,16 @@ bool CSetupDomePreset::MakeSetupQuery(QString& query) {
     }
     const auto* list = info_->PresetList();
     const int row = ui::GetCurSel(list);
-    query = QStringLiteral("app=set&preset_number=%1&preset_title=%2&preset_dwell=%3&%4=%5&")
+    // A dwell the device did not send, left empty, goes unsent.
+    const QString dwell = info_->GetDlgItemText(info_->DwellId());
+    const bool sendDwell = dwellSent_ || !dwell.isEmpty();
+    query = QStringLiteral("app=set&preset_number=%1&preset_title=%2&")
                 .arg(row < 0 ? 0 : TextToInt(list->itemText(row)))
-                .arg(info_->GetDlgItemText(info_->TitleId()), info_->GetDlgItemText(info_->DwellId()),
-                     ostrel_ ? QStringLiteral("preset_focus_mode") : QStringLiteral("preset_focus"),
-                     DevicePositionValue(info_->Focus())) +
+                .arg(info_->GetDlgItemText(info_->TitleId())) +
+            (sendDwell ? QStringLiteral("preset_dwell=%1&").arg(dwell) : QString()) +
+            QStringLiteral("%1=%2&").arg(
+                ostrel_ ? QStringLiteral("preset_focus_mode") : QStringLiteral("preset_focus"),
+                DevicePositionValue(info_->Focus())) +
             ExposureQuery();
     return true;
 }

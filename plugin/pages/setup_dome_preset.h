@@ -83,6 +83,8 @@ private:
 
     LivePreview preview_;
     bool loaded_ = false;
+    // Whether the reply shown held a dwell (an empty one too, which goes back so).
+    bool dwellSent_ = false;
     CSetupDomePresetInfo* info_ = nullptr;
     ui::Dialog* exposurePanel_ = nullptr;
     CSetupDomePresetAE* exposure_ = nullptr;

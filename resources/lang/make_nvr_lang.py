@@ -7,9 +7,18 @@ id, lines ended by CR LF. No line may be empty: the reader skips empty lines,
 so one would shift every later id. An id without a row gets "[id]".
 """
 import os
+import re
 import sys
 
 CODES = ["ENG", "KOR", "JAP", "GER", "FRE", "SPA", "ITA", "CZECH", "RUSSIAN"]
+
+# French sets a space before "?" and "!": a non-breaking one, so that a wrapped
+# question never starts a line with its mark.
+FRENCH_MARK_SPACE = re.compile(r" (?=[?!])")
+
+
+def typeset(code, text):
+    return FRENCH_MARK_SPACE.sub("\u00a0", text) if code == "FRE" else text
 
 
 def fail(source, number, message):
@@ -60,7 +69,7 @@ def main():
     last, texts = read_table(source)
     os.makedirs(folder, exist_ok=True)
     for column, code in enumerate(CODES):
-        lines = [texts[i][column] if i in texts else "[%d]" % i for i in range(last + 1)]
+        lines = [typeset(code, texts[i][column]) if i in texts else "[%d]" % i for i in range(last + 1)]
         data = ("\r\n".join(lines) + "\r\n").encode("utf-16-le")
         path = os.path.join(folder, "%s_NVR.txt" % code)
         temporary = path + ".tmp"

@@ -273,14 +273,14 @@ TEST_F(ButtonsTest, ATextWiderThanTheImageIsDrawnSmallerAndWhole) {
     ASSERT_GT(MeasureText(RegularFont(), longText).width(), button->width());
     button->SetText(longText, QColor(0, 144, 255), QColor(0, 144, 255), QColor(0, 144, 255), Qt::black,
                     Qt::black, Qt::black);
-    EXPECT_LE(MeasureText(button->FittedTextFont(button->width() - 4), longText).width(),
-              button->width() - 4);
-    // Drawn: the blue text stays clear of both side edges.
+    const int room = button->width() - 2 * kButtonTextMargin;
+    EXPECT_LE(MeasureText(button->FittedTextFont(room), longText).width(), room);
+    // Drawn: the blue text keeps a margin from both side edges.
     const QImage shown = Picture(button->geometry());
     const QRect text = nvrtest::PixelBox(shown, [](QRgb p) { return qBlue(p) > qRed(p) + 80; });
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_GE(text.left(), 1);
-    EXPECT_LE(text.right(), button->width() - 2);
+    EXPECT_GE(text.left(), kButtonTextMargin - 1);
+    EXPECT_LE(text.right(), button->width() - kButtonTextMargin);
     // A text that fits keeps the font as it is.
     EXPECT_EQ(button->FittedTextFont(1000), button->TextFont());
 }

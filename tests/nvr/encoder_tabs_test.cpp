@@ -235,6 +235,40 @@ TEST_F(EncoderTabs, VideoPicksAndTheirWrites) {
     }
 }
 
+// A bit rate the camera did not send shows as none: left so, it stays unsent; typed, it goes as typed.
+TEST_F(EncoderTabs, ABitrateNotSentShowsNoneAndStaysUnsent) {
+    FakeCamera camera = EncoderCamera();
+    std::erase_if(camera.videoEncoders[0], [](const auto& pair) { return pair.first == "bitrate"; });
+    const struct {
+        const char* name;
+        QString typed;  // null: the field left as shown
+        std::string write;
+    } cases[] = {
+        {"left empty", QString(),
+         "encoder_token=VE1&encoder_name=Other&encoder_codec=h264&encoder_resolution=1280x720"
+         "&encoder_quality=3&encoder_framerate=25"},
+        {"typed 0", "0",
+         "encoder_token=VE1&encoder_name=Other&encoder_codec=h264&encoder_resolution=1280x720"
+         "&encoder_quality=3&encoder_bitrate=0&encoder_framerate=25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvrRecorder device;
+        StartOn(device, camera);
+        QString shown;
+        Run([&](QWidget* window) {
+            ClickTab(window, kCamEditVideoTab);
+            QWidget* page = Shown(window);
+            shown = EditText(page, kVideoBitrate);
+            TypeIn(page, kVideoName, "Other");
+            if (!c.typed.isNull()) TypeIn(page, kVideoBitrate, c.typed);
+            ClickApply(window);
+        });
+        EXPECT_EQ(shown, "");
+        EXPECT_EQ(WritesOf(device, kVideoWrite), (std::vector<std::string>{VideoBody(c.write)}));
+    }
+}
+
 // The user's edits go onto the encoder as the camera holds it just before the
 // write: the codec, resolution and frame rate are one unit, quality and bit
 // rate keys of their own; a unit both changed (unless alike) is a conflict and

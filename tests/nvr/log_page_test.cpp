@@ -198,6 +198,23 @@ TEST_F(NvrLogPage, EachLineEndedByALineFeedIsARecord) {
     }
 }
 
+// Every cell of a record is read whole: the columns take the width of their texts (the list scrolls).
+TEST_F(NvrLogPage, EachColumnHoldsItsWholeTexts) {
+    const std::string longest = "Recording schedule changed for channels 1 to 16 from the remote client";
+    recorder.state["log"] = QString::fromStdString(
+        LogLine(1) + "<2>2026-12-14 10:00:01 [NETWORK] 192.168.100.200 administrator " + longest + "\n");
+    recorder.Start();
+    RunSetup([&](QWidget* window) {
+        Choose(window, "Log");
+        QWidget* page = ShownPage(window);
+        Press(page, 200);
+        ASSERT_EQ(LogList(page)->topLevelItemCount(), 2);
+        EXPECT_EQ(LogRow(page, 1).last().toStdString(), longest);
+        const std::vector<std::string> cut = nvrtest::CutListCells(LogList(page));
+        EXPECT_TRUE(cut.empty()) << guitest::FaultLines(cut);
+    });
+}
+
 TEST_F(NvrLogPage, RecordsArePagedByTwentyFour) {
     recorder.state["log"] = QString::fromStdString(LogText(49));
     recorder.Start();

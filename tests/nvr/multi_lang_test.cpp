@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QTextLayout>
+
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -12,6 +15,7 @@
 #include "nvr/core/sub_setup.h"
 #include "platform/text/text.h"
 #include "tests/support/process.h"
+#include "tests/ui/gui_test.h"
 
 namespace multi_lang_test {
 
@@ -545,6 +549,40 @@ TEST(MultiLang, TheNineShippedFilesHoldEveryUsedIdOnItsOwnLine) {
         for (int id : kUsedIds)
             same += languages[language][id] == languages[0][id];
         EXPECT_LT(same * 25, std::size(kUsedIds)) << nvr::GetLanguageCode(static_cast<int>(language + 1));
+    }
+}
+
+// A French question or exclamation wrapped onto several lines ends its last
+// line with its mark: the mark never starts a line of its own.
+TEST(MultiLang, AWrappedFrenchQuestionKeepsItsMark) {
+    guitest::App();  // fonts need the application
+    std::wstring folder;
+    ASSERT_EQ(nvr::GetExeFolder(folder), 1);
+    nvr::CMultiLang french;
+    ASSERT_EQ(french.LoadLanguage(folder, nvr::LanguageIndexForId(1036)), 1);
+    const QFont font;
+    for (int id = 0; id < french.Count(); ++id) {
+        const QString text = QString::fromStdWString(french.GetString(id));
+        if (!text.contains(QLatin1Char('?')) && !text.contains(QLatin1Char('!'))) continue;
+        const QFontMetrics metrics(font);
+        // From the widest unbreakable run (narrower lines cut words anywhere) to the whole text.
+        int widest = 0;
+        for (const QString& run : text.split(QLatin1Char(' ')))
+            widest = std::max(widest, metrics.horizontalAdvance(run));
+        for (int width = widest + 1; width < metrics.horizontalAdvance(text); width += 3) {
+            QTextLayout layout(text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+                EXPECT_FALSE(shown.startsWith(QLatin1Char('?')) || shown.startsWith(QLatin1Char('!')))
+                    << id << " at " << width << " px: \"" << text.toStdString() << "\"";
+            }
+            layout.endLayout();
+        }
     }
 }
 

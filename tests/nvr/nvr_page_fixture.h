@@ -126,8 +126,7 @@ inline std::vector<std::string> CutPaintedTexts(QWidget* window) {
 // What a page's painting draws beside its controls that reads badly: a label drawn smaller or narrower
 // than its neighbours' font, one closer than a few pixels to a control, and one beside a check box or a
 // field off that control's centre line.
-inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page) {
-    constexpr int kClearance = 3;
+inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page, int clearance = 3) {
     constexpr int kBesideReach = 30;
     constexpr int kCentreSlack = 2;
     page->setProperty(nvr::kDrawnTextsProperty, QVariantList());
@@ -144,7 +143,7 @@ inline std::vector<std::string> MisplacedPaintedTexts(QWidget* page) {
         for (const QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!control->isVisibleTo(page) || control->isWindow()) continue;
             const QRect box = control->geometry();
-            if (at.adjusted(-kClearance, 0, kClearance, 0).intersects(box))
+            if (at.adjusted(-clearance, 0, clearance, 0).intersects(box))
                 faults.push_back(name + " touches " + control->metaObject()->className() + " at " +
                                  std::to_string(box.x()) + "," + std::to_string(box.y()));
             const bool beside = box.right() < at.left() && at.left() - box.right() <= kBesideReach &&
@@ -170,12 +169,15 @@ inline QStringList DrawnTexts(QWidget* page) {
     return texts;
 }
 
-// The texts page paints smaller than its font, squeezed into their room.
-inline std::vector<std::string> ShrunkPaintedTexts(QWidget* page) {
-    std::vector<std::string> shrunk;
-    for (const std::string& fault : MisplacedPaintedTexts(page))
-        if (fault.ends_with(" drawn smaller than its font")) shrunk.push_back(fault);
-    return shrunk;
+// The texts page paints smaller than its font, squeezed into their room, or closer to a control than a
+// label's usual gap.
+inline std::vector<std::string> CrampedPaintedTexts(QWidget* page) {
+    constexpr int kLabelGap = 6;
+    std::vector<std::string> cramped;
+    for (const std::string& fault : MisplacedPaintedTexts(page, kLabelGap))
+        if (fault.ends_with(" drawn smaller than its font") || fault.find(" touches ") != std::string::npos)
+            cramped.push_back(fault);
+    return cramped;
 }
 
 // The cells of a list wider than their column (the list elides them) that do not show their whole text
@@ -199,8 +201,51 @@ inline std::vector<std::string> CutListCells(const QTreeWidget* list, const std:
     return cut;
 }
 
+// The painted labels and the controls that a panel of window's painting holds only in part: a label
+// begun left of its panel, a field half below it.
+inline std::vector<std::string> HalfInPanels(QWidget* window) {
+    // Antialiased edges and the bounds of a text's ink.
+    constexpr int kEdgeSlack = 2;
+    QList<QWidget*> painted = window->findChildren<QWidget*>();
+    painted << window;
+    for (QWidget* w : painted) {
+        w->setProperty(nvr::kDrawnPanelsProperty, QVariantList());
+        w->setProperty(nvr::kDrawnTextsProperty, QVariantList());
+    }
+    window->grab();
+    std::vector<std::string> faults;
+    const auto place = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    for (QWidget* w : painted) {
+        const QVariantList panels = w->property(nvr::kDrawnPanelsProperty).toList();
+        const QVariantList texts = w->property(nvr::kDrawnTextsProperty).toList();
+        w->setProperty(nvr::kDrawnPanelsProperty, QVariant());
+        w->setProperty(nvr::kDrawnTextsProperty, QVariant());
+        for (const QVariant& entry : panels) {
+            const QRect panel = entry.toRect();
+            const QRect room = panel.adjusted(-kEdgeSlack, -kEdgeSlack, kEdgeSlack, kEdgeSlack);
+            const auto check = [&](const QRect& r, const std::string& name) {
+                if (r.intersects(panel) && !room.contains(r))
+                    faults.push_back(name + " at " + place(r) + " stands half in the panel at " +
+                                     place(panel) + " of " + w->metaObject()->className());
+            };
+            for (const QVariant& text : texts)
+                check(
+                    text.toMap().value("rect").toRect(),
+                    "painted text \"" + text.toMap().value("text").toString().trimmed().toStdString() + "\"");
+            for (const QWidget* control : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (control->isVisibleTo(w) && !control->isWindow())
+                    check(control->geometry(), std::string(control->metaObject()->className()) + " " +
+                                                   control->objectName().toStdString());
+        }
+    }
+    return faults;
+}
+
 // Everything of an NVR window a user cannot read: what guitest::UnreadableParts finds in its Qt
-// controls, and what its own painting draws cut or too small.
+// controls, what its own painting draws cut or too small, and what stands half in its panels.
 inline std::vector<std::string> UnreadableNvrParts(QWidget* window) {
     std::vector<std::string> faults = guitest::UnreadableParts(window);
     // The pages' date-and-time pickers and their check boxes and radio buttons, placed in the small
@@ -213,7 +258,8 @@ inline std::vector<std::string> UnreadableNvrParts(QWidget* window) {
         if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
             guitest::CheckSpinBoxFits(spin, faults);
     }
-    for (const std::vector<std::string>& more : {CutPaintedTexts(window), CutTitles(window)})
+    for (const std::vector<std::string>& more :
+         {CutPaintedTexts(window), CutTitles(window), HalfInPanels(window)})
         faults.insert(faults.end(), more.begin(), more.end());
     return faults;
 }

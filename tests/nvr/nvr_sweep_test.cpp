@@ -89,9 +89,10 @@ void FillLongestCells(nvrtest::NvrRecorder& recorder) {
 }
 
 TEST_P(NvrSweep, EveryPageIsReadable) {
-    // Both LAN ports, wireless, four alarm inputs and outputs: the most rows the tree shows.
+    // Both LAN ports, wireless, four alarm inputs and outputs: the most rows the tree shows; and the
+    // storage page's unmount button.
     recorder.state["config"] =
-        QStringLiteral("network_port=2\r\noptions=wireless\r\nalarm_in=4\r\nalarm_out=4\r\n");
+        QStringLiteral("network_port=2\r\noptions=wireless UNMOUNTBUTTON\r\nalarm_in=4\r\nalarm_out=4\r\n");
     FillLongestCells(recorder);
     recorder.Start();
     const int language = GetParam();
@@ -134,11 +135,11 @@ TEST_P(NvrSweep, EveryPageIsReadable) {
                 for (const std::string& fault : nvrtest::MisplacedPaintedTexts(page))
                     faults.push_back(fault);
             }
-            // The Date / Time page's labels keep the font of their neighbours.
+            // The Date / Time page's labels keep the font of their neighbours and a gap to their boxes.
             if (row == QLatin1String("Date / Time")) {
                 QWidget* page = ShownPage(window);
                 ASSERT_NE(page, nullptr) << name;
-                for (const std::string& fault : nvrtest::ShrunkPaintedTexts(page))
+                for (const std::string& fault : nvrtest::CrampedPaintedTexts(page))
                     faults.push_back(fault);
             }
             // The user list's level and rights are whole, or whole on hover; an id is the device's own text.

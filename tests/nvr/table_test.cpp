@@ -5,6 +5,9 @@
 
 #include "nvr/controls/combo_box2.h"
 #include "nvr/controls/table.h"
+#include "nvr/core/list_codecs.h"
+#include "nvr/core/painting.h"
+#include "nvr/core/text.h"
 #include "platform/ui/controls.h"
 #include "tests/nvr/controls_fixture.h"
 
@@ -121,6 +124,49 @@ TEST_F(TableTest, ALongTextIsKeptAndDrawnOnlyAsFarAsTheCellShows) {
     EXPECT_EQ(table->GetText(2, 0).size(), kMostCellChars);
     Pump();
     EXPECT_EQ(Picture(QRect(20, 30, 133, 33)), Picture(QRect(20, 30 + 33, 133, 33)));
+}
+
+// A list wider than its cell, even in the narrowest letters, shows its first
+// pieces from the cell's left and ends in the cut mark; nothing is drawn cut.
+TEST_F(TableTest, AListWiderThanItsCellShowsItsStartAndEndsInTheMark) {
+    std::string cutList, longList, longFirst;
+    ASSERT_TRUE(nvr::ActionCodesToText("1|3|4|5|6|7|8|9|10|11|2|2|", cutList));
+    ASSERT_FALSE(nvr::ActionCodesToText("3|4|5|6|7|8|9|10|2|", longList));
+    ASSERT_FALSE(nvr::ActionCodesToText("2|3|4|5|6|7|8|9|10|", longFirst));
+    const struct {
+        const char* name;
+        std::string text;
+        int format;
+    } cases[] = {
+        {"a cut list, centred", cutList, kCellCentre},
+        {"a cut list, right", cutList, kCellRight},
+        {"a whole list, centred", longList, kCellCentre},
+        {"a list whose first piece alone is about the cell's width", longFirst, kCellCentre},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->SetCell(0, 0, nvr::ToWide(c.text), std::nullopt, 0, QColor(), QColor(), QColor(), c.format);
+        table->setProperty(nvr::kDrawnTextsProperty, QVariantList());
+        table->setProperty(nvr::kCutTextsProperty, QVariant());
+        table->grab();
+        const CellRect cell = table->Cell(0, 0)->rect;
+        QString shown;
+        QRect at;
+        for (const QVariant& entry : table->property(nvr::kDrawnTextsProperty).toList())
+            if (entry.toMap().value("rect").toRect().top() < cell.bottom) {
+                shown = entry.toMap().value("text").toString();
+                at = entry.toMap().value("rect").toRect();
+            }
+        table->setProperty(nvr::kDrawnTextsProperty, QVariant());
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(c.text).section(", ", 0, 0) + ", "))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(", ...")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(", , ")) << shown.toStdString();
+        EXPECT_GE(at.left(), cell.left);
+        EXPECT_LE(at.right(), cell.right);
+        EXPECT_TRUE(table->property(nvr::kCutTextsProperty).toStringList().isEmpty())
+            << table->property(nvr::kCutTextsProperty).toStringList().join(" | ").toStdString();
+    }
 }
 
 TEST_F(TableTest, ClickableCellPostsColumnAndRowWithTheTableId) {

@@ -1,8 +1,8 @@
 // The windows the NVR setup window opens over its pages, opened as a user
 // opens them, in each of its nine languages: every text whole and large
 // enough to read (tests/ui/fit_checks.h and the painted texts), the title
-// strip included. The pickers and the user window without a page are in
-// popup_titles_test.cpp. A picture of each is kept for review.
+// strip included, and no label or control half in a painted panel. The pickers and the user window
+// without a page are in popup_titles_test.cpp. A picture of each is kept for review.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "nvr/controls/title_strip.h"
 #include "nvr/core/multi_lang.h"
 #include "tests/nvr/camera_fixture.h"
+#include "tests/nvr/event_page_helpers.h"
+#include "tests/nvr/network_page_helpers.h"
 #include "tests/nvr/nvr_page_fixture.h"
 #include "tests/ui/fit_checks.h"
 
@@ -29,6 +31,8 @@ constexpr int kAddCamera = 1;
 constexpr int kEditCamera = 2;
 constexpr int kCameraList = 1024;
 constexpr int kCamEditTabs[] = {1, 2, 3, 4};
+constexpr int kTextInDeviceList = 1101;
+constexpr int kTextInFirstLan = 17;
 
 // Channel 1 holds the camera; the others are free.
 Pairs RegistrationTable(const FakeCamera& camera) {
@@ -142,6 +146,7 @@ TEST_P(NvrWindowPopups, EveryWindowOverAPageIsReadable) {
     recorder.state["config"] = QStringLiteral("total_ch=4\r\n");
     recorder.SetTable(kRegRead, RegistrationTable(camera));
     recorder.SetTable(kEasyInstallRead, {{"enable", "0"}});
+    recorder.state["any_read"] = true;
     recorder.Start();
     code_ = nvr::GetLanguageCode(GetParam());
     useLanguage_(GetParam());
@@ -164,6 +169,11 @@ TEST_P(NvrWindowPopups, EveryWindowOverAPageIsReadable) {
             });
         CheckOpened(
             "camera-edit", [&] { Press(page, kEditCamera); }, tabs);
+        // The Text-In device window, with a serial device and with a network one.
+        QWidget* textIn = ShowPageOf(window, "nvr::CEvtTextIn");
+        ASSERT_NE(textIn, nullptr);
+        CheckOpened("text-in-device", [&] { nvrtest::ClickCell(nvrtest::EventTable(textIn), 1, 3); },
+                    {{}, [](QWidget* dialog) { nvrtest::Pick(dialog, kTextInDeviceList, kTextInFirstLan); }});
     });
 }
 

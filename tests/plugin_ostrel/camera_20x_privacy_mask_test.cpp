@@ -262,7 +262,8 @@ TEST_F(Camera20xPrivacyMask, WithoutRoomBesideTheWindowTheRemoteCoversTheFewestO
     setup::CSetupPTZRemocon* remote = page->Remote();
     ASSERT_TRUE(setuptest::RemoteShownBeside(remote, *page));
     const QRect frame = Dialog().frameGeometry();
-    const QSize size = remote->frameGeometry().size();
+    // The remote with the frame it is placed with (the window manager's to come, offscreen none).
+    const QSize size = remote->size().grownBy(ui::PopupFrameMargins({}, {}));
     ASSERT_TRUE(free.right() - frame.right() < size.width() && frame.left() - free.left() < size.width())
         << "the screen has room beside the window";
     const std::vector<QRect> controls = ui::ControlPlaces(Dialog());
@@ -270,7 +271,7 @@ TEST_F(Camera20xPrivacyMask, WithoutRoomBesideTheWindowTheRemoteCoversTheFewestO
         return std::count_if(controls.begin(), controls.end(),
                              [&](const QRect& c) { return c.intersects(place); });
     };
-    const QRect place = remote->frameGeometry();
+    const QRect place(remote->frameGeometry().topLeft(), size);
     const QRect title = ui::TitleBarBand(frame, Dialog().geometry());
     for (int x = free.left(); x + size.width() <= free.right() + 1; x += 4)
         for (int y = free.top(); y + size.height() <= free.bottom() + 1; y += 4) {

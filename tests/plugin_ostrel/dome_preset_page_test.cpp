@@ -113,6 +113,33 @@ TEST_F(OstrelDomePreset, LoadListsThePresetsAndChoosesTheDevicesCurrentOne) {
     EXPECT_EQ(LastSet(kPresetPath), sent);
 }
 
+// A dwell the device did not send shows none and, left so, goes unsent; typed, it goes as typed.
+TEST_F(OstrelDomePreset, ADwellNotSentShowsNoneAndStaysUnsent) {
+    Values values = PresetValues("1,,3,7", "3");
+    std::erase_if(values, [](const auto& pair) { return pair.first == "preset_dwell"; });
+    std::string unsent = kPresetSave;
+    unsent.erase(unsent.find("preset_dwell=5&"), 15);
+    const struct {
+        const char* name;
+        const char* typed;  // null: left as shown
+        std::string save;
+    } cases[] = {
+        {"left empty", nullptr, unsent},
+        {"typed", "7",
+         kPresetSave.substr(0, kPresetSave.find("preset_dwell=")) + "preset_dwell=7&" +
+             kPresetSave.substr(kPresetSave.find("preset_focus_mode"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenPreset(values), nullptr);
+        auto* dwell = Panel()->Item<QLineEdit>(Info::kOstrelIdDwell);
+        EXPECT_EQ(dwell->text(), "");
+        if (c.typed != nullptr) TypeInto(dwell, c.typed);
+        Save();
+        EXPECT_EQ(LastSet(kPresetPath), c.save);
+    }
+}
+
 // Escape on the preset list closes at most the list: the panel stays with the preset's values, and leaving
 // asks nothing.
 TEST_F(OstrelDomePreset, EscapeOnThePresetListLeavesThePanelAndIsNoEdit) {

@@ -322,6 +322,47 @@ TEST(PopupPlace, TheTitleBarIsTheFrameAboveTheClientAreaAndAtLeastTheAssumedHeig
               QRect(10, 20, 300, ui::kAssumedTitleBarHeight));
 }
 
+// A pop-up is placed with the same frame before a window manager framed it and after (a thin frame and
+// a short title bar), whatever its window's frame: the same place each time, and room for the title bar.
+TEST(PopupPlace, APopupIsFramedByOneRuleBeforeAndAfterTheWindowManager) {
+    const QMargins assumed(ui::kAssumedFrameEdge, ui::kAssumedTitleBarHeight, ui::kAssumedFrameEdge,
+                           ui::kAssumedFrameEdge);
+    const struct {
+        const char* what;
+        QMargins own, window, framed;
+    } cases[] = {
+        {"never framed, its window frameless", {}, {}, assumed},
+        {"framed with a 19-pixel title bar, its window frameless", {1, 19, 1, 1}, {}, assumed},
+        {"never framed, its window thinly framed", {}, {1, 22, 1, 1}, assumed},
+        {"a thick frame of its own", {8, 40, 8, 8}, {}, {8, 40, 8, 8}},
+        {"never framed, its window thickly framed", {}, {6, 36, 6, 6}, {6, 36, 6, 6}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::PopupFrameMargins(c.own, c.window), c.framed) << c.what;
+
+    // Placed low on the screen beside a frameless window, the pop-up leaves room below it for the frame a
+    // window manager adds, and is placed the same at each showing.
+    guitest::App();
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.resize(300, 200);
+    const QRect free = window.screen()->availableGeometry();
+    window.move(free.left(), free.bottom() + 1 - 200);
+    window.show();
+    QDialog popup(&window);
+    popup.resize(200, 260);
+    std::vector<QPoint> places;
+    for (int showing = 0; showing < 2; ++showing) {
+        ui::PlacePopupBeside(popup, window);
+        popup.show();
+        places.push_back(popup.pos());
+        const QRect framed(popup.pos(), popup.size().grownBy(assumed));
+        EXPECT_TRUE(free.contains(framed))
+            << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height();
+        popup.hide();
+    }
+    EXPECT_EQ(places.front(), places.back());
+}
+
 TEST(PopupPlace, APopupOfAWindowIsMovedBesideIt) {
     guitest::App();
     QWidget window;
