@@ -93,6 +93,16 @@ DialogWrite::Result DialogWrite::Edit(const QString& rendered) {
         result.outcome = Outcome::Gone;
         return result;
     }
+    // A row merges field by field: each field the dialog looked up is a unit of its own, keys that are
+    // one field one unit.
+    std::vector<KeptGroup> fields;
+    for (const QStringList& group : groups_)
+        fields.push_back({group, {}});
+    for (const QString& key : looked_)
+        if (std::none_of(groups_.begin(), groups_.end(),
+                         [&key](const QStringList& group) { return group.contains(key); }))
+            fields.push_back({{key}, {}});
+    kept_.KeepGroups(fields, {});
     if (!kept_.ReadAgainNow(rendered)) return result;
     std::vector<KeptConflict> conflicts;
     result.query = kept_.Untouched(rendered, &conflicts);

@@ -358,6 +358,7 @@ bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
     int reloaded = 1;
     if (reshow) {
         SetLastLoadTime(0);
+        ReadAgainAtNextLoad();
         reloaded = Load();
         owner_->NoteShownValuesNow();
         std::vector<int> told;

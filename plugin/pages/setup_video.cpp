@@ -7,8 +7,6 @@
 #include "plugin/framework/number_lists.h"
 #include "plugin/pages/video_lists.h"
 
-#include <ctime>
-
 namespace setup {
 
 namespace {
@@ -231,9 +229,7 @@ bool CSetupVideo::OnInitDialog() {
 }
 
 int CSetupVideo::LoadSetup() {
-    // Read once per showing, unless the window asks for the device's values again (a conflict, a
-    // save that kept another client's values, a refused save: SetLastLoadTime(0)).
-    if (loaded_ && LastLoadTime() != 0) return 1;
+    if (loaded_) return 1;
     SetCgiPath(QStringLiteral("/video/video.php"));
     SetupReply reply;
     if (!LoadReply(reply, QStringLiteral("app=get&ch=%1&strm=%2").arg(channel_).arg(stream_))) return 0;
@@ -263,7 +259,6 @@ int CSetupVideo::LoadSetup() {
     stream3Enable_ = keys.Int(2, "_enable") > 0 ? keys.Text(2, "_enable") : QStringLiteral("1");
     ShowStream3Switch(keys.Int(2, "_enable") > 0);
     loaded_ = true;
-    SetLastLoadTime(std::time(nullptr));
     return 1;
 }
 

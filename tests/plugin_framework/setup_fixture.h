@@ -413,9 +413,11 @@ public:
             json += "}, \"get_res\": " + std::to_string(page.getRes) + ", \"get_res_text\": " +
                     (page.getResText ? detail::JsonString(*page.getResText) : std::string("null")) +
                     ", \"set_res\": " + std::to_string(page.setRes) + ", \"set_res_text\": " +
-                    (page.setResText ? detail::JsonString(*page.setResText) : std::string("null")) + "}";
+                    (page.setResText ? detail::JsonString(*page.setResText) : std::string("null")) +
+                    ", \"serial\": " + std::to_string(++serial_) + "}";
         }
-        // Whole or not at all: the device may read the file at any moment.
+        // Whole or not at all: the device may read the file at any moment. The serial makes a state
+        // that repeats an earlier one new, so the device holds it again after a save changed it.
         const std::string file = record_ + "/state.json";
         testsupport::WriteFile(file + ".new", json + "}");
         std::rename((file + ".new").c_str(), file.c_str());
@@ -515,7 +517,7 @@ public:
 
 private:
     std::string record_;
-    int serial_ = 0;  // SetReplies
+    mutable int serial_ = 0;  // SetPages, SetReplies
     uint16_t port_ = 0;
     testsupport::ChildProcess child_;
     mutable size_t recordRead_ = 0;  // bytes of the request record parsed into requests_

@@ -8,8 +8,10 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/kept_values.h"
 #include "plugin/framework/popup_message.h"
 #include "plugin/pages/analytic_rules.h"
 #include "plugin/pages/setup_ein_analytic.h"
@@ -246,10 +248,20 @@ TEST_F(AnalyticPage, AFailedPresetRequestLeavesThePreviousPreset) {
 }
 
 TEST_F(AnalyticPage, EachKindOfTheMenuRenamesThePresetAndSavesItsQuery) {
-    State().Reply("app=get&method=get_num&select_number=1",
-                  "res=200&analytics_function=6&sensitivity=4&zoom=1&return_time=7&lost_mode=1&direction=2&"
-                  "tracking=1&base=2&event_time=5&size_min=2&size_max=9&analytic_sx=10&analytic_sy=10&"
-                  "analytic_ex=20&analytic_ey=20");
+    // The preset as the device holds it: read at the pick and again by each save, which changes it.
+    const std::string presetRead = "app=get&method=get_num&select_number=1";
+    std::map<std::string, std::string> held = {
+        {"analytics_function", "6"}, {"sensitivity", "4"}, {"zoom", "1"},        {"return_time", "7"},
+        {"lost_mode", "1"},          {"direction", "2"},   {"tracking", "1"},    {"base", "2"},
+        {"event_time", "5"},         {"size_min", "2"},    {"size_max", "9"},    {"analytic_sx", "10"},
+        {"analytic_sy", "10"},       {"analytic_ex", "20"}, {"analytic_ey", "20"}};
+    const auto heldReply = [&held] {
+        std::string reply = "res=200";
+        for (const auto& [key, value] : held)
+            reply += "&" + key + "=" + value;
+        return reply;
+    };
+    State().Reply(presetRead, heldReply());
     ASSERT_NE(Show(), nullptr);
     Pick(Page::kIdPreset, "1");
     const std::string zeros = "exclusion_area=" + CellList({});
@@ -312,8 +324,11 @@ TEST_F(AnalyticPage, EachKindOfTheMenuRenamesThePresetAndSavesItsQuery) {
             EXPECT_TRUE(Visible(Page::kIdViewMax));
             EXPECT_FALSE(Visible(Page::kIdCover));
         }
+        Device().SetReplies(kAnalyticPath, {{presetRead, 200, heldReply()}});
         Save();
         EXPECT_EQ(LastSet(kAnalyticPath), c.saved);
+        for (const auto& [key, value] : setup::SplitQuery(QString::fromStdString(c.saved)))
+            if (key != u"app" && key != u"select_number") held[key.toStdString()] = value.toStdString();
     }
     // Cross shows its tracking where the return time is.
     mouse_.RightClick({240, 150}, {"Cross", "Set mode"});
