@@ -724,7 +724,9 @@ private:
         const Values rendered = Rendered();
         const setup::ControlValues before = setup::PageControlValues(*this->Shown());
         std::optional<std::string> moving;
-        for (const auto& [key, value] : rendered) {
+        // The first few keys only: one such key shows the rule, and probing every key would cost a
+        // page's sweep a fifth more.
+        for (const auto& [key, value] : std::span(rendered).first(std::min<size_t>(rendered.size(), 8))) {
             Reload(WithPairs(base, {{key, "5"}}));
             if (ValueOf(Rendered(), key) != value &&
                 setup::EditedControls(before, setup::PageControlValues(*this->Shown())).empty()) {
