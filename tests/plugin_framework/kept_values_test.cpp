@@ -706,7 +706,7 @@ TEST(KeptValues, AUnitBothChangedIsAConflictAndThenTheUsersOnSave) {
         QString sent;   // empty: a conflict
         QString label;  // the conflict's (empty: the rest of the page)
         QString now;
-        QString second;  // a conflict: the next save, the page's controls as they were
+        QString second = {};  // a conflict: the next save, the page's controls as they were
     } cases[] = {
         {"a key the user left",
          endEdited,
