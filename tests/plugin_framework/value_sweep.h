@@ -839,16 +839,22 @@ private:
             // The first of its controls whose edit changes a key of the unit the page read.
             int control = 0;
             Values edited, rendered;
+            // The edited pairs the page rendered before the edit too: what the user changed. A key the
+            // page renders only once the edit shows it (a value a mode governs) shows the device's.
+            Values typed;
             for (int id : controls) {
                 Reload(base);
                 const Values before = Rendered();
                 if (!EditUnitControl(id)) continue;
                 rendered = Rendered();
                 edited.clear();
+                typed.clear();
                 for (const auto& pair : rendered)
                     if (unitKeys.contains(QString::fromStdString(pair.first)) &&
-                        std::find(before.begin(), before.end(), pair) == before.end())
+                        std::find(before.begin(), before.end(), pair) == before.end()) {
                         edited.push_back(pair);
+                        if (ValueOf(before, pair.first) != "(none)") typed.push_back(pair);
+                    }
                 if (!edited.empty()) {
                     control = id;
                     break;
@@ -912,8 +918,10 @@ private:
                     ExpectHeld(again);
                     EXPECT_EQ(this->prompts.size(), 1u);
                 }
+                // What the page shows: the user's edits, and the device's values where the edit only
+                // showed them.
                 this->Save();
-                ExpectHeld(WithPairs(again, edited));
+                ExpectHeld(WithPairs(again, typed));
             };
             conflict("both otherwise", WithPairs(base, other), WithPairs(base, other));
             if (!left) continue;
