@@ -42,7 +42,10 @@ method=set_data&privacy_number=<n>&title=..&zone=..&method_value=.." stores the 
 "method=delete&privacy_number=<n>" leaves the zone not set (method 2). "/ptz/pattern.php" keeps its
 patterns as pattern_<n>_title, _sec and _percent: "method=set_title&pattern_number=<n>&title=.." stores
 the title, "method=delete&pattern_number=<n>" clears the recording (sec 0, percent 0.0); an accepted
-end_pattern's answered sec and percent are the pattern's. Their other methods are actions.
+end_pattern's answered sec and percent are the pattern's. "/ptz/preset.php"'s "method=delete&preset_number=
+<n>" takes n out of preset_list; "/ptz/tour.php"'s "method=delete&tour_number=<n>" of the tour its state
+shows (tour_number) empties tour_tourlist; "/ptz/auto_scan.php" and "/ptz/autoscan.php"'s "method=delete&
+auto_scan_sel_num=<n>" of the scan shown empties the X and Y of its ends. Their other methods are actions.
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
 methods answers them (on any page) by the method's name, every time: {"body": text}
 replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
@@ -471,7 +474,45 @@ def keep_recording(page, params, text):
             page[prefix + key] = answered[key]
 
 
-ROW_PAGES = {ZONE_PAGE: zone_method, PATTERN_PAGE: pattern_method}
+def preset_method(page, params):
+    """Answers the preset page's delete (the number leaves preset_list); None for the page's save."""
+    method = params.get("method")
+    if method is None:
+        return None
+    if method == "delete":
+        number = params.get("preset_number", "")
+        page["preset_list"] = ",".join(n for n in page.get("preset_list", "").split(",") if n and n != number)
+    return "res=200"
+
+
+def tour_method(page, params):
+    """Answers the tour page's delete (the shown tour's steps go); None for the page's save."""
+    method = params.get("method")
+    if method is None:
+        return None
+    if method == "delete" and params.get("tour_number") == page.get("tour_number"):
+        page["tour_tourlist"] = ""
+    return "res=200"
+
+
+SCAN_ENDS = ("auto_scan_start_X", "auto_scan_start_Y", "auto_scan_end_X", "auto_scan_end_Y")
+
+
+def scan_method(page, params):
+    """Answers the auto scan page's delete (the shown scan's ends go); None for the page's save."""
+    method = params.get("method")
+    if method is None:
+        return None
+    if method == "delete" and params.get("auto_scan_sel_num") == page.get("auto_scan_sel_num"):
+        for key in SCAN_ENDS:
+            if key in page:
+                page[key] = ""
+    return "res=200"
+
+
+ROW_PAGES = {ZONE_PAGE: zone_method, PATTERN_PAGE: pattern_method, "/ptz/preset.php": preset_method,
+             "/ptz/tour.php": tour_method, "/ptz/auto_scan.php": scan_method,
+             "/ptz/autoscan.php": scan_method}
 
 
 def reply(conn, status, body, content_type="text/plain", extra=(), keep=False, cut=None):
