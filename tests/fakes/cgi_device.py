@@ -28,7 +28,10 @@ keep their regions in that state and take "app=set&method=...":
   delete  masking_id=N; "res=200"
   save    the regions are replaced by those sent
   an id that no region has answers "res=404". Their "app=get" always counts the regions
-  (masking_count=0, md_rgn_count=0 when the state has no count).
+  (masking_count=0, md_rgn_count=0 when the state has no count). A request naming "masking_number"
+  is the 20x camera's: its masks are numbered (masking<n>_set, _enable, _color); create makes mask n
+  with the values sent ("res=400" when it is made), modify sets a made mask's values and delete unmakes
+  it ("res=404" when it is not made); move is an action.
 The account page "/system/user.php" keeps its accounts in "list" (lines "name|level|ptz" at LF) and
 takes "app=set&method=...": add user=..&level=..&ptz_enable=.. appends a line ("res=400" for a name
 it holds), modify user=.. sets the level and PTZ right sent of that account, remove user=.. drops it
@@ -333,10 +336,31 @@ def store_regions(page, prefix, fields, regions):
             page["%s%d_%s" % (prefix, n, f)] = region[f]
 
 
+def numbered_mask_method(page, params):
+    """Answers the 20x camera's numbered masks (masking<n>_set, _enable, _color): create makes mask n
+    (res=400 when it is made), modify sets a made one's values and delete unmakes it (res=404 when it is
+    not made); other methods (move) are actions."""
+    method = params.get("method")
+    prefix = "masking%s_" % params.get("masking_number", "")
+    made = page.get(prefix + "set") == "1"
+    if method not in ("create", "modify", "delete"):
+        return "res=200"
+    if made == (method == "create"):
+        return "res=400" if made else "res=404"
+    page[prefix + "set"] = "0" if method == "delete" else "1"
+    if method != "delete":
+        for field in ("enable", "color"):
+            if "masking_" + field in params:
+                page[prefix + field] = params["masking_" + field]
+    return "res=200"
+
+
 def region_method(page, path, params, fields_sent):
     """Answers a region page's create, modify, delete or save; None for other sets."""
     prefix, fields = REGION_PAGES[path]
     method = params.get("method")
+    if prefix == "masking" and "masking_number" in params:
+        return numbered_mask_method(page, params)
     if method == "save":
         for key in region_keys(page, prefix):
             del page[key]
