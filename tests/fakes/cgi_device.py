@@ -39,7 +39,8 @@ it holds), modify user=.. sets the level and PTZ right sent of that account, rem
 The event map's rules, when the device is given any as pages "/event/event_pop.php?event_in_id=<id>"
 (the rule's fields; none when it has no fields), are kept there: "app=get&method=modify&event_in_id=<id>" answers "res=200" and
 the rule, "app=set&method=modify" stores the fields sent, "app=set&method=remove" drops the rule and
-its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404".
+its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404". "app=set&method=add"
+keeps a new rule and appends its line ("<id>|<name>||"); an input it holds a rule for answers "res=400".
 The dome's "/ptz/privacy_zone.php" keeps its zones as privacy_<n>_title, _zone and _method: "app=set&
 method=set_data&privacy_number=<n>&title=..&zone=..&method_value=.." stores the fields sent of zone n,
 "method=delete&privacy_number=<n>" leaves the zone not set (method 2). "/ptz/pattern.php" keeps its
@@ -432,10 +433,19 @@ def rule_method(device, params):
     rules = [k for k in device.pages if k.startswith(RULE_PAGE + "?event_in_id=")]
     method = params.get("method")
     app = params.get("app")
-    if not rules or (app, method) not in (("get", "modify"), ("set", "modify"), ("set", "remove")):
+    if not rules or (app, method) not in (("get", "modify"), ("set", "modify"), ("set", "remove"), ("set", "add")):
         return None
     key = RULE_PAGE + "?event_in_id=" + params.get("event_in_id", "")
     rule = device.pages.get(key)
+    if method == "add":
+        if rule:  # an input mapped already
+            return "res=400"
+        device.pages[key] = {k: v for k, v in params.items() if k not in ("app", "method")}
+        lines = [line for line in device.pages.get(MAP_PAGE, {}).get("event_list", "").split("\n") if line]
+        lines.append("%s|%s||" % (params.get("event_in_id", ""), params.get("event_name", "")))
+        device.pages.setdefault(MAP_PAGE, {})["event_list"] = "\n".join(lines)
+        device.save_held()
+        return "res=200"
     if not rule:  # a rule without fields is none
         return "res=404"
     if app == "get":
