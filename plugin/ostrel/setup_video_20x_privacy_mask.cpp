@@ -47,6 +47,11 @@ ui::DialogTemplate Mask20xTemplate() {
     return {Mask20x::kTemplateId, QString(), kCameraBlockWidth, kCameraBlockHeight, std::move(c)};
 }
 
+// A mask's values keyed as a change sends them.
+QString MaskPairs(const QString& enable, const QString& color) {
+    return QStringLiteral("masking_enable=%1&masking_color=%2").arg(enable, color);
+}
+
 // Mask index's values in reply, keyed as a change sends them, each as the device wrote it.
 QString Mask20xValues(const setup::SetupReply& reply, int index) {
     QStringList pairs;
@@ -118,9 +123,8 @@ void CSetupVideo20xPrivacyMask::TakeMask(int index, const setup::DialogRead& hel
     const bool made = held.kind == setup::DialogRead::Kind::Held;
     masks_[index] = {value("masking_enable", masks_[index].enable),
                      value("masking_color", masks_[index].color), made ? 1 : 0};
-    const QString rendered = QStringLiteral("masking_enable=%1&masking_color=%2")
-                                 .arg(masks_[index].enable)
-                                 .arg(masks_[index].color);
+    const QString rendered =
+        MaskPairs(QString::number(masks_[index].enable), QString::number(masks_[index].color));
     // A mask not made has no values to judge a change against: the next change is its create.
     writes_[index].Open(made ? held.pairs : QString(), made ? rendered : QString(), MaskRead(index));
 }
@@ -134,8 +138,8 @@ setup::DialogReadAgain CSetupVideo20xPrivacyMask::MaskRead(int index) {
 }
 
 QString CSetupVideo20xPrivacyMask::Rendered() const {
-    return QStringLiteral("masking_enable=%1&masking_color=%2")
-        .arg(setup::DevicePositionValue(Combo(kIdEnable)), setup::DevicePositionValue(Combo(kIdColor)));
+    return MaskPairs(setup::DevicePositionValue(Combo(kIdEnable)),
+                     setup::DevicePositionValue(Combo(kIdColor)));
 }
 
 std::optional<int> CSetupVideo20xPrivacyMask::ChosenMask() const {
@@ -158,17 +162,14 @@ void CSetupVideo20xPrivacyMask::UpdateSetButton(int created) {
 
 bool CSetupVideo20xPrivacyMask::SendMask(int index, const QString& method, const QString& enable,
                                          const QString& color) {
-    const QString query =
-        QStringLiteral("app=set&method=%1&masking_number=%2&masking_enable=%3&masking_color=%4&")
-            .arg(method)
-            .arg(index + 1)
-            .arg(enable, color);
+    const QString query = QStringLiteral("app=set&method=%1&masking_number=%2&").arg(method).arg(index + 1) +
+                          MaskPairs(enable, color) + u'&';
     if (setup::ConfirmedReply(*Owner(), kMask20xPath, query)) {
         // What was sent is what the device holds now, shown (a value another client set kept) and the
         // base of the next change.
         const bool made = method != u"delete";
         TakeMask(index, {made ? setup::DialogRead::Kind::Held : setup::DialogRead::Kind::Gone,
-                         QStringLiteral("masking_enable=%1&masking_color=%2").arg(enable, color)});
+                         MaskPairs(enable, color)});
         ShowMask(index);
         return true;
     }
