@@ -192,7 +192,7 @@ std::optional<QString> NumberedRowFields(const QString& reply, const QString& pr
 
 void TellDialogOutcome(QWidget* dialog, const CMainDialog& owner, const QString& row, const QString& confirm,
                        const std::vector<DialogField>& fields, const DialogWrite::Result& result,
-                       bool deleting) {
+                       bool deleting, const QString& again) {
     using Outcome = DialogWrite::Outcome;
     const QString title = QStringLiteral("Message");
     constexpr unsigned kWarning = ui::kMbOk | ui::kMbIconWarning;
@@ -211,10 +211,11 @@ void TellDialogOutcome(QWidget* dialog, const CMainDialog& owner, const QString&
                 dialog, title,
                 QStringLiteral("Another client deleted %1 on the device meanwhile. Nothing was saved.")
                     .arg(row),
-                QStringLiteral("Your entries stay in the dialog, but %1 can no longer be changed. "
-                               "Cancel the dialog to see the device's list; to keep your entries, "
-                               "add it again.")
-                    .arg(row),
+                !again.isEmpty() ? again
+                                 : QStringLiteral("Your entries stay in the dialog, but %1 can no longer be "
+                                                  "changed. Cancel the dialog to see the device's list; to "
+                                                  "keep your entries, add it again.")
+                                       .arg(row),
                 kWarning);
             return;
         case Outcome::Conflict:
@@ -251,10 +252,12 @@ void TellDialogOutcome(QWidget* dialog, const CMainDialog& owner, const QString&
     ShowMessageBox(
         dialog, title,
         QStringLiteral("Another client changed %1 on the device meanwhile. Nothing was saved.").arg(row),
-        told.join(u'\n') +
-            QStringLiteral("\n\nYour entries stay in the dialog; the other fields show the device's "
-                           "values now. Press %1 again to write your entries over the device's.")
-                .arg(confirm),
+        told.join(u'\n') + QStringLiteral("\n\n") +
+            (!again.isEmpty() ? again
+                              : QStringLiteral("Your entries stay in the dialog; the other fields show the "
+                                               "device's values now. Press %1 again to write your entries "
+                                               "over the device's.")
+                                    .arg(confirm)),
         kWarning);
 }
 

@@ -83,10 +83,11 @@ private:
 // Tells the user why a dialog's write did not go, in the dialog's words: row names the row as the user
 // knows it ("the account operator"), confirm the button that writes ("OK"). A conflict lists each field
 // the device changed and its value now. Nothing is told for a Write, nor for a delete of a row the
-// device no longer holds.
+// device no longer holds. again, when given, says what the user can do after an edit's conflict or an
+// edit of a row the device deleted, where the dialog's own way (its button) does not apply.
 void TellDialogOutcome(QWidget* dialog, const CMainDialog& owner, const QString& row, const QString& confirm,
                        const std::vector<DialogField>& fields, const DialogWrite::Result& result,
-                       bool deleting = false);
+                       bool deleting = false, const QString& again = {});
 
 // Reads path with query through owner's client (CMainDialog::ReadAgain, judged as every read) and finds
 // the dialog's row in the reply: row gives its fields, or none when the device no longer holds it.

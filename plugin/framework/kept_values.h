@@ -250,6 +250,8 @@ public:
     // The keys the page looked up during its last load, in order.
     const QStringList& ReadKeys() const { return read_; }
     bool Reported(const QString& key) const { return Find(key) != nullptr; }
+    // The device's text key's base was rendered from; null when none.
+    const QString* ShownText(const QString& key) const { return Shown(key); }
 
 private:
     const QString* Find(const QString& key) const;

@@ -556,6 +556,10 @@ const QStringList& CSetupInterface::ReadKeys() const {
     return kept_->ReadKeys();
 }
 
+const QString* CSetupInterface::ShownText(const QString& key) const {
+    return kept_->ShownText(key);
+}
+
 int CSetupInterface::HideSetup() {
     hide();
     return 1;

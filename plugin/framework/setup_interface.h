@@ -104,6 +104,10 @@ public:
     int Load();
     // The keys the page looked up in its replies during its last load.
     const QStringList& ReadKeys() const;
+    // The device's text of key that the page's values were shown from (the load's, a later read's, a
+    // save the device took, or the device's at a conflict); null when none held it. A row the page
+    // deletes at once is judged against these.
+    const QString* ShownText(const QString& key) const;
     // The keys it looked up in its last later read since that load (ShowLaterRead).
     const QStringList& LaterReadKeys() const { return laterReadKeys_; }
     // Writes the page's "app=set" query. False when the page refused its

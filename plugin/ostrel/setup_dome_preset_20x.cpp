@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/ostrel/setup_dome_preset_ae_20x.h"
 #include "plugin/pages/dome_remote.h"
@@ -53,6 +54,10 @@ void CSetupDomePreset20x::ShowExposure(const setup::SetupReply& reply, bool) {
 
 QString CSetupDomePreset20x::ExposureQuery() const {
     return exposure_->Query(kPreset20xAeQuery);
+}
+
+std::vector<setup::DialogField> CSetupDomePreset20x::ExposureFields() const {
+    return PanelFields(*exposure_, kPreset20xAeQuery);
 }
 
 void CSetupDomePreset20x::SetExposureCaption(const QString& caption) {

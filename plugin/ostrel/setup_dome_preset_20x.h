@@ -27,6 +27,7 @@ protected:
     void ShowExposure(const setup::SetupReply& reply, bool twelveHour) override;
     QString ExposureQuery() const override;
     void SetExposureCaption(const QString& caption) override;
+    std::vector<setup::DialogField> ExposureFields() const override;
     // Only a reply the device confirmed; otherwise the list goes back to the preset shown.
     std::optional<setup::SetupReply> FetchPreset(int number) override;
 

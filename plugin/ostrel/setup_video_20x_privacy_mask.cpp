@@ -1,8 +1,10 @@
 #include "plugin/ostrel/setup_video_20x_privacy_mask.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
+#include "plugin/framework/unit_text.h"
 #include "plugin/pages/dome_remote.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 
@@ -45,6 +47,29 @@ ui::DialogTemplate Mask20xTemplate() {
     return {Mask20x::kTemplateId, QString(), kCameraBlockWidth, kCameraBlockHeight, std::move(c)};
 }
 
+// A mask's values keyed as a change sends them.
+QString MaskPairs(const QString& enable, const QString& color) {
+    return QStringLiteral("masking_enable=%1&masking_color=%2").arg(enable, color);
+}
+
+// Mask index's values in reply, keyed as a change sends them, each as the device wrote it.
+QString Mask20xValues(const setup::SetupReply& reply, int index) {
+    QStringList pairs;
+    for (const char* field : {"enable", "color"}) {
+        const QByteArray key = "masking" + QByteArray::number(index + 1) + '_' + field;
+        if (reply.Has(key.constData()))
+            pairs << QStringLiteral("masking_") + QLatin1String(field) + u'=' + reply.Text(key.constData());
+    }
+    return pairs.join(u'&');
+}
+
+// The same while the mask is made; none while it is not.
+std::optional<QString> Mask20xFields(const setup::SetupReply& reply, int index) {
+    const QByteArray made = "masking" + QByteArray::number(index + 1) + "_set";
+    if (reply.Int(made.constData()) == 0) return std::nullopt;
+    return Mask20xValues(reply, index);
+}
+
 }  // namespace
 
 CSetupVideo20xPrivacyMask::CSetupVideo20xPrivacyMask(int pageId, setup::CMainDialog* owner)
@@ -79,14 +104,42 @@ int CSetupVideo20xPrivacyMask::HideSetup() {
 
 void CSetupVideo20xPrivacyMask::ShowReply(const setup::SetupReply& reply) {
     for (int n = 1; n <= kMasks; ++n) {
-        const auto value = [&](const char* field) {
-            return reply.Int(
-                QStringLiteral("masking%1_%2").arg(n).arg(QLatin1String(field)).toLatin1().constData());
-        };
-        masks_[n - 1] = {value("enable"), value("color"), value("set")};
+        const std::optional<QString> fields = Mask20xFields(reply, n - 1);
+        TakeMask(n - 1, fields
+                            ? setup::DialogRead{setup::DialogRead::Kind::Held, *fields}
+                            : setup::DialogRead{setup::DialogRead::Kind::Gone, Mask20xValues(reply, n - 1)});
     }
     ui::SetCurSel(Combo(kIdMask), 0);
     ShowMask(0);
+}
+
+void CSetupVideo20xPrivacyMask::TakeMask(int index, const setup::DialogRead& held) {
+    const setup::QueryPairs pairs = setup::SplitQuery(held.pairs);
+    // A value the read left out (a mask not made reads as none) stays as the page had it.
+    const auto value = [&](const char* key, int kept) {
+        const QString* text = setup::DialogValue(pairs, QString::fromLatin1(key));
+        return text ? setup::TextToInt(*text) : kept;
+    };
+    const bool made = held.kind == setup::DialogRead::Kind::Held;
+    masks_[index] = {value("masking_enable", masks_[index].enable),
+                     value("masking_color", masks_[index].color), made ? 1 : 0};
+    const QString rendered =
+        MaskPairs(QString::number(masks_[index].enable), QString::number(masks_[index].color));
+    // A mask not made has no values to judge a change against: the next change is its create.
+    writes_[index].Open(made ? held.pairs : QString(), made ? rendered : QString(), MaskRead(index));
+}
+
+setup::DialogReadAgain CSetupVideo20xPrivacyMask::MaskRead(int index) {
+    return setup::OwnerRowRead(*Owner(), kMask20xPath, QStringLiteral("app=get"),
+                               [index](const QString& text) -> std::optional<QString> {
+                                   return Mask20xFields(setup::SetupReply(text.toStdWString().c_str()),
+                                                        index);
+                               });
+}
+
+QString CSetupVideo20xPrivacyMask::Rendered() const {
+    return MaskPairs(setup::DevicePositionValue(Combo(kIdEnable)),
+                     setup::DevicePositionValue(Combo(kIdColor)));
 }
 
 std::optional<int> CSetupVideo20xPrivacyMask::ChosenMask() const {
@@ -107,48 +160,141 @@ void CSetupVideo20xPrivacyMask::UpdateSetButton(int created) {
     EnableAll({kIdEnable, kIdColor}, created != 0);
 }
 
-bool CSetupVideo20xPrivacyMask::SendChange(int index, const QString& method) {
-    const QString query =
-        QStringLiteral("app=set&method=%1&masking_number=%2&masking_enable=%3&masking_color=%4&")
-            .arg(method)
-            .arg(index + 1)
-            .arg(setup::DevicePositionValue(Combo(kIdEnable)), setup::DevicePositionValue(Combo(kIdColor)));
-    if (setup::ConfirmedReply(*Owner(), kMask20xPath, query)) return true;
+bool CSetupVideo20xPrivacyMask::SendMask(int index, const QString& method, const QString& enable,
+                                         const QString& color) {
+    const QString query = QStringLiteral("app=set&method=%1&masking_number=%2&").arg(method).arg(index + 1) +
+                          MaskPairs(enable, color) + u'&';
+    if (setup::ConfirmedReply(*Owner(), kMask20xPath, query)) {
+        // What was sent is what the device holds now, shown (a value another client set kept) and the
+        // base of the next change.
+        const bool made = method != u"delete";
+        TakeMask(index, {made ? setup::DialogRead::Kind::Held : setup::DialogRead::Kind::Gone,
+                         MaskPairs(enable, color)});
+        ShowMask(index);
+        return true;
+    }
     // Showing the refused choice would look applied.
     ShowMask(index);
     Owner()->ShowPopupMessage(Owner()->SaveFailedText(), 1);
     return false;
 }
 
+void CSetupVideo20xPrivacyMask::SendChange(int index, const QString& method) {
+    using Outcome = setup::DialogWrite::Outcome;
+    const QString enable = setup::DevicePositionValue(Combo(kIdEnable));
+    const QString color = setup::DevicePositionValue(Combo(kIdColor));
+    setup::DialogWrite::Result result;
+    if (method == u"create") {
+        // A mask another client made meanwhile is one the user would create again over it.
+        const std::optional<setup::DialogRead> read = [&]() -> std::optional<setup::DialogRead> {
+            const setup::DialogRead now = MaskRead(index)();
+            if (now.kind == setup::DialogRead::Kind::Failed || setup::ReplyGarbled(now.pairs))
+                return std::nullopt;
+            return now;
+        }();
+        if (read && read->kind == setup::DialogRead::Kind::Gone) {
+            SendMask(index, method, enable, color);
+            return;
+        }
+        result.outcome = read ? Outcome::Conflict : Outcome::ReadFailed;
+        if (read) {
+            result.held = setup::SplitQuery(read->pairs);
+            result.changed = {QStringLiteral("masking_enable"), QStringLiteral("masking_color")};
+        }
+    } else if (method == u"delete") {
+        result = writes_[index].Delete();
+        if (result.outcome == Outcome::Write) {
+            SendMask(index, method, enable, color);
+            return;
+        }
+    } else {
+        result = writes_[index].Edit(Rendered());
+        if (result.outcome == Outcome::Write) {
+            const setup::QueryPairs merged = setup::SplitQuery(result.query);
+            const QString* mergedEnable = setup::DialogValue(merged, QStringLiteral("masking_enable"));
+            const QString* mergedColor = setup::DialogValue(merged, QStringLiteral("masking_color"));
+            SendMask(index, method, mergedEnable ? *mergedEnable : enable,
+                     mergedColor ? *mergedColor : color);
+            return;
+        }
+    }
+    TellMask(index, method, result);
+}
+
+void CSetupVideo20xPrivacyMask::TellMask(int index, const QString& method,
+                                         const setup::DialogWrite::Result& result) {
+    using Outcome = setup::DialogWrite::Outcome;
+    // The mask shows as the device holds it now; the user's choice, made again, is judged against that.
+    if (result.outcome == Outcome::Gone) {
+        TakeMask(index, {setup::DialogRead::Kind::Gone, {}});
+    } else if (result.outcome == Outcome::Conflict) {
+        QStringList pairs;
+        for (const auto& [key, value] : result.held)
+            pairs << key + u'=' + value;
+        TakeMask(index, {setup::DialogRead::Kind::Held, pairs.join(u'&')});
+    }
+    ShowMask(index);
+    const bool deleting = method == u"delete";
+    if (result.outcome == Outcome::Gone && deleting) return;  // gone already: nothing to tell
+    const QString mask = QStringLiteral("privacy mask %1").arg(index + 1);
+    const std::vector<setup::DialogField> fields = {
+        {QStringLiteral("masking_enable"), QStringLiteral("Enable"), {GetDlgItem(kIdEnable)}, {}},
+        {QStringLiteral("masking_color"), QStringLiteral("Color"), {GetDlgItem(kIdColor)}, {}},
+    };
+    if (result.outcome == Outcome::Conflict && method == u"create") {
+        QStringList told;
+        for (const setup::DialogField& field : fields)
+            if (const QString* held = setup::DialogValue(result.held, field.key))
+                told << field.label + QStringLiteral(": now ") +
+                            setup::ShownValueText({}, field.controls.front(), *held);
+        MessageBox(QStringLiteral("Message"),
+                   QStringLiteral("Another client created %1 on the device meanwhile. Nothing was created.")
+                       .arg(mask),
+                   told.join(u'\n') + QStringLiteral("\n\nThe page shows it now: change or delete it as it "
+                                                     "stands."),
+                   ui::kMbOk | ui::kMbIconWarning);
+        return;
+    }
+    setup::TellDialogOutcome(
+        this, *Owner(), mask, QString(), fields, result, deleting,
+        result.outcome == Outcome::Gone
+            ? QStringLiteral("The page shows it as not made now; to keep your values, "
+                             "create it again.")
+            : QStringLiteral("The page shows the device's values now; choose yours again "
+                             "to write them over the device's."));
+}
+
 void CSetupVideo20xPrivacyMask::OnSelchangeMaskId() {
     const std::optional<int> index = ChosenMask();
     if (!index) return;
     ShowMask(*index);
-    // The camera turns to the mask; the page shows the stored values whatever it answers.
+    // The camera turns to the mask once its values are read: the page shows them as the device holds them.
+    const setup::DialogRead read = MaskRead(*index)();
+    if (read.kind == setup::DialogRead::Kind::Failed || setup::ReplyGarbled(read.pairs)) {
+        setup::DialogWrite::Result failed;
+        TellMask(*index, QStringLiteral("move"), failed);
+        return;
+    }
+    TakeMask(*index, read);
+    ShowMask(*index);
     Owner()->SendRequest(kMask20xPath,
                          QStringLiteral("app=set&method=move&masking_number=%1").arg(*index + 1),
                          setup::CMainDialog::kRequestTimeoutMs);
 }
 
 void CSetupVideo20xPrivacyMask::OnSelchangeEnable() {
-    const std::optional<int> index = ChosenMask();
-    if (!index || !SendChange(*index, QStringLiteral("modify"))) return;
-    masks_[*index].enable = setup::DevicePositionValue(Combo(kIdEnable)).toInt();
+    if (const std::optional<int> index = ChosenMask()) SendChange(*index, QStringLiteral("modify"));
 }
 
 void CSetupVideo20xPrivacyMask::OnSelchangeColor() {
-    const std::optional<int> index = ChosenMask();
-    if (!index || !SendChange(*index, QStringLiteral("modify"))) return;
-    masks_[*index].color = setup::DevicePositionValue(Combo(kIdColor)).toInt();
+    if (const std::optional<int> index = ChosenMask()) SendChange(*index, QStringLiteral("modify"));
 }
 
 void CSetupVideo20xPrivacyMask::OnClickedSet() {
     const std::optional<int> index = ChosenMask();
     if (!index) return;
-    const bool create = GetDlgItemText(kIdSet) == u"Create";
-    if (!SendChange(*index, create ? QStringLiteral("create") : QStringLiteral("delete"))) return;
-    masks_[*index].created = create ? 1 : 0;
-    UpdateSetButton(masks_[*index].created);
+    SendChange(*index,
+               GetDlgItemText(kIdSet) == u"Create" ? QStringLiteral("create") : QStringLiteral("delete"));
 }
 
 }  // namespace ostrel

@@ -5,6 +5,7 @@
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/pages/dome_remote.h"
+#include "plugin/pages/dome_row_delete.h"
 #include "plugin/pages/dome_title_edit.h"
 #include "plugin/pages/keyed_lists.h"
 
@@ -240,9 +241,59 @@ void CSetupDomeAutoScan::OnSelchangeScanNumber() {
     }
 }
 
+DomeRow CSetupDomeAutoScan::ScanRow(int number) const {
+    const auto raw = [](const QString& value) { return value; };
+    std::vector<DialogField> fields = {
+        {QStringLiteral("auto_scan_title"), QStringLiteral("Title"), {}, raw},
+        {QStringLiteral("auto_scan_direction"), QStringLiteral("Direction"), {GetDlgItem(kIdDirection)}, {}},
+        {QStringLiteral("auto_scan_speed"), QStringLiteral("Speed"), {}, raw},
+        {QStringLiteral("auto_scan_mode"), QStringLiteral("Mode"), {GetDlgItem(kIdMode)}, {}},
+        {QStringLiteral("auto_scan_swap"), QStringLiteral("Swap"), {GetDlgItem(kIdSwap)}, {}},
+        {QStringLiteral("auto_scan_dwell"), QStringLiteral("Dwell Time"), {}, raw},
+    };
+    // The angles the page shows (the Ostrel build shows no Z); the positions captured with them are
+    // shown by none.
+    for (int end = 0; end < 2; ++end)
+        for (int axis = 0; axis < (ostrel_ ? 2 : 3); ++axis)
+            fields.push_back({QString::fromLatin1(kScanEnds[end].angleKeys[axis]),
+                              QStringLiteral("%1 %2").arg(
+                                  end == 0 ? QStringLiteral("Start Angle") : QStringLiteral("End Angle"),
+                                  QStringLiteral("XYZ").at(axis)),
+                              {},
+                              raw});
+    QStringList keys;
+    for (const DialogField& field : fields)
+        keys << field.key;
+    // A scan without ends is one the device does not hold: the page shows a deleted scan so.
+    DialogReadAgain read = OwnerRowRead(
+        *Owner(), Path(), QStringLiteral("app=get&method=get_num&auto_scan_sel_num=%1").arg(number),
+        [keys](const QString& text) -> std::optional<QString> {
+            const SetupReply reply(text.toStdWString().c_str());
+            bool ends = false;
+            for (const ScanEnd& end : kScanEnds)
+                for (int axis = 0; axis < 2; ++axis)
+                    ends = ends || !reply.Text(end.angleKeys[axis]).isEmpty();
+            if (!ends) return std::nullopt;
+            return RowPairs(reply, keys);
+        });
+    return {QStringLiteral("auto scan %1").arg(number), keys, std::move(fields), std::move(read)};
+}
+
 void CSetupDomeAutoScan::OnDeleteClicked() {
     const QString scan = SelectedScan();
-    if (scan.isEmpty() || !AcceptedReply(*Owner(), Path(), QStringLiteral("app=set&method=delete") + scan))
+    if (scan.isEmpty()) return;
+    const int row = ui::GetCurSel(Item<QComboBox>(kIdNumber));
+    // The auto pan has no settings the page reads or shows: its delete goes as it is.
+    const DialogWrite::Outcome outcome =
+        row == kAutoPanPosition ? DialogWrite::Outcome::Write : JudgeDomeDelete(*this, ScanRow(row + 1));
+    if (outcome == DialogWrite::Outcome::Conflict) {
+        // The scan shows what the device holds now; the next delete is judged against it.
+        OnSelchangeScanNumber();
+        return;
+    }
+    if (outcome == DialogWrite::Outcome::ReadFailed) return;
+    if (outcome == DialogWrite::Outcome::Write &&
+        !AcceptedReply(*Owner(), Path(), QStringLiteral("app=set&method=delete") + scan))
         return;
     // The kept positions stay: a save still sends the last ones loaded or captured.
     for (const ScanEnd& end : kScanEnds)

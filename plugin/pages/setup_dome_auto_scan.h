@@ -14,6 +14,7 @@
 namespace setup {
 
 class CSetupPTZRemocon;
+struct DomeRow;
 
 class CSetupDomeAutoScan : public CSetupInterface {
 public:
@@ -78,6 +79,8 @@ private:
     // The Ostrel checks of the edited ends; false (the user told why) when they fail.
     bool EndsAreSet();
     const QString& Path() const;
+    // Scan number's row as its delete reads and judges it.
+    DomeRow ScanRow(int number) const;
 
     LivePreview preview_;
     CSetupPTZRemocon* remote_ = nullptr;

@@ -5,6 +5,7 @@
 #include "plugin/framework/main_dialog.h"
 #include "plugin/framework/number_lists.h"
 #include "plugin/pages/dome_remote.h"
+#include "plugin/pages/dome_row_delete.h"
 #include "plugin/pages/keyed_lists.h"
 #include "plugin/pages/ostrel_preset_ae.h"
 #include "plugin/pages/setup_dome_preset_ae.h"
@@ -30,6 +31,28 @@ constexpr std::pair<const char*, int> kOstrelExposureKeys[] = {
     {"preset_ae_wdr_level", OstrelAe::kIdWdrLevel},
     {"preset_ae_blc_level", OstrelAe::kIdBlcLevel},
     {"preset_ae_dnn_mode", OstrelAe::kIdDayNight}};
+
+// The Pardeen exposure panel's keys with their controls and captions.
+using PardeenAe = CSetupDomePresetAE;
+struct PresetAeField {
+    const char* key;
+    int id;
+    const char* label;
+};
+constexpr PresetAeField kPardeenExposureFields[] = {
+    {"ae_mode", PardeenAe::kIdMode, "Mode"},
+    {"ae_iris", PardeenAe::kIdIris, "Iris"},
+    {"ae_gain", PardeenAe::kIdGain, "Gain"},
+    {"ae_shutter", PardeenAe::kIdShutter, "Shutter"},
+    {"ae_bright", PardeenAe::kIdBright, "Bright"},
+    {"ae_blc", PardeenAe::kIdBlc, "BLC"},
+    {"ae_slow_shutter", PardeenAe::kIdSlowShutter, "Slows Shutter"},
+    {"ae_night_shot", PardeenAe::kIdNightShot, "Night Shot"},
+    {"ae_start_hour", PardeenAe::kIdStartHour, "Start Time (hour)"},
+    {"ae_start_min", PardeenAe::kIdStartMinute, "Start Time (minute)"},
+    {"ae_end_hour", PardeenAe::kIdEndHour, "End Time (hour)"},
+    {"ae_end_min", PardeenAe::kIdEndMinute, "End Time (minute)"},
+    {"ae_wdr", PardeenAe::kIdWdr, "WDR"}};
 
 using PresetPage = CSetupDomePreset;
 using InfoPanel = CSetupDomePresetInfo;
@@ -269,6 +292,59 @@ std::optional<SetupReply> CSetupDomePreset::FetchPreset(int number) {
 
 QString CSetupDomePreset::PresetQuery(int number) {
     return QStringLiteral("app=get&method=get_num&preset_number=%1").arg(number);
+}
+
+std::vector<DialogField> CSetupDomePreset::PanelFields(const ui::Dialog& panel,
+                                                       std::span<const std::pair<const char*, int>> keyed) {
+    std::vector<DialogField> fields;
+    for (const auto& [key, id] : keyed)
+        fields.push_back(
+            {QString::fromLatin1(key), CaptionOf(panel.Template(), id), {panel.GetDlgItem(id)}, {}});
+    return fields;
+}
+
+std::vector<DialogField> CSetupDomePreset::ExposureFields() const {
+    if (ostrel_) return PanelFields(*ostrelExposure_, kOstrelExposureKeys);
+    std::vector<DialogField> fields;
+    for (const PresetAeField& field : kPardeenExposureFields)
+        fields.push_back({QString::fromLatin1(field.key),
+                          QString::fromLatin1(field.label),
+                          {exposure_->GetDlgItem(field.id)},
+                          {}});
+    return fields;
+}
+
+DomeRow CSetupDomePreset::PresetRow(int number) const {
+    const auto raw = [](const QString& value) { return value; };
+    const QString focus = ostrel_ ? QStringLiteral("preset_focus_mode") : QStringLiteral("preset_focus");
+    std::vector<DialogField> fields = {
+        {QStringLiteral("preset_title"), QStringLiteral("Title"), {}, raw},
+        {QStringLiteral("preset_dwell"), QStringLiteral("Dwell Time"), {}, raw},
+        {focus, QStringLiteral("Focus"), {info_->Focus()}, {}},
+    };
+    for (DialogField& field : ExposureFields())
+        fields.push_back(std::move(field));
+    QStringList keys;
+    for (const DialogField& field : fields)
+        keys << field.key;
+    // A preset the device's list leaves out is one it does not hold; a listed one is read whole.
+    CMainDialog& owner = *Owner();
+    DialogReadAgain read = [&owner, number, keys]() -> DialogRead {
+        const DialogRead listed =
+            OwnerRowRead(owner, kPresetPagePath, QStringLiteral("app=get"), [number](const QString& text) {
+                const QStringList presets = SetupReply(text.toStdWString().c_str())
+                                                .Text("preset_list")
+                                                .split(u',', Qt::SkipEmptyParts);
+                const bool held = std::any_of(presets.begin(), presets.end(),
+                                              [number](const QString& n) { return TextToInt(n) == number; });
+                return held ? std::optional<QString>(QString()) : std::nullopt;
+            })();
+        if (listed.kind != DialogRead::Kind::Held) return listed;
+        return OwnerRowRead(owner, kPresetPagePath, PresetQuery(number), [keys](const QString& text) {
+            return std::optional<QString>(RowPairs(SetupReply(text.toStdWString().c_str()), keys));
+        })();
+    };
+    return {QStringLiteral("preset %1").arg(number), keys, std::move(fields), std::move(read)};
 }
 
 std::intptr_t CSetupDomePreset::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {

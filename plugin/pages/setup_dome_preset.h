@@ -8,10 +8,14 @@
 // its own exposure panel derives from it (the 20x dome's).
 
 #include "platform/ui/dialog.h"
+#include "plugin/framework/dialog_write.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/setup_interface.h"
 
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 class CSetupDomePresetAE;
@@ -21,6 +25,7 @@ namespace setup {
 
 class CSetupDomePresetAE;
 class CSetupDomePresetInfo;
+struct DomeRow;
 
 class CSetupDomePreset : public CSetupInterface {
 public:
@@ -42,6 +47,9 @@ public:
     // 1325: no preset (0; -1 in the Ostrel build) disables the fields; another
     // number loads that preset. -1 when the device refused.
     virtual int OnPresetSelected(int number);
+
+    // Preset number's row as its delete reads and judges it.
+    DomeRow PresetRow(int number) const;
 
     CSetupDomePresetInfo* Info() const { return info_; }
     // The exposure panel of the build: one of the two is null.
@@ -72,6 +80,11 @@ protected:
     bool Loaded() const { return loaded_; }
     // The exposure panel shown on the second tab.
     QWidget* ExposurePanel() const { return exposurePanel_; }
+    // The exposure keys of a preset's row, named and shown by the panel's controls.
+    virtual std::vector<DialogField> ExposureFields() const;
+    // keyed's keys, each named by the caption before its control on panel and shown by that control.
+    static std::vector<DialogField> PanelFields(const ui::Dialog& panel,
+                                                std::span<const std::pair<const char*, int>> keyed);
 
 private:
     void OnSelchangingTab();

@@ -4,8 +4,10 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/dome_remote.h"
+#include "plugin/pages/dome_row_delete.h"
 #include "plugin/pages/dome_title_edit.h"
 #include "plugin/pages/keyed_lists.h"
+#include "plugin/pages/setup_dome_preset.h"
 #include "plugin/ptz_remote/setup_ptz_remocon.h"
 #include "ptz/ptz_types.h"
 
@@ -90,7 +92,7 @@ int FindExactEntry(const QComboBox* list, const QString& text) {
     return -1;
 }
 
-CSetupDomePresetInfo::CSetupDomePresetInfo(CSetupInterface* page, QWidget* parent)
+CSetupDomePresetInfo::CSetupDomePresetInfo(CSetupDomePreset* page, QWidget* parent)
     : ui::Dialog(OstrelWindow(page->Owner()) ? OstrelInfoTemplate(*page->Owner()) : PardeenInfoTemplate(),
                  parent),
       page_(page),
@@ -172,12 +174,22 @@ void CSetupDomePresetInfo::OnPresetDelete() {
     QComboBox* list = PresetList();
     const int row = ui::GetCurSel(list);
     if (row < 0) return;
-    const QString query =
-        QStringLiteral("app=set&method=delete&preset_number=%1").arg(TextToInt(list->itemText(row)));
+    const int deleted = TextToInt(list->itemText(row));
+    const DialogWrite::Outcome outcome = JudgeDomeDelete(*page_, page_->PresetRow(deleted));
+    if (outcome == DialogWrite::Outcome::Conflict) {
+        // The preset shows what the device holds now; the next delete is judged against it.
+        TellPage(deleted);
+        return;
+    }
+    if (outcome == DialogWrite::Outcome::ReadFailed) return;
+    const QString query = QStringLiteral("app=set&method=delete&preset_number=%1").arg(deleted);
     CMainDialog& owner = *page_->Owner();
-    // A failed or refused delete leaves the list as it was, without a message.
-    if (!owner.SendRequest(kPresetPath, query, CMainDialog::kRequestTimeoutMs)) return;
-    if (!owner.ReplyAccepted(SetupReply(owner.ReplyText()))) return;
+    // A failed or refused delete leaves the list as it was, without a message; a preset the device no
+    // longer holds leaves it as one deleted.
+    if (outcome == DialogWrite::Outcome::Write) {
+        if (!owner.SendRequest(kPresetPath, query, CMainDialog::kRequestTimeoutMs)) return;
+        if (!owner.ReplyAccepted(SetupReply(owner.ReplyText()))) return;
+    }
     list->removeItem(row);
     list->update();
     if (!ostrel_) {

@@ -2,7 +2,8 @@
 // The "Preset Setting" panel of the dome preset page: the preset numbers with
 // the title, dwell time and focus of the chosen one, and the bridge to the PTZ
 // remote. Choosing a number moves the dome there and tells the page (1325); a
-// preset the remote saved joins the list; "Preset Delete" removes one.
+// preset the remote saved joins the list; "Preset Delete" removes one, through a
+// read of it just before (dome_row_delete.h).
 // The Ostrel build's panel has no "None": its list holds the presets only,
 // choosing one moves the dome only through a remote already open, and 1325
 // with -1 means no preset.
@@ -15,7 +16,7 @@ class QComboBox;
 
 namespace setup {
 
-class CSetupInterface;
+class CSetupDomePreset;
 class CSetupPTZRemocon;
 
 // The CGI of the preset page and its panels.
@@ -47,7 +48,7 @@ public:
     static constexpr int kOstrelIdAeSetup = 3561;
 
     // page owns the connection and receives kWmPresetSelected; parent holds the panel.
-    CSetupDomePresetInfo(CSetupInterface* page, QWidget* parent);
+    CSetupDomePresetInfo(CSetupDomePreset* page, QWidget* parent);
     ~CSetupDomePresetInfo() override;
 
     // The list, title, dwell, focus and (not in the Ostrel build) delete
@@ -87,7 +88,7 @@ private:
     // The number the page is told for no preset.
     int NoPreset() const { return ostrel_ ? -1 : 0; }
 
-    CSetupInterface* page_;
+    CSetupDomePreset* page_;
     bool ostrel_;
     Ids ids_;
     CSetupPTZRemocon* remote_ = nullptr;

@@ -6,6 +6,7 @@
 #include "plugin/framework/edit_controls.h"
 #include "plugin/framework/main_dialog.h"
 #include "plugin/pages/dome_remote.h"
+#include "plugin/pages/dome_row_delete.h"
 #include "plugin/pages/dome_step_kinds.h"
 #include "plugin/pages/dome_title_edit.h"
 #include "plugin/pages/keyed_lists.h"
@@ -340,14 +341,68 @@ void CSetupDomeTour::OnClearStep() {
     SelectTab(0);
 }
 
+DomeRow CSetupDomeTour::TourRow(int number) const {
+    QStringList keys = {QStringLiteral("tour_title"), QStringLiteral("tour_type"),
+                        QStringLiteral("tour_speed")};
+    if (!ostrel_) keys << QStringLiteral("tour_event_enable");
+    keys << QStringLiteral("tour_tourlist");
+    const auto raw = [](const QString& value) { return value; };
+    std::vector<DialogField> fields = {
+        {QStringLiteral("tour_title"), QStringLiteral("Title"), {}, raw},
+        {QStringLiteral("tour_type"), QStringLiteral("Scan Type"), {GetDlgItem(ids_.scanType)}, {}},
+        {QStringLiteral("tour_speed"), QStringLiteral("Speed"), {}, raw},
+        {QStringLiteral("tour_tourlist"),
+         QStringLiteral("Tour List"),
+         {},
+         [](const QString& steps) { return StepTexts(steps).join(QStringLiteral(", ")); }},
+    };
+    if (!ostrel_)
+        fields.push_back({QStringLiteral("tour_event_enable"),
+                          QStringLiteral("Event Enable"),
+                          {GetDlgItem(ids_.eventEnable)},
+                          {}});
+    // A tour without a step is one the device does not hold: the page shows a deleted tour so.
+    DialogReadAgain read =
+        OwnerRowRead(*Owner(), kTourPath, QStringLiteral("app=get&method=get_num&tour_number=%1").arg(number),
+                     [keys](const QString& text) -> std::optional<QString> {
+                         const SetupReply reply(text.toStdWString().c_str());
+                         const QStringList steps = StepTexts(reply.Text("tour_tourlist"));
+                         if (std::all_of(steps.begin(), steps.end(),
+                                         [](const QString& step) { return step == kEmptyStepText; }))
+                             return std::nullopt;
+                         return RowPairs(reply, keys);
+                     });
+    return {QStringLiteral("tour %1").arg(number), keys, std::move(fields), std::move(read)};
+}
+
 void CSetupDomeTour::OnTourListDelete() {
     const int row = ui::GetCurSel(Item<QComboBox>(ids_.tourNumber));
     if (row < 0) return;
-    if (ConfirmedReply(*Owner(), kTourPath,
-                       QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1))) {
-        ResetGrid();
-        moreSteps_.clear();
+    switch (JudgeDomeDelete(*this, TourRow(row + 1))) {
+        case DialogWrite::Outcome::Write:
+            if (!ConfirmedReply(*Owner(), kTourPath,
+                                QStringLiteral("app=set&method=delete&tour_number=%1").arg(row + 1)))
+                return;
+            break;
+        case DialogWrite::Outcome::Gone:
+            break;
+        case DialogWrite::Outcome::Conflict:
+            // The tour shows what the device holds now; the next delete is judged against it.
+            OnSelchangeTourNumber();
+            return;
+        case DialogWrite::Outcome::ReadFailed:
+            return;
     }
+    // The page shows the tour as the device holds it now, so a save after the delete judges against
+    // that; a failed read shows it without steps.
+    auto* tours = Item<QComboBox>(ids_.tourNumber);
+    if (const std::optional<SetupReply> reply =
+            Ask(QStringLiteral("app=get&method=get_num&tour_number=%1").arg(row + 1))) {
+        ShowPickedRead(tours, reply, [this](const SetupReply& r) { ShowTour(r); });
+        return;
+    }
+    ResetGrid();
+    moreSteps_.clear();
 }
 
 bool CSetupDomeTour::MakeSetupQuery(QString& query) {

@@ -17,6 +17,7 @@
 namespace setup {
 
 class CXListCtrl;
+struct DomeRow;
 
 class CSetupDomeTour : public CSetupInterface {
 public:
@@ -99,6 +100,8 @@ private:
     // The reply of a request to the page's path: none when the request failed,
     // nothing came back, or the reply has a "res" other than 200.
     std::optional<SetupReply> Ask(const QString& query);
+    // Tour number's row as its delete reads and judges it.
+    DomeRow TourRow(int number) const;
     // Whether the Ostrel build refuses text as a step of the tour being edited (the user told why).
     bool RunsItself(const QString& text);
 

@@ -103,6 +103,8 @@ void CSetupEventMap::OnAdd() {
     if (!reply || reply->Int("event_in_cnt") <= 0) return;
     CSetupEventMapPop dialog(Owner(), this);
     dialog.Prepare(CSetupEventMapPop::Mode::Add, *reply, QString());
+    // An input another client mapped meanwhile is not mapped over.
+    dialog.CheckInputFree([this](const QString& id) { return ListRead(id)(); }, LineFields());
     if (dialog.DoModal() == ui::kIdOk) ChangeRule(dialog.Query());
 }
 
@@ -144,6 +146,15 @@ std::optional<QString> CSetupEventMap::RuleLine(const QString& reply, const QStr
     return std::nullopt;
 }
 
+std::vector<DialogField> CSetupEventMap::LineFields() const {
+    const auto* list = Item<ui::ReportList>(kIdList);
+    return {
+        {QStringLiteral("event_name"), list->headerItem()->text(0), {}, {}},
+        {QStringLiteral("event_in"), list->headerItem()->text(1), {}, {}},
+        {QStringLiteral("event_out"), list->headerItem()->text(2), {}, {}},
+    };
+}
+
 void CSetupEventMap::OnRemove() {
     const std::optional<QString> id = SelectedInputId();
     if (!id) return;
@@ -156,13 +167,9 @@ void CSetupEventMap::OnRemove() {
         return;
     }
     const auto* list = Item<ui::ReportList>(kIdList);
-    const std::vector<DialogField> fields = {
-        {QStringLiteral("event_name"), list->headerItem()->text(0), {}, {}},
-        {QStringLiteral("event_in"), list->headerItem()->text(1), {}, {}},
-        {QStringLiteral("event_out"), list->headerItem()->text(2), {}, {}},
-    };
     const QString name = list->topLevelItem(list->GetSelectedRows().front())->text(0);
-    TellDialogOutcome(this, *Owner(), QStringLiteral("the rule ") + name, QString(), fields, result, true);
+    TellDialogOutcome(this, *Owner(), QStringLiteral("the rule ") + name, QString(), LineFields(), result,
+                      true);
     if (result.outcome != DialogWrite::Outcome::ReadFailed) Load();
 }
 

@@ -58,6 +58,8 @@ private:
     DialogReadAgain ListRead(const QString& id);
     // id's line of a list reply as fields (event_name, event_in, event_out); none without one.
     static std::optional<QString> RuleLine(const QString& reply, const QString& id);
+    // A rule's line as the list's columns name it.
+    std::vector<DialogField> LineFields() const;
 
     QString listText_;  // the list's reply at the last load
 };

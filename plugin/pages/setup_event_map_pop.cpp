@@ -276,6 +276,7 @@ void CSetupEventMapPop::Save() {
     }
     if (ostrel_ && !OutputsChosen()) return;
     if (mode_ == Mode::Add) {
+        if (!InputStillFree()) return;
         query_ = BuildQuery(name);
         EndDialog(ui::kIdOk);
         return;
@@ -291,6 +292,32 @@ void CSetupEventMapPop::Save() {
     if (result.outcome != DialogWrite::Outcome::Conflict) return;
     ShowHeld(result);
     write_.Rebase(result, BuildQuery(GetDlgItemText(kIdName).trimmed()));
+}
+
+bool CSetupEventMapPop::InputStillFree() {
+    if (!inputRead_) return true;
+    const QStringList input = Item<QComboBox>(kIdEventIn)->currentData(kInputRole).toStringList();
+    const DialogRead read = inputRead_(input.value(0));
+    if (read.kind == DialogRead::Kind::Gone) return true;
+    if (read.kind == DialogRead::Kind::Failed) {
+        TellDialogOutcome(this, *owner_, QString(), QStringLiteral("Save"), {}, DialogWrite::Result{});
+        return false;
+    }
+    // No Save can map it again: the user picks another input or changes the device's rule.
+    QStringList told;
+    const QueryPairs held = SplitQuery(read.pairs);
+    for (const DialogField& field : inputFields_)
+        if (const QString* value = DialogValue(held, field.key))
+            told << field.label + QStringLiteral(": now ") + *value;
+    ShowMessageBox(
+        this, QStringLiteral("Message"),
+        QStringLiteral("Another client mapped the input %1 on the device meanwhile. Nothing was saved.")
+            .arg(input.value(1)),
+        told.join(u'\n') +
+            QStringLiteral("\n\nYour entries stay in the dialog. Choose another input, or Cancel and "
+                           "change the device's rule for this input with Modify."),
+        ui::kMbOk | ui::kMbIconWarning);
+    return false;
 }
 
 void CSetupEventMapPop::ShowHeld(const DialogWrite::Result& conflict) {

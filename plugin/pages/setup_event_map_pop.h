@@ -12,6 +12,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -66,6 +67,13 @@ public:
     // values the user did not touch as it holds them; again reads the rule
     // just before the write.
     void Prepare(Mode mode, const SetupReply& reply, const QString& text, DialogReadAgain again = {});
+    // A new rule's Save first reads the device's rule for the chosen input (read, by the input's id):
+    // one another client mapped meanwhile is told (fields name its line) and nothing is saved.
+    void CheckInputFree(std::function<DialogRead(const QString& inputId)> read,
+                        std::vector<DialogField> fields) {
+        inputRead_ = std::move(read);
+        inputFields_ = std::move(fields);
+    }
     const QString& Query() const { return query_; }
 
 protected:
@@ -84,6 +92,8 @@ private:
     // Checks the name, builds the query and ends with kIdOk; an empty name is refused. A modified
     // rule goes through the read: a conflict or a failed read is told and the dialog stays.
     void Save();
+    // The chosen input is mapped by no rule on the device now; else the user is told why not.
+    bool InputStillFree();
     // After a conflict: the rule the device holds now in every control the user left.
     void ShowHeld(const DialogWrite::Result& conflict);
     // The rule's fields as the conflict box names them.
@@ -103,6 +113,8 @@ private:
     QString replyText_;
     DialogReadAgain again_;
     DialogWrite write_;  // a modified rule's texts; nothing for a new one
+    std::function<DialogRead(const QString& inputId)> inputRead_;
+    std::vector<DialogField> inputFields_;
     QString query_;
     std::map<int, std::pair<QString, int>> switches_;  // box id: the rule's text and the state it gave
     QString loadedName_;

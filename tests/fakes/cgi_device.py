@@ -28,7 +28,10 @@ keep their regions in that state and take "app=set&method=...":
   delete  masking_id=N; "res=200"
   save    the regions are replaced by those sent
   an id that no region has answers "res=404". Their "app=get" always counts the regions
-  (masking_count=0, md_rgn_count=0 when the state has no count).
+  (masking_count=0, md_rgn_count=0 when the state has no count). A request naming "masking_number"
+  is the 20x camera's: its masks are numbered (masking<n>_set, _enable, _color); create makes mask n
+  with the values sent ("res=400" when it is made), modify sets a made mask's values and delete unmakes
+  it ("res=404" when it is not made); move is an action.
 The account page "/system/user.php" keeps its accounts in "list" (lines "name|level|ptz" at LF) and
 takes "app=set&method=...": add user=..&level=..&ptz_enable=.. appends a line ("res=400" for a name
 it holds), modify user=.. sets the level and PTZ right sent of that account, remove user=.. drops it
@@ -36,13 +39,17 @@ it holds), modify user=.. sets the level and PTZ right sent of that account, rem
 The event map's rules, when the device is given any as pages "/event/event_pop.php?event_in_id=<id>"
 (the rule's fields; none when it has no fields), are kept there: "app=get&method=modify&event_in_id=<id>" answers "res=200" and
 the rule, "app=set&method=modify" stores the fields sent, "app=set&method=remove" drops the rule and
-its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404".
+its line of "/event/map.php"'s event_list; a rule it does not hold answers "res=404". "app=set&method=add"
+keeps a new rule and appends its line ("<id>|<name>||"); an input it holds a rule for answers "res=400".
 The dome's "/ptz/privacy_zone.php" keeps its zones as privacy_<n>_title, _zone and _method: "app=set&
 method=set_data&privacy_number=<n>&title=..&zone=..&method_value=.." stores the fields sent of zone n,
 "method=delete&privacy_number=<n>" leaves the zone not set (method 2). "/ptz/pattern.php" keeps its
 patterns as pattern_<n>_title, _sec and _percent: "method=set_title&pattern_number=<n>&title=.." stores
 the title, "method=delete&pattern_number=<n>" clears the recording (sec 0, percent 0.0); an accepted
-end_pattern's answered sec and percent are the pattern's. Their other methods are actions.
+end_pattern's answered sec and percent are the pattern's. "/ptz/preset.php"'s "method=delete&preset_number=
+<n>" takes n out of preset_list; "/ptz/tour.php"'s "method=delete&tour_number=<n>" of the tour its state
+shows (tour_number) empties tour_tourlist; "/ptz/auto_scan.php" and "/ptz/autoscan.php"'s "method=delete&
+auto_scan_sel_num=<n>" of the scan shown empties the X and Y of its ends. Their other methods are actions.
 Elsewhere a request that names a "method" is an action: it never changes the page's state.
 methods answers them (on any page) by the method's name, every time: {"body": text}
 replies that text, {"res": n} replies "res=<n>" alone, {"close": true} closes without
@@ -332,10 +339,31 @@ def store_regions(page, prefix, fields, regions):
             page["%s%d_%s" % (prefix, n, f)] = region[f]
 
 
+def numbered_mask_method(page, params):
+    """Answers the 20x camera's numbered masks (masking<n>_set, _enable, _color): create makes mask n
+    (res=400 when it is made), modify sets a made one's values and delete unmakes it (res=404 when it is
+    not made); other methods (move) are actions."""
+    method = params.get("method")
+    prefix = "masking%s_" % params.get("masking_number", "")
+    made = page.get(prefix + "set") == "1"
+    if method not in ("create", "modify", "delete"):
+        return "res=200"
+    if made == (method == "create"):
+        return "res=400" if made else "res=404"
+    page[prefix + "set"] = "0" if method == "delete" else "1"
+    if method != "delete":
+        for field in ("enable", "color"):
+            if "masking_" + field in params:
+                page[prefix + field] = params["masking_" + field]
+    return "res=200"
+
+
 def region_method(page, path, params, fields_sent):
     """Answers a region page's create, modify, delete or save; None for other sets."""
     prefix, fields = REGION_PAGES[path]
     method = params.get("method")
+    if prefix == "masking" and "masking_number" in params:
+        return numbered_mask_method(page, params)
     if method == "save":
         for key in region_keys(page, prefix):
             del page[key]
@@ -407,10 +435,19 @@ def rule_method(device, params):
     rules = [k for k in device.pages if k.startswith(RULE_PAGE + "?event_in_id=")]
     method = params.get("method")
     app = params.get("app")
-    if not rules or (app, method) not in (("get", "modify"), ("set", "modify"), ("set", "remove")):
+    if not rules or (app, method) not in (("get", "modify"), ("set", "modify"), ("set", "remove"), ("set", "add")):
         return None
     key = RULE_PAGE + "?event_in_id=" + params.get("event_in_id", "")
     rule = device.pages.get(key)
+    if method == "add":
+        if rule:  # an input mapped already
+            return "res=400"
+        device.pages[key] = {k: v for k, v in params.items() if k not in ("app", "method")}
+        lines = [line for line in device.pages.get(MAP_PAGE, {}).get("event_list", "").split("\n") if line]
+        lines.append("%s|%s||" % (params.get("event_in_id", ""), params.get("event_name", "")))
+        device.pages.setdefault(MAP_PAGE, {})["event_list"] = "\n".join(lines)
+        device.save_held()
+        return "res=200"
     if not rule:  # a rule without fields is none
         return "res=404"
     if app == "get":
@@ -473,7 +510,45 @@ def keep_recording(page, params, text):
             page[prefix + key] = answered[key]
 
 
-ROW_PAGES = {ZONE_PAGE: zone_method, PATTERN_PAGE: pattern_method}
+def preset_method(page, params):
+    """Answers the preset page's delete (the number leaves preset_list); None for the page's save."""
+    method = params.get("method")
+    if method is None:
+        return None
+    if method == "delete":
+        number = params.get("preset_number", "")
+        page["preset_list"] = ",".join(n for n in page.get("preset_list", "").split(",") if n and n != number)
+    return "res=200"
+
+
+def tour_method(page, params):
+    """Answers the tour page's delete (the shown tour's steps go); None for the page's save."""
+    method = params.get("method")
+    if method is None:
+        return None
+    if method == "delete" and params.get("tour_number") == page.get("tour_number"):
+        page["tour_tourlist"] = ""
+    return "res=200"
+
+
+SCAN_ENDS = ("auto_scan_start_X", "auto_scan_start_Y", "auto_scan_end_X", "auto_scan_end_Y")
+
+
+def scan_method(page, params):
+    """Answers the auto scan page's delete (the shown scan's ends go); None for the page's save."""
+    method = params.get("method")
+    if method is None:
+        return None
+    if method == "delete" and params.get("auto_scan_sel_num") == page.get("auto_scan_sel_num"):
+        for key in SCAN_ENDS:
+            if key in page:
+                page[key] = ""
+    return "res=200"
+
+
+ROW_PAGES = {ZONE_PAGE: zone_method, PATTERN_PAGE: pattern_method, "/ptz/preset.php": preset_method,
+             "/ptz/tour.php": tour_method, "/ptz/auto_scan.php": scan_method,
+             "/ptz/autoscan.php": scan_method}
 
 
 def reply(conn, status, body, content_type="text/plain", extra=(), keep=False, cut=None):

@@ -37,7 +37,7 @@ const Values kMaskValues = {
 
 class Camera20xPrivacyMask : public setuptest::CameraBlockTest {
 protected:
-    // The device's page, taking every mask request unless a test says otherwise.
+    // The device's page, keeping its masks and taking every move unless a test says otherwise.
     static setuptest::DeviceSpec MaskSpec() {
         setuptest::DeviceSpec spec = CameraSpec("M1D_D");
         spec.Page(kMaskPath, kMaskValues);
@@ -45,7 +45,7 @@ protected:
     }
     static setuptest::PageState& MaskPage(setuptest::DeviceSpec& spec) { return spec.pages.back(); }
     static void AcceptAll(setuptest::PageState& page) {
-        for (const char* method : {"move", "modify", "create", "delete"})
+        for (const char* method : {"move"})
             if (std::none_of(page.methods.begin(), page.methods.end(),
                              [&](const setuptest::MethodAnswer& m) { return m.method == method; }))
                 page.Method(method, "res=200");
@@ -177,6 +177,143 @@ TEST_F(Camera20xPrivacyMask, EveryRequestCarriesTheMaskNumberAndBothValues) {
     Pick(Mask::kIdMask, "3");
     Pick(Mask::kIdColor, "Gray");
     EXPECT_EQ(Actions().back(), "app=set&method=modify&masking_number=3&masking_enable=2&masking_color=1&");
+    EXPECT_TRUE(prompts.empty()) << PromptTexts();
+}
+
+struct MergeCase {
+    const char* name;
+    Values theirs;                               // the device after another client's change
+    std::optional<setuptest::DeviceReply> read;  // the read before the change answered so
+    const char* mask;                            // the mask picked before the change
+    int control;                                 // the change: a list and its pick, or the button
+    const char* pick;
+    const char* sent;     // the change sent; empty: none
+    const char* told;     // the message's instruction; empty: none
+    const char* content;  // the start of its text
+    const char* shows;    // what the mask controls show after
+    const char* key;      // a key the device holds after, and its value
+    const char* value;
+};
+
+TEST_F(Camera20xPrivacyMask, EveryChangeGoesThroughARead) {
+    const auto with = [](const Values& changes) { return setuptest::With(kMaskValues, changes); };
+    const MergeCase cases[] = {
+        {"their colour kept",
+         with({{"masking1_color", "0"}}),
+         {},
+         "1",
+         Mask::kIdEnable,
+         "Off",
+         "app=set&method=modify&masking_number=1&masking_enable=0&masking_color=0&",
+         "",
+         "",
+         "1 Off Black Delete usable",
+         "masking1_color",
+         "0"},
+        {"both changed the colour",
+         with({{"masking1_color", "7"}}),
+         {},
+         "1",
+         Mask::kIdColor,
+         "Black",
+         "",
+         "Another client changed privacy mask 1 on the device meanwhile. Nothing was saved.",
+         "Color: now 7\n\nThe page shows the device's values now; choose yours again",
+         "1 On  Delete usable",
+         "masking1_color",
+         "7"},
+        {"changed a mask unmade meanwhile",
+         with({{"masking1_set", "0"}}),
+         {},
+         "1",
+         Mask::kIdEnable,
+         "Off",
+         "",
+         "Another client deleted privacy mask 1 on the device meanwhile. Nothing was saved.",
+         "The page shows it as not made now",
+         "1 On Gray Create greyed",
+         "masking1_enable",
+         "1"},
+        {"created a mask made meanwhile",
+         with({{"masking12_set", "1"}, {"masking12_enable", "1"}, {"masking12_color", "0"}}),
+         {},
+         "12",
+         Mask::kIdSet,
+         nullptr,
+         "",
+         "Another client created privacy mask 12 on the device meanwhile. Nothing was created.",
+         "Enable: now On\nColor: now Black\n\n",
+         "12 On Black Delete usable",
+         "masking12_color",
+         "0"},
+        {"deleted a mask changed meanwhile",
+         with({{"masking1_enable", "0"}}),
+         {},
+         "1",
+         Mask::kIdSet,
+         nullptr,
+         "",
+         "Another client changed privacy mask 1 on the device meanwhile. Nothing was deleted.",
+         "Enable: now Off\n\nDelete it again",
+         "1 Off Gray Delete usable",
+         "masking1_set",
+         "1"},
+        {"deleted a mask unmade meanwhile",
+         with({{"masking1_set", "0"}}),
+         {},
+         "1",
+         Mask::kIdSet,
+         nullptr,
+         "",
+         "",
+         "",
+         "1 On Gray Create greyed",
+         "masking1_set",
+         "0"},
+        {"read refused", kMaskValues, setuptest::DeviceReply{"app=get", 200, "res=500"}, "1", Mask::kIdEnable,
+         "Off", "", "Server busy or Saving failed.", "", "1 On Gray Delete usable", "masking1_enable", "1"},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(ShowMasks(), nullptr);
+        if (std::string(c.mask) != "1") Pick(Mask::kIdMask, c.mask);
+        prompts.clear();
+        Device().HoldPage(kMaskPath, c.theirs);
+        if (c.read) Device().SetReplies(kMaskPath, {*c.read});
+        const size_t before = Device().Bodies(kMaskPath, "app=set&method").size();
+        if (c.pick)
+            Pick(c.control, c.pick);
+        else
+            ClickControl(c.control);
+        const std::vector<std::string> actions = Actions();
+        EXPECT_EQ(
+            std::vector<std::string>(actions.begin() + static_cast<std::ptrdiff_t>(before), actions.end()),
+            *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>());
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kMaskPath), c.key), c.value);
+        EXPECT_EQ(Shows(), c.shows);
+        if (*c.told) {
+            ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
+            EXPECT_EQ(prompts[0].mainInstruction.toStdString(), c.told);
+            EXPECT_TRUE(prompts[0].content.startsWith(QString::fromUtf8(c.content)))
+                << prompts[0].content.toStdString();
+        } else {
+            EXPECT_TRUE(prompts.empty()) << PromptTexts();
+        }
+    }
+}
+
+TEST_F(Camera20xPrivacyMask, APickShowsTheMaskAsTheDeviceHoldsItBeforeTheCameraMoves) {
+    ASSERT_NE(ShowMasks(), nullptr);
+    Device().HoldPage(kMaskPath, setuptest::With(kMaskValues, {{"masking12_set", "1"},
+                                                               {"masking12_enable", "1"},
+                                                               {"masking12_color", "0"}}));
+    Pick(Mask::kIdMask, "12");
+    EXPECT_EQ(Shows(), "12 On Black Delete usable");
+    EXPECT_EQ(Actions().back(), "app=set&method=move&masking_number=12");
+    // Its delete is judged against what the pick showed: it goes.
+    ClickControl(Mask::kIdSet);
+    EXPECT_EQ(Actions().back(), "app=set&method=delete&masking_number=12&masking_enable=1&masking_color=0&");
+    EXPECT_EQ(setuptest::ValueOf(Device().Held(kMaskPath), "masking12_set"), "0");
     EXPECT_TRUE(prompts.empty()) << PromptTexts();
 }
 

@@ -254,7 +254,10 @@ TEST_F(OstrelDomePreset, DeleteChoosesTheFirstPresetLeftOrNone) {
     ClickControlIn(Info::kOstrelIdPresetDelete);
     EXPECT_TRUE(Presets().isEmpty());
     EXPECT_FALSE(FieldsEnabled());
-    EXPECT_EQ(Device().Bodies(kPresetPath, "app=get&method").size(), fetches);
+    // The delete's read of preset 4, and nothing after it.
+    EXPECT_EQ(Device().Bodies(kPresetPath, "app=get&method").size(), fetches + 1);
+    EXPECT_EQ(Device().Bodies(kPresetPath, "app=get&method").back(),
+              "app=get&method=get_num&preset_number=4");
     // The delete button is not among the fields the panel turns off.
     EXPECT_TRUE(Panel()->GetDlgItem(Info::kOstrelIdPresetDelete)->isEnabled());
 }

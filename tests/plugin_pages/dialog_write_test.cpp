@@ -428,6 +428,85 @@ TEST_F(DialogWrites, TheRuleDialogMergesOntoTheRuleAsTheDeviceHoldsItAtSave) {
     }
 }
 
+TEST_F(DialogWrites, ANewRuleIsNotMappedOverAnInputAnotherClientMappedMeanwhile) {
+    const struct {
+        const char* what;
+        std::optional<std::string> theirs;           // the device's event_list after another client
+        std::optional<setuptest::DeviceReply> read;  // the list's read before the add answered so
+        bool sent;
+        QString told;
+        QString content;   // the start of its text
+        std::string list;  // the device's event_list after
+    } cases[] = {
+        {"the input still free",
+         std::nullopt,
+         std::nullopt,
+         true,
+         {},
+         {},
+         "0500|Hall|Motion|FTP\n0100|Door||"},
+        {"another client mapped it", "0500|Hall|Motion|FTP\n0100|Gate|Alarm In 1|E-mail", std::nullopt, false,
+         "Another client mapped the input Alarm In 1 on the device meanwhile. Nothing was saved.",
+         "Event Name: now Gate\nEvent In: now Alarm In 1\nEvent Out: now E-mail\n\nYour entries stay in the "
+         "dialog. Choose another input",
+         "0500|Hall|Motion|FTP\n0100|Gate|Alarm In 1|E-mail"},
+        {"the list's read refused",
+         std::nullopt,
+         setuptest::DeviceReply{"app=get", 200, "res=500"},
+         false,
+         "Saving failed. Try again please.",
+         {},
+         "0500|Hall|Motion|FTP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spec = DeviceSpec{};
+        spec.Set("options", "");
+        spec.Page(kMapPath, {{"event_list", "0500|Hall|Motion|FTP"}});
+        spec.Page(kHallRule, Hall());
+        // The inputs a new rule may map: Alarm In 1 (0100), not yet mapped.
+        spec.Page(
+            kRulePath,
+            {{"event_in_cnt", "1"}, {"event_in_id_list1", "0100"}, {"event_in_name_list1", "Alarm In 1"}});
+        ASSERT_TRUE(Open(spec));
+        Click("Event Map");
+        ASSERT_NE(Shown<MapPage>(), nullptr);
+        prompts.clear();
+        bool stayed = false;
+        ASSERT_TRUE(WithModal<RuleDialog>([this] { ClickControl(MapPage::kIdAdd); },
+                                          [&](RuleDialog& d) {
+                                              TypeInto(d.Item<QLineEdit>(RuleDialog::kIdName), "Door");
+                                              if (c.theirs)
+                                                  Device().HoldPage(kMapPath, {{"event_list", *c.theirs}});
+                                              if (c.read) Device().SetReplies(kMapPath, {*c.read});
+                                              d.Item<QAbstractButton>(RuleDialog::kIdSave)->click();
+                                              stayed = d.Result() != ui::kIdOk;
+                                              // The dialog keeps the user's entries.
+                                              if (stayed) {
+                                                  EXPECT_EQ(d.Item<QLineEdit>(RuleDialog::kIdName)->text(),
+                                                            "Door");
+                                                  d.Item<QAbstractButton>(RuleDialog::kIdCancel)->click();
+                                              }
+                                          }));
+        EXPECT_EQ(stayed, !c.sent);
+        const std::vector<std::string> adds = Device().Bodies(kRulePath, "app=set&method=add");
+        EXPECT_EQ(adds.size(), c.sent ? 1u : 0u);
+        if (!adds.empty()) {
+            EXPECT_EQ(adds[0].rfind("app=set&method=add&event_name=Door&event_in_id=0100&", 0), 0u)
+                << adds[0];
+        }
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kMapPath), "event_list"), c.list);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(prompts.empty());
+        } else {
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0].mainInstruction, c.told);
+            EXPECT_TRUE(prompts[0].content.startsWith(c.content)) << prompts[0].content.toStdString();
+        }
+        Dialog().DestroySetupWindow();
+    }
+}
+
 TEST_F(DialogWrites, ARuleRemovedGoesOnlyAsTheListShowedIt) {
     spec.Page(kMapPath, {{"event_list", "0500|Hall|Motion|FTP, Record"}});
     ASSERT_TRUE(Open(spec));

@@ -221,8 +221,10 @@ TEST_F(DomeAutoScanPage, CapturesAndDeleteChangeThePageOnlyWhenTheDeviceAnswered
         EXPECT_EQ(SavedNow(), SaveQuery(sent)) << step;
         ++step;
     }
-    // An accepted delete empties the six boxes and keeps the positions.
+    // An accepted delete empties the six boxes and keeps the positions; the simulated device deletes the
+    // scan's ends too.
     ClickControl(Page::kIdDelete);
+    EXPECT_EQ(Device().Bodies(kPath, "app=set").back(), "app=set&method=delete&auto_scan_sel_num=3");
     EXPECT_EQ(Angles(), std::vector<QString>(6, QString()));
     for (int key = 7; key <= 12; ++key)
         sent[key] = key == 9 ? "0" : "";

@@ -218,15 +218,14 @@ TEST_F(DomeTourPage, AValueListTheDeviceRefusesKeepsTheCell) {
 
 TEST_F(DomeTourPage, DeleteClearsTheGridOnlyWhenTheDeviceDeleted) {
     for (const bool accepted : {true, false}) {
+        // The simulated device deletes the tour's steps; a refusing one keeps them.
         setuptest::DeviceSpec spec = TourSpec(Tour("3", "T", "1|1,2|2,"));
-        if (accepted)
-            spec.pages.back().Method("delete", "res=200");
-        else
-            spec.pages.back().MethodRes("delete", 403);
+        if (!accepted) spec.pages.back().MethodRes("delete", 403);
         ASSERT_NE(OpenTour(spec), nullptr);
         Press(Page::kIdDelete);
-        EXPECT_EQ(Bodies().back(), "app=set&method=delete&tour_number=3");
+        EXPECT_EQ(Device().Bodies(kPath, "app=set").back(), "app=set&method=delete&tour_number=3");
         EXPECT_EQ(Cells().front(), accepted ? "---" : "001") << accepted;
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(kPath), "tour_tourlist"), accepted ? "" : "1|1,2|2,");
         EXPECT_EQ(Cells().size(), 42);
         EXPECT_EQ(Control<QLineEdit>(Page::kIdTitle)->text(), "T");
         EXPECT_TRUE(prompts.empty());

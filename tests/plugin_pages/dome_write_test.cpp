@@ -3,8 +3,13 @@
 // them then, a field both changed, a row the other client deleted or a failed read writes nothing and is
 // told, and the page keeps the user's entries. Judged on what the device received and holds.
 
+#include "platform/ui/controls.h"
+#include "plugin/pages/setup_dome_auto_scan.h"
 #include "plugin/pages/setup_dome_pattern.h"
+#include "plugin/pages/setup_dome_preset.h"
+#include "plugin/pages/setup_dome_preset_info.h"
 #include "plugin/pages/setup_dome_privacy_zone.h"
+#include "plugin/pages/setup_dome_tour.h"
 #include "tests/plugin_pages/list_page_fixture.h"
 
 #include <QLineEdit>
@@ -22,6 +27,49 @@ using setuptest::Values;
 
 constexpr const char* kZonePath = "/ptz/privacy_zone.php";
 constexpr const char* kPatternPath = "/ptz/pattern.php";
+constexpr const char* kPresetPath = "/ptz/preset.php";
+constexpr const char* kScanPath = "/ptz/auto_scan.php";
+constexpr const char* kTourPath = "/ptz/tour.php";
+
+// Presets 1 and 3, preset 3 "Dock" shown (the device answers every preset's read with it).
+Values Presets(const Values& changes = {}) {
+    return setuptest::With({{"preset_list", "1,3"},
+                            {"preset_number", "3"},
+                            {"preset_title", "Dock"},
+                            {"preset_dwell", "12"},
+                            {"preset_focus", "2"},
+                            {"ae_mode", "0"}},
+                           changes);
+}
+
+// Auto scan 3 "Hall" with both ends.
+Values Scan(const Values& changes = {}) {
+    return setuptest::With({{"auto_scan_sel_num", "3"},
+                            {"auto_scan_title", "Hall"},
+                            {"auto_scan_mode", "1"},
+                            {"auto_scan_direction", "1"},
+                            {"auto_scan_swap", "0"},
+                            {"auto_scan_speed", "5"},
+                            {"auto_scan_dwell", "20"},
+                            {"auto_scan_start_X", "010.0"},
+                            {"auto_scan_start_Y", "020.0"},
+                            {"auto_scan_start_Z", "0"},
+                            {"auto_scan_end_X", "110.0"},
+                            {"auto_scan_end_Y", "120.0"},
+                            {"auto_scan_end_Z", "7"}},
+                           changes);
+}
+
+// Tour 3 "T" with two steps.
+Values Tour(const Values& changes = {}) {
+    return setuptest::With({{"tour_number", "3"},
+                            {"tour_title", "T"},
+                            {"tour_type", "1"},
+                            {"tour_speed", "4"},
+                            {"tour_event_enable", "1"},
+                            {"tour_tourlist", "1|1,2|2,"}},
+                           changes);
+}
 
 // Pattern 1 "Sweep", recorded; pattern 2 "Loop", not recorded.
 Values TwoPatterns(const Values& changes = {}) {
@@ -274,6 +322,180 @@ TEST_F(DomeWrites, ARowIsDeletedOnlyAsThePageShowedIt) {
         if (pattern && c.theirs) {
             EXPECT_EQ(pattern->List()->GetItemText(0, Pattern::kColumnSeconds).toStdString(),
                       setuptest::ValueOf(*c.theirs, "pattern_1_sec"));
+        }
+        prompts.clear();
+    }
+}
+
+struct ListDeleteCase {
+    const char* name;
+    const char* path;
+    std::optional<Values> theirs;                // the device after another client's change
+    std::optional<setuptest::DeviceReply> read;  // the read before the delete answered so
+    const char* sent;                            // the delete sent; empty: none
+    const char* told;                            // the message's instruction; empty: none
+    const char* content;                         // the start of its text
+    const char* key;                             // a key the device holds after, and its value
+    const char* value;
+};
+
+TEST_F(DomeWrites, APresetAScanOrATourIsDeletedOnlyAsThePageShowedIt) {
+    const setuptest::DeviceReply refused{"app=get", 200, "res=500"};
+    const char* const presetChanged =
+        "Another client changed preset 3 on the device meanwhile. Nothing was deleted.";
+    const char* const failed = "Saving failed. Try again please.";
+    const ListDeleteCase cases[] = {
+        {"preset as shown",
+         kPresetPath,
+         {},
+         {},
+         "app=set&method=delete&preset_number=3",
+         "",
+         "",
+         "preset_list",
+         "1"},
+        {"preset renamed meanwhile",
+         kPresetPath,
+         Presets({{"preset_title", "Pier"}}),
+         {},
+         "",
+         presetChanged,
+         "Title: now Pier\n\nDelete it again",
+         "preset_list",
+         "1,3"},
+        {"preset focus changed meanwhile",
+         kPresetPath,
+         Presets({{"preset_focus", "0"}}),
+         {},
+         "",
+         presetChanged,
+         "Focus: now Auto\n",
+         "preset_focus",
+         "0"},
+        {"preset deleted meanwhile",
+         kPresetPath,
+         Presets({{"preset_list", "1"}}),
+         {},
+         "",
+         "",
+         "",
+         "preset_list",
+         "1"},
+        {"preset read refused", kPresetPath, {}, refused, "", failed, "", "preset_list", "1,3"},
+        {"scan as shown",
+         kScanPath,
+         {},
+         {},
+         "app=set&method=delete&auto_scan_sel_num=3",
+         "",
+         "",
+         "auto_scan_start_X",
+         ""},
+        {"scan dwell changed meanwhile",
+         kScanPath,
+         Scan({{"auto_scan_dwell", "30"}}),
+         {},
+         "",
+         "Another client changed auto scan 3 on the device meanwhile. Nothing was deleted.",
+         "Dwell Time: now 30\n",
+         "auto_scan_start_X",
+         "010.0"},
+        {"scan end moved meanwhile",
+         kScanPath,
+         Scan({{"auto_scan_end_X", "115.0"}}),
+         {},
+         "",
+         "Another client changed auto scan 3 on the device meanwhile. Nothing was deleted.",
+         "End Angle X: now 115.0\n",
+         "auto_scan_end_X",
+         "115.0"},
+        {"scan deleted meanwhile",
+         kScanPath,
+         Scan({{"auto_scan_start_X", ""},
+               {"auto_scan_start_Y", ""},
+               {"auto_scan_end_X", ""},
+               {"auto_scan_end_Y", ""}}),
+         {},
+         "",
+         "",
+         "",
+         "auto_scan_title",
+         "Hall"},
+        {"scan read refused", kScanPath, {}, refused, "", failed, "", "auto_scan_start_X", "010.0"},
+        {"tour as shown",
+         kTourPath,
+         {},
+         {},
+         "app=set&method=delete&tour_number=3",
+         "",
+         "",
+         "tour_tourlist",
+         ""},
+        {"tour steps changed meanwhile",
+         kTourPath,
+         Tour({{"tour_tourlist", "1|1,2|2,1|5,"}}),
+         {},
+         "",
+         "Another client changed tour 3 on the device meanwhile. Nothing was deleted.",
+         "Tour List: now 001, P02, 005\n",
+         "tour_tourlist",
+         "1|1,2|2,1|5,"},
+        {"tour deleted meanwhile",
+         kTourPath,
+         Tour({{"tour_tourlist", "0|255,0|255,"}}),
+         {},
+         "",
+         "",
+         "",
+         "tour_title",
+         "T"},
+        {"tour read refused", kTourPath, {}, refused, "", failed, "", "tour_tourlist", "1|1,2|2,"},
+    };
+    for (const ListDeleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.path;
+        setup::CSetupDomePreset* preset = nullptr;
+        if (path == kPresetPath) {
+            ASSERT_NE(preset = OpenTab<setup::CSetupDomePreset>(DomeSpec(c.path, Presets()),
+                                                                "Dome Configuration", "Preset"),
+                      nullptr);
+            // Preset 3 picked: its read shows it.
+            ui::SetCurSel(preset->Info()->PresetList(), 2);
+            preset->Info()->OnSelchangePresetNumber();
+        } else if (path == kScanPath) {
+            ASSERT_NE(OpenTab<setup::CSetupDomeAutoScan>(DomeSpec(c.path, Scan()), "Dome Configuration",
+                                                         "Auto Scan"),
+                      nullptr);
+        } else {
+            ASSERT_NE(OpenTab<setup::CSetupDomeTour>(DomeSpec(c.path, Tour()), "Dome Configuration", "Tour"),
+                      nullptr);
+        }
+        if (c.theirs) Device().HoldPage(c.path, *c.theirs);
+        if (c.read) Device().SetReplies(c.path, {*c.read});
+        if (preset)
+            preset->Info()->OnPresetDelete();
+        else
+            ClickControl(path == kScanPath ? setup::CSetupDomeAutoScan::kIdDelete
+                                           : setup::CSetupDomeTour::kIdDelete);
+        const auto deletes = Device().Bodies(c.path, "app=set&method=delete");
+        EXPECT_EQ(deletes, *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>());
+        EXPECT_EQ(setuptest::ValueOf(Device().Held(c.path), c.key), c.value);
+        if (*c.told) {
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0].mainInstruction.toStdString(), c.told);
+            EXPECT_TRUE(prompts[0].content.startsWith(QString::fromUtf8(c.content)))
+                << prompts[0].content.toStdString();
+        } else {
+            EXPECT_TRUE(prompts.empty());
+        }
+        // The page shows the preset as the device holds it now; one the device no longer holds leaves the
+        // list.
+        if (preset && c.theirs && *c.told) {
+            EXPECT_EQ(preset->Info()->GetDlgItemText(preset->Info()->TitleId()).toStdString(),
+                      setuptest::ValueOf(*c.theirs, "preset_title"));
+        }
+        if (preset && !*c.told) {
+            EXPECT_EQ(setup::FindExactEntry(preset->Info()->PresetList(), QStringLiteral("3")), -1);
         }
         prompts.clear();
     }

@@ -204,7 +204,9 @@ TEST_F(EventMapPage, EventListLinesAreSplitAtLineFeedsOnlyAndKeptWhole) {
 
 TEST_F(EventMapPage, AddShowsTheDevicesInputsAndPostsTheRuleThenReadsTheListAgain) {
     RulePage().Reply("app=get&method=add", AddReply()).Reply("app=set&method=add", "res=200");
+    // The load, the read before the add (the chosen input mapped by no rule), the load after it.
     MapPage()
+        .Reply("app=get", "res=200&event_list=7|Door|Alarm In 1|E-mail")
         .Reply("app=get", "res=200&event_list=7|Door|Alarm In 1|E-mail")
         .Reply("app=get", "res=200&event_list=7|Door|Alarm In 1|E-mail\n9|Back door|Motion|E-mail, FTP");
     ASSERT_NE(Show(), nullptr);
@@ -539,8 +541,8 @@ TEST_F(EventMapPage, FailedChangesShowTheSaveFailurePopupAndKeepTheList) {
         if (testsupport::SecondAfter() <= popup->HideTime()) {
             EXPECT_TRUE(popup->IsShown());
         }
-        // A remove reads the list just before it; the list is not read again after a failure.
-        EXPECT_EQ(Device().Bodies(kMap, "app=get").size(), reads + (c.remove ? 1 : 0));
+        // An add or a remove reads the list just before it; the list is not read again after a failure.
+        EXPECT_EQ(Device().Bodies(kMap, "app=get").size(), reads + 1);
         EXPECT_EQ(Rows().size(), 1u);
         EXPECT_TRUE(prompts.empty());
     }
