@@ -699,8 +699,9 @@ void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QStr
     if (rendered || baseline_) baseline_ = std::move(merged);
 }
 
-void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
+void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts, const QString& rendered) {
     if (!baseline_) return;
+    const QueryPairs mine = SplitQuery(rendered);
     for (const KeptConflict& conflict : conflicts) {
         if (!conflict.rowOf.isEmpty()) {
             for (const KeptList& list : lists_)
@@ -734,7 +735,13 @@ void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts) {
         }
         for (const QString& key : conflict.keys) {
             const QString* held = Find(key);
-            KeptPut(*baseline_, key, held);
+            // A key the user left stays untouched, so it goes as the device holds it, though a page
+            // that keeps its controls still shows the load's value there.
+            const QString* value = KeptFindPair(mine, key);
+            const QString* base = BaseText(key);
+            const std::optional<QString> untouched =
+                value && base && *value == *base ? std::optional<QString>(*value) : std::nullopt;
+            KeptPut(*baseline_, key, untouched ? &*untouched : held);
             shown_.Put(key, held);
             if (const auto at = origin_.constFind(key); at != origin_.cend() && *at < shownMs_.size())
                 shownMs_[*at] = deviceMs_[*at];

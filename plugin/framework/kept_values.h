@@ -238,8 +238,8 @@ public:
     // The query to send for the rendered one; a unit both changed goes into conflicts (when given).
     QString Untouched(const QString& rendered, std::vector<KeptConflict>* conflicts = nullptr) const;
     // The conflicting units take what the device holds now as their base: a save then writes the
-    // user's edits of them over it.
-    void TakeTheirs(const std::vector<KeptConflict>& conflicts);
+    // user's edits of them (what rendered, the page's query now, changed) over it.
+    void TakeTheirs(const std::vector<KeptConflict>& conflicts, const QString& rendered);
     // The last ReadAgainNow found a key the page read that the device changed since the base (a clock's
     // running on aside), and sent (made of rendered) kept some of it: the page no longer shows what the
     // device holds.

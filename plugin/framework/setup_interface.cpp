@@ -332,7 +332,7 @@ void CSetupInterface::MarkConflictingRow(int listId, int row) {
     markedRows_.emplace_back(list, QPersistentModelIndex(model->index(row, 0)));
 }
 
-bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) {
+bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts, const QString& rendered) {
     owner_->HidePopupMessage();
     // The user's edits: the controls that differ from what the load showed.
     const std::optional<ControlValues> noted = shownControls_;
@@ -343,7 +343,7 @@ bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts) 
                         std::none_of(edits.begin(), edits.end(), [](const auto& e) {
                             return qobject_cast<const QAbstractItemView*>(e.control.data()) != nullptr;
                         });
-    kept_->TakeTheirs(conflicts);
+    kept_->TakeTheirs(conflicts, rendered);
     ClearMarks();
     std::vector<int> declared;
     for (const auto& [keys, controls] : unitControls_)
@@ -693,7 +693,7 @@ int CSetupInterface::SaveSetup() {
     }
     std::vector<KeptConflict> conflicts;
     query = kept_->Untouched(rendered, &conflicts);
-    if (!conflicts.empty()) return TakeConflicts(conflicts) ? 0 : SaveSetup();
+    if (!conflicts.empty()) return TakeConflicts(conflicts, rendered) ? 0 : SaveSetup();
     // A page that no longer shows what the device holds shows it again once the save is taken; so
     // does a page with a clock, whose base is then the device's clock, not the one it sent.
     const bool stale = kept_->KeptTheirs(rendered, query) || !clocks_.empty();

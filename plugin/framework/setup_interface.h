@@ -307,7 +307,7 @@ private:
     // A conflict stops the save: the user is told, the units marked and rebased on the device's.
     // False when, shown again, the page showed no change of the device's in a control the user can
     // change: those keys are only shown (shownOnly_), and the save is made again.
-    bool TakeConflicts(const std::vector<KeptConflict>& conflicts);
+    bool TakeConflicts(const std::vector<KeptConflict>& conflicts, const QString& rendered);
     QStringList shownOnly_;  // keys rendered from no control the user can change
     // The controls' values as the last load, pick or taken save left them: what the user has not edited.
     std::optional<ControlValues> shownControls_;

@@ -75,7 +75,9 @@ replace "s" (null leaves "res" out; a set answered with another text than "s" st
 "get_res": n, "get_res_text": text}}: before each request whose file text changed since the last,
 those pages' values replace their states and the answers' fields theirs (a test walks many
 device states on one running device); a page's "replies" there replace its scripted replies
-(a "serial" field, ignored, makes a file that repeats an earlier one new).
+(a "serial" field, ignored, makes a file that repeats an earlier one new); a page's "ticking" names
+keys that move on at every "app=get" of the page, before its answer (a number counts up by one, a
+text grows by "1"), as a device's own counters do.
 The private certificate (a device speaking TLS): an accepted upload to "/system/crtupload.php"
 (part "private_cert_file") installs it: a PEM text holding a certificate and its key is served
 from then on; a file the device cannot use makes it create a new self-signed certificate.
@@ -533,6 +535,16 @@ def answer_scripted(device, conn, path, query, keep=False):
     return True
 
 
+def tick(device, page, answer):
+    """Moves on the keys the page's "ticking" names, as a device's own counter does at every read
+    (a number counts up, a text grows by "1"); under the lock."""
+    keys = [k for k in answer.get("ticking", []) if k in page]
+    for k in keys:
+        page[k] = str(int(page[k]) + 1) if page[k].isdigit() else page[k] + "1"
+    if keys:
+        device.save_held()
+
+
 def state_answer(page, answer):
     """The answer of "app=get": the page's state, or its refusal."""
     res = int(answer.get("get_res", 200))
@@ -722,6 +734,7 @@ def handle(device, conn):
                     keep_recording(page, params, text)
                     device.save_held()
             elif app == "get":
+                tick(device, page, answer)
                 text = state_answer(page, answer)
                 # A device that keeps regions always counts them (0 when it holds none).
                 count_key = REGION_PAGES[path][0] + "_count" if path in REGION_PAGES else None
@@ -773,6 +786,7 @@ def wistra_page(device, path, query):
         page = device.pages.setdefault(key, {})
         app = params.get("app")
         if app == "get":
+            tick(device, page, device.answers.get(key, answer))
             res = answer.get("get_res_text", "s")
             items = ["%s=%s" % kv for kv in page.items()]
         elif app == "set":

@@ -485,7 +485,7 @@ TEST(KeptValues, RowsBothChangedAreConflictsThenTheUsers) {
         ASSERT_EQ(conflicts.size(), 1u);
         EXPECT_EQ(conflicts[0].label + QStringLiteral(": ") + conflicts[0].now, QString::fromLatin1(c.told));
         EXPECT_EQ(conflicts[0].rowOf, QStringLiteral("masking"));
-        kept.TakeTheirs(conflicts);
+        kept.TakeTheirs(conflicts, mine);
         ASSERT_TRUE(kept.ReadAgainNow(mine));
         conflicts.clear();
         EXPECT_EQ(kept.Untouched(mine, &conflicts), MaskPairs("app=set", c.second));
@@ -676,7 +676,7 @@ TEST(KeptValues, ALineBothChangedIsAConflictThenTheUsers) {
         ASSERT_EQ(conflicts.size(), 1u);
         EXPECT_EQ(conflicts[0].label, QStringLiteral("Receiver r8@x"));
         EXPECT_EQ(conflicts[0].now, QString::fromLatin1(c.now));
-        kept.TakeTheirs(conflicts);
+        kept.TakeTheirs(conflicts, mine);
         ASSERT_TRUE(kept.ReadAgainNow(mine));
         conflicts.clear();
         EXPECT_EQ(kept.Untouched(mine, &conflicts), mine);
@@ -706,19 +706,22 @@ TEST(KeptValues, AUnitBothChangedIsAConflictAndThenTheUsersOnSave) {
         QString sent;   // empty: a conflict
         QString label;  // the conflict's (empty: the rest of the page)
         QString now;
+        QString second = {};  // a conflict: the next save, the page's controls as they were
     } cases[] = {
         {"a key the user left",
          endEdited,
          QStringLiteral("res=200&on=1&policy=0&start=10.9.9.1&end=10.9.9.9&name=a&tag=t"),
          {},
          rule4,
-         QStringLiteral("on=1, policy=0, start=10.9.9.1, end=10.9.9.9")},
+         QStringLiteral("on=1, policy=0, start=10.9.9.1, end=10.9.9.9"),
+         QStringLiteral("app=set&on=1&policy=0&start=10.9.9.1&end=10.0.0.44&name=a&tag=t")},
         {"one key both changed",
          endEdited,
          QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.45&name=a&tag=t"),
          {},
          rule4,
-         QStringLiteral("on=1, policy=1, start=10.0.0.4, end=10.0.0.45")},
+         QStringLiteral("on=1, policy=1, start=10.0.0.4, end=10.0.0.45"),
+         endEdited},
         {"both alike",
          endEdited,
          QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.44&name=a&tag=t"),
@@ -736,7 +739,8 @@ TEST(KeptValues, AUnitBothChangedIsAConflictAndThenTheUsersOnSave) {
          QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=a&tag=u"),
          {},
          {},
-         QStringLiteral("tag=u")},
+         QStringLiteral("tag=u"),
+         QStringLiteral("app=set&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=m&tag=u")},
         {"the rest of the page, theirs alone",
          baseline,
          QStringLiteral("res=200&on=1&policy=1&start=10.0.0.4&end=10.0.0.40&name=b&tag=u"),
@@ -760,11 +764,12 @@ TEST(KeptValues, AUnitBothChangedIsAConflictAndThenTheUsersOnSave) {
         ASSERT_EQ(conflicts.size(), 1u);
         EXPECT_EQ(conflicts[0].label, c.label);
         EXPECT_EQ(conflicts[0].now, c.now);
-        // Told, the device's unit is the base: the next save writes the user's unit over it.
-        kept.TakeTheirs(conflicts);
+        // Told, the device's unit is the base: the next save writes the user's edits over it, and
+        // what the user left as the device holds it, though the page still shows the load's.
+        kept.TakeTheirs(conflicts, c.mine);
         ASSERT_TRUE(kept.ReadAgainNow(c.mine));
         conflicts.clear();
-        kept.Untouched(c.mine, &conflicts);
+        EXPECT_EQ(kept.Untouched(c.mine, &conflicts), c.second);
         EXPECT_TRUE(conflicts.empty());
     }
 }

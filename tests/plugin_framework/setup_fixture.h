@@ -137,6 +137,8 @@ struct PageState {
     // A set answered with another text than "s" stores nothing.
     std::optional<std::string> getResText = "s";
     std::optional<std::string> setResText = "s";
+    // Keys that move on at every read of the page, as a device's own counters do (SetPages only).
+    std::vector<std::string> ticking = {};
 
     PageState& Reply(const std::string& match, const std::string& body, int status = 200) {
         replies.emplace_back(match, status, body);
@@ -414,7 +416,10 @@ public:
                     (page.getResText ? detail::JsonString(*page.getResText) : std::string("null")) +
                     ", \"set_res\": " + std::to_string(page.setRes) + ", \"set_res_text\": " +
                     (page.setResText ? detail::JsonString(*page.setResText) : std::string("null")) +
-                    ", \"serial\": " + std::to_string(++serial_) + "}";
+                    ", \"serial\": " + std::to_string(++serial_) + ", \"ticking\": [";
+            for (size_t i = 0; i < page.ticking.size(); ++i)
+                json += (i ? ", " : "") + detail::JsonString(page.ticking[i]);
+            json += "]}";
         }
         // Whole or not at all: the device may read the file at any moment. The serial makes a state
         // that repeats an earlier one new, so the device holds it again after a save changed it.

@@ -53,6 +53,7 @@
 #include "plugin/framework/kept_values.h"
 #include "plugin/framework/live_preview.h"
 #include "plugin/framework/main_dialog.h"
+#include "plugin/framework/page_edits.h"
 #include "tests/plugin_framework/held_state.h"
 #include "tests/plugin_framework/setup_fixture.h"
 #include "tests/support/kept_variants.h"
@@ -320,6 +321,7 @@ protected:
         ExpectEveryKeyedRowKept(base);
         ExpectEveryKeyedRowMerged(base);
         ExpectEveryNamedLineMerged(base);
+        ExpectAMovingShownValueNeverBlocks(base);
     }
 
 private:
@@ -379,12 +381,15 @@ private:
     }
 
     // The device holds held on every path the page reads.
-    std::vector<PageState> Hold(const Values& held) {
+    // The device holds held on the page's paths from the next request on; ticking: keys that move on
+    // at every read.
+    std::vector<PageState> Hold(const Values& held, const std::vector<std::string>& ticking = {}) {
         std::vector<PageState> pages;
         for (const std::string& path : paths_) {
             PageState state;
             state.path = path;
             state.values = held;
+            state.ticking = ticking;
             pages.push_back(state);
         }
         this->Device().SetPages(pages);
@@ -600,9 +605,8 @@ private:
     // Types into the page's edits in turn until one changes what a save sends: that edit changes its
     // own key alone, while another client changes every key outside the key's unit. Then, where the
     // key is in the rest of the page, the unit axes of the rest (ExpectTheRestMerged).
-    void ExpectOneEditChangesItsKeyAlone(const Values& base) {
-        SCOPED_TRACE("one edit");
-        Reload(base);
+    // The page's own text boxes the user can type into, by id.
+    std::vector<int> TypableEdits() {
         std::vector<int> ids;
         for (QLineEdit* edit : this->Shown()->template findChildren<QLineEdit*>()) {
             QWidget* parent = edit->parentWidget();
@@ -612,6 +616,13 @@ private:
                 edit->echoMode() == QLineEdit::Normal && edit->property("corvexaCtrlId").isValid())
                 ids.push_back(edit->property("corvexaCtrlId").toInt());
         }
+        return ids;
+    }
+
+    void ExpectOneEditChangesItsKeyAlone(const Values& base) {
+        SCOPED_TRACE("one edit");
+        Reload(base);
+        const std::vector<int> ids = TypableEdits();
         for (int id : ids) {
             auto* edit = this->Shown()->template Item<QLineEdit>(id);
             if (!edit) continue;
@@ -723,6 +734,64 @@ private:
         EXPECT_EQ(told.size(), 1u + byLoad) << text;
     }
 
+    // ---- a shown value moving on at every read ----
+
+    // A key the page renders but shows in no control the user can change (the device's change of it
+    // changes none of them) moves on at every read, as a device's counter does, while the user edits
+    // another setting: the save writes the edit, at the latest the one after a conflict. Nobody is stuck.
+    void ExpectAMovingShownValueNeverBlocks(const Values& base) {
+        SCOPED_TRACE("a shown value moving on at every read");
+        Reload(base);
+        const Values rendered = Rendered();
+        const setup::ControlValues before = setup::PageControlValues(*this->Shown());
+        std::optional<std::string> moving;
+        // The first few keys only: one such key shows the rule, and probing every key would cost a
+        // page's sweep a fifth more.
+        for (const auto& [key, value] : std::span(rendered).first(std::min<size_t>(rendered.size(), 8))) {
+            Reload(WithPairs(base, {{key, "5"}}));
+            if (ValueOf(Rendered(), key) != value &&
+                setup::EditedControls(before, setup::PageControlValues(*this->Shown())).empty()) {
+                moving = key;
+                break;
+            }
+        }
+        if (!moving) return;
+        SCOPED_TRACE("moving: " + *moving);
+        Reload(base);
+        for (int id : TypableEdits()) {
+            Hold(base, {*moving});
+            this->PressButton(setup::CMainDialog::kIdCancel);
+            const Values before = Rendered();
+            auto* edit = this->Shown()->template Item<QLineEdit>(id);
+            if (!edit) continue;
+            this->TypeInto(edit, edit->text() == u"7" ? QStringLiteral("8") : QStringLiteral("7"));
+            Values edited;
+            for (const auto& pair : Rendered())
+                if (pair.first != *moving && std::find(before.begin(), before.end(), pair) == before.end())
+                    edited.push_back(pair);
+            if (edited.empty()) continue;
+            // Told of a conflict at most once (a reload after a save that moved the window's address
+            // may say it could not read: not the merge's).
+            const auto conflicts = [this] {
+                return std::count_if(this->prompts.begin(), this->prompts.end(), [](const auto& prompt) {
+                    return prompt.mainInstruction.startsWith(u"Another client changed");
+                });
+            };
+            this->prompts.clear();
+            this->Save();
+            if (conflicts() > 0) this->Save();
+            EXPECT_LE(conflicts(), 1);
+            Values held = this->Device().Held(this->Shown()->CgiPath().toStdString());
+            for (size_t p = 0; held.empty() && p < paths_.size(); ++p)
+                held = this->Device().Held(paths_[p]);
+            for (const auto& [key, value] : edited)
+                EXPECT_EQ(ValueOf(held, key), value) << key;
+            Hold(base);
+            return;
+        }
+        Hold(base);
+    }
+
     // ---- the unit axes ----
 
     // The swept pairs the page's query renders now.
@@ -791,16 +860,22 @@ private:
             // The first of its controls whose edit changes a key of the unit the page read.
             int control = 0;
             Values edited, rendered;
+            // The edited pairs the page rendered before the edit too: what the user changed. A key the
+            // page renders only once the edit shows it (a value a mode governs) shows the device's.
+            Values typed;
             for (int id : controls) {
                 Reload(base);
                 const Values before = Rendered();
                 if (!EditUnitControl(id)) continue;
                 rendered = Rendered();
                 edited.clear();
+                typed.clear();
                 for (const auto& pair : rendered)
                     if (unitKeys.contains(QString::fromStdString(pair.first)) &&
-                        std::find(before.begin(), before.end(), pair) == before.end())
+                        std::find(before.begin(), before.end(), pair) == before.end()) {
                         edited.push_back(pair);
+                        if (ValueOf(before, pair.first) != "(none)") typed.push_back(pair);
+                    }
                 if (!edited.empty()) {
                     control = id;
                     break;
@@ -862,8 +937,10 @@ private:
                     ExpectHeld(again);
                     toldAgain = this->prompts;
                 }
+                // What the page shows: the user's edits, and the device's values where the edit only
+                // showed them.
                 this->Save();
-                ExpectHeld(WithPairs(again, edited));
+                ExpectHeld(WithPairs(again, typed));
                 ExpectToldOnce(told, theirs);
                 if (again != theirs) {
                     SCOPED_TRACE("changed again after the conflict");

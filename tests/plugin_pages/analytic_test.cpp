@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "plugin/framework/main_dialog.h"
 #include "plugin/framework/kept_values.h"
+#include "plugin/framework/main_dialog.h"
 #include "plugin/framework/popup_message.h"
 #include "plugin/pages/analytic_rules.h"
 #include "plugin/pages/setup_ein_analytic.h"
@@ -251,9 +251,9 @@ TEST_F(AnalyticPage, EachKindOfTheMenuRenamesThePresetAndSavesItsQuery) {
     // The preset as the device holds it: read at the pick and again by each save, which changes it.
     const std::string presetRead = "app=get&method=get_num&select_number=1";
     std::map<std::string, std::string> held = {
-        {"analytics_function", "6"}, {"sensitivity", "4"}, {"zoom", "1"},        {"return_time", "7"},
-        {"lost_mode", "1"},          {"direction", "2"},   {"tracking", "1"},    {"base", "2"},
-        {"event_time", "5"},         {"size_min", "2"},    {"size_max", "9"},    {"analytic_sx", "10"},
+        {"analytics_function", "6"}, {"sensitivity", "4"},  {"zoom", "1"},        {"return_time", "7"},
+        {"lost_mode", "1"},          {"direction", "2"},    {"tracking", "1"},    {"base", "2"},
+        {"event_time", "5"},         {"size_min", "2"},     {"size_max", "9"},    {"analytic_sx", "10"},
         {"analytic_sy", "10"},       {"analytic_ex", "20"}, {"analytic_ey", "20"}};
     const auto heldReply = [&held] {
         std::string reply = "res=200";

@@ -88,10 +88,13 @@ protected:
             for (int tick = 0; tick < 3; ++tick)
                 FireTimer(setup::CSetupSystemDateTime::kClockTimer);
     }
+    // The device refuses saves, or takes them again, holding what it holds: the values of the last
+    // save it took (another client's change would make the save a conflict, not a refusal).
     void RefuseSaves(bool refuse) {
         setuptest::PageState page;
         page.path = GetParam().path;
-        page.values = GetParam().values;
+        page.values = Device().Held(page.path);
+        if (page.values.empty()) page.values = GetParam().values;
         page.setRes = refuse ? 500 : 200;
         Device().SetPages({page});
     }
