@@ -104,6 +104,14 @@ COstrelImagePage::Spec CameraAeAwbSpec(const std::vector<setup::KeyedList>& list
     COstrelImagePage::Spec spec{
         QStringLiteral("/video/ae_awb.php"), lists, kCameraAeAwbKeys, ImageGeneration::kCameraBlock, {}};
     spec.menuSet = 1;  // the manager's own; each load then offers the spot menu
+    // The exposure mode enables what it uses (the spot and its cell in "Auto" only) and rebuilds
+    // WDR/BLC and day and night, which governs the threshold and IR mode; the slow response and the gain
+    // limit hold in every mode. The white balance governs its gains.
+    spec.groups = {
+        {QStringLiteral("Exposure Control"),
+         {"ae_mode", "ae_spot", "ae_spot_x", "ae_spot_y", "ae_shutter_speed", "ae_exposure", "ae_gain",
+          "ae_bright", "ae_slow_shutter", "ae_blc_mode", "ae_dnn_mode", "ae_dnn_threshold", "ae_dnn_irmode"}},
+        {QStringLiteral("White balance"), {"wb_mode", "wb_rgain", "wb_bgain"}}};
     return spec;
 }
 

@@ -26,10 +26,28 @@ COstrelImagePage::COstrelImagePage(int pageId, ui::DialogTemplate tpl, setup::CM
     : setup::CSetupInterface(pageId, std::move(tpl), owner),
       spec_(std::move(spec)),
       preview_(*this, ImagePreviewStyle(spec_.generation, spec_.menuSet, spec_.connectOption)) {
-    // A brightness, a gain, a switch: each picture setting changes apart, named as the page shows it.
+    // A brightness, a gain, a switch: each picture setting changes apart, named as the page shows it;
+    // a mode and what it governs go together (the page's groups), in the place of their first key.
     std::vector<UnitRow> units;
-    for (const ImageKey& key : spec_.keys)
-        units.push_back({{QString::fromLatin1(key.key)}, ShownName(key), {key.id}});
+    std::vector<const ImageGroup*> placed;
+    for (const ImageKey& key : spec_.keys) {
+        const QString name = QString::fromLatin1(key.key);
+        const auto group = std::find_if(spec_.groups.begin(), spec_.groups.end(),
+                                        [&](const ImageGroup& g) { return g.keys.contains(name); });
+        if (group == spec_.groups.end()) {
+            units.push_back({{name}, ShownName(key), {key.id}});
+            continue;
+        }
+        if (std::find(placed.begin(), placed.end(), &*group) != placed.end()) continue;
+        placed.push_back(&*group);
+        UnitRow row{{}, group->label, {}};
+        for (const ImageKey& member : spec_.keys)
+            if (group->keys.contains(QString::fromLatin1(member.key))) {
+                row.keys.push_back(QString::fromLatin1(member.key));
+                if (member.id > 0) row.controls.push_back(member.id);
+            }
+        units.push_back(std::move(row));
+    }
     KeepGroups(units);
     if (!spec_.keepAlive) return;
     keepAlive_ = std::make_unique<PreviewKeepAlive>(

@@ -11,6 +11,7 @@
 #include "plugin/pages/keyed_lists.h"
 
 #include <QComboBox>
+#include <QStringList>
 
 #include <initializer_list>
 #include <memory>
@@ -33,6 +34,12 @@ struct ImageKey {
     const char* key;
     int id;
     Kind kind;
+};
+
+// Keys that change together (a mode with the values it governs), named to the user by label.
+struct ImageGroup {
+    QString label;
+    QStringList keys;  // those the page does not send are left out
 };
 
 // A control that stretches or moves with the page: the share of the page's
@@ -62,6 +69,8 @@ public:
         bool trailingAmpersand = false;   // the query ends with "&"
         bool keepAlive = false;           // the picture reopens itself (PreviewKeepAlive)
         bool loadOncePerShowing = false;  // later loads while shown keep what the controls show
+        // Keys that change together; every key no group holds changes apart.
+        std::vector<ImageGroup> groups = {};
     };
 
     int LoadSetup() override;

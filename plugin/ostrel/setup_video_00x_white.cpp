@@ -48,6 +48,15 @@ ui::DialogTemplate WhiteTemplate() {
     return {White::kTemplateId, QString(), kCameraBlockWidth, kCameraBlockHeight, std::move(c)};
 }
 
+COstrelImagePage::Spec WhiteSpec(const setup::CMainDialog* owner) {
+    COstrelImagePage::Spec spec{QStringLiteral("/video/white_balance.php"),
+                                Is18xModule(owner) ? WhiteLists18x() : WhiteLists20x(), kWhiteKeys,
+                                ImageGeneration::kCameraBlock};
+    // The mode enables the gains ("Manual Gain").
+    spec.groups = {{QStringLiteral("White Balance Control"), {"wb_mode", "wb_rgain", "wb_bgain"}}};
+    return spec;
+}
+
 }  // namespace
 
 void AddGainRows(std::vector<ui::ControlSpec>& c, int redId, int blueId, const QString& redLabel,
@@ -63,12 +72,7 @@ void AddGainRows(std::vector<ui::ControlSpec>& c, int redId, int blueId, const Q
 }
 
 CSetupVideo00xWhite::CSetupVideo00xWhite(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(pageId, WhiteTemplate(), owner,
-                       {QStringLiteral("/video/white_balance.php"),
-                        Is18xModule(owner) ? WhiteLists18x() : WhiteLists20x(),
-                        kWhiteKeys,
-                        ImageGeneration::kCameraBlock,
-                        {}}) {
+    : COstrelImagePage(pageId, WhiteTemplate(), owner, WhiteSpec(owner)) {
     Bind(kIdMode, ui::kSelChange, [this] { OnSelchangeMode(); });
 }
 

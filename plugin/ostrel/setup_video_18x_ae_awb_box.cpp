@@ -120,13 +120,20 @@ ui::DialogTemplate AeAwbBoxTemplate() {
 }
 
 COstrelImagePage::Spec AeAwbBoxSpec(const setup::CMainDialog* owner) {
-    return {QStringLiteral("/video/ae_awb.php"),
-            AeAwbBoxLists(),
-            IsAeAwb18xIrModel(owner) ? std::span<const ImageKey>(kAeAwbBoxIrKeys)
-                                     : std::span<const ImageKey>(kAeAwbBoxKeys),
-            ImageGeneration::kCameraBlock,
-            {},
-            1};
+    COstrelImagePage::Spec spec{QStringLiteral("/video/ae_awb.php"),
+                                AeAwbBoxLists(),
+                                IsAeAwb18xIrModel(owner) ? std::span<const ImageKey>(kAeAwbBoxIrKeys)
+                                                         : std::span<const ImageKey>(kAeAwbBoxKeys),
+                                ImageGeneration::kCameraBlock,
+                                {},
+                                1};
+    // The exposure mode rebuilds day and night and WDR/BLC and enables what it uses; DSS and day and
+    // night govern the sensitivity, WDR/BLC its level, the white balance its gains.
+    spec.groups = {{QStringLiteral("Exposure Control"),
+                    {"ae_mode", "ae_dss_mode", "ae_dss_limit", "ae_gain", "ae_shutter_speed", "ae_exposure",
+                     "ae_dnn_mode", "ae_dnn_level", "ae_dnn_irmode", "ae_blc_mode", "ae_blc_level"}},
+                   {QStringLiteral("White balance"), {"wb_mode", "wb_rgain", "wb_bgain"}}};
+    return spec;
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ COstrelImagePage::Spec Appearance18xSpec(std::span<const setup::KeyedList> lists
         QStringLiteral("/video/image.php"), lists, keys, ImageGeneration::kCameraBlock, {}};
     spec.connectOption = 1;
     spec.keepAlive = true;
+    // "Manual" FNR enables its level.
+    spec.groups = {{QStringLiteral("FNR Control"), {"fnr_mode", "fnr_level"}}};
     return spec;
 }
 

@@ -39,6 +39,11 @@ COstrelImagePage::Spec AutoExposure18xSpec() {
         QStringLiteral("/video/ae.php"), {}, kAutoExposure18xKeys, ImageGeneration::kCameraBlock, {}};
     spec.menuSet = 1;
     spec.trailingAmpersand = true;
+    // The panel's mode enables and rebuilds the rest of it: one unit, as a preset's exposure is.
+    QStringList exposure;
+    for (const ImageKey& key : kAutoExposure18xKeys)
+        exposure.push_back(QString::fromLatin1(key.key));
+    spec.groups = {{QStringLiteral("Exposure"), exposure}};
     return spec;
 }
 

@@ -134,6 +134,10 @@ COstrelImagePage::Spec Appearance20xSpec(std::span<const setup::KeyedList> lists
         QStringLiteral("/video/image.php"), lists, keys, ImageGeneration::kCameraBlock, {}};
     spec.trailingAmpersand = trailingAmpersand;
     spec.loadOncePerShowing = true;
+    // The box pages' focus mode enables the rest of the focus settings.
+    spec.groups = {{QStringLiteral("Focus mode"),
+                    {"af_mode", "af_active", "af_interval", "af_sensitivity", "af_speed", "af_limit",
+                     "af_smart_focus"}}};
     return spec;
 }
 

@@ -31,6 +31,11 @@ COstrelImagePage::Spec AutoExposure20xSpec() {
         QStringLiteral("/video/ae.php"), {}, kAutoExposure20xKeys, ImageGeneration::kCameraBlock, {}};
     spec.menuSet = 1;
     spec.trailingAmpersand = true;
+    // The panel's mode enables and rebuilds the rest of it: one unit, as a preset's exposure is.
+    QStringList exposure;
+    for (const ImageKey& key : kAutoExposure20xKeys)
+        exposure.push_back(QString::fromLatin1(key.key));
+    spec.groups = {{QStringLiteral("Exposure"), exposure}};
     return spec;
 }
 

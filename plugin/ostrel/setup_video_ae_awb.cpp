@@ -89,12 +89,20 @@ constexpr std::array<std::array<bool, 7>, 6> kExposureRule = {{
     {false, false, true, true, true, false, false},
 }};
 
+COstrelImagePage::Spec AeAwbFirstSpec() {
+    COstrelImagePage::Spec spec{QStringLiteral("/video/ae_awb.php"), AeAwbFirstLists(), kAeAwbFirstKeys,
+                                ImageGeneration::kFirst};
+    // Each mode enables what the other may use; the flick-free mode holds under every pair.
+    spec.groups = {{QStringLiteral("Exposure and White Balance Control"),
+                    {"ae_mode", "ae_sensitivity", "ae_lowlight", "ae_gain", "ae_shutter_speed", "awb_mode",
+                     "awb_positon", "awb_rgain", "awb_ggain", "awb_bgain"}}};
+    return spec;
+}
+
 }  // namespace
 
 CSetupVideoAEAWB::CSetupVideoAEAWB(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(pageId, AeAwbFirstTemplate(), owner,
-                       {QStringLiteral("/video/ae_awb.php"), AeAwbFirstLists(), kAeAwbFirstKeys,
-                        ImageGeneration::kFirst}) {
+    : COstrelImagePage(pageId, AeAwbFirstTemplate(), owner, AeAwbFirstSpec()) {
     Bind(kIdExposureMode, ui::kSelChange, [this] { OnSelchangeExposureMode(); });
     Bind(kIdWhiteBalance, ui::kSelChange, [this] { OnSelchangeWhiteBalanceMode(); });
 }

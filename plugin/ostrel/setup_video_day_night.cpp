@@ -45,12 +45,19 @@ ui::DialogTemplate DayNightFirstTemplate() {
     return {DayNight::kTemplateId, QString(), 421, 372, std::move(c)};
 }
 
+COstrelImagePage::Spec DayNightFirstSpec() {
+    COstrelImagePage::Spec spec{QStringLiteral("/video/day_night.php"), DayNightFirstLists(),
+                                kDayNightFirstKeys, ImageGeneration::kFirst};
+    // The mode enables the transition level and time.
+    spec.groups = {
+        {QStringLiteral("Day & Night Control"), {"dnn_mode", "dnn_manual_mode", "dnn_delaytime_mode"}}};
+    return spec;
+}
+
 }  // namespace
 
 CSetupVideoDayNight::CSetupVideoDayNight(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(pageId, DayNightFirstTemplate(), owner,
-                       {QStringLiteral("/video/day_night.php"), DayNightFirstLists(), kDayNightFirstKeys,
-                        ImageGeneration::kFirst}) {
+    : COstrelImagePage(pageId, DayNightFirstTemplate(), owner, DayNightFirstSpec()) {
     Bind(kIdMode, ui::kSelChange, [this] { OnSelchangeMode(); });
 }
 

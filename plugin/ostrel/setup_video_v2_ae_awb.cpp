@@ -53,12 +53,18 @@ ui::DialogTemplate V2AeAwbTemplate() {
     return {V2AeAwb::kTemplateId, QString(), 421, 372, std::move(c)};
 }
 
+COstrelImagePage::Spec V2AeAwbSpec() {
+    COstrelImagePage::Spec spec{QStringLiteral("/video/ae_awb.php"), V2AeAwbLists(), kV2AeAwbKeys,
+                                ImageGeneration::kSecond};
+    // The white balance mode enables its gains.
+    spec.groups = {{QStringLiteral("White Balance Control"), {"awb_mode", "awb_rgain", "awb_bgain"}}};
+    return spec;
+}
+
 }  // namespace
 
 CSetupVideoV2AEAWB::CSetupVideoV2AEAWB(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(
-          pageId, V2AeAwbTemplate(), owner,
-          {QStringLiteral("/video/ae_awb.php"), V2AeAwbLists(), kV2AeAwbKeys, ImageGeneration::kSecond}) {
+    : COstrelImagePage(pageId, V2AeAwbTemplate(), owner, V2AeAwbSpec()) {
     Bind(kIdWhiteBalance, ui::kSelChange, [this] { OnSelchangeWhiteBalanceMode(); });
 }
 

@@ -62,12 +62,18 @@ ui::DialogTemplate V2DayNightTemplate() {
     return {V2DayNight::kTemplateId, QString(), 421, 372, std::move(c)};
 }
 
+COstrelImagePage::Spec V2DayNightSpec() {
+    COstrelImagePage::Spec spec{QStringLiteral("/video/day_night.php"), V2DayNightLists(), kV2DayNightKeys,
+                                ImageGeneration::kSecond};
+    // The mode enables the transition level and time.
+    spec.groups = {{QStringLiteral("Day & Night Control"), {"dnn_mode", "dnn_level", "dnn_dwell"}}};
+    return spec;
+}
+
 }  // namespace
 
 CSetupVideoV2DayNight::CSetupVideoV2DayNight(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(pageId, V2DayNightTemplate(), owner,
-                       {QStringLiteral("/video/day_night.php"), V2DayNightLists(), kV2DayNightKeys,
-                        ImageGeneration::kSecond}) {
+    : COstrelImagePage(pageId, V2DayNightTemplate(), owner, V2DayNightSpec()) {
     Bind(kIdMode, ui::kSelChange, [this] { OnSelchangeMode(); });
 }
 

@@ -64,12 +64,20 @@ ui::DialogTemplate V2WdrTemplate() {
     return {V2Wdr::kTemplateId, QString(), 421, 372, std::move(c)};
 }
 
+COstrelImagePage::Spec V2WdrSpec() {
+    COstrelImagePage::Spec spec{QStringLiteral("/video/blc_wdr.php"), V2WdrLists(), kV2WdrKeys,
+                                ImageGeneration::kSecond};
+    // The shutter allows the mode, the mode the level; gain and shutter govern Sens-Up and its level.
+    spec.groups = {
+        {QStringLiteral("WDR & BLC Control"),
+         {"mode", "level", "ae_agc_mode", "ae_shutter_speed", "ae_sensup_mode", "ae_sensup_level"}}};
+    return spec;
+}
+
 }  // namespace
 
 CSetupVideoV2WDR::CSetupVideoV2WDR(int pageId, setup::CMainDialog* owner)
-    : COstrelImagePage(
-          pageId, V2WdrTemplate(), owner,
-          {QStringLiteral("/video/blc_wdr.php"), V2WdrLists(), kV2WdrKeys, ImageGeneration::kSecond}) {
+    : COstrelImagePage(pageId, V2WdrTemplate(), owner, V2WdrSpec()) {
     Bind(kIdMode, ui::kSelChange, [this] { OnSelchangeMode(); });
     Bind(kIdAgc, ui::kSelChange, [this] { OnSelchangeAgc(); });
     Bind(kIdSensUp, ui::kSelChange, [this] { OnSelchangeSensUp(); });

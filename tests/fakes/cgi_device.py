@@ -178,15 +178,17 @@ class Device:
         self.save_held()
 
     def refresh_state(self):
-        """Takes the --state file's pages when its text changed."""
+        """Takes the --state file's pages when its text changed. The file is read under the lock: a
+        request that read an older text and took the lock after a newer one was taken would put the
+        older state back over a save made since."""
         if not self.args.state:
             return
-        try:
-            with open(self.args.state, "rb") as f:
-                text = f.read()
-        except OSError:
-            return
         with self.lock:
+            try:
+                with open(self.args.state, "rb") as f:
+                    text = f.read()
+            except OSError:
+                return
             if text == self.state_text:
                 return
             self.state_text = text

@@ -684,6 +684,7 @@ private:
             return;
         }
         Values theirs = WithPairs(base, {{*other, "2"}});
+        std::vector<std::pair<std::vector<Prompt>, Values>> told;
         for (const char* meanwhile : {"another key changed", "that key changed again"}) {
             SCOPED_TRACE(meanwhile);
             Hold(theirs);
@@ -697,7 +698,7 @@ private:
             }
             EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
             ExpectHeld(theirs);
-            EXPECT_EQ(this->prompts.size(), 1u);
+            told.emplace_back(this->prompts, theirs);
             EXPECT_FALSE(this->Shown()->MarkedControls().empty());
             theirs = WithPairs(base, {{*other, "3"}});
         }
@@ -711,6 +712,26 @@ private:
         const std::string renderedOther = ValueOf(shows, *other);
         if (!renderedOther.empty() && renderedOther != "3") want = WithPairs(want, {{*other, renderedOther}});
         ExpectHeld(want);
+        for (const auto& [shown, held] : told)
+            ExpectToldOnce(shown, held);
+    }
+
+    // A conflict is told in one box. Showing the device's values again loads the page: what a load of
+    // them tells by itself (a page that warns about the device's own state) comes beside it. Judged
+    // last, as a load of held leaves the page as held has it.
+    void ExpectToldOnce(const std::vector<Prompt>& told, const Values& held) {
+        std::string text;
+        for (const Prompt& prompt : told)
+            text += "[" + prompt.title.toStdString() + "] " + prompt.mainInstruction.toStdString() + " " +
+                    prompt.content.toStdString() + "\n";
+        size_t byLoad = 0;
+        if (told.size() != 1) {
+            this->prompts.clear();
+            Reload(held);
+            byLoad = this->prompts.size();
+            this->prompts.clear();
+        }
+        EXPECT_EQ(told.size(), 1u + byLoad) << text;
     }
 
     // ---- a shown value moving on at every read ----
@@ -905,23 +926,26 @@ private:
                 run(axis, true, theirs);
                 EXPECT_EQ(SetPairsSince(mark), (std::vector<std::pair<std::string, std::string>>{}));
                 ExpectHeld(theirs);
-                std::string told;
-                for (const auto& prompt : this->prompts)
-                    told += "[" + prompt.title.toStdString() + "] " + prompt.content.toStdString() + "\n";
-                EXPECT_EQ(this->prompts.size(), 1u) << told;
+                const std::vector<Prompt> told = this->prompts;
                 EXPECT_FALSE(this->Shown()->MarkedControls().empty());
+                std::vector<Prompt> toldAgain;
                 if (again != theirs) {
                     SCOPED_TRACE("changed again after the conflict");
                     Hold(again);
                     this->prompts.clear();
                     this->Save();
                     ExpectHeld(again);
-                    EXPECT_EQ(this->prompts.size(), 1u);
+                    toldAgain = this->prompts;
                 }
                 // What the page shows: the user's edits, and the device's values where the edit only
                 // showed them.
                 this->Save();
                 ExpectHeld(WithPairs(again, typed));
+                ExpectToldOnce(told, theirs);
+                if (again != theirs) {
+                    SCOPED_TRACE("changed again after the conflict");
+                    ExpectToldOnce(toldAgain, again);
+                }
             };
             conflict("both otherwise", WithPairs(base, other), WithPairs(base, other));
             if (!left) continue;

@@ -245,6 +245,39 @@ TEST_F(Camera18xAeAwbBox, AModeChangeResetsWdrBlcAndInTheManualModesDayAndNight)
     EXPECT_TRUE(Enabled(AeBox::kIdLevel));
 }
 
+// The exposure mode changes with what it rebuilds and enables: another client's change among them
+// meanwhile is told and nothing is written (never the user's mode with the other client's level); a
+// white balance changed meanwhile goes on beside the user's mode.
+TEST_F(Camera18xAeAwbBox, TheExposureModeChangesWithWhatItGoverns) {
+    const std::string path = "/video/ae_awb.php";
+    const struct {
+        const char* key;
+        const char* value;
+        bool conflict;
+    } cases[] = {{"ae_blc_level", "0", true}, {"ae_dss_limit", "0", true}, {"wb_mode", "1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NO_FATAL_FAILURE(Show(kAeAwbValues));
+        Pick(AeBox::kIdExposureMode, "Manual Gain");
+        const Values theirs = WithValue(kAeAwbValues, c.key, c.value);
+        Device().HoldPage(path, theirs);
+        prompts.clear();
+        const size_t sets = Count(path, "app=set");
+        Save();
+        if (c.conflict) {
+            EXPECT_EQ(Count(path, "app=set"), sets);
+            ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
+            EXPECT_TRUE(prompts[0].content.startsWith("Exposure Control: "))
+                << prompts[0].content.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(prompts.empty()) << PromptTexts();
+        EXPECT_EQ(
+            Device().Held(path),
+            WithValue(WithValue(WithValue(theirs, "ae_mode", "4"), "ae_dnn_mode", "1"), "ae_blc_mode", "0"));
+    }
+}
+
 TEST_F(Camera18xAeAwbBox, TheDssModeRebuildsTheSensitivityKeepingItsValue) {
     const struct {
         const char* level;

@@ -158,6 +158,22 @@ TEST_F(CameraWhite, TheEighteenTimesModuleListsItsModesAndSendsTheGainsItEnables
     EXPECT_EQ(SaveBody("/video/white_balance.php"), "app=set&wb_mode=1&wb_rgain=25&wb_bgain=35");
 }
 
+// The mode and the gains it enables change together: a gain typed under "Manual Gain" is never written
+// under the automatic mode another client chose meanwhile; the conflict is told and nothing is written.
+TEST_F(CameraWhite, AGainTypedUnderAModeAnotherClientLeftIsAConflict) {
+    const std::string path = "/video/white_balance.php";
+    ASSERT_NO_FATAL_FAILURE(ShowCameraTab("M1C_D", path, kWhiteValues, "White Balance"));
+    Type(CSetupVideo00xWhite::kIdRedGain, "200");
+    Device().HoldPage(path, WithValue(kWhiteValues, "wb_mode", "0"));
+    prompts.clear();
+    const size_t sets = Count(path, "app=set");
+    Save();
+    EXPECT_EQ(Count(path, "app=set"), sets);
+    ASSERT_EQ(prompts.size(), 1u) << PromptTexts();
+    EXPECT_TRUE(prompts[0].content.startsWith("White Balance Control: Auto"))
+        << prompts[0].content.toStdString();
+}
+
 TEST_F(CameraWhite, BeforeAnyLoadTheGainsShowZeroDisabledAndTheModeNothing) {
     setuptest::DeviceSpec spec = CameraSpec("M1D_D");
     spec.Page("/video/white_balance.php", kWhiteValues).getRes = 500;

@@ -438,6 +438,39 @@ TEST_F(Gen2Wdr, WdrIsRefusedUnlessTheShutterIsAutoOrAntiFlicker) {
     EXPECT_FALSE(Enabled(CSetupVideoV2WDR::kIdSensUpLevel));
 }
 
+// A shutter that does not allow WDR turns the mode off: the mode, its level and the shutter change
+// together, so another client's level meanwhile is told and nothing is written; the noise reduction
+// changed meanwhile goes on beside the user's shutter.
+TEST_F(Gen2Wdr, TheShutterAndTheModeItAllowsChangeTogether) {
+    const std::string path = "/video/blc_wdr.php";
+    const Values loaded = With(kWdrValues, "mode", "1");
+    const struct {
+        const char* key;
+        const char* value;
+        bool conflict;
+    } cases[] = {{"level", "3", true}, {"dnr_level", "3", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NO_FATAL_FAILURE(ShowImageTab(kGen2, path, loaded, "WDR && 3D-DNR"));
+        Pick(CSetupVideoV2WDR::kIdShutter, "1/1000");
+        ASSERT_EQ(Selected(CSetupVideoV2WDR::kIdMode), "Off");
+        const Values theirs = With(loaded, c.key, c.value);
+        Device().HoldPage(path, theirs);
+        prompts.clear();
+        const size_t sets = Count(path, "app=set");
+        Save();
+        if (c.conflict) {
+            EXPECT_EQ(Count(path, "app=set"), sets);
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_TRUE(prompts[0].content.startsWith("WDR & BLC Control: "))
+                << prompts[0].content.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(Device().Held(path), With(With(theirs, "mode", "0"), "ae_shutter_speed", "20"));
+    }
+}
+
 TEST_F(Gen2Wdr, HsblcShowsThePopupWithTheTourActionUntilTheTabIsLeft) {
     ASSERT_NO_FATAL_FAILURE(
         ShowImageTab(kGen2, "/video/blc_wdr.php", With(kWdrValues, "mode", "3"), "WDR && 3D-DNR"));
