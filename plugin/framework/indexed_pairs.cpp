@@ -29,6 +29,12 @@ IndexedPairs::Data& IndexedPairs::Own() {
     return *data_;
 }
 
+void IndexedPairs::Reserve(size_t count) {
+    Data& data = Own();
+    data.pairs.reserve(data.pairs.size() + count);
+    data.at.reserve(static_cast<qsizetype>(data.pairs.size() + count));
+}
+
 bool IndexedPairs::Add(QString key, QString value) {
     Data& data = Own();
     // One lookup: a key not held yet gets place 0, then its own.
@@ -50,9 +56,17 @@ void IndexedPairs::Put(const QString& key, const QString* value) {
         data.pairs[place - 1].second = *value;
         return;
     }
-    // Removed: the places after it move up.
-    data.pairs.erase(data.pairs.begin() + static_cast<std::ptrdiff_t>(place - 1));
-    *this = IndexedPairs(std::move(data.pairs));
+    Remove({key});
+}
+
+void IndexedPairs::Remove(const QSet<QString>& keys) {
+    if (!data_) return;
+    QueryPairs kept;
+    kept.reserve(data_->pairs.size());
+    for (const auto& pair : data_->pairs)
+        if (!keys.contains(pair.first)) kept.push_back(pair);
+    // The places after a removed pair move up.
+    *this = IndexedPairs(std::move(kept));
 }
 
 }  // namespace setup

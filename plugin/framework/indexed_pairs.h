@@ -6,6 +6,7 @@
 #include "plugin/framework/setup_interface.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -23,8 +24,12 @@ public:
     bool Contains(const QString& key) const { return data_ && data_->at.contains(key); }
     // Adds a pair unless its key is held: whether it did.
     bool Add(QString key, QString value);
+    // Room for count more pairs.
+    void Reserve(size_t count);
     // Sets key's value, adds it, or (value null) removes it.
     void Put(const QString& key, const QString* value);
+    // Removes keys' pairs, in one pass however many.
+    void Remove(const QSet<QString>& keys);
     const QueryPairs& Pairs() const;
     void Clear() { data_.reset(); }
 

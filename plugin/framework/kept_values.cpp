@@ -17,13 +17,21 @@
 namespace setup {
 
 QueryPairs SplitQuery(const QString& query) {
+    // One pass, each text copied once, the pairs' room made at once: a reply may be as long as the limit.
     QueryPairs pairs;
-    for (const QString& piece : query.split(u'&', Qt::SkipEmptyParts)) {
-        const qsizetype at = piece.indexOf(u'=');
-        if (at < 0)
-            pairs.emplace_back(piece, QString());
-        else
-            pairs.emplace_back(piece.left(at), piece.mid(at + 1));
+    pairs.reserve(static_cast<size_t>(query.count(u'&')) + 1);
+    for (qsizetype from = 0; from < query.size();) {
+        qsizetype end = query.indexOf(u'&', from);
+        if (end < 0) end = query.size();
+        const qsizetype at = end > from ? QStringView(query).sliced(from, end - from).indexOf(u'=') : 0;
+        if (end == from) {
+            // An empty piece: none.
+        } else if (at < 0) {
+            pairs.emplace_back(query.mid(from, end - from), QString());
+        } else {
+            pairs.emplace_back(query.mid(from, at), query.mid(from + at + 1, end - from - at - 1));
+        }
+        from = end + 1;
     }
     return pairs;
 }
@@ -56,6 +64,7 @@ void KeptValues::Forget() {
     read_.clear();
     readSet_.clear();
     baseline_.reset();
+    baselineAt_.clear();
     sources_.clear();
     origin_.clear();
     shownMs_.clear();
@@ -71,23 +80,25 @@ void KeptValues::TakeReply(const QString& text, ReadAgain again) {
     sources_.push_back(std::move(again));
     shownMs_.push_back(SteadyMs());
     deviceMs_.push_back(shownMs_.back());
-    for (auto& [key, value] : SplitQuery(text)) {
-        const QString held = key;
-        if (device_.Add(std::move(key), std::move(value))) NoteOrigin(held, sources_.size() - 1);
-    }
+    QueryPairs pairs = SplitQuery(text);
+    device_.Reserve(pairs.size());
+    for (auto& [key, value] : pairs)
+        if (device_.Add(key, std::move(value))) NoteOrigin(key, sources_.size() - 1);
     shown_ = device_;
 }
 
 void KeptValues::NoteOrigin(const QString& key, size_t source) {
-    if (!origin_.contains(key)) origin_.insert(key, source);
+    // One lookup: a key not held yet is added, then given its source.
+    const qsizetype before = origin_.size();
+    size_t& at = origin_[key];
+    if (origin_.size() != before) at = source;
 }
 
 void KeptValues::NoteRead(const QString& key) {
     if (!recording_) return;
-    if (!readSet_.contains(key)) {
-        read_.push_back(key);
-        readSet_.insert(key);
-    }
+    const qsizetype before = readSet_.size();
+    readSet_.insert(key);
+    if (readSet_.size() != before) read_.push_back(key);
     // A key the device left out is asked of the reply the page was reading.
     if (!sources_.empty()) NoteOrigin(key, sources_.size() - 1);
 }
@@ -210,9 +221,7 @@ bool KeptValues::ReadAgainNow(const QString& rendered) {
     // Only the reads that gave a key the save may send as the device's are made again.
     std::vector<bool> needed(sources_.size(), false);
     bool laterNeeded = false;
-    for (const QStringView piece : QStringView(rendered).tokenize(u'&', Qt::SkipEmptyParts)) {
-        const qsizetype at = piece.indexOf(u'=');
-        const QString key = (at < 0 ? piece : piece.first(at)).toString();
+    for (const auto& [key, value] : SplitQuery(rendered)) {
         if (!readSet_.contains(key) || rendered_.contains(key)) continue;
         if (laterSet_.contains(key)) {
             laterNeeded = laterNeeded || bool(laterAgain_);
@@ -353,12 +362,12 @@ const QString* KeptValues::BaseText(const QString& key) const {
 }
 
 std::optional<KeptConflict> KeptValues::UnitConflict(const QStringList& keys, const QString& label,
-                                                     const QueryPairs& rendered) const {
+                                                     const IndexedPairs& rendered) const {
     bool mine = false, clash = false;
     QueryPairs now;
     for (const QString& key : keys) {
         const QString* base = BaseText(key);
-        const QString* value = KeptFindPair(rendered, key);
+        const QString* value = rendered.Find(key);
         const bool edited = value && (!base || *base != *value);
         // Only what the save writes of the unit is judged; a key the read leaves out goes unsent.
         const QString *was = Shown(key), *held = Find(key);
@@ -391,21 +400,24 @@ std::optional<QString> MergeCells(const QString& base, const QString& mine, cons
 }
 
 QStringList KeptValues::RestOfPage(const QueryPairs& rendered) const {
-    QStringList declared;
+    QSet<QString> declared;
     for (const KeptGroup& group : groups_)
-        declared += group.keys;
+        declared.unite(QSet<QString>(group.keys.begin(), group.keys.end()));
     for (const KeptClock& clock : clocks_)
-        declared += clock.keys;
+        declared.unite(QSet<QString>(clock.keys.begin(), clock.keys.end()));
     for (const KeptNamedLines& lines : lineLists_)
-        declared.push_back(lines.key);
+        declared.insert(lines.key);
     for (const KeptCells& cells : cells_)
-        declared.push_back(cells.key);
+        declared.insert(cells.key);
     QStringList rest;
     for (const auto& [key, value] : rendered)
-        if (readSet_.contains(key) && BaselineValue(key) && !laterKeys_.contains(key) &&
-            !rendered_.contains(key) && !shownOnly_.contains(key) && !declared.contains(key) &&
-            !rest.contains(key) && !InList(key))
-            rest.push_back(key);
+        if (readSet_.contains(key) && BaselineValue(key) && !laterSet_.contains(key) &&
+            !rendered_.contains(key) && !shownOnly_.contains(key) && !InList(key)) {
+            // A key once: inserting it into declared marks it taken.
+            const qsizetype before = declared.size();
+            declared.insert(key);
+            if (declared.size() != before) rest.push_back(key);
+        }
     return rest;
 }
 
@@ -503,11 +515,12 @@ std::optional<QueryPairs> KeptValues::MergeClock(const KeptClock& clock, const Q
 QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>* conflicts) const {
     if (!Active()) return rendered;
     const QueryPairs renderedPairs = SplitQuery(rendered);
+    const IndexedPairs renderedAt(renderedPairs);
     std::vector<KeptConflict> found;
     for (const KeptGroup& group : groups_)
-        if (std::optional<KeptConflict> conflict = UnitConflict(group.keys, group.label, renderedPairs))
+        if (std::optional<KeptConflict> conflict = UnitConflict(group.keys, group.label, renderedAt))
             found.push_back(*conflict);
-    if (std::optional<KeptConflict> conflict = UnitConflict(RestOfPage(renderedPairs), {}, renderedPairs))
+    if (std::optional<KeptConflict> conflict = UnitConflict(RestOfPage(renderedPairs), {}, renderedAt))
         found.push_back(*conflict);
     // Each clock's keys: the pairs to send in place of the rendered ones.
     std::map<QString, std::optional<QString>> clockPairs;
@@ -615,8 +628,8 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
                 text.push_back(list.prefix + QString::number(row + 1) + suffix + u'=' + value);
         qsizetype at = -1;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const QString key = pieces[i].left(pieces[i].indexOf(u'='));
             if (pieces[i].isEmpty() || dropped[static_cast<size_t>(i)]) continue;
+            const QString key = pieces[i].left(pieces[i].indexOf(u'='));
             if (!list.countKey.isEmpty() && key == list.countKey) {
                 if (asHeld && !count)
                     dropped[static_cast<size_t>(i)] = true;
@@ -652,17 +665,32 @@ QString KeptValues::Untouched(const QString& rendered, std::vector<KeptConflict>
 }
 
 const QString* KeptValues::BaselineValue(const QString& key) const {
-    if (!baseline_) return nullptr;
-    for (const auto& [k, v] : *baseline_)
-        if (k == key) return &v;
-    return nullptr;
+    const auto at = baselineAt_.constFind(key);
+    return at == baselineAt_.cend() ? nullptr : &(*baseline_)[*at - 1].second;
+}
+
+void KeptValues::SetBaselinePairs(QueryPairs pairs) {
+    baseline_ = std::move(pairs);
+    IndexBaseline();
+}
+
+void KeptValues::IndexBaseline() {
+    baselineAt_.clear();
+    if (!baseline_) return;
+    baselineAt_.reserve(static_cast<qsizetype>(baseline_->size()));
+    for (size_t i = baseline_->size(); i-- > 0;)
+        baselineAt_.insert((*baseline_)[i].first, i + 1);
 }
 
 void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QString>& rendered) {
     const QSet<QString>& covered = later.readSet_;
+    QSet<QString> leftOut;
     for (const QString& key : later.read_) {
-        // This reply's text, or none when it left the key out.
-        device_.Put(key, later.Find(key));
+        // This reply's text, or none when it left the key out (removed at once below).
+        if (const QString* text = later.Find(key))
+            device_.Put(key, text);
+        else
+            leftOut.insert(key);
         if (!readSet_.contains(key)) {
             read_.push_back(key);
             readSet_.insert(key);
@@ -672,6 +700,7 @@ void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QStr
             laterSet_.insert(key);
         }
     }
+    if (!leftOut.isEmpty()) device_.Remove(leftOut);
     laterAgain_ = later.sources_.empty() ? ReadAgain() : later.sources_.front();
     shown_ = device_;
     replied_ = true;
@@ -696,56 +725,81 @@ void KeptValues::TakeLaterRead(const KeptValues& later, const std::optional<QStr
         for (const auto& pair : *baseline_)
             if (!covered.contains(pair.first)) merged.push_back(pair);
     }
-    if (rendered || baseline_) baseline_ = std::move(merged);
+    if (rendered || baseline_) SetBaselinePairs(std::move(merged));
 }
 
 void KeptValues::TakeTheirs(const std::vector<KeptConflict>& conflicts, const QString& rendered) {
     if (!baseline_) return;
-    const QueryPairs mine = SplitQuery(rendered);
+    const IndexedPairs mine(SplitQuery(rendered));
     for (const KeptConflict& conflict : conflicts) {
-        if (!conflict.rowOf.isEmpty()) {
-            for (const KeptList& list : lists_)
-                if (list.prefix == conflict.rowOf) TakeTheirRow(list, conflict);
-            continue;
+        TakeTheirsOf(conflict, mine);
+        // The next conflict looks its keys up in the changed baseline.
+        IndexBaseline();
+    }
+}
+
+void KeptValues::TakeTheirsOf(const KeptConflict& conflict, const IndexedPairs& mine) {
+    if (!conflict.rowOf.isEmpty()) {
+        for (const KeptList& list : lists_)
+            if (list.prefix == conflict.rowOf) TakeTheirRow(list, conflict);
+        return;
+    }
+    if (const KeptNamedLines* lines = conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0))) {
+        // The device's line takes the place of the base's line of that name (one the user renamed
+        // or edited; none: the device deleted it) or joins after its lines: the user's line then is
+        // an edit of it.
+        const QString key = lines->key;
+        const QString* base = BaselineValue(key);
+        QStringList baseLines = base ? SplitLines(*base) : QStringList();
+        const auto same = std::find_if(baseLines.begin(), baseLines.end(), [&](const QString& line) {
+            return lines->name(KeptLineText(line)) == conflict.line;
+        });
+        if (same != baseLines.end() && conflict.theirs) {
+            *same = KeptLineText(*conflict.theirs) + same->mid(KeptLineText(*same).size());
+        } else if (same != baseLines.end()) {
+            baseLines.erase(same);
+        } else if (conflict.theirs) {
+            if (!baseLines.isEmpty() && baseLines.constLast() == KeptLineText(baseLines.constLast()))
+                baseLines.last() += QStringLiteral("\r\n");
+            baseLines.push_back(*conflict.theirs);
         }
-        if (const KeptNamedLines* lines =
-                conflict.line.isEmpty() ? nullptr : LineList(conflict.keys.value(0))) {
-            // The device's line takes the place of the base's line of that name (one the user renamed
-            // or edited; none: the device deleted it) or joins after its lines: the user's line then is
-            // an edit of it.
-            const QString key = lines->key;
-            const QString* base = BaselineValue(key);
-            QStringList baseLines = base ? SplitLines(*base) : QStringList();
-            const auto same = std::find_if(baseLines.begin(), baseLines.end(), [&](const QString& line) {
-                return lines->name(KeptLineText(line)) == conflict.line;
-            });
-            if (same != baseLines.end() && conflict.theirs) {
-                *same = KeptLineText(*conflict.theirs) + same->mid(KeptLineText(*same).size());
-            } else if (same != baseLines.end()) {
-                baseLines.erase(same);
-            } else if (conflict.theirs) {
-                if (!baseLines.isEmpty() && baseLines.constLast() == KeptLineText(baseLines.constLast()))
-                    baseLines.last() += QStringLiteral("\r\n");
-                baseLines.push_back(*conflict.theirs);
-            }
-            const QString value = baseLines.join(QString());
-            KeptPut(*baseline_, key, &value);
-            shown_.Put(key, &value);
-            continue;
+        const QString value = baseLines.join(QString());
+        KeptPut(*baseline_, key, &value);
+        shown_.Put(key, &value);
+        return;
+    }
+    // A unit of many keys (the rest of the page) costs a pass: each key found by the index.
+    QSet<QString> gone;
+    for (const QString& key : conflict.keys) {
+        const QString* held = Find(key);
+        // A key the user left stays untouched, so it goes as the device holds it, though a page that
+        // keeps its controls still shows the load's value there.
+        const QString* value = mine.Find(key);
+        const QString* base = BaseText(key);
+        const QString* put = value && base && *value == *base ? value : held;
+        if (!put) {
+            gone.insert(key);
+        } else if (const auto at = baselineAt_.constFind(key); at != baselineAt_.cend()) {
+            (*baseline_)[*at - 1].second = *put;
+        } else {
+            baseline_->emplace_back(key, *put);
+            baselineAt_.insert(key, baseline_->size());
         }
-        for (const QString& key : conflict.keys) {
-            const QString* held = Find(key);
-            // A key the user left stays untouched, so it goes as the device holds it, though a page
-            // that keeps its controls still shows the load's value there.
-            const QString* value = KeptFindPair(mine, key);
-            const QString* base = BaseText(key);
-            const std::optional<QString> untouched =
-                value && base && *value == *base ? std::optional<QString>(*value) : std::nullopt;
-            KeptPut(*baseline_, key, untouched ? &*untouched : held);
-            shown_.Put(key, held);
-            if (const auto at = origin_.constFind(key); at != origin_.cend() && *at < shownMs_.size())
-                shownMs_[*at] = deviceMs_[*at];
-        }
+        if (held) shown_.Put(key, held);
+        if (const auto at = origin_.constFind(key); at != origin_.cend() && *at < shownMs_.size())
+            shownMs_[*at] = deviceMs_[*at];
+    }
+    // A key the device left out leaves the base (its first pair, as a put of none does) and the shown.
+    if (!gone.isEmpty()) {
+        std::vector<bool> drop(baseline_->size(), false);
+        for (const QString& key : gone)
+            if (const auto at = baselineAt_.constFind(key); at != baselineAt_.cend()) drop[*at - 1] = true;
+        QueryPairs kept;
+        kept.reserve(baseline_->size());
+        for (size_t i = 0; i < baseline_->size(); ++i)
+            if (!drop[i]) kept.push_back(std::move((*baseline_)[i]));
+        *baseline_ = std::move(kept);
+        shown_.Remove(gone);
     }
 }
 
@@ -797,7 +851,7 @@ void KeptValues::TakeSent(const QString& rendered, const QString& sent) {
     if (!Active()) return;
     std::fill(shownMs_.begin(), shownMs_.end(), SteadyMs());
     deviceMs_ = shownMs_;
-    baseline_ = SplitQuery(rendered);
+    SetBaseline(rendered);
     // A row the device took is read again with its list's rows, in whatever place the device gave it.
     std::vector<std::optional<size_t>> listSource(lists_.size());
     for (auto at = origin_.cbegin(); at != origin_.cend(); ++at)

@@ -203,10 +203,10 @@ public:
     // Nothing kept: a save sends what the page renders.
     void Forget();
     // Keys a save sends as rendered even when untouched (the page works them out anew).
-    void SendAsRendered(const QStringList& keys) { rendered_ = keys; }
+    void SendAsRendered(const QStringList& keys) { rendered_ = QSet<QString>(keys.begin(), keys.end()); }
     // Keys the page renders but shows in no control the user can change: untouched, they go as theirs
     // and never make the rest of the page conflict.
-    void ShownOnly(const QStringList& keys) { shownOnly_ = keys; }
+    void ShownOnly(const QStringList& keys) { shownOnly_ = QSet<QString>(keys.begin(), keys.end()); }
     // The page's units: lists it writes whole, keys whose value is a list of named lines, groups, clocks.
     void KeepLists(const std::vector<KeptList>& lists, const std::vector<KeptNamedLines>& lineLists) {
         lists_ = lists;
@@ -226,7 +226,7 @@ public:
     // The page shows an entry it did not read (the auto pan): no later read is made again.
     void DropLaterRead() { laterAgain_ = {}; }
 
-    void SetBaseline(const QString& query) { baseline_ = SplitQuery(query); }
+    void SetBaseline(const QString& query) { SetBaselinePairs(SplitQuery(query)); }
     // key's first value in the baseline; null without one.
     const QString* BaselineValue(const QString& key) const;
     // later, a load of its own made of one later reply, now covers the keys it read; rendered is
@@ -267,12 +267,17 @@ private:
     bool ClockSetMeanwhile(const KeptClock& clock) const;
     // A unit (keys, named label) both changed otherwise, else none.
     std::optional<KeptConflict> UnitConflict(const QStringList& keys, const QString& label,
-                                             const QueryPairs& rendered) const;
+                                             const IndexedPairs& rendered) const;
     // The keys of rendered the page read that no declared unit holds: the rest of the page.
     QStringList RestOfPage(const QueryPairs& rendered) const;
+    // The baseline becomes pairs, each key's first indexed; after a change in place, IndexBaseline.
+    void SetBaselinePairs(QueryPairs pairs);
+    void IndexBaseline();
     // What key's text was when the page rendered its base: the baseline's, else (a key the page
     // rendered only later, a server shown only in its mode) the device's text it showed.
     const QString* BaseText(const QString& key) const;
+    // One conflicting unit takes what the device holds now as its base (the baseline left unindexed).
+    void TakeTheirsOf(const KeptConflict& conflict, const IndexedPairs& mine);
     // A row of list both changed takes the device's row (or its fields both changed) as its base.
     void TakeTheirRow(const KeptList& list, const KeptConflict& conflict);
     // key came from source, unless it came from another before.
@@ -286,9 +291,10 @@ private:
     IndexedPairs shown_;   // the texts the baseline was rendered from
     QStringList read_;
     QSet<QString> readSet_;  // read_'s keys
-    QStringList rendered_;
-    QStringList shownOnly_;
+    QSet<QString> rendered_;
+    QSet<QString> shownOnly_;
     std::optional<QueryPairs> baseline_;
+    QHash<QString, size_t> baselineAt_;  // each key's first place in baseline_, from 1
     std::vector<KeptList> lists_;
     std::vector<KeptNamedLines> lineLists_;
     std::vector<KeptGroup> groups_;
