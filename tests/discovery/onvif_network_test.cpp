@@ -191,14 +191,22 @@ TEST_F(OnvifNetwork, AnswersToNoProbeOfOursAreDropped) {
     ASSERT_TRUE(scope.Entered() && testsupport::InsideTestNamespace());
     CScoutline* handle = Scoutline_Initialize();
     ASSERT_EQ(Scoutline_Start(handle, DiscoveryOnvif, &OnvifReports::Callback, 10000, reports.User()), 0);
+    // The device answers each probe with three datagrams in order: not XML, a stranger's match, ours.
+    // Ours is reported only after the two before it were read, so nothing needs waiting for; a slow
+    // machine may be a probe further on.
     ASSERT_TRUE(reports.WaitFor(1, testsupport::kWorkEnds));
-    ASSERT_TRUE(WaitForLines("TX", 3, testsupport::kWorkEnds));
-    std::this_thread::sleep_for(300ms);
-    auto answers = Lines("TX");
-    ASSERT_EQ(answers.size(), 3u);  // not XML, a stranger's match, ours
-    auto items = reports.Items();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].text, answers[2].bytes);
+    const auto items = reports.Items();
+    // The device logs a datagram after sending it: every reported answer's line follows.
+    ASSERT_TRUE(WaitForLines("TX", 3 * items.size(), testsupport::kWorkEnds));
+    const auto answers = Lines("TX");
+    std::set<std::string> ours, dropped;
+    for (size_t i = 0; i < answers.size(); ++i)
+        (i % 3 == 2 ? ours : dropped).insert(answers[i].bytes);
+    for (const auto& item : items) {
+        EXPECT_EQ(ours.count(item.text), 1u) << item.text;
+        EXPECT_EQ(dropped.count(item.text), 0u) << item.text;
+    }
+    EXPECT_LE(items.size(), ours.size());
     Scoutline_Destroy(handle);
 }
 
