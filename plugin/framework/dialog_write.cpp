@@ -107,12 +107,7 @@ DialogWrite::Result DialogWrite::Edit(const QString& rendered) {
     std::vector<KeptConflict> conflicts;
     result.query = kept_.Untouched(rendered, &conflicts);
     // A field both changed, to anything but the same value.
-    bool conflict = !conflicts.empty();
-    for (const auto& [key, value] : SplitQuery(rendered)) {
-        const QString* held = DialogValue(result.held, key);
-        if (result.edited.contains(key) && result.changed.contains(key) && (!held || *held != value))
-            conflict = true;
-    }
+    const bool conflict = !conflicts.empty();
     result.outcome = conflict ? Outcome::Conflict : Outcome::Write;
     if (conflict) {
         result.query.clear();

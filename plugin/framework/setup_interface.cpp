@@ -187,6 +187,12 @@ private:
 
 }  // namespace
 
+int CSetupInterface::LoadFromDevice() {
+    SetLastLoadTime(0);  // a page that skips a load within a second reads the device this time
+    ReadAgainAtNextLoad();
+    return Load();
+}
+
 int CSetupInterface::Load() {
     // What this load reads replaces what was kept only when it read a reply:
     // a page that reads the device once per showing keeps its first load's.
@@ -357,9 +363,7 @@ bool CSetupInterface::TakeConflicts(const std::vector<KeptConflict>& conflicts, 
     bool restShownOnly = false;
     int reloaded = 1;
     if (reshow) {
-        SetLastLoadTime(0);
-        ReadAgainAtNextLoad();
-        reloaded = Load();
+        reloaded = LoadFromDevice();
         owner_->NoteShownValuesNow();
         std::vector<int> told;
         for (const ControlValue& changed : EditedControls(*noted, PageControlValues(*this))) {
@@ -717,8 +721,8 @@ int CSetupInterface::SaveSetup() {
         }
         owner_->ShowPopupMessage(owner_->SaveFailedText(), 1);
         if (!owner_->Client().RequestSent()) return 0;
-        SetLastLoadTime(0);  // a page that skips a load within a second reads the device this time
-        Load();
+        // The device kept its own values: the page shows them, not what the refused save sent.
+        LoadFromDevice();
         OnSaveFailed(owner_->SaveFailureCode(reply));
         return sent;
     }
@@ -737,9 +741,7 @@ int CSetupInterface::SaveSetup() {
     owner_->RunSaveFollowUp(*this, query, reply);
     owner_->InvokeHostCallback(0, sent, cgiPath_, query);
     if (alive && stale && loads == loads_ && isVisible()) {
-        SetLastLoadTime(0);
-        ReadAgainAtNextLoad();
-        if (!Load()) owner_->ShowLoadFailure(*this);
+        if (!LoadFromDevice()) owner_->ShowLoadFailure(*this);
         owner_->NoteShownValues();
     }
     return sent;

@@ -102,6 +102,9 @@ public:
     // (kept_values.h) and whether the load failed, after which a save sends
     // nothing until a load succeeds.
     int Load();
+    // A load that reads the device even on a page that reads it once per showing or skips a load
+    // within a second: after a conflict, a refused save, or a save that kept another client's values.
+    int LoadFromDevice();
     // The keys the page looked up in its replies during its last load.
     const QStringList& ReadKeys() const;
     // The device's text of key that the page's values were shown from (the load's, a later read's, a

@@ -154,14 +154,6 @@ int COstrelImagePage::HideSetup() {
     return result;
 }
 
-void COstrelImagePage::OnSaveFailed(int) {
-    // The device kept its own values: the page shows them, not what the refused save sent.
-    if (!spec_.loadOncePerShowing || !loaded_) return;
-    ReadAgainAtNextLoad();
-    // Through Load, so the next save again sends untouched values as the device wrote them.
-    Load();
-}
-
 std::intptr_t COstrelImagePage::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
     if (keepAlive_ && keepAlive_->OnMessage(msg, lParam)) return 0;
     return setup::CSetupInterface::OnMessage(msg, wParam, lParam);

@@ -77,7 +77,6 @@ public:
     int ShowSetup(const QRect& rect) override;
     int HideSetup() override;
     // A refused save reads the device again, also on a page that reads it once per showing.
-    void OnSaveFailed(int res) override;
     void ReadAgainAtNextLoad() override { loaded_ = false; }
     // Refused (a "Warning" box naming the list) while a list whose key the
     // last load did not read has neither a device value nor the user's

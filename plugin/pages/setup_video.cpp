@@ -404,12 +404,6 @@ bool CSetupVideo::MakeSetupQuery(QString& query) {
     return true;
 }
 
-void CSetupVideo::OnSaveFailed(int) {
-    // The device kept its own values: the page shows them under the refusal.
-    ReadAgainAtNextLoad();
-    Load();
-}
-
 int CSetupVideo::HideSetup() {
     const int hidden = CSetupInterface::HideSetup();
     loaded_ = false;

@@ -54,7 +54,6 @@ public:
     bool MakeSetupQuery(QString& query) override;
     int HideSetup() override;
     // A refused save reads the device again, so the page shows what it kept.
-    void OnSaveFailed(int res) override;
     void ReadAgainAtNextLoad() override { loaded_ = false; }
 
     QWidget* Cover() const;
